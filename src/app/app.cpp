@@ -1,0 +1,369 @@
+#include "app/app.h"
+
+#include "app/app_shell.h"
+#include "app/build_info.h"
+#include "app/support_contact.h"
+#include "store/vrn.h"
+#include "ui/zrm.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+App* g_app = nullptr;
+
+// A Ui that answers nothing: used until main or a test sets the real one.
+class SilentUi : public platform::Ui {
+public:
+    void message(const QString&) override {}
+    void beep() override {}
+    QString ask(const platform::Question& q) override { return q.buttons.isEmpty() ? QString() : q.buttons.last(); }
+    std::optional<QString> prompt(const QString&, const QString&, const QString&, bool) override { return {}; }
+    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString chooseFolder(const QString&, const QString&) override { return {}; }
+    void openUrl(const QString&) override {}
+    void setClipboard(const QString&) override {}
+    QString clipboard() override { return {}; }
+    bool shiftDown() override { return false; }
+    bool controlDown() override { return false; }
+};
+
+const QString DataFileQuestion = QStringLiteral("I am having trouble finding a data file. What would you like to do?");
+const QString DataFileExplanation = QStringLiteral(
+    "If you are using the program for the first time you will want to create a data file. If you think you should "
+    "already have a data file, quit now and check deeper into the situation. It may have been moved from the Cantora "
+    "folder. If this is an upgrade from a prior year, try to update the data file ");
+
+}  // namespace
+
+App& app()
+{
+    Q_ASSERT(g_app);
+    return *g_app;
+}
+
+AppScope::AppScope()
+{
+    Q_ASSERT(!g_app);
+    g_app = new App;
+}
+
+AppScope::~AppScope()
+{
+    delete g_app;
+    g_app = nullptr;
+}
+
+App::App() : m_ui(std::make_unique<SilentUi>()), m_clock(std::make_unique<platform::SystemClock>()) {}
+
+App::~App() = default;
+
+void App::setUi(std::unique_ptr<platform::Ui> ui)
+{
+    m_ui = std::move(ui);
+}
+
+void App::setClock(std::unique_ptr<platform::Clock> clock)
+{
+    m_clock = std::move(clock);
+}
+
+void App::quit()
+{
+    m_ending = true;
+    if (m_shell)
+        m_shell->quit();
+}
+
+void App::takeStationSettings()
+{
+    QString error;
+    m_station = StationSettings::loadOrCreate(m_paths.programFolder(), &error);
+    if (!error.isEmpty())
+        ui().message(QStringLiteral("The station settings could not be read: ") + error);
+    postgres = m_station.postgres;
+    ActLike = m_station.ActLike;
+    LunchOnly = m_station.LunchOnly;
+    ProgramType = m_station.ProgramType;
+    SchoolName = m_station.SchoolName;
+    SchoolAddrs = m_station.SchoolAddrs;
+    CSZ = m_station.CSZ;
+    PhNumber = m_station.PhNumber;
+    Ririr = m_station.Ririr;
+    RirirName = m_station.RirirName;
+    RirirURL = m_station.RirirURL;
+}
+
+bool App::saveStationSettings()
+{
+    m_station.postgres = postgres;
+    m_station.ActLike = ActLike;
+    m_station.LunchOnly = LunchOnly;
+    m_station.ProgramType = ProgramType;
+    m_station.SchoolName = SchoolName;
+    m_station.SchoolAddrs = SchoolAddrs;
+    m_station.CSZ = CSZ;
+    m_station.PhNumber = PhNumber;
+    m_station.Ririr = Ririr;
+    m_station.RirirName = RirirName;
+    m_station.RirirURL = RirirURL;
+    QString error;
+    if (!m_station.save(m_paths.programFile(QLatin1String(StationSettings::FileName)), &error)) {
+        ui().message(QStringLiteral("The station settings could not be saved: ") + error);
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start-up and shut-down
+// ---------------------------------------------------------------------------------------------
+
+void App::Event_Open()
+{
+    RdbDataFile = QStringLiteral("ZRD2011.vrn");
+    RDB = std::make_unique<VRN>();
+    Version = QStringLiteral("Build: ") + BuildInfo::buildDate();
+    takeStationSettings();
+    if (m_shell)
+        m_shell->showAbout();
+    if (postgres) {
+        QFile script(m_paths.programFile(QStringLiteral("ConnectScript.txt")));
+        if (!script.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            if (m_shell)
+                m_shell->showConnect(QString());
+        }
+    }
+    if (m_ending)
+        return;
+    CodeFamily = true;
+    Verticle = 0;
+    Horizontal = 0;
+    master = true;
+    L = B = D = S = 0;
+    trans.clear();
+    dataFile.clear();
+    SetExternals();
+    OpenFlag = false;
+    PageSetupPrefs.clear();
+    LastReportFlag = false;
+    if (!CheckForDataFile())
+        return;
+    if (m_ending)
+        return;
+    if (!RDB->CheckWriteData()) {
+        ui().message(QStringLiteral("The test results of the data file show that it is not writable. For further "
+                                    "instructions on how to proceed, contact Norvex at ") +
+                     QLatin1String(SupportContact::Phone) + QStringLiteral("."));
+        quit();
+    }
+}
+
+void App::Event_Close()
+{
+    if (RDB && RDB->isOpen())
+        RDB->CloseNewData();
+}
+
+bool App::CheckForDataFile()
+{
+    if (postgres)
+        return checkPostgres();
+    if (QFileInfo::exists(m_paths.programFile(RdbDataFile))) {
+        RDB->OpenNewData();
+        if (m_ending)
+            return false;
+        finishOpen();
+        return true;
+    }
+    platform::Question q;
+    q.icon = platform::Icon::Caution;
+    q.message = DataFileQuestion;
+    q.explanation = DataFileExplanation;
+    q.buttons = {QStringLiteral("Create Data File"), QStringLiteral("Update from prior Year"), QStringLiteral("Cancel")};
+    const QString answer = ui().ask(q);
+    if (answer == QLatin1String("Create Data File")) {
+        if (!RDB->CreateDataFile(QStringLiteral("CREATE")).isEmpty()) {
+            ui().message(QStringLiteral(
+                "The data file should have been created. You will now need to restart your program."));
+            quit();
+        } else {
+            ui().message(QStringLiteral("The datafile was not created. Try again."));
+        }
+        return false;
+    }
+    if (answer == QLatin1String("Update from prior Year")) {
+        if (m_shell)
+            m_shell->showUpdater();
+        return false;
+    }
+    quit();
+    return false;
+}
+
+bool App::checkPostgres()
+{
+    // The shared server is reached by the server-mode connection, which this build does not have
+    // yet: say so and end cleanly rather than run without data.
+    ui().message(QStringLiteral("This station is set to work on the shared database server, which this version "
+                                "of the program cannot reach yet. Set the station to its local data file to use it."));
+    quit();
+    return false;
+}
+
+void App::finishOpen()
+{
+    RDB->CountMealType();
+    PageSetupPrefs.clear();
+    RDB->UpdateTables();
+    GetPerfs();
+    ShowAbout();
+    MenuOn();
+    RestoreDate();
+    ZRM::ReadWindows();
+    ShowSchool();
+    pict = QImage();
+    if (m_shell)
+        m_shell->qevTimerCheck();
+}
+
+void App::RestoreDate()
+{
+    TodaysDate = clock().now();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Settings, school display, folders, menus
+// ---------------------------------------------------------------------------------------------
+
+void App::GetPerfs()
+{
+    RDB->PerfsMassLoad();
+    RDB->PrefsReadRates();
+    RDB->PrefsReadTeachers();
+    RDB->PrefsRead();
+}
+
+void App::ShowAbout()
+{
+    if (m_shell)
+        m_shell->showAbout();
+    ShowSchool();
+}
+
+void App::ShowSchool()
+{
+    if (m_shell)
+        m_shell->setSchoolLines(SchoolName, SchoolAddrs, CSZ, PhNumber);
+}
+
+void App::MenuOn()
+{
+    if (m_shell)
+        m_shell->menuOn();
+}
+
+void App::menuOff()
+{
+    if (m_shell)
+        m_shell->menuOff();
+}
+
+void App::SetExternals()
+{
+    const QString sep = QStringLiteral("/");
+    const QString root = QStringLiteral("ZRExternals");
+    ExtLunch = root + sep + QStringLiteral("Lunch") + sep;
+    ExtBreakfast = root + sep + QStringLiteral("Breakfast") + sep;
+    ExtSnack = root + sep + QStringLiteral("Snack") + sep;
+    ExtRptBackup = root + sep + QStringLiteral("RptBackup") + sep;
+    ExtLWBackup = root + sep + QStringLiteral("LWBackup") + sep;
+    EXTStuffBackup = root + sep + QStringLiteral("StuffBackup") + sep;
+    ExtDeposit = root + sep + QStringLiteral("Deposit") + sep;
+    QString documents = m_paths.documentsFolder();
+    if (!documents.endsWith(sep))
+        documents += sep;
+    ExternalsLocation = documents;
+    QDir dir(documents);
+    if (!QFileInfo::exists(documents + root))
+        dir.mkpath(root);
+    for (const QString* sub : {&ExtLunch, &ExtBreakfast, &ExtSnack, &ExtDeposit, &ExtLWBackup, &ExtRptBackup,
+                               &EXTStuffBackup}) {
+        const QString path = documents + *sub;
+        if (!QFileInfo::exists(path.chopped(1)))
+            dir.mkpath(sub->chopped(1));
+    }
+    ExternalsLocation = documents + root + sep;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pricing
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+int categoryEntry(const QString& status)
+{
+    static const QStringList codes = {QStringLiteral("F"),  QStringLiteral("R"),  QStringLiteral("R2"),
+                                      QStringLiteral("P1"), QStringLiteral("P2"), QStringLiteral("P3"),
+                                      QStringLiteral("A"),  QStringLiteral("CG"), QStringLiteral("AG"),
+                                      QStringLiteral("P0")};
+    return static_cast<int>(codes.indexOf(status.toUpper()));
+}
+
+QString priceFrom(const QVector<QString>& table, const QString& status)
+{
+    const int entry = categoryEntry(status);
+    const QString price = entry >= 0 ? table.value(entry) : QString();
+    return price.isEmpty() ? QStringLiteral("0") : price;
+}
+
+}  // namespace
+
+QString App::FigureMealPrice(const QString& kind) const
+{
+    if (kind.compare(QLatin1String("Breakfast"), Qt::CaseInsensitive) == 0)
+        return priceFrom(RatesBreak, Status);
+    if (kind.compare(QLatin1String("Lunch"), Qt::CaseInsensitive) == 0)
+        return priceFrom(RatesLunch, Status);
+    if (kind.compare(QLatin1String("Snack"), Qt::CaseInsensitive) == 0)
+        return priceFrom(RatesSnack, Status);
+    return QStringLiteral("0");
+}
+
+QString App::FigureMilkPrice() const
+{
+    return priceFrom(RatesMilk, Status);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Buffers
+// ---------------------------------------------------------------------------------------------
+
+void App::ClearVariables()
+{
+    for (QString* p : {&Address, &Ala_Carte, &Balance, &Blocked, &Breakfasts, &City, &Deposit_Total, &Extra, &First,
+                       &ID, &Last, &Last_Deposit, &Last_Deposit_Date, &Last_Transaction_Date, &Lunches, &Marked,
+                       &Milks, &Phone, &Snacks, &ST, &Status, &Teacher, &Track, &Zip})
+        p->clear();
+}
+
+void App::ClearWork()
+{
+    Work.clearRows(0, 3000);
+}
+
+void App::NilException(qint64 location, const QString& method)
+{
+    ui().beep();
+    ui().beep();
+    const QChar cr(13);
+    ui().message(QStringLiteral("There has been an NilException error.") + cr + QStringLiteral("Location: ") +
+                 QString::number(location) + cr + QStringLiteral("Method: ") + method + cr + cr +
+                 QStringLiteral("Please report this information to Norvex by e-mail at ") +
+                 QLatin1String(SupportContact::Email) + QStringLiteral(" or by telephone at ") +
+                 QLatin1String(SupportContact::Phone) + QStringLiteral("."));
+}

@@ -1,0 +1,223 @@
+#pragma once
+
+#include "app/station_settings.h"
+#include "app/work_table.h"
+#include "platform/clock.h"
+#include "platform/paths.h"
+#include "platform/ui.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <memory>
+
+class AppShell;
+class VRN;
+
+// The one application object: the shared memory of the program. It owns the database object,
+// the station and school settings, every loaded setting, the run selectors, the pending counts,
+// the report work table, the folder paths, the window places and the current-record buffers.
+// Every part of the program reaches it through app().
+class App {
+public:
+    App();
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    // ---- Platform seam (set by main or by a test before start-up) ----
+    platform::Ui& ui() { return *m_ui; }
+    platform::Clock& clock() { return *m_clock; }
+    platform::Paths& paths() { return m_paths; }
+    AppShell* shell() { return m_shell; }
+    void setUi(std::unique_ptr<platform::Ui> ui);
+    void setClock(std::unique_ptr<platform::Clock> clock);
+    void setPaths(const platform::Paths& paths) { m_paths = paths; }
+    void setShell(AppShell* shell) { m_shell = shell; }
+    StationSettings& station() { return m_station; }
+    // Reads the station file of the program's folder (creating it when missing) into the station
+    // and school properties.
+    void takeStationSettings();
+    // Puts the station and school properties back into the station file's record (and file).
+    bool saveStationSettings();
+
+    // True once something asked the program to end; start-up stops at the next step.
+    bool ending() const { return m_ending; }
+    void quit();
+
+    // ---- Start-up and shut-down ----
+    void Event_Open();
+    void Event_Close();
+    bool CheckForDataFile();
+    bool checkPostgres();
+    void finishOpen();
+    void RestoreDate();
+
+    // ---- Settings, school display, folders ----
+    void GetPerfs();
+    void ShowAbout();
+    void ShowSchool();
+    void SetExternals();
+    void MenuOn();
+    void menuOff();
+
+    // ---- Pricing and money texts ----
+    QString FigureMealPrice(const QString& kind) const;
+    QString FigureMilkPrice() const;
+    static QString SDollars(const QString& amount);
+    static QString AddStrs(const QString& first, const QString& second);
+    static bool emailtest(const QString& address);
+    void NilException(qint64 location, const QString& method);
+
+    // ---- Buffers ----
+    void ClearVariables();
+    void ClearWork();
+
+    // ---- Data store and station ----
+    std::unique_ptr<VRN> RDB;
+    QString RdbDataFile;
+    bool postgres = false;
+    qint64 ActLike = 0;
+    QString LunchOnly;
+    QString ProgramType;
+    bool master = false;
+    bool CodeFamily = false;
+    bool OpenFlag = false;
+    QString dataFile;
+
+    // ---- School identity ----
+    QString SchoolName, SchoolAddrs, CSZ, PhNumber;
+
+    // ---- Parent web service and payments ----
+    QString Ririr, RirirName, RirirURL;
+    bool SendEncrypted = false;
+    bool QEVdeposit = false;
+
+    // ---- Current account (table Students) ----
+    QString ID, Last, First, Teacher, Grade, Track, Status, Balance;
+    QString Lunches, Breakfasts, Snacks, Milks, Ala_Carte;
+    QString Deposit_Total, Last_Deposit, Last_Deposit_Date, Last_Transaction_Date;
+    QString Blocked, Marked, Address, City, ST, Zip, Phone;
+    QString email, PIN, Notes, Extra, Birthdate, EnrollmentDate;
+    QImage pict;
+
+    // ---- Current family (table Families) ----
+    QString FamID, FamLast, FamFirst, FamBalance, FamAddress, FamCity, FamState, FamZip, FamPhone;
+    QString FamEmail, FamStudents, FamNote, FamStatus, FamDepTotal, FamPIN;
+
+    // ---- Current application (table Application) ----
+    QString ApplicationDate, ApplicationMethod, ApplicationLink, ApplicationNotes, ApplicationStatus;
+    QString ApplicationNumber, ApplicationYear;
+
+    // ---- Current letter (table Letters) ----
+    QVariant LetterID;
+    QString subject, Letter, Active;
+
+    // ---- The settings pair ----
+    QString PNumber, PValue;
+
+    // ---- Prices and lists ----
+    QVector<QString> RatesLunch = QVector<QString>(11);
+    QVector<QString> RatesBreak = QVector<QString>(11);
+    QVector<QString> RatesSnack = QVector<QString>(11);
+    QVector<QString> RatesMilk = QVector<QString>(11);
+    QVector<QString> AlaItem = QVector<QString>(27);
+    QVector<QString> AlaAmt = QVector<QString>(27);
+    QStringList Teachers = QStringList{QString()};
+    QStringList Grades = QStringList{QString()};
+    QVector<QString> Tracks = QVector<QString>(12);
+    QVector<qint64> TrackNo = QVector<qint64>(12);
+    bool trackYesNo = false;
+
+    // ---- Other loaded settings ----
+    bool ShowStatus = false, Flag2Meal = false, Flag2Milk = false, FlagGiveChange = false;
+    bool FlagShowNotes = false, FlagMonthEnd = false, FlagShowPic = false, FamilyBalance = false;
+    bool Master2Pages = false, DistDep = false, DistMealRept = false, DepositInFamily = false;
+    bool smallWindow = false, NoLunchDefault = false, UseSSLsmtp = false, PTLog = false;
+    bool QEVAutoCheck = false, PrintStatus = false;
+    qint64 PrintHistoryQty = 0;
+    QVariant FlagRirirHistory;
+    QString StatFree, StatReduced, StatR2, StatP1, StatP2, StatP3, StatAdult, StatGChild, StatGAdult;
+    QString FlagMeal, ShowBalanceDefault;
+    QString smptServer, port, UserName, Password, ReturnAddress, TestEmail, AdditionalRecipants;
+    QString EmailMsg1, EmailMsg2, PSExportLocation, PSImportLocation;
+    QString MerchantID, MerchantCode, QEVLast;
+    QString SNACSSingleCode, SNACSCode1, SNACSCode2, SNACSCode3, SNACSCode4, SNACSCode5, SNACSCode6;
+    QString ImportMaps;
+    QString msgtext;
+
+    // ---- Folders ----
+    QString ExternalsLocation;
+    QString ExtLunch, ExtBreakfast, ExtSnack, ExtDeposit, ExtRptBackup, ExtLWBackup, EXTStuffBackup;
+    QString BackupPath;
+
+    // ---- Reports and printing ----
+    WorkTable Work;
+    QString ReportName;
+    QString Which;
+    bool RebuildMealFlag = false;
+    bool loadingBackup = false;
+    bool LastReportFlag = false;
+    qint64 WhichLastReport = 0;
+    QString DateShortDate, DateLongDate, DateLongTime;
+    bool MealReportOpen = false;
+    qint64 MealPostError = 0;
+    qint64 Horizontal = 0, Verticle = 0;
+    QString PageSetupPrefs;
+
+    // ---- Run state and run selectors ----
+    QString Version;
+    QDateTime TodaysDate;
+    QString trans;
+    QString Transaction;
+    qint64 WhichWindow = 0;
+    bool HelloOpen = false;
+    qint64 L = 0, B = 0, S = 0, D = 0;
+    bool Emails = false;
+    bool EmailFromDataWnd = false;
+    bool WindowOpening = false;
+    QString historyemail;
+    QImage pic;
+    bool DuplicateNotice = false;
+
+    // ---- Window places, read from the window-position file ----
+    QString WndDataL, WndDataT, WndMakeChangeL, WndMakeChangeT, WndPrefsWndL, WndPrefsWndT;
+    QString WndDepositL, WndDepositT, WndDepositReportL, WndDepositReportT, WndLunchL, WndLunchT;
+    QString WndMealReportL, WndMealReportT, WndListsL, WndListsT, WndHistoryL, WndHistoryT;
+    QString WndExportRecordsL, WndExportRecordsT;
+
+    // The installation key of the station file, for the protected settings.
+    QByteArray installationKey() const { return m_station.InstallationKey; }
+
+private:
+    std::unique_ptr<platform::Ui> m_ui;
+    std::unique_ptr<platform::Clock> m_clock;
+    platform::Paths m_paths;
+    AppShell* m_shell = nullptr;
+    StationSettings m_station;
+    bool m_ending = false;
+};
+
+// The one application object. It exists from program start to program end (tests create a fresh
+// one for each case with AppScope).
+App& app();
+
+// Creates the application object for a scope (main, or one test) and removes it afterwards.
+class AppScope {
+public:
+    AppScope();
+    ~AppScope();
+    AppScope(const AppScope&) = delete;
+    AppScope& operator=(const AppScope&) = delete;
+    App& operator*() { return app(); }
+    App* operator->() { return &app(); }
+};
+
+// The numeric value of a money or settings text: the number at its start (an optional sign,
+// digits, an optional fraction after "."), 0 when it does not begin with one.
+double NumericValue(const QString& text);
+// The same value, exact, in cents (rounded half away from zero).
+qint64 CentsValue(const QString& text);

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+// What the application object needs of the program's windows. The widget library gives the real
+// one (the main window and friends); tests of the core give a recorder or nothing.
+class AppShell {
+public:
+    virtual ~AppShell() = default;
+
+    // Creates the main window on first use and makes it visible.
+    virtual void showAbout() = 0;
+    // The four school lines of the main window: name, address, city-state-zip, telephone.
+    virtual void setSchoolLines(const QString& name, const QString& address, const QString& csz,
+                                const QString& phone) = 0;
+    // The main window's "Last QEV: " label.
+    virtual void setQEVLast(const QString& text) = 0;
+    // Starts or stops the online-payment polling from App.QEVAutoCheck.
+    virtual void qevTimerCheck() = 0;
+    // Enables the menu commands and launcher buttons the station may use / disables them while a
+    // working window is open.
+    virtual void menuOn() = 0;
+    virtual void menuOff() = 0;
+    // The connect window, shown modally; returns when it has closed.
+    virtual void showConnect(const QString& host) = 0;
+    // The updater window for data files of earlier years, not modal.
+    virtual void showUpdater() = 0;
+    // Ends the program once control returns to the event loop.
+    virtual void quit() = 0;
+};

@@ -1,0 +1,56 @@
+#include "app/app_shell_gui.h"
+
+#include "app/data_updater_window.h"
+#include "main_window/about_window.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+void GuiShell::showAbout()
+{
+    About& about = About::instance();
+    about.show();
+    about.raise();
+}
+
+void GuiShell::setSchoolLines(const QString& name, const QString& address, const QString& csz, const QString& phone)
+{
+    About& about = About::instance();
+    about.Registered->setText(name);
+    about.schooladdrs->setText(address);
+    about.csz->setText(csz);
+    about.phone->setText(phone);
+}
+
+void GuiShell::setQEVLast(const QString& text)
+{
+    About::instance().QEVLast->setText(text);
+}
+
+void GuiShell::qevTimerCheck()
+{
+    About::instance().QEVTimerCheck();
+}
+
+void GuiShell::menuOn()
+{
+    // Launcher buttons are enabled here as the windows they open are added.
+}
+
+void GuiShell::menuOff()
+{
+}
+
+void GuiShell::showConnect(const QString&)
+{
+}
+
+void GuiShell::showUpdater()
+{
+    DataUpdaterWindow::instance();
+}
+
+void GuiShell::quit()
+{
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+}

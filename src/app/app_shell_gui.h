@@ -1,0 +1,17 @@
+#pragma once
+
+#include "app/app_shell.h"
+
+// The application object's view of the program's windows, on Qt widgets.
+class GuiShell : public AppShell {
+public:
+    void showAbout() override;
+    void setSchoolLines(const QString& name, const QString& address, const QString& csz, const QString& phone) override;
+    void setQEVLast(const QString& text) override;
+    void qevTimerCheck() override;
+    void menuOn() override;
+    void menuOff() override;
+    void showConnect(const QString& host) override;
+    void showUpdater() override;
+    void quit() override;
+};

@@ -1,0 +1,125 @@
+// Money texts: the numeric value of a text, the display form and the exact sum.
+#include "app/app.h"
+
+namespace {
+
+// The leading number of a text, exactly: sign, whole digits and fraction digits.
+struct Decimal {
+    bool negative = false;
+    QString whole;
+    QString fraction;
+};
+
+Decimal leadingNumber(const QString& text)
+{
+    Decimal d;
+    int i = 0;
+    const int n = static_cast<int>(text.size());
+    while (i < n && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
+        ++i;
+    if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
+        d.negative = text[i] == QLatin1Char('-');
+        ++i;
+    }
+    while (i < n && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'))
+        d.whole += text[i++];
+    if (i < n && text[i] == QLatin1Char('.')) {
+        ++i;
+        while (i < n && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'))
+            d.fraction += text[i++];
+    }
+    if (d.whole.isEmpty() && d.fraction.isEmpty())
+        d.negative = false;
+    return d;
+}
+
+// The value in units of 10^-9, exact for every amount the program handles.
+constexpr int Scale = 9;
+
+__int128 scaled(const QString& text)
+{
+    const Decimal d = leadingNumber(text);
+    __int128 v = 0;
+    for (QChar c : d.whole) {
+        v = v * 10 + (c.unicode() - '0');
+        if (v > (__int128)1 << 100)
+            break;
+    }
+    for (int i = 0; i < Scale; ++i)
+        v = v * 10 + (i < d.fraction.size() ? d.fraction[i].unicode() - '0' : 0);
+    return d.negative ? -v : v;
+}
+
+// Rounds a scaled value to cents, half away from zero.
+__int128 toCents(__int128 v)
+{
+    constexpr __int128 unit = 10000000;  // 10^(Scale - 2)
+    const bool neg = v < 0;
+    __int128 a = neg ? -v : v;
+    __int128 cents = (a + unit / 2) / unit;
+    return neg ? -cents : cents;
+}
+
+QString int128Text(__int128 v)
+{
+    if (v == 0)
+        return QStringLiteral("0");
+    QString s;
+    while (v > 0) {
+        s.prepend(QChar('0' + static_cast<int>(v % 10)));
+        v /= 10;
+    }
+    return s;
+}
+
+}  // namespace
+
+double NumericValue(const QString& text)
+{
+    const Decimal d = leadingNumber(text);
+    const QString t = (d.negative ? QStringLiteral("-") : QString()) + (d.whole.isEmpty() ? QStringLiteral("0") : d.whole) +
+                      QLatin1Char('.') + (d.fraction.isEmpty() ? QStringLiteral("0") : d.fraction);
+    return t.toDouble();
+}
+
+qint64 CentsValue(const QString& text)
+{
+    return static_cast<qint64>(toCents(scaled(text)));
+}
+
+QString App::SDollars(const QString& amount)
+{
+    const __int128 cents = toCents(scaled(amount.isEmpty() ? QStringLiteral("0") : amount));
+    const bool neg = cents < 0;
+    const __int128 a = neg ? -cents : cents;
+    const __int128 whole = a / 100;
+    const int frac = static_cast<int>(a % 100);
+    QString out = neg ? QStringLiteral("-") : QString();
+    if (whole > 0)
+        out += int128Text(whole);
+    out += QLatin1Char('.') + QString::number(frac).rightJustified(2, QLatin1Char('0'));
+    return out;
+}
+
+QString App::AddStrs(const QString& first, const QString& second)
+{
+    const __int128 cents = toCents(scaled(first) + scaled(second));
+    const bool neg = cents < 0;
+    const __int128 a = neg ? -cents : cents;
+    QString out = int128Text(a / 100);
+    const int frac = static_cast<int>(a % 100);
+    if (frac != 0) {
+        QString f = QString::number(frac).rightJustified(2, QLatin1Char('0'));
+        if (f.endsWith(QLatin1Char('0')))
+            f.chop(1);
+        out += QLatin1Char('.') + f;
+    }
+    if (neg && a != 0)
+        out.prepend(QLatin1Char('-'));
+    return out;
+}
+
+bool App::emailtest(const QString& address)
+{
+    return address.size() >= 7 && address.contains(QLatin1Char('@')) && address.contains(QLatin1Char('.'));
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <memory>
+#include <utility>
+
+namespace db {
+
+// Values bound to a statement, in the order of its "?" placeholders.
+using Params = QVector<QVariant>;
+
+// One record for Connection::insert: column name and value, in column order.
+using Record = QVector<std::pair<QString, QVariant>>;
+
+// The rows a select returned, read by column name (letter case ignored) or by position.
+// A cursor walks the rows; field reads use the current row.
+class RecordSet {
+public:
+    RecordSet() = default;
+    RecordSet(QStringList columns, QVector<QVector<QVariant>> rows);
+
+    int rowCount() const { return static_cast<int>(m_rows.size()); }
+    int columnCount() const { return static_cast<int>(m_columns.size()); }
+    const QStringList& columns() const { return m_columns; }
+
+    // Cursor over the rows.
+    bool eof() const { return m_pos >= rowCount(); }
+    void moveFirst() { m_pos = 0; }
+    void moveNext() { ++m_pos; }
+    int position() const { return m_pos; }
+    void setPosition(int row) { m_pos = row; }
+
+    // Column index of a name (letter case ignored), -1 when absent.
+    int columnIndex(const QString& name) const;
+
+    // Values of the current row. A missing column or a row past the end reads as null.
+    QVariant value(const QString& column) const;
+    QVariant value(int column) const;
+    QString text(const QString& column) const { return asText(value(column)); }
+    QString text(int column) const { return asText(value(column)); }
+    qint64 integer(const QString& column) const;
+    double number(const QString& column) const;
+
+    // Direct access to any row.
+    QVariant at(int row, int column) const;
+    QVariant at(int row, const QString& column) const;
+
+    // A value as the program moves it: null is the empty text, whole doubles without a point.
+    static QString asText(const QVariant& v);
+
+private:
+    QStringList m_columns;
+    QVector<QVector<QVariant>> m_rows;
+    int m_pos = 0;
+};
+
+// The generic database interface: the data file, backup and upload files (SQLite) and the
+// shared server (PostgreSQL) all speak it. Values always travel as bound parameters.
+class Connection {
+public:
+    virtual ~Connection() = default;
+
+    virtual bool isOpen() const = 0;
+    virtual void close() = 0;
+
+    // Runs one statement. False (and the error state set) when it failed.
+    virtual bool execute(const QString& sql, const Params& params = {}) = 0;
+
+    // Runs a query. Null (and the error state set) when it failed.
+    virtual std::unique_ptr<RecordSet> select(const QString& sql, const Params& params = {}) = 0;
+
+    // Inserts one row into a table by column names.
+    virtual bool insert(const QString& table, const Record& record) = 0;
+
+    // Rows changed by the last INSERT, UPDATE or DELETE.
+    virtual qint64 changes() const = 0;
+    // Row id of the last inserted row.
+    virtual qint64 lastInsertId() const = 0;
+
+    // The tables of the database: one row per table, its name in the first column.
+    virtual std::unique_ptr<RecordSet> tableList() = 0;
+    // The columns of one table: one row per column, its name in the first column and its
+    // declared type in the second.
+    virtual std::unique_ptr<RecordSet> columnList(const QString& table) = 0;
+
+    // Transactions. begin() opens one (a name is only a label); commit() and rollback() end the
+    // open one. Ending when none is open does nothing and is no error.
+    virtual bool begin(const QString& name = {}) = 0;
+    virtual bool commit() = 0;
+    virtual bool rollback() = 0;
+    virtual bool inTransaction() const = 0;
+
+    // Error state of the last statement.
+    bool error() const { return m_error; }
+    qint64 errorCode() const { return m_errorCode; }
+    QString errorMessage() const { return m_errorMessage; }
+    void clearError() { setError(false, 0, {}); }
+
+protected:
+    void setError(bool failed, qint64 code, const QString& message)
+    {
+        m_error = failed;
+        m_errorCode = code;
+        m_errorMessage = message;
+    }
+
+private:
+    bool m_error = false;
+    qint64 m_errorCode = 0;
+    QString m_errorMessage;
+};
+
+}  // namespace db

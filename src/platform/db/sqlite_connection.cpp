@@ -1,0 +1,333 @@
+#include "platform/db/sqlite_connection.h"
+
+#include <sqlcipher/sqlite3.h>
+
+namespace db {
+
+namespace {
+
+bool onlyWhitespace(const char* p)
+{
+    if (!p)
+        return true;
+    for (; *p; ++p) {
+        if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n' && *p != ';')
+            return false;
+    }
+    return true;
+}
+
+QString quoteIdent(const QString& name)
+{
+    QString q = name;
+    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+QVariant columnValue(sqlite3_stmt* stmt, int i)
+{
+    switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_INTEGER:
+        return QVariant(static_cast<qint64>(sqlite3_column_int64(stmt, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, i));
+    case SQLITE_BLOB: {
+        const void* data = sqlite3_column_blob(stmt, i);
+        const int n = sqlite3_column_bytes(stmt, i);
+        return QVariant(QByteArray(static_cast<const char*>(data), n));
+    }
+    case SQLITE_NULL:
+        return QVariant();
+    default: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+        const int n = sqlite3_column_bytes(stmt, i);
+        return QVariant(QString::fromUtf8(text, n));
+    }
+    }
+}
+
+}  // namespace
+
+SqliteConnection::SqliteConnection() = default;
+
+SqliteConnection::~SqliteConnection()
+{
+    close();
+}
+
+bool SqliteConnection::open(const QString& path, bool create, const QByteArray& key)
+{
+    close();
+    m_path = path;
+    int flags = SQLITE_OPEN_READWRITE;
+    if (create)
+        flags |= SQLITE_OPEN_CREATE;
+    sqlite3* handle = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &handle, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        failWith(rc, handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QString::fromUtf8(sqlite3_errstr(rc)));
+        if (handle)
+            sqlite3_close_v2(handle);
+        return false;
+    }
+    m_db = handle;
+    sqlite3_busy_timeout(m_db, 5000);
+    if (!key.isEmpty()) {
+        const int krc = sqlite3_key_v2(m_db, "main", key.constData(), static_cast<int>(key.size()));
+        if (krc != SQLITE_OK) {
+            fail();
+            close();
+            return false;
+        }
+    }
+    // Touch the schema so that a file that is no database (or a wrong key) is found now.
+    sqlite3_stmt* probe = nullptr;
+    int prc = sqlite3_prepare_v2(m_db, "SELECT count(*) FROM sqlite_master", -1, &probe, nullptr);
+    if (prc == SQLITE_OK)
+        prc = sqlite3_step(probe);
+    if (probe)
+        sqlite3_finalize(probe);
+    if (prc != SQLITE_ROW) {
+        failWith(prc, QString::fromUtf8(sqlite3_errmsg(m_db)));
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        return false;
+    }
+    clearError();
+    return true;
+}
+
+void SqliteConnection::close()
+{
+    for (sqlite3_stmt* s : std::as_const(m_statements))
+        sqlite3_finalize(s);
+    m_statements.clear();
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+}
+
+void SqliteConnection::fail()
+{
+    if (!m_db) {
+        failWith(SQLITE_MISUSE, QStringLiteral("The database is not open."));
+        return;
+    }
+    failWith(sqlite3_errcode(m_db), QString::fromUtf8(sqlite3_errmsg(m_db)));
+}
+
+void SqliteConnection::failWith(qint64 code, const QString& message)
+{
+    setError(true, code, message);
+}
+
+sqlite3_stmt* SqliteConnection::prepare(const QString& sql)
+{
+    if (!m_db) {
+        fail();
+        return nullptr;
+    }
+    auto it = m_statements.constFind(sql);
+    if (it != m_statements.constEnd()) {
+        sqlite3_reset(*it);
+        sqlite3_clear_bindings(*it);
+        return *it;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(m_db, utf8.constData(), static_cast<int>(utf8.size()), &stmt,
+                           &tail) != SQLITE_OK) {
+        fail();
+        if (stmt)
+            sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    if (!stmt) {
+        failWith(SQLITE_MISUSE, QStringLiteral("Empty statement."));
+        return nullptr;
+    }
+    if (!onlyWhitespace(tail)) {
+        sqlite3_finalize(stmt);
+        failWith(SQLITE_MISUSE, QStringLiteral("Only one statement may be run at a time."));
+        return nullptr;
+    }
+    // Keep a bounded number of prepared statements; the program's SQL is a fixed set.
+    if (m_statements.size() > 500) {
+        for (sqlite3_stmt* s : std::as_const(m_statements))
+            sqlite3_finalize(s);
+        m_statements.clear();
+    }
+    m_statements.insert(sql, stmt);
+    return stmt;
+}
+
+bool SqliteConnection::bind(sqlite3_stmt* stmt, const Params& params)
+{
+    const int expected = sqlite3_bind_parameter_count(stmt);
+    if (expected != params.size()) {
+        failWith(SQLITE_RANGE, QStringLiteral("Statement expects %1 values, %2 given.").arg(expected).arg(params.size()));
+        return false;
+    }
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant& v = params[i];
+        int rc = SQLITE_OK;
+        if (v.isNull()) {
+            rc = sqlite3_bind_null(stmt, i + 1);
+        } else {
+            switch (v.typeId()) {
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+            case QMetaType::UInt:
+            case QMetaType::ULongLong:
+            case QMetaType::Bool:
+                rc = sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
+                break;
+            case QMetaType::Double:
+                rc = sqlite3_bind_double(stmt, i + 1, v.toDouble());
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray bytes = v.toByteArray();
+                rc = sqlite3_bind_blob64(stmt, i + 1, bytes.constData(), static_cast<sqlite3_uint64>(bytes.size()),
+                                         SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QByteArray text = v.toString().toUtf8();
+                rc = sqlite3_bind_text64(stmt, i + 1, text.constData(), static_cast<sqlite3_uint64>(text.size()),
+                                         SQLITE_TRANSIENT, SQLITE_UTF8);
+                break;
+            }
+            }
+        }
+        if (rc != SQLITE_OK) {
+            fail();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SqliteConnection::execute(const QString& sql, const Params& params)
+{
+    sqlite3_stmt* stmt = prepare(sql);
+    if (!stmt)
+        return false;
+    if (!bind(stmt, params))
+        return false;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+        fail();
+        sqlite3_reset(stmt);
+        return false;
+    }
+    m_changes = sqlite3_changes(m_db);
+    sqlite3_reset(stmt);
+    clearError();
+    return true;
+}
+
+std::unique_ptr<RecordSet> SqliteConnection::select(const QString& sql, const Params& params)
+{
+    sqlite3_stmt* stmt = prepare(sql);
+    if (!stmt)
+        return nullptr;
+    if (!bind(stmt, params))
+        return nullptr;
+    // The first step re-prepares a statement whose table changed, so read the columns after it.
+    int rc = sqlite3_step(stmt);
+    QStringList columns;
+    const int n = sqlite3_column_count(stmt);
+    for (int i = 0; i < n; ++i)
+        columns << QString::fromUtf8(sqlite3_column_name(stmt, i));
+    QVector<QVector<QVariant>> rows;
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
+        QVector<QVariant> row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i)
+            row << columnValue(stmt, i);
+        rows << std::move(row);
+    }
+    if (rc != SQLITE_DONE) {
+        fail();
+        sqlite3_reset(stmt);
+        return nullptr;
+    }
+    sqlite3_reset(stmt);
+    clearError();
+    return std::make_unique<RecordSet>(std::move(columns), std::move(rows));
+}
+
+bool SqliteConnection::insert(const QString& table, const Record& record)
+{
+    QStringList names;
+    QStringList marks;
+    Params values;
+    for (const auto& [name, value] : record) {
+        names << quoteIdent(name);
+        marks << QStringLiteral("?");
+        values << value;
+    }
+    QString sql;
+    if (names.isEmpty())
+        sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdent(table));
+    else
+        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoteIdent(table), names.join(','), marks.join(','));
+    return execute(sql, values);
+}
+
+qint64 SqliteConnection::lastInsertId() const
+{
+    return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
+}
+
+std::unique_ptr<RecordSet> SqliteConnection::tableList()
+{
+    return select(QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name"));
+}
+
+std::unique_ptr<RecordSet> SqliteConnection::columnList(const QString& table)
+{
+    // PRAGMA takes no bound values: the name goes in as a quoted identifier.
+    auto info = select(QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdent(table)));
+    if (!info)
+        return nullptr;
+    QVector<QVector<QVariant>> rows;
+    for (int r = 0; r < info->rowCount(); ++r)
+        rows.push_back({info->at(r, QStringLiteral("name")), info->at(r, QStringLiteral("type"))});
+    return std::make_unique<RecordSet>(QStringList{QStringLiteral("name"), QStringLiteral("type")}, std::move(rows));
+}
+
+bool SqliteConnection::begin(const QString&)
+{
+    return execute(QStringLiteral("BEGIN TRANSACTION"));
+}
+
+bool SqliteConnection::commit()
+{
+    if (!inTransaction()) {
+        clearError();
+        return true;
+    }
+    return execute(QStringLiteral("COMMIT TRANSACTION"));
+}
+
+bool SqliteConnection::rollback()
+{
+    if (!inTransaction()) {
+        clearError();
+        return true;
+    }
+    return execute(QStringLiteral("ROLLBACK TRANSACTION"));
+}
+
+bool SqliteConnection::inTransaction() const
+{
+    return m_db && sqlite3_get_autocommit(m_db) == 0;
+}
+
+}  // namespace db

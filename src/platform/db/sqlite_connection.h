@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/db/connection.h"
+
+#include <QHash>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace db {
+
+// An SQLite database file through the SQLCipher build of the library. Without a key the file is
+// a plain SQLite file; with one, it is encrypted. Prepared statements are kept and reused.
+class SqliteConnection : public Connection {
+public:
+    SqliteConnection();
+    ~SqliteConnection() override;
+    SqliteConnection(const SqliteConnection&) = delete;
+    SqliteConnection& operator=(const SqliteConnection&) = delete;
+
+    // Opens (create = also creates) the file. A non-empty key encrypts it / opens it encrypted.
+    bool open(const QString& path, bool create = false, const QByteArray& key = {});
+    QString path() const { return m_path; }
+
+    bool isOpen() const override { return m_db != nullptr; }
+    void close() override;
+    bool execute(const QString& sql, const Params& params = {}) override;
+    std::unique_ptr<RecordSet> select(const QString& sql, const Params& params = {}) override;
+    bool insert(const QString& table, const Record& record) override;
+    qint64 changes() const override { return m_changes; }
+    qint64 lastInsertId() const override;
+    std::unique_ptr<RecordSet> tableList() override;
+    std::unique_ptr<RecordSet> columnList(const QString& table) override;
+    bool begin(const QString& name = {}) override;
+    bool commit() override;
+    bool rollback() override;
+    bool inTransaction() const override;
+
+private:
+    sqlite3_stmt* prepare(const QString& sql);
+    bool bind(sqlite3_stmt* stmt, const Params& params);
+    void fail();
+    void failWith(qint64 code, const QString& message);
+
+    sqlite3* m_db = nullptr;
+    QString m_path;
+    QHash<QString, sqlite3_stmt*> m_statements;
+    qint64 m_changes = 0;
+};
+
+}  // namespace db

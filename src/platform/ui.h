@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace platform {
+
+enum class Icon { None, Note, Caution, Stop };
+
+// A modal question with up to three buttons. The first button is the default action; the
+// caption of the button pressed is the answer.
+struct Question {
+    QString message;
+    QString explanation;
+    QStringList buttons;
+    Icon icon = Icon::None;
+    QString title;
+};
+
+// Every modal message, question, prompt, file dialog, beep, browser opening and clipboard use of
+// the program goes through this seam, so that tests can answer and watch them.
+class Ui {
+public:
+    virtual ~Ui() = default;
+
+    // A modal message box with one OK button.
+    virtual void message(const QString& text) = 0;
+    virtual void beep() = 0;
+    // A short tone (the till's opening note); the system beep will do where no tone can play.
+    virtual void playNote(int midiNote, double seconds) { beep(); }
+    // The caption of the button pressed.
+    virtual QString ask(const Question& question) = 0;
+    // One line of text; nullopt when cancelled.
+    virtual std::optional<QString> prompt(const QString& title, const QString& label, const QString& initial,
+                                          bool masked = false) = 0;
+    // File dialogs: the chosen path, empty when cancelled.
+    virtual QString openFile(const QString& caption, const QString& folder, const QString& filter) = 0;
+    virtual QString saveFile(const QString& caption, const QString& proposedPath, const QString& filter) = 0;
+    virtual QString chooseFolder(const QString& caption, const QString& folder) = 0;
+    virtual void openUrl(const QString& url) = 0;
+    virtual void setClipboard(const QString& text) = 0;
+    virtual QString clipboard() = 0;
+    // Modifier keys held now (tests set them; an offscreen window has no live keyboard).
+    virtual bool shiftDown() = 0;
+    virtual bool controlDown() = 0;
+};
+
+}  // namespace platform

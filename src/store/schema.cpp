@@ -1,0 +1,92 @@
+#include "store/schema.h"
+
+namespace Schema {
+
+namespace {
+
+Table make(const char* name, std::initializer_list<std::pair<const char*, const char*>> cols, const char* constraint = "")
+{
+    Table t;
+    t.name = QLatin1String(name);
+    for (const auto& [n, ty] : cols)
+        t.columns.push_back({QLatin1String(n), QLatin1String(ty)});
+    t.constraint = QLatin1String(constraint);
+    return t;
+}
+
+}  // namespace
+
+const QVector<Table>& tables()
+{
+    static const QVector<Table> all = {
+        make("Families", {{"FamilyID", "Integer"}, {"First", "Text"}, {"Last", "Text"}, {"Address", "Text"},
+                          {"City", "Text"}, {"State", "Text"}, {"Zip", "Text"}, {"Phone", "Text"}, {"Email", "Text"},
+                          {"Students", "Text"}, {"FamilyPIN", "Text"}, {"Status", "Text"}, {"Note", "Text"},
+                          {"Family_Amt", "float"}, {"Dep_Total", "Text"}}),
+        make("Application", {{"ApplicationDate", "Text"}, {"ApplicationMethod", "Text"}, {"ApplicationLink", "Text"},
+                             {"ApplicationStatus", "Text"}, {"ApplicationYear", "Text"}, {"ApplicationNumber", "Text"}}),
+        make("History", {{"Amount", "Text"}, {"Balance", "Text"}, {"HistoryID", "Integer"}, {"Trans", "Text"},
+                         {"MealDate", "Text"}, {"TransNumber", "Integer"}, {"AlaCarte", "Text"}, {"TransDate", "Text"},
+                         {"Eligibility", "Text"}}),
+        make("Letters", {{"ID", "Integer NOT NULL PRIMARY KEY AUTOINCREMENT UNIQUE"}, {"Active", "Text"},
+                         {"Subject", "Text"}, {"Letter", "Text"}}),
+        make("Meal", {{"MealAmt", "Text"}, {"AlaCarte", "Text"}, {"MealID", "Text"}, {"MealName", "Text"},
+                      {"MealTrans", "integer"}, {"MealDate", "Text"}, {"TransNumber", "Integer"}, {"MealType", "Text"}}),
+        make("Message", {{"Notes", "Text"}}),
+        make("ParentCheck", {{"Date", "Text"}, {"Who", "Text"}, {"Location", "Text"}}),
+        make("Pictures", {{"PictureID", "Integer"}, {"Image", "Blob"}}),
+        make("Prefs", {{"PNumber", "Text"}, {"PValue", "Text"}}),
+        make("Students",
+             {{"Address", "Text"},         {"Ala_Carte", "Float"},      {"Balance", "Float"},
+              {"Block_Activity", "Text"},  {"Breakfasts", "Integer"},   {"City", "Text"},
+              {"Deposit_Total", "Float"},  {"Extra", "Text"},           {"First", "Text"},
+              {"Grade", "Text"},           {"ID", "integer not Null"},  {"Last", "Text"},
+              {"Last_Deposit", "Float"},   {"Last_Deposit_Date", "Text"}, {"Last_Transaction_Date", "Text"},
+              {"Lunches", "Integer"},      {"Marked", "Text"},          {"Milks", "Integer"},
+              {"Note", "Text"},            {"Phone", "Text"},           {"Pin", "Text"},
+              {"Snacks", "Integer"},       {"State", "Text"},           {"Status", "Text"},
+              {"Teacher", "Text"},         {"Track", "Integer"},        {"Zip", "Text"},
+              {"FamilyID", "integer"},     {"EnrollmentDate", "Text"},  {"BirthDate", "Text"},
+              {"Email", "Text"}},
+             "primary key (ID)"),
+        make("Summaries", {{"Type", "Text"},  {"Date", "Text"},    {"FW", "Text"},      {"RW", "Text"},
+                           {"PW", "Text"},    {"AW", "Text"},      {"Free", "Text"},    {"Reduced", "Text"},
+                           {"R2", "Text"},    {"Pay1", "Text"},    {"Pay2", "Text"},    {"Pay3", "Text"},
+                           {"Adult", "Text"}, {"CG", "Text"},      {"AG", "Text"},      {"Milk", "Text"},
+                           {"Meals", "Text"}, {"Total", "Text"},   {"AlaCarte", "Text"}, {"Track", "Integer"}}),
+    };
+    return all;
+}
+
+QStringList indexesAfter(const QString& table)
+{
+    if (table == QLatin1String("Letters"))
+        return {QStringLiteral("CREATE INDEX history_historyid_index ON History (HistoryID);"),
+                QStringLiteral("CREATE INDEX history_transdate_index ON History (TransDate);")};
+    if (table == QLatin1String("Students"))
+        return {QStringLiteral("CREATE INDEX studentidindex ON students (id);"),
+                QStringLiteral("CREATE INDEX studentstatusindex on students (status);")};
+    return {};
+}
+
+QString createStatement(const Table& table)
+{
+    QStringList parts;
+    for (const Column& c : table.columns)
+        parts << c.name + QLatin1Char(' ') + c.type;
+    if (!table.constraint.isEmpty())
+        parts << table.constraint;
+    return QStringLiteral("CREATE TABLE ") + table.name + QStringLiteral(" (") + parts.join(QStringLiteral(", ")) +
+           QStringLiteral(")");
+}
+
+const Table* find(const QString& name)
+{
+    for (const Table& t : tables()) {
+        if (t.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &t;
+    }
+    return nullptr;
+}
+
+}  // namespace Schema

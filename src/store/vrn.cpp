@@ -1,0 +1,5 @@
+#include "store/vrn.h"
+
+VRN::VRN() = default;
+
+VRN::~VRN() = default;

@@ -1,0 +1,173 @@
+// Creating new database files with the whole schema, and upgrading older ones in place.
+#include "store/vrn.h"
+
+#include "app/app.h"
+#include "platform/db/sqlite_connection.h"
+#include "store/schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// A setting may name the upload file: keep only a plain file name inside the program's folder.
+QString plainFileName(const QString& name)
+{
+    QString n = name;
+    n.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    n = n.section(QLatin1Char('/'), -1);
+    n.remove(QStringLiteral(".."));
+    return n.trimmed();
+}
+
+}  // namespace
+
+QString VRN::CreateDataFile(const QString& kind)
+{
+    App& a = app();
+    const QString k = kind.toUpper();
+    QString target;
+    QByteArray key;
+    if (k == QLatin1String("CREATE")) {
+        target = a.paths().programFile(a.RdbDataFile);
+    } else if (k == QLatin1String("BACKUP")) {
+        const QString proposed = QDir(a.paths().documentsFolder())
+                                     .filePath(QStringLiteral("Backup-") +
+                                               a.clock().today().toString(QStringLiteral("yyyy-MM-dd")) +
+                                               QStringLiteral(".sqlite"));
+        target = a.ui().saveFile(QStringLiteral("Save the backup as"), proposed, QStringLiteral("Backups (*.sqlite)"));
+        if (target.isEmpty())
+            return {};
+        if (QFileInfo::exists(target)) {
+            const QString crcr = QStringLiteral("\r\r");
+            a.ui().message(QStringLiteral("YOUR BACKUP WAS NOT CREATED.") + crcr +
+                           QStringLiteral("Cantora will not replace an existing backup. Please try again by renaming "
+                                          "your backup with a letter behind the date making it a unique name.") +
+                           crcr + QStringLiteral("EXAMPLE:") + QLatin1Char('\r') +
+                           QStringLiteral("Backup-2019-05-24a.sqlite"));
+            return {};
+        }
+    } else if (k == QLatin1String("UPLOAD")) {
+        const QString name = plainFileName(a.RirirName + QStringLiteral(".vrn"));
+        if (name.isEmpty() || name == QLatin1String(".vrn")) {
+            a.ui().message(QStringLiteral("The upload file has no name: set the school's web service name first."));
+            return {};
+        }
+        target = a.paths().programFile(name);
+        if (QFileInfo::exists(target)) {
+            const QString temp = a.paths().programFile(QStringLiteral("temp.vrn"));
+            QFile::remove(temp);
+            QFile::rename(target, temp);
+            QFile::remove(temp);
+            QFile::remove(target);
+            a.ui().message(QStringLiteral("Old upload file moved to trash."));
+        }
+        if (a.SendEncrypted) {
+            key = a.station().UploadKey.toUtf8();
+            if (key.isEmpty()) {
+                a.ui().message(QStringLiteral("The upload file's key is missing from the station settings."));
+                return {};
+            }
+        }
+    } else {
+        return {};
+    }
+
+    const bool existed = QFileInfo::exists(target);
+    bool ok = false;
+    {
+        db::SqliteConnection file;
+        if (file.open(target, true, key)) {
+            ok = file.begin();
+            for (const Schema::Table& t : Schema::tables()) {
+                ok = ok && file.execute(Schema::createStatement(t));
+                for (const QString& index : Schema::indexesAfter(t.name))
+                    ok = ok && file.execute(index);
+            }
+            if (k == QLatin1String("BACKUP")) {
+                ok = ok && file.execute(QStringLiteral("ALTER TABLE Summaries ADD Adjust TEXT"));
+                ok = ok && file.execute(QStringLiteral("ALTER TABLE Application ADD ApplicationNotes TEXT"));
+            }
+            if (ok)
+                ok = file.commit();
+            else
+                file.rollback();
+            file.close();
+        }
+    }
+    const QString temp = a.paths().programFile(QStringLiteral("Temp.vrn"));
+    if (QFileInfo::exists(temp))
+        QFile::remove(temp);
+    if (!ok) {
+        if (!existed)
+            QFile::remove(target);
+        a.ui().message(QStringLiteral("Database not created"));
+        return {};
+    }
+    return target;
+}
+
+bool VRN::CheckTables(const QString& name, db::RecordSet& list)
+{
+    for (; !list.eof(); list.moveNext()) {
+        if (list.text(0).compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool VRN::CheckFields(const QString& name, db::RecordSet& list)
+{
+    return CheckTables(name, list);
+}
+
+void VRN::UpdateTables()
+{
+    if (!RBData)
+        return;
+    App& a = app();
+    auto reportError = [&]() {
+        if (RBData->error())
+            a.ui().message(RBData->errorMessage());
+    };
+    auto tables = RBData->tableList();
+    reportError();
+    if (tables) {
+        tables->moveFirst();
+        if (!CheckTables(QStringLiteral("Letters"), *tables)) {
+            RBData->execute(Schema::createStatement(*Schema::find(QStringLiteral("Letters"))));
+            reportError();
+        }
+        tables->moveFirst();
+        if (!CheckTables(QStringLiteral("Application"), *tables)) {
+            RBData->execute(QStringLiteral(
+                "CREATE TABLE Application (ApplicationDate Text, ApplicationMethod Text, ApplicationLink Text, "
+                "ApplicationNotes Text, ApplicationStatus Text, ApplicationYear Text, ApplicationNumber Text)"));
+            reportError();
+        }
+    }
+    auto addColumn = [&](const QString& table, const QString& column) {
+        auto columns = RBData->columnList(table);
+        if (!columns || columns->rowCount() == 0)
+            return;
+        reportError();
+        columns->moveFirst();
+        if (!CheckFields(column, *columns)) {
+            RBData->execute(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD ") + column +
+                            QStringLiteral(" TEXT"));
+            reportError();
+        }
+    };
+    addColumn(QStringLiteral("Summaries"), QStringLiteral("Adjust"));
+    addColumn(QStringLiteral("History"), QStringLiteral("Eligibility"));
+    addColumn(QStringLiteral("Students"), QStringLiteral("EnrollmentDate"));
+    addColumn(QStringLiteral("Students"), QStringLiteral("BirthDate"));
+    addColumn(QStringLiteral("Application"), QStringLiteral("ApplicationDate"));
+    addColumn(QStringLiteral("Application"), QStringLiteral("ApplicationNotes"));
+
+    // The multi-user lock row: present and free unless a posting holds it.
+    RBData->execute(QStringLiteral("INSERT INTO Students (ID, Track) SELECT -1, 0 WHERE NOT EXISTS "
+                                   "(SELECT 1 FROM Students WHERE ID = -1)"));
+    reportError();
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "app/app.h"
+#include "app/app_shell.h"
+#include "support/scripted_ui.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+// Records what the application object asks of the windows.
+class RecordingShell : public AppShell {
+public:
+    int aboutShown = 0;
+    QStringList schoolLines;
+    QString qevLast;
+    int qevTimerChecks = 0;
+    int menuOnCalls = 0;
+    int menuOffCalls = 0;
+    int connectShown = 0;
+    int updaterShown = 0;
+    int quitRequests = 0;
+
+    void showAbout() override { ++aboutShown; }
+    void setSchoolLines(const QString& name, const QString& address, const QString& csz, const QString& phone) override
+    {
+        schoolLines = {name, address, csz, phone};
+    }
+    void setQEVLast(const QString& text) override { qevLast = text; }
+    void qevTimerCheck() override { ++qevTimerChecks; }
+    void menuOn() override { ++menuOnCalls; }
+    void menuOff() override { ++menuOffCalls; }
+    void showConnect(const QString&) override { ++connectShown; }
+    void showUpdater() override { ++updaterShown; }
+    void quit() override { ++quitRequests; }
+};
+
+// A fresh application object in a temporary program folder and Documents folder, with the
+// scripted Ui, a fixed clock (2026-12-16 10:30) and a recording shell.
+class AppFixture : public ::testing::Test {
+protected:
+    AppFixture();
+    ~AppFixture() override;
+
+    App& a() { return app(); }
+    ScriptedUi& ui() { return *m_ui; }
+    platform::FixedClock& clock() { return *m_clock; }
+    RecordingShell& shell() { return m_shell; }
+    QString programFolder() const;
+    QString documentsFolder() const;
+    QString programFile(const QString& name) const;
+
+    // Creates ZRD2011.vrn with the whole schema, opens it and upgrades it, as the second start does.
+    void openNewDataFile();
+    // Runs a statement on the open data file and fails the test when it fails.
+    void exec(const QString& sql, const QVector<QVariant>& params = {});
+    // The first column of the first row of a query, as text.
+    QString scalar(const QString& sql, const QVector<QVariant>& params = {});
+
+private:
+    QTemporaryDir m_dir;
+    AppScope m_scope;
+    ScriptedUi* m_ui = nullptr;
+    platform::FixedClock* m_clock = nullptr;
+    RecordingShell m_shell;
+};
+
+// Runs the stock sqlite3 client on a file; returns what it printed (stdout and stderr).
+QString runSqlite3(const QString& file, const QString& sql, int* exitCode = nullptr);

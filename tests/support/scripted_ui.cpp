@@ -1,0 +1,70 @@
+#include "support/scripted_ui.h"
+
+#include <gtest/gtest.h>
+
+void ScriptedUi::message(const QString& text)
+{
+    messages << text;
+}
+
+bool ScriptedUi::shown(const QString& part) const
+{
+    for (const QString& m : messages) {
+        if (m.contains(part))
+            return true;
+    }
+    return false;
+}
+
+QString ScriptedUi::ask(const platform::Question& question)
+{
+    questions << question;
+    if (answers.empty()) {
+        ADD_FAILURE() << "Unexpected question: " << question.message.toStdString();
+        return question.buttons.isEmpty() ? QString() : question.buttons.last();
+    }
+    QString a = answers.front();
+    answers.pop_front();
+    EXPECT_TRUE(question.buttons.contains(a)) << "The question \"" << question.message.toStdString()
+                                              << "\" has no button " << a.toStdString();
+    return a;
+}
+
+std::optional<QString> ScriptedUi::prompt(const QString& title, const QString& label, const QString&, bool)
+{
+    prompts << label;
+    if (promptAnswers.empty()) {
+        ADD_FAILURE() << "Unexpected prompt: " << title.toStdString() << " / " << label.toStdString();
+        return std::nullopt;
+    }
+    auto a = promptAnswers.front();
+    promptAnswers.pop_front();
+    return a;
+}
+
+QString ScriptedUi::nextFile(const QString& kind, const QString& caption)
+{
+    fileDialogs << kind + QStringLiteral(": ") + caption;
+    if (fileAnswers.empty()) {
+        ADD_FAILURE() << "Unexpected " << kind.toStdString() << " dialog: " << caption.toStdString();
+        return {};
+    }
+    QString a = fileAnswers.front();
+    fileAnswers.pop_front();
+    return a;
+}
+
+QString ScriptedUi::openFile(const QString& caption, const QString&, const QString&)
+{
+    return nextFile(QStringLiteral("open"), caption);
+}
+
+QString ScriptedUi::saveFile(const QString& caption, const QString&, const QString&)
+{
+    return nextFile(QStringLiteral("save"), caption);
+}
+
+QString ScriptedUi::chooseFolder(const QString& caption, const QString&)
+{
+    return nextFile(QStringLiteral("folder"), caption);
+}

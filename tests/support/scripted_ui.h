@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/ui.h"
+
+#include <QStringList>
+#include <deque>
+#include <optional>
+
+// The Ui seam for tests: records every message, beep, opened address and clipboard text, and
+// answers questions, prompts and file dialogs from queues the test fills. A question, prompt or
+// file dialog that finds its queue empty fails the test.
+class ScriptedUi : public platform::Ui {
+public:
+    // What the program showed.
+    QStringList messages;
+    QList<platform::Question> questions;
+    QStringList prompts;
+    QStringList fileDialogs;
+    QStringList openedUrls;
+    QString clipboardText;
+    int beeps = 0;
+    int notes = 0;
+
+    // What the test answers, in order.
+    std::deque<QString> answers;                    // captions for ask()
+    std::deque<std::optional<QString>> promptAnswers;  // nullopt = cancel
+    std::deque<QString> fileAnswers;                // paths for open/save/folder dialogs ("" = cancel)
+    bool shift = false;
+    bool control = false;
+
+    void message(const QString& text) override;
+    void beep() override { ++beeps; }
+    void playNote(int, double) override { ++notes; }
+    QString ask(const platform::Question& question) override;
+    std::optional<QString> prompt(const QString& title, const QString& label, const QString& initial,
+                                  bool masked) override;
+    QString openFile(const QString& caption, const QString& folder, const QString& filter) override;
+    QString saveFile(const QString& caption, const QString& proposedPath, const QString& filter) override;
+    QString chooseFolder(const QString& caption, const QString& folder) override;
+    void openUrl(const QString& url) override { openedUrls << url; }
+    void setClipboard(const QString& text) override { clipboardText = text; }
+    QString clipboard() override { return clipboardText; }
+    bool shiftDown() override { return shift; }
+    bool controlDown() override { return control; }
+
+    // The last message, with its carriage returns as they were.
+    QString lastMessage() const { return messages.isEmpty() ? QString() : messages.last(); }
+    // True when some message contains the text.
+    bool shown(const QString& part) const;
+
+private:
+    QString nextFile(const QString& kind, const QString& caption);
+};
