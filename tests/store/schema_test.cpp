@@ -1,0 +1,176 @@
+#include "platform/db/sqlite_connection.h"
+#include "store/schema.h"
+#include "store/vrn.h"
+#include "support/app_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+using SchemaTest = AppFixture;
+
+// Every table with its columns and declared types, as the stock client reports them.
+QString schemaOf(const QString& file)
+{
+    QString out;
+    for (const Schema::Table& t : Schema::tables())
+        out += runSqlite3(file, QStringLiteral("SELECT '%1', group_concat(name || ':' || type, ',') FROM pragma_table_info('%1');").arg(t.name));
+    return out;
+}
+
+TEST_F(SchemaTest, NewDataFileHasEveryTableColumnTypeAndIndex)
+{
+    a().RdbDataFile = QStringLiteral("ZRD2011.vrn");
+    a().RDB = std::make_unique<VRN>();
+    const QString file = a().RDB->CreateDataFile(QStringLiteral("create"));  // letter case ignored
+    ASSERT_EQ(file, programFile(QStringLiteral("ZRD2011.vrn")));
+
+    int rc = -1;
+    const QString tables = runSqlite3(file, QStringLiteral(".tables"), &rc);
+    EXPECT_EQ(rc, 0) << tables.toStdString();
+    for (const char* t : {"Families", "Application", "History", "Letters", "Meal", "Message", "ParentCheck", "Pictures",
+                          "Prefs", "Students", "Summaries"})
+        EXPECT_TRUE(tables.contains(QLatin1String(t))) << t;
+    const QString indexes = runSqlite3(file, QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND name NOT LIKE 'sqlite_%' ORDER BY name;"));
+    EXPECT_EQ(indexes.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+              (QStringList{QStringLiteral("history_historyid_index"), QStringLiteral("history_transdate_index"),
+                           QStringLiteral("studentidindex"), QStringLiteral("studentstatusindex")}));
+
+    const QString schema = schemaOf(file);
+    EXPECT_TRUE(schema.toLower().contains(QStringLiteral(
+        "students|address:text,ala_carte:float,balance:float,block_activity:text,breakfasts:integer,city:text,"
+        "deposit_total:float,extra:text,first:text,grade:text,id:integer,last:text,last_deposit:float,"
+        "last_deposit_date:text,last_transaction_date:text,lunches:integer,marked:text,milks:integer,note:text,"
+        "phone:text,pin:text,snacks:integer,state:text,status:text,teacher:text,track:integer,zip:text,"
+        "familyid:integer,enrollmentdate:text,birthdate:text,email:text")))
+        << schema.toStdString();
+    EXPECT_TRUE(schema.toLower().contains(QStringLiteral(
+        "families|familyid:integer,first:text,last:text,address:text,city:text,state:text,zip:text,phone:text,"
+        "email:text,students:text,familypin:text,status:text,note:text,family_amt:float,dep_total:text")));
+    EXPECT_TRUE(schema.toLower().contains(QStringLiteral(
+        "history|amount:text,balance:text,historyid:integer,trans:text,mealdate:text,transnumber:integer,"
+        "alacarte:text,transdate:text,eligibility:text")));
+    EXPECT_TRUE(schema.toLower().contains(QStringLiteral(
+        "meal|mealamt:text,alacarte:text,mealid:text,mealname:text,mealtrans:integer,mealdate:text,"
+        "transnumber:integer,mealtype:text")));
+    EXPECT_TRUE(schema.toLower().contains(QStringLiteral("letters|id:integer,active:text,subject:text,letter:text")));
+    EXPECT_TRUE(schema.toLower().contains(QStringLiteral("pictures|pictureid:integer,image:blob")));
+    EXPECT_TRUE(schema.toLower().contains(QStringLiteral("prefs|pnumber:text,pvalue:text")));
+    EXPECT_TRUE(schema.toLower().contains(QStringLiteral("message|notes:text")));
+    EXPECT_TRUE(schema.toLower().contains(QStringLiteral("parentcheck|date:text,who:text,location:text")));
+    // Until the first upgrade, Summaries has 20 columns and Application 6.
+    EXPECT_TRUE(schema.toLower().contains(QStringLiteral(
+        "summaries|type:text,date:text,fw:text,rw:text,pw:text,aw:text,free:text,reduced:text,r2:text,pay1:text,"
+        "pay2:text,pay3:text,adult:text,cg:text,ag:text,milk:text,meals:text,total:text,alacarte:text,track:integer\n")));
+    EXPECT_TRUE(schema.toLower().contains(QStringLiteral(
+        "application|applicationdate:text,applicationmethod:text,applicationlink:text,applicationstatus:text,"
+        "applicationyear:text,applicationnumber:text\n")));
+    EXPECT_EQ(runSqlite3(file, QStringLiteral("SELECT count(*) FROM Students;")).trimmed(), QStringLiteral("0"));
+}
+
+TEST_F(SchemaTest, UpgradeAddsTheMissingColumnsOnceAndTheFreeLockRow)
+{
+    openNewDataFile();
+    const QString file = programFile(QStringLiteral("ZRD2011.vrn"));
+    EXPECT_TRUE(runSqlite3(file, QStringLiteral("SELECT group_concat(name) FROM pragma_table_info('Summaries');")).contains(QStringLiteral("Track,Adjust")));
+    EXPECT_TRUE(runSqlite3(file, QStringLiteral("SELECT group_concat(name) FROM pragma_table_info('Application');")).contains(QStringLiteral("ApplicationNumber,ApplicationNotes")));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Track FROM Students WHERE ID = -1")), QStringLiteral("0"));
+    const QString before = runSqlite3(file, QStringLiteral(".schema"));
+    a().RDB->UpdateTables();
+    a().RDB->UpdateTables();
+    EXPECT_EQ(runSqlite3(file, QStringLiteral(".schema")), before);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Students")), QStringLiteral("1"));
+    EXPECT_TRUE(ui().messages.isEmpty());
+}
+
+TEST_F(SchemaTest, UpgradeOfAnOlderFileKeepsItsRows)
+{
+    // An older file: no Letters, no Application, no Eligibility, dates or Adjust.
+    {
+        db::SqliteConnection old;
+        ASSERT_TRUE(old.open(programFile(QStringLiteral("ZRD2011.vrn")), true));
+        for (const char* sql : {"CREATE TABLE Students (ID integer not Null, Last Text, Track Integer, primary key (ID))",
+                                "CREATE TABLE History (Amount Text, HistoryID Integer)",
+                                "CREATE TABLE Summaries (Type Text, Date Text)",
+                                "INSERT INTO Students (ID, Last, Track) VALUES (5, 'Ames', 2)",
+                                "INSERT INTO History VALUES ('3.00', 5)"})
+            ASSERT_TRUE(old.execute(QLatin1String(sql))) << sql;
+    }
+    a().RdbDataFile = QStringLiteral("ZRD2011.vrn");
+    a().RDB = std::make_unique<VRN>();
+    a().RDB->OpenNewData();
+    a().RDB->UpdateTables();
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().lastMessage().toStdString();
+    const QString file = programFile(QStringLiteral("ZRD2011.vrn"));
+    EXPECT_TRUE(runSqlite3(file, QStringLiteral("SELECT group_concat(name) FROM pragma_table_info('Application');"))
+                    .contains(QStringLiteral("ApplicationDate,ApplicationMethod,ApplicationLink,ApplicationNotes,ApplicationStatus,ApplicationYear,ApplicationNumber")));
+    EXPECT_TRUE(runSqlite3(file, QStringLiteral(".tables")).contains(QStringLiteral("Letters")));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Last || ':' || Track || ':' || ifnull(EnrollmentDate,'') || ifnull(BirthDate,'') FROM Students WHERE ID = 5")),
+              QStringLiteral("Ames:2:"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Amount || ':' || ifnull(Eligibility, 'none') FROM History")), QStringLiteral("3.00:none"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Summaries WHERE Adjust IS NULL")), QStringLiteral("0"));
+}
+
+TEST_F(SchemaTest, BackupFileGetsTheUpgradedColumnsAndNeverReplacesAFile)
+{
+    a().RDB = std::make_unique<VRN>();
+    const QString target = QDir(documentsFolder()).filePath(QStringLiteral("Backup-2026-12-16.sqlite"));
+    ui().fileAnswers.push_back(target);
+    ASSERT_EQ(a().RDB->CreateDataFile(QStringLiteral("BACKUP")), target);
+    EXPECT_TRUE(runSqlite3(target, QStringLiteral("SELECT count(*) FROM pragma_table_info('Summaries');")).trimmed() == QStringLiteral("21"));
+    EXPECT_TRUE(runSqlite3(target, QStringLiteral("SELECT count(*) FROM pragma_table_info('Application');")).trimmed() == QStringLiteral("7"));
+
+    const QByteArray before = [&] { QFile f(target); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    ui().fileAnswers.push_back(target);
+    EXPECT_EQ(a().RDB->CreateDataFile(QStringLiteral("Backup")), QString());
+    EXPECT_TRUE(ui().lastMessage().startsWith(QStringLiteral("YOUR BACKUP WAS NOT CREATED.\r\r")));
+    EXPECT_TRUE(ui().lastMessage().endsWith(QStringLiteral("EXAMPLE:\rBackup-2019-05-24a.sqlite")));
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+
+    ui().fileAnswers.push_back(QString());  // cancelled
+    EXPECT_EQ(a().RDB->CreateDataFile(QStringLiteral("BACKUP")), QString());
+    EXPECT_EQ(a().RDB->CreateDataFile(QStringLiteral("OTHER")), QString());
+}
+
+TEST_F(SchemaTest, UploadFileIsKeyedReplacedAndNamedInsideTheProgramFolder)
+{
+    a().RDB = std::make_unique<VRN>();
+    a().RirirName = QStringLiteral("../../evil/Lincoln");
+    a().SendEncrypted = true;
+    a().station().UploadKey = QStringLiteral("abcdefghijklmnopq");
+    const QString file = a().RDB->CreateDataFile(QStringLiteral("UPLOAD"));
+    ASSERT_EQ(file, programFile(QStringLiteral("Lincoln.vrn")));
+    int rc = 0;
+    runSqlite3(file, QStringLiteral(".tables"), &rc);
+    EXPECT_NE(rc, 0);  // encrypted: the stock client cannot read it
+    db::SqliteConnection keyed;
+    ASSERT_TRUE(keyed.open(file, false, "abcdefghijklmnopq"));
+    EXPECT_EQ(keyed.columnList(QStringLiteral("Summaries"))->rowCount(), 20);
+    keyed.close();
+
+    // Temp.vrn left over goes; the earlier upload file is replaced with a message.
+    QFile temp(programFile(QStringLiteral("Temp.vrn")));
+    ASSERT_TRUE(temp.open(QIODevice::WriteOnly));
+    temp.close();
+    a().SendEncrypted = false;
+    ASSERT_EQ(a().RDB->CreateDataFile(QStringLiteral("UPLOAD")), file);
+    EXPECT_TRUE(ui().shown(QStringLiteral("Old upload file moved to trash.")));
+    EXPECT_FALSE(QFileInfo::exists(programFile(QStringLiteral("Temp.vrn"))));
+    EXPECT_EQ(runSqlite3(file, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%';"), &rc).trimmed(),
+              QStringLiteral("11"));
+}
+
+TEST_F(SchemaTest, FailedCreationReturnsNoFile)
+{
+    a().RdbDataFile = QStringLiteral("ZRD2011.vrn");
+    a().RDB = std::make_unique<VRN>();
+    a().setPaths(platform::Paths(programFolder() + QStringLiteral("/missing/folder"), documentsFolder()));
+    EXPECT_EQ(a().RDB->CreateDataFile(QStringLiteral("CREATE")), QString());
+    EXPECT_EQ(ui().lastMessage(), QStringLiteral("Database not created"));
+}
+
+}  // namespace

@@ -1,0 +1,266 @@
+#include "app/protected_text.h"
+#include "store/prefs_record.h"
+#include "store/vrn.h"
+#include "support/app_fixture.h"
+
+namespace {
+
+class SettingsTest : public AppFixture {
+protected:
+    void SetUp() override { openNewDataFile(); }
+    VRN& vrn() { return *a().RDB; }
+    void put(const QString& number, const QString& value)
+    {
+        exec(QStringLiteral("INSERT INTO Prefs (PNumber, PValue) VALUES (?, ?)"), {number, value});
+    }
+    void load()
+    {
+        a().GetPerfs();
+    }
+    QString stored(const QString& number)
+    {
+        return scalar(QStringLiteral("SELECT group_concat(PValue, '|') FROM Prefs WHERE PNumber = ?"), {number});
+    }
+};
+
+TEST_F(SettingsTest, EmptyTableLoadsEmptyOffAndZero)
+{
+    load();
+    EXPECT_TRUE(a().RatesLunch[0].isEmpty());
+    EXPECT_TRUE(a().AlaItem[25].isEmpty());
+    EXPECT_FALSE(a().trackYesNo);
+    EXPECT_EQ(a().TrackNo[3], 0);
+    EXPECT_EQ(a().PrintHistoryQty, 0);
+    EXPECT_EQ(a().Teachers, QStringList{QString()});
+    EXPECT_EQ(a().Grades, QStringList{QString()});
+    EXPECT_TRUE(a().QEVLast.isEmpty());
+    EXPECT_TRUE(shell().qevLast.isEmpty());
+}
+
+TEST_F(SettingsTest, FlagsWholeNumbersAndLookUps)
+{
+    struct FlagCase {
+        const char* value;
+        bool on;
+    };
+    const FlagCase flags[] = {{"1", true}, {"2", true}, {"1.5", true}, {"0", false}, {"-1", false},
+                              {"True", false}, {"yes", false}, {"", false}};
+    for (const auto& f : flags) {
+        exec(QStringLiteral("DELETE FROM Prefs"));
+        put(QStringLiteral("320"), QString::fromUtf8(f.value));
+        load();
+        EXPECT_EQ(a().ShowStatus, f.on) << f.value;
+    }
+    struct WholeCase {
+        const char* value;
+        qint64 n;
+    };
+    for (const WholeCase& w : {WholeCase{"12.9", 12}, WholeCase{"-3.7", -3}, WholeCase{"abc", 0}}) {
+        exec(QStringLiteral("DELETE FROM Prefs"));
+        put(QStringLiteral("341"), QString::fromUtf8(w.value));
+        load();
+        EXPECT_EQ(a().PrintHistoryQty, w.n) << w.value;
+    }
+
+    exec(QStringLiteral("DELETE FROM Prefs"));
+    put(QStringLiteral("412"), QStringLiteral("2026-12-01"));
+    put(QStringLiteral("412"), QStringLiteral("second"));  // the first row of a number wins
+    put(QStringLiteral("0300"), QStringLiteral("1"));      // not setting 300
+    put(QStringLiteral("300 "), QStringLiteral("1"));
+    put(QStringLiteral("101"), QStringLiteral("2.50"));
+    put(QStringLiteral("140"), QStringLiteral("0.75"));
+    put(QStringLiteral("226"), QStringLiteral("Cookie"));
+    put(QStringLiteral("276"), QStringLiteral(".60"));
+    put(QStringLiteral("303"), QStringLiteral("1"));
+    put(QStringLiteral("313"), QStringLiteral("Blue"));
+    put(QStringLiteral("500"), QStringLiteral("Adams"));
+    put(QStringLiteral("501"), QStringLiteral("B"));  // one letter: only the main loader lists it
+    put(QStringLiteral("503"), QStringLiteral("Cruz"));
+    put(QStringLiteral("700"), QStringLiteral("K"));
+    put(QStringLiteral("701"), QStringLiteral("1"));
+    put(QStringLiteral("750"), QStringLiteral("SCH-1"));
+    put(QStringLiteral("2000"), QStringLiteral("maps"));
+    // A table longer than any fixed cache still loads every row.
+    for (int n = 3000; n < 3800; ++n)
+        put(QString::number(n), QStringLiteral("x"));
+    put(QStringLiteral("355"), QStringLiteral("office@school.org"));
+    load();
+    EXPECT_EQ(a().QEVLast, QStringLiteral("2026-12-01"));
+    EXPECT_EQ(shell().qevLast, QStringLiteral("2026-12-01"));
+    EXPECT_FALSE(a().trackYesNo);
+    EXPECT_EQ(a().RatesLunch[0], QStringLiteral("2.50"));
+    EXPECT_EQ(a().RatesSnack[9], QStringLiteral("0.75"));
+    EXPECT_EQ(a().AlaItem[25], QStringLiteral("Cookie"));
+    EXPECT_EQ(a().AlaAmt[25], QStringLiteral(".60"));
+    EXPECT_EQ(a().TrackNo[3], 1);
+    EXPECT_EQ(a().Tracks[3], QStringLiteral("Blue"));
+    EXPECT_EQ(a().Teachers, (QStringList{QString(), QStringLiteral("Adams"), QStringLiteral("B"), QStringLiteral("Cruz")}));
+    EXPECT_EQ(a().Grades, (QStringList{QString(), QStringLiteral("K"), QStringLiteral("1")}));
+    EXPECT_EQ(a().SNACSSingleCode, QStringLiteral("SCH-1"));
+    EXPECT_EQ(a().ImportMaps, QStringLiteral("maps"));
+    EXPECT_EQ(a().ReturnAddress, QStringLiteral("office@school.org"));
+    vrn().PrefsReadTeachers();
+    vrn().PrefsReadTeachers();
+    EXPECT_EQ(a().Teachers, (QStringList{QString(), QStringLiteral("Adams"), QStringLiteral("Cruz")}));
+}
+
+PrefsRecord sampleRecord()
+{
+    PrefsRecord r;
+    for (int i = 0; i < 40; ++i)
+        r.MR[i] = QStringLiteral("%1.%2").arg(i + 1).arg(i % 10, 2, 10, QLatin1Char('0'));
+    r.AlaName[0] = QStringLiteral("Chips");
+    r.AlaPrice[0] = QStringLiteral(".75");
+    r.UseTracks = true;
+    r.TrackBtn[1] = true;
+    r.EFTrack[1] = QStringLiteral("Green");
+    r.EFFreeCode = QStringLiteral("Free");
+    r.ShowNotes = true;
+    r.UseSSLSMTP = true;
+    r.ShowNegBal = true;
+    r.FamBal = true;
+    r.Password = QStringLiteral("mail-secret");
+    r.MerchantCode = QStringLiteral("merchant-secret");
+    r.MerchantID = QStringLiteral("M-42");
+    r.QEVLastDeposit = QStringLiteral("2026-12-15");
+    r.TeacherList = {QStringLiteral("O'Neil"), QStringLiteral("Baker"), QStringLiteral("Chu")};
+    r.SNACSsingleCode = QStringLiteral("750code");
+    r.SNACSCode[5] = QStringLiteral("T6");
+    r.message = QStringLiteral("Lunch is \"free\" on Friday's\rsecond line\nthird");
+    return r;
+}
+
+TEST_F(SettingsTest, SaveWritesEveryRowOnceAndLoadsBack)
+{
+    put(QStringLiteral("354"), QStringLiteral("gone after the save"));
+    put(QStringLiteral("400"), QStringLiteral("gone too"));
+    a().SchoolName = QStringLiteral("Lincoln");
+    a().PhNumber = QStringLiteral("555-0100");
+    ASSERT_TRUE(vrn().PrefsWrite(sampleRecord()));
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().lastMessage().toStdString();
+
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Prefs")), QString::number(158 + 3));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(DISTINCT PNumber) FROM Prefs")), QString::number(158 + 3));
+    EXPECT_TRUE(stored(QStringLiteral("354")).isEmpty());
+    EXPECT_TRUE(stored(QStringLiteral("400")).isEmpty());
+    EXPECT_EQ(stored(QStringLiteral("335")), QStringLiteral("1"));
+    EXPECT_EQ(stored(QStringLiteral("336")), QStringLiteral("1"));
+    EXPECT_EQ(stored(QStringLiteral("362")), QStringLiteral("1"));
+    EXPECT_EQ(stored(QStringLiteral("370")), QStringLiteral("1"));
+    EXPECT_EQ(stored(QStringLiteral("338")), QStringLiteral("2"));
+    EXPECT_EQ(stored(QStringLiteral("306")), QStringLiteral("0"));
+    EXPECT_EQ(stored(QStringLiteral("311")), QString());
+    EXPECT_EQ(stored(QStringLiteral("500")), QStringLiteral("O'Neil"));
+    EXPECT_EQ(stored(QStringLiteral("1001")), QStringLiteral(" -- "));
+    EXPECT_EQ(stored(QStringLiteral("1000")), QStringLiteral("Lincoln"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Prefs WHERE CAST(PNumber AS INTEGER) BETWEEN 700 AND 749")),
+              QStringLiteral("0"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(Notes) FROM Message")), sampleRecord().message);
+    // Secrets are never stored in the clear.
+    EXPECT_TRUE(ProtectedText::isProtected(stored(QStringLiteral("351"))));
+    EXPECT_TRUE(ProtectedText::isProtected(stored(QStringLiteral("411"))));
+    EXPECT_EQ(runSqlite3(programFile(QStringLiteral("ZRD2011.vrn")), QStringLiteral(".dump")).contains(QStringLiteral("secret")), false);
+
+    EXPECT_EQ(a().Teachers, (QStringList{QString(), QStringLiteral("O'Neil"), QStringLiteral("Baker"), QStringLiteral("Chu")}));
+    EXPECT_EQ(a().Grades, QStringList{QString()});
+    EXPECT_EQ(a().MerchantCode, QStringLiteral("merchant-secret"));
+    EXPECT_EQ(shell().qevLast, QStringLiteral("2026-12-15"));
+
+    a().Password.clear();
+    a().MerchantCode.clear();
+    load();
+    vrn().MessageRead();
+    EXPECT_EQ(a().Password, QStringLiteral("mail-secret"));
+    EXPECT_EQ(a().MerchantCode, QStringLiteral("merchant-secret"));
+    EXPECT_EQ(a().RatesMilk[9], QStringLiteral("30.09"));
+    EXPECT_EQ(a().AlaItem[0], QStringLiteral("Chips"));
+    EXPECT_EQ(a().Tracks[2], QStringLiteral("Green"));
+    EXPECT_TRUE(a().FlagMonthEnd);
+    EXPECT_TRUE(a().PTLog);
+    EXPECT_EQ(a().ShowBalanceDefault, QStringLiteral("2"));
+    EXPECT_EQ(a().SNACSCode6, QStringLiteral("T6"));
+    EXPECT_EQ(a().msgtext, sampleRecord().message);
+}
+
+TEST_F(SettingsTest, OlderClearSecretsLoadAndAreProtectedAtTheNextSave)
+{
+    put(QStringLiteral("351"), QStringLiteral("old-clear-password"));
+    load();
+    EXPECT_EQ(a().Password, QStringLiteral("old-clear-password"));
+    PrefsRecord r = sampleRecord();
+    r.Password = a().Password;
+    ASSERT_TRUE(vrn().PrefsWrite(r));
+    EXPECT_TRUE(ProtectedText::isProtected(stored(QStringLiteral("351"))));
+
+    // A station with another installation key cannot read them, and its save keeps them.
+    const QString before = stored(QStringLiteral("351"));
+    a().station().InstallationKey = QByteArray(32, '\x01');
+    load();
+    EXPECT_TRUE(a().Password.isEmpty());
+    r.Password.clear();
+    ASSERT_TRUE(vrn().PrefsWrite(r));
+    EXPECT_EQ(stored(QStringLiteral("351")), before);
+}
+
+TEST_F(SettingsTest, AFailedSaveChangesNothingAndIsReportedOnce)
+{
+    ASSERT_TRUE(vrn().PrefsWrite(sampleRecord()));
+    const QString before = runSqlite3(programFile(QStringLiteral("ZRD2011.vrn")), QStringLiteral("SELECT * FROM Prefs; SELECT * FROM Message;"));
+    exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Prefs WHEN NEW.PValue = 'boom' "
+                        "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    PrefsRecord r = sampleRecord();
+    r.EFTrack[5] = QStringLiteral("boom");
+    r.message = QStringLiteral("a new message");
+    r.FamBal = false;
+    a().FamilyBalance = true;
+    EXPECT_FALSE(vrn().PrefsWrite(r));
+    ASSERT_EQ(ui().messages.size(), 1);
+    EXPECT_TRUE(ui().lastMessage().startsWith(QStringLiteral("there is an error in :PrefsWrite\r")));
+    EXPECT_TRUE(ui().lastMessage().contains(QStringLiteral("refused")));
+    EXPECT_EQ(runSqlite3(programFile(QStringLiteral("ZRD2011.vrn")), QStringLiteral("SELECT * FROM Prefs; SELECT * FROM Message;")), before);
+    EXPECT_TRUE(a().FamilyBalance);  // nothing in App changed either
+    EXPECT_FALSE(vrn().RBData->inTransaction());
+}
+
+TEST_F(SettingsTest, PerfAddLeavesOneRowAndKeepsTheOldOneOnFailure)
+{
+    put(QStringLiteral("412"), QStringLiteral("a"));
+    put(QStringLiteral("412"), QStringLiteral("b"));
+    ASSERT_TRUE(vrn().PerfAdd(QStringLiteral("412"), QStringLiteral("2026-12-16 O'Clock")));
+    EXPECT_EQ(stored(QStringLiteral("412")), QStringLiteral("2026-12-16 O'Clock"));
+
+    exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Prefs WHEN NEW.PValue = 'boom' "
+                        "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    EXPECT_FALSE(vrn().PerfAdd(QStringLiteral("412"), QStringLiteral("boom")));
+    const QStringList lines = ui().lastMessage().split(QChar(13));
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[0], QStringLiteral("There is an error Writing Perfs:"));
+    EXPECT_EQ(lines[2], QStringLiteral("Location boom"));
+    EXPECT_EQ(stored(QStringLiteral("412")), QStringLiteral("2026-12-16 O'Clock"));
+
+    a().ImportMaps = QStringLiteral("map 'one'");
+    vrn().ImportMapsSave();  // no row 2000: nothing written
+    EXPECT_TRUE(stored(QStringLiteral("2000")).isEmpty());
+    put(QStringLiteral("2000"), QStringLiteral("old"));
+    vrn().ImportMapsSave();
+    EXPECT_EQ(stored(QStringLiteral("2000")), QStringLiteral("map 'one'"));
+}
+
+TEST_F(SettingsTest, TeachersAndGradesBeyondTheNumberingAreLeftOutWithAMessage)
+{
+    PrefsRecord r = sampleRecord();
+    r.TeacherList.clear();
+    for (int i = 0; i < 205; ++i)
+        r.TeacherList << QStringLiteral("Teacher %1").arg(i);
+    for (int i = 0; i < 51; ++i)
+        r.GradeList << QStringLiteral("G%1").arg(i);
+    ASSERT_TRUE(vrn().PrefsWrite(r));
+    EXPECT_TRUE(ui().lastMessage().contains(QStringLiteral("200 teachers")));
+    EXPECT_EQ(stored(QStringLiteral("699")), QStringLiteral("Teacher 199"));
+    EXPECT_EQ(stored(QStringLiteral("749")), QStringLiteral("G49"));
+    EXPECT_EQ(stored(QStringLiteral("750")), QStringLiteral("750code"));
+    EXPECT_EQ(a().Teachers.size(), 201);
+    EXPECT_EQ(a().Grades.size(), 51);
+}
+
+}  // namespace
