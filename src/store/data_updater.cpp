@@ -250,8 +250,21 @@ bool DataUpdater::Update2010()
 void DataUpdater::rename(const QString& from, const QString& to)
 {
     const QString source = programFile(from);
-    if (QFileInfo::exists(source))
-        QFile::rename(source, programFile(to));
+    if (!QFileInfo::exists(source))
+        return;
+    // The database engine refuses to write to a file renamed under an open connection, so the
+    // connection follows the file to its new name.
+    const bool reopen = OpenFlag && RBData && RBData->path() == source;
+    if (reopen)
+        RBData->close();
+    const bool renamed = QFile::rename(source, programFile(to));
+    if (reopen) {
+        const QString path = renamed ? programFile(to) : source;
+        DataFile = QFileInfo(path).fileName();
+        OpenFlag = RBData->open(path);
+        if (!OpenFlag)
+            appendLog(RBData->errorMessage());
+    }
 }
 
 void DataUpdater::ChangeName2008() { rename(QStringLiteral("ZRD2007.vrn"), QStringLiteral("ZRD2008.vrn")); }

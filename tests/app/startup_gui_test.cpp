@@ -1,0 +1,94 @@
+// Start-up with the real windows, offscreen.
+#include "app/app_shell_gui.h"
+#include "app/data_updater_window.h"
+#include "app/station_settings.h"
+#include "main_window/about_window.h"
+#include "platform/db/sqlite_connection.h"
+#include "store/vrn.h"
+#include "support/app_fixture.h"
+
+#include <QFileInfo>
+
+namespace {
+
+class StartupGuiTest : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        StationSettings s;
+        s.SchoolName = QStringLiteral("Lincoln Elementary");
+        s.SchoolAddrs = QStringLiteral("12 Main St");
+        s.CSZ = QStringLiteral("Springfield, IL 62701");
+        s.PhNumber = QStringLiteral("555-0100");
+        s.InstallationKey = QByteArray(32, '\x33');
+        ASSERT_TRUE(s.save(programFile(QLatin1String(StationSettings::FileName))));
+        a().setShell(&gui);
+    }
+    void TearDown() override
+    {
+        a().setShell(nullptr);
+        if (DataUpdaterWindow::exists())
+            delete &DataUpdaterWindow::instance();
+        if (About::exists())
+            delete &About::instance();
+    }
+    GuiShell gui;
+};
+
+TEST_F(StartupGuiTest, MainWindowShowsTheSchoolAfterStartUp)
+{
+    ui().answers.push_back(QStringLiteral("Create Data File"));
+    a().Event_Open();
+    ASSERT_TRUE(a().ending());
+    ASSERT_TRUE(About::exists());
+    EXPECT_TRUE(About::instance().isVisible());
+    EXPECT_EQ(About::instance().Type->text(), QStringLiteral("Single-User"));
+    EXPECT_EQ(About::instance().Version->text(), a().Version);
+    EXPECT_TRUE(a().HelloOpen);
+}
+
+TEST_F(StartupGuiTest, SecondStartFillsTheLabels)
+{
+    openNewDataFile();
+    a().RDB->RBData->execute(QStringLiteral("INSERT INTO Prefs VALUES ('412', '2026-12-01 08:00')"));
+    a().RDB->CloseNewData();
+    a().Event_Open();
+    ASSERT_FALSE(a().ending());
+    About& about = About::instance();
+    EXPECT_EQ(about.Registered->text(), QStringLiteral("Lincoln Elementary"));
+    EXPECT_EQ(about.schooladdrs->text(), QStringLiteral("12 Main St"));
+    EXPECT_EQ(about.csz->text(), QStringLiteral("Springfield, IL 62701"));
+    EXPECT_EQ(about.phone->text(), QStringLiteral("555-0100"));
+    EXPECT_EQ(about.QEVLast->text(), QStringLiteral("2026-12-01 08:00"));
+    EXPECT_FALSE(about.QEVTimer->isActive());
+    a().QEVAutoCheck = true;
+    about.QEVTimerCheck();
+    EXPECT_TRUE(about.QEVTimer->isActive());
+    EXPECT_EQ(about.QEVTimer->interval(), 600000);
+}
+
+TEST_F(StartupGuiTest, UpdaterWindowConvertsAnEarlierFile)
+{
+    {
+        db::SqliteConnection f;
+        ASSERT_TRUE(f.open(programFile(QStringLiteral("ZRD2009.vrn")), true));
+        ASSERT_TRUE(f.execute(QStringLiteral("CREATE TABLE Prefs (PNumber Text, PValue Text)")));
+    }
+    ui().answers.push_back(QStringLiteral("Update from prior Year"));
+    a().Event_Open();
+    ASSERT_TRUE(DataUpdaterWindow::exists());
+    DataUpdaterWindow& w = DataUpdaterWindow::instance();
+    EXPECT_EQ(w.UpdateBtn->text(), QStringLiteral("Update 2009 to 2011"));
+    EXPECT_TRUE(w.Log->toPlainText().contains(QStringLiteral("found that a ZRD2009.vrn file exists.")));
+    EXPECT_EQ(w.x(), 100);
+    w.UpdateBtn->click();
+    EXPECT_TRUE(w.UpdateBtn->isHidden());
+    EXPECT_TRUE(w.Log->toPlainText().contains(QStringLiteral("2009 was updated to 2010!!")));
+    EXPECT_TRUE(QFileInfo::exists(programFile(QStringLiteral("ZRD2011.vrn"))));
+    w.PictureButton1->click();
+    EXPECT_EQ(ui().openedUrls.value(0), QStringLiteral("https://www.norvex.example/manual/data-updater.html"));
+    w.QuitBtn->click();
+    EXPECT_TRUE(a().ending());
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+#include "app/station_settings.h"
+#include "store/vrn.h"
+#include "support/app_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+class StartupTest : public AppFixture {
+protected:
+    void writeStation(bool server = false)
+    {
+        StationSettings s;
+        s.postgres = server;
+        s.SchoolName = QStringLiteral("Lincoln Elementary");
+        s.SchoolAddrs = QStringLiteral("12 Main St");
+        s.CSZ = QStringLiteral("Springfield, IL 62701");
+        s.PhNumber = QStringLiteral("555-0100");
+        s.InstallationKey = QByteArray(32, '\x33');
+        ASSERT_TRUE(s.save(programFile(QLatin1String(StationSettings::FileName))));
+    }
+    void writeFile(const QString& name, const QByteArray& bytes)
+    {
+        QFile f(programFile(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+};
+
+TEST_F(StartupTest, FirstStartCreatesTheDataFileAndAsksForARestart)
+{
+    writeStation();
+    ui().answers.push_back(QStringLiteral("Create Data File"));
+    a().Event_Open();
+    ASSERT_EQ(ui().questions.size(), 1);
+    EXPECT_EQ(ui().questions[0].message, QStringLiteral("I am having trouble finding a data file. What would you like to do?"));
+    EXPECT_EQ(ui().questions[0].buttons.first(), QStringLiteral("Create Data File"));
+    EXPECT_EQ(ui().lastMessage(), QStringLiteral("The data file should have been created. You will now need to restart your program."));
+    EXPECT_TRUE(a().ending());
+    EXPECT_EQ(shell().quitRequests, 1);
+    EXPECT_GE(shell().aboutShown, 1);
+    EXPECT_TRUE(a().Version.startsWith(QStringLiteral("Build: 20")));
+    int rc = -1;
+    EXPECT_TRUE(runSqlite3(programFile(QStringLiteral("ZRD2011.vrn")), QStringLiteral(".tables"), &rc).contains(QStringLiteral("Summaries")));
+    EXPECT_EQ(rc, 0);
+    for (const char* sub : {"Lunch", "Breakfast", "Snack", "Deposit", "RptBackup", "LWBackup", "StuffBackup"})
+        EXPECT_TRUE(QFileInfo(documentsFolder() + QStringLiteral("/ZRExternals/") + QLatin1String(sub)).isDir()) << sub;
+    a().Event_Close();  // nothing open: nothing to close, no message
+    EXPECT_EQ(ui().messages.size(), 1);
+}
+
+TEST_F(StartupTest, SecondStartOpensUpgradesCountsAndLoads)
+{
+    writeStation();
+    openNewDataFile();
+    exec(QStringLiteral("DELETE FROM Students"));  // as a file made by an older release
+    for (const char* kind : {"L", "L", "B", "D", "S2"})
+        exec(QStringLiteral("INSERT INTO Meal (MealType, MealAmt) VALUES (?, 'Meal')"), {QString::fromLatin1(kind)});
+    exec(QStringLiteral("INSERT INTO Prefs VALUES ('412', '2026-12-10'), ('101', '3.25')"));
+    a().RDB->CloseNewData();
+    writeFile(QStringLiteral("Wnds.zrm"), "10\n20\n30\n40\n50\n60\n70\n80\n90\n100\n110\n120\n130\n140\n150\n160\n170\n180\n190\n200\n");
+
+    a().Event_Open();
+    EXPECT_FALSE(a().ending());
+    EXPECT_TRUE(ui().questions.isEmpty());
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().lastMessage().toStdString();
+    EXPECT_TRUE(a().OpenFlag);
+    EXPECT_EQ(a().L, 2);
+    EXPECT_EQ(a().B, 1);
+    EXPECT_EQ(a().D, 1);
+    EXPECT_EQ(a().S, 1);
+    EXPECT_EQ(a().RatesLunch[0], QStringLiteral("3.25"));
+    EXPECT_EQ(shell().qevLast, QStringLiteral("2026-12-10"));
+    EXPECT_EQ(shell().schoolLines, (QStringList{QStringLiteral("Lincoln Elementary"), QStringLiteral("12 Main St"),
+                                                QStringLiteral("Springfield, IL 62701"), QStringLiteral("555-0100")}));
+    EXPECT_EQ(shell().menuOnCalls, 1);
+    EXPECT_EQ(shell().qevTimerChecks, 1);
+    EXPECT_EQ(a().TodaysDate, QDateTime(QDate(2026, 12, 16), QTime(10, 30)));
+    EXPECT_EQ(a().WndDataL, QStringLiteral("10"));
+    EXPECT_EQ(a().WndExportRecordsT, QStringLiteral("200"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Track FROM Students WHERE ID = -1")), QStringLiteral("0"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Who FROM ParentCheck")), QStringLiteral("test"));
+    a().Event_Close();
+    EXPECT_FALSE(a().RDB->isOpen());
+}
+
+TEST_F(StartupTest, SecondaryStationCountsOnlyItsOwnEntries)
+{
+    writeStation();
+    openNewDataFile();
+    for (const char* kind : {"L", "L2", "L2", "B2", "D3"})
+        exec(QStringLiteral("INSERT INTO Meal (MealType) VALUES (?)"), {QString::fromLatin1(kind)});
+    a().ActLike = 2;
+    a().RDB->CountMealType();
+    EXPECT_EQ(a().L, 2);
+    EXPECT_EQ(a().B, 1);
+    EXPECT_EQ(a().D, 0);
+}
+
+TEST_F(StartupTest, CancelAtTheDataFileQuestionEndsQuietly)
+{
+    ui().answers.push_back(QStringLiteral("Cancel"));
+    a().Event_Open();
+    EXPECT_TRUE(a().ending());
+    EXPECT_EQ(shell().menuOnCalls, 0);
+    EXPECT_TRUE(ui().messages.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(programFile(QStringLiteral("ZRD2011.vrn"))));
+}
+
+TEST_F(StartupTest, UpdateFromPriorYearOpensTheUpdaterAndLoadsNothing)
+{
+    ui().answers.push_back(QStringLiteral("Update from prior Year"));
+    a().Event_Open();
+    EXPECT_FALSE(a().ending());
+    EXPECT_EQ(shell().updaterShown, 1);
+    EXPECT_EQ(shell().menuOnCalls, 0);
+    EXPECT_TRUE(ui().messages.isEmpty());
+}
+
+TEST_F(StartupTest, FailedCreationLeavesTheProgramRunningWithoutData)
+{
+    a().setPaths(platform::Paths(programFolder() + QStringLiteral("/gone"), documentsFolder()));
+    ui().answers.push_back(QStringLiteral("Create Data File"));
+    a().Event_Open();
+    EXPECT_EQ(ui().messages.value(ui().messages.size() - 2), QStringLiteral("Database not created"));
+    EXPECT_EQ(ui().lastMessage(), QStringLiteral("The datafile was not created. Try again."));
+    EXPECT_FALSE(a().ending());
+    EXPECT_FALSE(a().RDB->isOpen());
+}
+
+TEST_F(StartupTest, DataFileNameTakenByAFolderEndsTheProgram)
+{
+    writeStation();
+    QDir(programFolder()).mkpath(QStringLiteral("ZRD2011.vrn"));
+    a().Event_Open();
+    EXPECT_TRUE(ui().lastMessage().startsWith(QStringLiteral("Can't open Database. Error: ")));
+    EXPECT_EQ(ui().beeps, 1);
+    EXPECT_TRUE(a().ending());
+}
+
+TEST_F(StartupTest, FileThatIsNoDatabaseEndsTheProgram)
+{
+    writeStation();
+    writeFile(QStringLiteral("ZRD2011.vrn"), QByteArray(8192, 'z'));
+    a().Event_Open();
+    EXPECT_EQ(ui().lastMessage(), QStringLiteral("Can't open Database. Error: 26"));
+    EXPECT_TRUE(a().ending());
+    EXPECT_EQ(shell().menuOnCalls, 0);
+}
+
+TEST_F(StartupTest, DataFileThatFailsTheWriteTestEndsAfterLoading)
+{
+    writeStation();
+    openNewDataFile();
+    exec(QStringLiteral("DROP TABLE ParentCheck"));
+    a().RDB->CloseNewData();
+    a().Event_Open();
+    EXPECT_EQ(shell().menuOnCalls, 1);  // the settings were loaded first
+    EXPECT_TRUE(ui().shown(QStringLiteral("The test results of the data file show that it is not writable.")));
+    EXPECT_TRUE(a().ending());
+}
+
+TEST_F(StartupTest, ServerModeSaysItIsNotAvailableAndQuits)
+{
+    writeStation(true);
+    QFile script(programFile(QStringLiteral("ConnectScript.txt")));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("127.0.0.1\r\n4430\r\n");
+    script.close();
+    a().Event_Open();
+    EXPECT_TRUE(a().postgres);
+    EXPECT_TRUE(a().ending());
+    EXPECT_TRUE(ui().shown(QStringLiteral("shared database server")));
+    EXPECT_FALSE(QFileInfo::exists(programFile(QStringLiteral("ZRD2011.vrn"))));
+    EXPECT_EQ(shell().connectShown, 0);
+}
+
+}  // namespace
