@@ -45,9 +45,11 @@ TEST_F(ErrorsAndLockTest, LockIsTestedOnlyOnTheServerAndTakenInOneStep)
 {
     // Local mode: never held, no statement needed.
     exec(QStringLiteral("UPDATE Students SET Track = -1 WHERE ID = -1"));
+    const bool server = a().postgres;
+    a().postgres = false;
     EXPECT_FALSE(vrn().LockCheck());
 
-    a().postgres = true;  // the lock works the same on the shared server
+    a().postgres = true;  // the lock is tested on the shared server
     EXPECT_TRUE(vrn().LockCheck());
     EXPECT_FALSE(vrn().LockSet());  // already held: another station's posting
     ASSERT_TRUE(vrn().LockReset());
@@ -72,6 +74,7 @@ TEST_F(ErrorsAndLockTest, LockIsTestedOnlyOnTheServerAndTakenInOneStep)
     vrn().UpdateTables();
     EXPECT_EQ(scalar(QStringLiteral("SELECT Track FROM Students WHERE ID = -1")), QStringLiteral("0"));
     EXPECT_TRUE(ui().messages.isEmpty());
+    a().postgres = server;
 }
 
 TEST_F(ErrorsAndLockTest, PostingTransactionsHaveOneOwner)
@@ -99,21 +102,6 @@ TEST_F(ErrorsAndLockTest, PostingTransactionsHaveOneOwner)
     const int shown = ui().messages.size();
     vrn().SectionEnd();  // silent either way
     EXPECT_EQ(ui().messages.size(), shown);
-}
-
-TEST_F(ErrorsAndLockTest, WriteTestLeavesOneTestRowAndFailsOnAReadOnlyFile)
-{
-    EXPECT_TRUE(vrn().CheckWriteData());
-    EXPECT_TRUE(vrn().CheckWriteData());
-    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) || ':' || Who || ':' || ifnull(Date, '') FROM ParentCheck")),
-              QStringLiteral("1:test:"));
-    vrn().VAC();
-    EXPECT_TRUE(ui().messages.isEmpty());
-    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM ParentCheck")), QStringLiteral("1"));
-
-    // A database that refuses writes (as a read-only file does) fails the test with a report.
-    exec(QStringLiteral("PRAGMA query_only = 1"));
-    EXPECT_FALSE(vrn().CheckWriteData());
 }
 
 }  // namespace

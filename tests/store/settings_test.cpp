@@ -159,7 +159,7 @@ TEST_F(SettingsTest, SaveWritesEveryRowOnceAndLoadsBack)
     // Secrets are never stored in the clear.
     EXPECT_TRUE(ProtectedText::isProtected(stored(QStringLiteral("351"))));
     EXPECT_TRUE(ProtectedText::isProtected(stored(QStringLiteral("411"))));
-    EXPECT_EQ(runSqlite3(programFile(QStringLiteral("ZRD2011.vrn")), QStringLiteral(".dump")).contains(QStringLiteral("secret")), false);
+    EXPECT_FALSE(dump(QStringLiteral("Prefs")).contains(QStringLiteral("secret")));
 
     EXPECT_EQ(a().Teachers, (QStringList{QString(), QStringLiteral("O'Neil"), QStringLiteral("Baker"), QStringLiteral("Chu")}));
     EXPECT_EQ(a().Grades, QStringList{QString()});
@@ -205,9 +205,8 @@ TEST_F(SettingsTest, OlderClearSecretsLoadAndAreProtectedAtTheNextSave)
 TEST_F(SettingsTest, AFailedSaveChangesNothingAndIsReportedOnce)
 {
     ASSERT_TRUE(vrn().PrefsWrite(sampleRecord()));
-    const QString before = runSqlite3(programFile(QStringLiteral("ZRD2011.vrn")), QStringLiteral("SELECT * FROM Prefs; SELECT * FROM Message;"));
-    exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Prefs WHEN NEW.PValue = 'boom' "
-                        "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    const QString before = dump(QStringLiteral("Prefs")) + dump(QStringLiteral("Message"));
+    refuseInserts(QStringLiteral("Prefs"), QStringLiteral("PValue"), QStringLiteral("boom"));
     PrefsRecord r = sampleRecord();
     r.EFTrack[5] = QStringLiteral("boom");
     r.message = QStringLiteral("a new message");
@@ -217,7 +216,7 @@ TEST_F(SettingsTest, AFailedSaveChangesNothingAndIsReportedOnce)
     ASSERT_EQ(ui().messages.size(), 1);
     EXPECT_TRUE(ui().lastMessage().startsWith(QStringLiteral("there is an error in :PrefsWrite\r")));
     EXPECT_TRUE(ui().lastMessage().contains(QStringLiteral("refused")));
-    EXPECT_EQ(runSqlite3(programFile(QStringLiteral("ZRD2011.vrn")), QStringLiteral("SELECT * FROM Prefs; SELECT * FROM Message;")), before);
+    EXPECT_EQ(dump(QStringLiteral("Prefs")) + dump(QStringLiteral("Message")), before);
     EXPECT_TRUE(a().FamilyBalance);  // nothing in App changed either
     EXPECT_FALSE(vrn().RBData->inTransaction());
 }
@@ -229,8 +228,7 @@ TEST_F(SettingsTest, PerfAddLeavesOneRowAndKeepsTheOldOneOnFailure)
     ASSERT_TRUE(vrn().PerfAdd(QStringLiteral("412"), QStringLiteral("2026-12-16 O'Clock")));
     EXPECT_EQ(stored(QStringLiteral("412")), QStringLiteral("2026-12-16 O'Clock"));
 
-    exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Prefs WHEN NEW.PValue = 'boom' "
-                        "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    refuseInserts(QStringLiteral("Prefs"), QStringLiteral("PValue"), QStringLiteral("boom"));
     EXPECT_FALSE(vrn().PerfAdd(QStringLiteral("412"), QStringLiteral("boom")));
     const QStringList lines = ui().lastMessage().split(QChar(13));
     ASSERT_EQ(lines.size(), 4);

@@ -1,7 +1,14 @@
 #include "support/app_fixture.h"
 
+#include "platform/db/pg_connection.h"
+#include "store/server_schema.h"
 #include "store/vrn.h"
 
+#include <QFile>
+#include <QRegularExpression>
+#include <atomic>
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
 
@@ -20,11 +27,106 @@ AppFixture::AppFixture()
     a().station().InstallationKey = QByteArray(32, '\x5a');
 }
 
+namespace {
+
+// The facts of the test server that scripts/test-postgres wrote for this run.
+db::PgConnection::Parameters serverParameters(const QString& database)
+{
+    db::PgConnection::Parameters p;
+    QFile f(qEnvironmentVariable("LUNCHROOM_PGTEST_ENV"));
+    if (f.open(QIODevice::ReadOnly)) {
+        for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+            const QString key = line.section(QLatin1Char('='), 0, 0);
+            const QString value = line.section(QLatin1Char('='), 1);
+            if (key == QLatin1String("PGTEST_HOST")) p.host = value;
+            else if (key == QLatin1String("PGTEST_PORT")) p.port = value.toInt();
+            else if (key == QLatin1String("PGTEST_USER")) p.user = value;
+            else if (key == QLatin1String("PGTEST_PASSWORD")) p.password = value;
+            else if (key == QLatin1String("PGTEST_CA")) p.caFile = value;
+        }
+    }
+    p.database = database;
+    return p;
+}
+
+std::unique_ptr<db::PgConnection> adminConnection()
+{
+    auto admin = std::make_unique<db::PgConnection>();
+    if (!admin->connect(serverParameters(QStringLiteral("postgres"))))
+        ADD_FAILURE() << "The test server cannot be reached: " << admin->errorMessage().toStdString();
+    return admin;
+}
+
+}  // namespace
+
+bool AppFixture::onServer()
+{
+    return !qEnvironmentVariableIsEmpty("LUNCHROOM_PGTEST_ENV");
+}
+
 AppFixture::~AppFixture()
 {
     if (a().RDB && a().RDB->isOpen())
         a().RDB->CloseNewData();
     a().setShell(nullptr);
+    if (!m_serverDatabase.isEmpty()) {
+        auto admin = adminConnection();
+        admin->execute(QStringLiteral("DROP DATABASE IF EXISTS ") + m_serverDatabase);
+    }
+}
+
+void AppFixture::openServerDatabase()
+{
+    static std::atomic<int> counter{0};
+    m_serverDatabase = QStringLiteral("t%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
+    {
+        auto admin = adminConnection();
+        ASSERT_TRUE(admin->execute(QStringLiteral("CREATE DATABASE ") + m_serverDatabase))
+            << admin->errorMessage().toStdString();
+    }
+    const db::PgConnection::Parameters p = serverParameters(m_serverDatabase);
+    a().postgres = true;
+    a().RdbDataFile = m_serverDatabase;
+    a().station().ServerUser = p.user;
+    a().station().ServerPassword = p.password;
+    a().station().ServerCAFile = p.caFile;
+    auto connection = std::make_unique<db::PgConnection>();
+    ASSERT_TRUE(connection->connect(p)) << connection->errorMessage().toStdString();
+    for (const QString& statement : ServerSchema::statements())
+        ASSERT_TRUE(connection->execute(statement)) << statement.toStdString() << ": " << connection->errorMessage().toStdString();
+    a().RDB = std::make_unique<VRN>();
+    a().RDB->setConnection(std::move(connection));
+    a().OpenFlag = true;
+    a().RDB->UpdateTables();
+}
+
+void AppFixture::refuseInserts(const QString& table, const QString& column, const QString& value)
+{
+    if (onServer()) {
+        exec(QStringLiteral("CREATE FUNCTION refuse_value() RETURNS trigger AS $$ BEGIN IF NEW.%1 = '%2' THEN "
+                            "RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql")
+                 .arg(column.toLower(), value));
+        exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 FOR EACH ROW EXECUTE FUNCTION refuse_value()").arg(table));
+    } else {
+        exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 WHEN NEW.%2 = '%3' "
+                            "BEGIN SELECT RAISE(ABORT, 'refused'); END").arg(table, column, value));
+    }
+}
+
+QString AppFixture::dump(const QString& table)
+{
+    auto rows = a().RDB->RBData->select(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table));
+    EXPECT_TRUE(rows);
+    if (!rows)
+        return {};
+    QStringList lines;
+    for (int r = 0; r < rows->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < rows->columnCount(); ++c)
+            cells << db::RecordSet::asText(rows->at(r, c));
+        lines << cells.join(QLatin1Char('|'));
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 QString AppFixture::programFolder() const
@@ -44,6 +146,10 @@ QString AppFixture::programFile(const QString& name) const
 
 void AppFixture::openNewDataFile()
 {
+    if (onServer()) {
+        openServerDatabase();
+        return;
+    }
     a().RdbDataFile = QStringLiteral("ZRD2011.vrn");
     a().RDB = std::make_unique<VRN>();
     ASSERT_FALSE(a().RDB->CreateDataFile(QStringLiteral("CREATE")).isEmpty());

@@ -49,14 +49,23 @@ protected:
     QString documentsFolder() const;
     QString programFile(const QString& name) const;
 
-    // Creates ZRD2011.vrn with the whole schema, opens it and upgrades it, as the second start does.
+    // A new, empty database with the whole schema, opened and upgraded as the second start does:
+    // ZRD2011.vrn in the program folder, or, when the tests run against the shared server
+    // (LUNCHROOM_PGTEST_ENV names the test server's facts), a new database on the test server in server mode.
     void openNewDataFile();
+    static bool onServer();
+    // Makes inserts of the given value into a table fail, to show what a failing statement does.
+    void refuseInserts(const QString& table, const QString& column, const QString& value);
+    // Every row of a table as text (columns joined by "|", rows by "\n"), in row-id order.
+    QString dump(const QString& table);
     // Runs a statement on the open data file and fails the test when it fails.
     void exec(const QString& sql, const QVector<QVariant>& params = {});
     // The first column of the first row of a query, as text.
     QString scalar(const QString& sql, const QVector<QVariant>& params = {});
 
 private:
+    void openServerDatabase();
+    QString m_serverDatabase;
     QTemporaryDir m_dir;
     AppScope m_scope;
     ScriptedUi* m_ui = nullptr;

@@ -1,0 +1,666 @@
+#include "platform/db/pg_connection.h"
+
+#include <QRegularExpression>
+#include <libpq-fe.h>
+
+#include <cmath>
+
+namespace db {
+
+namespace {
+
+// Type oids of the server, as far as the program reads them.
+constexpr unsigned BoolOid = 16, ByteaOid = 17, Int8Oid = 20, Int2Oid = 21, Int4Oid = 23, Float4Oid = 700,
+                   Float8Oid = 701, NumericOid = 1700;
+
+bool isNumericType(unsigned oid)
+{
+    return oid == Int8Oid || oid == Int2Oid || oid == Int4Oid || oid == Float4Oid || oid == Float8Oid ||
+           oid == NumericOid;
+}
+
+bool isIntegerType(unsigned oid)
+{
+    return oid == Int8Oid || oid == Int2Oid || oid == Int4Oid;
+}
+
+// Splits a list at the commas that stand outside parentheses and quotes.
+QStringList splitTopLevel(const QString& text)
+{
+    QStringList parts;
+    int depth = 0;
+    QChar quote;
+    QString current;
+    for (QChar c : text) {
+        if (!quote.isNull()) {
+            current += c;
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            --depth;
+        } else if (c == QLatin1Char(',') && depth == 0) {
+            parts << current.trimmed();
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    if (!current.trimmed().isEmpty())
+        parts << current.trimmed();
+    return parts;
+}
+
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
+
+// One pass over a statement outside its quoted parts: "?" becomes "$n", LIKE compares without
+// regard to letter case as on the data file, and every ORDER BY key sorts empty values (NULL)
+// where the data file puts them: first when ascending, last when descending.
+QString rewriteStatement(const QString& sql)
+{
+    // An ORDER BY clause being collected: its depth and the text of its current key.
+    struct Order {
+        int depth;
+        QString key;
+    };
+    std::vector<Order> orders;
+    QString out;
+    int param = 0;
+    int depth = 0;
+    QChar quote;
+    auto sink = [&]() -> QString& { return orders.empty() ? out : orders.back().key; };
+    auto finishKey = [](const QString& key) {
+        const QString upper = key.trimmed().toUpper();
+        if (upper.isEmpty() || upper.contains(QStringLiteral(" NULLS ")))
+            return key;
+        return key + (upper.endsWith(QStringLiteral(" DESC")) ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST"));
+    };
+    auto endOrder = [&]() {
+        const QString done = finishKey(orders.back().key);
+        orders.pop_back();
+        sink() += done;
+    };
+    const int n = static_cast<int>(sql.size());
+    for (int i = 0; i < n; ++i) {
+        const QChar c = sql[i];
+        if (!quote.isNull()) {
+            sink() += c;
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+            sink() += c;
+        } else if (c == QLatin1Char('?')) {
+            sink() += QStringLiteral("$%1").arg(++param);
+        } else if (c == QLatin1Char('(')) {
+            sink() += c;
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            while (!orders.empty() && orders.back().depth == depth)
+                endOrder();
+            --depth;
+            sink() += c;
+        } else if (c == QLatin1Char(',') && !orders.empty() && orders.back().depth == depth) {
+            const QString done = finishKey(orders.back().key);
+            orders.back().key.clear();
+            orders.pop_back();
+            sink() += done + QLatin1Char(',');
+            orders.push_back({depth, QString()});
+        } else if (isWordChar(c) && (i == 0 || !isWordChar(sql[i - 1]))) {
+            int j = i;
+            while (j < n && isWordChar(sql[j]))
+                ++j;
+            const QString word = sql.mid(i, j - i);
+            const QString upper = word.toUpper();
+            i = j - 1;
+            if (upper == QLatin1String("LIKE")) {
+                sink() += QStringLiteral("ILIKE");
+                continue;
+            }
+            if ((upper == QLatin1String("LIMIT") || upper == QLatin1String("OFFSET")) && !orders.empty() &&
+                orders.back().depth == depth)
+                endOrder();
+            if (upper == QLatin1String("ORDER")) {
+                static const QRegularExpression by(QStringLiteral("^\\s+BY\\b"), QRegularExpression::CaseInsensitiveOption);
+                const auto m = by.match(sql.mid(j));
+                if (m.hasMatch()) {
+                    sink() += word + m.captured(0) + QLatin1Char(' ');
+                    orders.push_back({depth, QString()});
+                    i = j + static_cast<int>(m.capturedLength(0)) - 1;
+                    continue;
+                }
+            }
+            sink() += word;
+        } else {
+            sink() += c;
+        }
+    }
+    while (!orders.empty())
+        endOrder();
+    return out;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+struct PgConnection::Result {
+    PGresult* res = nullptr;
+    ~Result()
+    {
+        if (res)
+            PQclear(res);
+    }
+};
+
+PgConnection::PgConnection() = default;
+
+PgConnection::~PgConnection()
+{
+    close();
+}
+
+QString PgConnection::serverType(const QString& declared)
+{
+    const QString d = declared.trimmed().toLower();
+    if (d.contains(QLatin1String("autoincrement")))
+        return QStringLiteral("bigint generated by default as identity primary key");
+    QString rest;
+    static const QRegularExpression head(QStringLiteral("^(\\w+)(.*)$"), QRegularExpression::DotMatchesEverythingOption);
+    const auto m = head.match(d);
+    const QString base = m.hasMatch() ? m.captured(1) : d;
+    rest = m.hasMatch() ? m.captured(2) : QString();
+    QString type;
+    if (base.contains(QLatin1String("int")))
+        type = QStringLiteral("bigint");
+    else if (base.contains(QLatin1String("float")) || base.contains(QLatin1String("real")) ||
+             base.contains(QLatin1String("double")) || base.contains(QLatin1String("numeric")))
+        type = QStringLiteral("double precision");
+    else if (base.contains(QLatin1String("blob")))
+        type = QStringLiteral("bytea");
+    else
+        type = QStringLiteral("text");
+    return type + rest;
+}
+
+PgConnection::Translation PgConnection::translate(const QString& sql)
+{
+    Translation t;
+    QString s = sql.trimmed();
+    while (s.endsWith(QLatin1Char(';')))
+        s.chop(1);
+    s = s.trimmed();
+    static const QRegularExpression beginRe(QStringLiteral("^BEGIN(\\s+(DEFERRED|IMMEDIATE|EXCLUSIVE))?(\\s+TRANSACTION(\\s+\\w+)?)?$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression commitRe(QStringLiteral("^(END|COMMIT)(\\s+TRANSACTION(\\s+\\w+)?)?$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression rollbackRe(QStringLiteral("^ROLLBACK(\\s+TRANSACTION(\\s+\\w+)?)?$"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression autocommitRe(QStringLiteral("^SET\\s+AUTOCOMMIT\\s+TO\\s+ON$"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression vacuumRe(QStringLiteral("^VACUUM$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression createRe(QStringLiteral("^CREATE\\s+TABLE\\s+(\\w+)\\s*\\((.*)\\)$"),
+                                             QRegularExpression::CaseInsensitiveOption |
+                                                 QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression alterRe(QStringLiteral("^ALTER\\s+TABLE\\s+(\\w+)\\s+ADD\\s+(COLUMN\\s+)?(\\w+)\\s+(.*)$"),
+                                            QRegularExpression::CaseInsensitiveOption |
+                                                QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression insertRe(QStringLiteral("^INSERT\\s+INTO\\b"), QRegularExpression::CaseInsensitiveOption);
+    if (beginRe.match(s).hasMatch()) {
+        t.kind = Translation::Begin;
+        return t;
+    }
+    if (commitRe.match(s).hasMatch()) {
+        t.kind = Translation::Commit;
+        return t;
+    }
+    if (rollbackRe.match(s).hasMatch()) {
+        t.kind = Translation::Rollback;
+        return t;
+    }
+    if (autocommitRe.match(s).hasMatch()) {
+        t.kind = Translation::NoOp;
+        return t;
+    }
+    if (vacuumRe.match(s).hasMatch()) {
+        t.kind = Translation::Vacuum;
+        t.sql = QStringLiteral("VACUUM");
+        return t;
+    }
+    if (auto m = createRe.match(s); m.hasMatch()) {
+        QStringList defs;
+        bool hasRowid = false;
+        for (const QString& part : splitTopLevel(m.captured(2))) {
+            const QString lower = part.toLower();
+            if (lower.startsWith(QLatin1String("primary key")) || lower.startsWith(QLatin1String("unique")) ||
+                lower.startsWith(QLatin1String("constraint"))) {
+                defs << part;
+                continue;
+            }
+            const int space = static_cast<int>(part.indexOf(QRegularExpression(QStringLiteral("\\s"))));
+            const QString name = space < 0 ? part : part.left(space);
+            const QString type = space < 0 ? QString() : part.mid(space + 1);
+            hasRowid = hasRowid || name.compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0;
+            defs << name + QLatin1Char(' ') + serverType(type);
+        }
+        // Every table has a real row id, so statements that use "rowid" run as written.
+        if (!hasRowid)
+            defs.prepend(QStringLiteral("rowid bigint generated by default as identity"));
+        t.sql = QStringLiteral("CREATE TABLE ") + m.captured(1) + QStringLiteral(" (") + defs.join(QStringLiteral(", ")) +
+                QLatin1Char(')');
+        return t;
+    }
+    if (auto m = alterRe.match(s); m.hasMatch()) {
+        t.sql = QStringLiteral("ALTER TABLE ") + m.captured(1) + QStringLiteral(" ADD ") + m.captured(3) +
+                QLatin1Char(' ') + serverType(m.captured(4));
+        return t;
+    }
+    t.sql = rewriteStatement(s);
+    if (insertRe.match(s).hasMatch() && !s.contains(QLatin1String("RETURNING"), Qt::CaseInsensitive)) {
+        t.isInsert = true;
+        t.sql += QStringLiteral(" RETURNING rowid");
+    }
+    return t;
+}
+
+bool PgConnection::connect(const Parameters& p)
+{
+    close();
+    QStringList keys, values;
+    auto add = [&](const char* key, const QString& value) {
+        keys << QLatin1String(key);
+        values << value;
+    };
+    add("dbname", p.database);
+    add("host", p.host);
+    if (p.port > 0)
+        add("port", QString::number(p.port));
+    add("user", p.user);
+    add("password", p.password);
+    // "Encryption 256": TLS, with the server's certificate verified against the CA file.
+    add("sslmode", QStringLiteral("verify-full"));
+    if (!p.caFile.isEmpty())
+        add("sslrootcert", p.caFile);
+    add("connect_timeout", QString::number(p.connectTimeoutSeconds));
+    add("application_name", QStringLiteral("cantora"));
+    std::vector<QByteArray> k, v;
+    std::vector<const char*> kp, vp;
+    for (int i = 0; i < keys.size(); ++i) {
+        k.push_back(keys[i].toUtf8());
+        v.push_back(values[i].toUtf8());
+    }
+    for (size_t i = 0; i < k.size(); ++i) {
+        kp.push_back(k[i].constData());
+        vp.push_back(v[i].constData());
+    }
+    kp.push_back(nullptr);
+    vp.push_back(nullptr);
+    m_conn = PQconnectdbParams(kp.data(), vp.data(), 0);
+    if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
+        const QString message = m_conn ? QString::fromUtf8(PQerrorMessage(m_conn)).trimmed()
+                                       : QStringLiteral("Out of memory.");
+        qint64 code = OtherFailure;
+        static const QStringList hostOrPort = {
+            QStringLiteral("Connection refused"), QStringLiteral("could not translate host name"),
+            QStringLiteral("timeout expired"),    QStringLiteral("No route to host"),
+            QStringLiteral("Network is unreachable"), QStringLiteral("Name or service not known"),
+            QStringLiteral("invalid port number"), QStringLiteral("Connection timed out")};
+        static const QStringList login = {QStringLiteral("password authentication failed"),
+                                          QStringLiteral("no pg_hba.conf entry"),
+                                          QStringLiteral("authentication failed")};
+        for (const QString& s : hostOrPort)
+            if (message.contains(s, Qt::CaseInsensitive))
+                code = WrongHostOrPort;
+        for (const QString& s : login)
+            if (message.contains(s, Qt::CaseInsensitive))
+                code = LoginRefused;
+        if (m_conn) {
+            PQfinish(m_conn);
+            m_conn = nullptr;
+        }
+        setError(true, code, message);
+        return false;
+    }
+    // Quiet notices; the program reports what matters through its own messages.
+    PQsetNoticeProcessor(m_conn, [](void*, const char*) {}, nullptr);
+    simple("SET client_min_messages TO warning");
+    clearError();
+    return true;
+}
+
+bool PgConnection::isOpen() const
+{
+    return m_conn && PQstatus(m_conn) == CONNECTION_OK;
+}
+
+void PgConnection::close()
+{
+    if (m_conn) {
+        PQfinish(m_conn);
+        m_conn = nullptr;
+    }
+    m_prepared.clear();
+}
+
+void PgConnection::failFromConnection(qint64 code)
+{
+    setError(true, code, m_conn ? QString::fromUtf8(PQerrorMessage(m_conn)).trimmed() : QStringLiteral("The database is not open."));
+}
+
+bool PgConnection::simple(const char* sql)
+{
+    if (!m_conn) {
+        failFromConnection();
+        return false;
+    }
+    PGresult* r = PQexec(m_conn, sql);
+    const ExecStatusType st = PQresultStatus(r);
+    const bool ok = st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
+    if (!ok) {
+        const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+        Q_UNUSED(state);
+        setError(true, 1, QString::fromUtf8(PQresultErrorMessage(r)).trimmed());
+    }
+    PQclear(r);
+    return ok;
+}
+
+const PgConnection::Prepared* PgConnection::prepare(const QString& translatedSql, int paramCount)
+{
+    auto it = m_prepared.constFind(translatedSql);
+    if (it != m_prepared.constEnd())
+        return &*it;
+    Prepared p;
+    p.name = QByteArray("lr") + QByteArray::number(++m_nextStatement);
+    const QByteArray text = translatedSql.toUtf8();
+    PGresult* r = PQprepare(m_conn, p.name.constData(), text.constData(), paramCount, nullptr);
+    if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+        setError(true, 1, QString::fromUtf8(PQresultErrorMessage(r)).trimmed());
+        PQclear(r);
+        return nullptr;
+    }
+    PQclear(r);
+    r = PQdescribePrepared(m_conn, p.name.constData());
+    if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+        setError(true, 1, QString::fromUtf8(PQresultErrorMessage(r)).trimmed());
+        PQclear(r);
+        return nullptr;
+    }
+    for (int i = 0; i < PQnparams(r); ++i)
+        p.paramTypes << PQparamtype(r, i);
+    PQclear(r);
+    return &*m_prepared.insert(translatedSql, p);
+}
+
+std::unique_ptr<PgConnection::Result> PgConnection::run(const QString& sql, const Params& params, bool wantRows)
+{
+    if (!isOpen()) {
+        failFromConnection();
+        return nullptr;
+    }
+    const Translation t = translate(sql);
+    switch (t.kind) {
+    case Translation::Begin:
+        return begin() ? std::make_unique<Result>() : nullptr;
+    case Translation::Commit:
+        if (!inTransaction()) {
+            // As on the data file: ending with nothing open is an error, and says so.
+            setError(true, 1, QStringLiteral("cannot commit - no transaction is active"));
+            return nullptr;
+        }
+        return commit() ? std::make_unique<Result>() : nullptr;
+    case Translation::Rollback:
+        if (!inTransaction()) {
+            setError(true, 1, QStringLiteral("cannot rollback - no transaction is active"));
+            return nullptr;
+        }
+        return rollback() ? std::make_unique<Result>() : nullptr;
+    case Translation::NoOp:
+        clearError();
+        return std::make_unique<Result>();
+    case Translation::Vacuum:
+        if (inTransaction()) {
+            setError(true, 1, QStringLiteral("cannot VACUUM from within a transaction"));
+            return nullptr;
+        }
+        if (!simple("VACUUM"))
+            return nullptr;
+        clearError();
+        return std::make_unique<Result>();
+    case Translation::Statement:
+        break;
+    }
+
+    const Prepared* p = prepare(t.sql, static_cast<int>(params.size()));
+    if (!p)
+        return nullptr;
+    if (p->paramTypes.size() != params.size()) {
+        setError(true, 1, QStringLiteral("Statement expects %1 values, %2 given.").arg(p->paramTypes.size()).arg(params.size()));
+        return nullptr;
+    }
+    std::vector<QByteArray> storage(params.size());
+    std::vector<const char*> values(params.size(), nullptr);
+    std::vector<int> lengths(params.size(), 0);
+    std::vector<int> formats(params.size(), 0);
+    static const QRegularExpression number(QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?\\s*$"));
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant& v = params[i];
+        const unsigned type = p->paramTypes[i];
+        if (v.isNull())
+            continue;
+        if (type == ByteaOid) {
+            storage[i] = v.toByteArray();
+            formats[i] = 1;
+            lengths[i] = static_cast<int>(storage[i].size());
+            values[i] = storage[i].constData();
+            continue;
+        }
+        QString text;
+        if (v.typeId() == QMetaType::Double) {
+            const double d = v.toDouble();
+            text = (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e15) ? QString::number(static_cast<qint64>(d))
+                                                                                   : QString::number(d, 'g', 17);
+        } else if (v.typeId() == QMetaType::Bool) {
+            text = v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+        } else {
+            text = v.toString();
+        }
+        if (isNumericType(type)) {
+            // Text that is no number (an empty field, letters) reaches a number column as an empty
+            // value, and a comparison with it finds nothing, as on the data file.
+            if (!number.match(text).hasMatch())
+                continue;
+            if (isIntegerType(type)) {
+                const double d = text.trimmed().toDouble();
+                if (d != std::trunc(d))
+                    continue;
+                text = QString::number(static_cast<qint64>(d));
+            } else {
+                text = text.trimmed();
+            }
+        } else if (type == BoolOid) {
+            text = text.trimmed().toDouble() > 0 ? QStringLiteral("t") : QStringLiteral("f");
+        }
+        storage[i] = text.toUtf8();
+        values[i] = storage[i].constData();
+    }
+
+    // Inside a transaction every statement stands alone, as on the data file: a failed one is
+    // undone by itself and the transaction goes on.
+    const bool guarded = inTransaction();
+    if (guarded && !simple("SAVEPOINT lr_statement"))
+        return nullptr;
+    auto result = std::make_unique<Result>();
+    result->res = PQexecPrepared(m_conn, p->name.constData(), static_cast<int>(params.size()), values.data(),
+                                 lengths.data(), formats.data(), 0);
+    const ExecStatusType st = PQresultStatus(result->res);
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+        const QString message = QString::fromUtf8(PQresultErrorMessage(result->res)).trimmed();
+        if (guarded) {
+            simple("ROLLBACK TO SAVEPOINT lr_statement");
+            simple("RELEASE SAVEPOINT lr_statement");
+        }
+        setError(true, 1, message);
+        return nullptr;
+    }
+    if (guarded)
+        simple("RELEASE SAVEPOINT lr_statement");
+    m_changes = QByteArray(PQcmdTuples(result->res)).toLongLong();
+    if (t.isInsert && PQntuples(result->res) > 0)
+        m_lastInsertId = QByteArray(PQgetvalue(result->res, PQntuples(result->res) - 1, 0)).toLongLong();
+    Q_UNUSED(wantRows);
+    clearError();
+    return result;
+}
+
+bool PgConnection::execute(const QString& sql, const Params& params)
+{
+    return run(sql, params, false) != nullptr;
+}
+
+std::unique_ptr<RecordSet> PgConnection::select(const QString& sql, const Params& params)
+{
+    auto result = run(sql, params, true);
+    if (!result)
+        return nullptr;
+    PGresult* r = result->res;
+    QStringList columns;
+    QVector<QVector<QVariant>> rows;
+    if (r) {
+        const int nf = PQnfields(r);
+        for (int c = 0; c < nf; ++c)
+            columns << QString::fromUtf8(PQfname(r, c));
+        const int nr = PQntuples(r);
+        rows.reserve(nr);
+        for (int row = 0; row < nr; ++row) {
+            QVector<QVariant> values;
+            values.reserve(nf);
+            for (int c = 0; c < nf; ++c) {
+                if (PQgetisnull(r, row, c)) {
+                    values << QVariant();
+                    continue;
+                }
+                const char* raw = PQgetvalue(r, row, c);
+                const int len = PQgetlength(r, row, c);
+                switch (PQftype(r, c)) {
+                case Int8Oid:
+                case Int4Oid:
+                case Int2Oid:
+                    values << QVariant(QByteArray(raw, len).toLongLong());
+                    break;
+                case Float4Oid:
+                case Float8Oid:
+                case NumericOid:
+                    values << QVariant(QByteArray(raw, len).toDouble());
+                    break;
+                case ByteaOid: {
+                    size_t n = 0;
+                    unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(raw), &n);
+                    values << QVariant(QByteArray(reinterpret_cast<const char*>(bytes), static_cast<qsizetype>(n)));
+                    PQfreemem(bytes);
+                    break;
+                }
+                case BoolOid:
+                    values << QVariant(static_cast<qint64>(raw[0] == 't' ? 1 : 0));
+                    break;
+                default:
+                    values << QVariant(QString::fromUtf8(raw, len));
+                }
+            }
+            rows << std::move(values);
+        }
+    }
+    return std::make_unique<RecordSet>(std::move(columns), std::move(rows));
+}
+
+bool PgConnection::insert(const QString& table, const Record& record)
+{
+    QStringList names, marks;
+    Params values;
+    for (const auto& [name, value] : record) {
+        names << name;
+        marks << QStringLiteral("?");
+        values << value;
+    }
+    return execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(','), marks.join(',')), values);
+}
+
+std::unique_ptr<RecordSet> PgConnection::tableList()
+{
+    return select(QStringLiteral("SELECT table_name AS name FROM information_schema.tables WHERE table_schema = "
+                                 "current_schema() AND table_type = 'BASE TABLE' ORDER BY table_name"));
+}
+
+std::unique_ptr<RecordSet> PgConnection::columnList(const QString& table)
+{
+    return select(QStringLiteral("SELECT column_name AS name, data_type AS type FROM information_schema.columns "
+                                 "WHERE table_schema = current_schema() AND table_name = lower(?) AND column_name <> 'rowid' "
+                                 "ORDER BY ordinal_position"),
+                  {table});
+}
+
+bool PgConnection::begin(const QString&)
+{
+    if (!isOpen()) {
+        failFromConnection();
+        return false;
+    }
+    if (inTransaction()) {
+        setError(true, 1, QStringLiteral("cannot start a transaction within a transaction"));
+        return false;
+    }
+    if (!simple("BEGIN"))
+        return false;
+    clearError();
+    return true;
+}
+
+bool PgConnection::commit()
+{
+    if (!inTransaction()) {
+        clearError();
+        return true;
+    }
+    PGresult* r = PQexec(m_conn, "COMMIT");
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK && QByteArray(PQcmdStatus(r)) == "COMMIT";
+    if (!ok)
+        setError(true, 1, QString::fromUtf8(PQresultErrorMessage(r)).trimmed().isEmpty()
+                              ? QStringLiteral("The transaction could not be committed and was rolled back.")
+                              : QString::fromUtf8(PQresultErrorMessage(r)).trimmed());
+    else
+        clearError();
+    PQclear(r);
+    return ok;
+}
+
+bool PgConnection::rollback()
+{
+    if (!inTransaction()) {
+        clearError();
+        return true;
+    }
+    if (!simple("ROLLBACK"))
+        return false;
+    clearError();
+    return true;
+}
+
+bool PgConnection::inTransaction() const
+{
+    if (!m_conn)
+        return false;
+    const PGTransactionStatusType s = PQtransactionStatus(m_conn);
+    return s == PQTRANS_INTRANS || s == PQTRANS_INERROR;
+}
+
+}  // namespace db

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "platform/db/connection.h"
+
+#include <QHash>
+#include <QVector>
+
+struct pg_conn;
+
+namespace db {
+
+// The shared database server (PostgreSQL through libpq) behind the same interface as the data
+// file. The program's SQL is written once, for the data file; this class is the one place that
+// makes it mean the same on the server (see translate()).
+class PgConnection : public Connection {
+public:
+    struct Parameters {
+        QString database;
+        QString host;
+        int port = 0;  // 0: the client library's default port
+        QString user;
+        QString password;
+        QString caFile;  // CA certificate the server's certificate is verified against
+        int connectTimeoutSeconds = 5;
+    };
+
+    // Error codes of connect(): 1 the host or port is wrong (refused, unknown host, timed out),
+    // 2 the login was refused, 3 anything else.
+    enum ConnectError { WrongHostOrPort = 1, LoginRefused = 2, OtherFailure = 3 };
+
+    PgConnection();
+    ~PgConnection() override;
+    PgConnection(const PgConnection&) = delete;
+    PgConnection& operator=(const PgConnection&) = delete;
+
+    bool connect(const Parameters& parameters);
+
+    bool isOpen() const override;
+    void close() override;
+    bool execute(const QString& sql, const Params& params = {}) override;
+    std::unique_ptr<RecordSet> select(const QString& sql, const Params& params = {}) override;
+    bool insert(const QString& table, const Record& record) override;
+    qint64 changes() const override { return m_changes; }
+    qint64 lastInsertId() const override { return m_lastInsertId; }
+    std::unique_ptr<RecordSet> tableList() override;
+    std::unique_ptr<RecordSet> columnList(const QString& table) override;
+    bool begin(const QString& name = {}) override;
+    bool commit() override;
+    bool rollback() override;
+    bool inTransaction() const override;
+
+    // What a statement of the program's SQL becomes on the server.
+    struct Translation {
+        enum Kind { Statement, Begin, Commit, Rollback, NoOp, Vacuum };
+        Kind kind = Statement;
+        QString sql;
+        bool isInsert = false;
+    };
+    static Translation translate(const QString& sql);
+    // The declared type of a column as the server stores it.
+    static QString serverType(const QString& declared);
+
+private:
+    struct Prepared {
+        QByteArray name;
+        QVector<unsigned int> paramTypes;
+    };
+    struct Result;
+    std::unique_ptr<Result> run(const QString& sql, const Params& params, bool wantRows);
+    const Prepared* prepare(const QString& translatedSql, int paramCount);
+    bool simple(const char* sql);
+    void failFromConnection(qint64 code = 3);
+
+    pg_conn* m_conn = nullptr;
+    QHash<QString, Prepared> m_prepared;
+    int m_nextStatement = 0;
+    qint64 m_changes = 0;
+    qint64 m_lastInsertId = 0;
+};
+
+}  // namespace db
