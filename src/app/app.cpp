@@ -206,12 +206,7 @@ bool App::CheckForDataFile()
 
 bool App::checkPostgres()
 {
-    // The shared server is reached by the server-mode connection, which this build does not have
-    // yet: say so and end cleanly rather than run without data.
-    ui().message(QStringLiteral("This station is set to work on the shared database server, which this version "
-                                "of the program cannot reach yet. Set the station to its local data file to use it."));
-    quit();
-    return false;
+    return RDB->ServerStartup();
 }
 
 void App::finishOpen()

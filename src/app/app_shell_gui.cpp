@@ -1,5 +1,6 @@
 #include "app/app_shell_gui.h"
 
+#include "app/connect_window.h"
 #include "app/data_updater_window.h"
 #include "main_window/about_window.h"
 
@@ -41,8 +42,12 @@ void GuiShell::menuOff()
 {
 }
 
-void GuiShell::showConnect(const QString&)
+void GuiShell::showConnect(const QString& host)
 {
+    Connect window;
+    if (!host.isEmpty())
+        window.Host->setText(host);
+    window.exec();
 }
 
 void GuiShell::showUpdater()

@@ -36,6 +36,16 @@ public:
     bool isOpen() const { return RBData && RBData->isOpen(); }
 
     // ===================================================================================
+    // Shared-server start-up (vrn_server.cpp)
+    // ===================================================================================
+    // Connects to the server named by the connect script: the default port first, then the
+    // script's port. On success runs the second half of start-up; false in every case.
+    bool ServerStartup();
+    // The port line of the connect script as a whole number: leading blanks skipped, the number
+    // at the start read and cut toward zero; 0 when there is none.
+    static int readPort(const QString& line);
+
+    // ===================================================================================
     // Schema, creation and upgrade in place (vrn_schema.cpp)
     // ===================================================================================
     // Creates a new database file of the kind "CREATE", "BACKUP" or "UPLOAD" with the whole

@@ -162,19 +162,17 @@ TEST_F(StartupTest, DataFileThatFailsTheWriteTestEndsAfterLoading)
     EXPECT_TRUE(a().ending());
 }
 
-TEST_F(StartupTest, ServerModeSaysItIsNotAvailableAndQuits)
+TEST_F(StartupTest, ServerModeWithoutAConnectScriptAsksForTheServer)
 {
     writeStation(true);
-    QFile script(programFile(QStringLiteral("ConnectScript.txt")));
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("127.0.0.1\r\n4430\r\n");
-    script.close();
     a().Event_Open();
     EXPECT_TRUE(a().postgres);
-    EXPECT_TRUE(a().ending());
-    EXPECT_TRUE(ui().shown(QStringLiteral("shared database server")));
+    // Once before the folders are made, and once more when the server start-up finds no script.
+    EXPECT_EQ(shell().connectShown, 2);
+    EXPECT_FALSE(a().ending());
     EXPECT_FALSE(QFileInfo::exists(programFile(QStringLiteral("ZRD2011.vrn"))));
-    EXPECT_EQ(shell().connectShown, 0);
+    EXPECT_TRUE(ui().messages.isEmpty());
+    EXPECT_EQ(shell().menuOnCalls, 0);
 }
 
 }  // namespace

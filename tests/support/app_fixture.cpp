@@ -27,10 +27,8 @@ AppFixture::AppFixture()
     a().station().InstallationKey = QByteArray(32, '\x5a');
 }
 
-namespace {
-
 // The facts of the test server that scripts/test-postgres wrote for this run.
-db::PgConnection::Parameters serverParameters(const QString& database)
+db::PgConnection::Parameters testServerParameters(const QString& database)
 {
     db::PgConnection::Parameters p;
     QFile f(qEnvironmentVariable("LUNCHROOM_PGTEST_ENV"));
@@ -49,10 +47,12 @@ db::PgConnection::Parameters serverParameters(const QString& database)
     return p;
 }
 
+namespace {
+
 std::unique_ptr<db::PgConnection> adminConnection()
 {
     auto admin = std::make_unique<db::PgConnection>();
-    if (!admin->connect(serverParameters(QStringLiteral("postgres"))))
+    if (!admin->connect(testServerParameters(QStringLiteral("postgres"))))
         ADD_FAILURE() << "The test server cannot be reached: " << admin->errorMessage().toStdString();
     return admin;
 }
@@ -69,31 +69,40 @@ AppFixture::~AppFixture()
     if (a().RDB && a().RDB->isOpen())
         a().RDB->CloseNewData();
     a().setShell(nullptr);
-    if (!m_serverDatabase.isEmpty()) {
+    if (!m_serverDatabases.isEmpty()) {
         auto admin = adminConnection();
-        admin->execute(QStringLiteral("DROP DATABASE IF EXISTS ") + m_serverDatabase);
+        for (const QString& name : std::as_const(m_serverDatabases))
+            admin->execute(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(name));
     }
+}
+
+QString AppFixture::createServerDatabase()
+{
+    static std::atomic<int> counter{0};
+    const QString name = QStringLiteral("t%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
+    {
+        auto admin = adminConnection();
+        EXPECT_TRUE(admin->execute(QStringLiteral("CREATE DATABASE ") + name)) << admin->errorMessage().toStdString();
+    }
+    m_serverDatabases << name;
+    const db::PgConnection::Parameters p = testServerParameters(name);
+    a().station().ServerUser = p.user;
+    a().station().ServerPassword = p.password;
+    a().station().ServerCAFile = p.caFile;
+    db::PgConnection connection;
+    EXPECT_TRUE(connection.connect(p)) << connection.errorMessage().toStdString();
+    for (const QString& statement : ServerSchema::statements())
+        EXPECT_TRUE(connection.execute(statement)) << statement.toStdString() << ": " << connection.errorMessage().toStdString();
+    return name;
 }
 
 void AppFixture::openServerDatabase()
 {
-    static std::atomic<int> counter{0};
-    m_serverDatabase = QStringLiteral("t%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
-    {
-        auto admin = adminConnection();
-        ASSERT_TRUE(admin->execute(QStringLiteral("CREATE DATABASE ") + m_serverDatabase))
-            << admin->errorMessage().toStdString();
-    }
-    const db::PgConnection::Parameters p = serverParameters(m_serverDatabase);
+    const QString name = createServerDatabase();
     a().postgres = true;
-    a().RdbDataFile = m_serverDatabase;
-    a().station().ServerUser = p.user;
-    a().station().ServerPassword = p.password;
-    a().station().ServerCAFile = p.caFile;
+    a().RdbDataFile = name;
     auto connection = std::make_unique<db::PgConnection>();
-    ASSERT_TRUE(connection->connect(p)) << connection->errorMessage().toStdString();
-    for (const QString& statement : ServerSchema::statements())
-        ASSERT_TRUE(connection->execute(statement)) << statement.toStdString() << ": " << connection->errorMessage().toStdString();
+    ASSERT_TRUE(connection->connect(testServerParameters(name))) << connection->errorMessage().toStdString();
     a().RDB = std::make_unique<VRN>();
     a().RDB->setConnection(std::move(connection));
     a().OpenFlag = true;

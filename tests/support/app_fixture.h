@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "app/app_shell.h"
+#include "platform/db/pg_connection.h"
 #include "support/scripted_ui.h"
 
 #include <QTemporaryDir>
@@ -54,6 +55,9 @@ protected:
     // (LUNCHROOM_PGTEST_ENV names the test server's facts), a new database on the test server in server mode.
     void openNewDataFile();
     static bool onServer();
+    // A new database with the whole schema on the test server (dropped when the test ends);
+    // the station settings get the server account. Returns its name.
+    QString createServerDatabase();
     // Makes inserts of the given value into a table fail, to show what a failing statement does.
     void refuseInserts(const QString& table, const QString& column, const QString& value);
     // Every row of a table as text (columns joined by "|", rows by "\n"), in row-id order.
@@ -65,13 +69,16 @@ protected:
 
 private:
     void openServerDatabase();
-    QString m_serverDatabase;
+    QStringList m_serverDatabases;
     QTemporaryDir m_dir;
     AppScope m_scope;
     ScriptedUi* m_ui = nullptr;
     platform::FixedClock* m_clock = nullptr;
     RecordingShell m_shell;
 };
+
+// The test server's connection facts for one database.
+db::PgConnection::Parameters testServerParameters(const QString& database);
 
 // Runs the stock sqlite3 client on a file; returns what it printed (stdout and stderr).
 QString runSqlite3(const QString& file, const QString& sql, int* exitCode = nullptr);

@@ -81,7 +81,12 @@ QString rewriteStatement(const QString& sql)
         const QString upper = key.trimmed().toUpper();
         if (upper.isEmpty() || upper.contains(QStringLiteral(" NULLS ")))
             return key;
-        return key + (upper.endsWith(QStringLiteral(" DESC")) ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST"));
+        qsizetype end = key.size();
+        while (end > 0 && key[end - 1].isSpace())
+            --end;
+        return key.left(end) +
+               (upper.endsWith(QStringLiteral(" DESC")) ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST")) +
+               key.mid(end);
     };
     auto endOrder = [&]() {
         const QString done = finishKey(orders.back().key);
@@ -134,7 +139,7 @@ QString rewriteStatement(const QString& sql)
                 static const QRegularExpression by(QStringLiteral("^\\s+BY\\b"), QRegularExpression::CaseInsensitiveOption);
                 const auto m = by.match(sql.mid(j));
                 if (m.hasMatch()) {
-                    sink() += word + m.captured(0) + QLatin1Char(' ');
+                    sink() += word + m.captured(0);
                     orders.push_back({depth, QString()});
                     i = j + static_cast<int>(m.capturedLength(0)) - 1;
                     continue;
@@ -441,11 +446,25 @@ std::unique_ptr<PgConnection::Result> PgConnection::run(const QString& sql, cons
         break;
     }
 
-    const Prepared* p = prepare(t.sql, static_cast<int>(params.size()));
-    if (!p)
+    // Inside a transaction every statement stands alone, as on the data file: a failed one is
+    // undone by itself and the transaction goes on.
+    const bool guarded = inTransaction();
+    if (guarded && !simple("SAVEPOINT lr_statement"))
         return nullptr;
+    auto undo = [&](const QString& message) {
+        if (guarded) {
+            simple("ROLLBACK TO SAVEPOINT lr_statement");
+            simple("RELEASE SAVEPOINT lr_statement");
+        }
+        setError(true, 1, message);
+    };
+    const Prepared* p = prepare(t.sql, static_cast<int>(params.size()));
+    if (!p) {
+        undo(errorMessage());
+        return nullptr;
+    }
     if (p->paramTypes.size() != params.size()) {
-        setError(true, 1, QStringLiteral("Statement expects %1 values, %2 given.").arg(p->paramTypes.size()).arg(params.size()));
+        undo(QStringLiteral("Statement expects %1 values, %2 given.").arg(p->paramTypes.size()).arg(params.size()));
         return nullptr;
     }
     std::vector<QByteArray> storage(params.size());
@@ -495,22 +514,12 @@ std::unique_ptr<PgConnection::Result> PgConnection::run(const QString& sql, cons
         values[i] = storage[i].constData();
     }
 
-    // Inside a transaction every statement stands alone, as on the data file: a failed one is
-    // undone by itself and the transaction goes on.
-    const bool guarded = inTransaction();
-    if (guarded && !simple("SAVEPOINT lr_statement"))
-        return nullptr;
     auto result = std::make_unique<Result>();
     result->res = PQexecPrepared(m_conn, p->name.constData(), static_cast<int>(params.size()), values.data(),
                                  lengths.data(), formats.data(), 0);
     const ExecStatusType st = PQresultStatus(result->res);
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
-        const QString message = QString::fromUtf8(PQresultErrorMessage(result->res)).trimmed();
-        if (guarded) {
-            simple("ROLLBACK TO SAVEPOINT lr_statement");
-            simple("RELEASE SAVEPOINT lr_statement");
-        }
-        setError(true, 1, message);
+        undo(QString::fromUtf8(PQresultErrorMessage(result->res)).trimmed());
         return nullptr;
     }
     if (guarded)

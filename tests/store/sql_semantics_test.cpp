@@ -1,0 +1,79 @@
+// The program's SQL gives the same answers on the data file and on the shared server.
+#include "store/vrn.h"
+#include "support/app_fixture.h"
+
+namespace {
+
+class SqlSemanticsTest : public AppFixture {
+protected:
+    void SetUp() override { openNewDataFile(); }
+    db::Connection& c() { return *a().RDB->RBData; }
+    QStringList column(const QString& sql, const QVector<QVariant>& params = {})
+    {
+        QStringList out;
+        auto rows = c().select(sql, params);
+        EXPECT_TRUE(rows) << c().errorMessage().toStdString();
+        for (int r = 0; rows && r < rows->rowCount(); ++r)
+            out << db::RecordSet::asText(rows->at(r, 0));
+        return out;
+    }
+};
+
+TEST_F(SqlSemanticsTest, TextSortsByteWiseWithEmptyValuesFirst)
+{
+    for (const char* last : {"b", "B", "a", "", "Z"})
+        exec(QStringLiteral("INSERT INTO Students (ID, Last) VALUES (?, ?)"), {qint64(10 + last[0]), QString::fromUtf8(last)});
+    exec(QStringLiteral("INSERT INTO Students (ID) VALUES (99)"));
+    EXPECT_EQ(column(QStringLiteral("SELECT Last FROM Students WHERE ID > 0 ORDER BY Last")),
+              (QStringList{QString(), QString(), QStringLiteral("B"), QStringLiteral("Z"), QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(column(QStringLiteral("SELECT ID FROM Students WHERE ID > 0 ORDER BY Last DESC, ID")).last(), QStringLiteral("99"));
+    EXPECT_EQ(column(QStringLiteral("SELECT Last FROM Students WHERE Last LIKE ? ORDER BY Last"), {QStringLiteral("b%")}),
+              (QStringList{QStringLiteral("B"), QStringLiteral("b")}));
+}
+
+TEST_F(SqlSemanticsTest, NumbersAndTextMeetAsOnTheDataFile)
+{
+    exec(QStringLiteral("INSERT INTO Students (ID, Balance, Lunches) VALUES (?, ?, ?)"), {QStringLiteral("5"), QStringLiteral("12.5"), QString()});
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Balance FROM Students WHERE ID = ?"), {qint64(5)}), QStringLiteral("12.5"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Lunches FROM Students WHERE ID = ?"), {QStringLiteral("5")}), QString());
+    // A number column compared with text that is no number finds nothing, and fails nothing.
+    EXPECT_TRUE(column(QStringLiteral("SELECT ID FROM Students WHERE ID = ?"), {QStringLiteral("F12")}).isEmpty());
+    EXPECT_FALSE(c().error());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Students WHERE ID > 0 AND Balance < ?"), {qint64(20)}), QStringLiteral("1"));
+}
+
+TEST_F(SqlSemanticsTest, RowIdsTransactionsAndCompaction)
+{
+    ASSERT_TRUE(c().insert(QStringLiteral("Meal"), {{QStringLiteral("MealID"), QStringLiteral("7")}, {QStringLiteral("MealType"), QStringLiteral("L")}}));
+    const qint64 id = c().lastInsertId();
+    EXPECT_GT(id, 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT MealID FROM Meal WHERE rowid = ?"), {id}), QStringLiteral("7"));
+    EXPECT_EQ(scalar(QStringLiteral("Select rowid, * from Meal")), QString::number(id));
+
+    // Inside a transaction a failing statement is undone alone and the rest goes on.
+    ASSERT_TRUE(c().execute(QStringLiteral("Begin Transaction PostMeal")));
+    exec(QStringLiteral("DELETE FROM Meal WHERE rowid = ?"), {id});
+    EXPECT_FALSE(c().execute(QStringLiteral("INSERT INTO NoSuchTable VALUES (1)")));
+    exec(QStringLiteral("INSERT INTO Meal (MealID) VALUES ('8')"));
+    ASSERT_TRUE(c().execute(QStringLiteral("End Transaction PostMeal")));
+    EXPECT_EQ(column(QStringLiteral("SELECT MealID FROM Meal")), QStringList{QStringLiteral("8")});
+    EXPECT_FALSE(c().execute(QStringLiteral("End Transaction")));  // nothing open
+    EXPECT_TRUE(c().execute(QStringLiteral("VACUUM")));
+}
+
+TEST_F(SqlSemanticsTest, TablesAndColumnsAreListed)
+{
+    auto tables = c().tableList();
+    ASSERT_TRUE(tables);
+    QStringList names;
+    for (int r = 0; r < tables->rowCount(); ++r)
+        names << tables->at(r, 0).toString().toLower();
+    for (const char* t : {"families", "application", "history", "letters", "meal", "message", "parentcheck", "pictures", "prefs", "students", "summaries"})
+        EXPECT_TRUE(names.contains(QLatin1String(t))) << t;
+    auto columns = c().columnList(QStringLiteral("Summaries"));
+    ASSERT_TRUE(columns);
+    EXPECT_EQ(columns->rowCount(), 21);
+    EXPECT_EQ(columns->at(20, 0).toString().toLower(), QStringLiteral("adjust"));
+}
+
+}  // namespace
