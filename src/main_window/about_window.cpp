@@ -156,12 +156,12 @@ About::About()
     }
     applyAvailability();
 
-    QEV = new QevPolling(this);
-    QEVTimer = QEV->QEVTimer;
-    QEVBtnUpdate = QEV->QEVBtnUpdate;
-    QEVLoadTimer = QEV->QEVLoadTimer;
-    QEVLoadButton = QEV->QEVLoadButton;
-    connect(QEV, &QevPolling::captionChanged, this, [this](const QString& caption) {
+    polling = new QevPolling(this);
+    QEVTimer = polling->QEVTimer;
+    QEVBtnUpdate = polling->QEVBtnUpdate;
+    QEVLoadTimer = polling->QEVLoadTimer;
+    QEVLoadButton = polling->QEVLoadButton;
+    connect(polling, &QevPolling::captionChanged, this, [this](const QString& caption) {
         QEVBtn->setText(caption);
         QEVBtn->update();
     });

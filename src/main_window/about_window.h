@@ -61,16 +61,16 @@ public:
     // Progress of a mail transfer; never shown.
     QProgressBar* ULProgress;
 
-    // The online-payment polling, its timers and its count (QEV->QEVCount).
-    QevPolling* QEV;
+    // The online-payment polling, its timers and its count (polling->QEVCount).
+    QevPolling* polling;
     QTimer* QEVTimer;
     QTimer* QEVBtnUpdate;
     QTimer* QEVLoadTimer;
     QTimer* QEVLoadButton;
 
     // Starts or stops the polling from App.QEVAutoCheck; run once at the end of start-up.
-    void QEVTimerCheck() { QEV->QEVTimerCheck(); }
-    void QEVInfoUpdate() { QEV->QEVInfoUpdate(); }
+    void QEVTimerCheck() { polling->QEVTimerCheck(); }
+    void QEVInfoUpdate() { polling->QEVInfoUpdate(); }
 
     // The twenty buttons of the left column, top to bottom.
     QList<QPushButton*> launcherButtons() const;
