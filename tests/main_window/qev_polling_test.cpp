@@ -1,4 +1,6 @@
 // The online-payment polling against a real HTTPS server on 127.0.0.1 and a real data file.
+#include "app/app_shell_gui.h"
+#include "main_window/about_window.h"
 #include "main_window/qev_polling.h"
 #include "store/vrn.h"
 #include "support/app_fixture.h"
@@ -284,4 +286,31 @@ TEST_F(QevPollingTest, ASecondFetchWaitsForTheFirst)
     ASSERT_TRUE(waitUntil([this] { return !poller.fetching(); }));
     QCoreApplication::processEvents();
     EXPECT_EQ(finished, 1);
+}
+
+TEST_F(QevPollingTest, StartUpArmsThePollingAndTheMainWindowShowsTheCount)
+{
+    server.setReply("10001\t1001\tLunch\tREF-1\n10002\tF3\tLunch\tREF-2\n10003\t1001\tLunch\tREF-OLD\n");
+    ASSERT_TRUE(a().RDB->PerfAdd(QStringLiteral("410"), QStringLiteral("4321")));
+    ASSERT_TRUE(a().RDB->PerfAdd(QStringLiteral("412"), QStringLiteral("2026-12-01 09:00:00")));
+    ASSERT_TRUE(a().RDB->PerfAdd(QStringLiteral("413"), QStringLiteral("1")));
+    GuiShell gui;
+    a().setShell(&gui);
+
+    a().finishOpen();  // the second half of start-up, with the data open
+
+    About& about = About::instance();
+    EXPECT_EQ(about.QEVLast->text(), QStringLiteral("2026-12-01 09:00:00"));
+    EXPECT_TRUE(about.QEVTimer->isActive());
+    EXPECT_EQ(about.QEVTimer->interval(), 600000);
+    // The timers run from the event loop: one second later the fetch starts, and the caption
+    // timer shows its count.
+    const bool shown = waitUntil([&] { return about.QEVBtn->text() == QStringLiteral("QEV Deposits: 2"); });
+    EXPECT_TRUE(shown) << about.QEVBtn->text().toStdString();
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests()[0].body, QByteArray("Merchant_ID=4321&Merchant_Code=&Category=Lunch%20Money&"
+                                                    "StartDate=2026-12-01&EndDate=2026-12-16"));
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().lastMessage().toStdString();
+    delete &about;
+    a().setShell(&shell());
 }
