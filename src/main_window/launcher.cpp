@@ -25,19 +25,20 @@ bool openForOtherKind(LauncherWindows& w, const QString& window, const QString& 
     return true;
 }
 
+// The three meal buttons write the same selectors; breakfast and snack set the title before the
+// window code and meal kind, lunch after them.
 void tillSteps(LauncherWindows& w, const QString& trans, const QString& transaction, const QString& title,
-               int order)
+               bool titleFirst)
 {
     if (openForOtherKind(w, Lunch, title))
         return;
     App& a = app();
     a.trans = trans;
-    // The three meal buttons write the same selectors in slightly different orders; each keeps its own.
-    if (order == 0) {  // breakfast, snack: title, then the window code and the meal kind
+    if (titleFirst) {
         w.setTitle(Lunch, title);
         a.WhichWindow = 1;
         a.Transaction = transaction;
-    } else {  // lunch: meal kind and code, then the title
+    } else {
         a.Transaction = transaction;
         a.WhichWindow = 1;
         w.setTitle(Lunch, title);
@@ -95,13 +96,13 @@ const QVector<Button>& buttons()
     static const QVector<Button> all = {
         {QStringLiteral("BreakfastBtn"), {Lunch},
          [](LauncherWindows& w) {
-             tillSteps(w, QStringLiteral("B"), QStringLiteral("Breakfast"), QStringLiteral("Breakfast Transactions"), 0);
+             tillSteps(w, QStringLiteral("B"), QStringLiteral("Breakfast"), QStringLiteral("Breakfast Transactions"), true);
          }},
         {QStringLiteral("BreakfastRptBtn"), {MealReport},
          [](LauncherWindows& w) { mealReportSteps(w, QStringLiteral("Breakfast Report"), false); }},
         {QStringLiteral("LunchBtn"), {Lunch},
          [](LauncherWindows& w) {
-             tillSteps(w, QStringLiteral("L"), QStringLiteral("Lunch"), QStringLiteral("Lunch Transactions"), 1);
+             tillSteps(w, QStringLiteral("L"), QStringLiteral("Lunch"), QStringLiteral("Lunch Transactions"), false);
          }},
         {QStringLiteral("LunchRptBtn"), {MealReport},
          [](LauncherWindows& w) { mealReportSteps(w, QStringLiteral("Lunch Report"), true); }},
@@ -114,7 +115,7 @@ const QVector<Button>& buttons()
         {QStringLiteral("DepositRptBtn"), {DepositReport}, [](LauncherWindows& w) { depositReportSteps(w); }},
         {QStringLiteral("SnackBtn"), {Lunch},
          [](LauncherWindows& w) {
-             tillSteps(w, QStringLiteral("S"), QStringLiteral("Snack"), QStringLiteral("Snack Transactions"), 0);
+             tillSteps(w, QStringLiteral("S"), QStringLiteral("Snack"), QStringLiteral("Snack Transactions"), true);
          }},
         {QStringLiteral("SnackRptBtn"), {MealReport},
          [](LauncherWindows& w) { mealReportSteps(w, QStringLiteral("Snack Report"), true); }},
