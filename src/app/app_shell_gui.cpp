@@ -35,7 +35,7 @@ void GuiShell::qevTimerCheck()
 
 void GuiShell::menuOn()
 {
-    // Launcher buttons are enabled here as the windows they open are added.
+    About::instance().MenuOn();
 }
 
 void GuiShell::menuOff()

@@ -78,6 +78,7 @@ bool StationSettings::load(const QString& path, QString* error)
         else if (key == QLatin1String("ServerCAFile")) ServerCAFile = value;
         else if (key == QLatin1String("UploadKey")) UploadKey = value;
         else if (key == QLatin1String("PaymentHost")) PaymentHost = value;
+        else if (key == QLatin1String("PaymentCAFile")) PaymentCAFile = value;
         else if (key == QLatin1String("InstallationKey")) InstallationKey = QByteArray::fromBase64(value.trimmed().toLatin1());
     }
     return true;
@@ -113,6 +114,7 @@ bool StationSettings::save(const QString& path, QString* error) const
     put("ServerCAFile", ServerCAFile);
     put("UploadKey", UploadKey);
     put("PaymentHost", PaymentHost);
+    put("PaymentCAFile", PaymentCAFile);
     put("InstallationKey", QString::fromLatin1(InstallationKey.toBase64()));
     f.write(text.toUtf8());
     if (!f.commit()) {

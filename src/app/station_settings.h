@@ -19,6 +19,7 @@ struct StationSettings {
     QString ServerCAFile;                 // CA certificate that verifies the server
     QString UploadKey;                    // key of the upload file for the parent web service
     QString PaymentHost;                  // host of the online-payment service
+    QString PaymentCAFile;                // CA certificates that verify it (empty: the system's)
     QByteArray InstallationKey;           // 32 bytes; protects the secret settings in the database
 
     // Reads the file; a missing file gives the defaults. False with a message when the file

@@ -1,16 +1,30 @@
 #include "main_window/about_window.h"
 
 #include "app/app.h"
+#include "main_window/launcher.h"
+#include "main_window/launcher_windows_gui.h"
 #include "ui/code_gui.h"
 #include "ui/zrm.h"
 
+#include <QApplication>
 #include <QCloseEvent>
-#include <QCoreApplication>
+#include <QMouseEvent>
 #include <QPointer>
 
 namespace {
 
 QPointer<About> g_about;
+
+WindowDirectory& programWindows()
+{
+    static WindowDirectory directory;
+    return directory;
+}
+
+QString buildLine()
+{
+    return QStringLiteral("Built with Qt ") + QLatin1String(QT_VERSION_STR);
+}
 
 QPushButton* launcher(QWidget* parent, const char* name, const QString& caption, int top)
 {
@@ -24,12 +38,15 @@ QPushButton* launcher(QWidget* parent, const char* name, const QString& caption,
     return b;
 }
 
-QLabel* label(QWidget* parent, const char* name, const QRect& geometry, int pointSize, bool bold, const QString& color)
+QLabel* label(QWidget* parent, const char* name, const QRect& geometry, const QString& family, int pointSize,
+              bool bold, const QString& color)
 {
     auto* l = new QLabel(parent);
     l->setObjectName(QLatin1String(name));
     l->setGeometry(geometry);
     QFont f = l->font();
+    if (!family.isEmpty())
+        f.setFamily(family);
     f.setPointSize(pointSize);
     f.setBold(bold);
     l->setFont(f);
@@ -55,9 +72,23 @@ About::About()
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Cantora 2020"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(878, 630);
     setAutoFillBackground(true);
-    setStyleSheet(QStringLiteral("About { background-color: #1d3b5c; }"));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+
+    // The backdrop covers the whole window and lets presses through to it.
+    Canvas1 = new QWidget(this);
+    Canvas1->setObjectName(QStringLiteral("Canvas1"));
+    Canvas1->setGeometry(0, 0, 878, 630);
+    Canvas1->setAttribute(Qt::WA_TransparentForMouseEvents);
+    Canvas1->setAttribute(Qt::WA_StyledBackground);
+    Canvas1->setFocusPolicy(Qt::NoFocus);
+    Canvas1->setStyleSheet(QStringLiteral(
+        "#Canvas1 { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #2b5a87, stop:0.6 #1d3b5c, "
+        "stop:1 #10243a); }"));
 
     BreakfastBtn = launcher(this, "BreakfastBtn", QStringLiteral("Breakfast"), 15);
     BreakfastRptBtn = launcher(this, "BreakfastRptBtn", QStringLiteral("Breakfast Report"), 40);
@@ -81,46 +112,146 @@ About::About()
     QEVBtn = launcher(this, "QEVBtn", QStringLiteral("QEV"), 530);
     QEVBtn->setToolTip(QStringLiteral("This button serves the online card-payment service. A school that wants to use "
                                       "the service contacts Norvex."));
-    // Every launcher stays off until the window it opens exists and the menu rules turn it on.
-    for (QPushButton* b : launcherButtons())
+    // The backup, web-service and online-payment buttons stay off until their work is added.
+    for (QPushButton* b : {BackupBtn, UploadBtn, LaunchRirir, QEVBtn})
         b->setEnabled(false);
 
-    const QString build = app().Version;
-    StaticText3 = label(this, "StaticText3", QRect(154, 454, 201, 21), 9, false, QStringLiteral("white"));
+    const QString build = buildLine();
+    StaticText3 = label(this, "StaticText3", QRect(154, 454, 201, 21), QStringLiteral("Arial"), 9, false,
+                        QStringLiteral("white"));
     StaticText3->setText(build);
-    Type = label(this, "Type", QRect(154, 515, 98, 17), 10, true, QStringLiteral("black"));
+    Type = label(this, "Type", QRect(154, 515, 98, 17), QStringLiteral("Times"), 10, true, QStringLiteral("black"));
     Type->setStyleSheet(QStringLiteral("color: black; background: #d8d8d8;"));
-    Registered = label(this, "Registered", QRect(574, 486, 296, 21), 18, true, QStringLiteral("white"));
-    schooladdrs = label(this, "schooladdrs", QRect(574, 514, 284, 21), 10, false, QStringLiteral("white"));
-    csz = label(this, "csz", QRect(574, 533, 272, 21), 10, false, QStringLiteral("white"));
-    phone = label(this, "phone", QRect(574, 552, 284, 21), 10, false, QStringLiteral("white"));
+    Registered = label(this, "Registered", QRect(574, 486, 296, 21), QString(), 18, true, QStringLiteral("white"));
+    schooladdrs = label(this, "schooladdrs", QRect(574, 514, 284, 21), QString(), 10, false, QStringLiteral("white"));
+    csz = label(this, "csz", QRect(574, 533, 272, 21), QString(), 10, false, QStringLiteral("white"));
+    phone = label(this, "phone", QRect(574, 552, 284, 21), QString(), 10, false, QStringLiteral("white"));
     for (QLabel* l : {Registered, schooladdrs, csz, phone})
         l->setText(build);
-    LastQEV1 = label(this, "LastQEV1", QRect(0, 575, 59, 20), 10, false, QStringLiteral("#CCCCCC"));
+    LastQEV1 = label(this, "LastQEV1", QRect(0, 575, 59, 20), QString(), 10, false, QStringLiteral("#CCCCCC"));
     LastQEV1->setText(QStringLiteral("Last QEV: "));
     LastQEV1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    QEVLast = label(this, "QEVLast", QRect(63, 575, 197, 20), 10, false, QStringLiteral("#CCCCCC"));
-    Version = label(this, "Version", QRect(574, 575, 265, 54), 10, false, QStringLiteral("#E6E6E6"));
+    QEVLast = label(this, "QEVLast", QRect(63, 575, 197, 20), QString(), 10, false, QStringLiteral("#CCCCCC"));
+    Version = label(this, "Version", QRect(574, 575, 265, 54), QStringLiteral("Arial"), 10, false,
+                    QStringLiteral("#E6E6E6"));
     Version->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    ULProgress = new QProgressBar(this);
+    ULProgress->setObjectName(QStringLiteral("ULProgress"));
+    ULProgress->setGeometry(205, 575, 345, 21);
+    ULProgress->setMaximum(100);
+    ULProgress->setValue(0);
+    ULProgress->hide();
 
     PictureButton1 = new QPushButton(QStringLiteral("?"), this);
     PictureButton1->setObjectName(QStringLiteral("PictureButton1"));
     PictureButton1->setGeometry(11, 600, 21, 20);
     PictureButton1->setFocusPolicy(Qt::NoFocus);
-    connect(PictureButton1, &QPushButton::clicked, this,
-            [this] { app().ui().openUrl(ZRM::ManualUrl(windowTitle())); });
+    connect(PictureButton1, &QPushButton::clicked, this, &About::PictureButton1_Action);
 
-    QEVTimer = new QTimer(this);
-    QEVTimer->setObjectName(QStringLiteral("QEVTimer"));
+    for (const Launcher::Button& b : Launcher::buttons()) {
+        QPushButton* button = findChild<QPushButton*>(b.name, Qt::FindDirectChildrenOnly);
+        if (button)
+            connect(button, &QPushButton::clicked, this, [this, name = b.name] { launch(name); });
+    }
+    applyAvailability();
+
+    polling = new QevPolling(this);
+    QEVTimer = polling->QEVTimer;
+    QEVBtnUpdate = polling->QEVBtnUpdate;
+    QEVLoadTimer = polling->QEVLoadTimer;
+    QEVLoadButton = polling->QEVLoadButton;
+    connect(polling, &QevPolling::captionChanged, this, [this](const QString& caption) {
+        QEVBtn->setText(caption);
+        QEVBtn->update();
+    });
 }
 
 QList<QPushButton*> About::launcherButtons() const
 {
-    return {BreakfastBtn,   BreakfastRptBtn, LunchBtn,    LunchRptBtn,  DepositBtn,       DepositRptBtn,
-            SnackBtn,       SnackRptBtn,     AccountManagerBtn, FamilyManagerBtn, ListWizardBtn, HistoryBtn,
-            SummariesBtn,   LastReportMgrBtn, PreferencesBtn, BtnApplicationAlanyze, BackupBtn, UploadBtn,
-            LaunchRirir,    QEVBtn};
+    return {BreakfastBtn,   BreakfastRptBtn,   LunchBtn,       LunchRptBtn,           DepositBtn,
+            DepositRptBtn,  SnackBtn,          SnackRptBtn,    AccountManagerBtn,     FamilyManagerBtn,
+            ListWizardBtn,  HistoryBtn,        SummariesBtn,   LastReportMgrBtn,      PreferencesBtn,
+            BtnApplicationAlanyze, BackupBtn,  UploadBtn,      LaunchRirir,           QEVBtn};
 }
+
+// ---------------------------------------------------------------------------------------------
+// Launcher buttons
+// ---------------------------------------------------------------------------------------------
+
+LauncherWindows& About::windows()
+{
+    return m_windows ? *m_windows : programWindows();
+}
+
+void About::setWindows(LauncherWindows* windows)
+{
+    m_windows = windows;
+    applyAvailability();
+}
+
+bool About::works(QPushButton* button)
+{
+    const Launcher::Button* b = Launcher::find(button->objectName());
+    return b && Launcher::available(*b, windows());
+}
+
+void About::applyAvailability()
+{
+    for (const Launcher::Button& b : Launcher::buttons())
+        if (QPushButton* button = findChild<QPushButton*>(b.name, Qt::FindDirectChildrenOnly))
+            button->setEnabled(Launcher::available(b, windows()));
+}
+
+void About::launch(const QString& button)
+{
+    Launcher::press(button, windows());
+}
+
+void About::BreakfastBtn_Action() { launch(QStringLiteral("BreakfastBtn")); }
+void About::BreakfastRptBtn_Action() { launch(QStringLiteral("BreakfastRptBtn")); }
+void About::LunchBtn_Action() { launch(QStringLiteral("LunchBtn")); }
+void About::LunchRptBtn_Action() { launch(QStringLiteral("LunchRptBtn")); }
+void About::DepositBtn_Action() { launch(QStringLiteral("DepositBtn")); }
+void About::DepositRptBtn_Action() { launch(QStringLiteral("DepositRptBtn")); }
+void About::SnackBtn_Action() { launch(QStringLiteral("SnackBtn")); }
+void About::SnackRptBtn_Action() { launch(QStringLiteral("SnackRptBtn")); }
+void About::AccountManagerBtn_Action() { launch(QStringLiteral("AccountManagerBtn")); }
+void About::FamilyManagerBtn_Action() { launch(QStringLiteral("FamilyManagerBtn")); }
+void About::ListWizardBtn_Action() { launch(QStringLiteral("ListWizardBtn")); }
+void About::HistoryBtn_Action() { launch(QStringLiteral("HistoryBtn")); }
+void About::SummariesBtn_Action() { launch(QStringLiteral("SummariesBtn")); }
+void About::LastReportMgrBtn_Action() { launch(QStringLiteral("LastReportMgrBtn")); }
+void About::PreferencesBtn_Action() { launch(QStringLiteral("PreferencesBtn")); }
+void About::BtnApplicationAlanyze_Action() { launch(QStringLiteral("BtnApplicationAlanyze")); }
+
+void About::PictureButton1_Action()
+{
+    app().ui().openUrl(ZRM::ManualUrl(windowTitle()));
+}
+
+void About::MenuOn()
+{
+    const App& a = app();
+    auto set = [this](QPushButton* b, bool on) { b->setEnabled(on && works(b)); };
+    set(FamilyManagerBtn, a.FamilyBalance);
+    set(LunchRptBtn, a.L > 0);
+    set(BreakfastRptBtn, a.B > 0);
+    set(SnackRptBtn, a.S > 0);
+    set(DepositRptBtn, a.D > 0);
+    if (a.ActLike > 0)
+        PreferencesBtn->setEnabled(false);
+    if (a.LunchOnly == QLatin1String("yes")) {
+        for (QPushButton* b : {UploadBtn, LaunchRirir, QEVBtn, AccountManagerBtn, FamilyManagerBtn, ListWizardBtn,
+                               HistoryBtn, SummariesBtn, LastReportMgrBtn, PreferencesBtn, BtnApplicationAlanyze,
+                               BackupBtn})
+            b->setEnabled(false);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Window events
+// ---------------------------------------------------------------------------------------------
 
 void About::showEvent(QShowEvent* event)
 {
@@ -143,18 +274,60 @@ void About::Event_Open()
 
 void About::closeEvent(QCloseEvent* event)
 {
-    app().HelloOpen = false;
     QWidget::closeEvent(event);
-    QCoreApplication::quit();
+    Event_Close();
 }
 
-void About::QEVTimerCheck()
+void About::Event_Close()
 {
-    if (app().QEVAutoCheck) {
-        QEVTimer->setInterval(600000);
-        QEVTimer->setSingleShot(false);
-        QEVTimer->start();
-    } else {
-        QEVTimer->stop();
+    App& a = app();
+    a.WhichWindow = 0;
+    a.HelloOpen = false;
+    // Ends the program with exit code 0 once control is back in the event loop; the application's
+    // close then closes the data.
+    a.quit();
+}
+
+void About::Event_EnableMenuItems()
+{
+    if (openWindows().size() <= 2)
+        app().MenuOn();
+}
+
+void About::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    if (!Event_MouseDown(p.x(), p.y()))
+        event->ignore();
+}
+
+bool About::Event_MouseDown(int, int)
+{
+    Launcher::bringForward(windows());
+    return false;
+}
+
+QList<QWidget*> About::openWindows()
+{
+    QList<QWidget*> open;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isWindow())
+            continue;
+        const Qt::WindowType type = w->windowType();
+        if (type != Qt::Window && type != Qt::Dialog && type != Qt::Sheet && type != Qt::Tool)
+            continue;
+        if (w->isVisible() || w->property(HiddenByLauncher).toBool())
+            open << w;
+    }
+    return open;
+}
+
+void About::HideAll()
+{
+    for (QWidget* w : openWindows()) {
+        if (w == this)
+            continue;
+        w->setProperty(HiddenByLauncher, true);
+        w->hide();
     }
 }

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "main_window/qev_polling.h"
+
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
+
+class LauncherWindows;
 
 // The main window: the launcher that opens first and stays open, behind the working windows,
 // until the program ends. Closing it ends the program.
@@ -13,6 +18,12 @@ public:
     // The one main window; created on first use.
     static About& instance();
     static bool exists();
+
+    // Set on a window that HideAll hid: it stays open although it is not visible.
+    static constexpr const char* HiddenByLauncher = "hiddenByLauncher";
+
+    // The backdrop of the whole window; presses on it reach the window.
+    QWidget* Canvas1;
 
     // Launcher buttons, top to bottom.
     QPushButton* BreakfastBtn;
@@ -35,6 +46,7 @@ public:
     QPushButton* UploadBtn;
     QPushButton* LaunchRirir;
     QPushButton* QEVBtn;
+    // The help button.
     QPushButton* PictureButton1;
 
     QLabel* StaticText3;
@@ -46,21 +58,75 @@ public:
     QLabel* LastQEV1;
     QLabel* QEVLast;
     QLabel* Version;
+    // Progress of a mail transfer; never shown.
+    QProgressBar* ULProgress;
 
-    // The online-payment polling timer (every 600000 ms while automatic checking is on).
+    // The online-payment polling, its timers and its count (polling->QEVCount).
+    QevPolling* polling;
     QTimer* QEVTimer;
+    QTimer* QEVBtnUpdate;
+    QTimer* QEVLoadTimer;
+    QTimer* QEVLoadButton;
 
-    // Starts or stops the polling from App.QEVAutoCheck.
-    void QEVTimerCheck();
-    // The launcher buttons as a list, top to bottom.
+    // Starts or stops the polling from App.QEVAutoCheck; run once at the end of start-up.
+    void QEVTimerCheck() { polling->QEVTimerCheck(); }
+    void QEVInfoUpdate() { polling->QEVInfoUpdate(); }
+
+    // The twenty buttons of the left column, top to bottom.
     QList<QPushButton*> launcherButtons() const;
+
+    // Launcher buttons: each hides the other windows, writes its run selectors and opens its window.
+    void BreakfastBtn_Action();
+    void BreakfastRptBtn_Action();
+    void LunchBtn_Action();
+    void LunchRptBtn_Action();
+    void DepositBtn_Action();
+    void DepositRptBtn_Action();
+    void SnackBtn_Action();
+    void SnackRptBtn_Action();
+    void AccountManagerBtn_Action();
+    void FamilyManagerBtn_Action();
+    void ListWizardBtn_Action();
+    void HistoryBtn_Action();
+    void SummariesBtn_Action();
+    void LastReportMgrBtn_Action();
+    void PreferencesBtn_Action();
+    void BtnApplicationAlanyze_Action();
+    // Opens the manual's page for this window.
+    void PictureButton1_Action();
+
+    void Event_Open();
+    void Event_Close();
+    // The menu bar is about to be used while this window is in front.
+    void Event_EnableMenuItems();
+    // A press on the window's surface: brings the open working window forward. Never consumes it.
+    bool Event_MouseDown(int x, int y);
+    // Hides every open window but this one; they stay open.
+    void HideAll();
+
+    // This window's part of App.MenuOn: the report, family, settings and meal-entry-only rules.
+    void MenuOn();
+
+    // The working windows the launcher opens: the program's own unless others were given.
+    LauncherWindows& windows();
+    // Gives other windows (null: the program's own) and updates which launcher buttons work.
+    void setWindows(LauncherWindows* windows);
+
+    // The open windows of the program, hidden ones that HideAll hid included.
+    static QList<QWidget*> openWindows();
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     About();
-    void Event_Open();
+    void launch(const QString& button);
+    // Enables the launcher buttons whose windows exist (the rest stay off).
+    void applyAvailability();
+    bool works(QPushButton* button);
+
+    LauncherWindows* m_windows = nullptr;
     bool m_opened = false;
 };

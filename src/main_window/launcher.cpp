@@ -1,0 +1,196 @@
+#include "main_window/launcher.h"
+
+#include "app/app.h"
+
+#include <QHash>
+
+namespace Launcher {
+
+namespace {
+
+const QString Lunch = QStringLiteral("Lunch");
+const QString MealReport = QStringLiteral("MealReport");
+const QString DepositReport = QStringLiteral("DepositReport");
+
+// The till and the meal report serve several kinds with one window. Pressing the button of another
+// kind while that window is open would change its title and selectors but not what it holds, so the
+// open window is brought forward as it is.
+bool openForOtherKind(LauncherWindows& w, const QString& window, const QString& wanted)
+{
+    if (!w.isOpen(window) || w.title(window) == wanted)
+        return false;
+    app().ui().message(QStringLiteral("The ") + w.title(window) + QStringLiteral(" window is still open. Finish "
+                       "and close it before opening ") + wanted + QLatin1Char('.'));
+    w.show(window);
+    return true;
+}
+
+// The three meal buttons write the same selectors; breakfast and snack set the title before the
+// window code and meal kind, lunch after them.
+void tillSteps(LauncherWindows& w, const QString& trans, const QString& transaction, const QString& title,
+               bool titleFirst)
+{
+    if (openForOtherKind(w, Lunch, title))
+        return;
+    App& a = app();
+    a.trans = trans;
+    if (titleFirst) {
+        w.setTitle(Lunch, title);
+        a.WhichWindow = 1;
+        a.Transaction = transaction;
+    } else {
+        a.Transaction = transaction;
+        a.WhichWindow = 1;
+        w.setTitle(Lunch, title);
+    }
+    w.show(Lunch);
+}
+
+void mealReportSteps(LauncherWindows& w, const QString& which, bool titleBeforeCode)
+{
+    if (openForOtherKind(w, MealReport, which))
+        return;
+    App& a = app();
+    a.RebuildMealFlag = false;
+    a.Which = which;
+    if (titleBeforeCode) {
+        w.setTitle(MealReport, a.Which);
+        a.WhichWindow = 10;
+    } else {
+        a.WhichWindow = 10;
+        w.setTitle(MealReport, a.Which);
+    }
+    a.loadingBackup = false;
+    w.show(MealReport);
+}
+
+void depositReportSteps(LauncherWindows& w)
+{
+    App& a = app();
+    // An open run of online payments must not turn into an ordinary deposit report: its posting
+    // would first delete the pending deposits and then post only the online payments.
+    if (w.isOpen(DepositReport) && a.QEVdeposit) {
+        a.ui().message(QStringLiteral("The deposit report holds a run of online payments. Post or close it before "
+                                      "opening an ordinary deposit report."));
+        w.show(DepositReport);
+        return;
+    }
+    a.Which = QStringLiteral("Deposit");
+    a.WhichWindow = 9;
+    a.loadingBackup = false;
+    w.show(DepositReport);
+    a.QEVdeposit = false;
+}
+
+void simple(LauncherWindows& w, const QString& window, qint64 code)
+{
+    if (code > 0)
+        app().WhichWindow = code;
+    w.show(window);
+}
+
+}  // namespace
+
+const QVector<Button>& buttons()
+{
+    static const QVector<Button> all = {
+        {QStringLiteral("BreakfastBtn"), {Lunch},
+         [](LauncherWindows& w) {
+             tillSteps(w, QStringLiteral("B"), QStringLiteral("Breakfast"), QStringLiteral("Breakfast Transactions"), true);
+         }},
+        {QStringLiteral("BreakfastRptBtn"), {MealReport},
+         [](LauncherWindows& w) { mealReportSteps(w, QStringLiteral("Breakfast Report"), false); }},
+        {QStringLiteral("LunchBtn"), {Lunch},
+         [](LauncherWindows& w) {
+             tillSteps(w, QStringLiteral("L"), QStringLiteral("Lunch"), QStringLiteral("Lunch Transactions"), false);
+         }},
+        {QStringLiteral("LunchRptBtn"), {MealReport},
+         [](LauncherWindows& w) { mealReportSteps(w, QStringLiteral("Lunch Report"), true); }},
+        {QStringLiteral("DepositBtn"), {QStringLiteral("Deposit")},
+         [](LauncherWindows& w) {
+             app().WhichWindow = 8;
+             app().trans = QStringLiteral("D");
+             w.show(QStringLiteral("Deposit"));
+         }},
+        {QStringLiteral("DepositRptBtn"), {DepositReport}, [](LauncherWindows& w) { depositReportSteps(w); }},
+        {QStringLiteral("SnackBtn"), {Lunch},
+         [](LauncherWindows& w) {
+             tillSteps(w, QStringLiteral("S"), QStringLiteral("Snack"), QStringLiteral("Snack Transactions"), true);
+         }},
+        {QStringLiteral("SnackRptBtn"), {MealReport},
+         [](LauncherWindows& w) { mealReportSteps(w, QStringLiteral("Snack Report"), true); }},
+        {QStringLiteral("AccountManagerBtn"), {QStringLiteral("Data")},
+         [](LauncherWindows& w) { simple(w, QStringLiteral("Data"), 2); }},
+        {QStringLiteral("FamilyManagerBtn"), {QStringLiteral("Families")},
+         [](LauncherWindows& w) { simple(w, QStringLiteral("Families"), 0); }},
+        {QStringLiteral("ListWizardBtn"), {QStringLiteral("Lists"), QStringLiteral("ListWizardSearch")},
+         [](LauncherWindows& w) {
+             app().WhichWindow = 12;
+             w.show(app().ui().controlDown() ? QStringLiteral("ListWizardSearch") : QStringLiteral("Lists"));
+         }},
+        {QStringLiteral("HistoryBtn"), {QStringLiteral("History")},
+         [](LauncherWindows& w) { simple(w, QStringLiteral("History"), 13); }},
+        {QStringLiteral("SummariesBtn"), {QStringLiteral("SummariesWnd")},
+         [](LauncherWindows& w) { simple(w, QStringLiteral("SummariesWnd"), 0); }},
+        {QStringLiteral("LastReportMgrBtn"), {QStringLiteral("LastReport")},
+         [](LauncherWindows& w) {
+             app().LastReportFlag = true;
+             w.show(QStringLiteral("LastReport"));
+         }},
+        {QStringLiteral("PreferencesBtn"), {QStringLiteral("PrefsWnd")},
+         [](LauncherWindows& w) { simple(w, QStringLiteral("PrefsWnd"), 5); }},
+        {QStringLiteral("BtnApplicationAlanyze"), {QStringLiteral("ApplicationAnalyze")},
+         [](LauncherWindows& w) { simple(w, QStringLiteral("ApplicationAnalyze"), 0); }},
+    };
+    return all;
+}
+
+const Button* find(const QString& name)
+{
+    for (const Button& b : buttons())
+        if (b.name == name)
+            return &b;
+    return nullptr;
+}
+
+bool available(const Button& button, const LauncherWindows& windows)
+{
+    for (const QString& w : button.windows)
+        if (!windows.available(w))
+            return false;
+    return true;
+}
+
+bool press(const QString& name, LauncherWindows& windows)
+{
+    const Button* b = find(name);
+    if (!b || !available(*b, windows))
+        return false;
+    windows.hideAll();
+    b->steps(windows);
+    return true;
+}
+
+QString windowOfCode(qint64 code)
+{
+    static const QHash<qint64, QString> table = {
+        {1, QStringLiteral("Lunch")},         {2, QStringLiteral("Data")},
+        {3, QStringLiteral("WndMakeChange")}, {5, QStringLiteral("PrefsWnd")},
+        {6, QStringLiteral("Answer")},        {7, QStringLiteral("Ask")},
+        {8, QStringLiteral("Deposit")},       {9, QStringLiteral("DepositReport")},
+        {10, QStringLiteral("MealReport")},   {11, QStringLiteral("Progress")},
+        {12, QStringLiteral("Lists")},        {13, QStringLiteral("History")},
+    };
+    return table.value(code);
+}
+
+bool bringForward(LauncherWindows& windows)
+{
+    const QString window = windowOfCode(app().WhichWindow);
+    if (window.isEmpty() || !windows.available(window))
+        return false;
+    windows.show(window);
+    return true;
+}
+
+}  // namespace Launcher

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <functional>
+
+// The working windows as the main window's launcher sees them: each one has a single instance,
+// reached by the window's name ("Lunch", "MealReport", "Deposit", ...).
+class LauncherWindows {
+public:
+    virtual ~LauncherWindows() = default;
+
+    // True when this program has the window.
+    virtual bool available(const QString& window) const = 0;
+    // True while the window's instance exists (shown or hidden).
+    virtual bool isOpen(const QString& window) const = 0;
+    virtual QString title(const QString& window) const = 0;
+    // Sets the window's title. The first reference to a window creates it, and its opening runs
+    // to its end before this returns.
+    virtual void setTitle(const QString& window, const QString& title) = 0;
+    // Shows the window and brings it to the front, creating it first when none is open.
+    virtual void show(const QString& window) = 0;
+    // Hides every open window but the main window; hidden windows stay open.
+    virtual void hideAll() = 0;
+};
+
+// What the main window's launcher buttons do: each writes the run selectors of App that tell its
+// window what to do, in a fixed order around the first touch of the window (whose opening reads
+// them), records the open window in App.WhichWindow and shows the window.
+namespace Launcher {
+
+struct Button {
+    QString name;          // the button's control name
+    QStringList windows;   // the windows it may open; the button works once all of them exist
+    std::function<void(LauncherWindows&)> steps;  // everything after HideAll
+};
+
+// The sixteen launcher buttons, top to bottom.
+const QVector<Button>& buttons();
+const Button* find(const QString& name);
+
+// True when every window the button opens exists in this program.
+bool available(const Button& button, const LauncherWindows& windows);
+
+// Runs the button's press: HideAll, then its steps. A button whose windows do not exist yet does
+// nothing. When the one window a button shares with its neighbours is open for another kind (the
+// till for another meal, the meal report for another report, the deposit report with a run of
+// online payments), the press says so and brings that window forward unchanged.
+// False when nothing was opened.
+bool press(const QString& name, LauncherWindows& windows);
+
+// The working window that App.WhichWindow names (empty for 0 and codes outside the table).
+QString windowOfCode(qint64 code);
+
+// A press on the main window's surface: brings the window that App.WhichWindow names to the
+// front, creating it when none is open. False when the code names no window.
+bool bringForward(LauncherWindows& windows);
+
+}  // namespace Launcher

@@ -1,0 +1,54 @@
+#include "main_window/launcher_windows_gui.h"
+
+#include "main_window/about_window.h"
+
+WindowDirectory::WindowDirectory()
+    : m_table{
+          // One line per working window, as the windows are added to the program:
+          // {QStringLiteral("Lunch"), entry<Lunch>()},
+      }
+{
+}
+
+bool WindowDirectory::available(const QString& window) const
+{
+    return m_table.contains(window);
+}
+
+bool WindowDirectory::isOpen(const QString& window) const
+{
+    const auto it = m_table.constFind(window);
+    return it != m_table.constEnd() && it->exists();
+}
+
+QString WindowDirectory::title(const QString& window) const
+{
+    if (!isOpen(window))
+        return {};
+    return m_table.value(window).instance()->windowTitle();
+}
+
+void WindowDirectory::setTitle(const QString& window, const QString& title)
+{
+    const auto it = m_table.constFind(window);
+    if (it != m_table.constEnd())
+        it->instance()->setWindowTitle(title);
+}
+
+void WindowDirectory::show(const QString& window)
+{
+    const auto it = m_table.constFind(window);
+    if (it == m_table.constEnd())
+        return;
+    QWidget* w = it->instance();
+    w->setProperty(About::HiddenByLauncher, false);
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+void WindowDirectory::hideAll()
+{
+    if (About::exists())
+        About::instance().HideAll();
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "main_window/launcher.h"
+
+#include <QHash>
+#include <QWidget>
+#include <functional>
+
+// The program's working windows for the launcher, on Qt widgets.
+//
+// To make a window reachable from the main window, add one line to the table in
+// launcher_windows_gui.cpp, e.g. {"Lunch", WindowDirectory::entry<Lunch>()}, for a window class
+// with `static Lunch& instance()` (creates the one window on first use and runs its opening) and
+// `static bool exists()`. The launcher buttons and the press on the main window's surface that
+// open it then work, and its button is enabled by the menu rules.
+class WindowDirectory : public LauncherWindows {
+public:
+    struct Entry {
+        std::function<QWidget*()> instance;  // the one window, created on first use
+        std::function<bool()> exists;        // whether it exists now
+    };
+    template <class W>
+    static Entry entry()
+    {
+        return {[]() -> QWidget* { return &W::instance(); }, [] { return W::exists(); }};
+    }
+
+    // The program's own table.
+    WindowDirectory();
+    // Another table (tests).
+    explicit WindowDirectory(QHash<QString, Entry> table) : m_table(std::move(table)) {}
+
+    bool available(const QString& window) const override;
+    bool isOpen(const QString& window) const override;
+    QString title(const QString& window) const override;
+    void setTitle(const QString& window, const QString& title) override;
+    void show(const QString& window) override;
+    void hideAll() override;
+
+private:
+    QHash<QString, Entry> m_table;
+};

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "platform/http_client.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <functional>
+#include <optional>
+
+// The main window's online-payment polling: it asks the payment service for the school's recent
+// payments, counts those not yet in the history and writes the count into the QEV button's
+// caption. Every timer action, the parsing and every database step run on the main thread; only
+// the transfer runs on a thread of its own.
+//
+// Timers are created stopped; QEVTimerCheck, run once start-up has opened the data and loaded the
+// settings, arms the polling.
+class QevPolling : public QObject {
+    Q_OBJECT
+public:
+    explicit QevPolling(QObject* parent = nullptr);
+    ~QevPolling() override;
+
+    // The poll step every 600000 ms while automatic checking is on.
+    QTimer* QEVTimer;
+    // Rewrites the QEV button's caption every second after a poll step.
+    QTimer* QEVBtnUpdate;
+    // One second after a poll step, starts the fetch.
+    QTimer* QEVLoadButton;
+    // Used by the loading of online payments into the deposit report.
+    QTimer* QEVLoadTimer;
+
+    // New payments that the last fetch found.
+    qint64 QEVCount = 0;
+    // Caption-timer ticks with a count of 0 since the last poll step.
+    qint64 QEVBtnUpdateTries = 0;
+    // State of the loading of online payments into the deposit report.
+    QString QEVString;
+    bool QevDeposit = false;
+    // Why the last fetch published no count; empty when it did.
+    QString QEVError;
+
+    // Time-outs of each transfer.
+    int connectTimeoutMs = 15000;
+    int totalTimeoutMs = 45000;
+
+    // Arms the polling from App.QEVAutoCheck: a poll step now and one every 10 minutes, or none.
+    void QEVTimerCheck();
+    // The poll step.
+    void QEVInfoUpdate();
+    void QEVTimer_Action() { QEVInfoUpdate(); }
+    // Starts the fetch unless one is still running.
+    void QEVLoadButton_Action();
+    // Writes the count (or that it could not be counted) into the caption.
+    void QEVBtnUpdate_Action();
+    // The fetch: builds the request, sends it, and once the reply is in counts its new payments
+    // and publishes the count in QEVCount. False when no transfer was started.
+    bool QEVThread_Run();
+    bool fetching() const { return m_fetching; }
+
+    // Sends a request text (address "***" form body) to the payment service, off the main thread;
+    // done runs on the main thread with the answer. A failure comes back as a response whose ok is
+    // false, with its reason.
+    void mGetQEV(const QString& requestText, std::function<void(const platform::HttpResponse&)> done);
+    // The client that mGetQEV uses: the station's CA file and the time-outs above.
+    platform::HttpClient client() const;
+
+    // Whether the payment reference is already in the history; nothing when the history could
+    // not be searched.
+    std::optional<bool> QEVCheckDup(const QString& reference);
+
+    // The caption last written.
+    QString caption() const { return m_caption; }
+
+signals:
+    void captionChanged(const QString& caption);
+    // A fetch ended (with a count, or with QEVError set).
+    void fetchFinished();
+
+private:
+    void publish(const platform::HttpResponse& response);
+    void fail(const QString& reason, const QString& detail);
+    void setCaption(const QString& caption);
+
+    bool m_fetching = false;
+    bool m_failureShown = false;
+    QString m_caption;
+};
