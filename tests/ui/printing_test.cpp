@@ -1,6 +1,7 @@
 #include "print_fixture.h"
 
 #include <QPdfWriter>
+#include <QPrinter>
 #include <cmath>
 
 namespace {
@@ -128,6 +129,30 @@ TEST_F(PrintingTest, PageSetupKeepsTheChoiceAsTextOnlyWhenConfirmed)
     }();
     const PdfPages pages = readPdf(pdf);
     EXPECT_NEAR(pages.first(QStringLiteral("Corner")).xMin, 18, 0.05);
+}
+
+TEST_F(PrintingTest, ASystemPrinterJobAlsoWorksInPoints)
+{
+    // The system printer's job at its fine resolution, sent to a file instead of a printer.
+    const QString pdf = programFile(QStringLiteral("system.pdf"));
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(pdf);
+    printer->setPageLayout(platform::PdfPrinter::defaultLayout());
+    {
+        platform::Graphics g(std::move(printer));
+        ASSERT_TRUE(g.isActive());
+        EXPECT_NEAR(g.width(), 612, 0.5);
+        g.setTextSize(10);
+        Printing::PrintLeft(&g, QStringLiteral("1234567890"), 200, 300);
+        EXPECT_TRUE(g.nextPage());
+        Printing::PRNT(&g, QStringLiteral("Second"), 72, 144);
+    }
+    const PdfPages pages = readPdf(pdf);
+    EXPECT_EQ(pages.pageCount, 2);
+    EXPECT_NEAR(pages.first(QStringLiteral("1234567890")).xMin, 300 - 55, 0.1);
+    EXPECT_NEAR(pages.first(QStringLiteral("1234567890")).baseline(), 300, 0.2);
+    EXPECT_NEAR(pages.first(QStringLiteral("Second"), 2).xMin, 72, 0.1);
 }
 
 TEST(PageLayoutText, MalformedTextsGiveNoLayout)
