@@ -108,14 +108,8 @@ void ReportDocument::drawPage(platform::Graphics& g, qint64 n) const
             x = item.box.right() - width;
         const double ascent = g.ascent();
         const double baseline = item.box.top() + (item.box.height() - (ascent + g.descent())) / 2 + ascent;
-        // One line, cut at the sides of its box as a report field is.
-        QPainter& p = g.painter();
-        p.save();
-        p.setClipRect(QRectF(item.box.left(), item.box.top() - item.size, item.box.width(),
-                             item.box.height() + 2 * item.size),
-                      Qt::IntersectClip);
+        // One line, never wrapped; like every printed text of the program it is not cut at its box.
         g.drawString(item.text, x, baseline);
-        p.restore();
     }
 }
 

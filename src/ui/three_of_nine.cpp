@@ -1,5 +1,7 @@
 #include "ui/three_of_nine.h"
 
+#include <algorithm>
+
 namespace ThreeOfNine {
 
 platform::Graphics* GR = nullptr;

@@ -186,3 +186,28 @@ TEST_F(PrintingTest, AJobThatCannotStartIsReportedNotPrinted)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GraphicsPicture, PicturesAndRectanglesLandWhereTheyAreAskedInPixels)
+{
+    QImage canvas(40, 40, QImage::Format_RGB32);
+    canvas.fill(Qt::white);
+    QImage photo(3, 2, QImage::Format_RGB32);
+    photo.fill(Qt::red);
+    platform::Graphics g(&canvas);
+    g.drawPicture(photo, 10, 20);
+    g.setForeColor(Qt::blue);
+    g.fillRect(0, 0, 2, 2);
+    EXPECT_THROW(g.drawPicture(QImage(), 0, 0), platform::NilObjectException);
+    g.end();
+    EXPECT_THROW(g.drawPicture(photo, 0, 0), platform::NilObjectException);
+    EXPECT_EQ(canvas.pixelColor(10, 20), QColor(Qt::red));
+    EXPECT_EQ(canvas.pixelColor(12, 21), QColor(Qt::red));
+    EXPECT_EQ(canvas.pixelColor(13, 21), QColor(Qt::white));
+    EXPECT_EQ(canvas.pixelColor(10, 22), QColor(Qt::white));
+    EXPECT_EQ(canvas.pixelColor(1, 1), QColor(Qt::blue));
+    EXPECT_EQ(canvas.pixelColor(2, 2), QColor(Qt::white));
+}
+
+}  // namespace

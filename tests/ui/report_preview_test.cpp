@@ -122,9 +122,9 @@ TEST_F(ReportPreviewTest, RowsRunOverPagesEachWithItsHeaderDateAndNumber)
         const PdfWord number = pages.first(QString::number(p - 1), p);
         EXPECT_NEAR(number.xMin, 7.69 * 72, 0.05) << p;
     }
-    // The run date (cut to its box, as every field is) on every page.
-    const QString text = pdfText(pdf);
-    EXPECT_EQ(text.count(today.left(6)), 3) << today.toStdString();
+    // The run date on every page; a text longer than its box is not cut.
+    EXPECT_EQ(pdfText(pdf).count(today), 3) << today.toStdString();
+    EXPECT_EQ(pages.find(QStringLiteral("Select")).size(), 3);
     EXPECT_EQ(pages.first(QStringLiteral("Student1")).page, 2);
     EXPECT_EQ(pages.first(QStringLiteral("Student34")).page, 2);
     EXPECT_EQ(pages.first(QStringLiteral("Student35")).page, 3);
@@ -151,6 +151,17 @@ TEST_F(ReportPreviewTest, PagesArePicturesOfThePageSize)
     // The header rule runs across the page at 0.85 in.
     EXPECT_LT(qGray(page.pixel(300, qRound(0.85 * 72))), 128);
     EXPECT_EQ(qGray(page.pixel(300, 5)), 255);
+    // "Student1" in the first row's name box, and nothing to the right of the name's few points.
+    auto inkIn = [&](QRect r) {
+        int ink = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                ink += qGray(page.pixel(x, y)) < 128;
+        return ink;
+    };
+    const int rowTop = qRound((0.87 + 0.03) * 72);
+    EXPECT_GT(inkIn(QRect(17, rowTop, 50, 16)), 40);
+    EXPECT_EQ(inkIn(QRect(80, rowTop, 100, 14)), 0);
     EXPECT_TRUE(doc->Page(0).isNull());
     EXPECT_TRUE(doc->Page(2).isNull());
 }
