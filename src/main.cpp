@@ -1,5 +1,6 @@
 #include "app/app.h"
 #include "app/app_shell_gui.h"
+#include "platform/qt/qt_printer.h"
 #include "platform/qt/qt_ui.h"
 
 #include <QApplication>
@@ -29,6 +30,7 @@ int main(int argc, char* argv[])
         paths.setProgramFolder(QDir(parser.value(folder)).absolutePath());
     a.setPaths(paths);
     a.setUi(std::make_unique<QtUi>());
+    a.setPrinter(std::make_unique<QtPrinter>());
     GuiShell shell;
     a.setShell(&shell);
 

@@ -3,6 +3,7 @@
 #include "app/app_shell.h"
 #include "app/build_info.h"
 #include "app/support_contact.h"
+#include "platform/printer.h"
 #include "store/vrn.h"
 #include "ui/zrm.h"
 
@@ -57,13 +58,23 @@ AppScope::~AppScope()
     g_app = nullptr;
 }
 
-App::App() : m_ui(std::make_unique<SilentUi>()), m_clock(std::make_unique<platform::SystemClock>()) {}
+App::App()
+    : m_ui(std::make_unique<SilentUi>()),
+      m_clock(std::make_unique<platform::SystemClock>()),
+      m_printer(std::make_unique<platform::NoPrinter>())
+{
+}
 
 App::~App() = default;
 
 void App::setUi(std::unique_ptr<platform::Ui> ui)
 {
     m_ui = std::move(ui);
+}
+
+void App::setPrinter(std::unique_ptr<platform::Printer> printer)
+{
+    m_printer = std::move(printer);
 }
 
 void App::setClock(std::unique_ptr<platform::Clock> clock)

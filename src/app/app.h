@@ -16,6 +16,10 @@
 
 class AppShell;
 class VRN;
+namespace platform {
+class Graphics;
+class Printer;
+}  // namespace platform
 
 // The one application object: the shared memory of the program. It owns the database object,
 // the station and school settings, every loaded setting, the run selectors, the pending counts,
@@ -33,6 +37,8 @@ public:
     platform::Clock& clock() { return *m_clock; }
     platform::Paths& paths() { return m_paths; }
     AppShell* shell() { return m_shell; }
+    platform::Printer& printer() { return *m_printer; }
+    void setPrinter(std::unique_ptr<platform::Printer> printer);
     void setUi(std::unique_ptr<platform::Ui> ui);
     void setClock(std::unique_ptr<platform::Clock> clock);
     void setPaths(const platform::Paths& paths) { m_paths = paths; }
@@ -167,6 +173,9 @@ public:
     qint64 MealPostError = 0;
     qint64 Horizontal = 0, Verticle = 0;
     QString PageSetupPrefs;
+    // Prints rows 1..lastRow of Work as the two-column body of a report, under the page header,
+    // from the top of the page g is on; "Entries = " shows `entries`.
+    void ReportBody(platform::Graphics* g, qint64 lastRow, qint64 entries);
 
     // ---- Run state and run selectors ----
     QString Version;
@@ -195,6 +204,7 @@ public:
 private:
     std::unique_ptr<platform::Ui> m_ui;
     std::unique_ptr<platform::Clock> m_clock;
+    std::unique_ptr<platform::Printer> m_printer;
     platform::Paths m_paths;
     AppShell* m_shell = nullptr;
     StationSettings m_station;

@@ -25,6 +25,9 @@ public:
     virtual void showConnect(const QString& host) = 0;
     // The updater window for data files of earlier years, not modal.
     virtual void showUpdater() = 0;
+    // The meal report window's "print school by school" flag; asked only while that window is open
+    // (App.MealReportOpen), so the question never creates the window.
+    virtual bool mealReportPrintSpecial() { return false; }
     // Ends the program once control returns to the event loop.
     virtual void quit() = 0;
 };
