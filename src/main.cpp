@@ -1,6 +1,8 @@
 #include "app/app.h"
 #include "app/app_shell_gui.h"
 #include "platform/qt/qt_ui.h"
+#include "ui/file_types.h"
+#include "ui/progress_window.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -9,6 +11,7 @@
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
+    FileTypes::RegisterAll();
     QApplication::setApplicationName(QStringLiteral("Cantora"));
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -29,6 +32,7 @@ int main(int argc, char* argv[])
         paths.setProgramFolder(QDir(parser.value(folder)).absolutePath());
     a.setPaths(paths);
     a.setUi(std::make_unique<QtUi>());
+    Progress::install();
     GuiShell shell;
     a.setShell(&shell);
 
