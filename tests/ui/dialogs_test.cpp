@@ -1,10 +1,15 @@
 // The three-button question and the prompt: through the Ui seam, and their windows offscreen.
+#include "platform/qt/qt_ui.h"
 #include "support/app_fixture.h"
+#include "ui/code.h"
+#include "ui/code_gui.h"
 #include "ui/answer_window.h"
 #include "ui/ask_dialog.h"
 #include "ui/general_utils.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QApplication>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -148,6 +153,54 @@ TEST_F(QuestionTest, AskWindowOkCancelAndKeys)
     Ask w;
     EXPECT_EQ(w.size(), QSize(423, 144));
     EXPECT_EQ(w.palette().color(QPalette::Window), QColor(0xBC, 0xC8, 0xE5));
+}
+
+TEST_F(QuestionTest, TheRealUiShowsTheProgramsOwnQuestionAndPrompt)
+{
+    QtUi real;
+    platform::Question q;
+    q.message = QStringLiteral("Move the money?");
+    q.buttons = {QStringLiteral("Move Money"), QStringLiteral("Cancel")};
+    QTimer::singleShot(0, [] {
+        auto* w = qobject_cast<Answer*>(QApplication::activeModalWidget());
+        if (!w) {
+            ADD_FAILURE() << "no question window";
+            return;
+        }
+        EXPECT_TRUE(w->Btn3->isHidden());
+        EXPECT_EQ(w->Btn1->text(), QStringLiteral("Move Money"));
+        EXPECT_TRUE(w->Btn1->isDefault());
+        w->Btn2->click();
+    });
+    EXPECT_EQ(real.ask(q), QStringLiteral("Cancel"));
+
+    QTimer::singleShot(0, [] {
+        auto* w = qobject_cast<Ask*>(QApplication::activeModalWidget());
+        if (!w) {
+            ADD_FAILURE() << "no prompt window";
+            return;
+        }
+        EXPECT_EQ(w->StaticText1->text(), QStringLiteral("Name?"));
+        w->EditField1->setText(QStringLiteral("abc"));
+        w->Btn2->click();
+    });
+    EXPECT_EQ(real.prompt(QString(), QStringLiteral("Name?"), QString(), false), std::optional<QString>(QStringLiteral("abc")));
+    QTimer::singleShot(0, [] {
+        if (auto* w = qobject_cast<Ask*>(QApplication::activeModalWidget()))
+            w->Btn1->click();
+    });
+    EXPECT_EQ(real.prompt(QString(), QStringLiteral("Name?"), QStringLiteral("x"), false), std::nullopt);
+}
+
+TEST(CenterStageWindow, MovesTheWindowIntoTheMiddle)
+{
+    const QSize area = QGuiApplication::primaryScreen()->availableGeometry().size();
+    QWidget w;
+    w.resize(area.width() / 2, area.height() / 2);
+    w.move(3, 4);
+    Code::CenterStage(&w);
+    EXPECT_EQ(w.pos(), Code::CenterStagePosition(area, QRect(QPoint(3, 4), w.size())));
+    EXPECT_NE(w.pos(), QPoint(3, 4));
 }
 
 }  // namespace

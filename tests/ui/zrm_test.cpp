@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -234,20 +235,47 @@ TEST_F(DeleteFolderTest, DeletesTreeButNeverFollowsLinks)
     EXPECT_TRUE(QFile::exists(keep + QStringLiteral("/precious.txt")));
 }
 
-TEST_F(DeleteFolderTest, FailureStopsAndIsReturned)
+// Makes a file that cannot be deleted: immutable for the superuser, in a read-only folder for
+// anyone else. False when this system offers neither.
+bool lockFile(const QString& folder, const QString& file, bool lock)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "the superuser may delete from a read-only folder";
+    if (geteuid() == 0) {
+        QProcess p;
+        p.start(QStringLiteral("chattr"), {lock ? QStringLiteral("+i") : QStringLiteral("-i"), file});
+        return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+    const auto rx = QFileDevice::ReadOwner | QFileDevice::ExeOwner;
+    return QFile::setPermissions(folder, lock ? rx : rx | QFileDevice::WriteOwner);
+}
+
+TEST_F(DeleteFolderTest, FailureIsReturnedAndStopsUnlessGoingOn)
+{
     const QString root = docs(QStringLiteral("ZRExternals"));
-    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/Locked")));
+    const QString locked = root + QStringLiteral("/Locked");
+    ASSERT_TRUE(QDir().mkpath(locked));
     ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/Later")));
-    touch(root + QStringLiteral("/Locked/x.txt"));
-    QFile::setPermissions(root + QStringLiteral("/Locked"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    const qint64 code = ZRM::DeleteEntireFolder(root, false);
-    QFile::setPermissions(root + QStringLiteral("/Locked"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    EXPECT_NE(code, 0);
+    touch(locked + QStringLiteral("/x.txt"));
+    touch(root + QStringLiteral("/Later/y.txt"));
+    touch(root + QStringLiteral("/free.txt"));
+    if (!lockFile(locked, locked + QStringLiteral("/x.txt"), true))
+        GTEST_SKIP() << "no way to make an undeletable file here";
+
+    const qint64 first = ZRM::DeleteEntireFolder(root, false);
+    EXPECT_NE(first, 0);
+    EXPECT_TRUE(QFileInfo::exists(locked + QStringLiteral("/x.txt")));
+    // Files go before subfolders.
+    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/free.txt")));
+
+    touch(root + QStringLiteral("/free.txt"));
+    const qint64 second = ZRM::DeleteEntireFolder(root, true);
+    EXPECT_EQ(second, first);
+    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/Later")));
+    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/free.txt")));
     EXPECT_TRUE(QFileInfo::exists(root));
+
+    ASSERT_TRUE(lockFile(locked, locked + QStringLiteral("/x.txt"), false));
+    EXPECT_EQ(ZRM::DeleteEntireFolder(root, false), 0);
+    EXPECT_FALSE(QFileInfo::exists(root));
 }
 
 }  // namespace
