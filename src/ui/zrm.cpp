@@ -118,7 +118,7 @@ QString isLen(const QString& text)
 
 QString Divider()
 {
-    return QStringLiteral(":");
+    return QStringLiteral("/");
 }
 
 QString pad(qint64 n)

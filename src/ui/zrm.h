@@ -26,7 +26,8 @@ QString ManualBase();
 void Pause(qint64 ticks);
 // The text itself when it has at least one character, else "0".
 QString isLen(const QString& text);
-// The separator of the system's folder path texts.
+// The separator of the program's folder path texts (App.ExternalsLocation + "Backup" + Divider()
+// names the backup folder). Folder texts use "/", which Qt reads on every platform.
 QString Divider();
 // Two digits for numbers below ten ("07"), the plain digits otherwise.
 QString pad(qint64 n);

@@ -81,7 +81,7 @@ TEST(ManualUrl, PagesByWindowTitle)
     EXPECT_TRUE(base.endsWith(QStringLiteral("/manual/")));
 }
 
-TEST(SmallUtilities, PadIsLenDividerInc)
+TEST_F(ZrmTest, PadIsLenDividerInc)
 {
     const std::pair<qint64, const char*> pads[] = {{0, "00"}, {7, "07"}, {9, "09"}, {10, "10"}, {31, "31"},
                                                    {123, "123"}, {-5, "0-5"}};
@@ -89,8 +89,11 @@ TEST(SmallUtilities, PadIsLenDividerInc)
         EXPECT_EQ(ZRM::pad(n), QString::fromLatin1(text)) << n;
     EXPECT_EQ(ZRM::isLen(QString()), QStringLiteral("0"));
     EXPECT_EQ(ZRM::isLen(QStringLiteral(" ")), QStringLiteral(" "));
-    EXPECT_EQ(ZRM::Divider(), QStringLiteral(":"));
+    // Folder texts built with the divider are the ones the externals tree uses.
+    EXPECT_EQ(ZRM::Divider(), QStringLiteral("/"));
     EXPECT_EQ(ZRM::Inc(41), 42);
+    a().SetExternals();
+    EXPECT_TRUE(QFileInfo(a().ExternalsLocation + QStringLiteral("Lunch") + ZRM::Divider()).isDir());
 }
 
 TEST(Range, DaysBackBySettingAndSchoolSize)
