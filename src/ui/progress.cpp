@@ -1,5 +1,7 @@
 #include "ui/progress.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 ProgressHandle::DisplayFactory& factory()
@@ -14,6 +16,10 @@ ProgressHandle::ProgressHandle(Kind kind) : m_kind(kind), m_state(fresh(kind)) {
 
 ProgressHandle::~ProgressHandle()
 {
+    // The shared windows outlive the application object at program end; their widgets are gone
+    // with it by then.
+    if (!QCoreApplication::instance())
+        (void)m_display.release();
     close();
 }
 
