@@ -301,7 +301,10 @@ void SortableListbox::headingClicked(int column)
         header()->setSortIndicatorShown(false);
         return;
     }
-    // The list's own sort: by text, turning between ascending and descending.
+    // The list's own sort: by text, turning between ascending and descending; an empty list has
+    // nothing to sort.
+    if (ListCount() == 0)
+        return;
     m_ownSortDescending = (m_ownSortColumn == column) ? !m_ownSortDescending : false;
     m_ownSortColumn = column;
     Sort(column, Text, m_ownSortDescending);

@@ -134,6 +134,10 @@ TEST_F(ListboxTest, HeadingClicksNumbersOnFirstColumnTextElsewhere)
     list.numberSortOnFirstHeading = false;
     emit list.header()->sectionClicked(0);
     EXPECT_EQ(column(0), QStringList({"10", "100", "9"}));
+    // The list's own sort of an empty list is quiet.
+    fill({});
+    emit list.header()->sectionClicked(1);
+    EXPECT_TRUE(ui().messages.isEmpty());
 }
 
 TEST_F(ListboxTest, ExportsItsTextsWithHiddenColumns)
