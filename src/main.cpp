@@ -2,6 +2,8 @@
 #include "app/app_shell_gui.h"
 #include "platform/qt/qt_printer.h"
 #include "platform/qt/qt_ui.h"
+#include "ui/file_types.h"
+#include "ui/progress_window.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -10,6 +12,7 @@
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
+    FileTypes::RegisterAll();
     QApplication::setApplicationName(QStringLiteral("Cantora"));
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -31,6 +34,7 @@ int main(int argc, char* argv[])
     a.setPaths(paths);
     a.setUi(std::make_unique<QtUi>());
     a.setPrinter(std::make_unique<QtPrinter>());
+    Progress::install();
     GuiShell shell;
     a.setShell(&shell);
 

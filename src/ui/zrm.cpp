@@ -1,10 +1,19 @@
 #include "ui/zrm.h"
 
 #include "app/app.h"
+#include "store/vrn.h"
+#include "ui/file_types.h"
+#include "ui/progress.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
+#include <QThread>
+
+#include <filesystem>
+#include <system_error>
 
 namespace ZRM {
 
@@ -24,26 +33,257 @@ void ReadWindows()
         *places[i] = i < lines.size() ? lines[i] : QString();
 }
 
+void ReadTeachers()
+{
+    if (app().RDB)
+        app().RDB->PrefsReadTeachers();
+}
+
+void ReadMessage()
+{
+    if (app().RDB)
+        app().RDB->MessageRead();
+}
+
+QString ManualBase()
+{
+    return QStringLiteral("https://www.norvex.example/manual/");
+}
+
+QString ManualUrl(const QString& windowTitle)
+{
+    // One page (or section) of the manual per window title; titles compare without regard to case.
+    static const QHash<QString, QString> pages = [] {
+        const char* table[][2] = {
+            {"Cantora 2013", "index.html"},
+            {"Breakfast Transactions", "lunchroom-transactions.html"},
+            {"Lunch Transactions", "lunchroom-transactions.html"},
+            {"Snack Transactions", "lunchroom-transactions.html"},
+            {"Deposit", "making-deposits.html"},
+            {"Account Manager", "account-manager.html"},
+            {"Family Manager", "family-accounts.html"},
+            {"List Wizard", "list-wizard.html"},
+            {"List Wizard Search", "list-wizard.html"},
+            {"ID Card Viewer", "list-wizard.html#printing-id-cards"},
+            {"PIN Generator", "list-wizard.html#generating-random-pins"},
+            {"Meal Stats", "list-wizard.html#meal-stats"},
+            {"History", "account-history.html"},
+            {"Summaries", "monthly-summaries.html"},
+            {"Last Report Manager", "last-report-manager.html"},
+            {"Preferences", "preferences.html"},
+            {"Backup and Restore Tables", "making-backups.html#backup-and-restore-tables"},
+            {"Photo Size and Send", "photo-size-and-send.html"},
+            {"Class Lists", "class-lists.html"},
+            {"Connect Script", "connect-script.html"},
+            {"Make Change", "lunchroom-transactions.html#make-change"},
+            {"Send Email", "account-manager.html#sending-emails"},
+            {"Backup Files", "making-backups.html"},
+            {"Data Updater", "data-updater.html"},
+            {"Year-End File Clear", "year-end-maintenance.html"},
+            {"Snack Report", "daily-reports.html#meal-reports"},
+            {"Deposit Report", "daily-reports.html#deposit-reports"},
+            {"Lunch Report", "daily-reports.html#meal-reports"},
+            {"Breakfast Report", "daily-reports.html#meal-reports"},
+            {"Student Export Filter", "list-wizard.html#exporting-data"},
+            {"Email Wizard", "list-wizard.html#email-wizard"},
+            {"Reset Application Status", "reset-applications.html"},
+            {"Application Analysis", "application-tracking.html"},
+            {"Summary Adjustment", "monthly-summaries.html#summary-adjustments"},
+        };
+        QHash<QString, QString> h;
+        for (const auto& row : table)
+            h.insert(QString::fromUtf8(row[0]).toLower(), QString::fromUtf8(row[1]));
+        return h;
+    }();
+    // A title without a page of its own gives the manual's start folder.
+    return ManualBase() + pages.value(windowTitle.toLower());
+}
+
+void Pause(qint64 ticks)
+{
+    if (ticks <= 0)
+        return;
+    // A busy wait that lets the program's other threads run and handles no events.
+    QElapsedTimer t;
+    t.start();
+    const qint64 ms = ticks * 1000 / 60;
+    while (t.elapsed() < ms)
+        QThread::yieldCurrentThread();
+}
+
 QString isLen(const QString& text)
 {
     return text.isEmpty() ? QStringLiteral("0") : text;
 }
 
-QString ManualUrl(const QString& windowTitle)
+QString Divider()
 {
-    static const QString base = QStringLiteral("https://www.norvex.example/manual/");
-    static const QHash<QString, QString> pages = {
-        {QStringLiteral("Connect Script"), QStringLiteral("connect-script.html")},
-        {QStringLiteral("Data Updater"), QStringLiteral("data-updater.html")},
+    return QStringLiteral("/");
+}
+
+QString pad(qint64 n)
+{
+    return n < 10 ? QStringLiteral("0") + QString::number(n) : QString::number(n);
+}
+
+qint64 Inc(qint64 n)
+{
+    return n + 1;
+}
+
+QDate RangeDateFor(const QDate& today, const QVariant& historyDays, qint64 studentCount)
+{
+    const qint64 n = static_cast<qint64>(NumericValue(historyDays.toString()));
+    if (n > 0 && n < 30)
+        return today.addDays(-n);
+    return today.addDays(studentCount > 1000 ? -15 : -30);
+}
+
+namespace {
+
+// The number of student accounts.
+qint64 studentCount()
+{
+    App& a = app();
+    if (!a.RDB || !a.RDB->RBData)
+        return 0;
+    auto rows = a.RDB->RBData->select(QStringLiteral("Select rowid,ID from students"));
+    if (!rows) {
+        a.RDB->CheckError(QStringLiteral("countStudentCursor"), 1);
+        return 0;
+    }
+    return rows->rowCount();
+}
+
+}  // namespace
+
+QDate RangeDate()
+{
+    App& a = app();
+    const QDate today = a.clock().today();
+    const qint64 n = static_cast<qint64>(NumericValue(a.FlagRirirHistory.toString()));
+    // The students are counted only when the setting does not decide.
+    const qint64 count = (n > 0 && n < 30) ? 0 : studentCount();
+    return RangeDateFor(today, a.FlagRirirHistory, count);
+}
+
+QString Range()
+{
+    const QDate d = RangeDate();
+    return QLatin1Char('\'') + QString::number(d.year()) + QLatin1Char('-') + pad(d.month()) + QLatin1Char('-') +
+           pad(d.day()) + QLatin1Char('\'');
+}
+
+bool WriteTabTextFile(const ListTable& list)
+{
+    App& a = app();
+    ProgressHandle& progress = ProgressHandle::shared();
+    progress.show();
+    const QString name = QStringLiteral("Meal Stats ") + a.clock().today().toString(QStringLiteral("yyyy-MM-dd")) +
+                         QStringLiteral(".txt");
+    const QString path = a.ui().saveFile(QStringLiteral("Save the meal statistics as"),
+                                         QDir(a.paths().documentsFolder()).filePath(name), FileTypes::txt().filter());
+    if (path.isEmpty()) {
+        progress.close();
+        return true;
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        progress.close();
+        return false;
+    }
+    progress.setMaximum(list.rows.size());
+    progress.refresh();
+    auto writeLine = [&](const QStringList& cells) {
+        const QByteArray bytes = (cells.join(QLatin1Char('\t')) + QLatin1Char('\n')).toUtf8();
+        return f.write(bytes) == bytes.size();
     };
-    const QString page = pages.value(windowTitle);
-    if (!page.isEmpty())
-        return base + page;
-    // Windows without a page of their own: a page named after the title.
-    QString slug = windowTitle.toLower();
-    slug.replace(QRegularExpression(QStringLiteral("[^a-z0-9]+")), QStringLiteral("-"));
-    slug.remove(QRegularExpression(QStringLiteral("^-+|-+$")));
-    return base + (slug.isEmpty() ? QStringLiteral("index") : slug) + QStringLiteral(".html");
+    QStringList head;
+    for (int c = 0; c < list.columnCount; ++c)
+        head << list.headings.value(c);
+    bool ok = writeLine(head);
+    for (int r = 0; ok && r < list.rows.size(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < list.columnCount; ++c)
+            cells << list.cell(r, c);
+        ok = writeLine(cells);
+        progress.setValue(r + 1);
+        progress.refresh();
+    }
+    ok = f.flush() && ok;
+    f.close();
+    progress.close();
+    if (!ok)
+        return false;
+    a.ui().message(QStringLiteral("File Saved!"));
+    return true;
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+qint64 deleteFolder(const fs::path& folder, bool keepGoing)
+{
+    std::error_code ec;
+    // The folder's items, links taken as themselves.
+    std::vector<fs::path> files, folders;
+    fs::directory_iterator it(folder, ec);
+    if (ec)
+        return ec.value();
+    for (const fs::directory_entry& e : it) {
+        std::error_code sec;
+        const fs::file_status st = e.symlink_status(sec);
+        if (!sec && fs::is_directory(st))
+            folders.push_back(e.path());
+        else
+            files.push_back(e.path());
+    }
+    qint64 remembered = 0;
+    for (const fs::path& p : files) {
+        std::error_code rec;
+        fs::remove(p, rec);
+        if (rec) {
+            if (!keepGoing)
+                return rec.value();
+            if (remembered == 0)
+                remembered = rec.value();
+        }
+    }
+    files.clear();
+    for (const fs::path& p : folders) {
+        const qint64 code = deleteFolder(p, keepGoing);
+        if (code != 0) {
+            if (!keepGoing)
+                return code;
+            if (remembered == 0)
+                remembered = code;
+        }
+    }
+    if (remembered != 0)
+        return remembered;
+    std::error_code rec;
+    fs::remove(folder, rec);
+    return rec ? rec.value() : 0;
+}
+
+}  // namespace
+
+qint64 DeleteEntireFolder(const QString& folder, bool keepGoing)
+{
+    if (folder.isEmpty())
+        return 0;
+    const fs::path p(folder.toStdString());
+    std::error_code ec;
+    const fs::file_status st = fs::symlink_status(p, ec);
+    if (ec || !fs::exists(st))
+        return 0;
+    // A link in the place of the folder is removed as a link; its target is left alone.
+    if (!fs::is_directory(st)) {
+        fs::remove(p, ec);
+        return ec ? ec.value() : 0;
+    }
+    return deleteFolder(p, keepGoing);
 }
 
 }  // namespace ZRM

@@ -54,13 +54,17 @@ QString ScriptedUi::nextFile(const QString& kind, const QString& caption)
     return a;
 }
 
-QString ScriptedUi::openFile(const QString& caption, const QString&, const QString&)
+QString ScriptedUi::openFile(const QString& caption, const QString& folder, const QString& filter)
 {
+    fileProposals << folder;
+    fileFilters << filter;
     return nextFile(QStringLiteral("open"), caption);
 }
 
-QString ScriptedUi::saveFile(const QString& caption, const QString&, const QString&)
+QString ScriptedUi::saveFile(const QString& caption, const QString& proposedPath, const QString& filter)
 {
+    fileProposals << proposedPath;
+    fileFilters << filter;
     return nextFile(QStringLiteral("save"), caption);
 }
 

@@ -16,6 +16,8 @@ public:
     QList<platform::Question> questions;
     QStringList prompts;
     QStringList fileDialogs;
+    QStringList fileProposals;  // the proposed path (save) or folder (open) of each file dialog
+    QStringList fileFilters;    // the type filter of each file dialog
     QStringList openedUrls;
     QString clipboardText;
     int beeps = 0;

@@ -1,5 +1,8 @@
 #include "platform/qt/qt_ui.h"
 
+#include "ui/answer_window.h"
+#include "ui/ask_dialog.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
@@ -43,6 +46,15 @@ void QtUi::playNote(int, double)
 
 QString QtUi::ask(const platform::Question& question)
 {
+    // The program's own question window: default button on the right, the second (cancel)
+    // button in the middle, the third on the left.
+    if (question.icon == platform::Icon::None && question.buttons.size() <= 3) {
+        QString message = question.message;
+        if (!question.explanation.isEmpty())
+            message += QStringLiteral("\r\r") + question.explanation;
+        return Answer::Show(message, question.buttons.value(2), question.buttons.value(1), question.buttons.value(0),
+                            question.title);
+    }
     QMessageBox box(QApplication::activeWindow());
     switch (question.icon) {
     case platform::Icon::Caution: box.setIcon(QMessageBox::Warning); break;
@@ -71,12 +83,7 @@ QString QtUi::ask(const platform::Question& question)
 
 std::optional<QString> QtUi::prompt(const QString& title, const QString& label, const QString& initial, bool masked)
 {
-    bool ok = false;
-    const QString text = QInputDialog::getText(QApplication::activeWindow(), title, label,
-                                               masked ? QLineEdit::Password : QLineEdit::Normal, initial, &ok);
-    if (!ok)
-        return std::nullopt;
-    return text;
+    return Ask::Run(title, label, initial, masked);
 }
 
 QString QtUi::openFile(const QString& caption, const QString& folder, const QString& filter)

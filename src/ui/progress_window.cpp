@@ -1,0 +1,78 @@
+#include "ui/progress_window.h"
+
+#include "ui/uploading_progress_window.h"
+
+#include <QCloseEvent>
+
+Progress::Progress(ProgressHandle* handle) : QWidget(nullptr), m_handle(handle)
+{
+    setObjectName(QStringLiteral("Progress"));
+    setWindowTitle(QStringLiteral("Progress"));
+    resize(292, 68);
+    NameT = new QLabel(this);
+    NameT->setObjectName(QStringLiteral("NameT"));
+    NameT->setGeometry(13, 6, 257, 16);
+    NameT->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    QFont f = NameT->font();
+    f.setPointSize(12);
+    NameT->setFont(f);
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setGeometry(13, 32, 266, 18);
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    ProgressBar1->setTextVisible(false);
+}
+
+Progress::~Progress() = default;
+
+void applyProgressBar(QProgressBar* bar, const ProgressState& state)
+{
+    if (state.maximum <= 0) {
+        bar->setRange(0, 0);  // not counted: indeterminate activity
+        return;
+    }
+    // Bars hold int; very long jobs are shown to scale.
+    qint64 max = state.maximum, value = qBound<qint64>(0, state.value, state.maximum);
+    while (max > INT_MAX) {
+        max /= 2;
+        value /= 2;
+    }
+    bar->setRange(0, static_cast<int>(max));
+    bar->setValue(static_cast<int>(value));
+}
+
+void Progress::showState(const ProgressState& state, bool repaint)
+{
+    setWindowTitle(state.title);
+    NameT->setText(state.stage);
+    applyProgressBar(ProgressBar1, state);
+    if (isHidden())
+        show();
+    if (repaint)
+        QWidget::repaint();
+}
+
+void Progress::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    // Closed by its close box: the job goes on, and its next update opens a fresh window.
+    if (m_handle && m_handle->display() == this) {
+        m_handle->closedByUser();
+        deleteLater();
+    }
+}
+
+Progress* Progress::of(ProgressHandle& handle)
+{
+    return dynamic_cast<Progress*>(handle.display());
+}
+
+void Progress::install()
+{
+    ProgressHandle::setDisplayFactory([](ProgressHandle& handle) -> std::unique_ptr<ProgressHandle::Display> {
+        if (handle.kind() == ProgressHandle::Kind::Uploading)
+            return std::make_unique<ProgressWindow>(&handle);
+        return std::make_unique<Progress>(&handle);
+    });
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "ui/progress.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QWidget>
+
+// The shared progress window of long jobs: a label for the stage and a bar. It has no code of
+// its own: jobs drive it through a ProgressHandle (ProgressHandle::shared() or a private one).
+class Progress : public QWidget, public ProgressHandle::Display {
+    Q_OBJECT
+public:
+    explicit Progress(ProgressHandle* handle = nullptr);
+
+    QLabel* NameT;
+    QProgressBar* ProgressBar1;
+
+    void showState(const ProgressState& state, bool repaint) override;
+
+    // Makes the widget layer draw every progress window from now on.
+    static void install();
+    // The open window of a handle, or null.
+    static Progress* of(ProgressHandle& handle);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    ProgressHandle* m_handle;
+    bool m_closingByCode = false;
+
+public:
+    ~Progress() override;
+};
+
+// Shows a progress bar's value as the fraction value / maximum; a maximum of 0 or less shows
+// indeterminate activity.
+void applyProgressBar(QProgressBar* bar, const ProgressState& state);

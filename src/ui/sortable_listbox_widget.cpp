@@ -1,0 +1,313 @@
+#include "ui/sortable_listbox_widget.h"
+
+#include "app/app.h"
+#include "ui/elastic_engine_gui.h"
+
+#include <QHeaderView>
+#include <QResizeEvent>
+#include <cmath>
+
+namespace {
+
+// Thrown when a sort reads a cell the list does not have.
+struct OutOfBounds {};
+
+struct TextKey {
+    QString s;
+    bool operator<(const TextKey& o) const { return QString::compare(s, o.s, Qt::CaseInsensitive) < 0; }
+    bool operator>(const TextKey& o) const { return QString::compare(s, o.s, Qt::CaseInsensitive) > 0; }
+};
+
+const int kRoles[] = {Qt::DisplayRole,    Qt::UserRole,       Qt::UserRole + 1, Qt::CheckStateRole,
+                      Qt::ForegroundRole, Qt::BackgroundRole, Qt::FontRole,     Qt::ToolTipRole};
+
+}  // namespace
+
+SortableListbox::SortableListbox(QWidget* parent) : QTreeWidget(parent)
+{
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSortingEnabled(false);
+    header()->setSectionsClickable(true);
+    header()->setStretchLastSection(false);
+    connect(header(), &QHeaderView::sectionClicked, this, [this](int column) { headingClicked(column); });
+}
+
+void SortableListbox::setHeadings(const QStringList& headings)
+{
+    if (columnCount() < headings.size())
+        setColumnCount(static_cast<int>(headings.size()));
+    setHeaderLabels(headings);
+    setHasHeading(true);
+}
+
+QString SortableListbox::Heading(int column) const
+{
+    return headerItem() ? headerItem()->text(column) : QString();
+}
+
+int SortableListbox::AddRow(const QStringList& cells)
+{
+    auto* item = new QTreeWidgetItem(cells);
+    addTopLevelItem(item);
+    return topLevelItemCount() - 1;
+}
+
+QString SortableListbox::Cell(int row, int column) const
+{
+    const QTreeWidgetItem* item = topLevelItem(row);
+    return item ? item->text(column) : QString();
+}
+
+void SortableListbox::SetCell(int row, int column, const QString& text)
+{
+    if (QTreeWidgetItem* item = topLevelItem(row))
+        item->setText(column, text);
+}
+
+void SortableListbox::RemoveRow(int row)
+{
+    delete takeTopLevelItem(row);
+}
+
+int SortableListbox::ListIndex() const
+{
+    const QList<QTreeWidgetItem*> selected = selectedItems();
+    if (selected.isEmpty())
+        return -1;
+    return indexOfTopLevelItem(selected.first());
+}
+
+void SortableListbox::SetListIndex(int row)
+{
+    QTreeWidgetItem* item = row >= 0 ? topLevelItem(row) : nullptr;
+    if (!item) {
+        clearSelection();
+        setCurrentItem(nullptr);
+        return;
+    }
+    setCurrentItem(item);
+    item->setSelected(true);
+}
+
+QVariant SortableListbox::RowTag(int row) const
+{
+    const QTreeWidgetItem* item = topLevelItem(row);
+    return item ? item->data(0, Qt::UserRole) : QVariant();
+}
+
+void SortableListbox::SetRowTag(int row, const QVariant& tag)
+{
+    if (QTreeWidgetItem* item = topLevelItem(row))
+        item->setData(0, Qt::UserRole, tag);
+}
+
+void SortableListbox::setColumnWidths(const QString& widths)
+{
+    m_columnWidths = widths;
+    applyColumnWidths();
+}
+
+void SortableListbox::applyColumnWidths()
+{
+    if (m_columnWidths.isEmpty())
+        return;
+    const QStringList parts = m_columnWidths.split(QLatin1Char(','));
+    const int total = viewport()->width();
+    for (int i = 0; i < parts.size() && i < columnCount(); ++i) {
+        QString p = parts[i].trimmed();
+        int w = 0;
+        if (p.endsWith(QLatin1Char('%'))) {
+            p.chop(1);
+            w = static_cast<int>(total * NumericValue(p) / 100.0);
+        } else {
+            w = static_cast<int>(NumericValue(p));
+        }
+        setColumnHidden(i, w == 0);
+        if (w > 0)
+            setColumnWidth(i, w);
+    }
+}
+
+void SortableListbox::resizeEvent(QResizeEvent* event)
+{
+    QTreeWidget::resizeEvent(event);
+    applyColumnWidths();
+}
+
+ListTable SortableListbox::contents() const
+{
+    ListTable t;
+    t.name = objectName();
+    t.hasHeading = HasHeading();
+    t.columnCount = columnCount();
+    for (int col = 0; col < t.columnCount; ++col)
+        t.headings << Heading(col);
+    for (int r = 0; r < topLevelItemCount(); ++r) {
+        QStringList cells;
+        for (int col = 0; col < t.columnCount; ++col)
+            cells << topLevelItem(r)->text(col);
+        t.rows << cells;
+    }
+    return t;
+}
+
+// ---- sorting ----
+
+QString SortableListbox::key(int row) const
+{
+    if (row < 0 || row >= topLevelItemCount() || c < 0 || c >= columnCount())
+        throw OutOfBounds{};
+    return topLevelItem(row)->text(c);
+}
+
+QDateTime SortableListbox::parseDateText(const QString& text)
+{
+    const QString t = text.trimmed();
+    static const char* formats[] = {"yyyy-M-d H:mm:ss", "yyyy-M-d H:mm", "yyyy-M-d",      "M/d/yyyy h:mm:ss AP",
+                                    "M/d/yyyy h:mm AP", "M/d/yyyy H:mm:ss", "M/d/yyyy H:mm", "M/d/yyyy",
+                                    "M/d/yy"};
+    for (const char* f : formats) {
+        const QString format = QString::fromLatin1(f);
+        if (format.contains(QLatin1Char(':'))) {
+            const QDateTime dt = QDateTime::fromString(t, format);
+            if (dt.isValid())
+                return dt;
+        } else {
+            QDate d = QDate::fromString(t, format);
+            if (d.isValid()) {
+                if (format == QLatin1String("M/d/yy") && d.year() < 1950)
+                    d = d.addYears(100);
+                return QDateTime(d, QTime(0, 0));
+            }
+        }
+    }
+    return {};
+}
+
+template <typename Key, typename KeyOf>
+void SortableListbox::quickSort(int first, int last, int d, KeyOf keyOf, bool reportFailures)
+{
+    try {
+        if (d != 1)
+            std::swap(first, last);
+        // The middle row's key; of two middle rows the later one.
+        const int middle = static_cast<int>(std::ceil((first + last) / 2.0));
+        const Key pivot = keyOf(middle);
+        int i = first;
+        int j = last;
+        while (d * i <= d * j) {
+            while (keyOf(i) < pivot)
+                i += d;
+            while (keyOf(j) > pivot)
+                j -= d;
+            if (d * i <= d * j) {
+                swap(i, j);
+                i += d;
+                j -= d;
+            }
+        }
+        if (d * first < d * j)
+            quickSort<Key>(std::min(first, j), std::max(first, j), d, keyOf, reportFailures);
+        if (d * i < d * last)
+            quickSort<Key>(std::min(i, last), std::max(i, last), d, keyOf, reportFailures);
+    } catch (const OutOfBounds&) {
+        // This range ends with its rows as they stand; a calling level goes on with the rest.
+        if (reportFailures)
+            app().ui().message(QStringLiteral("Oops! You shouldn't use this sorting method for this column because it "
+                                              "leads to an OutOfBoundsException."));
+    }
+}
+
+void SortableListbox::aSort(int first, int last, int direction)
+{
+    quickSort<TextKey>(first, last, direction, [this](int row) { return TextKey{key(row)}; }, true);
+}
+
+void SortableListbox::nSort(int first, int last, int direction)
+{
+    quickSort<double>(first, last, direction, [this](int row) { return NumericValue(key(row)); }, true);
+}
+
+void SortableListbox::dSort(int first, int last, int direction)
+{
+    quickSort<qint64>(
+        first, last, direction,
+        [this](int row) {
+            const QDateTime dt = parseDateText(key(row));
+            return (dt.isValid() ? dt : m_now).toSecsSinceEpoch();
+        },
+        true);
+}
+
+void SortableListbox::Sort(int column, int kind, bool reverse)
+{
+    c = column;
+    idx = ListIndex();
+    // A text that is no date stands for the present moment, the same one for the whole sort.
+    m_now = app().clock().now();
+    setVisible(false);
+    const int direction = reverse ? -1 : 1;
+    const int last = topLevelItemCount() - 1;
+    switch (kind) {
+    case Text: aSort(0, last, direction); break;
+    case Number: nSort(0, last, direction); break;
+    case Date: dSort(0, last, direction); break;
+    default: break;
+    }
+    SetListIndex(idx);
+    setVisible(true);
+}
+
+void SortableListbox::swap(int rowA, int rowB)
+{
+    if (rowA == rowB)
+        return;
+    QTreeWidgetItem* a = topLevelItem(rowA);
+    QTreeWidgetItem* b = topLevelItem(rowB);
+    if (!a || !b)
+        throw OutOfBounds{};
+    for (int col = 0; col < columnCount(); ++col) {
+        for (int role : kRoles) {
+            const QVariant va = a->data(col, role);
+            const QVariant vb = b->data(col, role);
+            if (va == vb)
+                continue;
+            a->setData(col, role, vb);
+            b->setData(col, role, va);
+        }
+    }
+    if (idx == rowA)
+        idx = rowB;
+    else if (idx == rowB)
+        idx = rowA;
+}
+
+bool SortableListbox::SortColumn(int column)
+{
+    if (column == 0 && numberSortOnFirstHeading) {
+        Sort(0, Number, false);
+        return true;
+    }
+    return false;
+}
+
+void SortableListbox::headingClicked(int column)
+{
+    if (SortColumn(column)) {
+        header()->setSortIndicatorShown(false);
+        return;
+    }
+    // The list's own sort: by text, turning between ascending and descending; an empty list has
+    // nothing to sort.
+    if (ListCount() == 0)
+        return;
+    m_ownSortDescending = (m_ownSortColumn == column) ? !m_ownSortDescending : false;
+    m_ownSortColumn = column;
+    Sort(column, Text, m_ownSortDescending);
+    header()->setSortIndicatorShown(true);
+    header()->setSortIndicator(column, m_ownSortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "ui/list_table.h"
+
+#include <QDateTime>
+#include <QHeaderView>
+#include <QTreeWidget>
+#include <functional>
+
+// The program's multi-column list box. Beside the ordinary list operations it sorts all its rows
+// in place by one column read as text, as numbers or as dates, keeping the selected row selected.
+// A click on the first heading sorts by number (SortColumn); a click on another heading runs the
+// list's own text sort.
+class SortableListbox : public QTreeWidget {
+    Q_OBJECT
+public:
+    enum SortKind { Text = 0, Number = 1, Date = 2 };
+
+    explicit SortableListbox(QWidget* parent = nullptr);
+
+    // ---- list operations ----
+    void setHeadings(const QStringList& headings);
+    QString Heading(int column) const;
+    bool HasHeading() const { return !header()->isHidden(); }
+    void setHasHeading(bool value) { header()->setHidden(!value); }
+    int ColumnCount() const { return columnCount(); }
+    int ListCount() const { return topLevelItemCount(); }
+    // Appends a row; returns its index.
+    int AddRow(const QStringList& cells);
+    QString Cell(int row, int column) const;
+    void SetCell(int row, int column, const QString& text);
+    void RemoveRow(int row);
+    void DeleteAllRows() { clear(); }
+    // The selected row, -1 for none.
+    int ListIndex() const;
+    void SetListIndex(int row);
+    // A value kept with a row (a row id, a mark).
+    QVariant RowTag(int row) const;
+    void SetRowTag(int row, const QVariant& tag);
+    // Column widths as a comma-separated list of percentages of the list's width or plain pixel
+    // widths ("25%,40%,35%"); a width of 0 hides the column.
+    void setColumnWidths(const QString& widths);
+    // The list's texts, for the exports.
+    ListTable contents() const;
+
+    // ---- sorting ----
+    // Sorts every row by a column: kind 0 text (letter case ignored), 1 numbers (the number a
+    // text begins with, 0 when none), 2 dates (a text that is no date counts as the present
+    // moment); any other kind sorts nothing. reverse: descending.
+    void Sort(int column, int kind, bool reverse);
+    void aSort(int first, int last, int direction);
+    void nSort(int first, int last, int direction);
+    void dSort(int first, int last, int direction);
+    // Exchanges the contents of two rows (texts, tags, marks and colours of every column).
+    void swap(int rowA, int rowB);
+
+    // The heading-click event: true when handled. By default a click on the first heading sorts
+    // by number, unless numberSortOnFirstHeading is off.
+    virtual bool SortColumn(int column);
+    bool numberSortOnFirstHeading = true;
+
+    // The date texts the date sort reads (yyyy-mm-dd with an optional time, m/d/yyyy).
+    static QDateTime parseDateText(const QString& text);
+
+    // The column being sorted and the selected row while a sort moves rows.
+    int c = 0;
+    int idx = -1;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QString key(int row) const;  // the text of column c; throws when out of bounds
+    template <typename Key, typename KeyOf>
+    void quickSort(int first, int last, int direction, KeyOf keyOf, bool reportFailures);
+    void headingClicked(int column);
+    void applyColumnWidths();
+
+    QString m_columnWidths;
+    QDateTime m_now;
+    int m_ownSortColumn = -1;
+    bool m_ownSortDescending = false;
+};

@@ -1,0 +1,157 @@
+// The sortable list box: text, number and date sorts in place, keeping the selected row.
+#include "support/app_fixture.h"
+#include "ui/code_gui.h"
+#include "ui/sortable_listbox_widget.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ListboxTest : public AppFixture {
+protected:
+    SortableListbox list;
+    ListboxTest()
+    {
+        list.setObjectName(QStringLiteral("ListAccounts"));
+        list.setHeadings({QStringLiteral("ID"), QStringLiteral("Last"), QStringLiteral("rowid")});
+    }
+    void fill(const QStringList& firstColumn)
+    {
+        list.DeleteAllRows();
+        for (int i = 0; i < firstColumn.size(); ++i)
+            list.AddRow({firstColumn[i], QStringLiteral("name%1").arg(i), QString::number(100 + i)});
+    }
+    QStringList column(int c) const
+    {
+        QStringList out;
+        for (int r = 0; r < list.ListCount(); ++r)
+            out << list.Cell(r, c);
+        return out;
+    }
+};
+
+TEST_F(ListboxTest, SortsByKindAndDirection)
+{
+    struct Case {
+        QStringList cells;
+        int kind;
+        bool reverse;
+        QStringList expected;  // "?" marks rows whose order among equals is open
+    };
+    const Case cases[] = {
+        {{"10", "9", "", "abc"}, 1, false, {"?", "?", "9", "10"}},
+        {{"1", "3", "2"}, 1, true, {"3", "2", "1"}},
+        {{"-2.5", "7x", "0.5", "100", "-3"}, 1, false, {"-3", "-2.5", "0.5", "7x", "100"}},
+        {{"Baker", "adams", "Charles", "Adams"}, 0, false, {"?", "?", "Baker", "Charles"}},
+        {{"Baker", "adams", "Charles"}, 0, true, {"Charles", "Baker", "adams"}},
+        {{"2024-03-05", "2023-12-31", "not a date", "2024-3-4"}, 2, false,
+         {"2023-12-31", "2024-3-4", "2024-03-05", "not a date"}},
+        {{"2026-12-01", "12/2/2026", "2025-01-01"}, 2, true, {"12/2/2026", "2026-12-01", "2025-01-01"}},
+        {{"3", "1", "2"}, 3, false, {"3", "1", "2"}},
+        {{"5"}, 1, false, {"5"}},
+    };
+    for (const Case& c : cases) {
+        fill(c.cells);
+        list.Sort(0, c.kind, c.reverse);
+        const QStringList got = column(0);
+        ASSERT_EQ(got.size(), c.expected.size());
+        for (int i = 0; i < got.size(); ++i) {
+            if (c.expected[i] != QLatin1String("?"))
+                EXPECT_EQ(got[i], c.expected[i]) << "row " << i << " of " << c.cells.join(',').toStdString();
+        }
+        EXPECT_TRUE(ui().messages.isEmpty());
+    }
+    // The equal keys of the first and fourth cases.
+    fill({"10", "9", "", "abc"});
+    list.Sort(0, 1, false);
+    EXPECT_EQ(QSet<QString>({column(0)[0], column(0)[1]}), QSet<QString>({QString(), QStringLiteral("abc")}));
+    fill({"Baker", "adams", "Charles", "Adams"});
+    list.Sort(0, 0, false);
+    EXPECT_EQ(column(0)[0].toLower(), QStringLiteral("adams"));
+    EXPECT_EQ(column(0)[1].toLower(), QStringLiteral("adams"));
+}
+
+TEST_F(ListboxTest, RowsTravelWholeAndTheSelectionFollows)
+{
+    fill({"30", "10", "50", "20", "40"});
+    list.SetRowTag(4, QStringLiteral("X"));
+    list.SetListIndex(4);  // "40"
+    list.Sort(0, 1, false);
+    EXPECT_EQ(column(0), QStringList({"10", "20", "30", "40", "50"}));
+    // Hidden columns and tags stay with their row's texts.
+    EXPECT_EQ(column(2), QStringList({"101", "103", "100", "104", "102"}));
+    EXPECT_EQ(list.RowTag(3), QVariant(QStringLiteral("X")));
+    EXPECT_EQ(list.ListIndex(), 3);
+
+    list.SetListIndex(-1);
+    list.Sort(0, 1, true);
+    EXPECT_EQ(list.ListIndex(), -1);
+    EXPECT_EQ(column(0), QStringList({"50", "40", "30", "20", "10"}));
+}
+
+TEST_F(ListboxTest, VisibleAfterEverySortAndUnknownKindKeepsRows)
+{
+    fill({"2", "1"});
+    list.SetListIndex(0);
+    list.hide();
+    list.Sort(0, 7, false);
+    EXPECT_FALSE(list.isHidden());
+    EXPECT_EQ(column(0), QStringList({"2", "1"}));
+    EXPECT_EQ(list.ListIndex(), 0);
+}
+
+TEST_F(ListboxTest, OutOfBoundsIsReportedOnce)
+{
+    fill({});
+    list.Sort(0, 1, false);
+    EXPECT_EQ(ui().messages, QStringList({QStringLiteral("Oops! You shouldn't use this sorting method for this column "
+                                                         "because it leads to an OutOfBoundsException.")}));
+    EXPECT_FALSE(list.isHidden());
+    EXPECT_EQ(list.ListIndex(), -1);
+
+    ui().messages.clear();
+    fill({"2", "1"});
+    list.Sort(9, 1, false);
+    EXPECT_EQ(ui().messages.size(), 1);
+    EXPECT_EQ(column(0), QStringList({"2", "1"}));
+}
+
+TEST_F(ListboxTest, HeadingClicksNumbersOnFirstColumnTextElsewhere)
+{
+    fill({"10", "9", "100"});
+    list.SetCell(0, 1, QStringLiteral("b"));
+    list.SetCell(1, 1, QStringLiteral("C"));
+    list.SetCell(2, 1, QStringLiteral("a"));
+    emit list.header()->sectionClicked(0);
+    EXPECT_EQ(column(0), QStringList({"9", "10", "100"}));
+    emit list.header()->sectionClicked(1);
+    EXPECT_EQ(column(1), QStringList({"a", "b", "C"}));
+    emit list.header()->sectionClicked(1);
+    EXPECT_EQ(column(1), QStringList({"C", "b", "a"}));
+    // A list that does not sort its first heading by number sorts it by text.
+    list.numberSortOnFirstHeading = false;
+    emit list.header()->sectionClicked(0);
+    EXPECT_EQ(column(0), QStringList({"10", "100", "9"}));
+    // The list's own sort of an empty list is quiet.
+    fill({});
+    emit list.header()->sectionClicked(1);
+    EXPECT_TRUE(ui().messages.isEmpty());
+}
+
+TEST_F(ListboxTest, ExportsItsTextsWithHiddenColumns)
+{
+    fill({"7", "8"});
+    list.setColumnWidths(QStringLiteral("50%,50%,0"));
+    const QString target = QDir(documentsFolder()).filePath(QStringLiteral("l.txt"));
+    ui().fileAnswers.push_back(target);
+    Code::ListExport(&list);
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("ID\tLast\trowid\n7\tname0\t100\n8\tname1\t101\n"));
+    EXPECT_TRUE(ui().fileProposals.value(0).endsWith(QStringLiteral("ListAccounts_2026-12-16.txt")));
+    EXPECT_TRUE(list.isColumnHidden(2));
+}
+
+}  // namespace
