@@ -108,6 +108,9 @@ public:
     // miss sounds two beeps and leaves the whole buffer as it was (App.pict is reloaded for the ID
     // the buffer holds). A failure to read shows the record failure report and ends the program.
     bool GetSingleRecord(const QString& id);
+    // The same load without the photo, for walks over many accounts that need only their fields:
+    // App.pict is left empty when the account is found (never another account's photo).
+    bool GetSingleRecordNoPicture(const QString& id);
     // Inserts a new account from the student buffer (every column; names, address and dates as the
     // account form allows). Texts are stored exactly as given. True when the row was added; a
     // refused insert (an ID in use) is reported and gives false. App.pict is emptied.

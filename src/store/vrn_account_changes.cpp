@@ -105,11 +105,15 @@ bool runClearing(VRN& vrn, const QString& steps, Clearing kind, const QString& h
         switch (code.unicode()) {
         case '1':
             title("Clearing Accounts Data...");
-            for (const char* sql :
-                 {"UPDATE Students SET Milks = 0 WHERE ID > 0", "UPDATE Students SET Breakfasts = 0 WHERE ID > 0", "UPDATE Students SET Lunches = 0 WHERE ID > 0",
-                  "UPDATE Students SET Snacks = 0 WHERE ID > 0", "UPDATE Students SET Ala_Carte = 0 WHERE ID > 0",
-                  "UPDATE Students SET Deposit_Total = 0 WHERE ID > 0", "UPDATE Students SET Last_Deposit = 0 WHERE ID > 0",
-                  "UPDATE Students SET Last_Deposit_Date = ' ' WHERE ID > 0", "UPDATE Students SET Last_Transaction_Date = ' ' WHERE ID > 0"})
+            for (const char* sql : {"UPDATE Students SET Milks = 0 WHERE ID > 0",
+                                    "UPDATE Students SET Breakfasts = 0 WHERE ID > 0",
+                                    "UPDATE Students SET Lunches = 0 WHERE ID > 0",
+                                    "UPDATE Students SET Snacks = 0 WHERE ID > 0",
+                                    "UPDATE Students SET Ala_Carte = 0 WHERE ID > 0",
+                                    "UPDATE Students SET Deposit_Total = 0 WHERE ID > 0",
+                                    "UPDATE Students SET Last_Deposit = 0 WHERE ID > 0",
+                                    "UPDATE Students SET Last_Deposit_Date = ' ' WHERE ID > 0",
+                                    "UPDATE Students SET Last_Transaction_Date = ' ' WHERE ID > 0"})
                 change.execute(1, QLatin1String(sql));
             break;
         case '2':
@@ -290,7 +294,7 @@ void VRN::MoveAccounts(ProgressSink* progress)
         if (progress)
             progress->setValue(i + 1);
         a.dataFile = QStringLiteral("Temp.vdb");
-        GetSingleRecord(ids[i]);
+        GetSingleRecordNoPicture(ids[i]);
         if (a.ending())
             return;
         a.dataFile = QStringLiteral("Accounts.vdb");
