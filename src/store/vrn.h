@@ -126,6 +126,8 @@ public:
     // Stores the bytes as the account's photo in place of any earlier one, both steps together;
     // empty bytes only remove the photo. Empties App.pict. True when stored.
     bool AddImage(const QString& id, const QByteArray& jpeg);
+    // A picture as JPEG bytes, made in memory (empty for a null picture).
+    static QByteArray EncodeJpeg(const QImage& picture, int quality = 90);
     // The account's photo, or a null image when it has none or its bytes make no picture.
     QImage GetImage(const QString& id);
     // The stored bytes of the account's photo, byte for byte; empty when it has none.
