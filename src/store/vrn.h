@@ -3,9 +3,12 @@
 #include "platform/db/connection.h"
 #include "store/row_sink.h"
 
+#include <QByteArray>
 #include <QHash>
+#include <QImage>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 struct PrefsRecord;
@@ -98,6 +101,34 @@ public:
     // ===================================================================================
     // Account records (vrn_accounts*.cpp)
     // ===================================================================================
+    // Loads the account with that ID (a whole number above 0; leading zeros and blanks around it
+    // are allowed) into the student buffer of App, with its photo in App.pict. True when found. A
+    // miss sounds two beeps and leaves the whole buffer as it was (App.pict is reloaded for the ID
+    // the buffer holds). A failure to read shows the record failure report and ends the program.
+    bool GetSingleRecord(const QString& id);
+    // Inserts a new account from the student buffer (every column; names, address and dates as the
+    // account form allows). Texts are stored exactly as given. True when the row was added; a
+    // refused insert (an ID in use) is reported and gives false. App.pict is emptied.
+    bool AddRecord();
+    // Writes the student buffer over the account with that ID (every column but the ID). True when
+    // the row was written; an ID that names no account writes nothing. A failure to reach the
+    // data file shows the record failure report and ends the program.
+    bool SaveOpenRecord(const QString& id);
+
+    // ---- Photos (vrn_photos.cpp): JPEG bytes in Pictures, one row per account ----
+    // Removes the account's photo. True when the statement ran.
+    bool DeletePicture(const QString& id);
+    // Stores the bytes as the account's photo in place of any earlier one, both steps together;
+    // empty bytes only remove the photo. Empties App.pict. True when stored.
+    bool AddImage(const QString& id, const QByteArray& jpeg);
+    // The account's photo, or a null image when it has none or its bytes make no picture.
+    QImage GetImage(const QString& id);
+    // The stored bytes of the account's photo, byte for byte; empty when it has none.
+    QByteArray GetImageData(const QString& id);
+    // Stores, for every account, the file "<ID>.jpg" of the folder as its photo; each account
+    // without a usable file is handed to logLine as "Record: <ID> no picture!" (callers put the
+    // newest line first). Returns the number of photos stored.
+    int ImportPictures(const QString& folderPath, const std::function<void(const QString&)>& logLine);
 
     // ===================================================================================
     // Family records (vrn_families*.cpp)

@@ -1,0 +1,140 @@
+#include "store/account_support.h"
+
+#include "app/app.h"
+#include "app/support_contact.h"
+#include "store/vrn.h"
+
+namespace AccountSupport {
+
+std::optional<qint64> accountNumber(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    for (const QChar c : t) {
+        if (!c.isDigit() || c.unicode() > 127)
+            return std::nullopt;
+    }
+    bool ok = false;
+    const qint64 n = t.toLongLong(&ok);
+    if (!ok || n <= 0)
+        return std::nullopt;
+    return n;
+}
+
+QString cleanText(const QString& text)
+{
+    QString t = text;
+    t.remove(QLatin1Char('"'));
+    t.remove(QLatin1Char('\''));
+    return t;
+}
+
+QString firstCharacters(const QString& text, int n)
+{
+    if (text.size() <= n)
+        return text;
+    QString t = text.left(n);
+    if (!t.isEmpty() && t.back().isHighSurrogate())
+        t.chop(1);
+    return t;
+}
+
+void recordFailure(const QString& lead, const QString& id)
+{
+    App& a = app();
+    a.ui().message(lead + id + QStringLiteral(". Please report exactly what was going on when this error occured to Norvex:  ") +
+                   QLatin1String(SupportContact::Phone));
+    a.quit();
+}
+
+QStringList memberIds(const QString& list)
+{
+    QStringList ids;
+    const QStringList fields = list.split(QLatin1Char(':'));
+    for (int i = 1; i < fields.size(); ++i) {
+        if (NumericValue(fields[i]) > 0)
+            ids << fields[i];
+    }
+    return ids;
+}
+
+QString memberList(const QStringList& ids)
+{
+    if (ids.isEmpty())
+        return QStringLiteral("0");
+    QString text = QString::number(ids.size()) + QLatin1Char(':');
+    for (const QString& id : ids)
+        text += id + QLatin1Char(':');
+    return text;
+}
+
+AtomicChange::AtomicChange(VRN& vrn, const QString& routine) : m_vrn(vrn), m_routine(routine)
+{
+    db::Connection* c = vrn.RBData.get();
+    if (!c || !c->isOpen())
+        return;
+    m_nested = c->inTransaction();
+    m_open = m_nested ? c->execute(QStringLiteral("SAVEPOINT account_change")) : c->begin(routine);
+    m_ok = m_open;
+    if (!m_open)
+        m_vrn.CheckError(m_routine, 0);
+}
+
+AtomicChange::~AtomicChange()
+{
+    if (m_open)
+        undo();
+}
+
+bool AtomicChange::execute(qint64 location, const QString& sql, const db::Params& params)
+{
+    if (!m_ok)
+        return false;
+    if (!m_vrn.RBData->execute(sql, params))
+        fail(location);
+    return m_ok;
+}
+
+void AtomicChange::fail(qint64 location)
+{
+    if (m_ok)
+        m_vrn.CheckError(m_routine, location);
+    m_ok = false;
+}
+
+bool AtomicChange::commit()
+{
+    if (!m_open)
+        return false;
+    if (!m_ok) {
+        undo();
+        return false;
+    }
+    db::Connection& c = *m_vrn.RBData;
+    const bool done = m_nested ? c.execute(QStringLiteral("RELEASE SAVEPOINT account_change")) : c.commit();
+    if (!done) {
+        m_vrn.CheckError(m_routine, 999);
+        m_ok = false;
+        undo();
+        return false;
+    }
+    m_open = false;
+    return true;
+}
+
+void AtomicChange::undo()
+{
+    m_open = false;
+    db::Connection* c = m_vrn.RBData.get();
+    if (!c || !c->isOpen())
+        return;
+    if (m_nested) {
+        c->execute(QStringLiteral("ROLLBACK TO SAVEPOINT account_change"));
+        c->execute(QStringLiteral("RELEASE SAVEPOINT account_change"));
+    } else {
+        c->rollback();
+    }
+}
+
+}  // namespace AccountSupport

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/db/connection.h"
+
+#include <QString>
+#include <optional>
+
+class VRN;
+
+// Small helpers shared by the account and family operations of the store.
+namespace AccountSupport {
+
+// The number of a real account or family typed, scanned or listed as text: a whole number above
+// 0, blanks around it ignored, leading zeros allowed ("007" is 7). Anything else (empty, letters,
+// fractions, 0, negative numbers such as the lock row's -1) is no account.
+std::optional<qint64> accountNumber(const QString& text);
+
+// The text with every double and single quotation mark removed (how some writers clean the texts
+// they store).
+QString cleanText(const QString& text);
+
+// The first n characters of a text, never splitting a character made of two UTF-16 units.
+QString firstCharacters(const QString& text, int n);
+
+// The report that ends the program after a record could not be read or written: shown, then the
+// program is asked to quit.
+void recordFailure(const QString& lead, const QString& id);
+
+// The fields of a member list ("2:101:102:") after the count: every field whose numeric value is
+// above 0, in order, as written. Empty, zero, negative and non-numeric fields are dropped.
+QStringList memberIds(const QString& list);
+// A member list written from member IDs: the count, then each ID, every field followed by ":";
+// "0" when there is none.
+QString memberList(const QStringList& ids);
+
+// Several statements that must take effect together. Opens a transaction (or, inside one that a
+// caller already holds, a savepoint); unless commit() succeeds, everything is undone when the
+// object goes away. A failure is reported once, through the store's uniform report, before the
+// undo (whose own success would clear the connection's error state).
+class AtomicChange {
+public:
+    AtomicChange(VRN& vrn, const QString& routine);
+    ~AtomicChange();
+    AtomicChange(const AtomicChange&) = delete;
+    AtomicChange& operator=(const AtomicChange&) = delete;
+
+    // True while every statement so far succeeded.
+    bool ok() const { return m_ok; }
+    // Runs one statement inside the change; after a failure it runs nothing more. A failure is
+    // reported with the routine's name and the location.
+    bool execute(qint64 location, const QString& sql, const db::Params& params = {});
+    // Marks the change failed at a location (the connection's error state is reported).
+    void fail(qint64 location);
+    // Makes the change lasting. False (and everything undone) when any step failed.
+    bool commit();
+
+private:
+    void undo();
+
+    VRN& m_vrn;
+    QString m_routine;
+    bool m_nested = false;
+    bool m_open = false;
+    bool m_ok = false;
+};
+
+}  // namespace AccountSupport

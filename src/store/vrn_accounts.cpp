@@ -1,0 +1,211 @@
+// One account record: load into the student buffer, add from it, save it back.
+#include "store/vrn.h"
+
+#include "app/app.h"
+#include "store/account_support.h"
+
+using AccountSupport::accountNumber;
+using AccountSupport::cleanText;
+using AccountSupport::firstCharacters;
+
+namespace {
+
+// The student buffer: one App property per Students column, in the order the load copies them.
+struct BufferField {
+    const char* column;
+    QString App::*property;
+};
+
+const BufferField kStudentFields[] = {
+    {"Address", &App::Address},
+    {"Ala_Carte", &App::Ala_Carte},
+    {"Balance", &App::Balance},
+    {"Block_Activity", &App::Blocked},
+    {"Breakfasts", &App::Breakfasts},
+    {"City", &App::City},
+    {"Deposit_Total", &App::Deposit_Total},
+    {"Extra", &App::Extra},
+    {"First", &App::First},
+    {"ID", &App::ID},
+    {"Last", &App::Last},
+    {"Last_Deposit", &App::Last_Deposit},
+    {"Last_Deposit_Date", &App::Last_Deposit_Date},
+    {"Last_Transaction_Date", &App::Last_Transaction_Date},
+    {"Lunches", &App::Lunches},
+    {"Marked", &App::Marked},
+    {"Milks", &App::Milks},
+    {"Note", &App::Notes},
+    {"Phone", &App::Phone},
+    {"Snacks", &App::Snacks},
+    {"State", &App::ST},
+    {"Status", &App::Status},
+    {"Teacher", &App::Teacher},
+    {"Track", &App::Track},
+    {"Zip", &App::Zip},
+    {"FamilyID", &App::FamID},
+    {"Email", &App::email},
+    {"Pin", &App::PIN},
+    {"Grade", &App::Grade},
+    {"EnrollmentDate", &App::EnrollmentDate},
+    {"BirthDate", &App::Birthdate},
+};
+
+// How each writer prepares a buffer text before it stores it.
+enum class Prep { AsHeld, Clean, Upper, Cut19, Cut34 };
+
+QString prepared(const QString& text, Prep prep)
+{
+    switch (prep) {
+    case Prep::AsHeld:
+        return text;
+    case Prep::Clean:
+        return cleanText(text);
+    case Prep::Upper:
+        return text.toUpper();
+    case Prep::Cut19:
+        return firstCharacters(text, 19);
+    case Prep::Cut34:
+        return firstCharacters(text, 34);
+    }
+    return text;
+}
+
+// What AddRecord and SaveOpenRecord do to each column (the ID is written by AddRecord only).
+struct WriteRule {
+    const char* column;
+    QString App::*property;
+    Prep add;
+    Prep save;
+};
+
+const WriteRule kWriteRules[] = {
+    {"Address", &App::Address, Prep::Cut34, Prep::Clean},
+    {"Ala_Carte", &App::Ala_Carte, Prep::AsHeld, Prep::Clean},
+    {"Balance", &App::Balance, Prep::AsHeld, Prep::AsHeld},
+    {"Block_Activity", &App::Blocked, Prep::AsHeld, Prep::AsHeld},
+    {"Breakfasts", &App::Breakfasts, Prep::AsHeld, Prep::AsHeld},
+    {"City", &App::City, Prep::AsHeld, Prep::Clean},
+    {"Deposit_Total", &App::Deposit_Total, Prep::AsHeld, Prep::AsHeld},
+    {"Extra", &App::Extra, Prep::AsHeld, Prep::AsHeld},
+    {"FamilyID", &App::FamID, Prep::AsHeld, Prep::AsHeld},
+    {"First", &App::First, Prep::Cut19, Prep::Clean},
+    {"Grade", &App::Grade, Prep::AsHeld, Prep::AsHeld},
+    {"Last", &App::Last, Prep::Cut19, Prep::Clean},
+    {"Last_Deposit", &App::Last_Deposit, Prep::AsHeld, Prep::AsHeld},
+    {"Last_Deposit_Date", &App::Last_Deposit_Date, Prep::AsHeld, Prep::AsHeld},
+    {"Last_Transaction_Date", &App::Last_Transaction_Date, Prep::AsHeld, Prep::AsHeld},
+    {"Lunches", &App::Lunches, Prep::AsHeld, Prep::AsHeld},
+    {"Marked", &App::Marked, Prep::AsHeld, Prep::AsHeld},
+    {"Milks", &App::Milks, Prep::AsHeld, Prep::AsHeld},
+    {"Note", &App::Notes, Prep::AsHeld, Prep::Clean},
+    {"Phone", &App::Phone, Prep::AsHeld, Prep::AsHeld},
+    {"Snacks", &App::Snacks, Prep::AsHeld, Prep::AsHeld},
+    {"State", &App::ST, Prep::AsHeld, Prep::AsHeld},
+    {"Status", &App::Status, Prep::AsHeld, Prep::Upper},
+    {"Teacher", &App::Teacher, Prep::AsHeld, Prep::Clean},
+    {"Track", &App::Track, Prep::AsHeld, Prep::AsHeld},
+    {"Zip", &App::Zip, Prep::AsHeld, Prep::AsHeld},
+    {"Email", &App::email, Prep::AsHeld, Prep::AsHeld},
+    {"Pin", &App::PIN, Prep::AsHeld, Prep::Clean},
+    {"EnrollmentDate", &App::EnrollmentDate, Prep::Clean, Prep::Clean},
+    {"BirthDate", &App::Birthdate, Prep::Clean, Prep::Clean},
+};
+
+const QString kLoadFailure = QStringLiteral("Error happened in GetSingleRecord.  Trying to access record number ");
+const QString kSaveFailure = QStringLiteral("Error happened in SaveOpenRecord. Trying to access record number ");
+
+}  // namespace
+
+bool VRN::GetSingleRecord(const QString& id)
+{
+    App& a = app();
+    if (!isOpen()) {
+        AccountSupport::recordFailure(kLoadFailure, id);
+        return false;
+    }
+    bool found = false;
+    // Only a real account can be loaded: the lock row (-1) and texts that are no account number
+    // are misses, as are numbers that no account has.
+    if (const auto number = accountNumber(id)) {
+        auto rows = RBData->select(QStringLiteral("SELECT rowid, * FROM Students WHERE ID = ?"), {*number});
+        if (!rows) {
+            CheckError(QStringLiteral("GetSingleRecord"), 1);
+            AccountSupport::recordFailure(kLoadFailure, id);
+            return false;
+        }
+        if (rows->rowCount() > 0) {
+            rows->moveFirst();
+            for (const BufferField& f : kStudentFields) {
+                if (rows->columnIndex(QLatin1String(f.column)) < 0) {
+                    AccountSupport::recordFailure(kLoadFailure, id);
+                    return false;
+                }
+            }
+            for (const BufferField& f : kStudentFields)
+                a.*(f.property) = rows->text(QLatin1String(f.column));
+            found = true;
+        }
+    }
+    if (!found) {
+        a.ui().beep();
+        a.ui().beep();
+    }
+    a.pict = QImage();
+    a.pict = GetImage(a.ID);
+    CheckError(QStringLiteral("GetSingleRecord"), 99);
+    return found;
+}
+
+bool VRN::AddRecord()
+{
+    App& a = app();
+    const auto number = accountNumber(a.ID);
+    if (!number) {
+        a.ui().message(QStringLiteral("The account could not be added: the ID \"") + a.ID +
+                       QStringLiteral("\" is not a whole number above 0."));
+        return false;
+    }
+    if (!isOpen()) {
+        a.ui().message(QStringLiteral("The account could not be added: the data file is not open."));
+        return false;
+    }
+    db::Record record;
+    for (const WriteRule& r : kWriteRules) {
+        record.push_back({QLatin1String(r.column), prepared(a.*(r.property), r.add)});
+        if (qstrcmp(r.column, "Extra") == 0)
+            record.push_back({QStringLiteral("ID"), *number});
+    }
+    const bool added = RBData->insert(QStringLiteral("Students"), record);
+    if (!added)
+        CheckError(QStringLiteral("addRecordRdb"), 98);
+    a.pict = QImage();
+    return added;
+}
+
+bool VRN::SaveOpenRecord(const QString& id)
+{
+    App& a = app();
+    if (!isOpen()) {
+        AccountSupport::recordFailure(kSaveFailure, id);
+        return false;
+    }
+    // The lock row and texts that are no account number are never written as an account.
+    const auto number = accountNumber(id);
+    if (!number)
+        return false;
+    QStringList sets;
+    db::Params values;
+    for (const WriteRule& r : kWriteRules) {
+        sets << QLatin1String(r.column) + QStringLiteral(" = ?");
+        values << prepared(a.*(r.property), r.save);
+    }
+    values << *number;
+    const bool ran = RBData->execute(QStringLiteral("UPDATE Students SET ") + sets.join(QStringLiteral(", ")) +
+                                         QStringLiteral(" WHERE ID = ?"),
+                                     values);
+    if (!ran) {
+        CheckError(QStringLiteral("SaveOpenRecord"), 4);
+        return false;
+    }
+    return RBData->changes() > 0;
+}

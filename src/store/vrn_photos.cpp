@@ -1,0 +1,83 @@
+// Account photos: the JPEG bytes of each account's photo in Pictures, decoded in memory.
+#include "store/vrn.h"
+
+#include "app/app.h"
+#include "store/account_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using AccountSupport::accountNumber;
+
+bool VRN::DeletePicture(const QString& id)
+{
+    const auto number = accountNumber(id);
+    if (!number || !isOpen())
+        return false;
+    const bool ran = RBData->execute(QStringLiteral("DELETE FROM Pictures WHERE PictureID = ?"), {*number});
+    if (!ran)
+        CheckError(QStringLiteral("DeletePicture"), 1);
+    return ran;
+}
+
+bool VRN::AddImage(const QString& id, const QByteArray& jpeg)
+{
+    App& a = app();
+    a.pict = QImage();
+    const auto number = accountNumber(id);
+    if (!number || !isOpen())
+        return false;
+    // The old photo goes only when the new one is stored: both steps or neither.
+    AccountSupport::AtomicChange change(*this, QStringLiteral("addPicturesRdb"));
+    change.execute(1, QStringLiteral("DELETE FROM Pictures WHERE PictureID = ?"), {*number});
+    if (!jpeg.isEmpty())
+        change.execute(98, QStringLiteral("INSERT INTO Pictures (PictureID, Image) VALUES (?, ?)"), {*number, jpeg});
+    return change.commit();
+}
+
+QByteArray VRN::GetImageData(const QString& id)
+{
+    const auto number = accountNumber(id);
+    if (!number || !isOpen())
+        return {};
+    auto rows = RBData->select(QStringLiteral("SELECT Image FROM Pictures WHERE PictureID = ? ORDER BY rowid"), {*number});
+    if (!rows || rows->rowCount() == 0)
+        return {};
+    return rows->at(0, 0).toByteArray();
+}
+
+QImage VRN::GetImage(const QString& id)
+{
+    const QByteArray bytes = GetImageData(id);
+    if (bytes.isEmpty())
+        return {};
+    return QImage::fromData(bytes);
+}
+
+int VRN::ImportPictures(const QString& folderPath, const std::function<void(const QString&)>& logLine)
+{
+    if (!isOpen())
+        return 0;
+    auto rows = RBData->select(QStringLiteral("SELECT rowid, ID FROM Students WHERE ID > 0"));
+    if (!rows) {
+        CheckError(QStringLiteral("ImportPictures"), 1);
+        return 0;
+    }
+    const QDir folder(folderPath);
+    int stored = 0;
+    for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
+        const QString id = rows->text(QStringLiteral("ID"));
+        QFile file(folder.filePath(id + QStringLiteral(".jpg")));
+        QByteArray bytes;
+        if (file.exists() && file.open(QIODevice::ReadOnly))
+            bytes = file.readAll();
+        // Only bytes that make a picture replace the account's photo.
+        if (!bytes.isEmpty() && !QImage::fromData(bytes).isNull() && AddImage(id, bytes)) {
+            ++stored;
+        } else if (logLine) {
+            logLine(QStringLiteral("Record: ") + id + QStringLiteral(" no picture!"));
+        }
+    }
+    return stored;
+}

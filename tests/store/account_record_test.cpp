@@ -1,0 +1,285 @@
+#include "store_fixture.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+class AccountRecord : public StoreFixture {};
+
+TEST_F(AccountRecord, LoadCopiesEveryColumnAsStoredText)
+{
+    addStudent(12, QStringLiteral("O'Brien"), QStringLiteral("Ann"),
+               {{"Address", "1 Main St"}, {"Ala_Carte", 3.25}, {"Balance", 12.5}, {"Block_Activity", "BL"},
+                {"Breakfasts", 4}, {"City", "Town"}, {"Deposit_Total", 40}, {"Extra", "16:1:2:0"},
+                {"Last_Deposit", 20}, {"Last_Deposit_Date", "2026-12-01"}, {"Last_Transaction_Date", "2026-12-15"},
+                {"Lunches", 30}, {"Marked", "X"}, {"Milks", 2}, {"Note", "allergic"}, {"Phone", "555-1234"},
+                {"Snacks", 1}, {"State", "OR"}, {"Status", "F"}, {"Teacher", "Smith"}, {"Track", 2},
+                {"Zip", "97000"}, {"FamilyID", 7}, {"Email", "a@b.org"}, {"Pin", "0123"}, {"Grade", "3"},
+                {"EnrollmentDate", "2026-09-01"}, {"BirthDate", "2018-04-02"}});
+    a().FamID = QStringLiteral("99");
+
+    EXPECT_TRUE(rdb().GetSingleRecord(QStringLiteral("0012")));
+
+    const std::pair<QString App::*, const char*> expected[] = {
+        {&App::ID, "12"},         {&App::Last, "O'Brien"},   {&App::First, "Ann"},
+        {&App::Address, "1 Main St"}, {&App::Ala_Carte, "3.25"}, {&App::Balance, "12.5"},
+        {&App::Blocked, "BL"},    {&App::Breakfasts, "4"},    {&App::City, "Town"},
+        {&App::Deposit_Total, "40"}, {&App::Extra, "16:1:2:0"}, {&App::Last_Deposit, "20"},
+        {&App::Last_Deposit_Date, "2026-12-01"}, {&App::Last_Transaction_Date, "2026-12-15"},
+        {&App::Lunches, "30"},    {&App::Marked, "X"},        {&App::Milks, "2"},
+        {&App::Notes, "allergic"}, {&App::Phone, "555-1234"}, {&App::Snacks, "1"},
+        {&App::ST, "OR"},         {&App::Status, "F"},        {&App::Teacher, "Smith"},
+        {&App::Track, "2"},       {&App::Zip, "97000"},       {&App::FamID, "7"},
+        {&App::email, "a@b.org"}, {&App::PIN, "0123"},        {&App::Grade, "3"},
+        {&App::EnrollmentDate, "2026-09-01"}, {&App::Birthdate, "2018-04-02"},
+    };
+    for (const auto& [property, text] : expected)
+        EXPECT_EQ((a().*property).toStdString(), text);
+    EXPECT_TRUE(a().pict.isNull());
+    EXPECT_EQ(ui().beeps, 0);
+    EXPECT_TRUE(ui().messages.isEmpty());
+}
+
+TEST_F(AccountRecord, NullColumnsLoadAsEmptyTextReplacingTheBuffer)
+{
+    addStudent(5, QStringLiteral("Lee"), QStringLiteral("Bo"));
+    a().FamID = QStringLiteral("3");
+    a().Notes = QStringLiteral("old note");
+    EXPECT_TRUE(rdb().GetSingleRecord(QStringLiteral("5")));
+    EXPECT_EQ(a().FamID, QString());
+    EXPECT_EQ(a().Notes, QString());
+    EXPECT_EQ(a().Balance, QString());
+}
+
+TEST_F(AccountRecord, MissesLeaveTheBufferUntouched)
+{
+    addStudent(7, QStringLiteral("Kim"), QStringLiteral("Jo"));
+    ASSERT_TRUE(rdb().AddImage(QStringLiteral("7"), jpeg()));
+    ASSERT_TRUE(rdb().GetSingleRecord(QStringLiteral("7")));
+    const char* misses[] = {"999", "", "abc", "-1", "0", "7.0", "7a", " "};
+    for (const char* id : misses) {
+        ui().beeps = 0;
+        EXPECT_FALSE(rdb().GetSingleRecord(QString::fromUtf8(id))) << id;
+        EXPECT_EQ(ui().beeps, 2) << id;
+        EXPECT_EQ(a().ID, QStringLiteral("7")) << id;
+        EXPECT_EQ(a().Last, QStringLiteral("Kim")) << id;
+        // The photo is reloaded for the account the buffer still holds.
+        EXPECT_FALSE(a().pict.isNull()) << id;
+    }
+    // A caller that empties the ID first learns that the account does not exist.
+    a().ID.clear();
+    EXPECT_FALSE(rdb().GetSingleRecord(QStringLiteral("8")));
+    EXPECT_TRUE(a().ID.isEmpty());
+    EXPECT_TRUE(a().pict.isNull());
+    EXPECT_TRUE(ui().messages.isEmpty());
+}
+
+TEST_F(AccountRecord, LoadWithoutDataFileReportsAndEnds)
+{
+    rdb().CloseNewData();
+    EXPECT_FALSE(rdb().GetSingleRecord(QStringLiteral("44")));
+    ASSERT_EQ(ui().messages.size(), 1);
+    EXPECT_TRUE(ui().lastMessage().startsWith(
+        QStringLiteral("Error happened in GetSingleRecord.  Trying to access record number 44. Please report")));
+    EXPECT_TRUE(a().ending());
+}
+
+// The two writers prepare the buffer's texts differently; a table of the differences.
+TEST_F(AccountRecord, AddAndSavePrepareTextsTheirOwnWay)
+{
+    struct Case {
+        QString App::*property;
+        const char* column;
+        const char* held;
+        const char* added;
+        const char* saved;
+    };
+    const Case cases[] = {
+        {&App::First, "First", "Maximiliana-Josephine Xy", "Maximiliana-Josephi", "Maximiliana-Josephine Xy"},
+        {&App::Last, "Last", "O'Brien", "O'Brien", "OBrien"},
+        {&App::Address, "Address", "1234 Long Meadow Lane, Apartment 56B", "1234 Long Meadow Lane, Apartment 5",
+         "1234 Long Meadow Lane, Apartment 56B"},
+        {&App::City, "City", "Coeur d'Alene", "Coeur d'Alene", "Coeur dAlene"},
+        {&App::Notes, "Note", "says \"hi\"", "says \"hi\"", "says hi"},
+        {&App::Status, "Status", "p1", "p1", "P1"},
+        {&App::Teacher, "Teacher", "Mrs. O'Neil", "Mrs. O'Neil", "Mrs. ONeil"},
+        {&App::PIN, "Pin", "'0042", "'0042", "0042"},
+        {&App::Birthdate, "BirthDate", "2019-'01-02", "2019-01-02", "2019-01-02"},
+        {&App::Phone, "Phone", "555 'x' 1", "555 'x' 1", "555 'x' 1"},
+        {&App::Extra, "Extra", "16:1::", "16:1::", "16:1::"},
+    };
+    a().ClearVariables();
+    a().ID = QStringLiteral("301");
+    for (const Case& c : cases)
+        a().*(c.property) = QString::fromUtf8(c.held);
+    a().pict = QImage(2, 2, QImage::Format_RGB32);
+    ASSERT_TRUE(rdb().AddRecord());
+    EXPECT_TRUE(a().pict.isNull());
+    for (const Case& c : cases)
+        EXPECT_EQ(students(301, QLatin1String(c.column)).toStdString(), c.added) << c.column;
+
+    for (const Case& c : cases)
+        a().*(c.property) = QString::fromUtf8(c.held);
+    const QImage photo(3, 3, QImage::Format_RGB32);
+    a().pict = photo;
+    ASSERT_TRUE(rdb().SaveOpenRecord(QStringLiteral("301")));
+    EXPECT_EQ(a().pict.size(), photo.size());
+    for (const Case& c : cases) {
+        EXPECT_EQ(students(301, QLatin1String(c.column)).toStdString(), c.saved) << c.column;
+        // The buffer keeps its own text.
+        EXPECT_EQ((a().*(c.property)).toStdString(), c.held) << c.column;
+    }
+}
+
+TEST_F(AccountRecord, AddRefusesAnIdInUseAndReportsOnce)
+{
+    addStudent(15, QStringLiteral("First"), QStringLiteral("Owner"));
+    a().ClearVariables();
+    a().ID = QStringLiteral("15");
+    a().Last = QStringLiteral("Second");
+    EXPECT_FALSE(rdb().AddRecord());
+    ASSERT_EQ(ui().messages.size(), 1);
+    EXPECT_TRUE(ui().lastMessage().startsWith(QStringLiteral("there is an error in :addRecordRdb")));
+    EXPECT_EQ(students(15, QStringLiteral("Last")), QStringLiteral("First"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID = 15")), 1);
+}
+
+TEST_F(AccountRecord, AddRefusesIdsThatAreNoAccountNumber)
+{
+    for (const char* id : {"", "0", "-1", "abc", "4.5"}) {
+        a().ID = QString::fromUtf8(id);
+        EXPECT_FALSE(rdb().AddRecord()) << id;
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students")), 1);  // the lock row alone
+    a().ID = QStringLiteral("0077");
+    EXPECT_TRUE(rdb().AddRecord());
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID = 77")), 1);
+}
+
+TEST_F(AccountRecord, SaveWritesTheRowOfTheGivenIdOnly)
+{
+    addStudent(12, QStringLiteral("Twelve"), QStringLiteral("A"));
+    addStudent(15, QStringLiteral("Fifteen"), QStringLiteral("B"));
+    ASSERT_TRUE(rdb().GetSingleRecord(QStringLiteral("12")));
+    a().ID = QStringLiteral("15");
+    a().Last = QStringLiteral("Changed");
+    EXPECT_TRUE(rdb().SaveOpenRecord(QStringLiteral("12")));
+    EXPECT_EQ(students(12, QStringLiteral("Last")), QStringLiteral("Changed"));
+    EXPECT_EQ(students(15, QStringLiteral("Last")), QStringLiteral("Fifteen"));
+
+    // No account, and never the lock row.
+    EXPECT_FALSE(rdb().SaveOpenRecord(QStringLiteral("404")));
+    EXPECT_FALSE(rdb().SaveOpenRecord(QStringLiteral("-1")));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID = -1 AND Last IS NULL AND Track = 0")), 1);
+    EXPECT_TRUE(ui().messages.isEmpty());
+}
+
+TEST_F(AccountRecord, SaveRefusedByTheFileIsReportedAndChangesNothing)
+{
+    addStudent(12, QStringLiteral("Twelve"), QStringLiteral("A"));
+    ASSERT_TRUE(rdb().GetSingleRecord(QStringLiteral("12")));
+    failOn(QStringLiteral("UPDATE"), QStringLiteral("Students"));
+    a().Last = QStringLiteral("Changed");
+    EXPECT_FALSE(rdb().SaveOpenRecord(QStringLiteral("12")));
+    EXPECT_TRUE(ui().shown(QStringLiteral("there is an error in :SaveOpenRecord")));
+    EXPECT_FALSE(a().ending());
+    EXPECT_EQ(students(12, QStringLiteral("Last")), QStringLiteral("Twelve"));
+}
+
+TEST_F(AccountRecord, SaveWithoutDataFileReportsAndEnds)
+{
+    rdb().CloseNewData();
+    EXPECT_FALSE(rdb().SaveOpenRecord(QStringLiteral("12")));
+    EXPECT_TRUE(ui().lastMessage().startsWith(
+        QStringLiteral("Error happened in SaveOpenRecord. Trying to access record number 12. Please report")));
+    EXPECT_TRUE(a().ending());
+}
+
+class AccountPhotos : public StoreFixture {};
+
+TEST_F(AccountPhotos, RoundTripByteForByteAndOneRowPerAccount)
+{
+    addStudent(57, QStringLiteral("Ray"), QStringLiteral("Al"));
+    const QByteArray first = jpeg(75, 85, Qt::red);
+    const QByteArray second = jpeg(40, 50, Qt::blue);
+    ASSERT_TRUE(rdb().AddImage(QStringLiteral("57"), first));
+    EXPECT_EQ(rdb().GetImageData(QStringLiteral("57")), first);
+    a().pict = QImage(1, 1, QImage::Format_RGB32);
+    ASSERT_TRUE(rdb().AddImage(QStringLiteral("057"), second));
+    EXPECT_TRUE(a().pict.isNull());
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Pictures WHERE PictureID = 57")), 1);
+    EXPECT_EQ(rdb().GetImageData(QStringLiteral("57")), second);
+
+    ASSERT_TRUE(rdb().GetSingleRecord(QStringLiteral("57")));
+    EXPECT_EQ(a().pict.size(), QSize(40, 50));
+
+    EXPECT_TRUE(rdb().DeletePicture(QStringLiteral("57")));
+    EXPECT_TRUE(rdb().GetImage(QStringLiteral("57")).isNull());
+    EXPECT_TRUE(rdb().GetImage(QString()).isNull());
+}
+
+TEST_F(AccountPhotos, BytesThatAreNoPictureGiveNoPicture)
+{
+    exec(QStringLiteral("INSERT INTO Pictures (PictureID, Image) VALUES (9, ?)"), {QByteArray("not a jpeg")});
+    EXPECT_TRUE(rdb().GetImage(QStringLiteral("9")).isNull());
+    EXPECT_EQ(rdb().GetImageData(QStringLiteral("9")), QByteArray("not a jpeg"));
+}
+
+TEST_F(AccountPhotos, AFailedStoreKeepsTheEarlierPhoto)
+{
+    const QByteArray first = jpeg();
+    ASSERT_TRUE(rdb().AddImage(QStringLiteral("57"), first));
+    failOn(QStringLiteral("INSERT"), QStringLiteral("Pictures"));
+    EXPECT_FALSE(rdb().AddImage(QStringLiteral("57"), jpeg(10, 10, Qt::green)));
+    EXPECT_TRUE(ui().shown(QStringLiteral("there is an error in :addPicturesRdb")));
+    EXPECT_EQ(rdb().GetImageData(QStringLiteral("57")), first);
+    EXPECT_FALSE(a().RDB->RBData->inTransaction());
+}
+
+TEST_F(AccountPhotos, AddInsideAnOpenPostingUndoesOnlyItsOwnSteps)
+{
+    const QByteArray first = jpeg();
+    ASSERT_TRUE(rdb().AddImage(QStringLiteral("57"), first));
+    failOn(QStringLiteral("INSERT"), QStringLiteral("Pictures"));
+    ASSERT_TRUE(a().RDB->RBData->begin());
+    exec(QStringLiteral("INSERT INTO History (HistoryID, Trans) VALUES (57, 'outer')"));
+    EXPECT_FALSE(rdb().AddImage(QStringLiteral("57"), jpeg(10, 10)));
+    EXPECT_TRUE(a().RDB->RBData->inTransaction());
+    ASSERT_TRUE(a().RDB->RBData->commit());
+    EXPECT_EQ(rdb().GetImageData(QStringLiteral("57")), first);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM History WHERE Trans = 'outer'")), 1);
+}
+
+TEST_F(AccountPhotos, ImportStoresFilesNamedByIdAndLogsTheRest)
+{
+    for (qint64 id : {7, 8, 9, 10})
+        addStudent(id, QStringLiteral("S"), QString::number(id));
+    const QByteArray eight = jpeg(10, 10);
+    const QByteArray earlierTen = jpeg(20, 20);
+    ASSERT_TRUE(rdb().AddImage(QStringLiteral("10"), earlierTen));
+    const QDir folder(documentsFolder());
+    auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(folder.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    write(QStringLiteral("8.jpg"), eight);
+    write(QStringLiteral("007.jpg"), jpeg());            // a leading zero names no account
+    write(QStringLiteral("10.jpg"), QByteArray("text")); // no picture: the earlier photo stays
+    write(QStringLiteral("-1.jpg"), jpeg());             // the lock row is never looked at
+
+    QStringList log;
+    const int stored = rdb().ImportPictures(documentsFolder() + QLatin1Char('/'),
+                                            [&](const QString& line) { log.prepend(line); });
+    EXPECT_EQ(stored, 1);
+    EXPECT_EQ(rdb().GetImageData(QStringLiteral("8")), eight);
+    EXPECT_EQ(rdb().GetImageData(QStringLiteral("10")), earlierTen);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Pictures WHERE PictureID <= 0")), 0);
+    QStringList sorted = log;
+    sorted.sort();
+    EXPECT_EQ(sorted, (QStringList{QStringLiteral("Record: 10 no picture!"), QStringLiteral("Record: 7 no picture!"),
+                                   QStringLiteral("Record: 9 no picture!")}));
+}
+
+}  // namespace

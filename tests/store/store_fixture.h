@@ -1,0 +1,70 @@
+#pragma once
+
+#include "store/vrn.h"
+#include "support/app_fixture.h"
+
+#include <QBuffer>
+#include <QImage>
+
+// A fresh data file with helpers to put accounts and families into it.
+class StoreFixture : public AppFixture {
+protected:
+    void SetUp() override { openNewDataFile(); }
+
+    VRN& rdb() { return *a().RDB; }
+
+    // One Students row; unnamed columns stay NULL.
+    void addStudent(qint64 id, const QString& last, const QString& first, const QVector<std::pair<QString, QVariant>>& more = {})
+    {
+        QStringList names{QStringLiteral("ID"), QStringLiteral("Last"), QStringLiteral("First")};
+        QVector<QVariant> values{id, last, first};
+        for (const auto& [n, v] : more) {
+            names << n;
+            values << v;
+        }
+        QStringList marks;
+        for (int i = 0; i < names.size(); ++i)
+            marks << QStringLiteral("?");
+        exec(QStringLiteral("INSERT INTO Students (%1) VALUES (%2)").arg(names.join(','), marks.join(',')), values);
+    }
+
+    void addFamily(qint64 id, const QString& last, const QString& members, const QVector<std::pair<QString, QVariant>>& more = {})
+    {
+        QStringList names{QStringLiteral("FamilyID"), QStringLiteral("Last"), QStringLiteral("Students")};
+        QVector<QVariant> values{id, last, members};
+        for (const auto& [n, v] : more) {
+            names << n;
+            values << v;
+        }
+        QStringList marks;
+        for (int i = 0; i < names.size(); ++i)
+            marks << QStringLiteral("?");
+        exec(QStringLiteral("INSERT INTO Families (%1) VALUES (%2)").arg(names.join(','), marks.join(',')), values);
+    }
+
+    QString students(qint64 id, const QString& column)
+    {
+        return scalar(QStringLiteral("SELECT %1 FROM Students WHERE ID = ?").arg(column), {id});
+    }
+
+    int count(const QString& sql, const QVector<QVariant>& params = {}) { return scalar(sql, params).toInt(); }
+
+    // A small real JPEG picture.
+    static QByteArray jpeg(int width = 75, int height = 85, QColor colour = Qt::red)
+    {
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(colour);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPEG");
+        return bytes;
+    }
+
+    // Makes every statement of a kind on a table fail, as a full disk or a damaged file would.
+    void failOn(const QString& event, const QString& table)
+    {
+        exec(QStringLiteral("CREATE TRIGGER fail_%1_%2 BEFORE %1 ON %2 BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                 .arg(event, table));
+    }
+};
