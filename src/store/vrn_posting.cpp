@@ -9,6 +9,7 @@
 #include "store/vrn.h"
 
 #include "app/app.h"
+#include "store/account_support.h"
 #include "store/posting_money.h"
 
 namespace {
@@ -21,8 +22,11 @@ QVariant idValue(const QString& id)
 }
 
 // Locks the account's row for the posting; the number of rows it matched (-1 on an error).
+// Texts that are no account number (the lock row's -1 among them) match nothing.
 qint64 holdRow(db::Connection& c, const QString& sql, const QString& id)
 {
+    if (!AccountSupport::accountNumber(id))
+        return 0;
     if (!c.execute(sql, {idValue(id)}))
         return -1;
     return c.changes();
