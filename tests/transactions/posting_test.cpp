@@ -85,7 +85,7 @@ TEST_F(MealPosting, MissingAccountOrFamilyAsksContinueOrAbort)
     EXPECT_EQ(rdb().PostStudentMeal("555", lunchAt("1.00")), VRN::PostResult::Skipped);
     ui().answers.push_back("Continue");
     EXPECT_EQ(rdb().PostStudentMeal("-1", lunchAt("1.00")), VRN::PostResult::Skipped);  // the lock row
-    ASSERT_EQ(ui().questions.size(), 1);
+    ASSERT_EQ(ui().questions.size(), 2);
     EXPECT_EQ(ui().questions[0].message, "Error happened while posting to student account 555. This student may not exist.");
     EXPECT_EQ(ui().questions[0].buttons, (QStringList{"Continue", "Abort Report"}));
 
