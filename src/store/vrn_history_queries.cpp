@@ -30,7 +30,7 @@ qint64 VRN::CountHistoryCursor(const QString& key, const QString& searchText)
         rows = RBData->select(QStringLiteral("SELECT count(*) FROM History WHERE HistoryID = ?"), {idValue(key)});
     if (!rows || rows->rowCount() == 0)
         return 0;
-    return rows->integer(0);
+    return rows->value(0).toLongLong();
 }
 
 std::unique_ptr<db::RecordSet> VRN::DisplayHistory(const QString& statement, const db::Params& params)

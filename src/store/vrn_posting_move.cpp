@@ -25,7 +25,7 @@ void VRN::MoveMoney(ProgressSink* progress)
         CheckError(QStringLiteral("MoveMoney"), 1);
         return;
     }
-    if (waiting->integer(0) > 0) {
+    if (waiting->value(0).toLongLong() > 0) {
         a.ui().message(QStringLiteral("Balances have already been moved to family accounts and the deposit report "
                                       "has not been posted yet. Please print and post the deposit report before moving "
                                       "money again."));
