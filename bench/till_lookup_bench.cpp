@@ -3,7 +3,9 @@
 #include "app/app.h"
 #include "store/vrn.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -83,6 +85,18 @@ struct School {
                        when.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), i % 500, alaCarte,
                        when.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), QStringLiteral("P")});
         }
+        // Every account has its photo, as at a school that takes them.
+        QImage picture(75, 85, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "JPEG");
+        if (jpeg.isEmpty())
+            jpeg = QByteArray(3000, 'x');
+        jpeg.append(QByteArray(4000, '\0'));  // the size of a real photo
+        for (int i = 0; i < kAccounts; ++i)
+            c.execute(QStringLiteral("INSERT INTO Pictures (PictureID, Image) VALUES (?, ?)"), {kFirstId + i, jpeg});
         for (int i = 0; i < kPending; ++i) {
             const bool deposit = i % 5 == 0;
             c.execute(QStringLiteral("INSERT INTO Meal (MealType, MealAmt, MealID, MealName, MealTrans, MealDate, "

@@ -66,6 +66,8 @@ QStringList indexesAfter(const QString& table)
                 QStringLiteral("CREATE INDEX history_alacarte_index ON History (AlaCarte);")};
     if (table == QLatin1String("Meal"))
         return {QStringLiteral("CREATE INDEX meal_mealid_index ON Meal (MealID);")};
+    if (table == QLatin1String("Pictures"))
+        return {QStringLiteral("CREATE INDEX pictures_pictureid_index ON Pictures (PictureID);")};
     if (table == QLatin1String("Students"))
         return {QStringLiteral("CREATE INDEX studentidindex ON students (id);"),
                 QStringLiteral("CREATE INDEX studentstatusindex on students (status);")};

@@ -171,6 +171,8 @@ void VRN::UpdateTables()
     reportError();
     RBData->execute(QStringLiteral("CREATE INDEX IF NOT EXISTS history_alacarte_index ON History (AlaCarte)"));
     reportError();
+    RBData->execute(QStringLiteral("CREATE INDEX IF NOT EXISTS pictures_pictureid_index ON Pictures (PictureID)"));
+    reportError();
 
     // The multi-user lock row: present and free unless a posting holds it.
     RBData->execute(QStringLiteral("INSERT INTO Students (ID, Track) SELECT -1, 0 WHERE NOT EXISTS "
