@@ -135,7 +135,7 @@ public:
     // ===================================================================================
 
     // ===================================================================================
-    // Pending entries, posting and history (vrn_meals*.cpp, vrn_history*.cpp)
+    // Pending entries, posting and history (vrn_meals*.cpp, vrn_history*.cpp, vrn_posting*.cpp)
     // ===================================================================================
     // -- Pending entries (vrn_meals.cpp) --
     // Adds one pending entry; the kind gets the station number on a secondary station. The item
