@@ -22,6 +22,14 @@ std::optional<qint64> accountNumber(const QString& text)
     return n;
 }
 
+std::optional<qint64> familyNumber(const QString& text)
+{
+    const double v = NumericValue(text.trimmed());
+    if (!(v >= 1) || v > 9e15)
+        return std::nullopt;
+    return static_cast<qint64>(v);
+}
+
 QString cleanText(const QString& text)
 {
     QString t = text;
@@ -40,11 +48,11 @@ QString firstCharacters(const QString& text, int n)
     return t;
 }
 
-void recordFailure(const QString& lead, const QString& id)
+void recordFailure(const QString& lead, const QString& id, const QString& tail)
 {
     App& a = app();
     a.ui().message(lead + id + QStringLiteral(". Please report exactly what was going on when this error occured to Norvex:  ") +
-                   QLatin1String(SupportContact::Phone));
+                   QLatin1String(SupportContact::Phone) + tail);
     a.quit();
 }
 
@@ -89,10 +97,17 @@ AtomicChange::~AtomicChange()
 
 bool AtomicChange::execute(qint64 location, const QString& sql, const db::Params& params)
 {
+    return execute(m_routine, location, sql, params);
+}
+
+bool AtomicChange::execute(const QString& routine, qint64 location, const QString& sql, const db::Params& params)
+{
     if (!m_ok)
         return false;
-    if (!m_vrn.RBData->execute(sql, params))
-        fail(location);
+    if (!m_vrn.RBData->execute(sql, params)) {
+        m_vrn.CheckError(routine, location);
+        m_ok = false;
+    }
     return m_ok;
 }
 

@@ -15,6 +15,10 @@ namespace AccountSupport {
 // fractions, 0, negative numbers such as the lock row's -1) is no account.
 std::optional<qint64> accountNumber(const QString& text);
 
+// A family number as the family records hold it: the whole part of the text's numeric value
+// (12.7 is 12), when above 0.
+std::optional<qint64> familyNumber(const QString& text);
+
 // The text with every double and single quotation mark removed (how some writers clean the texts
 // they store).
 QString cleanText(const QString& text);
@@ -24,7 +28,7 @@ QString firstCharacters(const QString& text, int n);
 
 // The report that ends the program after a record could not be read or written: shown, then the
 // program is asked to quit.
-void recordFailure(const QString& lead, const QString& id);
+void recordFailure(const QString& lead, const QString& id, const QString& tail = QString());
 
 // The fields of a member list ("2:101:102:") after the count: every field whose numeric value is
 // above 0, in order, as written. Empty, zero, negative and non-numeric fields are dropped.
@@ -49,6 +53,10 @@ public:
     // Runs one statement inside the change; after a failure it runs nothing more. A failure is
     // reported with the routine's name and the location.
     bool execute(qint64 location, const QString& sql, const db::Params& params = {});
+    // The same, reported under another routine's name.
+    bool execute(const QString& routine, qint64 location, const QString& sql, const db::Params& params = {});
+    // Marks the change failed without a database report (the caller has told the user).
+    void abandon() { m_ok = false; }
     // Marks the change failed at a location (the connection's error state is reported).
     void fail(qint64 location);
     // Makes the change lasting. False (and everything undone) when any step failed.

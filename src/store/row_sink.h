@@ -3,79 +3,68 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <algorithm>
 
-// One row that a store operation hands to a list: its cells, the row's tag (the account ID of
-// a pick list) and the row id of the stored row it shows (0 when it shows none), so that deletes
-// and postings act on exactly that row.
-struct ListRow {
-    QStringList cells;
-    QString tag;
-    qint64 rowId = 0;
-};
-
-// A list that store operations fill. The windows' list boxes implement it; tests use RowList.
+// Where the store's list fillers put their rows: the windows' list boxes implement it (hiding
+// while they fill, showing at the end), and tests or exports use the plain VectorRowSink.
 class RowSink {
 public:
     virtual ~RowSink() = default;
-    // The list is about to be refilled in one go (a window hides it and shrinks its text).
-    virtual void beginFill() {}
+
+    // Removes every row.
     virtual void clear() = 0;
-    virtual void addRow(const ListRow& row) = 0;
-    // The fill is over (a window restores its text, shows it and sorts it).
-    virtual void endFill() {}
-};
-
-// A list whose cells store operations read and mark.
-class RowTable {
-public:
-    virtual ~RowTable() = default;
+    // Appends one row; cells past the given ones are empty.
+    virtual void addRow(const QStringList& cells) = 0;
     virtual int rowCount() const = 0;
-    // The empty text for a cell that does not exist.
-    virtual QString cell(int row, int column) const = 0;
-    virtual void setCell(int row, int column, const QString& text) = 0;
-    virtual qint64 rowId(int row) const { return 0; }
+    // A fill is about to write many rows (a list box hides itself) / has ended (it shows itself).
+    virtual void beginFill() {}
+    virtual void endFill() {}
+    // Selects one row.
+    virtual void selectRow(int row) {}
+    // Sorts the rows by a column as text, keeping the column's current direction.
+    virtual void sortByColumn(int column) {}
 };
 
-// A plain list of rows, for core code and tests.
-class RowList : public RowSink, public RowTable {
+// The rows kept in memory.
+class VectorRowSink : public RowSink {
 public:
-    QVector<ListRow> rows;
+    QVector<QStringList> rows;
+    int selected = -1;
     int fills = 0;
     bool filling = false;
+    int sortedBy = -1;
 
-    void beginFill() override
+    void clear() override
     {
-        filling = true;
+        rows.clear();
+        selected = -1;
+    }
+    void addRow(const QStringList& cells) override { rows.push_back(cells); }
+    int rowCount() const override { return static_cast<int>(rows.size()); }
+    void beginFill() override { filling = true; }
+    void endFill() override
+    {
+        filling = false;
         ++fills;
     }
-    void clear() override { rows.clear(); }
-    void addRow(const ListRow& row) override { rows.push_back(row); }
-    void endFill() override { filling = false; }
-
-    int rowCount() const override { return static_cast<int>(rows.size()); }
-    QString cell(int row, int column) const override
+    void selectRow(int row) override { selected = row; }
+    void sortByColumn(int column) override
     {
-        if (row < 0 || row >= rowCount() || column < 0 || column >= rows[row].cells.size())
-            return {};
-        return rows[row].cells[column];
+        sortedBy = column;
+        std::stable_sort(rows.begin(), rows.end(), [column](const QStringList& x, const QStringList& y) {
+            return x.value(column) < y.value(column);
+        });
     }
-    void setCell(int row, int column, const QString& text) override
-    {
-        if (row < 0 || row >= rowCount() || column < 0)
-            return;
-        QStringList& cells = rows[row].cells;
-        while (cells.size() <= column)
-            cells << QString();
-        cells[column] = text;
-    }
-    qint64 rowId(int row) const override { return row >= 0 && row < rowCount() ? rows[row].rowId : 0; }
 };
 
-// Progress of a long store operation; the window that runs it shows a progress window.
+// Where long store jobs show how far they are: the windows' progress window implements it.
 class ProgressSink {
 public:
     virtual ~ProgressSink() = default;
-    virtual void open(const QString& title, int maximum) = 0;
+    virtual void setTitle(const QString& title) = 0;
+    virtual void setLabel(const QString& label) {}
+    // A maximum of 0 shows activity without a measure.
+    virtual void setMaximum(int maximum) = 0;
     virtual void setValue(int value) = 0;
-    virtual void close() = 0;
+    virtual void close() {}
 };

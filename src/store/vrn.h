@@ -1,7 +1,9 @@
 #pragma once
 
 #include "platform/db/connection.h"
+#include "store/list_condition.h"
 #include "store/row_sink.h"
+#include "store/row_table.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -10,6 +12,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 struct PrefsRecord;
 
@@ -106,6 +109,9 @@ public:
     // miss sounds two beeps and leaves the whole buffer as it was (App.pict is reloaded for the ID
     // the buffer holds). A failure to read shows the record failure report and ends the program.
     bool GetSingleRecord(const QString& id);
+    // The same load without the photo, for walks over many accounts that need only their fields:
+    // App.pict is left empty when the account is found (never another account's photo).
+    bool GetSingleRecordNoPicture(const QString& id);
     // Inserts a new account from the student buffer (every column; names, address and dates as the
     // account form allows). Texts are stored exactly as given. True when the row was added; a
     // refused insert (an ID in use) is reported and gives false. App.pict is emptied.
@@ -130,9 +136,136 @@ public:
     // newest line first). Returns the number of photos stored.
     int ImportPictures(const QString& folderPath, const std::function<void(const QString&)>& logLine);
 
+    // ---- Account lists and counts (vrn_account_lists.cpp) ----
+    // Lists put rows of real accounts only (ID above 0): the lock row never shows in a list or
+    // a count.
+    // The account manager's list: the accounts of a complete SELECT over Students that yields
+    // ID, Last and First, as rows (ID, Last, First), sorted by the last name. Returns the number
+    // of rows shown (for RecordsShowing), or nothing when the query failed (the list untouched).
+    std::optional<int> DisplayData(const QString& query, const db::Params& values, RowSink& list);
+    // The account manager's count label: "<n> Records Showing".
+    static QString RecordsShowing(int count);
+    // The list wizard's 18-cell rows for "Students" (any letter case) or families (any other
+    // kind), appended to the list. True when rows were found and written (row 0 then selected);
+    // false leaves the list as it was. The address flag changes nothing.
+    bool DisplayList(const QString& kind, RowSink& list, const ListCondition& condition, bool includeAddrs = false);
+    // The number of rows of a SELECT over Students (rows whose ID is 0 or below are not counted).
+    // A query that fails is reported, then "there are no matches", and counts 0.
+    int CountStudentCursor(const QString& query, const db::Params& values = {});
+    // "<rows>:<sum of the third column>" of a SELECT; "0:" when it fails or has no row.
+    QString AddStudentCursor(const QString& query, const db::Params& values = {});
+    // The class lists window's rows (ID, Last, First[, balance]) of the accounts meeting the
+    // condition, appended; nothing is touched when none does.
+    void DisplayClassList(const ListCondition& condition, RowSink& list, bool balances);
+    // Writes a new class into one account. True when the account was changed.
+    bool ChangeTeacher(const QString& id, const QString& teacher);
+    // True when an account has that ID.
+    bool SearchSingle(const QString& id);
+
+    // ---- Deletion, year-end clearing (vrn_account_changes.cpp) ----
+    // Removes the account with its history, photo and pending entries, and takes it out of its
+    // family's member list (the family in App.FamID): all together or, on a failure, nothing.
+    // True when done.
+    bool DeleteRecord(const QString& id);
+    // The year-end clearing steps "1" to "7" of the text, in its order, as one change that
+    // completes or leaves everything as it was; then, once they are stored, step "8" (the
+    // externals folder, which ends the program when it is gone). The cut-off dates are
+    // "yyyy-mm-dd". True when the data steps were stored.
+    bool YearClear(const QString& steps, const QString& historyDate, const QString& summariesDate,
+                   ProgressSink* progress = nullptr);
+    // The whole-table clearing steps "1" to "6" (history and summaries emptied whole), as one
+    // change. Eight names for one operation.
+    bool YearClear1(const QString& steps, ProgressSink* progress = nullptr);
+    bool YearClear2(const QString& steps, ProgressSink* progress = nullptr);
+    bool YearClear3(const QString& steps, ProgressSink* progress = nullptr);
+    bool YearClear4(const QString& steps, ProgressSink* progress = nullptr);
+    bool YearClear5(const QString& steps, ProgressSink* progress = nullptr);
+    bool YearClear6(const QString& steps, ProgressSink* progress = nullptr);
+    bool YearClear7(const QString& steps, ProgressSink* progress = nullptr);
+    bool YearClear8(const QString& steps, ProgressSink* progress = nullptr);
+    // Counts one more meal of the kind in App.Transaction for today in the account's per-day
+    // counters (App.Extra and the row) and returns the new count; 0 for another kind or no account.
+    int CheckDup(const QString& id);
+    // Walks every account through the student buffer as the old two-file move did; in one data
+    // file every account is already present, so nothing is added twice.
+    void MoveAccounts(ProgressSink* progress = nullptr);
+
+    // ---- Account ID, status and track (vrn_account_ids.cpp) ----
+    // Moves the account's history, pending entries, row, photo and applications to the new ID,
+    // all together. True when done.
+    bool ChangeHistoryID(const QString& oldID, const QString& newID);
+    // Puts the new ID in place of the old one in the member list of the family. True when the
+    // list was changed.
+    bool changeStudentIDinFamily(const QString& oldID, const QString& newID, const QString& familyID);
+    // Both of the above as one change: the account and its family list move together or not at all.
+    bool ChangeAccountID(const QString& oldID, const QString& newID, const QString& familyID);
+    bool ChangeStatus(const QString& id, const QString& status);
+    bool ChangeTrack(const QString& id, const QString& track);
+    bool isaStudent(qint64 id);
+    // The account's track as text; "0" when there is no such account.
+    QString Gettrack(const QString& id);
+
+    // ---- PINs (vrn_account_pins.cpp) ----
+    bool FourDigitPhonePINStudent(const QString& id, const QString& pin);
+    bool FourDigitPhonePINFamily(const QString& familyID, const QString& pin);
+    bool PINUpdateStudent(const QString& id, const QString& pin);
+    bool PINUpdateFamily(const QString& familyID, const QString& pin);
+
+    // ---- Teachers and grades (vrn_teachers.cpp) ----
+    // The distinct classes / grades of the accounts into the settings window's list (App.Teachers
+    // / App.Grades cut back to their empty first slot).
+    void TeacherGenerate(RowSink& list);
+    void GradeGenerate(RowSink& list);
+    // The distinct classes into the photo palette's "Show Class" menu.
+    void TeacherGenerateSASLink(RowSink& menu);
+    // The photo palette's account rows (ID, Last, First) of the accounts meeting the condition;
+    // the list keeps its rows when none does.
+    void DisplaySASLinkData(const ListCondition& condition, RowSink& list);
+    QString GradeGet(const QString& id);
+    bool GradeSave(const QString& id, const QString& grade);
+    void TeachersPopulate() {}
+    void GradePopulate() {}
+
+    // ---- Letter templates (vrn_letters.cpp), through App.LetterID, subject, Letter, Active ----
+    // "Choose a letter" and the subjects of the active templates. False (menu empty) when none.
+    bool DBLoadLetterPop(RowSink& menu);
+    bool DBAddLetter();
+    bool DBGetLetter(const QString& subject);
+    // Stores the template in hand again (a new ID, active); a failure keeps the old template.
+    bool DBSaveLetter(const QString& id);
+    // Removes a template and refills the menu when one is given.
+    void DBRemoveLetter(const QString& id, RowSink* menu = nullptr);
+    static bool emailtest(const QString& address);
+
     // ===================================================================================
     // Family records (vrn_families*.cpp)
     // ===================================================================================
+    // Adds a family from the family buffer of App. True when added; a family number that is no
+    // whole number above 0 is refused.
+    bool FamilyAdd();
+    // Loads a family into the family buffer. A miss empties App.FamID, beeps twice and keeps the
+    // rest of the buffer; true when found.
+    bool FamilyGet(const QString& familyID);
+    // Writes the family buffer over the family (its number stays). True when written.
+    bool FamilySave(const QString& familyID);
+    bool FamilyDelete(const QString& familyID);
+    int FamilyCount(const QString& query, const db::Params& values = {});
+    // The rows of a SELECT over Families, or null when it failed.
+    std::unique_ptr<db::RecordSet> FamilyRecordset(const QString& query, const db::Params& values = {});
+    // Detaches one account from its family.
+    bool FamSetToZero(const QString& studentID);
+
+    // ---- Family lists (vrn_family_lists.cpp) ----
+    // Rows (FamilyID, Last, First) of the families the SELECT yields (number above 0). False
+    // (list untouched) when it failed.
+    bool FamilyDisplay(const QString& query, const db::Params& values, RowSink& list);
+    // Rows (ID, Last, First) of the accounts the SELECT yields, for the family manager.
+    bool FamDisplayData(const QString& query, const db::Params& values, RowSink& list);
+    // "<id as passed> <First> <Last>", or empty text (two beeps) for no account.
+    QString GetSibling(const QString& studentID);
+    // Makes every account's FamilyID agree with the families' member lists and tidies the lists,
+    // as one change. True when done.
+    bool syncronizeFamilyID(ProgressSink* progress = nullptr);
 
     // ===================================================================================
     // Pending entries, posting and history (vrn_meals*.cpp, vrn_history*.cpp, vrn_posting*.cpp)
@@ -171,13 +304,23 @@ public:
     void CountMealAdd(const QString& type);
 
     // -- Lists of pending entries (vrn_meals_lists.cpp) --
-    // The till's entry list: cells MealID, MealName, MealAmt, MealDate, "", TransNumber, AlaCarte, "".
+    // Every listed entry carries the row id of its Meal row in a hidden cell, so that deletes and
+    // postings act on exactly the rows listed.
+    static constexpr int TillRowIdColumn = 8;
+    static constexpr int MealReportRowIdColumn = 9;
+    static constexpr int DepositRowIdColumn = 7;
+    static constexpr int PickListIdColumn = 1;
+    // The till's entry list: MealID, MealName, MealAmt, MealDate, "", TransNumber, AlaCarte, "",
+    // row id.
     void GetLunchData(const QString& type, RowSink& list);
-    // An account pick list from a SELECT on Students yielding ID, Last, First.
+    // An account pick list from a SELECT on Students yielding ID, Last, First: "Last, First" and
+    // the account ID (hidden).
     void DisplayLRM(const QString& statement, const db::Params& params, RowSink& list);
-    // The meal report's list (order -1/0 entry order, 1 station then name, 2 station then ID).
+    // The meal report's list (order -1/0 entry order, 1 station then name, 2 station then ID):
+    // MealID, MealName, MealAmt, MealDate, MealTrans, TransNumber, AlaCarte, MealType, "", row id.
     void MealLoadReport(const QString& kind, qint64 order, RowSink& list);
-    // The deposit window's list (amount as money text) and the deposit report's list (as stored).
+    // The deposit window's list (amount as money text) and the deposit report's list (as stored):
+    // MealID, MealName, amount, MealDate, MealTrans, TransNumber, AlaCarte, row id.
     void DepLoadDep(RowSink& list);
     void DepLoadReport(RowSink& list);
     // Replaces the station's pending deposits by the first count rows of the deposit report list.

@@ -116,10 +116,14 @@ const QString kSaveFailure = QStringLiteral("Error happened in SaveOpenRecord. T
 
 }  // namespace
 
-bool VRN::GetSingleRecord(const QString& id)
+namespace {
+
+// Loads the account into the student buffer; the photo too when asked. Found / not found; a
+// failure to read ends the program with the record failure report.
+bool loadAccount(VRN& vrn, const QString& id, bool withPicture)
 {
     App& a = app();
-    if (!isOpen()) {
+    if (!vrn.isOpen()) {
         AccountSupport::recordFailure(kLoadFailure, id);
         return false;
     }
@@ -127,9 +131,9 @@ bool VRN::GetSingleRecord(const QString& id)
     // Only a real account can be loaded: the lock row (-1) and texts that are no account number
     // are misses, as are numbers that no account has.
     if (const auto number = accountNumber(id)) {
-        auto rows = RBData->select(QStringLiteral("SELECT rowid, * FROM Students WHERE ID = ?"), {*number});
+        auto rows = vrn.RBData->select(QStringLiteral("SELECT rowid, * FROM Students WHERE ID = ?"), {*number});
         if (!rows) {
-            CheckError(QStringLiteral("GetSingleRecord"), 1);
+            vrn.CheckError(QStringLiteral("GetSingleRecord"), 1);
             AccountSupport::recordFailure(kLoadFailure, id);
             return false;
         }
@@ -150,10 +154,26 @@ bool VRN::GetSingleRecord(const QString& id)
         a.ui().beep();
         a.ui().beep();
     }
-    a.pict = QImage();
-    a.pict = GetImage(a.ID);
-    CheckError(QStringLiteral("GetSingleRecord"), 99);
+    if (withPicture) {
+        a.pict = QImage();
+        a.pict = vrn.GetImage(a.ID);
+    } else if (found) {
+        a.pict = QImage();
+    }
+    vrn.CheckError(QStringLiteral("GetSingleRecord"), 99);
     return found;
+}
+
+}  // namespace
+
+bool VRN::GetSingleRecord(const QString& id)
+{
+    return loadAccount(*this, id, true);
+}
+
+bool VRN::GetSingleRecordNoPicture(const QString& id)
+{
+    return loadAccount(*this, id, false);
 }
 
 bool VRN::AddRecord()

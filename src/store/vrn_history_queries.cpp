@@ -60,11 +60,8 @@ void VRN::DisplayHistoryList(const QString& statement, const db::Params& params,
     list.clear();
     if (rows) {
         for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
-            ListRow row;
-            row.cells = {rows->text(QStringLiteral("ID")), rows->text(QStringLiteral("Last")),
-                         rows->text(QStringLiteral("First"))};
-            row.tag = row.cells[0];
-            list.addRow(row);
+            list.addRow({rows->text(QStringLiteral("ID")), rows->text(QStringLiteral("Last")),
+                         rows->text(QStringLiteral("First"))});
         }
     }
     // A failed statement leaves the list empty and visible, and says why.

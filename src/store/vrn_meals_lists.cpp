@@ -23,13 +23,10 @@ void VRN::GetLunchData(const QString& type, RowSink& list)
         return;
     }
     for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
-        ListRow row;
-        row.cells = {rows->text(QStringLiteral("MealID")),    rows->text(QStringLiteral("MealName")),
-                     rows->text(QStringLiteral("MealAmt")),   rows->text(QStringLiteral("MealDate")),
-                     QString(),                               rows->text(QStringLiteral("TransNumber")),
-                     rows->text(QStringLiteral("AlaCarte")), QString()};
-        row.rowId = rows->integer(QStringLiteral("RowKey"));
-        list.addRow(row);
+        list.addRow({rows->text(QStringLiteral("MealID")), rows->text(QStringLiteral("MealName")),
+                     rows->text(QStringLiteral("MealAmt")), rows->text(QStringLiteral("MealDate")), QString(),
+                     rows->text(QStringLiteral("TransNumber")), rows->text(QStringLiteral("AlaCarte")), QString(),
+                     rows->text(QStringLiteral("RowKey"))});
     }
 }
 
@@ -46,11 +43,10 @@ void VRN::DisplayLRM(const QString& statement, const db::Params& params, RowSink
     list.beginFill();
     list.clear();
     for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
-        ListRow row;
-        row.cells = {rows->text(QStringLiteral("Last")) + QStringLiteral(", ") + rows->text(QStringLiteral("First"))};
-        row.tag = rows->text(QStringLiteral("ID"));
-        list.addRow(row);
+        list.addRow({rows->text(QStringLiteral("Last")) + QStringLiteral(", ") + rows->text(QStringLiteral("First")),
+                     rows->text(QStringLiteral("ID"))});
     }
+    list.sortByColumn(0);
     list.endFill();
     CheckError(QStringLiteral("LunchDisplayStudents"), 1);
 }
@@ -79,14 +75,11 @@ void VRN::MealLoadReport(const QString& kind, qint64 order, RowSink& list)
     if (!rows)
         return;
     for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
-        ListRow row;
-        row.cells = {rows->text(QStringLiteral("MealID")),      rows->text(QStringLiteral("MealName")),
-                     rows->text(QStringLiteral("MealAmt")),     rows->text(QStringLiteral("MealDate")),
-                     rows->text(QStringLiteral("MealTrans")),   rows->text(QStringLiteral("TransNumber")),
-                     rows->text(QStringLiteral("AlaCarte")),    rows->text(QStringLiteral("MealType")),
-                     QString()};
-        row.rowId = rows->integer(QStringLiteral("RowKey"));
-        list.addRow(row);
+        list.addRow({rows->text(QStringLiteral("MealID")), rows->text(QStringLiteral("MealName")),
+                     rows->text(QStringLiteral("MealAmt")), rows->text(QStringLiteral("MealDate")),
+                     rows->text(QStringLiteral("MealTrans")), rows->text(QStringLiteral("TransNumber")),
+                     rows->text(QStringLiteral("AlaCarte")), rows->text(QStringLiteral("MealType")), QString(),
+                     rows->text(QStringLiteral("RowKey"))});
     }
 }
 
@@ -103,13 +96,10 @@ void loadDeposits(VRN& vrn, RowSink& list, bool moneyForm)
         return;
     for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
         const QString amount = rows->text(QStringLiteral("MealAmt"));
-        ListRow row;
-        row.cells = {rows->text(QStringLiteral("MealID")),    rows->text(QStringLiteral("MealName")),
+        list.addRow({rows->text(QStringLiteral("MealID")), rows->text(QStringLiteral("MealName")),
                      moneyForm ? App::SDollars(amount) : amount, rows->text(QStringLiteral("MealDate")),
                      rows->text(QStringLiteral("MealTrans")), rows->text(QStringLiteral("TransNumber")),
-                     rows->text(QStringLiteral("AlaCarte"))};
-        row.rowId = rows->integer(QStringLiteral("RowKey"));
-        list.addRow(row);
+                     rows->text(QStringLiteral("AlaCarte")), rows->text(QStringLiteral("RowKey"))});
     }
 }
 

@@ -40,8 +40,10 @@ void VRN::MoveMoney(ProgressSink* progress)
     const int count = families->rowCount();
     if (count <= 0)
         return;
-    if (progress)
-        progress->open(QStringLiteral("Moving Money to Families..."), count);
+    if (progress) {
+        progress->setTitle(QStringLiteral("Moving Money to Families..."));
+        progress->setMaximum(count);
+    }
     for (int j = 1; j <= count; ++j) {
         a.Work(j, 1) = families->at(j - 1, QStringLiteral("FamilyID")).toString();
         a.Work(j, 2) = db::RecordSet::asText(families->at(j - 1, QStringLiteral("Students")));

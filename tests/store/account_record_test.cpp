@@ -75,6 +75,22 @@ TEST_F(AccountRecord, MissesLeaveTheBufferUntouched)
     EXPECT_TRUE(ui().messages.isEmpty());
 }
 
+TEST_F(AccountRecord, FieldLoaderLeavesThePhotoOut)
+{
+    addStudent(7, QStringLiteral("Kim"), QStringLiteral("Jo"));
+    addStudent(8, QStringLiteral("Lee"), QStringLiteral("Al"));
+    ASSERT_TRUE(rdb().AddImage(QStringLiteral("7"), jpeg()));
+    ASSERT_TRUE(rdb().AddImage(QStringLiteral("8"), jpeg()));
+    ASSERT_TRUE(rdb().GetSingleRecord(QStringLiteral("7")));
+    ASSERT_FALSE(a().pict.isNull());
+    ASSERT_TRUE(rdb().GetSingleRecordNoPicture(QStringLiteral("8")));
+    EXPECT_EQ(a().Last, QStringLiteral("Lee"));
+    EXPECT_TRUE(a().pict.isNull());  // never the photo of the account loaded before
+    EXPECT_FALSE(rdb().GetSingleRecordNoPicture(QStringLiteral("9")));
+    EXPECT_EQ(a().ID, QStringLiteral("8"));
+    EXPECT_EQ(ui().beeps, 2);
+}
+
 TEST_F(AccountRecord, LoadWithoutDataFileReportsAndEnds)
 {
     rdb().CloseNewData();

@@ -5,6 +5,13 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <ostream>
+
+// Readable values in failure reports.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 // A fresh data file with helpers to put accounts and families into it.
 class StoreFixture : public AppFixture {

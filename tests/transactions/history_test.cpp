@@ -140,11 +140,11 @@ TEST_F(HistoryQueries, CountsAndMonthRows)
 TEST_F(HistoryQueries, HistoryAccountList)
 {
     addStudent(5, "Zed", "Ann");
-    RowList list;
-    list.rows.push_back({{"old"}, {}, 0});
+    VectorRowTable list;
+    list.rows.push_back({"old"});
     rdb().DisplayHistoryList("SELECT ID, Last, First FROM Students WHERE ID > ? ORDER BY Last", {0}, list);
     ASSERT_EQ(list.rowCount(), 1);
-    EXPECT_EQ(list.rows[0].cells, (QStringList{"5", "Zed", "Ann"}));
+    EXPECT_EQ(list.rows[0], (QStringList{"5", "Zed", "Ann"}));
     rdb().DisplayHistoryList("SELECT ID, Last, First FROM Students WHERE ID > ?", {100}, list);
     EXPECT_EQ(list.rowCount(), 0);
     EXPECT_FALSE(list.filling);
@@ -174,30 +174,30 @@ TEST_F(HistoryQueries, AlaCarteTally)
     sale("5:::Z:*:Zest:*:1.00:::");              // a count past the items
     sale("1:::9:*:Odd:*:1.00:::");               // no slot for it
     sale("1:::A:*:Apple:*:.50:::", "2013/05/02");  // another date form: not in the month
-    RowList list;
+    VectorRowTable list;
     for (int i = 0; i < 26; ++i)
-        list.rows.push_back({{QString(QChar('A' + i)), "", "", i == 1 ? "4" : "", ""}, {}, 0});
+        list.rows.push_back({QString(QChar('A' + i)), "", "", i == 1 ? "4" : "", ""});
     EXPECT_EQ(rdb().AlaCarteSearch(list, "05", "2013"), "5");
     EXPECT_EQ(list.cell(0, 3), "3");
     EXPECT_EQ(list.cell(1, 3), "5");
     EXPECT_EQ(list.cell(2, 3), "");
     EXPECT_EQ(list.cell(25, 3), "1");
-    RowList other;
+    VectorRowTable other;
     for (int i = 0; i < 26; ++i)
-        other.rows.push_back({{QString(QChar('A' + i)), "", "", "", ""}, {}, 0});
+        other.rows.push_back({QString(QChar('A' + i)), "", "", "", ""});
     EXPECT_EQ(rdb().AlaCarteSearch(other, "06", "2013"), "0");
     EXPECT_EQ(other.cell(0, 3), "");
 }
 
 TEST_F(HistoryQueries, MealCompareMarksEntriesAlreadyPosted)
 {
-    RowList list;
+    VectorRowTable list;
     rdb().mealCompare(list);
     EXPECT_EQ(ui().lastMessage(), "There is nothing to compare.");
     addHistory(101, "D", "2026-12-16 12:00:00", "", "2026-12-16 10:00:00");
-    list.rows = {{{"101", "", "Meal", "2026-12-16 10:00:00", "1", "1", "", "L", ""}, {}, 1},
-                 {{"101", "", "Meal", "2026-12-16 10:00:01", "1", "2", "", "L", "X"}, {}, 2},
-                 {{"102", "", "Meal", "2026-12-16 10:00:00", "1", "3", "", "L", ""}, {}, 3}};
+    list.rows = {{"101", "", "Meal", "2026-12-16 10:00:00", "1", "1", "", "L", ""},
+                 {"101", "", "Meal", "2026-12-16 10:00:01", "1", "2", "", "L", "X"},
+                 {"102", "", "Meal", "2026-12-16 10:00:00", "1", "3", "", "L", ""}};
     rdb().mealCompare(list);
     EXPECT_EQ(column(list, 8), (QStringList{"X", "X", ""}));
 }

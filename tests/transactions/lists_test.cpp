@@ -13,15 +13,15 @@ TEST_F(EntryLists, TillListHoldsItsKindInEntryOrderWithRowIds)
     addEntry("D", "101", "5.00", "2026/12/16", QVariant(), "Doe, Jo", 0);  // the till's cash row
     addEntry("B", "101", "Meal", same);
 
-    RowList list;
-    list.rows.push_back({{"old"}, {}, 0});
+    VectorRowTable list;
+    list.rows.push_back({"old"});
     rdb().GetLunchData(QStringLiteral("L"), list);
     ASSERT_EQ(list.rowCount(), 3);
-    EXPECT_EQ(list.rowId(0), early);
-    EXPECT_EQ(list.rowId(1), nine);  // 9 before 10 within the same date
-    EXPECT_EQ(list.rowId(2), ten);
-    EXPECT_EQ(list.rows[0].cells, (QStringList{"103", "Poe, Ed", "Milk", "2026-12-16 09:00:00", "", "", "", ""}));
-    EXPECT_EQ(list.rows[1].cells,
+    EXPECT_EQ(list.cell(0, VRN::TillRowIdColumn).toLongLong(), early);
+    EXPECT_EQ(list.cell(1, VRN::TillRowIdColumn).toLongLong(), nine);  // 9 before 10 within the same date
+    EXPECT_EQ(list.cell(2, VRN::TillRowIdColumn).toLongLong(), ten);
+    EXPECT_EQ(list.rows[0].mid(0, 8), (QStringList{"103", "Poe, Ed", "Milk", "2026-12-16 09:00:00", "", "", "", ""}));
+    EXPECT_EQ(list.rows[1].mid(0, 8),
               (QStringList{"102", "Roe, Al", "1.75", same, "", "9", "1:::A:*:Cookie:*:1.75:::", ""}));
 
     a().ActLike = 3;
@@ -48,17 +48,17 @@ TEST_F(EntryLists, MealReportOrders)
         {5, {}},
     };
     for (const Case& c : cases) {
-        RowList list;
-        list.rows.push_back({{"old"}, {}, 0});
+        VectorRowTable list;
+        list.rows.push_back({"old"});
         rdb().MealLoadReport(QStringLiteral("L"), c.order, list);
         EXPECT_EQ(column(list, 0), c.ids) << "order " << c.order;
     }
-    RowList list;
+    VectorRowTable list;
     rdb().MealLoadReport(QStringLiteral("L"), 0, list);
-    EXPECT_EQ(list.rows[1].cells,
+    EXPECT_EQ(list.rows[1].mid(0, 9),
               (QStringList{"98", "Moss, M", "1.75", "2026-12-16 10:00:02", "3", "2", "1:::B:*:Chips:*:1.75:::", "L", ""}));
-    EXPECT_EQ(list.rows[0].cells.at(4), "2");
-    EXPECT_GT(list.rowId(0), 0);
+    EXPECT_EQ(list.rows[0].at(4), "2");
+    EXPECT_GT(list.cell(0, VRN::MealReportRowIdColumn).toLongLong(), 0);
 }
 
 TEST_F(EntryLists, DepositListsShowTheAmountTwoWays)
@@ -66,13 +66,13 @@ TEST_F(EntryLists, DepositListsShowTheAmountTwoWays)
     addEntry("D", "F12", "5", "2026-12-16 10:00:00", qint64(10), "Family, F", 0, "ref-1");
     addEntry("D", "101", "12.5", "2026-12-16 10:00:00", qint64(9), "Doe, Jo", 0);
     addEntry("D1", "102", "1", "2026-12-16 11:00:00", qint64(1), "Roe, Al", 0);
-    RowList window, report;
+    VectorRowTable window, report;
     rdb().DepLoadDep(window);
     rdb().DepLoadReport(report);
     EXPECT_EQ(column(window, 0), (QStringList{"101", "F12", "102"}));
     EXPECT_EQ(column(window, 2), (QStringList{"12.50", "5.00", "1.00"}));
     EXPECT_EQ(column(report, 2), (QStringList{"12.5", "5", "1"}));
-    EXPECT_EQ(report.rows[1].cells, (QStringList{"F12", "Family, F", "5", "2026-12-16 10:00:00", "0", "10", "ref-1"}));
+    EXPECT_EQ(report.rows[1].mid(0, 7), (QStringList{"F12", "Family, F", "5", "2026-12-16 10:00:00", "0", "10", "ref-1"}));
 
     a().ActLike = 1;
     rdb().DepLoadReport(report);
@@ -83,10 +83,10 @@ TEST_F(EntryLists, DepSaveTrialReplacesTheStationsDeposits)
 {
     addEntry("D", "101", "5", "x", qint64(1), "A", 0);
     addEntry("L", "101", "Meal");
-    RowList list;
-    list.rows = {{{"7", "Seven, S", "3.00", "d", "0", "1", "r"}, {}, 0},
-                 {{"8", "Eight, E", "4.00", "d", "0", "2", "r"}, {}, 0},
-                 {{"9", "Nine, N", "5.00", "d", "0", "3", "r"}, {}, 0}};
+    VectorRowTable list;
+    list.rows = {{"7", "Seven, S", "3.00", "d", "0", "1", "r"},
+                 {"8", "Eight, E", "4.00", "d", "0", "2", "r"},
+                 {"9", "Nine, N", "5.00", "d", "0", "3", "r"}};
     rdb().DepSaveTrial(0, list);
     EXPECT_EQ(count("SELECT count(*) FROM Meal WHERE MealType = 'D'"), 1);
     rdb().DepSaveTrial(2, list);
@@ -106,18 +106,19 @@ TEST_F(EntryLists, PickListNamesAndTags)
     addStudent(5, "Zed", "Ann");
     addStudent(6, "Abel", "");
     addStudent(7, "Abbot", "Cy", {{"Teacher", "Smith"}});
-    RowList list;
-    list.rows.push_back({{"old"}, {}, 0});
+    VectorRowTable list;
+    list.rows.push_back({"old"});
     rdb().DisplayLRM("SELECT ID, Last, First FROM Students WHERE ID > 0 AND Last LIKE ? ORDER BY Last", {"Ab%"}, list);
     EXPECT_EQ(column(list, 0), (QStringList{"Abbot, Cy", "Abel, "}));
-    EXPECT_EQ(list.rows[1].tag, "6");
+    EXPECT_EQ(list.cell(1, VRN::PickListIdColumn), "6");
     EXPECT_EQ(list.fills, 1);
+    EXPECT_EQ(list.sortedBy, 0);
     EXPECT_FALSE(list.filling);
     rdb().DisplayLRM("SELECT ID, Last, First FROM Students WHERE Last LIKE ?", {"Q%"}, list);
     EXPECT_EQ(list.rowCount(), 0);
     EXPECT_FALSE(list.filling);
     // A statement that fails leaves the list as it was and says why.
-    list.rows.push_back({{"kept"}, {}, 0});
+    list.rows.push_back({"kept"});
     rdb().DisplayLRM("SELECT ID FROM NoTable", {}, list);
     EXPECT_EQ(list.rowCount(), 1);
     EXPECT_TRUE(ui().shown("LunchDisplayStudents"));

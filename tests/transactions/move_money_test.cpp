@@ -7,11 +7,8 @@ struct RecordingProgress : ProgressSink {
     int maximum = -1;
     QVector<int> values;
     bool closed = false;
-    void open(const QString& t, int m) override
-    {
-        title = t;
-        maximum = m;
-    }
+    void setTitle(const QString& t) override { title = t; }
+    void setMaximum(int m) override { maximum = m; }
     void setValue(int v) override { values << v; }
     void close() override { closed = true; }
 };
@@ -89,7 +86,7 @@ TEST_F(MoveMoney, SecondMoveIsRefusedUntilTheDepositsArePosted)
     EXPECT_TRUE(ui().lastMessage().contains("already been moved"));
 
     // The deposit report posts them: the member is at 0, the family holds the money.
-    RowList listed;
+    VectorRowTable listed;
     rdb().DepLoadReport(listed);
     QVector<qint64> posted;
     rdb().SectionBeginPostDeposit();
@@ -99,7 +96,7 @@ TEST_F(MoveMoney, SecondMoveIsRefusedUntilTheDepositsArePosted)
             EXPECT_EQ(rdb().PostFamilyDeposit(id.mid(1), listed.cell(r, 2)), 1);
         else
             EXPECT_EQ(rdb().PostStudentDeposit(id, listed.cell(r, 2)), 1);
-        posted << listed.rowId(r);
+        posted << listed.cell(r, VRN::DepositRowIdColumn).toLongLong();
     }
     rdb().DepDelete(posted);
     rdb().SectionEnd();

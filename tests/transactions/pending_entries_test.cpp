@@ -64,7 +64,7 @@ TEST_F(PendingEntries, KindMatchByStation)
         a().ActLike = c.station;
 
         // The listers take exactly the rows the removal takes.
-        RowList listed;
+        VectorRowTable listed;
         if (QString::fromLatin1(c.kind) == "D")
             rdb().DepLoadReport(listed);
         else
@@ -126,7 +126,7 @@ TEST_F(PendingEntries, DeleteDepositItemRemovesATillCashRowWithoutNumber)
 {
     clock().set(QDateTime(QDate(2026, 3, 4), QTime(9, 0)));
     rdb().DepBulk(QStringLiteral("101"), QStringLiteral("5.00"), QStringLiteral("Doe, Jo"));
-    RowList listed;
+    VectorRowTable listed;
     rdb().DepLoadDep(listed);
     ASSERT_EQ(listed.rowCount(), 1);
     EXPECT_EQ(listed.cell(0, 5), "");
@@ -143,7 +143,7 @@ TEST_F(PendingEntries, PostingRemovesOnlyTheListedEntries)
     addEntry(QStringLiteral("L"), QStringLiteral("101"), QStringLiteral("Meal"));
     addEntry(QStringLiteral("L1"), QStringLiteral("102"), QStringLiteral("Meal"));
     addEntry(QStringLiteral("D"), QStringLiteral("102"), QStringLiteral("5.00"));
-    RowList meals, deposits;
+    VectorRowTable meals, deposits;
     rdb().MealLoadReport(QStringLiteral("L"), 0, meals);
     rdb().DepLoadReport(deposits);
     ASSERT_EQ(meals.rowCount(), 2);
@@ -154,9 +154,9 @@ TEST_F(PendingEntries, PostingRemovesOnlyTheListedEntries)
 
     QVector<qint64> mealIds, depositIds;
     for (int r = 0; r < meals.rowCount(); ++r)
-        mealIds << meals.rowId(r);
+        mealIds << meals.cell(r, VRN::MealReportRowIdColumn).toLongLong();
     for (int r = 0; r < deposits.rowCount(); ++r)
-        depositIds << deposits.rowId(r);
+        depositIds << deposits.cell(r, VRN::DepositRowIdColumn).toLongLong();
     rdb().SectionBeginPostMeal();
     EXPECT_TRUE(rdb().MealDeletePost(mealIds));
     EXPECT_TRUE(rdb().DepDelete(depositIds));

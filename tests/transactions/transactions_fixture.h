@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/row_sink.h"
+#include "store/row_table.h"
 #include "store/store_fixture.h"
 
 // A data file with helpers for pending entries and history rows.
@@ -35,11 +35,11 @@ protected:
         return out;
     }
 
-    static QStringList column(const RowList& list, int c)
+    static QStringList column(const VectorRowTable& list, int c)
     {
         QStringList out;
-        for (const ListRow& r : list.rows)
-            out << r.cells.value(c);
+        for (const QStringList& r : list.rows)
+            out << r.value(c);
         return out;
     }
 

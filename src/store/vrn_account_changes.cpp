@@ -1,0 +1,308 @@
+// Account deletion, the year-end clearing steps, the per-day counters and the account move.
+#include "store/vrn.h"
+
+#include "app/app.h"
+#include "store/account_support.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+
+using AccountSupport::accountNumber;
+using AccountSupport::AtomicChange;
+using AccountSupport::familyNumber;
+
+bool VRN::DeleteRecord(const QString& id)
+{
+    App& a = app();
+    const auto number = accountNumber(id);
+    if (!number || !isOpen())
+        return false;
+    AtomicChange change(*this, QStringLiteral("DeleteRecord"));
+    // Take the account out of its family's member list, field by field: every entry of it goes
+    // (also when listed twice), other members stay, and the count is made true again.
+    if (const auto family = familyNumber(a.FamID); family && FamilyGet(a.FamID)) {
+        QStringList fields = a.FamStudents.split(QLatin1Char(':'));
+        bool listed = false;
+        for (int i = 1; i < fields.size(); ++i) {
+            if (accountNumber(fields[i]) == number) {
+                fields[i].clear();
+                listed = true;
+            }
+        }
+        if (listed) {
+            const QString list = AccountSupport::memberList(AccountSupport::memberIds(fields.join(QLatin1Char(':'))));
+            change.execute(0, QStringLiteral("UPDATE Families SET Students = ? WHERE FamilyID = ?"), {list, *family});
+        }
+    }
+    change.execute(1, QStringLiteral("DELETE FROM Students WHERE ID = ?"), {*number});
+    change.execute(2, QStringLiteral("DELETE FROM History WHERE HistoryID = ?"), {*number});
+    change.execute(3, QStringLiteral("DELETE FROM Pictures WHERE PictureID = ?"), {*number});
+    change.execute(4, QStringLiteral("DELETE FROM Meal WHERE MealID = ?"), {QString::number(*number)});
+    return change.commit();
+}
+
+namespace {
+
+// Which clearing: the year-end window's (history and summaries up to dates, carry-over rows)
+// or the whole-table one (history and summaries emptied).
+enum class Clearing { UpToDates, WholeTables };
+
+bool validDate(const QString& text)
+{
+    return QDate::fromString(text, QStringLiteral("yyyy-MM-dd")).isValid();
+}
+
+// The balances carried into the new year, one history row per account (and per family when
+// family balances are in use).
+void postCarryOverRows(VRN& vrn, AtomicChange& change)
+{
+    App& a = app();
+    const QDateTime now = a.clock().now();
+    const QString mealDate = now.date().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString transDate = now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const QString insert = QStringLiteral(
+        "INSERT INTO History (HistoryID, Trans, Amount, Balance, MealDate, TransNumber, AlaCarte, TransDate, "
+        "Eligibility) VALUES (?, 'Year End Balance', ?, ?, ?, 0, '', ?, ?)");
+    auto students = vrn.RBData->select(QStringLiteral("SELECT ID, Balance, Status FROM Students WHERE ID > 0 ORDER BY ID"));
+    if (!students) {
+        change.fail(7);
+        return;
+    }
+    for (students->moveFirst(); !students->eof() && change.ok(); students->moveNext()) {
+        const QString balance = App::SDollars(students->text(QStringLiteral("Balance")));
+        change.execute(7, insert,
+                       {students->integer(QStringLiteral("ID")), balance, balance, mealDate, transDate,
+                        students->text(QStringLiteral("Status")).left(1).toUpper()});
+    }
+    if (!a.FamilyBalance || !change.ok())
+        return;
+    auto families =
+        vrn.RBData->select(QStringLiteral("SELECT FamilyID, Family_Amt FROM Families WHERE FamilyID > 0 ORDER BY rowid"));
+    if (!families) {
+        change.fail(7);
+        return;
+    }
+    for (families->moveFirst(); !families->eof() && change.ok(); families->moveNext()) {
+        const QString balance = App::SDollars(families->text(QStringLiteral("Family_Amt")));
+        change.execute(7, insert,
+                       {families->integer(QStringLiteral("FamilyID")), balance, balance, mealDate, transDate, QString()});
+    }
+}
+
+// Runs the data steps of the text in its order inside one change. True when stored.
+bool runClearing(VRN& vrn, const QString& steps, Clearing kind, const QString& historyDate,
+                 const QString& summariesDate, ProgressSink* progress)
+{
+    AtomicChange change(vrn, QStringLiteral("Year Clear"));
+    auto title = [progress](const char* text) {
+        if (progress)
+            progress->setTitle(QLatin1String(text));
+    };
+    for (const QChar code : steps) {
+        if (!change.ok())
+            break;
+        switch (code.unicode()) {
+        case '1':
+            title("Clearing Accounts Data...");
+            for (const char* sql : {"UPDATE Students SET Milks = 0 WHERE ID > 0",
+                                    "UPDATE Students SET Breakfasts = 0 WHERE ID > 0",
+                                    "UPDATE Students SET Lunches = 0 WHERE ID > 0",
+                                    "UPDATE Students SET Snacks = 0 WHERE ID > 0",
+                                    "UPDATE Students SET Ala_Carte = 0 WHERE ID > 0",
+                                    "UPDATE Students SET Deposit_Total = 0 WHERE ID > 0",
+                                    "UPDATE Students SET Last_Deposit = 0 WHERE ID > 0",
+                                    "UPDATE Students SET Last_Deposit_Date = ' ' WHERE ID > 0",
+                                    "UPDATE Students SET Last_Transaction_Date = ' ' WHERE ID > 0"})
+                change.execute(1, QLatin1String(sql));
+            break;
+        case '2':
+            title("Clearing Account Balances...");
+            change.execute(2, QStringLiteral("UPDATE Students SET Balance = '0' WHERE ID > 0"));
+            break;
+        case '3':
+            title("Clearing Family Data...");
+            change.execute(3, QStringLiteral("UPDATE Families SET Dep_Total = '0'"));
+            break;
+        case '4':
+            title("Clearing Family Balances...");
+            change.execute(4, QStringLiteral("UPDATE Families SET Family_Amt = 0"));
+            break;
+        case '5':
+            title("Clearing History Data...");
+            if (kind == Clearing::UpToDates)
+                change.execute(5, QStringLiteral("DELETE FROM History WHERE TransDate <= ?"), {historyDate});
+            else
+                change.execute(5, QStringLiteral("DELETE FROM History"));
+            break;
+        case '6':
+            title("Clearing Summary Data...");
+            if (kind == Clearing::UpToDates)
+                change.execute(6, QStringLiteral("DELETE FROM Summaries WHERE Date <= ?"), {summariesDate});
+            else
+                change.execute(6, QStringLiteral("DELETE FROM Summaries"));
+            break;
+        case '7':
+            if (kind == Clearing::UpToDates)
+                postCarryOverRows(vrn, change);
+            break;
+        default:
+            break;
+        }
+    }
+    return change.commit();
+}
+
+void finishClearing(ProgressSink* progress)
+{
+    if (progress)
+        progress->close();
+    app().MenuOn();
+}
+
+bool wholeTableClearing(VRN& vrn, const QString& steps, ProgressSink* progress)
+{
+    if (progress)
+        progress->setMaximum(0);
+    const bool done = vrn.isOpen() && runClearing(vrn, steps, Clearing::WholeTables, {}, {}, progress);
+    if (!done)
+        app().ui().message(QStringLiteral("The clearing could not be completed. Nothing was changed."));
+    finishClearing(progress);
+    return done;
+}
+
+}  // namespace
+
+bool VRN::YearClear(const QString& steps, const QString& historyDate, const QString& summariesDate,
+                    ProgressSink* progress)
+{
+    App& a = app();
+    if (steps.contains(QLatin1Char('5')) && !validDate(historyDate)) {
+        a.ui().message(QStringLiteral("The history date \"") + historyDate +
+                       QStringLiteral("\" is not a valid date. Nothing was cleared."));
+        finishClearing(progress);
+        return false;
+    }
+    if (steps.contains(QLatin1Char('6')) && !validDate(summariesDate)) {
+        a.ui().message(QStringLiteral("The summaries date \"") + summariesDate +
+                       QStringLiteral("\" is not a valid date. Nothing was cleared."));
+        finishClearing(progress);
+        return false;
+    }
+    if (progress)
+        progress->setMaximum(0);
+    const bool done = isOpen() && runClearing(*this, steps, Clearing::UpToDates, historyDate, summariesDate, progress);
+    if (!done) {
+        a.ui().message(QStringLiteral("The year-end clearing could not be completed. Nothing was changed."));
+        finishClearing(progress);
+        return false;
+    }
+    // The externals folder goes only once the data steps are stored.
+    if (steps.contains(QLatin1Char('8'))) {
+        QString documents = a.paths().documentsFolder();
+        if (!documents.endsWith(QLatin1Char('/')))
+            documents += QLatin1Char('/');
+        a.ExternalsLocation = documents;
+        QDir folder(documents + QStringLiteral("ZRExternals"));
+        const bool gone = !folder.exists() || folder.removeRecursively();
+        if (gone) {
+            a.ui().message(QStringLiteral("The ZRExternals folder was deleted successfully! The program will now shut "
+                                          "down. On restart, an empty externals folder will be created."));
+            finishClearing(progress);
+            a.quit();
+            return true;
+        }
+        a.ui().message(QStringLiteral("I had trouble deleting the ZRExternals folder. You will need to delete this "
+                                      "folder manually from the documents folder."));
+    }
+    finishClearing(progress);
+    return true;
+}
+
+bool VRN::YearClear1(const QString& steps, ProgressSink* progress) { return wholeTableClearing(*this, steps, progress); }
+bool VRN::YearClear2(const QString& steps, ProgressSink* progress) { return wholeTableClearing(*this, steps, progress); }
+bool VRN::YearClear3(const QString& steps, ProgressSink* progress) { return wholeTableClearing(*this, steps, progress); }
+bool VRN::YearClear4(const QString& steps, ProgressSink* progress) { return wholeTableClearing(*this, steps, progress); }
+bool VRN::YearClear5(const QString& steps, ProgressSink* progress) { return wholeTableClearing(*this, steps, progress); }
+bool VRN::YearClear6(const QString& steps, ProgressSink* progress) { return wholeTableClearing(*this, steps, progress); }
+bool VRN::YearClear7(const QString& steps, ProgressSink* progress) { return wholeTableClearing(*this, steps, progress); }
+bool VRN::YearClear8(const QString& steps, ProgressSink* progress) { return wholeTableClearing(*this, steps, progress); }
+
+int VRN::CheckDup(const QString& id)
+{
+    App& a = app();
+    const auto number = accountNumber(id);
+    if (!number || !isOpen())
+        return 0;
+    auto rows = RBData->select(QStringLiteral("SELECT Extra FROM Students WHERE ID = ?"), {*number});
+    if (!rows || rows->rowCount() == 0)
+        return 0;
+    a.Extra = rows->text(0);
+    const QStringList parts = a.Extra.split(QLatin1Char(':'));
+    const QString today = QString::number(a.clock().today().day());
+    QString counts[3] = {parts.value(1), parts.value(2), parts.value(3)};
+    const bool sameDay = parts.value(0) == today;
+    if (!sameDay) {
+        for (QString& c : counts)
+            c.clear();
+    }
+    int slot = -1;
+    const QString kind = a.Transaction.trimmed();
+    if (kind.compare(QLatin1String("Breakfast"), Qt::CaseInsensitive) == 0)
+        slot = 0;
+    else if (kind.compare(QLatin1String("Lunch"), Qt::CaseInsensitive) == 0)
+        slot = 1;
+    else if (kind.compare(QLatin1String("Snack"), Qt::CaseInsensitive) == 0)
+        slot = 2;
+    int result = 0;
+    if (slot >= 0) {
+        result = sameDay ? static_cast<int>(NumericValue(counts[slot])) + 1 : 1;
+        counts[slot] = QString::number(result);
+    }
+    a.Extra = today + QLatin1Char(':') + counts[0] + QLatin1Char(':') + counts[1] + QLatin1Char(':') + counts[2];
+    if (!RBData->execute(QStringLiteral("UPDATE Students SET Extra = ? WHERE ID = ?"), {a.Extra, *number}))
+        CheckError(QStringLiteral("Checkdup"), 1);
+    return result;
+}
+
+void VRN::MoveAccounts(ProgressSink* progress)
+{
+    App& a = app();
+    if (!isOpen())
+        return;
+    auto rows = RBData->select(QStringLiteral("SELECT rowid, ID FROM Students WHERE ID > 0 ORDER BY rowid"));
+    if (!rows) {
+        CheckError(QStringLiteral("MoveAccounts"), 1);
+        return;
+    }
+    const int n = rows->rowCount();
+    QStringList ids;
+    if (progress) {
+        progress->setMaximum(n);
+        progress->setTitle(QStringLiteral("Getting ID Numbers..."));
+    }
+    for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
+        ids << rows->text(QStringLiteral("ID"));
+        if (progress)
+            progress->setValue(static_cast<int>(ids.size()));
+    }
+    if (progress) {
+        progress->setMaximum(n);
+        progress->setTitle(QStringLiteral("Moving Records..."));
+    }
+    for (int i = 0; i < ids.size(); ++i) {
+        if (progress)
+            progress->setValue(i + 1);
+        a.dataFile = QStringLiteral("Temp.vdb");
+        GetSingleRecordNoPicture(ids[i]);
+        if (a.ending())
+            return;
+        a.dataFile = QStringLiteral("Accounts.vdb");
+        a.ID = ids[i];
+        // One data file holds both ends of the move: an account already there is not added again.
+        if (!SearchSingle(ids[i]))
+            AddRecord();
+    }
+    if (progress)
+        progress->close();
+}

@@ -1,0 +1,162 @@
+// Account ID, status and track changes.
+#include "store/vrn.h"
+
+#include "app/app.h"
+#include "store/account_support.h"
+
+using AccountSupport::accountNumber;
+using AccountSupport::AtomicChange;
+using AccountSupport::familyNumber;
+
+namespace {
+
+enum class FamilySwap { Changed, NotListed, NoFamily, Failed };
+
+// Puts the new ID in place of every member field naming the old one in the first family with
+// that number; App.FamStudents holds the family's list as read, changed when it was.
+FamilySwap swapFamilyMember(VRN& vrn, qint64 oldID, qint64 newID, const QString& familyID, AtomicChange& change)
+{
+    App& a = app();
+    const auto family = familyNumber(familyID);
+    if (!family)
+        return FamilySwap::NoFamily;
+    auto rows = vrn.RBData->select(
+        QStringLiteral("SELECT rowid AS FamilyRow, Students FROM Families WHERE FamilyID = ? ORDER BY rowid"), {*family});
+    if (!rows) {
+        change.fail(1);
+        return FamilySwap::Failed;
+    }
+    if (rows->rowCount() == 0)
+        return FamilySwap::NoFamily;
+    a.FamStudents = rows->at(0, QStringLiteral("Students")).toString();
+    QStringList fields = a.FamStudents.split(QLatin1Char(':'));
+    bool listed = false;
+    for (int i = 1; i < fields.size(); ++i) {
+        if (accountNumber(fields[i]) == oldID) {
+            fields[i] = QString::number(newID);
+            listed = true;
+        }
+    }
+    if (!listed) {
+        a.ui().message(QStringLiteral("The family record did not contain a student with that ID. Please check to "
+                                      "family record to see that the student you changed is properly linked."));
+        return FamilySwap::NotListed;
+    }
+    a.FamStudents = fields.join(QLatin1Char(':'));
+    if (!change.execute(QStringLiteral("Change Student ID In Family"), 1,
+                        QStringLiteral("UPDATE Families SET Students = ? WHERE rowid = ?"),
+                        {a.FamStudents, rows->at(0, QStringLiteral("FamilyRow"))}))
+        return FamilySwap::Failed;
+    return FamilySwap::Changed;
+}
+
+}  // namespace
+
+bool VRN::ChangeHistoryID(const QString& oldID, const QString& newID)
+{
+    const auto from = accountNumber(oldID);
+    const auto to = accountNumber(newID);
+    if (!from || !to || !isOpen())
+        return false;
+    AtomicChange change(*this, QStringLiteral("Changing StudentID failed"));
+    if (change.execute(1, QStringLiteral("UPDATE Students SET ID = ? WHERE ID = ?"), {*to, *from}) &&
+        RBData->changes() == 0) {
+        app().ui().message(QStringLiteral("There is no account with the ID ") + oldID + QStringLiteral("."));
+        change.abandon();
+    }
+    change.execute(QStringLiteral("Changing history ID failed"), 1,
+                   QStringLiteral("UPDATE History SET HistoryID = ? WHERE HistoryID = ?"), {*to, *from});
+    change.execute(QStringLiteral("Changing MealID failed"), 1, QStringLiteral("UPDATE Meal SET MealID = ? WHERE MealID = ?"),
+                   {QString::number(*to), QString::number(*from)});
+    // The photo and the meal applications belong to the account and follow it.
+    change.execute(QStringLiteral("Changing PictureID failed"), 1,
+                   QStringLiteral("UPDATE Pictures SET PictureID = ? WHERE PictureID = ?"), {*to, *from});
+    change.execute(QStringLiteral("Changing ApplicationLink failed"), 1,
+                   QStringLiteral("UPDATE Application SET ApplicationLink = ? WHERE ApplicationLink = ?"),
+                   {QString::number(*to), QString::number(*from)});
+    return change.commit();
+}
+
+bool VRN::changeStudentIDinFamily(const QString& oldID, const QString& newID, const QString& familyID)
+{
+    const auto from = accountNumber(oldID);
+    const auto to = accountNumber(newID);
+    if (!from || !to || !isOpen())
+        return false;
+    AtomicChange change(*this, QStringLiteral("Change Student ID In Family"));
+    const FamilySwap result = swapFamilyMember(*this, *from, *to, familyID, change);
+    return change.commit() && result == FamilySwap::Changed;
+}
+
+bool VRN::ChangeAccountID(const QString& oldID, const QString& newID, const QString& familyID)
+{
+    const auto from = accountNumber(oldID);
+    const auto to = accountNumber(newID);
+    if (!from || !to || !isOpen())
+        return false;
+    AtomicChange change(*this, QStringLiteral("Change Student ID In Family"));
+    if (!ChangeHistoryID(oldID, newID))
+        change.abandon();
+    else
+        swapFamilyMember(*this, *from, *to, familyID, change);
+    return change.commit();
+}
+
+bool VRN::ChangeStatus(const QString& id, const QString& status)
+{
+    const auto number = accountNumber(id);
+    if (!number || !isOpen())
+        return false;
+    if (!RBData->execute(QStringLiteral("UPDATE Students SET Status = ? WHERE ID = ?"), {status, *number})) {
+        CheckError(QStringLiteral("ChangeStatus"), 2);
+        return false;
+    }
+    return RBData->changes() > 0;
+}
+
+bool VRN::ChangeTrack(const QString& id, const QString& track)
+{
+    const auto number = accountNumber(id);
+    if (!number || !isOpen())
+        return false;
+    if (!RBData->execute(QStringLiteral("UPDATE Students SET Track = ? WHERE ID = ?"), {track, *number})) {
+        CheckError(QStringLiteral("ChangeTrack"), 2);
+        return false;
+    }
+    return RBData->changes() > 0;
+}
+
+bool VRN::isaStudent(qint64 id)
+{
+    if (id <= 0 || !isOpen())
+        return false;
+    auto rows = RBData->select(QStringLiteral("SELECT ID FROM Students WHERE ID = ?"), {id});
+    if (!rows) {
+        app().ui().message(RBData->errorMessage());
+        return false;
+    }
+    return rows->rowCount() > 0;
+}
+
+QString VRN::Gettrack(const QString& id)
+{
+    App& a = app();
+    auto fatal = [&]() {
+        a.NilException(2, QStringLiteral("GetTrack"));
+        AccountSupport::recordFailure(QStringLiteral("Error happened in checking track.  Trying to access record number "), id);
+        return QStringLiteral("0");
+    };
+    if (!isOpen())
+        return fatal();
+    const auto number = accountNumber(id);
+    if (!number)
+        return QStringLiteral("0");
+    auto rows = RBData->select(QStringLiteral("SELECT Track FROM Students WHERE ID = ?"), {*number});
+    if (!rows) {
+        CheckError(QStringLiteral("GetTrack"), 1);
+        return fatal();
+    }
+    if (rows->rowCount() == 0)
+        return QStringLiteral("0");
+    return rows->text(0);
+}

@@ -1,0 +1,163 @@
+// Family records: one Families row per family account, through the family buffer of App.
+#include "store/vrn.h"
+
+#include "app/app.h"
+#include "store/account_support.h"
+
+using AccountSupport::accountNumber;
+using AccountSupport::familyNumber;
+using AccountSupport::firstCharacters;
+
+namespace {
+
+const QString kGetFailure = QStringLiteral("Error happened in FamilyGet. Trying to access family number ");
+const QString kSaveFailure = QStringLiteral("Error happened in FamilySave.  Trying to access family number ");
+
+}  // namespace
+
+bool VRN::FamilyAdd()
+{
+    App& a = app();
+    const auto number = familyNumber(a.FamID);
+    if (!number) {
+        a.ui().message(QStringLiteral("The family could not be added: the family ID \"") + a.FamID +
+                       QStringLiteral("\" is not a number above 0."));
+        return false;
+    }
+    if (!isOpen())
+        return false;
+    const db::Record record{
+        {QStringLiteral("Address"), firstCharacters(a.FamAddress, 34)},
+        {QStringLiteral("City"), a.FamCity},
+        {QStringLiteral("First"), firstCharacters(a.FamFirst, 19)},
+        {QStringLiteral("FamilyID"), *number},
+        {QStringLiteral("Last"), firstCharacters(a.FamLast, 19)},
+        {QStringLiteral("Phone"), a.FamPhone},
+        {QStringLiteral("Note"), a.FamNote},
+        {QStringLiteral("State"), a.FamState},
+        {QStringLiteral("Status"), a.FamStatus},
+        {QStringLiteral("Email"), a.FamEmail},
+        {QStringLiteral("Students"), a.FamStudents},
+        {QStringLiteral("Zip"), a.FamZip},
+        {QStringLiteral("Dep_Total"), QString()},
+        {QStringLiteral("FamilyPIN"), a.FamPIN},
+    };
+    const bool added = RBData->insert(QStringLiteral("Families"), record);
+    if (!added)
+        CheckError(QStringLiteral("FamilyAdd"), 99);
+    return added;
+}
+
+bool VRN::FamilyGet(const QString& familyID)
+{
+    App& a = app();
+    if (!isOpen()) {
+        AccountSupport::recordFailure(kGetFailure, familyID, QStringLiteral("."));
+        return false;
+    }
+    std::unique_ptr<db::RecordSet> rows;
+    if (const auto number = familyNumber(familyID)) {
+        rows = RBData->select(QStringLiteral("SELECT rowid, * FROM Families WHERE FamilyID = ? ORDER BY rowid"), {*number});
+        if (!rows) {
+            CheckError(QStringLiteral("FamilyGet"), 1);
+            AccountSupport::recordFailure(kGetFailure, familyID, QStringLiteral("."));
+            return false;
+        }
+    }
+    if (!rows || rows->rowCount() == 0) {
+        a.FamID.clear();
+        a.ui().beep();
+        a.ui().beep();
+        return false;
+    }
+    rows->moveFirst();
+    auto t = [&](const char* column) { return rows->text(QLatin1String(column)); };
+    a.FamAddress = t("Address");
+    a.FamBalance = t("Family_Amt");
+    a.FamCity = t("City");
+    a.FamEmail = t("Email");
+    a.FamFirst = t("First");
+    a.FamID = t("FamilyID");
+    a.FamLast = t("Last");
+    a.FamNote = t("Note");
+    a.FamPhone = t("Phone");
+    a.FamState = t("State");
+    a.FamStudents = t("Students");
+    a.FamZip = t("Zip");
+    a.FamDepTotal = t("Dep_Total");
+    a.FamPIN = t("FamilyPIN");
+    a.FamStatus = t("Status");
+    return true;
+}
+
+bool VRN::FamilySave(const QString& familyID)
+{
+    App& a = app();
+    if (!isOpen()) {
+        AccountSupport::recordFailure(kSaveFailure, familyID);
+        return false;
+    }
+    const auto number = familyNumber(familyID);
+    if (!number)
+        return false;
+    QString pin = a.FamPIN;
+    pin.remove(QLatin1Char(' '));
+    // Only the first family with the number is written, as it is the one the loader shows.
+    const bool ran = RBData->execute(
+        QStringLiteral("UPDATE Families SET Address = ?, Family_Amt = ?, City = ?, First = ?, Last = ?, Note = ?, "
+                       "Phone = ?, State = ?, Status = ?, Email = ?, Students = ?, Zip = ?, Dep_Total = ?, "
+                       "FamilyPIN = ? WHERE rowid = (SELECT rowid FROM Families WHERE FamilyID = ? ORDER BY rowid "
+                       "LIMIT 1)"),
+        {a.FamAddress, a.FamBalance, a.FamCity, a.FamFirst, a.FamLast, a.FamNote, a.FamPhone, a.FamState,
+         a.FamStatus.toUpper(), a.FamEmail, a.FamStudents, a.FamZip, a.FamDepTotal, pin, *number});
+    if (!ran) {
+        CheckError(QStringLiteral("FamilySave"), 1);
+        return false;
+    }
+    return RBData->changes() > 0;
+}
+
+bool VRN::FamilyDelete(const QString& familyID)
+{
+    const auto number = familyNumber(familyID);
+    if (!number || !isOpen())
+        return false;
+    if (!RBData->execute(QStringLiteral("DELETE FROM Families WHERE FamilyID = ?"), {*number})) {
+        CheckError(QStringLiteral("FamilyDelete"), 1);
+        return false;
+    }
+    return true;
+}
+
+int VRN::FamilyCount(const QString& query, const db::Params& values)
+{
+    if (!isOpen()) {
+        app().ui().message(QStringLiteral("there are no matches"));
+        return 0;
+    }
+    auto rows = RBData->select(query, values);
+    if (!rows) {
+        CheckError(QStringLiteral("countFamilyCursor"), 1);
+        return 0;
+    }
+    return rows->rowCount();
+}
+
+std::unique_ptr<db::RecordSet> VRN::FamilyRecordset(const QString& query, const db::Params& values)
+{
+    if (!isOpen())
+        return nullptr;
+    auto rows = RBData->select(query, values);
+    if (!rows)
+        CheckError(QStringLiteral("FamilyDisplay"), 1);
+    return rows;
+}
+
+bool VRN::FamSetToZero(const QString& studentID)
+{
+    const auto number = accountNumber(studentID);
+    if (!number || !isOpen())
+        return false;
+    return RBData->execute(QStringLiteral("UPDATE Students SET FamilyID = 0 WHERE ID = ?"), {*number}) &&
+           RBData->changes() > 0;
+}

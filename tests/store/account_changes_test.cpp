@@ -1,0 +1,287 @@
+#include "store_fixture.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+// What a progress window was told.
+struct RecordingProgress : ProgressSink {
+    QStringList titles;
+    int closed = 0;
+    int maximum = -1;
+    void setTitle(const QString& title) override { titles << title; }
+    void setMaximum(int m) override { maximum = m; }
+    void setValue(int) override {}
+    void close() override { ++closed; }
+};
+
+class AccountDeletion : public StoreFixture {
+protected:
+    // Account 5 with a row in every table that belongs to it, in family 9.
+    void addAccountWithRows(qint64 id, const QString& familyList)
+    {
+        addStudent(id, QStringLiteral("Gone"), QStringLiteral("Soon"), {{"FamilyID", 9}});
+        exec(QStringLiteral("INSERT INTO History (HistoryID, Trans) VALUES (?, 'L')"), {id});
+        exec(QStringLiteral("INSERT INTO Pictures (PictureID, Image) VALUES (?, x'00')"), {id});
+        exec(QStringLiteral("INSERT INTO Meal (MealID, MealType) VALUES (?, 'L')"), {QString::number(id)});
+        addFamily(9, QStringLiteral("Nine"), familyList);
+    }
+    int rowsOf(qint64 id)
+    {
+        return count(QStringLiteral("SELECT (SELECT count(*) FROM Students WHERE ID = ?1) + (SELECT count(*) FROM "
+                                    "History WHERE HistoryID = ?1) + (SELECT count(*) FROM Pictures WHERE PictureID = "
+                                    "?1) + (SELECT count(*) FROM Meal WHERE MealID = ?2)"),
+                     {id, QString::number(id)});
+    }
+};
+
+TEST_F(AccountDeletion, MemberListRewrites)
+{
+    struct Case {
+        qint64 id;
+        const char* before;
+        const char* after;
+    };
+    const Case cases[] = {
+        {102, "3:101:102:103:", "2:101:103:"},
+        {101, "2:101:102:", "1:102:"},
+        {101, "1:101:", "0"},
+        {5, "3:5:5:5:", "0"},          // repeated and adjacent entries all go
+        {5, "4:5:6:5:7:", "2:6:7:"},
+        {1, "2:101:1:", "1:101:"},     // 101 is not 1
+        {1, "1:101:", "1:101:"},       // not a member: the list stays as it was
+        {101, "7:101:0::102:", "1:102:"}, // a false count is made true
+        {5, "0", "0"},
+        {5, "0:", "0:"},
+    };
+    for (const Case& c : cases) {
+        exec(QStringLiteral("DELETE FROM Families"));
+        exec(QStringLiteral("DELETE FROM Students WHERE ID > 0"));
+        addAccountWithRows(c.id, QLatin1String(c.before));
+        ASSERT_TRUE(rdb().GetSingleRecord(QString::number(c.id)));
+        EXPECT_TRUE(rdb().DeleteRecord(QString::number(c.id))) << c.before;
+        EXPECT_EQ(scalar(QStringLiteral("SELECT Students FROM Families WHERE FamilyID = 9")).toStdString(), c.after)
+            << c.before;
+        EXPECT_EQ(rowsOf(c.id), 0) << c.before;
+    }
+}
+
+TEST_F(AccountDeletion, AccountWithoutFamilyLeavesFamiliesAlone)
+{
+    addAccountWithRows(5, QStringLiteral("1:5:"));
+    addStudent(6, QStringLiteral("Stays"), QStringLiteral("Here"));
+    exec(QStringLiteral("INSERT INTO History (HistoryID, Trans) VALUES (6, 'L')"));
+    for (const char* famID : {"", "0"}) {
+        a().FamID = QString::fromUtf8(famID);
+        EXPECT_TRUE(rdb().DeleteRecord(QStringLiteral("5")));
+    }
+    EXPECT_EQ(rowsOf(5), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Students FROM Families WHERE FamilyID = 9")), QStringLiteral("1:5:"));
+    EXPECT_EQ(rowsOf(6), 2);
+    // The lock row is no account.
+    EXPECT_FALSE(rdb().DeleteRecord(QStringLiteral("-1")));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID = -1")), 1);
+
+    // A new account with the ID of a deleted one starts clean.
+    a().ClearVariables();
+    a().ID = QStringLiteral("5");
+    ASSERT_TRUE(rdb().AddRecord());
+    EXPECT_EQ(rowsOf(5), 1);
+}
+
+TEST_F(AccountDeletion, AFailureMidwayLeavesEverythingAsItWas)
+{
+    addAccountWithRows(5, QStringLiteral("2:5:6:"));
+    ASSERT_TRUE(rdb().GetSingleRecord(QStringLiteral("5")));
+    failOn(QStringLiteral("DELETE"), QStringLiteral("Meal"));
+    EXPECT_FALSE(rdb().DeleteRecord(QStringLiteral("5")));
+    EXPECT_TRUE(ui().shown(QStringLiteral("there is an error in :DeleteRecord")));
+    EXPECT_EQ(rowsOf(5), 4);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Students FROM Families WHERE FamilyID = 9")), QStringLiteral("2:5:6:"));
+    EXPECT_FALSE(a().RDB->RBData->inTransaction());
+}
+
+class YearEnd : public StoreFixture {
+protected:
+    void SetUp() override
+    {
+        StoreFixture::SetUp();
+        addStudent(1, QStringLiteral("A"), QStringLiteral("a"),
+                   {{"Balance", 12.5}, {"Lunches", 30}, {"Milks", 3}, {"Deposit_Total", 80}, {"Status", "r2"},
+                    {"Last_Deposit_Date", "2026-11-01"}});
+        addStudent(2, QStringLiteral("B"), QStringLiteral("b"), {{"Balance", -3.2}, {"Status", ""}});
+        addFamily(9, QStringLiteral("F"), QStringLiteral("1:1:"), {{"Family_Amt", 40}, {"Dep_Total", "55"}});
+        for (const char* when : {"2020-06-29 23:59:59", "2020-06-30", "2020-06-30 09:15:00", "2020-07-01 08:00:00"})
+            exec(QStringLiteral("INSERT INTO History (HistoryID, Trans, TransDate) VALUES (1, 'L', ?)"),
+                 {QString::fromUtf8(when)});
+        for (const char* when : {"2020-06-29", "2020-06-30", "2020-07-01"})
+            exec(QStringLiteral("INSERT INTO Summaries (Type, Date) VALUES ('L', ?)"), {QString::fromUtf8(when)});
+    }
+    QStringList column(const QString& sql)
+    {
+        QStringList out;
+        auto rows = a().RDB->RBData->select(sql);
+        for (rows->moveFirst(); !rows->eof(); rows->moveNext())
+            out << rows->text(0);
+        return out;
+    }
+};
+
+TEST_F(YearEnd, HistoryAndSummaryCutOffs)
+{
+    RecordingProgress progress;
+    ASSERT_TRUE(rdb().YearClear(QStringLiteral("56"), QStringLiteral("2020-06-30"), QStringLiteral("2020-06-30"), &progress));
+    // Rows stamped with a time on the cut-off day sort after the bare date and stay.
+    EXPECT_EQ(column(QStringLiteral("SELECT TransDate FROM History ORDER BY TransDate")),
+              (QStringList{"2020-06-30 09:15:00", "2020-07-01 08:00:00"}));
+    EXPECT_EQ(column(QStringLiteral("SELECT Date FROM Summaries")), (QStringList{"2020-07-01"}));
+    EXPECT_EQ(progress.titles, (QStringList{"Clearing History Data...", "Clearing Summary Data..."}));
+    EXPECT_EQ(progress.maximum, 0);
+    EXPECT_EQ(progress.closed, 1);
+    EXPECT_EQ(shell().menuOnCalls, 1);
+    EXPECT_EQ(students(1, QStringLiteral("Balance")), QStringLiteral("12.5"));
+}
+
+TEST_F(YearEnd, CountersBalancesAndCarryOverRows)
+{
+    a().FamilyBalance = true;
+    ASSERT_TRUE(rdb().YearClear(QStringLiteral("1347"), QStringLiteral("2020-01-01"), QStringLiteral("2020-01-01")));
+    for (const char* column : {"Lunches", "Milks", "Deposit_Total"})
+        EXPECT_EQ(students(1, QLatin1String(column)), QStringLiteral("0")) << column;
+    EXPECT_EQ(students(1, QStringLiteral("Last_Deposit_Date")), QStringLiteral(" "));
+    EXPECT_EQ(students(1, QStringLiteral("Balance")), QStringLiteral("12.5"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Dep_Total FROM Families")), QStringLiteral("0"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Family_Amt FROM Families")), QStringLiteral("0"));
+    // Carry-over rows: accounts with their balance (family 9 after its balance was cleared).
+    EXPECT_EQ(column(QStringLiteral("SELECT HistoryID || '|' || Amount || '|' || Balance || '|' || Eligibility || '|' || "
+                                    "MealDate || '|' || TransDate FROM History WHERE Trans = 'Year End Balance' "
+                                    "ORDER BY HistoryID")),
+              (QStringList{"1|12.50|12.50|R|2026-12-16|2026-12-16 10:30:00", "2|-3.20|-3.20||2026-12-16|2026-12-16 10:30:00",
+                           "9|.00|.00||2026-12-16|2026-12-16 10:30:00"}));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM History WHERE HistoryID = -1")), 0);
+    // The lock row is no account: its state is left alone.
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID = -1 AND Lunches IS NULL AND Track = 0")), 1);
+}
+
+TEST_F(YearEnd, StepsRunInTheirOrderAndRepeat)
+{
+    ASSERT_TRUE(rdb().YearClear(QStringLiteral("277x"), {}, {}));
+    EXPECT_EQ(column(QStringLiteral("SELECT Amount FROM History WHERE Trans = 'Year End Balance' AND HistoryID = 1")),
+              (QStringList{".00", ".00"}));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM History WHERE HistoryID = 9")), 0);  // family balances off
+}
+
+TEST_F(YearEnd, EmptyStepsChangeNothingButFinish)
+{
+    RecordingProgress progress;
+    ASSERT_TRUE(rdb().YearClear(QString(), {}, {}, &progress));
+    EXPECT_EQ(progress.closed, 1);
+    EXPECT_EQ(shell().menuOnCalls, 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM History")), 4);
+}
+
+TEST_F(YearEnd, AFailingStepUndoesTheWholeClearingAndKeepsTheFolder)
+{
+    QDir(documentsFolder()).mkpath(QStringLiteral("ZRExternals/Lunch"));
+    failOn(QStringLiteral("DELETE"), QStringLiteral("Summaries"));
+    EXPECT_FALSE(rdb().YearClear(QStringLiteral("125678"), QStringLiteral("2020-06-30"), QStringLiteral("2020-06-30")));
+    EXPECT_TRUE(ui().shown(QStringLiteral("there is an error in :Year Clear")));
+    EXPECT_TRUE(ui().shown(QStringLiteral("Nothing was changed.")));
+    EXPECT_EQ(students(1, QStringLiteral("Lunches")), QStringLiteral("30"));
+    EXPECT_EQ(students(1, QStringLiteral("Balance")), QStringLiteral("12.5"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM History")), 4);
+    EXPECT_TRUE(QDir(documentsFolder()).exists(QStringLiteral("ZRExternals/Lunch")));
+    EXPECT_FALSE(a().ending());
+}
+
+TEST_F(YearEnd, BadCutOffDateClearsNothing)
+{
+    EXPECT_FALSE(rdb().YearClear(QStringLiteral("15"), QStringLiteral("06/30/2020"), QStringLiteral("2020-06-30")));
+    EXPECT_TRUE(ui().shown(QStringLiteral("is not a valid date")));
+    EXPECT_EQ(students(1, QStringLiteral("Lunches")), QStringLiteral("30"));
+}
+
+TEST_F(YearEnd, ExternalsFolderGoesAfterTheDataAndEndsTheProgram)
+{
+    QDir(documentsFolder()).mkpath(QStringLiteral("ZRExternals/Lunch"));
+    QFile f(documentsFolder() + QStringLiteral("/ZRExternals/Lunch/report.txt"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    ASSERT_TRUE(rdb().YearClear(QStringLiteral("18"), {}, {}));
+    EXPECT_FALSE(QDir(documentsFolder()).exists(QStringLiteral("ZRExternals")));
+    EXPECT_TRUE(ui().shown(QStringLiteral("The ZRExternals folder was deleted successfully!")));
+    EXPECT_TRUE(a().ending());
+    EXPECT_EQ(students(1, QStringLiteral("Lunches")), QStringLiteral("0"));
+}
+
+TEST_F(YearEnd, MissingExternalsFolderCountsAsDeleted)
+{
+    ASSERT_TRUE(rdb().YearClear(QStringLiteral("8"), {}, {}));
+    EXPECT_TRUE(ui().shown(QStringLiteral("deleted successfully")));
+    EXPECT_TRUE(a().ending());
+}
+
+TEST_F(YearEnd, WholeTableClearingEmptiesHistoryAndSummaries)
+{
+    RecordingProgress progress;
+    ASSERT_TRUE(rdb().YearClear5(QStringLiteral("21x56"), &progress));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM History")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Summaries")), 0);
+    EXPECT_EQ(students(2, QStringLiteral("Balance")), QStringLiteral("0"));
+    EXPECT_EQ(students(2, QStringLiteral("Milks")), QStringLiteral("0"));
+    EXPECT_EQ(progress.titles, (QStringList{"Clearing Account Balances...", "Clearing Accounts Data...",
+                                            "Clearing History Data...", "Clearing Summary Data..."}));
+    EXPECT_EQ(shell().menuOnCalls, 1);
+    // "7" and "8" name nothing here.
+    ASSERT_TRUE(rdb().YearClear8(QStringLiteral("78"), nullptr));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM History")), 0);
+    EXPECT_FALSE(a().ending());
+}
+
+TEST_F(StoreFixture, PerDayCounters)
+{
+    struct Case {
+        const char* stored;
+        const char* kind;
+        int result;
+        const char* after;
+    };
+    // The fixed clock stands on the 16th.
+    const Case cases[] = {
+        {"16:1:2:0", "Lunch", 3, "16:1:3:0"},
+        {"16:1:2:0", "breakfast", 2, "16:2:2:0"},
+        {"16:1:2:", "SNACK", 1, "16:1:2:1"},
+        {"15:1:2:0", "Breakfast", 1, "16:1::"},
+        {"", "Lunch", 1, "16::1:"},
+        {"6:4:4:4", "Lunch", 1, "16::1:"},
+        {"16:1:2:0", "", 0, "16:1:2:0"},
+        {"15:1:2:0", "Dinner", 0, "16:::"},
+    };
+    addStudent(21, QStringLiteral("Count"), QStringLiteral("Me"));
+    for (const Case& c : cases) {
+        exec(QStringLiteral("UPDATE Students SET Extra = ? WHERE ID = 21"), {QString::fromUtf8(c.stored)});
+        a().Transaction = QString::fromUtf8(c.kind);
+        EXPECT_EQ(rdb().CheckDup(QStringLiteral("21")), c.result) << c.stored << " " << c.kind;
+        EXPECT_EQ(students(21, QStringLiteral("Extra")).toStdString(), c.after) << c.stored << " " << c.kind;
+        EXPECT_EQ(a().Extra.toStdString(), c.after);
+    }
+    a().Transaction = QStringLiteral("Lunch");
+    EXPECT_EQ(rdb().CheckDup(QStringLiteral("404")), 0);
+    EXPECT_EQ(rdb().CheckDup(QStringLiteral("-1")), 0);
+}
+
+TEST_F(StoreFixture, MoveAccountsWalksEveryAccountWithoutDoublingAny)
+{
+    addStudent(4, QStringLiteral("Four"), QStringLiteral("x"));
+    addStudent(2, QStringLiteral("Two"), QStringLiteral("y"));
+    RecordingProgress progress;
+    rdb().MoveAccounts(&progress);
+    EXPECT_EQ(progress.titles, (QStringList{"Getting ID Numbers...", "Moving Records..."}));
+    EXPECT_EQ(a().dataFile, QStringLiteral("Accounts.vdb"));
+    EXPECT_EQ(a().Last, QStringLiteral("Four"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students")), 3);
+    EXPECT_TRUE(ui().messages.isEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,247 @@
+#include "store_fixture.h"
+
+namespace {
+
+class AccountIds : public StoreFixture {
+protected:
+    void SetUp() override
+    {
+        StoreFixture::SetUp();
+        addStudent(10, QStringLiteral("Ten"), QStringLiteral("T"), {{"FamilyID", 9}, {"Track", 2}});
+        addStudent(105, QStringLiteral("Other"), QStringLiteral("O"), {{"FamilyID", 9}});
+        exec(QStringLiteral("INSERT INTO History (HistoryID, Trans) VALUES (10, 'L'), (10, 'D'), (105, 'L')"));
+        exec(QStringLiteral("INSERT INTO Meal (MealID, MealType) VALUES ('10', 'L'), ('F9', 'D')"));
+        exec(QStringLiteral("INSERT INTO Pictures (PictureID, Image) VALUES (10, x'01')"));
+        exec(QStringLiteral("INSERT INTO Application (ApplicationLink, ApplicationStatus) VALUES ('10', 'F')"));
+        addFamily(9, QStringLiteral("Nine"), QStringLiteral("2:105:10:"));
+    }
+    QString members() { return scalar(QStringLiteral("SELECT Students FROM Families WHERE FamilyID = 9")); }
+    // Rows that carry an ID, in every table that refers to an account.
+    int rowsUnder(qint64 id)
+    {
+        return count(QStringLiteral("SELECT (SELECT count(*) FROM Students WHERE ID = ?1) + (SELECT count(*) FROM History "
+                                    "WHERE HistoryID = ?1) + (SELECT count(*) FROM Meal WHERE MealID = ?2) + (SELECT "
+                                    "count(*) FROM Pictures WHERE PictureID = ?1) + (SELECT count(*) FROM Application "
+                                    "WHERE ApplicationLink = ?2)"),
+                     {id, QString::number(id)});
+    }
+};
+
+TEST_F(AccountIds, TheAccountAndEverythingOfItMoveToTheNewIdTogether)
+{
+    ASSERT_TRUE(rdb().ChangeAccountID(QStringLiteral("10"), QStringLiteral("0500"), QStringLiteral("9")));
+    EXPECT_EQ(rowsUnder(10), 0);
+    EXPECT_EQ(rowsUnder(500), 6);
+    EXPECT_EQ(members(), QStringLiteral("2:105:500:"));
+    EXPECT_EQ(a().FamStudents, QStringLiteral("2:105:500:"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal WHERE MealID = 'F9'")), 1);
+    EXPECT_EQ(rowsUnder(105), 2);
+}
+
+TEST_F(AccountIds, AnIdInUseOrAFailingStepChangesNothing)
+{
+    EXPECT_FALSE(rdb().ChangeAccountID(QStringLiteral("10"), QStringLiteral("105"), QStringLiteral("9")));
+    EXPECT_TRUE(ui().shown(QStringLiteral("there is an error in :Changing StudentID failed")));
+    EXPECT_EQ(rowsUnder(10), 6);
+
+    failOn(QStringLiteral("UPDATE"), QStringLiteral("Families"));
+    EXPECT_FALSE(rdb().ChangeAccountID(QStringLiteral("10"), QStringLiteral("500"), QStringLiteral("9")));
+    EXPECT_TRUE(ui().shown(QStringLiteral("there is an error in :Change Student ID In Family")));
+    EXPECT_EQ(rowsUnder(10), 6);
+    EXPECT_EQ(rowsUnder(500), 0);
+    EXPECT_EQ(members(), QStringLiteral("2:105:10:"));
+    EXPECT_FALSE(a().RDB->RBData->inTransaction());
+
+    EXPECT_FALSE(rdb().ChangeHistoryID(QStringLiteral("77"), QStringLiteral("78")));
+    EXPECT_TRUE(ui().shown(QStringLiteral("There is no account with the ID 77.")));
+    EXPECT_FALSE(rdb().ChangeHistoryID(QStringLiteral("-1"), QStringLiteral("78")));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID = -1")), 1);
+}
+
+TEST_F(AccountIds, FamilyMemberListRenumbering)
+{
+    struct Case {
+        const char* before;
+        const char* after;
+        bool changed;
+        bool told;
+    };
+    const Case cases[] = {
+        {"2:105:10:", "2:105:500:", true, false},
+        {"3:10:10:7:", "3:500:500:7:", true, false},  // the old number is gone everywhere
+        {"1:105:", "1:105:", false, true},               // 10 is the start of 105, not a member
+        {"0", "0", false, true},
+    };
+    for (const Case& c : cases) {
+        exec(QStringLiteral("UPDATE Families SET Students = ?"), {QString::fromUtf8(c.before)});
+        ui().messages.clear();
+        EXPECT_EQ(rdb().changeStudentIDinFamily(QStringLiteral("10"), QStringLiteral("500"), QStringLiteral("9")),
+                  c.changed)
+            << c.before;
+        EXPECT_EQ(members().toStdString(), c.after);
+        EXPECT_EQ(ui().shown(QStringLiteral("The family record did not contain a student with that ID.")), c.told)
+            << c.before;
+    }
+    ui().messages.clear();
+    for (const char* family : {"0", "", "44"})
+        EXPECT_FALSE(rdb().changeStudentIDinFamily(QStringLiteral("10"), QStringLiteral("500"), QString::fromUtf8(family)));
+    EXPECT_TRUE(ui().messages.isEmpty());
+}
+
+TEST_F(AccountIds, StatusTrackAndLookUps)
+{
+    EXPECT_TRUE(rdb().ChangeStatus(QStringLiteral("10"), QStringLiteral("p1")));
+    EXPECT_EQ(students(10, QStringLiteral("Status")), QStringLiteral("p1"));
+    EXPECT_TRUE(rdb().ChangeTrack(QStringLiteral("10"), QStringLiteral("3")));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT typeof(Track) || Track FROM Students WHERE ID = 10")), QStringLiteral("integer3"));
+    EXPECT_FALSE(rdb().ChangeStatus(QStringLiteral("404"), QStringLiteral("F")));
+    EXPECT_FALSE(rdb().ChangeTrack(QStringLiteral("-1"), QStringLiteral("-1")));
+    EXPECT_EQ(rdb().Gettrack(QStringLiteral("10")), QStringLiteral("3"));
+    EXPECT_EQ(rdb().Gettrack(QStringLiteral("404")), QStringLiteral("0"));
+    EXPECT_EQ(rdb().Gettrack(QStringLiteral("105")), QString());
+    EXPECT_EQ(rdb().Gettrack(QStringLiteral("-1")), QStringLiteral("0"));
+    EXPECT_TRUE(rdb().isaStudent(10));
+    EXPECT_FALSE(rdb().isaStudent(9));  // a family's number
+    EXPECT_FALSE(rdb().isaStudent(-1));
+    EXPECT_TRUE(ui().messages.isEmpty());
+
+    rdb().CloseNewData();
+    EXPECT_EQ(rdb().Gettrack(QStringLiteral("10")), QStringLiteral("0"));
+    EXPECT_TRUE(ui().shown(QStringLiteral("Error happened in checking track.  Trying to access record number 10.")));
+    EXPECT_TRUE(a().ending());
+}
+
+TEST_F(AccountIds, PinsAreStoredExactlyAndAlone)
+{
+    const char* pins[] = {"0042", "12 34", "ab1", "00000"};
+    for (const char* pin : pins) {
+        EXPECT_TRUE(rdb().PINUpdateStudent(QStringLiteral("10"), QString::fromUtf8(pin)));
+        EXPECT_EQ(students(10, QStringLiteral("Pin")).toStdString(), pin);
+        EXPECT_TRUE(rdb().FourDigitPhonePINStudent(QStringLiteral("105"), QString::fromUtf8(pin)));
+        EXPECT_EQ(students(105, QStringLiteral("Pin")).toStdString(), pin);
+        EXPECT_TRUE(rdb().PINUpdateFamily(QStringLiteral("9"), QString::fromUtf8(pin)));
+        EXPECT_TRUE(rdb().FourDigitPhonePINFamily(QStringLiteral("9"), QString::fromUtf8(pin)));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT FamilyPIN FROM Families")).toStdString(), pin);
+    }
+    EXPECT_EQ(students(10, QStringLiteral("Last")), QStringLiteral("Ten"));
+    EXPECT_EQ(students(10, QStringLiteral("Track")), QStringLiteral("2"));
+    EXPECT_EQ(members(), QStringLiteral("2:105:10:"));
+    EXPECT_FALSE(rdb().PINUpdateStudent(QStringLiteral("404"), QStringLiteral("1")));
+    EXPECT_FALSE(rdb().PINUpdateFamily(QStringLiteral("404"), QStringLiteral("1")));
+    EXPECT_FALSE(rdb().PINUpdateStudent(QStringLiteral("-1"), QStringLiteral("1")));
+    EXPECT_TRUE(ui().messages.isEmpty());
+
+    // A refused write: the update pair answers false quietly, the phone pair reports it.
+    failOn(QStringLiteral("UPDATE"), QStringLiteral("Students"));
+    EXPECT_FALSE(rdb().PINUpdateStudent(QStringLiteral("10"), QStringLiteral("9999")));
+    EXPECT_TRUE(ui().messages.isEmpty());
+    EXPECT_FALSE(rdb().FourDigitPhonePINStudent(QStringLiteral("10"), QStringLiteral("9999")));
+    EXPECT_TRUE(ui().shown(QStringLiteral("there is an error in :SaveOpenRecord")));
+    EXPECT_FALSE(ui().shown(QStringLiteral("9999")));
+    EXPECT_EQ(students(10, QStringLiteral("Pin")), QStringLiteral("00000"));
+
+    rdb().CloseNewData();
+    EXPECT_FALSE(rdb().PINUpdateFamily(QStringLiteral("9"), QStringLiteral("1")));
+    EXPECT_EQ(ui().lastMessage(), QStringLiteral("Unable to update PIN. Program must shut down. Restart and try again."));
+    EXPECT_TRUE(a().ending());
+}
+
+class TeachersAndGrades : public StoreFixture {};
+
+TEST_F(TeachersAndGrades, DistinctValuesSortedAsText)
+{
+    addStudent(1, QStringLiteral("A"), QStringLiteral("a"), {{"Teacher", "smith"}, {"Grade", "10"}});
+    addStudent(2, QStringLiteral("B"), QStringLiteral("b"), {{"Teacher", "Smith"}, {"Grade", "2"}});
+    addStudent(3, QStringLiteral("C"), QStringLiteral("c"), {{"Teacher", ""}, {"Grade", "KG"}});
+    addStudent(4, QStringLiteral("D"), QStringLiteral("d"), {{"Grade", "1"}});
+    addStudent(5, QStringLiteral("E"), QStringLiteral("e"), {{"Teacher", "Smith"}, {"Grade", "1"}});
+    a().Teachers = QStringList{QString(), QStringLiteral("Loaded")};
+    VectorRowSink list;
+    rdb().TeacherGenerate(list);
+    rdb().TeacherGenerate(list);
+    EXPECT_EQ(list.rows, (QVector<QStringList>{{""}, {""}, {"Smith"}, {"smith"}}));
+    EXPECT_EQ(a().Teachers, QStringList{QString()});
+    rdb().GradeGenerate(list);
+    EXPECT_EQ(list.rows, (QVector<QStringList>{{"1"}, {"10"}, {"2"}, {"KG"}}));
+    VectorRowSink menu;
+    rdb().TeacherGenerateSASLink(menu);
+    EXPECT_EQ(menu.rows.size(), 4);
+
+    VectorRowSink palette;
+    rdb().DisplaySASLinkData(ListCondition::fixed("1 = 1"), palette);
+    EXPECT_EQ(palette.rows.size(), 5);  // never the lock row
+    EXPECT_EQ(palette.selected, 0);
+    rdb().DisplaySASLinkData(ListCondition::fixed("Teacher = ?", {"Jones"}), palette);
+    EXPECT_EQ(palette.rows.size(), 5);  // nothing matched: the list keeps its rows
+    rdb().DisplaySASLinkData(ListCondition::fixed("Teacher = ?", {""}), palette);
+    EXPECT_EQ(palette.rows, (QVector<QStringList>{{"3", "C", "c"}}));
+
+    EXPECT_EQ(rdb().GradeGet(QStringLiteral("3")), QStringLiteral("KG"));
+    EXPECT_EQ(rdb().GradeGet(QStringLiteral("404")), QString());
+    EXPECT_TRUE(rdb().GradeSave(QStringLiteral("3"), QStringLiteral("1")));
+    EXPECT_EQ(rdb().GradeGet(QStringLiteral("3")), QStringLiteral("1"));
+    EXPECT_FALSE(rdb().GradeSave(QStringLiteral("404"), QStringLiteral("1")));
+    EXPECT_TRUE(ui().messages.isEmpty());
+}
+
+class LetterTemplates : public StoreFixture {
+protected:
+    bool add(const QString& subject, const QString& body)
+    {
+        a().subject = subject;
+        a().Letter = body;
+        return rdb().DBAddLetter();
+    }
+};
+
+TEST_F(LetterTemplates, ListLoadSaveAndRemove)
+{
+    VectorRowSink pop;
+    EXPECT_FALSE(rdb().DBLoadLetterPop(pop));
+    EXPECT_TRUE(pop.rows.isEmpty());
+
+    ASSERT_TRUE(add(QStringLiteral("Low balance"), QStringLiteral("Dear <<First>>, it's low.")));
+    ASSERT_TRUE(add(QStringLiteral("Welcome"), QStringLiteral("Hello")));
+    ASSERT_TRUE(add(QStringLiteral("Welcome"), QStringLiteral("Second hello")));
+    exec(QStringLiteral("INSERT INTO Letters (Active, Subject, Letter) VALUES ('NO', 'Old', 'x')"));
+    ASSERT_TRUE(rdb().DBLoadLetterPop(pop));
+    EXPECT_EQ(pop.rows, (QVector<QStringList>{{"Choose a letter"}, {"Low balance"}, {"Welcome"}, {"Welcome"}}));
+    EXPECT_EQ(pop.selected, 0);
+
+    ASSERT_TRUE(rdb().DBGetLetter(QStringLiteral("Welcome")));
+    EXPECT_EQ(a().Letter, QStringLiteral("Hello"));
+    EXPECT_EQ(a().LetterID.toString(), QStringLiteral("2"));
+    ASSERT_TRUE(rdb().DBGetLetter(QStringLiteral("Old")));  // inactive ones load by subject
+    EXPECT_EQ(a().Active, QStringLiteral("NO"));
+    EXPECT_FALSE(rdb().DBGetLetter(QStringLiteral("welcome")));
+    EXPECT_EQ(a().subject, QStringLiteral("Old"));
+
+    // Saving again: a new ID, active, at the end of the menu.
+    a().subject = QStringLiteral("Low balance");
+    a().Letter = QStringLiteral("Changed");
+    ASSERT_TRUE(rdb().DBSaveLetter(QStringLiteral("1")));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT max(ID) || Active || Letter FROM Letters WHERE Subject = 'Low balance'")),
+              QStringLiteral("5YESChanged"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Letters WHERE ID = 1")), 0);
+    ASSERT_TRUE(rdb().DBSaveLetter(QStringLiteral("77")));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Letters")), 5);
+
+    rdb().DBRemoveLetter(QStringLiteral("5"), &pop);
+    EXPECT_EQ(pop.rows.size(), 4);
+    EXPECT_EQ(pop.rows.last(), QStringList{QStringLiteral("Low balance")});
+    rdb().DBRemoveLetter(QStringLiteral("404"), &pop);
+    EXPECT_EQ(pop.rows.size(), 4);
+    EXPECT_TRUE(ui().messages.isEmpty());
+}
+
+TEST_F(LetterTemplates, AFailedSaveKeepsTheOldTemplate)
+{
+    ASSERT_TRUE(add(QStringLiteral("Welcome"), QStringLiteral("Original")));
+    failOn(QStringLiteral("INSERT"), QStringLiteral("Letters"));
+    a().Letter = QStringLiteral("Lost edit");
+    EXPECT_FALSE(rdb().DBSaveLetter(QStringLiteral("1")));
+    EXPECT_TRUE(ui().shown(QStringLiteral("there is an error in :SaveLetter")));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ID || Letter FROM Letters")), QStringLiteral("1Original"));
+}
+
+}  // namespace
