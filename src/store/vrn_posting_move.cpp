@@ -63,7 +63,7 @@ void VRN::MoveMoney(ProgressSink* progress)
         qint64 sum = 0;
         for (qint64 k = 1; ok && k <= last; ++k) {
             const QString member = fields.at(k);
-            if (!AccountSupport::accountNumber(member) || !GetSingleRecord(member))
+            if (!AccountSupport::accountNumber(member) || !GetSingleRecordNoPicture(member))
                 continue;
             const qint64 balance = CentsValue(a.Balance);
             if (balance == 0)
