@@ -203,3 +203,19 @@ TEST_F(HistoryQueries, MealCompareMarksEntriesAlreadyPosted)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TransactionsFixture, UpgradeAddsTheLookupIndexesToAnOlderFile)
+{
+    for (const char* index : {"meal_mealid_index", "history_alacarte_index", "pictures_pictureid_index"})
+        exec(QStringLiteral("DROP INDEX %1").arg(QLatin1String(index)));
+    rdb().UpdateTables();
+    rdb().UpdateTables();  // a second start finds them in place
+    EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name IN "
+                    "('meal_mealid_index', 'history_alacarte_index', 'pictures_pictureid_index')"),
+              3);
+    EXPECT_TRUE(ui().messages.isEmpty());
+}
+
+}  // namespace
