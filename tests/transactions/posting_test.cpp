@@ -96,8 +96,16 @@ TEST_F(MealPosting, MissingAccountOrFamilyAsksContinueOrAbort)
     EXPECT_EQ(rdb().PostFamilyMeal("77", "2.50"), VRN::PostResult::Skipped);
     EXPECT_EQ(ui().questions[2].message, "Error happened while posting to family number 77 and the family seems not to exist.");
     EXPECT_TRUE(ui().questions[2].explanation.contains("The student with the family problem is: 101."));
+    // A family stored twice cannot be charged: which row would hold the money?
+    addFamily(13, "Twice", "0", {{"Family_Amt", 9.0}});
+    addFamily(13, "Twice", "0", {{"Family_Amt", 9.0}});
+    ui().answers.push_back("Continue");
+    EXPECT_EQ(rdb().PostFamilyMeal("13", "2.50"), VRN::PostResult::Skipped);
+    EXPECT_TRUE(ui().questions[3].message.contains("stored more than once"));
+    EXPECT_EQ(rdb().PostFamilyDeposit("13", "5.00"), 0);
     EXPECT_TRUE(a().RDB->RBData->inTransaction());
     rdb().SectionEnd();
+    EXPECT_EQ(count("SELECT count(*) FROM Families WHERE FamilyID = 13 AND Family_Amt = 9"), 2);
     EXPECT_EQ(students(101, "Lunches"), "2");
     EXPECT_EQ(students(102, "Balance"), "9");
 
