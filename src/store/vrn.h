@@ -121,12 +121,14 @@ public:
     // data file shows the record failure report and ends the program.
     bool SaveOpenRecord(const QString& id);
 
-    // ---- Photos (vrn_photos.cpp): JPEG bytes in Pictures, one row per account ----
+    // ---- Photos (vrn_accounts_photos.cpp): JPEG bytes in Pictures, one row per account ----
     // Removes the account's photo. True when the statement ran.
     bool DeletePicture(const QString& id);
     // Stores the bytes as the account's photo in place of any earlier one, both steps together;
     // empty bytes only remove the photo. Empties App.pict. True when stored.
     bool AddImage(const QString& id, const QByteArray& jpeg);
+    // A picture as JPEG bytes, made in memory (empty for a null picture).
+    static QByteArray EncodeJpeg(const QImage& picture, int quality = 90);
     // The account's photo, or a null image when it has none or its bytes make no picture.
     QImage GetImage(const QString& id);
     // The stored bytes of the account's photo, byte for byte; empty when it has none.
@@ -136,7 +138,7 @@ public:
     // newest line first). Returns the number of photos stored.
     int ImportPictures(const QString& folderPath, const std::function<void(const QString&)>& logLine);
 
-    // ---- Account lists and counts (vrn_account_lists.cpp) ----
+    // ---- Account lists and counts (vrn_accounts_lists.cpp) ----
     // Lists put rows of real accounts only (ID above 0): the lock row never shows in a list or
     // a count.
     // The account manager's list: the accounts of a complete SELECT over Students that yields
@@ -162,7 +164,7 @@ public:
     // True when an account has that ID.
     bool SearchSingle(const QString& id);
 
-    // ---- Deletion, year-end clearing (vrn_account_changes.cpp) ----
+    // ---- Deletion, year-end clearing (vrn_accounts_changes.cpp) ----
     // Removes the account with its history, photo and pending entries, and takes it out of its
     // family's member list (the family in App.FamID): all together or, on a failure, nothing.
     // True when done.
@@ -190,7 +192,7 @@ public:
     // file every account is already present, so nothing is added twice.
     void MoveAccounts(ProgressSink* progress = nullptr);
 
-    // ---- Account ID, status and track (vrn_account_ids.cpp) ----
+    // ---- Account ID, status and track (vrn_accounts_ids.cpp) ----
     // Moves the account's history, pending entries, row, photo and applications to the new ID,
     // all together. True when done.
     bool ChangeHistoryID(const QString& oldID, const QString& newID);
@@ -205,13 +207,13 @@ public:
     // The account's track as text; "0" when there is no such account.
     QString Gettrack(const QString& id);
 
-    // ---- PINs (vrn_account_pins.cpp) ----
+    // ---- PINs (vrn_accounts_pins.cpp) ----
     bool FourDigitPhonePINStudent(const QString& id, const QString& pin);
     bool FourDigitPhonePINFamily(const QString& familyID, const QString& pin);
     bool PINUpdateStudent(const QString& id, const QString& pin);
     bool PINUpdateFamily(const QString& familyID, const QString& pin);
 
-    // ---- Teachers and grades (vrn_teachers.cpp) ----
+    // ---- Teachers and grades (vrn_accounts_teachers.cpp) ----
     // The distinct classes / grades of the accounts into the settings window's list (App.Teachers
     // / App.Grades cut back to their empty first slot).
     void TeacherGenerate(RowSink& list);
@@ -226,7 +228,7 @@ public:
     void TeachersPopulate() {}
     void GradePopulate() {}
 
-    // ---- Letter templates (vrn_letters.cpp), through App.LetterID, subject, Letter, Active ----
+    // ---- Letter templates (vrn_accounts_letters.cpp), through App.LetterID, subject, Letter, Active ----
     // "Choose a letter" and the subjects of the active templates. False (menu empty) when none.
     bool DBLoadLetterPop(RowSink& menu);
     bool DBAddLetter();
@@ -255,7 +257,7 @@ public:
     // Detaches one account from its family.
     bool FamSetToZero(const QString& studentID);
 
-    // ---- Family lists (vrn_family_lists.cpp) ----
+    // ---- Family lists (vrn_families_lists.cpp) ----
     // Rows (FamilyID, Last, First) of the families the SELECT yields (number above 0). False
     // (list untouched) when it failed.
     bool FamilyDisplay(const QString& query, const db::Params& values, RowSink& list);

@@ -235,6 +235,21 @@ TEST_F(AccountPhotos, RoundTripByteForByteAndOneRowPerAccount)
     EXPECT_TRUE(rdb().GetImage(QString()).isNull());
 }
 
+TEST_F(AccountPhotos, PicturesEncodeToJpegInMemory)
+{
+    QImage card(75, 85, QImage::Format_RGB32);
+    card.fill(QColor(20, 120, 200));
+    const QByteArray bytes = VRN::EncodeJpeg(card);
+    ASSERT_TRUE(bytes.startsWith("\xFF\xD8"));  // a JPEG stream
+    ASSERT_TRUE(rdb().AddImage(QStringLiteral("3"), bytes));
+    const QImage back = rdb().GetImage(QStringLiteral("3"));
+    ASSERT_EQ(back.size(), QSize(75, 85));
+    const QColor centre = back.pixelColor(37, 42);
+    EXPECT_NEAR(centre.blue(), 200, 8);
+    EXPECT_NEAR(centre.red(), 20, 8);
+    EXPECT_TRUE(VRN::EncodeJpeg(QImage()).isEmpty());
+}
+
 TEST_F(AccountPhotos, BytesThatAreNoPictureGiveNoPicture)
 {
     exec(QStringLiteral("INSERT INTO Pictures (PictureID, Image) VALUES (9, ?)"), {QByteArray("not a jpeg")});

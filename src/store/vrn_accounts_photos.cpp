@@ -4,6 +4,7 @@
 #include "app/app.h"
 #include "store/account_support.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -34,6 +35,18 @@ bool VRN::AddImage(const QString& id, const QByteArray& jpeg)
     if (!jpeg.isEmpty())
         change.execute(98, QStringLiteral("INSERT INTO Pictures (PictureID, Image) VALUES (?, ?)"), {*number, jpeg});
     return change.commit();
+}
+
+QByteArray VRN::EncodeJpeg(const QImage& picture, int quality)
+{
+    if (picture.isNull())
+        return {};
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.save(&buffer, "JPEG", quality))
+        return {};
+    return bytes;
 }
 
 QByteArray VRN::GetImageData(const QString& id)
