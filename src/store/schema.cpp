@@ -62,7 +62,12 @@ QStringList indexesAfter(const QString& table)
 {
     if (table == QLatin1String("Letters"))
         return {QStringLiteral("CREATE INDEX history_historyid_index ON History (HistoryID);"),
-                QStringLiteral("CREATE INDEX history_transdate_index ON History (TransDate);")};
+                QStringLiteral("CREATE INDEX history_transdate_index ON History (TransDate);"),
+                QStringLiteral("CREATE INDEX history_alacarte_index ON History (AlaCarte);")};
+    if (table == QLatin1String("Meal"))
+        return {QStringLiteral("CREATE INDEX meal_mealid_index ON Meal (MealID);")};
+    if (table == QLatin1String("Pictures"))
+        return {QStringLiteral("CREATE INDEX pictures_pictureid_index ON Pictures (PictureID);")};
     if (table == QLatin1String("Students"))
         return {QStringLiteral("CREATE INDEX studentidindex ON students (id);"),
                 QStringLiteral("CREATE INDEX studentstatusindex on students (status);")};

@@ -3,6 +3,7 @@
 #include "platform/db/connection.h"
 #include "store/list_condition.h"
 #include "store/row_sink.h"
+#include "store/row_table.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -279,8 +280,138 @@ public:
     bool syncronizeFamilyID(ProgressSink* progress = nullptr);
 
     // ===================================================================================
-    // Pending entries, posting and history (vrn_meals*.cpp, vrn_history*.cpp)
+    // Pending entries, posting and history (vrn_meals*.cpp, vrn_history*.cpp, vrn_posting*.cpp)
     // ===================================================================================
+    // -- Pending entries (vrn_meals.cpp) --
+    // Adds one pending entry; the kind gets the station number on a secondary station. The item
+    // list or payment reference is stored exactly as given. Returns the new row's id, 0 on failure.
+    qint64 AddMealRecord(const QString& type, const QString& amount, const QString& accountID, const QString& name,
+                         qint64 trans, const QString& date, qint64 transNumber, const QString& alaCarte);
+    // Adds one deposit dated today (year/month/day without leading zeros); returns its row id or 0.
+    qint64 DepBulk(const QString& accountID, const QString& amount, const QString& name);
+    void MealDelete(const QString& type);
+    void MealDeleteAll();
+    // Removes exactly the pending rows a report posted (the row ids its list was loaded with),
+    // inside the posting transaction. True when every statement ran.
+    bool MealDeletePost(const QVector<qint64>& rowIds);
+    // Removes the station's pending deposits (kind match).
+    void DepDelete();
+    // Removes exactly the pending deposits a deposit report posted.
+    bool DepDelete(const QVector<qint64>& rowIds);
+    // Removes one listed entry: by its row id when the list has it (rowId above 0), else the first
+    // row that agrees in kind, account, date, number and amount. True when a row was removed.
+    bool DeleteMealItem(const QString& type, const QString& accountID, const QString& date, qint64 transNumber,
+                        const QString& amount, qint64 rowId = 0);
+    // The same for a deposit; without a row id the number is not compared.
+    bool DeleteDepositItem(const QString& type, const QString& accountID, const QString& date, qint64 transNumber,
+                           const QString& amount, qint64 rowId = 0);
+    // The kind with the station number appended on a secondary station ("L" -> "L3").
+    static QString StationKind(const QString& type);
+    // The condition that selects the station's pending rows of a kind: on the master station
+    // every station's rows ("L", "L1", "L12" ...), on a secondary station only its own.
+    static QString KindCondition();
+    static QVariant KindValue(const QString& type);
+
+    // -- Pending counts (vrn_meals.cpp) --
+    void CountMealAdd(const QString& type);
+
+    // -- Lists of pending entries (vrn_meals_lists.cpp) --
+    // Every listed entry carries the row id of its Meal row in a hidden cell, so that deletes and
+    // postings act on exactly the rows listed.
+    static constexpr int TillRowIdColumn = 8;
+    static constexpr int MealReportRowIdColumn = 9;
+    static constexpr int DepositRowIdColumn = 7;
+    static constexpr int PickListIdColumn = 1;
+    // The till's entry list: MealID, MealName, MealAmt, MealDate, "", TransNumber, AlaCarte, "",
+    // row id.
+    void GetLunchData(const QString& type, RowSink& list);
+    // An account pick list from a SELECT on Students yielding ID, Last, First: "Last, First" and
+    // the account ID (hidden).
+    void DisplayLRM(const QString& statement, const db::Params& params, RowSink& list);
+    // The meal report's list (order -1/0 entry order, 1 station then name, 2 station then ID):
+    // MealID, MealName, MealAmt, MealDate, MealTrans, TransNumber, AlaCarte, MealType, "", row id.
+    void MealLoadReport(const QString& kind, qint64 order, RowSink& list);
+    // The deposit window's list (amount as money text) and the deposit report's list (as stored):
+    // MealID, MealName, amount, MealDate, MealTrans, TransNumber, AlaCarte, row id.
+    void DepLoadDep(RowSink& list);
+    void DepLoadReport(RowSink& list);
+    // Replaces the station's pending deposits by the first count rows of the deposit report list.
+    void DepSaveTrial(qint64 count, const RowTable& list);
+
+    // -- Projected balance and till look-up (vrn_meals_till.cpp) --
+    double MealsInWaiting(const QString& accountID);
+    double MealsInWaitingFamily(const QString& members);
+    // The same projections in cents, exact.
+    qint64 MealsInWaitingCents(const QString& accountID);
+    qint64 MealsInWaitingFamilyCents(const QString& members);
+    // Loads an account for the till and raises today's count of the till's meal kind.
+    // -1 no such account or closed, 0 no meal kind, else today's count.
+    qint64 GetSingleLunch(const QString& id);
+    void SavePostLunch(const QString& id);
+
+    // -- History rows (vrn_history.cpp) --
+    // Inserts one posting row; 1 when this insert succeeded, 0 when it failed.
+    qint64 AddMealDepositHistoryRecord(const QString& historyID, const QString& name, const QString& trans,
+                                       const QString& amount, const QString& balance, const QString& transDate,
+                                       const QString& mealDate, const QString& alaCarte, qint64 transNumber,
+                                       const QString& eligibility);
+    void AddHistoryRecord(const QString& historyID, const QString& name, const QString& trans, const QString& amount,
+                          const QString& balance, const QString& date, const QString& mealDate,
+                          const QString& alaCarte, qint64 transNumber, const QString& status);
+    QString SaveDate();
+    // Year-end carry-over rows.
+    void PostHistoryStudentBalance();
+    void PostHistoryFamBalance();
+
+    // -- Meal posting (vrn_posting.cpp) --
+    // What one charged entry does to an account: the amount taken from its balance (empty or 0
+    // when the family pays), the counters raised, the a la carte total raised and the date.
+    struct MealCharge {
+        QString price;
+        qint64 breakfasts = 0;
+        qint64 lunches = 0;
+        qint64 milks = 0;
+        qint64 snacks = 0;
+        QString alaCarte;
+        QString lastTransactionDate;
+    };
+    enum class PostResult { Posted, Skipped, Aborted, Failed };
+    // Charges the entry to the account in the database itself (the row is locked for the posting
+    // transaction and changed from its stored values) and reads the new values back into the
+    // current-account buffer. A missing account asks "Continue" / "Abort Report".
+    PostResult PostStudentMeal(const QString& id, const MealCharge& charge);
+    // Takes the price from the family balance; the new balance is read back into App.FamBalance.
+    PostResult PostFamilyMeal(const QString& familyID, const QString& price);
+
+    // -- Deposit posting (vrn_posting.cpp) --
+    // 1 posted, 0 failed (no such account or family included). The new values are left in the
+    // student or family buffer for the report and the history row.
+    qint64 PostStudentDeposit(const QString& id, const QString& amount);
+    qint64 PostFamilyDeposit(const QString& familyID, const QString& amount);
+    qint64 PostStudentDepositTrial(const QString& id, const QString& amount);
+    qint64 PostFamilyDepositTrial(const QString& familyID, const QString& amount);
+
+    // -- Balances into family accounts (vrn_posting_move.cpp) --
+    // The payment reference the moved-balance entries carry, by which a second move is refused.
+    static QString MovedBalanceReference();
+    void MoveMoney(ProgressSink* progress = nullptr);
+
+    // -- History queries (vrn_history_queries.cpp) --
+    // searchText: the text of the history window's search field.
+    qint64 CountHistoryCursor(const QString& key, const QString& searchText);
+    std::unique_ptr<db::RecordSet> DisplayHistory(const QString& statement, const db::Params& params = {});
+    std::unique_ptr<db::RecordSet> DisplayHistoryAlaCarte(const QString& statement, const db::Params& params = {});
+    void DisplayHistoryList(const QString& statement, const db::Params& params, RowSink& list);
+    std::unique_ptr<db::RecordSet> HistGetCounts(const QString& accountID, const QString& datePrefix);
+    // Meal rows of an account from the begin date to the end date, both days included.
+    std::unique_ptr<db::RecordSet> GetPOSHistory(const QString& accountID, const QString& begin, const QString& end);
+    // True when a payment with this reference is already in the history; an empty reference never is.
+    bool CheckdupHist(const QString& reference);
+    void FixHistory();
+
+    // -- A la carte tally and report comparison (vrn_history_queries.cpp) --
+    QString AlaCarteSearch(RowTable& list, const QString& month, const QString& year);
+    void mealCompare(RowTable& list);
 
     // ===================================================================================
     // Summaries and applications (vrn_summaries*.cpp, vrn_applications*.cpp)

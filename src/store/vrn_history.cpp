@@ -1,0 +1,85 @@
+// The permanent history: posting rows, manual-change rows and the year-end carry-over rows.
+#include "store/vrn.h"
+
+#include "app/app.h"
+
+QString VRN::SaveDate()
+{
+    return app().clock().now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+qint64 VRN::AddMealDepositHistoryRecord(const QString& historyID, const QString& name, const QString& trans,
+                                        const QString& amount, const QString& balance, const QString& transDate,
+                                        const QString& mealDate, const QString& alaCarte, qint64 transNumber,
+                                        const QString& eligibility)
+{
+    if (!RBData)
+        return 0;
+    // Only this insert decides the result: an error left by an earlier statement was reported
+    // where it happened, and must not make a retry fail for ever.
+    const bool ok = RBData->insert(QStringLiteral("History"), {{QStringLiteral("Amount"), amount},
+                                                              {QStringLiteral("Balance"), balance},
+                                                              {QStringLiteral("HistoryID"), historyID},
+                                                              {QStringLiteral("Trans"), trans},
+                                                              {QStringLiteral("MealDate"), mealDate},
+                                                              {QStringLiteral("AlaCarte"), alaCarte},
+                                                              {QStringLiteral("TransNumber"), transNumber},
+                                                              {QStringLiteral("TransDate"), transDate},
+                                                              {QStringLiteral("Eligibility"), eligibility}});
+    if (!ok) {
+        CheckError(QStringLiteral("AddMealDepositHistoryRecord"), 4);
+        return 0;
+    }
+    return 1;
+}
+
+void VRN::AddHistoryRecord(const QString& historyID, const QString& name, const QString& trans, const QString& amount,
+                           const QString& balance, const QString& date, const QString& mealDate,
+                           const QString& alaCarte, qint64 transNumber, const QString& status)
+{
+    if (!RBData)
+        return;
+    const bool ok = RBData->insert(QStringLiteral("History"), {{QStringLiteral("Amount"), amount},
+                                                              {QStringLiteral("Balance"), balance},
+                                                              {QStringLiteral("HistoryID"), historyID},
+                                                              {QStringLiteral("Trans"), trans},
+                                                              {QStringLiteral("MealDate"), mealDate},
+                                                              {QStringLiteral("AlaCarte"), alaCarte},
+                                                              {QStringLiteral("TransNumber"), transNumber},
+                                                              {QStringLiteral("TransDate"), SaveDate()},
+                                                              {QStringLiteral("Eligibility"), status.left(1).toUpper()}});
+    if (!ok)
+        CheckError(QStringLiteral("AddHistoryRecord"), 4);
+}
+
+void VRN::PostHistoryStudentBalance()
+{
+    if (!RBData)
+        return;
+    const QString today = app().clock().today().toString(QStringLiteral("yyyy-MM-dd"));
+    auto rows = RBData->select(QStringLiteral("SELECT ID, Balance, Status FROM Students"));
+    if (!rows)
+        return;
+    for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
+        const QString balance = App::SDollars(rows->text(QStringLiteral("Balance")));
+        AddHistoryRecord(rows->text(QStringLiteral("ID")), QString(), QStringLiteral("Year End Balance"), balance,
+                         balance, QString(), today, QString(), 0, rows->text(QStringLiteral("Status")));
+    }
+}
+
+void VRN::PostHistoryFamBalance()
+{
+    if (!RBData)
+        return;
+    const QString today = app().clock().today().toString(QStringLiteral("yyyy-MM-dd"));
+    auto rows = RBData->select(QStringLiteral("SELECT FamilyID, Family_Amt FROM Families"));
+    if (!rows) {
+        app().ui().message(RBData->errorMessage());
+        return;
+    }
+    for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
+        const QString balance = App::SDollars(rows->text(QStringLiteral("Family_Amt")));
+        AddHistoryRecord(rows->text(QStringLiteral("FamilyID")), QString(), QStringLiteral("Year End Balance"), balance,
+                         balance, QString(), today, QString(), 0, QString());
+    }
+}

@@ -1,0 +1,170 @@
+// Reading the permanent history: counts, the history window's lists and searches, the payment
+// duplicate test, the date repair, the a la carte tally and the meal report comparison.
+#include "store/vrn.h"
+
+#include "app/app.h"
+
+#include <cmath>
+
+namespace {
+
+// An account ID compared as a number where it is one.
+QVariant idValue(const QString& id)
+{
+    bool ok = false;
+    const qint64 n = id.trimmed().toLongLong(&ok);
+    return ok ? QVariant(n) : QVariant(id);
+}
+
+}  // namespace
+
+qint64 VRN::CountHistoryCursor(const QString& key, const QString& searchText)
+{
+    if (!RBData)
+        return 0;
+    std::unique_ptr<db::RecordSet> rows;
+    if (searchText.contains(QLatin1Char('-')))
+        rows = RBData->select(QStringLiteral("SELECT count(*) FROM History WHERE TransDate LIKE ?"),
+                              {searchText + QLatin1Char('%')});
+    else
+        rows = RBData->select(QStringLiteral("SELECT count(*) FROM History WHERE HistoryID = ?"), {idValue(key)});
+    if (!rows || rows->rowCount() == 0)
+        return 0;
+    return rows->value(0).toLongLong();
+}
+
+std::unique_ptr<db::RecordSet> VRN::DisplayHistory(const QString& statement, const db::Params& params)
+{
+    if (!RBData)
+        return nullptr;
+    auto rows = RBData->select(statement, params);
+    if (RBData->error())
+        app().ui().message(RBData->errorMessage());
+    return rows;
+}
+
+std::unique_ptr<db::RecordSet> VRN::DisplayHistoryAlaCarte(const QString& statement, const db::Params& params)
+{
+    return DisplayHistory(statement, params);
+}
+
+void VRN::DisplayHistoryList(const QString& statement, const db::Params& params, RowSink& list)
+{
+    if (!RBData)
+        return;
+    auto rows = RBData->select(statement, params);
+    const bool failed = RBData->error();
+    const qint64 code = RBData->errorCode();
+    const QString message = RBData->errorMessage();
+    list.beginFill();
+    list.clear();
+    if (rows) {
+        for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
+            list.addRow({rows->text(QStringLiteral("ID")), rows->text(QStringLiteral("Last")),
+                         rows->text(QStringLiteral("First"))});
+        }
+    }
+    // A failed statement leaves the list empty and visible, and says why.
+    list.endFill();
+    if (failed)
+        app().ui().message(routineReport(QStringLiteral("ListHistory"), code, 1, message));
+}
+
+std::unique_ptr<db::RecordSet> VRN::HistGetCounts(const QString& accountID, const QString& datePrefix)
+{
+    return DisplayHistory(QStringLiteral("SELECT rowid, Amount, Trans FROM History WHERE HistoryID = ? AND TransDate LIKE ?"),
+                          {idValue(accountID), datePrefix + QLatin1Char('%')});
+}
+
+std::unique_ptr<db::RecordSet> VRN::GetPOSHistory(const QString& accountID, const QString& begin, const QString& end)
+{
+    const QString select = QStringLiteral("SELECT TransDate, Trans, Eligibility FROM History WHERE HistoryID = ? AND "
+                                          "Trans IN ('L', 'S', 'B', 'M') AND TransDate >= ? AND ");
+    // The end is a day: every row posted on it belongs to the result, whatever its time.
+    const QDate endDay = QDate::fromString(end.trimmed(), QStringLiteral("yyyy-MM-dd"));
+    if (endDay.isValid())
+        return DisplayHistory(select + QStringLiteral("TransDate < ?"),
+                              {idValue(accountID), begin, endDay.addDays(1).toString(QStringLiteral("yyyy-MM-dd"))});
+    return DisplayHistory(select + QStringLiteral("TransDate <= ?"), {idValue(accountID), begin, end});
+}
+
+bool VRN::CheckdupHist(const QString& reference)
+{
+    // A payment without a reference cannot be matched to an earlier one: it is never a duplicate
+    // (meal rows and manual changes carry no reference either).
+    if (reference.trimmed().isEmpty() || !RBData)
+        return false;
+    auto rows = RBData->select(QStringLiteral("SELECT rowid FROM History WHERE AlaCarte = ? LIMIT 1"), {reference});
+    return rows && rows->rowCount() > 0;
+}
+
+void VRN::FixHistory()
+{
+    if (!RBData)
+        return;
+    auto rows = RBData->select(QStringLiteral("Select rowid AS RowKey, MealDate, TransDate from History where "
+                                              "(MealDate LIKE '%/%' or TransDate LIKE '%/%')"));
+    if (!rows) {
+        CheckError(QStringLiteral("FixHistDate"), 1);
+        return;
+    }
+    for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
+        QString mealDate = rows->text(QStringLiteral("MealDate"));
+        QString transDate = rows->text(QStringLiteral("TransDate"));
+        mealDate.replace(QLatin1Char('/'), QLatin1Char('-'));
+        transDate.replace(QLatin1Char('/'), QLatin1Char('-'));
+        RBData->execute(QStringLiteral("UPDATE History SET MealDate = ?, TransDate = ? WHERE rowid = ?"),
+                        {mealDate, transDate, rows->integer(QStringLiteral("RowKey"))});
+        CheckError(QStringLiteral("FixHistDate"), 3);
+    }
+}
+
+QString VRN::AlaCarteSearch(RowTable& list, const QString& month, const QString& year)
+{
+    if (!RBData)
+        return QStringLiteral("0");
+    const QString period = year + QLatin1Char('-') + month;
+    auto rows = RBData->select(QStringLiteral("SELECT rowid, AlaCarte FROM History WHERE Trans = 'A' AND MealDate LIKE ? "
+                                              "AND AlaCarte LIKE '%:::%'"),
+                               {QLatin1Char('%') + period + QLatin1Char('%')});
+    if (!rows) {
+        CheckError(QStringLiteral("Search AlaCarteHistory"), 1);
+        return QStringLiteral("0");
+    }
+    const QString fieldMark = QStringLiteral(":::");
+    const QString partMark = QStringLiteral(":*:");
+    for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
+        const QStringList fields = rows->text(QStringLiteral("AlaCarte")).split(fieldMark);
+        const double count = std::trunc(NumericValue(fields.value(0)));
+        // Items past the end of the list (a count larger than the items) are empty and skipped.
+        const qint64 last = std::min<qint64>(count > 0 ? static_cast<qint64>(count) : 0, fields.size() - 1);
+        for (qint64 i = 1; i <= last; ++i) {
+            const QString letter = fields.at(i).split(partMark).value(0).toUpper();
+            if (letter.isEmpty())
+                continue;
+            const int slot = letter.at(0).unicode() - 'A';
+            // Only the 26 item slots A to Z have a row; anything else has nowhere to count.
+            if (slot < 0 || slot >= 26 || slot >= list.rowCount())
+                continue;
+            const qint64 qty = static_cast<qint64>(std::trunc(NumericValue(list.cell(slot, 3))));
+            list.setCell(slot, 3, QString::number(qty + 1));
+        }
+    }
+    return QString::number(rows->rowCount());
+}
+
+void VRN::mealCompare(RowTable& list)
+{
+    if (list.rowCount() == 0) {
+        app().ui().message(QStringLiteral("There is nothing to compare."));
+        return;
+    }
+    if (!RBData)
+        return;
+    for (int i = 0; i < list.rowCount(); ++i) {
+        auto rows = RBData->select(QStringLiteral("SELECT rowid FROM History WHERE HistoryID = ? AND MealDate = ? LIMIT 1"),
+                                   {list.cell(i, 0), list.cell(i, 3)});
+        if (rows && rows->rowCount() > 0)
+            list.setCell(i, 8, QStringLiteral("X"));
+    }
+}

@@ -1,0 +1,170 @@
+// Pending entries: adding them, removing them singly, by kind or all, and the kind match.
+#include "store/vrn.h"
+
+#include "app/app.h"
+
+QString VRN::StationKind(const QString& type)
+{
+    const qint64 station = app().ActLike;
+    return station > 0 ? type + QString::number(station) : type;
+}
+
+QString VRN::KindCondition()
+{
+    // The master station matches the kind as a prefix, so it covers every station's entries. A
+    // secondary station matches its own kind exactly: a prefix would let station 1 take the
+    // entries of stations 10 to 19.
+    return app().ActLike > 0 ? QStringLiteral("upper(MealType) = ?") : QStringLiteral("MealType LIKE ?");
+}
+
+QVariant VRN::KindValue(const QString& type)
+{
+    if (app().ActLike > 0)
+        return StationKind(type).toUpper();
+    return type + QLatin1Char('%');
+}
+
+qint64 VRN::AddMealRecord(const QString& type, const QString& amount, const QString& accountID, const QString& name,
+                          qint64 trans, const QString& date, qint64 transNumber, const QString& alaCarte)
+{
+    if (!RBData)
+        return 0;
+    const bool ok = RBData->insert(QStringLiteral("Meal"), {{QStringLiteral("MealType"), StationKind(type)},
+                                                           {QStringLiteral("MealAmt"), amount},
+                                                           {QStringLiteral("MealID"), accountID},
+                                                           {QStringLiteral("MealName"), name},
+                                                           {QStringLiteral("MealTrans"), trans},
+                                                           {QStringLiteral("MealDate"), date},
+                                                           {QStringLiteral("TransNumber"), transNumber},
+                                                           {QStringLiteral("AlaCarte"), alaCarte}});
+    if (!ok) {
+        CheckError(QStringLiteral("addMealRdb"), 2);
+        return 0;
+    }
+    return RBData->lastInsertId();
+}
+
+qint64 VRN::DepBulk(const QString& accountID, const QString& amount, const QString& name)
+{
+    if (!RBData)
+        return 0;
+    const QDate today = app().clock().today();
+    const QString date = QString::number(today.year()) + QLatin1Char('/') + QString::number(today.month()) +
+                         QLatin1Char('/') + QString::number(today.day());
+    const bool ok = RBData->insert(QStringLiteral("Meal"), {{QStringLiteral("MealID"), accountID},
+                                                           {QStringLiteral("MealTrans"), qint64(0)},
+                                                           {QStringLiteral("MealType"), StationKind(QStringLiteral("D"))},
+                                                           {QStringLiteral("MealAmt"), amount},
+                                                           {QStringLiteral("MealName"), name},
+                                                           {QStringLiteral("MealDate"), date}});
+    if (!ok) {
+        CheckError(QStringLiteral("DepositBulk"), 1);
+        return 0;
+    }
+    return RBData->lastInsertId();
+}
+
+void VRN::MealDelete(const QString& type)
+{
+    if (!RBData)
+        return;
+    RBData->execute(QStringLiteral("DELETE FROM Meal WHERE ") + KindCondition(), {KindValue(type)});
+    CheckError(QStringLiteral("MealDelete"), 1);
+}
+
+void VRN::MealDeleteAll()
+{
+    if (!RBData)
+        return;
+    RBData->execute(QStringLiteral("Delete from meal"));
+    CheckError(QStringLiteral("MEalDeleteAll"), 1);
+}
+
+namespace {
+
+bool deleteRows(db::Connection& c, const QVector<qint64>& rowIds)
+{
+    for (qint64 id : rowIds) {
+        if (!c.execute(QStringLiteral("DELETE FROM Meal WHERE rowid = ?"), {id}))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool VRN::MealDeletePost(const QVector<qint64>& rowIds)
+{
+    // Runs inside the posting transaction; the report decides on commit or rollback.
+    return RBData && deleteRows(*RBData, rowIds);
+}
+
+void VRN::DepDelete()
+{
+    if (!RBData)
+        return;
+    RBData->execute(QStringLiteral("DELETE FROM Meal WHERE ") + KindCondition(), {KindValue(QStringLiteral("D"))});
+    CheckError(QStringLiteral("DepDelete"), 1);
+}
+
+bool VRN::DepDelete(const QVector<qint64>& rowIds)
+{
+    if (!RBData)
+        return false;
+    const bool ok = deleteRows(*RBData, rowIds);
+    if (!ok)
+        CheckError(QStringLiteral("DepDelete"), 1);
+    return ok;
+}
+
+bool VRN::DeleteMealItem(const QString& type, const QString& accountID, const QString& date, qint64 transNumber,
+                         const QString& amount, qint64 rowId)
+{
+    if (!RBData)
+        return false;
+    if (rowId > 0) {
+        RBData->execute(QStringLiteral("DELETE FROM Meal WHERE rowid = ? AND ") + KindCondition(),
+                        {rowId, KindValue(type)});
+    } else {
+        // Without a row id, one row of those that agree goes, never all of them.
+        RBData->execute(QStringLiteral("DELETE FROM Meal WHERE rowid = (SELECT min(rowid) FROM Meal WHERE ") +
+                            KindCondition() +
+                            QStringLiteral(" AND MealID = ? AND MealDate = ? AND TransNumber = ? AND MealAmt = ?)"),
+                        {KindValue(type), accountID, date, transNumber, amount});
+    }
+    const bool removed = !RBData->error() && RBData->changes() == 1;
+    CheckError(QStringLiteral("DeleteMeal"), 1);
+    return removed;
+}
+
+bool VRN::DeleteDepositItem(const QString& type, const QString& accountID, const QString& date, qint64 transNumber,
+                            const QString& amount, qint64 rowId)
+{
+    if (!RBData)
+        return false;
+    if (rowId > 0) {
+        RBData->execute(QStringLiteral("DELETE FROM Meal WHERE rowid = ? AND ") + KindCondition(),
+                        {rowId, KindValue(type)});
+    } else {
+        RBData->execute(QStringLiteral("DELETE FROM Meal WHERE rowid = (SELECT min(rowid) FROM Meal WHERE ") +
+                            KindCondition() + QStringLiteral(" AND MealID = ? AND MealDate = ? AND MealAmt = ?)"),
+                        {KindValue(type), accountID, date, amount});
+    }
+    const bool removed = !RBData->error() && RBData->changes() == 1;
+    CheckError(QStringLiteral("DeleteMeal"), 1);
+    return removed;
+}
+
+void VRN::CountMealAdd(const QString& type)
+{
+    App& a = app();
+    const QString first = type.left(1).toUpper();
+    if (first == QLatin1String("L"))
+        ++a.L;
+    else if (first == QLatin1String("B"))
+        ++a.B;
+    else if (first == QLatin1String("S"))
+        ++a.S;
+    else if (first == QLatin1String("D"))
+        ++a.D;
+}

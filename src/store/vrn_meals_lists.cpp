@@ -1,0 +1,133 @@
+// Lists of pending entries for the till, the meal report and the deposit windows, and the
+// account pick lists of the till and the deposit window.
+#include "store/vrn.h"
+
+#include "app/app.h"
+
+namespace {
+
+const QString kSelectMeal = QStringLiteral("SELECT rowid AS RowKey, MealAmt, AlaCarte, MealID, MealName, MealTrans, "
+                                           "MealDate, TransNumber, MealType FROM Meal WHERE ");
+const QString kEntryOrder = QStringLiteral(" ORDER BY MealDate, TransNumber, rowid");
+
+}  // namespace
+
+void VRN::GetLunchData(const QString& type, RowSink& list)
+{
+    list.clear();
+    if (!RBData)
+        return;
+    auto rows = RBData->select(kSelectMeal + KindCondition() + kEntryOrder, {KindValue(type)});
+    if (!rows) {
+        app().ui().message(RBData->errorMessage());
+        return;
+    }
+    for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
+        list.addRow({rows->text(QStringLiteral("MealID")), rows->text(QStringLiteral("MealName")),
+                     rows->text(QStringLiteral("MealAmt")), rows->text(QStringLiteral("MealDate")), QString(),
+                     rows->text(QStringLiteral("TransNumber")), rows->text(QStringLiteral("AlaCarte")), QString(),
+                     rows->text(QStringLiteral("RowKey"))});
+    }
+}
+
+void VRN::DisplayLRM(const QString& statement, const db::Params& params, RowSink& list)
+{
+    if (!RBData)
+        return;
+    auto rows = RBData->select(statement, params);
+    if (!rows) {
+        // The list keeps what it showed; the operator sees why nothing was listed.
+        CheckError(QStringLiteral("LunchDisplayStudents"), 1);
+        return;
+    }
+    list.beginFill();
+    list.clear();
+    for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
+        list.addRow({rows->text(QStringLiteral("Last")) + QStringLiteral(", ") + rows->text(QStringLiteral("First")),
+                     rows->text(QStringLiteral("ID"))});
+    }
+    list.sortByColumn(0);
+    list.endFill();
+    CheckError(QStringLiteral("LunchDisplayStudents"), 1);
+}
+
+void VRN::MealLoadReport(const QString& kind, qint64 order, RowSink& list)
+{
+    list.clear();
+    QString orderBy;
+    switch (order) {
+    case -1:
+    case 0:
+        orderBy = kEntryOrder;
+        break;
+    case 1:
+        orderBy = QStringLiteral(" ORDER BY MealType, MealName, rowid");
+        break;
+    case 2:
+        orderBy = QStringLiteral(" ORDER BY MealType, MealID, rowid");
+        break;
+    default:
+        return;
+    }
+    if (!RBData)
+        return;
+    auto rows = RBData->select(kSelectMeal + KindCondition() + orderBy, {KindValue(kind)});
+    if (!rows)
+        return;
+    for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
+        list.addRow({rows->text(QStringLiteral("MealID")), rows->text(QStringLiteral("MealName")),
+                     rows->text(QStringLiteral("MealAmt")), rows->text(QStringLiteral("MealDate")),
+                     rows->text(QStringLiteral("MealTrans")), rows->text(QStringLiteral("TransNumber")),
+                     rows->text(QStringLiteral("AlaCarte")), rows->text(QStringLiteral("MealType")), QString(),
+                     rows->text(QStringLiteral("RowKey"))});
+    }
+}
+
+namespace {
+
+void loadDeposits(VRN& vrn, RowSink& list, bool moneyForm)
+{
+    list.clear();
+    if (!vrn.RBData)
+        return;
+    auto rows = vrn.RBData->select(kSelectMeal + VRN::KindCondition() + kEntryOrder,
+                                   {VRN::KindValue(QStringLiteral("D"))});
+    if (!rows)
+        return;
+    for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
+        const QString amount = rows->text(QStringLiteral("MealAmt"));
+        list.addRow({rows->text(QStringLiteral("MealID")), rows->text(QStringLiteral("MealName")),
+                     moneyForm ? App::SDollars(amount) : amount, rows->text(QStringLiteral("MealDate")),
+                     rows->text(QStringLiteral("MealTrans")), rows->text(QStringLiteral("TransNumber")),
+                     rows->text(QStringLiteral("AlaCarte")), rows->text(QStringLiteral("RowKey"))});
+    }
+}
+
+}  // namespace
+
+void VRN::DepLoadDep(RowSink& list)
+{
+    loadDeposits(*this, list, true);
+}
+
+void VRN::DepLoadReport(RowSink& list)
+{
+    loadDeposits(*this, list, false);
+}
+
+void VRN::DepSaveTrial(qint64 count, const RowTable& list)
+{
+    if (count <= 0 || !RBData)
+        return;
+    DepDelete();
+    const qint64 last = std::min<qint64>(count, list.rowCount());
+    for (int r = 0; r < last; ++r) {
+        RBData->insert(QStringLiteral("Meal"), {{QStringLiteral("MealID"), list.cell(r, 0)},
+                                                {QStringLiteral("MealTrans"), QString()},
+                                                {QStringLiteral("MealType"), StationKind(QStringLiteral("D"))},
+                                                {QStringLiteral("MealAmt"), list.cell(r, 2)},
+                                                {QStringLiteral("MealName"), list.cell(r, 1)}});
+        CheckError(QStringLiteral("DepSaveTrial"), 1);
+    }
+    CheckError(QStringLiteral("DepSaveTrial"), 2);
+}

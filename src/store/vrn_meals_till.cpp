@@ -1,0 +1,184 @@
+// The till's account look-up with its per-day counters, and the projected balance of the
+// entries that wait for their report.
+#include "store/vrn.h"
+
+#include "app/app.h"
+#include "app/support_contact.h"
+#include "store/account_support.h"
+
+#include <cmath>
+
+namespace {
+
+bool allDigits(const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    for (QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+qint64 VRN::MealsInWaitingCents(const QString& accountID)
+{
+    if (!allDigits(accountID) || !RBData)
+        return 0;
+    auto rows = RBData->select(QStringLiteral("SELECT MealAmt, MealType FROM Meal WHERE MealID = ?"), {accountID});
+    if (!rows)
+        return 0;
+    App& a = app();
+    // The account's category prices its meals and milks. An ID without an account has no
+    // category: its meals count nothing rather than at another account's rates.
+    const bool found = GetSingleRecord(accountID);
+    const QString savedStatus = a.Status;
+    if (!found)
+        a.Status.clear();
+    const qint64 lunch = CentsValue(a.FigureMealPrice(QStringLiteral("Lunch")));
+    const qint64 breakfast = CentsValue(a.FigureMealPrice(QStringLiteral("Breakfast")));
+    const qint64 snack = CentsValue(a.FigureMealPrice(QStringLiteral("Snack")));
+    const qint64 milk = CentsValue(a.FigureMilkPrice());
+    a.Status = savedStatus;
+
+    qint64 sum = 0;
+    for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
+        const QString amount = rows->text(QStringLiteral("MealAmt"));
+        const QString type = rows->text(QStringLiteral("MealType"));
+        const QChar kind = type.isEmpty() ? QChar() : type.at(0).toUpper();
+        const qint64 value = CentsValue(amount);
+        if (kind == QLatin1Char('D')) {
+            sum += value;
+            continue;
+        }
+        if (value > 0)
+            sum -= value;
+        if (kind == QLatin1Char('L') || kind == QLatin1Char('B') || kind == QLatin1Char('S')) {
+            if (amount.compare(QLatin1String("Meal"), Qt::CaseInsensitive) == 0)
+                sum -= kind == QLatin1Char('L') ? lunch : kind == QLatin1Char('B') ? breakfast : snack;
+            else if (amount.compare(QLatin1String("Milk"), Qt::CaseInsensitive) == 0)
+                sum -= milk;
+        }
+    }
+    return sum;
+}
+
+double VRN::MealsInWaiting(const QString& accountID)
+{
+    return static_cast<double>(MealsInWaitingCents(accountID)) / 100.0;
+}
+
+qint64 VRN::MealsInWaitingFamilyCents(const QString& members)
+{
+    if (!RBData)
+        return 0;
+    const QStringList fields = members.split(QLatin1Char(':'));
+    const double n = std::trunc(NumericValue(fields.value(0)));
+    auto rows = RBData->select(QStringLiteral("SELECT MealAmt FROM Meal WHERE MealID = ?"),
+                               {QStringLiteral("F") + app().FamID});
+    if (!rows) {
+        app().ui().beep();
+        app().ui().message(QStringLiteral("error MealsInWaitingFamily"));
+        return 0;
+    }
+    qint64 sum = 0;
+    for (rows->moveFirst(); !rows->eof(); rows->moveNext())
+        sum += CentsValue(rows->text(QStringLiteral("MealAmt")));
+    // A count larger than the IDs that follow adds nothing for the missing members.
+    const qint64 last = std::min<qint64>(n > 0 ? static_cast<qint64>(n) : 0, fields.size() - 1);
+    for (qint64 k = 1; k <= last; ++k)
+        sum += MealsInWaitingCents(fields.at(k));
+    return sum;
+}
+
+double VRN::MealsInWaitingFamily(const QString& members)
+{
+    return static_cast<double>(MealsInWaitingFamilyCents(members)) / 100.0;
+}
+
+qint64 VRN::GetSingleLunch(const QString& id)
+{
+    App& a = app();
+    const auto number = AccountSupport::accountNumber(id);
+    if (!number || !RBData)
+        return -1;
+    auto rows = RBData->select(QStringLiteral("SELECT rowid AS RowKey, ID, Ala_Carte, Balance, Breakfasts, Extra, First, "
+                                              "Last, Last_Transaction_Date, Lunches, Milks, Snacks, Status, Track, "
+                                              "Block_Activity, Note, FamilyID FROM Students WHERE ID = ?"),
+                               {*number});
+    CheckError(QStringLiteral("GetSingleLunch"), 1);
+    if (!rows || rows->rowCount() == 0)
+        return -1;
+    rows->moveFirst();
+    a.Ala_Carte = rows->text(QStringLiteral("Ala_Carte"));
+    a.Balance = rows->text(QStringLiteral("Balance"));
+    a.Breakfasts = rows->text(QStringLiteral("Breakfasts"));
+    a.Extra = rows->text(QStringLiteral("Extra"));
+    a.First = rows->text(QStringLiteral("First"));
+    a.ID = rows->text(QStringLiteral("ID"));
+    a.Last = rows->text(QStringLiteral("Last"));
+    a.Last_Transaction_Date = rows->text(QStringLiteral("Last_Transaction_Date"));
+    a.Lunches = rows->text(QStringLiteral("Lunches"));
+    a.Milks = rows->text(QStringLiteral("Milks"));
+    a.Snacks = rows->text(QStringLiteral("Snacks"));
+    a.Status = rows->text(QStringLiteral("Status"));
+    a.Track = rows->text(QStringLiteral("Track"));
+    a.FamID = rows->text(QStringLiteral("FamilyID"));
+    a.Blocked = rows->text(QStringLiteral("Block_Activity"));
+    a.Notes = rows->text(QStringLiteral("Note"));
+    const qint64 rowKey = rows->integer(QStringLiteral("RowKey"));
+
+    a.pict = GetImage(a.ID);
+    CheckError(QStringLiteral("GetSingleLunch"), 3);
+
+    if (a.Status.compare(QLatin1String("X"), Qt::CaseInsensitive) == 0) {
+        a.ui().message(QStringLiteral("This account is closed."));
+        return -1;
+    }
+
+    // Extra holds "day:breakfasts:lunches:snacks" of the last day the account came to the till.
+    const QString day = QString::number(a.clock().today().day());
+    QStringList fields = a.Extra.split(QLatin1Char(':'));
+    while (fields.size() < 4)
+        fields << QString();
+    if (fields.at(0) != day) {
+        fields[1].clear();
+        fields[2].clear();
+        fields[3].clear();
+    }
+    int slot = 0;
+    if (a.Transaction.compare(QLatin1String("Breakfast"), Qt::CaseInsensitive) == 0)
+        slot = 1;
+    else if (a.Transaction.compare(QLatin1String("Lunch"), Qt::CaseInsensitive) == 0)
+        slot = 2;
+    else if (a.Transaction.compare(QLatin1String("Snack"), Qt::CaseInsensitive) == 0)
+        slot = 3;
+    qint64 result = 0;
+    if (slot > 0) {
+        result = static_cast<qint64>(std::trunc(NumericValue(fields.at(slot)))) + 1;
+        fields[slot] = QString::number(result);
+    }
+    a.Extra = day + QLatin1Char(':') + fields.at(1) + QLatin1Char(':') + fields.at(2) + QLatin1Char(':') + fields.at(3);
+    RBData->execute(QStringLiteral("UPDATE Students SET Extra = ? WHERE rowid = ?"), {a.Extra, rowKey});
+    CheckError(QStringLiteral("GetSingleLunch"), 7);
+    return result;
+}
+
+void VRN::SavePostLunch(const QString& id)
+{
+    App& a = app();
+    const auto number = AccountSupport::accountNumber(id);
+    const bool ok = number && RBData &&
+                    RBData->execute(QStringLiteral("UPDATE Students SET Ala_Carte = ?, Balance = ?, Breakfasts = ?, "
+                                                   "Last_Transaction_Date = ?, Lunches = ?, Milks = ?, Snacks = ? "
+                                                   "WHERE ID = ?"),
+                                    {a.Ala_Carte, a.Balance, a.Breakfasts, a.Last_Transaction_Date, a.Lunches, a.Milks,
+                                     a.Snacks, *number});
+    if (!ok) {
+        CheckError(QStringLiteral("SavePostLunch"), 4);
+        AccountSupport::recordFailure(QStringLiteral("Error happened in SavePostLunch. Trying to access record number "),
+                                      id);
+    }
+}

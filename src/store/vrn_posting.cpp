@@ -1,0 +1,259 @@
+// Posting meals and deposits to student and family accounts, inside the posting transaction
+// that the meal or deposit report opened.
+//
+// Every posting first changes the account's row in place ("SET Balance = Balance"), which makes
+// sure exactly one row exists and holds it for this transaction: on the server another station
+// waits for the row, on the data file for the file. The new values are then computed from the
+// stored ones, not from a copy loaded earlier, so a change made meanwhile by another station is
+// never overwritten, and the values written are read back into the buffers for the history row.
+#include "store/vrn.h"
+
+#include "app/app.h"
+#include "store/account_support.h"
+#include "store/posting_money.h"
+
+namespace {
+
+QVariant idValue(const QString& id)
+{
+    bool ok = false;
+    const qint64 n = id.trimmed().toLongLong(&ok);
+    return ok ? QVariant(n) : QVariant(id);
+}
+
+// Locks the account's row for the posting; the number of rows it matched (-1 on an error).
+// Texts that are no account number (the lock row's -1 among them) match nothing.
+qint64 holdRow(db::Connection& c, const QString& sql, const QString& id)
+{
+    if (!AccountSupport::accountNumber(id))
+        return 0;
+    if (!c.execute(sql, {idValue(id)}))
+        return -1;
+    return c.changes();
+}
+
+const QString kHoldStudent = QStringLiteral("UPDATE Students SET Balance = Balance WHERE ID = ?");
+const QString kHoldFamily = QStringLiteral("UPDATE Families SET Family_Amt = Family_Amt WHERE FamilyID = ?");
+
+VRN::PostResult askContinue(VRN& vrn, const QString& message, const QString& explanation)
+{
+    App& a = app();
+    platform::Question q;
+    q.message = message;
+    q.explanation = explanation;
+    q.buttons = {QStringLiteral("Continue"), QStringLiteral("Abort Report")};
+    q.icon = platform::Icon::Caution;
+    if (a.ui().ask(q) == QLatin1String("Abort Report")) {
+        vrn.SectionRollBackPostMeal();
+        a.quit();
+        return VRN::PostResult::Aborted;
+    }
+    return VRN::PostResult::Skipped;
+}
+
+}  // namespace
+
+VRN::PostResult VRN::PostStudentMeal(const QString& id, const MealCharge& charge)
+{
+    if (!RBData)
+        return PostResult::Failed;
+    App& a = app();
+    const qint64 held = holdRow(*RBData, kHoldStudent, id);
+    if (held < 0) {
+        CheckError(QStringLiteral("PostOpenRecord"), 1);
+        return PostResult::Failed;
+    }
+    if (held != 1) {
+        return askContinue(
+            *this,
+            QStringLiteral("Error happened while posting to student account ") + id +
+                QStringLiteral(". This student may not exist."),
+            QStringLiteral("You may try and cancel from this transaction, fix the issue and try the report again. This "
+                           "student will not be charged for this meal but will appear on the report. The safer option "
+                           "would be to write this number down, continue with the report and fix it later. Which would "
+                           "you like to do?"));
+    }
+    auto row = RBData->select(QStringLiteral("SELECT Balance, Breakfasts, Lunches, Milks, Snacks, Ala_Carte, "
+                                             "Last_Transaction_Date FROM Students WHERE ID = ?"),
+                              {idValue(id)});
+    if (!row || row->rowCount() != 1) {
+        CheckError(QStringLiteral("PostOpenRecord"), 2);
+        return PostResult::Failed;
+    }
+    const QString balance =
+        PostingMoney::text(CentsValue(row->text(QStringLiteral("Balance"))) - CentsValue(charge.price));
+    const QString alaCarte =
+        PostingMoney::text(CentsValue(row->text(QStringLiteral("Ala_Carte"))) + CentsValue(charge.alaCarte));
+    const qint64 breakfasts = row->integer(QStringLiteral("Breakfasts")) + charge.breakfasts;
+    const qint64 lunches = row->integer(QStringLiteral("Lunches")) + charge.lunches;
+    const qint64 milks = row->integer(QStringLiteral("Milks")) + charge.milks;
+    const qint64 snacks = row->integer(QStringLiteral("Snacks")) + charge.snacks;
+    const QString lastDate = charge.lastTransactionDate.isEmpty()
+                                 ? row->text(QStringLiteral("Last_Transaction_Date"))
+                                 : charge.lastTransactionDate;
+    if (!RBData->execute(QStringLiteral("UPDATE Students SET Balance = ?, Breakfasts = ?, Last_Transaction_Date = ?, "
+                                        "Lunches = ?, Milks = ?, Snacks = ?, Ala_Carte = ? WHERE ID = ?"),
+                         {balance, breakfasts, lastDate, lunches, milks, snacks, alaCarte, idValue(id)})) {
+        CheckError(QStringLiteral("PostOpenRecord"), 4);
+        return PostResult::Failed;
+    }
+    a.Balance = balance;
+    a.Breakfasts = QString::number(breakfasts);
+    a.Lunches = QString::number(lunches);
+    a.Milks = QString::number(milks);
+    a.Snacks = QString::number(snacks);
+    a.Ala_Carte = alaCarte;
+    a.Last_Transaction_Date = lastDate;
+    return PostResult::Posted;
+}
+
+VRN::PostResult VRN::PostFamilyMeal(const QString& familyID, const QString& price)
+{
+    if (!RBData)
+        return PostResult::Failed;
+    App& a = app();
+    const qint64 held = holdRow(*RBData, kHoldFamily, familyID);
+    if (held < 0) {
+        CheckError(QStringLiteral("PostFamilyMeal"), 1);
+        return PostResult::Failed;
+    }
+    const QString explanation =
+        QStringLiteral("You may try and cancel from this transaction, fix the issue and try the report again. The "
+                       "student with the family problem is: ") +
+        a.ID +
+        QStringLiteral(". This student will not be charged for this meal but will appear on the report. The safer "
+                       "option would be to write this number down, continue with the report and fix it later. Which "
+                       "would you like to do?");
+    if (held == 0)
+        return askContinue(*this,
+                           QStringLiteral("Error happened while posting to family number ") + familyID +
+                               QStringLiteral(" and the family seems not to exist."),
+                           explanation);
+    if (held > 1)
+        return askContinue(*this,
+                           QStringLiteral("Error happened while posting to family number ") + familyID +
+                               QStringLiteral(": the family is stored more than once."),
+                           explanation);
+    auto row = RBData->select(QStringLiteral("SELECT Family_Amt FROM Families WHERE FamilyID = ?"), {idValue(familyID)});
+    if (!row || row->rowCount() != 1) {
+        CheckError(QStringLiteral("PostFamilyMeal"), 2);
+        return PostResult::Failed;
+    }
+    const QString balance =
+        PostingMoney::text(CentsValue(row->text(QStringLiteral("Family_Amt"))) - CentsValue(price));
+    if (!RBData->execute(QStringLiteral("UPDATE Families SET Family_Amt = ? WHERE FamilyID = ?"),
+                         {balance, idValue(familyID)})) {
+        CheckError(QStringLiteral("PostFamilyMeal"), 4);
+        return PostResult::Failed;
+    }
+    a.FamBalance = balance;
+    return PostResult::Posted;
+}
+
+namespace {
+
+qint64 postStudentDeposit(VRN& vrn, const QString& id, const QString& amount, bool real)
+{
+    // The bulk accounts (IDs below 0) have no row: their deposits only count on the report.
+    if (NumericValue(id) < 0)
+        return 1;
+    if (!vrn.RBData)
+        return 0;
+    db::Connection& c = *vrn.RBData;
+    const QString routine = QStringLiteral("StudentPostDeposit");
+    if (real) {
+        const qint64 held = holdRow(c, kHoldStudent, id);
+        if (held < 0) {
+            vrn.CheckError(routine, 1);
+            return 0;
+        }
+        if (held != 1)
+            return 0;
+    }
+    auto row = c.select(QStringLiteral("SELECT Balance, Deposit_Total, Status FROM Students WHERE ID = ?"), {idValue(id)});
+    if (!row) {
+        vrn.CheckError(routine, 1);
+        return 0;
+    }
+    if (row->rowCount() != 1)
+        return 0;
+    App& a = app();
+    const qint64 credit = CentsValue(amount);
+    const QString balance = PostingMoney::text(CentsValue(row->text(QStringLiteral("Balance"))) + credit);
+    const QString total = PostingMoney::text(CentsValue(row->text(QStringLiteral("Deposit_Total"))) + credit);
+    if (real) {
+        const QString today = a.clock().today().toString(QStringLiteral("yyyy-MM-dd"));
+        if (!c.execute(QStringLiteral("UPDATE Students SET Balance = ?, Deposit_Total = ?, Last_Deposit = ?, "
+                                      "Last_Deposit_Date = ? WHERE ID = ?"),
+                       {balance, total, App::SDollars(amount), today, idValue(id)})) {
+            vrn.CheckError(routine, 3);
+            return 0;
+        }
+    }
+    a.Balance = balance;
+    a.Deposit_Total = total;
+    a.Status = row->text(QStringLiteral("Status"));
+    return 1;
+}
+
+qint64 postFamilyDeposit(VRN& vrn, const QString& familyID, const QString& amount, bool real)
+{
+    if (!vrn.RBData)
+        return 0;
+    db::Connection& c = *vrn.RBData;
+    const QString routine = QStringLiteral("FamilyPostDeposit");
+    if (real) {
+        const qint64 held = holdRow(c, kHoldFamily, familyID);
+        if (held < 0) {
+            vrn.CheckError(routine, 1);
+            return 0;
+        }
+        if (held != 1)
+            return 0;
+    }
+    auto row = c.select(QStringLiteral("SELECT Family_Amt, Dep_Total, Status FROM Families WHERE FamilyID = ?"),
+                        {idValue(familyID)});
+    if (!row) {
+        vrn.CheckError(routine, 1);
+        return 0;
+    }
+    if (row->rowCount() != 1)
+        return 0;
+    App& a = app();
+    const qint64 credit = CentsValue(amount);
+    const QString balance = PostingMoney::text(CentsValue(row->text(QStringLiteral("Family_Amt"))) + credit);
+    const QString total = PostingMoney::text(CentsValue(row->text(QStringLiteral("Dep_Total"))) + credit);
+    if (real) {
+        if (!c.execute(QStringLiteral("UPDATE Families SET Family_Amt = ?, Dep_Total = ? WHERE FamilyID = ?"),
+                       {balance, total, idValue(familyID)})) {
+            vrn.CheckError(routine, 3);
+            return 0;
+        }
+    }
+    a.FamBalance = balance;
+    a.FamDepTotal = total;
+    a.FamStatus = row->text(QStringLiteral("Status"));
+    return 1;
+}
+
+}  // namespace
+
+qint64 VRN::PostStudentDeposit(const QString& id, const QString& amount)
+{
+    return postStudentDeposit(*this, id, amount, true);
+}
+
+qint64 VRN::PostStudentDepositTrial(const QString& id, const QString& amount)
+{
+    return postStudentDeposit(*this, id, amount, false);
+}
+
+qint64 VRN::PostFamilyDeposit(const QString& familyID, const QString& amount)
+{
+    return postFamilyDeposit(*this, familyID, amount, true);
+}
+
+qint64 VRN::PostFamilyDepositTrial(const QString& familyID, const QString& amount)
+{
+    return postFamilyDeposit(*this, familyID, amount, false);
+}

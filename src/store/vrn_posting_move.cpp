@@ -1,0 +1,96 @@
+// Moving every family member's balance into the family account, as pending deposits that the
+// next deposit report posts.
+#include "store/vrn.h"
+
+#include "app/app.h"
+#include "store/account_support.h"
+#include "store/posting_money.h"
+
+#include <cmath>
+
+QString VRN::MovedBalanceReference()
+{
+    return QStringLiteral("Balance moved to family account");
+}
+
+void VRN::MoveMoney(ProgressSink* progress)
+{
+    App& a = app();
+    if (!RBData)
+        return;
+    // The entries of a move change no balance until the deposit report posts them: a second move
+    // before that would move the same balances again.
+    auto waiting = RBData->select(QStringLiteral("SELECT count(*) FROM Meal WHERE AlaCarte = ?"), {MovedBalanceReference()});
+    if (!waiting) {
+        CheckError(QStringLiteral("MoveMoney"), 1);
+        return;
+    }
+    if (waiting->value(0).toLongLong() > 0) {
+        a.ui().message(QStringLiteral("Balances have already been moved to family accounts and the deposit report "
+                                      "has not been posted yet. Please print and post the deposit report before moving "
+                                      "money again."));
+        return;
+    }
+    auto families = RBData->select(
+        QStringLiteral("Select rowid,  FamilyID, Students, last, first FROM Families WHERE FamilyId > 0"));
+    if (!families) {
+        CheckError(QStringLiteral("MoveMoney"), 2);
+        return;
+    }
+    const int count = families->rowCount();
+    if (count <= 0)
+        return;
+    if (progress) {
+        progress->setTitle(QStringLiteral("Moving Money to Families..."));
+        progress->setMaximum(count);
+    }
+    for (int j = 1; j <= count; ++j) {
+        a.Work(j, 1) = families->at(j - 1, QStringLiteral("FamilyID")).toString();
+        a.Work(j, 2) = db::RecordSet::asText(families->at(j - 1, QStringLiteral("Students")));
+        a.Work(j, 3) = db::RecordSet::asText(families->at(j - 1, QStringLiteral("Last")));
+        a.Work(j, 4) = db::RecordSet::asText(families->at(j - 1, QStringLiteral("First")));
+    }
+
+    // All the entries of one run are written together or not at all.
+    RBData->begin(QStringLiteral("MoveMoney"));
+    bool ok = !RBData->error();
+    for (int i = 1; ok && i <= count; ++i) {
+        if (progress)
+            progress->setValue(i);
+        const QStringList fields = a.Work.at(i, 2).split(QLatin1Char(':'));
+        const double n = std::trunc(NumericValue(fields.value(0)));
+        const qint64 last = std::min<qint64>(n > 0 ? static_cast<qint64>(n) : 0, fields.size() - 1);
+        qint64 sum = 0;
+        for (qint64 k = 1; ok && k <= last; ++k) {
+            const QString member = fields.at(k);
+            if (!AccountSupport::accountNumber(member) || !GetSingleRecordNoPicture(member))
+                continue;
+            const qint64 balance = CentsValue(a.Balance);
+            if (balance == 0)
+                continue;
+            sum += balance;
+            ok = AddMealRecord(QStringLiteral("D"), PostingMoney::text(-balance), a.ID,
+                               AccountSupport::firstCharacters(a.Last + QStringLiteral(", ") + a.First, 29), 0,
+                               SaveDate(), i, MovedBalanceReference()) > 0;
+        }
+        if (ok && sum != 0) {
+            ok = AddMealRecord(QStringLiteral("D"), PostingMoney::text(sum), QStringLiteral("F") + a.Work.at(i, 1),
+                               AccountSupport::firstCharacters(a.Work.at(i, 3) + QStringLiteral(", ") + a.Work.at(i, 4), 29),
+                               0, SaveDate(), i, MovedBalanceReference()) > 0;
+        }
+    }
+    if (ok)
+        ok = RBData->commit();
+    if (!ok) {
+        CheckError(QStringLiteral("MoveMoney"), 40);
+        RBData->rollback();
+        a.ui().message(QStringLiteral("No money was moved: the entries could not be written."));
+        if (progress)
+            progress->close();
+        return;
+    }
+    a.ui().message(QStringLiteral("Money has been moved to family accounts from students accounts. To complete this "
+                                  "process, it is important to print a deposit report at this time."));
+    if (progress)
+        progress->close();
+}

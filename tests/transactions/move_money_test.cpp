@@ -1,0 +1,132 @@
+#include "transactions_fixture.h"
+
+namespace {
+
+struct RecordingProgress : ProgressSink {
+    QString title;
+    int maximum = -1;
+    QVector<int> values;
+    bool closed = false;
+    void setTitle(const QString& t) override { title = t; }
+    void setMaximum(int m) override { maximum = m; }
+    void setValue(int v) override { values << v; }
+    void close() override { closed = true; }
+};
+
+class MoveMoney : public TransactionsFixture {
+protected:
+    struct Entry {
+        QString id, amount, name, alaCarte;
+        qint64 number;
+    };
+    QVector<Entry> entries()
+    {
+        QVector<Entry> out;
+        auto r = a().RDB->RBData->select("SELECT MealID, MealAmt, MealName, AlaCarte, TransNumber, MealType, MealTrans "
+                                         "FROM Meal ORDER BY rowid");
+        for (r->moveFirst(); !r->eof(); r->moveNext()) {
+            EXPECT_EQ(r->text("MealType"), "D");
+            EXPECT_EQ(r->text("MealTrans"), "0");
+            out.push_back({r->text("MealID"), r->text("MealAmt"), r->text("MealName"), r->text("AlaCarte"),
+                           r->integer("TransNumber")});
+        }
+        return out;
+    }
+};
+
+TEST_F(MoveMoney, MembersBalancesBecomeFamilyDeposits)
+{
+    addStudent(101, "Averyveryverylonglastname", "Jonathan", {{"Balance", 12.5}});
+    addStudent(102, "Doe", "Al", {{"Balance", -2.25}});
+    addStudent(103, "Doe", "Zero", {{"Balance", 0.0}});
+    addStudent(201, "Pair", "One", {{"Balance", 5.0}});
+    addStudent(202, "Pair", "Two", {{"Balance", -5.0}});
+    addFamily(12, "Doe", "4:101:102:103:555:", {{"First", "Pat"}});
+    addFamily(13, "Pair", "2:201:202:", {{"First", "Kim"}});
+    addFamily(14, "Empty", "0");
+    addFamily(15, "Short", "3:103:");  // count past its IDs; the one member has 0
+    addFamily(0, "NotAFamily", "1:101:");
+    RecordingProgress progress;
+    rdb().MoveMoney(&progress);
+
+    const QVector<Entry> got = entries();
+    ASSERT_EQ(got.size(), 5);
+    EXPECT_EQ(got[0].id, "101");
+    EXPECT_EQ(got[0].amount, "-12.50");
+    EXPECT_EQ(got[0].name, "Averyveryverylonglastname, Jo");  // the first 29 characters
+    EXPECT_EQ(got[1].id, "102");
+    EXPECT_EQ(got[1].amount, "2.25");
+    EXPECT_EQ(got[2].id, "F12");
+    EXPECT_EQ(got[2].amount, "10.25");
+    EXPECT_EQ(got[2].name, "Doe, Pat");
+    EXPECT_EQ(got[3].amount, "-5.00");
+    EXPECT_EQ(got[4].amount, "5.00");  // 5 and -5: no family entry
+    EXPECT_EQ(got[0].number, 1);
+    EXPECT_EQ(got[2].number, 1);
+    EXPECT_EQ(got[3].number, 2);
+    EXPECT_EQ(a().Work.at(3, 3), "Empty");
+    EXPECT_EQ(progress.title, "Moving Money to Families...");
+    EXPECT_EQ(progress.maximum, 4);
+    EXPECT_EQ(progress.values, (QVector<int>{1, 2, 3, 4}));
+    EXPECT_TRUE(progress.closed);
+    EXPECT_TRUE(ui().lastMessage().startsWith("Money has been moved to family accounts"));
+    // Nothing changed a balance yet.
+    EXPECT_EQ(students(101, "Balance"), "12.5");
+}
+
+// A second move before the deposit report would move the same balances again.
+TEST_F(MoveMoney, SecondMoveIsRefusedUntilTheDepositsArePosted)
+{
+    addStudent(101, "Doe", "Jo", {{"Balance", 4.0}});
+    addFamily(12, "Doe", "1:101:");
+    rdb().MoveMoney();
+    ASSERT_EQ(count("SELECT count(*) FROM Meal"), 2);
+    rdb().MoveMoney();
+    EXPECT_EQ(count("SELECT count(*) FROM Meal"), 2);
+    EXPECT_TRUE(ui().lastMessage().contains("already been moved"));
+
+    // The deposit report posts them: the member is at 0, the family holds the money.
+    VectorRowTable listed;
+    rdb().DepLoadReport(listed);
+    QVector<qint64> posted;
+    rdb().SectionBeginPostDeposit();
+    for (int r = 0; r < listed.rowCount(); ++r) {
+        const QString id = listed.cell(r, 0);
+        if (id.startsWith('F'))
+            EXPECT_EQ(rdb().PostFamilyDeposit(id.mid(1), listed.cell(r, 2)), 1);
+        else
+            EXPECT_EQ(rdb().PostStudentDeposit(id, listed.cell(r, 2)), 1);
+        posted << listed.cell(r, VRN::DepositRowIdColumn).toLongLong();
+    }
+    rdb().DepDelete(posted);
+    rdb().SectionEnd();
+    EXPECT_EQ(students(101, "Balance"), "0");
+    EXPECT_EQ(scalar("SELECT Family_Amt FROM Families"), "4");
+    ui().messages.clear();
+    rdb().MoveMoney();
+    EXPECT_EQ(count("SELECT count(*) FROM Meal"), 0);  // nothing left to move
+    EXPECT_TRUE(ui().lastMessage().startsWith("Money has been moved"));
+}
+
+TEST_F(MoveMoney, NoFamiliesNothingShown)
+{
+    addStudent(101, "Doe", "Jo", {{"Balance", 4.0}});
+    RecordingProgress progress;
+    rdb().MoveMoney(&progress);
+    EXPECT_EQ(count("SELECT count(*) FROM Meal"), 0);
+    EXPECT_EQ(progress.maximum, -1);
+    EXPECT_TRUE(ui().messages.isEmpty());
+}
+
+TEST_F(MoveMoney, AFailedWriteMovesNothing)
+{
+    addStudent(101, "Doe", "Jo", {{"Balance", 4.0}});
+    addStudent(102, "Doe", "Al", {{"Balance", 1.0}});
+    addFamily(12, "Doe", "2:101:102:");
+    exec("CREATE TRIGGER refuse_family BEFORE INSERT ON Meal WHEN NEW.MealID LIKE 'F%' BEGIN SELECT RAISE(ABORT, 'full'); END");
+    rdb().MoveMoney();
+    EXPECT_EQ(count("SELECT count(*) FROM Meal"), 0);
+    EXPECT_TRUE(ui().shown("No money was moved"));
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+#include "transactions_fixture.h"
+
+#include <cmath>
+
+namespace {
+
+class TillLookup : public TransactionsFixture {
+protected:
+    void SetUp() override
+    {
+        TransactionsFixture::SetUp();
+        a().RatesLunch[3] = "2.50";  // P1
+        a().RatesBreak[3] = "1.25";
+        a().RatesMilk[3] = "0.50";
+        a().RatesLunch[0] = "0";     // F
+        a().RatesLunch[1] = "0.40";  // R
+    }
+};
+
+TEST_F(TillLookup, MealsInWaitingPricesPendingEntries)
+{
+    struct Entry {
+        const char* kind;
+        const char* amount;
+    };
+    struct Case {
+        const char* what;
+        const char* status;
+        std::vector<Entry> entries;
+        double expected;
+    };
+    const Case cases[] = {
+        {"nothing pending", "P1", {}, 0},
+        {"meals, milk and a deposit", "P1", {{"L", "Meal"}, {"L", "Meal"}, {"L", "Milk"}, {"D", "10.00"}}, 4.50},
+        {"a la carte on another station", "P1", {{"L3", "1.75"}}, -1.75},
+        {"breakfast milk at the milk rate", "P1", {{"B", "Milk"}, {"b", "meal"}}, -1.75},
+        {"moved balance lowers it", "P1", {{"D", "-5.00"}}, -5.00},
+        {"category outside the ten", "X", {{"L", "Meal"}, {"L", "Milk"}, {"L", "0.60"}, {"D", "2"}}, 1.40},
+        {"a Meal row of kind D", "P1", {{"D", "Meal"}}, 0},
+        {"exact cents", "R", {{"L", "Meal"}, {"L", "0.10"}, {"L", "0.20"}, {"D", "0.70"}}, 0},
+    };
+    for (const Case& c : cases) {
+        exec("DELETE FROM Meal");
+        exec("DELETE FROM Students");
+        addStudent(101, "Doe", "Jo", {{"Status", QString::fromLatin1(c.status)}});
+        for (const Entry& e : c.entries)
+            addEntry(QString::fromLatin1(e.kind), "101", QString::fromLatin1(e.amount));
+        addEntry("L", "1010", "Meal");  // another account's entry never counts
+        const double got = rdb().MealsInWaiting("101");
+        EXPECT_NEAR(got, c.expected, 1e-9) << c.what;
+        EXPECT_EQ(a().ID, "101") << c.what;
+    }
+    EXPECT_EQ(rdb().MealsInWaiting(""), 0);
+    EXPECT_EQ(rdb().MealsInWaiting("10a"), 0);
+}
+
+TEST_F(TillLookup, MealsInWaitingFamily)
+{
+    addStudent(101, "Kid", "One", {{"Status", "P1"}, {"FamilyID", 12}});
+    addStudent(102, "Kid", "Two", {{"Status", "P1"}, {"FamilyID", 12}});
+    a().RatesLunch[3] = "2.00";
+    a().FamID = "12";
+    addEntry("D", "F12", "20.00");
+    addEntry("L", "101", "Meal");
+    struct Case {
+        const char* members;
+        double expected;
+    };
+    const Case cases[] = {{"2:101:102:", 18.00}, {"0", 20.00}, {"4:101:", 18.00}, {"", 20.00}};
+    for (const Case& c : cases)
+        EXPECT_NEAR(rdb().MealsInWaitingFamily(QString::fromLatin1(c.members)), c.expected, 1e-9) << c.members;
+}
+
+TEST_F(TillLookup, MissingMemberIsNotPricedAtAnotherAccountsRate)
+{
+    addStudent(101, "Kid", "One", {{"Status", "P1"}});
+    addEntry("L", "555", "Meal");
+    a().FamID = "12";
+    // 101 is loaded first (P1); 555 has no account, so its meal has no rate to count at.
+    EXPECT_NEAR(rdb().MealsInWaitingFamily("2:101:555:"), 0, 1e-9);
+    EXPECT_EQ(a().ID, "101");
+    EXPECT_EQ(a().Status, "P1");
+}
+
+TEST_F(TillLookup, PerDayCounters)
+{
+    struct Case {
+        const char* extraBefore;
+        int day;
+        const char* transaction;
+        const char* extraAfter;
+        qint64 result;
+    };
+    const Case cases[] = {
+        {"", 7, "Lunch", "7::1:", 1},
+        {"7::1:", 7, "Lunch", "7::2:", 2},
+        {"7::2:", 7, "lunch", "7::3:", 3},
+        {"", 7, "Breakfast", "7:1::", 1},
+        {"7:1::", 7, "Lunch", "7:1:1:", 1},
+        {"7:2:3:", 8, "Snack", "8:::1", 1},
+        {"7::2:", 7, "Lunch", "7::3:", 3},  // the same day of another month continues
+        {"7::2:", 9, "", "9:::", 0},
+        {"7::abc:", 7, "Lunch", "7::1:", 1},
+        {"7", 7, "Snack", "7:::1", 1},
+    };
+    for (const Case& c : cases) {
+        exec("DELETE FROM Students");
+        addStudent(101, "Doe", "Jo", {{"Extra", QString::fromLatin1(c.extraBefore)}, {"Balance", 3.5}, {"Status", "p1"}});
+        clock().set(QDateTime(QDate(2026, 11, c.day), QTime(11, 0)));
+        a().Transaction = QString::fromLatin1(c.transaction);
+        EXPECT_EQ(rdb().GetSingleLunch("101"), c.result) << c.extraBefore << " " << c.transaction;
+        EXPECT_EQ(a().Extra, c.extraAfter) << c.extraBefore << " " << c.transaction;
+        EXPECT_EQ(students(101, "Extra"), c.extraAfter) << c.extraBefore << " " << c.transaction;
+    }
+    EXPECT_EQ(a().Balance, "3.5");
+    EXPECT_EQ(a().Status, "p1");
+    EXPECT_TRUE(ui().messages.isEmpty());
+}
+
+TEST_F(TillLookup, MissingOrClosedAccount)
+{
+    a().Teacher = "Kept";
+    a().ID = "5";
+    for (const char* id : {"", "999", "-1", "abc"})
+        EXPECT_EQ(rdb().GetSingleLunch(QString::fromLatin1(id)), -1) << id;
+    EXPECT_EQ(a().ID, "5");
+    EXPECT_TRUE(ui().messages.isEmpty());
+
+    addStudent(101, "Shut", "Al", {{"Status", "x"}, {"Extra", "1::1:"}});
+    a().Transaction = "Lunch";
+    EXPECT_EQ(rdb().GetSingleLunch("101"), -1);
+    EXPECT_EQ(ui().lastMessage(), "This account is closed.");
+    EXPECT_EQ(a().Last, "Shut");
+    EXPECT_EQ(a().Teacher, "Kept");  // not a column the till reads
+    EXPECT_EQ(students(101, "Extra"), "1::1:");
+}
+
+}  // namespace
