@@ -167,12 +167,20 @@ void VRN::UpdateTables()
     addColumn(QStringLiteral("Application"), QStringLiteral("ApplicationNotes"));
 
     // The look-ups of the till and of the payment duplicate test need these on older files too.
-    RBData->execute(QStringLiteral("CREATE INDEX IF NOT EXISTS meal_mealid_index ON Meal (MealID)"));
-    reportError();
-    RBData->execute(QStringLiteral("CREATE INDEX IF NOT EXISTS history_alacarte_index ON History (AlaCarte)"));
-    reportError();
-    RBData->execute(QStringLiteral("CREATE INDEX IF NOT EXISTS pictures_pictureid_index ON Pictures (PictureID)"));
-    reportError();
+    const std::pair<const char*, const char*> indexes[] = {
+        {"Meal", "CREATE INDEX IF NOT EXISTS meal_mealid_index ON Meal (MealID)"},
+        {"History", "CREATE INDEX IF NOT EXISTS history_alacarte_index ON History (AlaCarte)"},
+        {"Pictures", "CREATE INDEX IF NOT EXISTS pictures_pictureid_index ON Pictures (PictureID)"},
+    };
+    for (const auto& [table, statement] : indexes) {
+        if (!tables)
+            break;
+        tables->moveFirst();
+        if (!CheckTables(QLatin1String(table), *tables))
+            continue;
+        RBData->execute(QLatin1String(statement));
+        reportError();
+    }
 
     // The multi-user lock row: present and free unless a posting holds it.
     RBData->execute(QStringLiteral("INSERT INTO Students (ID, Track) SELECT -1, 0 WHERE NOT EXISTS "

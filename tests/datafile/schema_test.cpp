@@ -35,8 +35,10 @@ TEST_F(SchemaTest, NewDataFileHasEveryTableColumnTypeAndIndex)
         EXPECT_TRUE(tables.contains(QLatin1String(t))) << t;
     const QString indexes = runSqlite3(file, QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND name NOT LIKE 'sqlite_%' ORDER BY name;"));
     EXPECT_EQ(indexes.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
-              (QStringList{QStringLiteral("history_historyid_index"), QStringLiteral("history_transdate_index"),
-                           QStringLiteral("studentidindex"), QStringLiteral("studentstatusindex")}));
+              (QStringList{QStringLiteral("history_alacarte_index"), QStringLiteral("history_historyid_index"),
+                           QStringLiteral("history_transdate_index"), QStringLiteral("meal_mealid_index"),
+                           QStringLiteral("pictures_pictureid_index"), QStringLiteral("studentidindex"),
+                           QStringLiteral("studentstatusindex")}));
 
     const QString schema = schemaOf(file);
     EXPECT_TRUE(schema.toLower().contains(QStringLiteral(
@@ -92,10 +94,10 @@ TEST_F(SchemaTest, UpgradeOfAnOlderFileKeepsItsRows)
         db::SqliteConnection old;
         ASSERT_TRUE(old.open(programFile(QStringLiteral("ZRD2011.vrn")), true));
         for (const char* sql : {"CREATE TABLE Students (ID integer not Null, Last Text, Track Integer, primary key (ID))",
-                                "CREATE TABLE History (Amount Text, HistoryID Integer)",
+                                "CREATE TABLE History (Amount Text, HistoryID Integer, AlaCarte Text)",
                                 "CREATE TABLE Summaries (Type Text, Date Text)",
                                 "INSERT INTO Students (ID, Last, Track) VALUES (5, 'Ames', 2)",
-                                "INSERT INTO History VALUES ('3.00', 5)"})
+                                "INSERT INTO History VALUES ('3.00', 5, '')"})
             ASSERT_TRUE(old.execute(QLatin1String(sql))) << sql;
     }
     a().RdbDataFile = QStringLiteral("ZRD2011.vrn");
