@@ -213,10 +213,10 @@ TEST_F(AboutTest, DepositReportButtonLeavesAnOpenRunOfOnlinePaymentsAlone)
 
 TEST_F(AboutTest, ButtonsWorkOnlyOnceTheirWindowsExist)
 {
-    // The program's own table, before any working window is added: every launcher is off.
+    // The program's own table: only the launchers of the windows it holds are on.
     About& w = About::instance();
     for (QPushButton* b : w.launcherButtons())
-        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+        EXPECT_EQ(b->isEnabled(), b->objectName() == QStringLiteral("DepositBtn")) << b->objectName().toStdString();
     EXPECT_TRUE(w.PictureButton1->isEnabled());
 
     windows.missing = QStringList{QStringLiteral("MealReport"), QStringLiteral("Deposit"),

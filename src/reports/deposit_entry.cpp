@@ -1,0 +1,325 @@
+#include "reports/deposit_entry.h"
+
+#include "app/app.h"
+#include "store/vrn.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+namespace {
+
+const QString kMilk = QStringLiteral("Milk");
+const QString kMilkName = QStringLiteral("Milk ticket Deposit");
+const QString kBackupFailed = QStringLiteral(
+    "We were unable to create the backup file. The program will now quit. Try restarting the program and doing the "
+    "deposit report one more time. If this problem continues, call Norvex.");
+
+bool isMilk(const QString& text)
+{
+    return text.compare(kMilk, Qt::CaseInsensitive) == 0;
+}
+
+// Cents as a plain amount text ("-12.05"), for the money forms.
+QString centsText(qint64 cents)
+{
+    const bool negative = cents < 0;
+    const qint64 a = negative ? -cents : cents;
+    return (negative ? QStringLiteral("-") : QString()) + QString::number(a / 100) + QLatin1Char('.') +
+           QString::number(a % 100).rightJustified(2, QLatin1Char('0'));
+}
+
+QString sqlNow()
+{
+    return app().clock().now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Look-up and projected balance
+// ---------------------------------------------------------------------------------------------
+
+QString DepositEntry::panel(const QString& balance) const
+{
+    return TransName + QLatin1Char('\r') + QStringLiteral("Current Balance = ") +
+           App::SDollars(centsText(CentsValue(balance))) + QLatin1Char('\r');
+}
+
+DepositEntry::LookUp DepositEntry::showStudent()
+{
+    App& a = app();
+    TransName = a.Last + QStringLiteral(", ") + a.First;
+    DepMsg = panel(a.Balance);
+    LookUp r;
+    r.found = true;
+    r.text = DepMsg;
+    r.idText = a.ID;
+    r.notes = a.Notes;
+    r.picture = a.pict;
+    return r;
+}
+
+DepositEntry::LookUp DepositEntry::showFamily()
+{
+    App& a = app();
+    TransName = a.FamLast + QStringLiteral(", ") + a.FamFirst;
+    DepMsg = panel(a.FamBalance);
+    DepType = true;
+    LookUp r;
+    r.found = true;
+    r.text = DepMsg;
+    r.idText = a.FamID;
+    r.notes = a.FamNote;
+    return r;
+}
+
+DepositEntry::LookUp DepositEntry::failed(const QString& kind, const QString& typed)
+{
+    LookUp r;
+    r.text = kind + QLatin1Char(' ') + typed + QStringLiteral(" account doesn't exist. Try again.");
+    DepMsg = r.text;
+    return r;
+}
+
+DepositEntry::LookUp DepositEntry::FillInfoNew(const QString& typed)
+{
+    App& a = app();
+    VRN& vrn = *a.RDB;
+    TransNumber = 0;
+    a.ID.clear();
+    a.FamID.clear();
+    DepType = a.DepositInFamily;
+    m_lookedUpValid = false;
+    if (isMilk(typed)) {
+        DepMsg.clear();
+        LookUp r;
+        r.milk = true;
+        r.idText = typed;
+        return r;
+    }
+    LookUp r;
+    if (a.DepositInFamily) {
+        // A student who belongs to a family pays into the family; a family can also be called up
+        // by its own number; a student without a family pays into the student's own account.
+        if (vrn.GetSingleRecord(typed) && NumericValue(a.FamID) > 0) {
+            const QString family = a.FamID;
+            if (vrn.FamilyGet(family) && NumericValue(a.FamID) > 0)
+                r = showFamily();
+            else
+                return failed(QStringLiteral("Family"), typed);
+        } else if (vrn.FamilyGet(typed) && NumericValue(a.FamID) > 0) {
+            r = showFamily();
+        } else if (vrn.GetSingleRecord(typed) && NumericValue(a.ID) > 0) {
+            DepType = false;
+            r = showStudent();
+        } else {
+            return failed(QStringLiteral("Student"), typed);
+        }
+    } else if (vrn.GetSingleRecord(typed) && NumericValue(a.ID) > 0) {
+        r = showStudent();
+    } else {
+        return failed(QStringLiteral("Student"), typed);
+    }
+    // What the ID field shows from now on: the family's number for a family, the text typed for
+    // an account (kept as typed, so that the field does not change under the operator).
+    if (!DepType)
+        r.idText = typed;
+    m_lookedUpId = r.idText;
+    m_lookedUpValid = true;
+    return r;
+}
+
+bool DepositEntry::isLookedUp(const QString& idText) const
+{
+    return isMilk(idText) || (m_lookedUpValid && idText == m_lookedUpId);
+}
+
+QString DepositEntry::FillInfo2(const QString& idText, const QString& amount) const
+{
+    if (isMilk(idText) || DepMsg.isEmpty() || !isLookedUp(idText))
+        return {};
+    App& a = app();
+    const qint64 sum = CentsValue(DepType ? a.FamBalance : a.Balance) + CentsValue(amount.trimmed());
+    return DepMsg + QStringLiteral("Future Balance = ") + App::SDollars(centsText(sum));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Accepting
+// ---------------------------------------------------------------------------------------------
+
+bool DepositEntry::isAmount(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral("^\\s*[-+]?(\\d+(\\.\\d*)?|\\.\\d+)\\s*$"));
+    return number.match(text).hasMatch();
+}
+
+DepositEntry::Accepted DepositEntry::Accept(const QString& idText, const QString& amount, const QString& reference)
+{
+    App& a = app();
+    Accepted r;
+    if (idText.isEmpty()) {
+        r.outcome = Accepted::NoId;
+        return r;
+    }
+    if (amount.isEmpty()) {
+        r.outcome = Accepted::NoAmount;
+        return r;
+    }
+    if (!isAmount(amount)) {
+        a.ui().message(QStringLiteral("The amount \"") + amount +
+                       QStringLiteral("\" is not a number.\rType the deposit in dollars and cents, such as 25 or "
+                                      "12.50 (a minus sign for a correction)."));
+        r.outcome = Accepted::BadAmount;
+        return r;
+    }
+    const bool milk = isMilk(idText);
+    QString id = idText;
+    if (!milk && !isLookedUp(idText)) {
+        // The ID was changed since it was last looked up: the name and routing must be those of
+        // the ID that is stored.
+        r.lookedUp = true;
+        r.lookUp = FillInfoNew(idText);
+        if (!r.lookUp.found) {
+            a.ui().message(r.lookUp.text);
+            r.outcome = Accepted::UnknownId;
+            return r;
+        }
+        id = r.lookUp.idText;
+    }
+    if (!milk && static_cast<qint64>(NumericValue(id)) < 1) {
+        r.outcome = Accepted::UnknownId;
+        return r;
+    }
+
+    const QString money = App::SDollars(amount.trimmed());
+    QStringList row;
+    if (milk) {
+        TransName = kMilkName;
+        row = {QStringLiteral("-5"), kMilkName};
+    } else if (DepType) {
+        row = {QStringLiteral("F") + id, a.FamLast + QStringLiteral(", ") + a.FamFirst};
+    } else {
+        row = {id, a.Last + QStringLiteral(", ") + a.First};
+    }
+    const QString when = sqlNow();
+    row << money << when << QString() << QString() << reference << QString();
+
+    ++TransNumber;
+    const qint64 rowId =
+        a.RDB->AddMealRecord(Trans, money, row.at(ColID), TransName.left(29), 0, when, TransNumber, reference);
+    if (rowId <= 0) {
+        r.outcome = Accepted::StoreFailed;
+        return r;
+    }
+    row[ColRowId] = QString::number(rowId);
+    r.row = row;
+    r.outcome = Accepted::Stored;
+    // The form is emptied after a stored deposit; the next deposit is looked up afresh.
+    m_lookedUpValid = false;
+    return r;
+}
+
+// ---------------------------------------------------------------------------------------------
+// List total, name search, deleting
+// ---------------------------------------------------------------------------------------------
+
+QString DepositEntry::SumDeposits(const QStringList& amounts)
+{
+    qint64 cents = 0;
+    for (const QString& amount : amounts)
+        cents += CentsValue(amount);
+    const bool negative = cents < 0;
+    const qint64 a = negative ? -cents : cents;
+    QString whole;
+    if (a / 100 > 0) {
+        const QString digits = QString::number(a / 100);
+        for (int i = 0; i < digits.size(); ++i) {
+            if (i > 0 && (digits.size() - i) % 3 == 0)
+                whole += QLatin1Char(',');
+            whole += digits.at(i);
+        }
+    }
+    return (negative ? QStringLiteral("-") : QString()) + whole + QLatin1Char('.') +
+           QString::number(a % 100).rightJustified(2, QLatin1Char('0'));
+}
+
+// The lock row and the bulk accounts (IDs below 1) are no accounts to pick.
+void DepositEntry::ReadNames(RowSink& list)
+{
+    app().RDB->DisplayLRM(QStringLiteral("SELECT rowid, First, Last, ID FROM Students WHERE ID > 0 ORDER BY Last"), {}, list);
+}
+
+void DepositEntry::SearchNames(const QString& text, RowSink& list)
+{
+    app().RDB->DisplayLRM(
+        QStringLiteral("SELECT rowid, ID, Last, First FROM Students WHERE ID > 0 AND Last LIKE ? ORDER BY Last"),
+        {text + QLatin1Char('%')}, list);
+}
+
+QString DepositEntry::deleteExplanation(const QStringList& row)
+{
+    return QStringLiteral("Account ID = ") + row.value(ColID) + QLatin1Char('\r') + QStringLiteral("Account Name = ") +
+           row.value(ColName) + QLatin1Char('\r') + QStringLiteral("Deposit = ") + row.value(ColAmount) +
+           QLatin1Char('\r');
+}
+
+bool DepositEntry::DeleteDeposit(const QStringList& row)
+{
+    const qint64 rowId = row.value(ColRowId).toLongLong();
+    if (rowId <= 0)
+        return true;  // never stored: nothing to delete, and no equal deposit may go in its place
+    VRN& vrn = *app().RDB;
+    vrn.DeleteDepositItem(QStringLiteral("D"), row.value(ColID), row.value(ColTime),
+                          row.value(ColTransNumber).toLongLong(), row.value(ColAmount), rowId);
+    return !(vrn.RBData && vrn.RBData->error());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Backup file at close
+// ---------------------------------------------------------------------------------------------
+
+QString DepositEntry::backupText(const QVector<QStringList>& rows)
+{
+    const qint64 station = app().ActLike;
+    const QString kind = station > 0 ? QStringLiteral("D") + QString::number(station) : QStringLiteral("D");
+    const QChar tab(9);
+    QString out = QStringList{QStringLiteral("mealamt"), QStringLiteral("mealid"), QStringLiteral("mealname"),
+                              QStringLiteral("mealtrans"), QStringLiteral("mealtype"), QStringLiteral("MealDate"),
+                              QStringLiteral("TransNumber"), QStringLiteral("AlaCarte")}
+                      .join(tab) +
+                  QLatin1Char('\n');
+    for (const QStringList& row : rows) {
+        out += QStringList{row.value(ColAmount), row.value(ColID), row.value(ColName), row.value(ColMealTrans), kind,
+                           row.value(ColTime), row.value(ColTransNumber), row.value(ColReference)}
+                   .join(tab) +
+               QLatin1Char('\n');
+    }
+    return out;
+}
+
+QString DepositEntry::BackupDeposit(const QVector<QStringList>& rows)
+{
+    App& a = app();
+    a.RestoreDate();
+    QString name = QStringLiteral("Deposit-") + a.TodaysDate.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
+                   QStringLiteral(".txt");
+    name.replace(QLatin1Char(':'), QLatin1Char('_'));
+    const QString folder = a.ExternalsLocation + QStringLiteral("LWBackup");
+    if (a.ExternalsLocation.isEmpty() || !QDir(folder).exists()) {
+        a.ui().message(kBackupFailed);
+        a.quit();
+        return {};
+    }
+    const QString path = QDir(folder).filePath(name);
+    QFile file(path);
+    const QByteArray bytes = backupText(rows).toUtf8();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush()) {
+        a.ui().message(QStringLiteral("There was an error: ") + QString::number(static_cast<int>(file.error())));
+        a.ui().message(kBackupFailed);
+        a.quit();
+        return {};
+    }
+    file.close();
+    return path;
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "store/row_sink.h"
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// What the deposit window does, apart from its widgets: the account look-up with the projected
+// balance and family routing, accepting a deposit as a pending entry, the list total, the name
+// search, deleting a pending deposit and the list backup file written at close. The window keeps
+// one of these and shows what its operations return.
+class DepositEntry {
+public:
+    // The columns of the pending list: the seven the operator's list holds, then the row id of
+    // the pending entry (empty for a row whose entry could not be stored).
+    enum Column { ColID = 0, ColName, ColAmount, ColTime, ColMealTrans, ColTransNumber, ColReference, ColRowId };
+    static constexpr int ColumnCount = 8;
+
+    // Window properties.
+    QString Trans = QStringLiteral("D");
+    qint64 TransNumber = 0;
+    QString TransName;
+    QString DepMsg;
+    bool DepType = false;
+
+    // The outcome of an account look-up.
+    struct LookUp {
+        bool milk = false;   // the milk-ticket entry: nothing read, nothing shown
+        bool found = false;  // an account or family is shown
+        QString text;        // the panel text when found, else the failure text (empty for milk)
+        QString idText;      // what the ID field holds afterwards (the family's ID; empty on failure)
+        QString notes;
+        QImage picture;      // the account's photo; none for a family
+    };
+    // Looks up the account for the text typed into the ID field and keeps the panel text in DepMsg.
+    LookUp FillInfoNew(const QString& typed);
+    // True when the ID field holds what the last successful look-up (or "Milk") left there, so that
+    // accepting can rely on the name and routing it found.
+    bool isLookedUp(const QString& idText) const;
+    // The panel with the projected balance for the amount typed, or "" when there is none to show
+    // (milk ticket, no account looked up).
+    QString FillInfo2(const QString& idText, const QString& amount) const;
+
+    // True when the text is a whole amount: an optional sign, digits with an optional fraction
+    // (".5", "12.", "-5" ...), blanks around it allowed.
+    static bool isAmount(const QString& text);
+
+    // The outcome of pressing Accept.
+    struct Accepted {
+        enum Outcome { NoId, NoAmount, BadAmount, UnknownId, Stored, StoreFailed } outcome = NoId;
+        QStringList row;      // the new list row (ColumnCount cells) for Stored and StoreFailed
+        bool lookedUp = false;  // a look-up ran; lookUp holds what to show
+        LookUp lookUp;
+    };
+    // Stores the deposit typed into the form as a pending entry. The ID is looked up again when it
+    // is not the one last looked up; an ID that names no account and an amount that is not a
+    // number are refused with a message and store nothing.
+    Accepted Accept(const QString& idText, const QString& amount, const QString& reference);
+
+    // The list total in the form "-###,###.00" from the amount texts of the rows.
+    static QString SumDeposits(const QStringList& amounts);
+
+    // The account pick list: every account, or those whose last name begins with the text.
+    static void ReadNames(RowSink& list);
+    static void SearchNames(const QString& text, RowSink& list);
+
+    // Deletes the pending deposit of a list row (by the row id kept with it). True when the row
+    // may leave the list: the entry is gone (or was never stored); false after a database failure.
+    static bool DeleteDeposit(const QStringList& row);
+    // The texts of the delete question's explanation.
+    static QString deleteExplanation(const QStringList& row);
+
+    // Writes the backup file of the list rows into the externals folder's "LWBackup" folder.
+    // A folder that is missing or a file that cannot be written is reported and ends the program;
+    // returns the path written, or "" when it failed.
+    static QString BackupDeposit(const QVector<QStringList>& rows);
+    static QString backupText(const QVector<QStringList>& rows);
+
+private:
+    LookUp showStudent();
+    LookUp showFamily();
+    LookUp failed(const QString& kind, const QString& typed);
+    QString panel(const QString& balance) const;
+
+    QString m_lookedUpId;  // the ID field's text after the last successful look-up
+    bool m_lookedUpValid = false;
+};

@@ -1,0 +1,381 @@
+// The deposit window driven offscreen from the keyboard, on a real data file.
+#include "main_window/launcher_windows_gui.h"
+#include "reports/deposit_fixture.h"
+#include "reports/deposit_window.h"
+#include "ui/calendar_date_widget.h"
+#include "ui/sortable_listbox_widget.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+}
+
+// A key pressed and released on the widget that has the keyboard focus.
+void press(int key, const QString& text = QString())
+{
+    QWidget* target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr);
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &up);
+    settle();
+}
+
+void type(const QString& text)
+{
+    for (const QChar c : text) {
+        const int key = c == QLatin1Char(' ') ? Qt::Key_Space : c.toUpper().unicode();
+        press(key, QString(c));
+    }
+}
+
+class DepositWindowTest : public DepositFixture {
+protected:
+    void TearDown() override
+    {
+        if (Deposit::exists()) {
+            Deposit::instance().close();
+            settle();
+        }
+    }
+
+    // Opens the window the way the Deposit button does.
+    Deposit& open()
+    {
+        a().WhichWindow = 8;
+        a().trans = QStringLiteral("D");
+        Deposit& w = Deposit::instance();
+        w.activateWindow();
+        settle();
+        EXPECT_EQ(QApplication::activeWindow(), &w);
+        return w;
+    }
+
+    static QString panel(Deposit& w) { return w.ShowDeposit->text(); }
+};
+
+TEST_F(DepositWindowTest, KeyboardDepositIdAmountReferenceReturn)
+{
+    Deposit& w = open();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Deposit"));
+    EXPECT_EQ(QApplication::focusWidget(), w.IDNumber);
+    EXPECT_EQ(w.TotalSaved->text(), QStringLiteral("0"));
+    EXPECT_EQ(w.DepositTotal->text(), QStringLiteral(".00"));
+    EXPECT_EQ(shell().menuOffCalls, 1);
+    EXPECT_EQ(w.StudentList->ListCount(), 7);
+
+    type(QStringLiteral("1001"));
+    press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), w.DepositAmount);
+    EXPECT_EQ(panel(w), QStringLiteral("Smith, Anna\nCurrent Balance = 5.50\n"));
+    EXPECT_EQ(w.DNotes->toPlainText(), QStringLiteral("Likes milk"));
+    type(QStringLiteral("20"));
+    press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), w.Reference);
+    EXPECT_EQ(panel(w), QStringLiteral("Smith, Anna\nCurrent Balance = 5.50\nFuture Balance = 25.50"));
+    type(QStringLiteral("CHK 881"));
+    press(Qt::Key_Return);
+
+    EXPECT_EQ(pending(), QStringList{QStringLiteral("D|20.00|1001|Smith, Anna|0|2026-12-16 10:30:00|1|CHK 881")});
+    ASSERT_EQ(w.ListDeposit->ListCount(), 1);
+    EXPECT_EQ(w.ListDeposit->Cell(0, 0), QStringLiteral("1001"));
+    EXPECT_EQ(w.ListDeposit->Cell(0, 2), QStringLiteral("20.00"));
+    EXPECT_EQ(w.ListDeposit->Cell(0, 6), QStringLiteral("CHK 881"));
+    EXPECT_EQ(w.TotalSaved->text(), QStringLiteral("1"));
+    EXPECT_EQ(w.DepositTotal->text(), QStringLiteral("20.00"));
+    EXPECT_TRUE(w.IDNumber->text().isEmpty());
+    EXPECT_TRUE(w.DepositAmount->text().isEmpty());
+    EXPECT_TRUE(w.Reference->text().isEmpty());
+    EXPECT_TRUE(panel(w).isEmpty());
+    EXPECT_TRUE(w.DNotes->toPlainText().isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), w.IDNumber);
+
+    // The next deposit goes on top, with Return straight after the amount.
+    type(QStringLiteral("1003"));
+    press(Qt::Key_Tab);
+    type(QStringLiteral("5.5"));
+    press(Qt::Key_Return);
+    ASSERT_EQ(w.ListDeposit->ListCount(), 2);
+    EXPECT_EQ(w.ListDeposit->Cell(0, 0), QStringLiteral("1003"));
+    EXPECT_EQ(w.DepositTotal->text(), QStringLiteral("25.50"));
+    EXPECT_EQ(a().D, 0);
+    EXPECT_TRUE(ui().messages.isEmpty());
+}
+
+TEST_F(DepositWindowTest, ReturnWithoutAmountMovesOnAndAnEmptyIdBeeps)
+{
+    Deposit& w = open();
+    press(Qt::Key_Return);
+    EXPECT_EQ(ui().beeps, 1);
+    press(Qt::Key_Tab);  // an empty ID: the amount field sends the focus back
+    EXPECT_EQ(QApplication::focusWidget(), w.IDNumber);
+
+    type(QStringLiteral("1001"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), w.DepositAmount);
+    EXPECT_EQ(panel(w), QStringLiteral("Smith, Anna\nCurrent Balance = 5.50\n"));
+    type(QStringLiteral("25"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(pending().size(), 1);
+}
+
+TEST_F(DepositWindowTest, FamilyRoutingAndUnknownIds)
+{
+    a().DepositInFamily = true;
+    Deposit& w = open();
+    type(QStringLiteral("1002"));
+    press(Qt::Key_Tab);
+    EXPECT_EQ(w.IDNumber->text(), QStringLiteral("57"));
+    EXPECT_EQ(panel(w), QStringLiteral("Jones, Pat\nCurrent Balance = 40.00\n"));
+    EXPECT_EQ(w.DNotes->toPlainText(), QStringLiteral("Pays by cheque"));
+    EXPECT_TRUE(w.entry.DepType);
+    EXPECT_EQ(ui().beeps, 0);  // leaving the field does not look the family's number up again
+    type(QStringLiteral("10"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(pending(), QStringList{QStringLiteral("D|10.00|F57|Jones, Pat|0|2026-12-16 10:30:00|1|")});
+
+    // An unknown ID empties the field and keeps the focus there.
+    type(QStringLiteral("999"));
+    press(Qt::Key_Tab);
+    EXPECT_TRUE(w.IDNumber->text().isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), w.IDNumber);
+    EXPECT_EQ(pending().size(), 1);
+}
+
+// The ID edited after its look-up is stored with its own account's name, or refused.
+TEST_F(DepositWindowTest, AcceptLooksAnEditedIdUpAgain)
+{
+    Deposit& w = open();
+    type(QStringLiteral("1001"));
+    press(Qt::Key_Tab);
+    type(QStringLiteral("5"));
+    w.IDNumber->setText(QStringLiteral("1003"));  // changed without leaving the field
+    press(Qt::Key_Return);
+    EXPECT_EQ(pending(), QStringList{QStringLiteral("D|5.00|1003|O'Brien, Kate|0|2026-12-16 10:30:00|1|")});
+    EXPECT_EQ(w.ListDeposit->Cell(0, 1), QStringLiteral("O'Brien, Kate"));
+
+    w.IDNumber->setText(QStringLiteral("1001"));
+    press(Qt::Key_Tab);
+    type(QStringLiteral("5"));
+    w.IDNumber->setText(QStringLiteral("4242"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(pending().size(), 1);
+    EXPECT_EQ(ui().lastMessage(), QStringLiteral("Student 4242 account doesn't exist. Try again."));
+    EXPECT_TRUE(w.IDNumber->text().isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), w.IDNumber);
+    EXPECT_EQ(w.ListDeposit->ListCount(), 1);
+}
+
+TEST_F(DepositWindowTest, AnAmountThatIsNoNumberIsRefused)
+{
+    Deposit& w = open();
+    type(QStringLiteral("1001"));
+    press(Qt::Key_Tab);
+    type(QStringLiteral("2O"));
+    press(Qt::Key_Return);
+    EXPECT_TRUE(pending().isEmpty());
+    EXPECT_EQ(ui().messages.size(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), w.DepositAmount);
+    EXPECT_EQ(w.IDNumber->text(), QStringLiteral("1001"));  // nothing typed is lost
+    EXPECT_EQ(w.ListDeposit->ListCount(), 0);
+}
+
+TEST_F(DepositWindowTest, DepositsAfterMidnightCarryTheNewDay)
+{
+    clock().set(QDateTime(QDate(2026, 12, 16), QTime(23, 50)));
+    Deposit& w = open();
+    clock().set(QDateTime(QDate(2026, 12, 17), QTime(0, 30, 9)));
+    type(QStringLiteral("Milk"));
+    press(Qt::Key_Tab);
+    type(QStringLiteral("12.5"));
+    press(Qt::Key_Tab);
+    type(QStringLiteral("R-9"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(pending(), QStringList{QStringLiteral("D|12.50|-5|Milk ticket Deposit|0|2026-12-17 00:30:09|1|R-9")});
+    EXPECT_EQ(w.ListDeposit->Cell(0, 3), QStringLiteral("2026-12-17 00:30:09"));
+    EXPECT_FALSE(w.CalendarDate1->isVisible());
+}
+
+TEST_F(DepositWindowTest, MilkButton)
+{
+    Deposit& w = open();
+    w.Milk->click();
+    settle();
+    EXPECT_EQ(w.IDNumber->text(), QStringLiteral("Milk"));
+    EXPECT_EQ(QApplication::focusWidget(), w.DepositAmount);
+    type(QStringLiteral("3"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(pending(), QStringList{QStringLiteral("D|3.00|-5|Milk ticket Deposit|0|2026-12-16 10:30:00|1|")});
+}
+
+TEST_F(DepositWindowTest, PendingListTotalsAndDeleting)
+{
+    exec(QStringLiteral("INSERT INTO Meal (MealType, MealID, MealAmt, MealName, MealTrans, MealDate, TransNumber, AlaCarte) "
+                        "VALUES ('D', '1001', '25.00', 'Smith, Anna', 0, '2026-12-16 09:00:00', 1, '4711')"));
+    exec(QStringLiteral("INSERT INTO Meal (MealType, MealID, MealAmt, MealName, MealTrans, MealDate, TransNumber, AlaCarte) "
+                        "VALUES ('D', '1001', '25.00', 'Smith, Anna', 0, '2026-12-16 09:00:00', 1, '')"));
+    exec(QStringLiteral("INSERT INTO Meal (MealType, MealID, MealAmt, MealName, MealTrans, MealDate, TransNumber) "
+                        "VALUES ('D2', 'F57', '1184.5', 'Jones, Pat', 0, '2026-12-16 09:10:00', 1)"));
+    exec(QStringLiteral("INSERT INTO Meal (MealType, MealID, MealAmt, MealDate) VALUES ('L', '1001', '2.50', 'x')"));
+    Deposit& w = open();
+    ASSERT_EQ(w.ListDeposit->ListCount(), 3);
+    EXPECT_EQ(w.TotalSaved->text(), QStringLiteral("3"));
+    EXPECT_EQ(w.DepositTotal->text(), QStringLiteral("1,234.50"));
+    EXPECT_EQ(w.ListDeposit->Cell(2, 2), QStringLiteral("1184.50"));
+
+    // Plain double-click: the reference, or a beep.
+    w.ListDeposit->SetListIndex(0);
+    w.ListDeposit_DoubleClick();
+    EXPECT_EQ(ui().lastMessage(), QStringLiteral("Deposit Reference:\r4711"));
+    w.ListDeposit->SetListIndex(1);
+    w.ListDeposit_DoubleClick();
+    EXPECT_EQ(ui().beeps, 1);
+
+    // Shift double-click, cancelled: nothing goes.
+    ui().shift = true;
+    ui().answers.push_back(QStringLiteral("Cancel"));
+    w.ListDeposit->SetListIndex(1);
+    w.ListDeposit_DoubleClick();
+    ASSERT_EQ(ui().questions.size(), 1);
+    EXPECT_EQ(ui().questions.last().message, QStringLiteral("You are about to delete an entry"));
+    EXPECT_EQ(ui().questions.last().explanation,
+              QStringLiteral("Account ID = 1001\rAccount Name = Smith, Anna\rDeposit = 25.00\r"));
+    EXPECT_EQ(ui().questions.last().buttons, QStringList({QStringLiteral("Delete Entry"), QStringLiteral("Cancel")}));
+    EXPECT_EQ(w.ListDeposit->ListCount(), 3);
+
+    // Confirmed: exactly that one of the two equal deposits goes.
+    const QString second = w.ListDeposit->Cell(1, DepositEntry::ColRowId);
+    ui().answers.push_back(QStringLiteral("Delete Entry"));
+    w.ListDeposit->SetListIndex(1);
+    w.ListDeposit_DoubleClick();
+    EXPECT_EQ(w.ListDeposit->ListCount(), 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Meal WHERE MealID = '1001' AND MealType = 'D'")),
+              QStringLiteral("1"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Meal WHERE rowid = ?"), {second}), QStringLiteral("0"));
+    EXPECT_EQ(w.TotalSaved->text(), QStringLiteral("2"));
+    EXPECT_EQ(w.DepositTotal->text(), QStringLiteral("1,209.50"));
+    EXPECT_EQ(QApplication::focusWidget(), w.IDNumber);
+
+    // A deposit accepted since the window opened is deleted just the same.
+    ui().shift = false;
+    type(QStringLiteral("1003"));
+    press(Qt::Key_Tab);
+    type(QStringLiteral("7"));
+    press(Qt::Key_Return);
+    ui().shift = true;
+    ui().answers.push_back(QStringLiteral("Delete Entry"));
+    w.ListDeposit->SetListIndex(0);
+    w.ListDeposit_DoubleClick();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Meal WHERE MealID = '1003'")), QStringLiteral("0"));
+    EXPECT_EQ(w.ListDeposit->ListCount(), 2);
+
+    // No row selected: a beep.
+    const int beeps = ui().beeps;
+    w.ListDeposit->SetListIndex(-1);
+    w.ListDeposit_DoubleClick();
+    EXPECT_EQ(ui().beeps, beeps + 1);
+
+    // "Refresh Transactions" shows another station's deposit; the count and total wait.
+    exec(QStringLiteral("INSERT INTO Meal (MealType, MealID, MealAmt, MealDate) VALUES ('D3', '-5', '4', '2026-12-16 11:00:00')"));
+    w.BevelButton1->click();
+    ASSERT_EQ(w.ListDeposit->ListCount(), 3);
+    EXPECT_EQ(w.TotalSaved->text(), QStringLiteral("2"));
+    // The "ID" heading sorts by number: bulk accounts, then families, then students.
+    w.ListDeposit->SortColumn(0);
+    EXPECT_EQ(w.ListDeposit->Cell(0, 0), QStringLiteral("-5"));
+    EXPECT_EQ(w.ListDeposit->Cell(1, 0), QStringLiteral("F57"));
+    EXPECT_EQ(w.ListDeposit->Cell(2, 0), QStringLiteral("1001"));
+}
+
+TEST_F(DepositWindowTest, NameSearchFromTheKeyboard)
+{
+    Deposit& w = open();
+    w.FindName->setFocus();
+    settle();
+    type(QStringLiteral("sm"));
+    EXPECT_EQ(w.FindName->text(), QStringLiteral("sm"));
+    EXPECT_EQ(w.FindName->selectedText(), QStringLiteral("sm"));
+    ASSERT_EQ(w.StudentList->ListCount(), 3);
+    type(QStringLiteral("i"));
+    EXPECT_EQ(w.FindName->text(), QStringLiteral("smi"));
+    ASSERT_EQ(w.StudentList->ListCount(), 1);
+    press(Qt::Key_Backspace, QString(QChar(8)));
+    EXPECT_TRUE(w.FindName->text().isEmpty());
+    EXPECT_EQ(w.StudentList->ListCount(), 7);
+    type(QStringLiteral("O'"));
+    ASSERT_EQ(w.StudentList->ListCount(), 1);
+    press(Qt::Key_Tab, QString(QChar(9)));
+    EXPECT_TRUE(w.FindName->text().isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), w.IDNumber);
+    EXPECT_EQ(w.StudentList->ListCount(), 1);
+
+    // Double-click on a name calls its account up and moves on to the amount.
+    w.StudentList->SetListIndex(0);
+    w.StudentList_DoubleClick();
+    EXPECT_EQ(w.IDNumber->text(), QStringLiteral("1003"));
+    EXPECT_EQ(panel(w), QStringLiteral("O'Brien, Kate\nCurrent Balance = .00\n"));
+    EXPECT_EQ(QApplication::focusWidget(), w.DepositAmount);
+    const int beeps = ui().beeps;
+    w.StudentList->SetListIndex(-1);
+    w.StudentList_DoubleClick();
+    EXPECT_EQ(ui().beeps, beeps + 1);
+}
+
+TEST_F(DepositWindowTest, CloseWritesTheBackupAndResetsTheRunSelectors)
+{
+    a().ActLike = 0;
+    Deposit& w = open();
+    type(QStringLiteral("1001"));
+    press(Qt::Key_Tab);
+    type(QStringLiteral("25"));
+    press(Qt::Key_Return);
+    w.ListDeposit->SetListIndex(-1);
+    w.close();
+    settle();
+    EXPECT_FALSE(Deposit::exists());
+    EXPECT_EQ(a().trans, QString());
+    EXPECT_EQ(a().WhichWindow, 0);
+    EXPECT_EQ(a().D, 1);
+    EXPECT_EQ(shell().menuOnCalls, 1);
+    EXPECT_FALSE(a().WndDepositT.isEmpty());
+    const QStringList files = QDir(backupFolder()).entryList(QDir::Files);
+    ASSERT_EQ(files, QStringList{QStringLiteral("Deposit-2026-12-16 10_30_00.txt")});
+    QFile f(QDir(backupFolder()).filePath(files.first()));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines.at(1), QStringLiteral("25.00\t1001\tSmith, Anna\t\tD\t2026-12-16 10:30:00\t\t"));
+    EXPECT_TRUE(ui().messages.isEmpty());
+}
+
+TEST_F(DepositWindowTest, OneWindowItsLayoutAndTheLauncher)
+{
+    Deposit& w = open();
+    EXPECT_EQ(&Deposit::instance(), &w);
+    EXPECT_EQ(w.width(), 775);
+    EXPECT_EQ(w.IDNumber->geometry(), QRect(84, 67, 80, 22));
+    EXPECT_EQ(w.ListDeposit->columnCount(), DepositEntry::ColumnCount);
+    EXPECT_EQ(w.ListDeposit->Heading(3), QStringLiteral("Entry Time"));
+    w.resize(700, 500);
+    settle();
+    EXPECT_EQ(w.IDNumber->geometry().topLeft(), QPoint(75, 58));
+
+    WindowDirectory directory;
+    EXPECT_TRUE(directory.available(QStringLiteral("Deposit")));
+    EXPECT_TRUE(directory.isOpen(QStringLiteral("Deposit")));
+}
+
+}  // namespace
