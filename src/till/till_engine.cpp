@@ -124,6 +124,20 @@ void TillEngine::UpdateState()
     }
 }
 
+void TillEngine::ModeButtonPressed(int mode, bool compactRow)
+{
+    if (mode < 1 || mode > 3)
+        return;
+    ModeButton* row[] = {compactRow ? &MealBtn2 : &MealBtn, compactRow ? &Milkbtn2 : &Milkbtn,
+                         compactRow ? &AlaBtn2 : &AlaBtn};
+    for (int i = 0; i < 3; ++i)
+        row[i]->value = i + 1 == mode;
+    transaction = mode;
+    m_host->focusEntry();
+    if (!compactRow)
+        UpdateState();
+}
+
 TillEngine::ModeButton& TillEngine::meal()
 {
     return app().smallWindow ? MealBtn2 : MealBtn;

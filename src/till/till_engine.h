@@ -102,6 +102,9 @@ public:
     static QString FilterNumber(const QString& text);
     void ClearEnter();
     void UpdateState();
+    // A mode button pressed (1 Meal, 2 Milk, 3 Ala Carte) on the full-size or the compact row:
+    // it goes down, the other two of its row go up, and the mode follows.
+    void ModeButtonPressed(int mode, bool compactRow);
     void SaveLunch() {}
 
     // ---- Writing the visit ----
