@@ -81,7 +81,7 @@ bool TillEngine::Close()
     const bool written = Flush();
     if (app().ending())
         return written;
-    if (QDir(app().ExternalsLocation).exists() && !app().ExternalsLocation.isEmpty())
+    if (!app().ExternalsLocation.isEmpty() && QDir(app().ExternalsLocation).exists())
         BackupMeal();
     else
         app().ui().message(QStringLiteral("Unable to save backup for meal entries."));

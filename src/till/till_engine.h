@@ -16,7 +16,8 @@ public:
     virtual ~TillHost() = default;
     // The entry field takes the keyboard focus.
     virtual void focusEntry() {}
-    // The entry field's text is selected, so the next scan or key replaces it.
+    // The entry field's text is selected (the focus stays where it is), so the next scan or key
+    // replaces it.
     virtual void selectEntryText() {}
     // The date of the till's calendar (CalendarDate1): the date of the entries it writes.
     virtual QDate calendarDate();
