@@ -1,0 +1,347 @@
+// The till's engine: the opening and closing share, and the entry interpreter.
+#include "till/till_engine.h"
+
+#include "app/app.h"
+#include "store/vrn.h"
+#include "till/student_buffer.h"
+
+#include <QDir>
+#include <cmath>
+
+const QString TillEngine::NoSuchID = QStringLiteral("ID number does not exist. Try again!!!");
+const QString TillEngine::UsedTwice = QStringLiteral("Account has been used more than once!!\r");
+const QString TillEngine::NotSaved =
+    QStringLiteral("The entries of this account were not saved. They are still on screen: try again.");
+
+QDate TillHost::calendarDate()
+{
+    return app().clock().today();
+}
+
+TillEngine::TillEngine()
+{
+    MealBtn.value = true;
+    MealBtn2.value = true;
+    Entry = QStringLiteral("Entry");
+}
+
+TillEngine::~TillEngine() = default;
+
+void TillEngine::setHost(TillHost* host)
+{
+    m_host = host ? host : &m_nullHost;
+}
+
+void TillEngine::setBufferList(TillEntryList* list)
+{
+    m_list = list ? list : &m_ownList;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Opening and closing
+// ---------------------------------------------------------------------------------------------
+
+void TillEngine::setOpeningModes()
+{
+    const bool ala = app().NoLunchDefault;
+    for (auto [m, k, a] : {std::tuple{&MealBtn, &Milkbtn, &AlaBtn}, std::tuple{&MealBtn2, &Milkbtn2, &AlaBtn2}}) {
+        m->value = !ala;
+        k->value = false;
+        a->value = ala;
+    }
+    UpdateState();
+}
+
+void TillEngine::Open()
+{
+    App& a = app();
+    Trans = a.trans.left(1).toUpper();
+    setOpeningModes();
+    transaction = 1;
+    IDValue = 0;
+    RecordExists = 0;
+    TransNumber = 0;
+    KeepDefault = false;
+    ClearLunch();
+    Entry = QStringLiteral("Entry");
+    LoadBufferList();
+    PopulateTeacher();
+    CreateStuffBackup();
+}
+
+void TillEngine::LoadBufferList()
+{
+    if (app().RDB)
+        app().RDB->GetLunchData(Trans, *m_list);
+    refreshTotalEntries();
+}
+
+bool TillEngine::Close()
+{
+    const bool written = Flush();
+    if (app().ending())
+        return written;
+    if (!app().ExternalsLocation.isEmpty() && QDir(app().ExternalsLocation).exists())
+        BackupMeal();
+    else
+        app().ui().message(QStringLiteral("Unable to save backup for meal entries."));
+    return written;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Small operations
+// ---------------------------------------------------------------------------------------------
+
+bool TillEngine::isStr(const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    const char16_t c = text.at(0).unicode();
+    return (c >= 65 && c <= 90) || (c >= 97 && c <= 122);
+}
+
+QString TillEngine::FilterNumber(const QString& text)
+{
+    QString digits;
+    for (QChar c : text) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digits += c;
+    }
+    return digits;
+}
+
+void TillEngine::ClearEnter()
+{
+    EnterID.clear();
+    m_host->focusEntry();
+}
+
+void TillEngine::UpdateState()
+{
+    for (ModeButton* b : {&MealBtn, &Milkbtn, &AlaBtn}) {
+        b->bold = b->value;
+        b->textSize = b->value ? 16 : 12;
+    }
+}
+
+void TillEngine::ModeButtonPressed(int mode, bool compactRow)
+{
+    if (mode < 1 || mode > 3)
+        return;
+    ModeButton* row[] = {compactRow ? &MealBtn2 : &MealBtn, compactRow ? &Milkbtn2 : &Milkbtn,
+                         compactRow ? &AlaBtn2 : &AlaBtn};
+    for (int i = 0; i < 3; ++i)
+        row[i]->value = i + 1 == mode;
+    transaction = mode;
+    m_host->focusEntry();
+    if (!compactRow)
+        UpdateState();
+}
+
+TillEngine::ModeButton& TillEngine::meal()
+{
+    return app().smallWindow ? MealBtn2 : MealBtn;
+}
+
+TillEngine::ModeButton& TillEngine::milk()
+{
+    return app().smallWindow ? Milkbtn2 : Milkbtn;
+}
+
+TillEngine::ModeButton& TillEngine::ala()
+{
+    return app().smallWindow ? AlaBtn2 : AlaBtn;
+}
+
+void TillEngine::setMode(int mode)
+{
+    meal().value = mode == 1;
+    milk().value = mode == 2;
+    ala().value = mode == 3;
+    // The full-size buttons show the mode in their typeface as soon as it changes.
+    if (!app().smallWindow)
+        UpdateState();
+}
+
+bool TillEngine::accountOpen() const
+{
+    return std::trunc(NumericValue(ID)) > 0;
+}
+
+void TillEngine::appendWarning(const QString& line)
+{
+    Warning += line;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The interpreter
+// ---------------------------------------------------------------------------------------------
+
+bool TillEngine::EnterKey()
+{
+    if (NumericValue(Meals) > 0 && EnterID.compare(ID, Qt::CaseInsensitive) == 0 && !app().ui().controlDown()) {
+        // A second scan of the account on screen is not a second meal unless the cashier holds
+        // Control; the refused text is selected so that the next scan does not append to it.
+        app().ui().beep();
+        m_host->selectEntryText();
+        m_host->focusEntry();
+        return false;
+    }
+    ProcessIDField();
+    return true;
+}
+
+void TillEngine::ProcessIDField()
+{
+    if (EnterID.isEmpty()) {
+        app().ui().beep();
+        m_host->focusEntry();
+        return;
+    }
+    if (meal().value)
+        transaction = 1;
+    if (milk().value)
+        transaction = 2;
+    if (ala().value)
+        transaction = 3;
+    doLunch(EnterID);
+    m_host->focusEntry();
+}
+
+void TillEngine::doLunch(const QString& entry)
+{
+    App& a = app();
+    auto is = [&entry](const char* word) { return entry.compare(QLatin1String(word), Qt::CaseInsensitive) == 0; };
+
+    IDValue = static_cast<qint64>(std::trunc(NumericValue(ID)));
+
+    // Word commands, with or without an open account.
+    if (is("MILK") || is("REG") || is("ALA")) {
+        transaction = is("MILK") ? 2 : is("REG") ? 1 : 3;
+        setMode(static_cast<int>(transaction));
+        ClearEnter();
+        return;
+    }
+    if (is("SHOW")) {
+        ShowBal(CheckBalance());
+        ClearEnter();
+        return;
+    }
+    if (is("SAVE")) {
+        // The word does what the Save buttons do: the visit on screen is written.
+        Flush();
+        SaveLunch();
+        ClearEnter();
+        return;
+    }
+    if (is("MKC")) {
+        m_host->focusEntry();
+        if (ShowChange())
+            m_host->focusTendered();
+        // The word stays in the field, selected, so the next scan replaces it.
+        m_host->selectEntryText();
+        return;
+    }
+    if (is("CLR")) {
+        ClearLunch();
+        ClearEnter();
+        return;
+    }
+    if (is("KPD") || is("CLD")) {
+        KeepDefault = is("KPD");
+        ClearEnter();
+        return;
+    }
+
+    // The open account entered again: one more of the mode's item.
+    if (!ID.isEmpty() && NumericValue(entry) == NumericValue(ID)) {
+        if (transaction == 1)
+            IncMeals();
+        else if (transaction == 2)
+            IncMilk();
+        closingSteps();
+        return;
+    }
+
+    // A letter or a word for the open account.
+    if (isStr(entry)) {
+        if (IDValue < 1) {
+            Warning = NoSuchID;
+            a.ui().beep();
+            EnterID.clear();
+            m_host->focusEntry();
+        } else if (is("CLTR")) {
+            ClearLunch();
+            ClearEnter();
+            return;
+        } else if (is("AMK")) {
+            IncMilk();
+        } else if (is("AML")) {
+            IncMeals();
+        } else if (entry.size() == 1) {
+            AddItem();
+        } else {
+            EnterID.clear();
+            a.ui().beep();
+            m_host->focusEntry();
+        }
+        closingSteps();
+        return;
+    }
+
+    // An account ID. It is looked up first; the buffers take the new account only when it can be
+    // called up and the visit on screen has been written, so a miss leaves the open account whole.
+    const StudentBuffer before = StudentBuffer::take();
+    const qint64 found = a.RDB ? a.RDB->GetSingleLunch(FilterNumber(entry)) : -1;
+    if (found == -1) {
+        before.restore();
+        Warning = NoSuchID;
+        a.ui().beep();
+        a.ui().beep();
+        EnterID.clear();
+        m_host->focusEntry();
+        return;
+    }
+    const StudentBuffer called = StudentBuffer::take();
+    if (!Flush()) {
+        // The visit on screen could not be written: it stays open and the new account is not
+        // called up.
+        before.restore();
+        EnterID.clear();
+        m_host->focusEntry();
+        return;
+    }
+    called.restore();
+    if (a.ending())
+        return;
+    RecordExists = found;
+    BreakBlock();
+    if (a.ShowStatus)
+        ShowStudentStatus();
+    if (a.FlagShowPic)
+        LPicture = a.pict;
+    if (a.FlagShowNotes)
+        EFNotes = a.Notes;
+    ID = a.ID;
+    name = a.Last + QStringLiteral(", ") + a.First;
+    if (transaction == 1)
+        IncMeals();
+    else if (transaction == 2)
+        IncMilk();
+    closingSteps();
+}
+
+void TillEngine::closingSteps()
+{
+    if (!KeepDefault) {
+        const bool ala = app().NoLunchDefault;
+        meal().value = !ala;
+        milk().value = false;
+        this->ala().value = ala;
+        if (!app().smallWindow)
+            UpdateState();
+    }
+    CheckWarning();
+    EnterID.clear();
+    m_host->focusEntry();
+}

@@ -1,0 +1,148 @@
+// Counting meals, milks and a la carte items on screen, the till's money text, the clearing of
+// the open account's display, the class filter and the removal of a listed entry.
+#include "till/till_engine.h"
+
+#include "app/app.h"
+#include "store/vrn.h"
+
+#include <cmath>
+
+namespace {
+
+QString plusOne(const QString& count)
+{
+    return QString::number(static_cast<qint64>(std::trunc(NumericValue(count))) + 1);
+}
+
+}  // namespace
+
+void TillEngine::IncMeals()
+{
+    const QString& kind = app().Transaction;
+    bool counted = false;
+    if (kind.compare(QLatin1String("Lunch"), Qt::CaseInsensitive) == 0) {
+        counted = CheckBlockLunch();
+    } else if (kind.compare(QLatin1String("Breakfast"), Qt::CaseInsensitive) == 0) {
+        counted = CheckBlockBreak();
+    } else if (kind.compare(QLatin1String("Snack"), Qt::CaseInsensitive) == 0) {
+        counted = true;  // snacks have no block flag
+    }
+    if (counted) {
+        Meals = plusOne(Meals);
+        dupLoop();
+    }
+    IDValue = static_cast<qint64>(std::trunc(NumericValue(ID)));
+}
+
+void TillEngine::IncMilk()
+{
+    if (CheckBlockMilk()) {
+        Milk = plusOne(Milk);
+        dupLoop();
+    }
+    IDValue = static_cast<qint64>(std::trunc(NumericValue(ID)));
+}
+
+void TillEngine::AddItem()
+{
+    if (!CheckBlockAla())
+        return;
+    if (ID.isEmpty() || EnterID.isEmpty())
+        return;
+    int c = EnterID.at(0).unicode();
+    if (c >= 97 && c <= 122)
+        c -= 32;
+    const int k = c - 65;
+    if (k < 0 || k > 25)
+        return;
+    const App& a = app();
+    AlaList.prepend({EnterID, a.AlaItem.value(k), a.AlaAmt.value(k)});
+    recomputeAlaTotal();
+}
+
+bool TillEngine::RemoveAlaItem(int row)
+{
+    if (row < 0 || row >= AlaList.size())
+        return false;
+    AlaList.removeAt(row);
+    recomputeAlaTotal();
+    return true;
+}
+
+void TillEngine::recomputeAlaTotal()
+{
+    // The total is always the sum of the whole list, never a running figure.
+    double sum = 0;
+    for (const QStringList& item : AlaList)
+        sum += NumericValue(item.value(2));
+    AlaTotal = Dollars(QString::number(sum, 'f', 9));
+    Ala = AlaTotal;
+}
+
+QString TillEngine::Dollars(const QString& text)
+{
+    // Rounded to the cent, half away from zero.
+    return CentsText(CentsValue(text));
+}
+
+QString TillEngine::CentsText(qint64 cents)
+{
+    // Plain decimals with a digit before the point; never an exponent.
+    const qint64 magnitude = cents < 0 ? -cents : cents;
+    QString out = QString::number(magnitude / 100) + QLatin1Char('.') +
+                  QString::number(magnitude % 100).rightJustified(2, QLatin1Char('0'));
+    if (cents < 0)
+        out.prepend(QLatin1Char('-'));
+    return out;
+}
+
+void TillEngine::ClearLunch()
+{
+    EnterID.clear();
+    efBal.clear();
+    Ala.clear();
+    AlaTotal.clear();
+    Dep.clear();
+    ID.clear();
+    LPicture = QImage();
+    Meals.clear();
+    Milk.clear();
+    name.clear();
+    Status.clear();
+    Warning.clear();
+    EFNotes.clear();
+    AlaCarteSTR.clear();
+    AlaList.clear();
+    // The caption "Entry" beside the entry field is not part of the open account and stays.
+}
+
+void TillEngine::PopulateTeacher()
+{
+    if (app().RDB)
+        app().RDB->TeachersPopulate();
+    ShowClass = QStringList{QStringLiteral("Show All")};
+    const QStringList& teachers = app().Teachers;
+    for (int i = 1; i < teachers.size(); ++i)
+        ShowClass << teachers.at(i);
+}
+
+bool TillEngine::DeleteEntry(int row)
+{
+    App& a = app();
+    if (row < 0 || row >= m_list->rowCount() || !a.RDB)
+        return false;
+    const qint64 rowId = m_list->cell(row, VRN::TillRowIdColumn).toLongLong();
+    const bool removed = a.RDB->DeleteMealItem(Trans, m_list->cell(row, 0), m_list->cell(row, 3),
+                                               static_cast<qint64>(std::trunc(NumericValue(m_list->cell(row, 5)))),
+                                               m_list->cell(row, 2), rowId);
+    if (removed)
+        m_list->removeRow(row);
+    refreshTotalEntries();
+    ShowBal(CheckBalance());
+    return removed;
+}
+
+void TillEngine::refreshTotalEntries()
+{
+    TotalEntries = QString::number(m_list->rowCount());
+}

@@ -1,0 +1,125 @@
+// Writing the open account's visit as pending entries, and the make-change hand-off.
+#include "till/till_engine.h"
+
+#include "app/app.h"
+#include "store/account_support.h"
+#include "store/vrn.h"
+#include "till/student_buffer.h"
+
+#include <cmath>
+
+QString TillEngine::entryDateTime() const
+{
+    // The calendar's date with the time of day of the moment of writing.
+    return m_host->calendarDate().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
+           app().clock().now().time().toString(QStringLiteral("HH:mm:ss"));
+}
+
+bool TillEngine::Flush()
+{
+    App& a = app();
+    bool written = true;
+
+    // Each entry leaves the screen as soon as it is stored, so a failure leaves on screen exactly
+    // what is still to be written.
+    const qint64 meals = static_cast<qint64>(std::trunc(NumericValue(Meals)));
+    for (qint64 j = 1; written && j <= meals; ++j) {
+        if (Stuff(QStringLiteral("Meal"), QStringLiteral("1")))
+            Meals = j == meals ? QString() : QString::number(meals - j);
+        else
+            written = false;
+    }
+    const qint64 milks = static_cast<qint64>(std::trunc(NumericValue(Milk)));
+    for (qint64 j = 1; written && j <= milks; ++j) {
+        if (Stuff(QStringLiteral("Milk"), QStringLiteral("2")))
+            Milk = j == milks ? QString() : QString::number(milks - j);
+        else
+            written = false;
+    }
+    if (written && NumericValue(Ala) > 0.009) {
+        AlaCarteSTR = QString::number(AlaList.size()) + QStringLiteral(":::");
+        for (const QStringList& item : AlaList) {
+            const QString price = NumericValue(item.value(2)) < 0.009 ? QStringLiteral("0") : item.value(2);
+            AlaCarteSTR += item.value(0) + QStringLiteral(":*:") + item.value(1) + QStringLiteral(":*:") + price +
+                           QStringLiteral(":::");
+        }
+        if (Stuff(Ala, QStringLiteral("3"))) {
+            AlaList.clear();
+            Ala.clear();
+            AlaTotal.clear();
+        } else {
+            written = false;
+        }
+        AlaCarteSTR.clear();
+    }
+    if (written && NumericValue(Dep) > 0.009 && accountOpen()) {
+        QString depositID = ID;
+        if (a.DepositInFamily && a.RDB) {
+            // The family of the account being written; the buffers already hold the account just
+            // called up, so they are put back afterwards. An account that is gone keeps its own ID.
+            const StudentBuffer held = StudentBuffer::take();
+            if (a.RDB->GetSingleRecordNoPicture(ID) && NumericValue(a.FamID) > 0)
+                depositID = QStringLiteral("F") + a.FamID;
+            held.restore();
+        }
+        if (a.RDB && a.RDB->DepBulk(depositID, Dep, name) > 0)
+            Dep.clear();
+        else
+            written = false;
+    }
+
+    if (m_backupFailed)
+        reportBackupFailure();
+    if (!written) {
+        Warning = NotSaved;
+        a.ui().beep();
+        return false;
+    }
+    ClearLunch();
+    return true;
+}
+
+bool TillEngine::Stuff(const QString& amount, const QString& code)
+{
+    App& a = app();
+    const QString when = entryDateTime();
+    if (!(std::trunc(NumericValue(ID)) > 0)) {
+        ID.clear();
+        name.clear();
+        refreshTotalEntries();
+        return true;
+    }
+    const qint64 number = TransNumber + 1;
+    const QString shortName = AccountSupport::firstCharacters(name, 29);
+    const qint64 trans = static_cast<qint64>(std::trunc(NumericValue(code)));
+    const qint64 rowId =
+        a.RDB ? a.RDB->AddMealRecord(Trans, amount, ID, shortName, trans, when, number, AlaCarteSTR) : 0;
+    if (rowId <= 0) {
+        refreshTotalEntries();
+        return false;
+    }
+    // Only a stored entry is numbered, listed and copied to the running backup file.
+    TransNumber = number;
+    m_list->insertRow(0, {ID, shortName, amount, when, QString(), QString::number(number), AlaCarteSTR, QString(),
+                          QString::number(rowId)});
+    if (!m_backupFailed)
+        SaveStuffBackupItem(Trans, amount, ID, shortName, trans, when, number, AlaCarteSTR);
+    refreshTotalEntries();
+    return true;
+}
+
+bool TillEngine::ShowChange()
+{
+    App& a = app();
+    if (!accountOpen()) {
+        a.ui().beep();
+        return false;
+    }
+    const qint64 meals = static_cast<qint64>(std::trunc(NumericValue(Meals)));
+    const qint64 milks = static_cast<qint64>(std::trunc(NumericValue(Milk)));
+    qint64 charges = meals * CentsValue(a.FigureMealPrice(a.Transaction)) + milks * CentsValue(a.FigureMilkPrice());
+    if (NumericValue(Ala) >= 0.01)
+        charges += CentsValue(Ala);
+    m_host->showMakeChange(name + QStringLiteral("  #") + ID, App::SDollars(CentsText(charges)));
+    return true;
+}
