@@ -270,7 +270,7 @@ void VRN::MoveAccounts(ProgressSink* progress)
     App& a = app();
     if (!isOpen())
         return;
-    auto rows = RBData->select(QStringLiteral("SELECT rowid, ID FROM Students WHERE ID > 0 ORDER BY rowid"));
+    auto rows = RBData->select(QStringLiteral("SELECT rowid, ID FROM Students WHERE ID > 0 ORDER BY ID"));
     if (!rows) {
         CheckError(QStringLiteral("MoveAccounts"), 1);
         return;

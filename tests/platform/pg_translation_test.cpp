@@ -40,7 +40,10 @@ TEST(PgTranslation, TransactionsAndHousekeeping)
     const Case cases[] = {{"Begin Transaction PostMeal", T::Begin},   {"BEGIN TRANSACTION", T::Begin},
                           {"End Transaction PostDeposit", T::Commit}, {"End Transaction", T::Commit},
                           {"COMMIT TRANSACTION", T::Commit},          {"RollBack Transaction PostMeal", T::Rollback},
-                          {"SET AUTOCOMMIT TO ON;", T::NoOp},        {"VACUUM", T::Vacuum}};
+                          {"SET AUTOCOMMIT TO ON;", T::NoOp},        {"VACUUM", T::Vacuum},
+                          {"SAVEPOINT account_change", T::Savepoint}, {"RELEASE SAVEPOINT account_change", T::Release},
+                          {"release x", T::Release},                  {"ROLLBACK TO SAVEPOINT account_change", T::RollbackTo},
+                          {"ROLLBACK TRANSACTION TO x", T::RollbackTo}};
     for (const auto& c : cases)
         EXPECT_EQ(db::PgConnection::translate(QString::fromUtf8(c.sql)).kind, c.kind) << c.sql;
 }

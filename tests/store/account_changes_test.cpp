@@ -23,16 +23,16 @@ protected:
     {
         addStudent(id, QStringLiteral("Gone"), QStringLiteral("Soon"), {{"FamilyID", 9}});
         exec(QStringLiteral("INSERT INTO History (HistoryID, Trans) VALUES (?, 'L')"), {id});
-        exec(QStringLiteral("INSERT INTO Pictures (PictureID, Image) VALUES (?, x'00')"), {id});
+        exec(QStringLiteral("INSERT INTO Pictures (PictureID, Image) VALUES (?, ?)"), {id, QByteArray(1, '\0')});
         exec(QStringLiteral("INSERT INTO Meal (MealID, MealType) VALUES (?, 'L')"), {QString::number(id)});
         addFamily(9, QStringLiteral("Nine"), familyList);
     }
     int rowsOf(qint64 id)
     {
-        return count(QStringLiteral("SELECT (SELECT count(*) FROM Students WHERE ID = ?1) + (SELECT count(*) FROM "
-                                    "History WHERE HistoryID = ?1) + (SELECT count(*) FROM Pictures WHERE PictureID = "
-                                    "?1) + (SELECT count(*) FROM Meal WHERE MealID = ?2)"),
-                     {id, QString::number(id)});
+        return count(QStringLiteral("SELECT (SELECT count(*) FROM Students WHERE ID = ?) + (SELECT count(*) FROM "
+                                    "History WHERE HistoryID = ?) + (SELECT count(*) FROM Pictures WHERE PictureID = "
+                                    "?) + (SELECT count(*) FROM Meal WHERE MealID = ?)"),
+                     {id, id, id, QString::number(id)});
     }
 };
 

@@ -11,7 +11,7 @@ protected:
         addStudent(105, QStringLiteral("Other"), QStringLiteral("O"), {{"FamilyID", 9}});
         exec(QStringLiteral("INSERT INTO History (HistoryID, Trans) VALUES (10, 'L'), (10, 'D'), (105, 'L')"));
         exec(QStringLiteral("INSERT INTO Meal (MealID, MealType) VALUES ('10', 'L'), ('F9', 'D')"));
-        exec(QStringLiteral("INSERT INTO Pictures (PictureID, Image) VALUES (10, x'01')"));
+        exec(QStringLiteral("INSERT INTO Pictures (PictureID, Image) VALUES (10, ?)"), {QByteArray(1, '\x01')});
         exec(QStringLiteral("INSERT INTO Application (ApplicationLink, ApplicationStatus) VALUES ('10', 'F')"));
         addFamily(9, QStringLiteral("Nine"), QStringLiteral("2:105:10:"));
     }
@@ -19,11 +19,11 @@ protected:
     // Rows that carry an ID, in every table that refers to an account.
     int rowsUnder(qint64 id)
     {
-        return count(QStringLiteral("SELECT (SELECT count(*) FROM Students WHERE ID = ?1) + (SELECT count(*) FROM History "
-                                    "WHERE HistoryID = ?1) + (SELECT count(*) FROM Meal WHERE MealID = ?2) + (SELECT "
-                                    "count(*) FROM Pictures WHERE PictureID = ?1) + (SELECT count(*) FROM Application "
-                                    "WHERE ApplicationLink = ?2)"),
-                     {id, QString::number(id)});
+        return count(QStringLiteral("SELECT (SELECT count(*) FROM Students WHERE ID = ?) + (SELECT count(*) FROM History "
+                                    "WHERE HistoryID = ?) + (SELECT count(*) FROM Meal WHERE MealID = ?) + (SELECT "
+                                    "count(*) FROM Pictures WHERE PictureID = ?) + (SELECT count(*) FROM Application "
+                                    "WHERE ApplicationLink = ?)"),
+                     {id, id, QString::number(id), id, QString::number(id)});
     }
 };
 
@@ -93,7 +93,13 @@ TEST_F(AccountIds, StatusTrackAndLookUps)
     EXPECT_TRUE(rdb().ChangeStatus(QStringLiteral("10"), QStringLiteral("p1")));
     EXPECT_EQ(students(10, QStringLiteral("Status")), QStringLiteral("p1"));
     EXPECT_TRUE(rdb().ChangeTrack(QStringLiteral("10"), QStringLiteral("3")));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT typeof(Track) || Track FROM Students WHERE ID = 10")), QStringLiteral("integer3"));
+    {
+        // Stored as a number, not as text.
+        auto rows = a().RDB->RBData->select(QStringLiteral("SELECT Track FROM Students WHERE ID = 10"));
+        ASSERT_TRUE(rows);
+        EXPECT_EQ(rows->value(0).typeId(), QMetaType::LongLong);
+        EXPECT_EQ(rows->value(0).toLongLong(), 3);
+    }
     EXPECT_FALSE(rdb().ChangeStatus(QStringLiteral("404"), QStringLiteral("F")));
     EXPECT_FALSE(rdb().ChangeTrack(QStringLiteral("-1"), QStringLiteral("-1")));
     EXPECT_EQ(rdb().Gettrack(QStringLiteral("10")), QStringLiteral("3"));
@@ -220,7 +226,7 @@ TEST_F(LetterTemplates, ListLoadSaveAndRemove)
     a().subject = QStringLiteral("Low balance");
     a().Letter = QStringLiteral("Changed");
     ASSERT_TRUE(rdb().DBSaveLetter(QStringLiteral("1")));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT max(ID) || Active || Letter FROM Letters WHERE Subject = 'Low balance'")),
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ID || Active || Letter FROM Letters WHERE Subject = 'Low balance' ORDER BY ID DESC LIMIT 1")),
               QStringLiteral("5YESChanged"));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Letters WHERE ID = 1")), 0);
     ASSERT_TRUE(rdb().DBSaveLetter(QStringLiteral("77")));

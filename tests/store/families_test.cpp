@@ -179,7 +179,7 @@ TEST_F(FamilySync, ListsAreTheAuthority)
     // A second run links what the corrected count now names; a later family wins.
     ASSERT_TRUE(rdb().syncronizeFamilyID());
     EXPECT_EQ(link(103), QStringLiteral("3"));
-    EXPECT_EQ(students(-1, QStringLiteral("ifnull(FamilyID, 'none')")), QStringLiteral("none"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID = -1 AND FamilyID IS NULL")), 1);
 }
 
 TEST_F(FamilySync, NoFamiliesUnlinksEveryone)

@@ -61,6 +61,35 @@ TEST_F(SqlSemanticsTest, RowIdsTransactionsAndCompaction)
     EXPECT_TRUE(c().execute(QStringLiteral("VACUUM")));
 }
 
+// A change of several statements opens a savepoint inside a transaction that another change holds.
+TEST_F(SqlSemanticsTest, SavepointsNestInsideATransaction)
+{
+    ASSERT_TRUE(c().begin());
+    exec(QStringLiteral("INSERT INTO Meal (MealID) VALUES ('outer')"));
+    exec(QStringLiteral("SAVEPOINT change"));
+    exec(QStringLiteral("INSERT INTO Meal (MealID) VALUES ('kept')"));
+    exec(QStringLiteral("SAVEPOINT change"));  // the same name again, inside
+    exec(QStringLiteral("INSERT INTO Meal (MealID) VALUES ('undone')"));
+    EXPECT_FALSE(c().execute(QStringLiteral("INSERT INTO NoSuchTable VALUES (1)")));
+    exec(QStringLiteral("ROLLBACK TO SAVEPOINT change"));
+    exec(QStringLiteral("RELEASE SAVEPOINT change"));
+    exec(QStringLiteral("RELEASE SAVEPOINT change"));
+    EXPECT_FALSE(c().execute(QStringLiteral("RELEASE SAVEPOINT change")));  // none open any more
+    EXPECT_TRUE(c().inTransaction());
+    exec(QStringLiteral("INSERT INTO Meal (MealID) VALUES ('after')"));
+    ASSERT_TRUE(c().commit());
+    EXPECT_EQ(column(QStringLiteral("SELECT MealID FROM Meal ORDER BY rowid")),
+              (QStringList{QStringLiteral("outer"), QStringLiteral("kept"), QStringLiteral("after")}));
+
+    // Outside a transaction a savepoint opens one, and releasing it commits.
+    exec(QStringLiteral("SAVEPOINT alone"));
+    EXPECT_TRUE(c().inTransaction());
+    exec(QStringLiteral("DELETE FROM Meal"));
+    exec(QStringLiteral("RELEASE SAVEPOINT alone"));
+    EXPECT_FALSE(c().inTransaction());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Meal")), QStringLiteral("0"));
+}
+
 TEST_F(SqlSemanticsTest, TablesAndColumnsAreListed)
 {
     auto tables = c().tableList();

@@ -68,10 +68,27 @@ protected:
         return bytes;
     }
 
-    // Makes every statement of a kind on a table fail, as a full disk or a damaged file would.
+    // Makes every statement of a kind (INSERT, UPDATE, DELETE) on a table fail, as a full disk or a
+    // damaged file would; stopFailing() lets them through again.
     void failOn(const QString& event, const QString& table)
     {
-        exec(QStringLiteral("CREATE TRIGGER fail_%1_%2 BEFORE %1 ON %2 BEGIN SELECT RAISE(ABORT, 'refused'); END")
-                 .arg(event, table));
+        const QString name = QStringLiteral("fail_%1_%2").arg(event, table);
+        if (onServer()) {
+            exec(QStringLiteral("CREATE FUNCTION %1() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'refused'; END $$ "
+                                "LANGUAGE plpgsql").arg(name));
+            exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW EXECUTE FUNCTION %1()").arg(name, event, table));
+        } else {
+            exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                     .arg(name, event, table));
+        }
+    }
+
+    void stopFailing(const QString& event, const QString& table)
+    {
+        const QString name = QStringLiteral("fail_%1_%2").arg(event, table);
+        if (onServer())
+            exec(QStringLiteral("DROP TRIGGER %1 ON %2").arg(name, table));
+        else
+            exec(QStringLiteral("DROP TRIGGER %1").arg(name));
     }
 };

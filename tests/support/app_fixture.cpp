@@ -1,6 +1,7 @@
 #include "support/app_fixture.h"
 
 #include "platform/db/pg_connection.h"
+#include "platform/db/sqlite_connection.h"
 #include "store/server_schema.h"
 #include "store/vrn.h"
 
@@ -120,6 +121,50 @@ void AppFixture::refuseInserts(const QString& table, const QString& column, cons
         exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 WHEN NEW.%2 = '%3' "
                             "BEGIN SELECT RAISE(ABORT, 'refused'); END").arg(table, column, value));
     }
+}
+
+std::unique_ptr<db::Connection> AppFixture::otherStation()
+{
+    if (onServer()) {
+        auto connection = std::make_unique<db::PgConnection>();
+        if (!connection->connect(testServerParameters(a().RdbDataFile))) {
+            ADD_FAILURE() << "A second connection to the server failed: " << connection->errorMessage().toStdString();
+            return nullptr;
+        }
+        return connection;
+    }
+    auto connection = std::make_unique<db::SqliteConnection>();
+    if (!connection->open(programFile(a().RdbDataFile), false, {})) {
+        ADD_FAILURE() << "A second connection to the data file failed: " << connection->errorMessage().toStdString();
+        return nullptr;
+    }
+    return connection;
+}
+
+bool AppFixture::hasIndex(const QString& name)
+{
+    if (onServer())
+        return scalar(QStringLiteral("SELECT count(*) FROM pg_indexes WHERE schemaname = current_schema() AND "
+                                     "indexname = lower(?)"),
+                      {name}) == QLatin1String("1");
+    return scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ?"), {name}) ==
+           QLatin1String("1");
+}
+
+QString AppFixture::queryPlan(const QString& sql)
+{
+    if (!onServer())
+        return runSqlite3(programFile(a().RdbDataFile), QStringLiteral("EXPLAIN QUERY PLAN ") + sql + QLatin1Char(';'));
+    auto other = otherStation();
+    if (!other)
+        return {};
+    EXPECT_TRUE(other->execute(QStringLiteral("SET enable_seqscan = off"))) << other->errorMessage().toStdString();
+    auto rows = other->select(QStringLiteral("EXPLAIN ") + sql);
+    EXPECT_TRUE(rows) << other->errorMessage().toStdString();
+    QStringList lines;
+    for (int r = 0; rows && r < rows->rowCount(); ++r)
+        lines << rows->at(r, 0).toString();
+    return lines.join(QLatin1Char('\n'));
 }
 
 QString AppFixture::dump(const QString& table)

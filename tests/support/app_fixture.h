@@ -60,6 +60,14 @@ protected:
     QString createServerDatabase();
     // Makes inserts of the given value into a table fail, to show what a failing statement does.
     void refuseInserts(const QString& table, const QString& column, const QString& value);
+    // A connection of its own to the open database, as another station has.
+    std::unique_ptr<db::Connection> otherStation();
+    // Whether the open database has an index of this name.
+    bool hasIndex(const QString& name);
+    // How the database would run a query, as the engine describes it (the names of the indexes it
+    // would use appear in it). On the server, reading the whole table is ruled out first, so an
+    // index that could serve the query shows even on a small table.
+    QString queryPlan(const QString& sql);
     // Every row of a table as text (columns joined by "|", rows by "\n"), in row-id order.
     QString dump(const QString& table);
     // Runs a statement on the open data file and fails the test when it fails.

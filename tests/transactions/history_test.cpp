@@ -32,7 +32,7 @@ TEST_F(HistoryRows, StaleErrorThenTryAgainSucceeds)
     failOn("INSERT", "History");
     EXPECT_EQ(rdb().AddMealDepositHistoryRecord("101", "", "D", "5.00", "5.00", "x", "", "ref2", 0, ""), 0);
     EXPECT_TRUE(ui().shown("AddMealDepositHistoryRecord"));
-    exec("DROP TRIGGER fail_INSERT_History");
+    stopFailing("INSERT", "History");
     EXPECT_EQ(rdb().AddMealDepositHistoryRecord("101", "", "D", "5.00", "5.00", "x", "", "ref2", 0, ""), 1);
     EXPECT_EQ(count("SELECT count(*) FROM History"), 2);
 }
@@ -91,8 +91,7 @@ TEST_F(HistoryQueries, CheckdupHist)
     for (const Case& c : cases)
         EXPECT_EQ(rdb().CheckdupHist(QString::fromLatin1(c.reference)), c.duplicate) << "'" << c.reference << "'";
     // The test finds the reference through its index, not by reading every row.
-    const QString plan = runSqlite3(programFile("ZRD2011.vrn"),
-                                    "EXPLAIN QUERY PLAN SELECT rowid FROM History WHERE AlaCarte = 'x' LIMIT 1;");
+    const QString plan = queryPlan("SELECT rowid FROM History WHERE AlaCarte = 'x' LIMIT 1");
     EXPECT_TRUE(plan.contains("history_alacarte_index")) << plan.toStdString();
 }
 
@@ -212,9 +211,8 @@ TEST_F(TransactionsFixture, UpgradeAddsTheLookupIndexesToAnOlderFile)
         exec(QStringLiteral("DROP INDEX %1").arg(QLatin1String(index)));
     rdb().UpdateTables();
     rdb().UpdateTables();  // a second start finds them in place
-    EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name IN "
-                    "('meal_mealid_index', 'history_alacarte_index', 'pictures_pictureid_index')"),
-              3);
+    for (const char* index : {"meal_mealid_index", "history_alacarte_index", "pictures_pictureid_index"})
+        EXPECT_TRUE(hasIndex(QLatin1String(index))) << index;
     EXPECT_TRUE(ui().messages.isEmpty());
 }
 

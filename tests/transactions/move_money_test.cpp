@@ -123,7 +123,7 @@ TEST_F(MoveMoney, AFailedWriteMovesNothing)
     addStudent(101, "Doe", "Jo", {{"Balance", 4.0}});
     addStudent(102, "Doe", "Al", {{"Balance", 1.0}});
     addFamily(12, "Doe", "2:101:102:");
-    exec("CREATE TRIGGER refuse_family BEFORE INSERT ON Meal WHEN NEW.MealID LIKE 'F%' BEGIN SELECT RAISE(ABORT, 'full'); END");
+    refuseInserts("Meal", "MealID", "F12");
     rdb().MoveMoney();
     EXPECT_EQ(count("SELECT count(*) FROM Meal"), 0);
     EXPECT_TRUE(ui().shown("No money was moved"));

@@ -1,6 +1,5 @@
 #include "transactions_fixture.h"
 
-#include "platform/db/sqlite_connection.h"
 
 namespace {
 
@@ -45,10 +44,10 @@ TEST_F(MealPosting, AChangeMadeMeanwhileByAnotherStationIsKept)
     addFamily(12, "Doe", "1:101:", {{"Family_Amt", 50.0}});
     ASSERT_TRUE(rdb().GetSingleRecord("101"));
     {
-        db::SqliteConnection other;
-        ASSERT_TRUE(other.open(programFile("ZRD2011.vrn"), false, {}));
-        ASSERT_TRUE(other.execute("UPDATE Students SET Balance = 7.5, Lunches = 1 WHERE ID = 101"));
-        ASSERT_TRUE(other.execute("UPDATE Families SET Family_Amt = 40 WHERE FamilyID = 12"));
+        auto other = otherStation();
+        ASSERT_TRUE(other);
+        ASSERT_TRUE(other->execute("UPDATE Students SET Balance = 7.5, Lunches = 1 WHERE ID = 101"));
+        ASSERT_TRUE(other->execute("UPDATE Families SET Family_Amt = 40 WHERE FamilyID = 12"));
     }
     rdb().SectionBeginPostMeal();
     EXPECT_EQ(rdb().PostStudentMeal("101", lunchAt("2.50")), VRN::PostResult::Posted);

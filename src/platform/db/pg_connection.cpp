@@ -220,6 +220,12 @@ PgConnection::Translation PgConnection::translate(const QString& sql)
     static const QRegularExpression alterRe(QStringLiteral("^ALTER\\s+TABLE\\s+(\\w+)\\s+ADD\\s+(COLUMN\\s+)?(\\w+)\\s+(.*)$"),
                                             QRegularExpression::CaseInsensitiveOption |
                                                 QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression savepointRe(QStringLiteral("^SAVEPOINT\\s+([A-Za-z_][A-Za-z0-9_]*)$"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression releaseRe(QStringLiteral("^RELEASE(\\s+SAVEPOINT)?\\s+([A-Za-z_][A-Za-z0-9_]*)$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression rollbackToRe(
+        QStringLiteral("^ROLLBACK(\\s+TRANSACTION)?\\s+TO(\\s+SAVEPOINT)?\\s+([A-Za-z_][A-Za-z0-9_]*)$"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression insertRe(QStringLiteral("^INSERT\\s+INTO\\b"), QRegularExpression::CaseInsensitiveOption);
     if (beginRe.match(s).hasMatch()) {
         t.kind = Translation::Begin;
@@ -231,6 +237,21 @@ PgConnection::Translation PgConnection::translate(const QString& sql)
     }
     if (rollbackRe.match(s).hasMatch()) {
         t.kind = Translation::Rollback;
+        return t;
+    }
+    if (auto m = savepointRe.match(s); m.hasMatch()) {
+        t.kind = Translation::Savepoint;
+        t.savepoint = m.captured(1).toLower();
+        return t;
+    }
+    if (auto m = releaseRe.match(s); m.hasMatch()) {
+        t.kind = Translation::Release;
+        t.savepoint = m.captured(2).toLower();
+        return t;
+    }
+    if (auto m = rollbackToRe.match(s); m.hasMatch()) {
+        t.kind = Translation::RollbackTo;
+        t.savepoint = m.captured(3).toLower();
         return t;
     }
     if (autocommitRe.match(s).hasMatch()) {
@@ -355,6 +376,8 @@ void PgConnection::close()
         m_conn = nullptr;
     }
     m_prepared.clear();
+    m_savepoints.clear();
+    m_savepointBegan = false;
 }
 
 void PgConnection::failFromConnection(qint64 code)
@@ -442,6 +465,10 @@ std::unique_ptr<PgConnection::Result> PgConnection::run(const QString& sql, cons
             return nullptr;
         clearError();
         return std::make_unique<Result>();
+    case Translation::Savepoint:
+    case Translation::Release:
+    case Translation::RollbackTo:
+        return savepointStatement(t) ? std::make_unique<Result>() : nullptr;
     case Translation::Statement:
         break;
     }
@@ -530,6 +557,45 @@ std::unique_ptr<PgConnection::Result> PgConnection::run(const QString& sql, cons
     Q_UNUSED(wantRows);
     clearError();
     return result;
+}
+
+// Savepoints run as the data file runs them. They are never wrapped in the guard of a single
+// statement (releasing the guard would release them too), and a name that is not open is refused
+// here, since on the server a failed savepoint statement would spoil the whole transaction.
+bool PgConnection::savepointStatement(const Translation& t)
+{
+    const QByteArray name = t.savepoint.toLatin1();  // a plain word: the pattern allows nothing else
+    if (t.kind == Translation::Savepoint) {
+        if (!inTransaction()) {
+            if (!begin())
+                return false;
+            m_savepointBegan = true;
+        }
+        if (!simple(QByteArray("SAVEPOINT " + name).constData()))
+            return false;
+        m_savepoints << t.savepoint;
+        clearError();
+        return true;
+    }
+    const qsizetype at = m_savepoints.lastIndexOf(t.savepoint);
+    if (at < 0 || !inTransaction()) {
+        setError(true, 1, QStringLiteral("no such savepoint: ") + t.savepoint);
+        return false;
+    }
+    if (t.kind == Translation::RollbackTo) {
+        if (!simple(QByteArray("ROLLBACK TO SAVEPOINT " + name).constData()))
+            return false;
+        m_savepoints.resize(at + 1);
+        clearError();
+        return true;
+    }
+    if (at == 0 && m_savepointBegan)
+        return commit();
+    if (!simple(QByteArray("RELEASE SAVEPOINT " + name).constData()))
+        return false;
+    m_savepoints.resize(at);
+    clearError();
+    return true;
 }
 
 bool PgConnection::execute(const QString& sql, const Params& params)
@@ -630,6 +696,8 @@ bool PgConnection::begin(const QString&)
     }
     if (!simple("BEGIN"))
         return false;
+    m_savepoints.clear();
+    m_savepointBegan = false;
     clearError();
     return true;
 }
@@ -640,6 +708,8 @@ bool PgConnection::commit()
         clearError();
         return true;
     }
+    m_savepoints.clear();
+    m_savepointBegan = false;
     PGresult* r = PQexec(m_conn, "COMMIT");
     const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK && QByteArray(PQcmdStatus(r)) == "COMMIT";
     if (!ok)
@@ -658,6 +728,8 @@ bool PgConnection::rollback()
         clearError();
         return true;
     }
+    m_savepoints.clear();
+    m_savepointBegan = false;
     if (!simple("ROLLBACK"))
         return false;
     clearError();

@@ -51,9 +51,10 @@ public:
 
     // What a statement of the program's SQL becomes on the server.
     struct Translation {
-        enum Kind { Statement, Begin, Commit, Rollback, NoOp, Vacuum };
+        enum Kind { Statement, Begin, Commit, Rollback, NoOp, Vacuum, Savepoint, Release, RollbackTo };
         Kind kind = Statement;
         QString sql;
+        QString savepoint;  // the savepoint named by a Savepoint, Release or RollbackTo
         bool isInsert = false;
     };
     static Translation translate(const QString& sql);
@@ -70,12 +71,17 @@ private:
     const Prepared* prepare(const QString& translatedSql, int paramCount);
     bool simple(const char* sql);
     void failFromConnection(qint64 code = 3);
+    bool savepointStatement(const Translation& t);
 
     pg_conn* m_conn = nullptr;
     QHash<QString, Prepared> m_prepared;
     int m_nextStatement = 0;
     qint64 m_changes = 0;
     qint64 m_lastInsertId = 0;
+    // The savepoints the program's SQL holds open, oldest first, and whether the oldest began the
+    // transaction (as a savepoint outside a transaction does on the data file).
+    QStringList m_savepoints;
+    bool m_savepointBegan = false;
 };
 
 }  // namespace db
