@@ -1,11 +1,13 @@
 #include "main_window/launcher_windows_gui.h"
 
 #include "main_window/about_window.h"
+#include "reports/meal_report_window.h"
 
 WindowDirectory::WindowDirectory()
     : m_table{
           // One line per working window, as the windows are added to the program:
           // {QStringLiteral("Lunch"), entry<Lunch>()},
+          {QStringLiteral("MealReport"), entry<MealReport>()},
       }
 {
 }

@@ -47,8 +47,20 @@ protected:
         s.StatAdult = "Adult";
         s.AlaAmt[0] = "0.75";
         s.AlaAmt[1] = "1.25";
+        s.AlaItem[0] = "Cookie";
+        s.AlaItem[1] = "Chips";
         s.Which = "Lunch Report";
         s.WhichLastReport = 1;
+        // Stored too: the meal report window reloads the rates when it opens.
+        for (int i = 0; i <= 9; ++i) {
+            rdb().PerfAdd(QString::number(101 + i), s.RatesLunch[i]);
+            rdb().PerfAdd(QString::number(111 + i), s.RatesBreak[i]);
+            rdb().PerfAdd(QString::number(121 + i), s.RatesMilk[i]);
+        }
+        for (int j = 0; j < 2; ++j) {
+            rdb().PerfAdd(QString::number(201 + j), s.AlaItem[j]);
+            rdb().PerfAdd(QString::number(251 + j), s.AlaAmt[j]);
+        }
     }
 
     // One pending entry as the till makes it; returns its row id.
