@@ -486,3 +486,29 @@ TEST_F(MealPostingRun, MoreThanFourThousandEntries)
 }
 
 }  // namespace
+
+namespace {
+
+// A secondary station posts only its own entries; its track record carries its worker counts.
+TEST_F(MealPostingRun, SecondaryStationPostsItsOwnEntriesWithTracks)
+{
+    a().trackYesNo = true;
+    a().TrackNo[2] = 1;
+    a().TrackNo[5] = 1;
+    addStudent(101, "Doe", "Jo", {{"Balance", "10.00"}, {"Status", "R"}, {"Track", 5}});
+    exec("INSERT INTO Meal (MealType, MealID, MealAmt, MealTrans, MealDate, TransNumber) "
+         "VALUES ('L', '101', 'Meal', 1, '2026/12/16', 1)");
+    a().ActLike = 2;
+    sale("101", "1");
+    RecordingPosting p;
+    load(p);
+    ASSERT_EQ(m_list.rowCount(), 1);
+    p.FW = "1";
+    p.AutoDeposit = false;
+    ASSERT_TRUE(p.ContinueMealReport_Action());
+    EXPECT_EQ(scalar("SELECT group_concat(MealType) FROM Meal"), "L");
+    EXPECT_EQ(scalar("SELECT group_concat(Track || ':' || FW || ':' || Reduced, ',') FROM Summaries"),
+              "0:1:1,2:1:0,5: :1");
+}
+
+}  // namespace
