@@ -512,3 +512,27 @@ TEST_F(MealPostingRun, SecondaryStationPostsItsOwnEntriesWithTracks)
 }
 
 }  // namespace
+
+namespace {
+
+// A report that cannot be printed leaves the committed posting in place and frees the lock.
+TEST_F(MealPostingRun, AFailingPrintoutNeverUndoesACommittedPosting)
+{
+    struct FailingPrint : RecordingPosting {
+        void doMealReport(qint64) override { throw std::runtime_error("printer gone"); }
+    };
+    addStudent(101, "Doe", "Jo", {{"Balance", "10.00"}, {"Status", "P1"}});
+    sale("101", "1");
+    FailingPrint p;
+    load(p);
+    ASSERT_TRUE(p.ContinueMealReport_Action());
+    EXPECT_TRUE(ui().shown("The Meal Report was posted successfully."));
+    EXPECT_TRUE(ui().shown("its report could not be finished"));
+    EXPECT_EQ(students(101, "Balance"), "7.5");
+    EXPECT_EQ(scalar("SELECT count(*) FROM Meal"), "0");
+    EXPECT_EQ(p.saves, 1);
+    EXPECT_FALSE(locked());
+    EXPECT_EQ(p.closes, 1);
+}
+
+}  // namespace
