@@ -296,6 +296,20 @@ TEST_F(MealPostingRun, RefusalsBeforeTheRunChangeNothing)
         EXPECT_EQ(state(), before);
         EXPECT_EQ(p.hides, 0);
         EXPECT_EQ(p.closes, 0);
+        exec("UPDATE Students SET Track = 0 WHERE ID = -1");
+    }
+    {
+        // The externals folder is gone: the lock is freed and the program ends, nothing posted.
+        a().ExternalsLocation = documentsFolder() + "/Missing/";
+        const QString before = state();
+        RecordingPosting p;
+        load(p);
+        p.ContinueMealReport_Action();
+        EXPECT_TRUE(ui().shown("The program will now quit."));
+        EXPECT_EQ(shell().quitRequests, 1);
+        EXPECT_EQ(state(), before);
+        EXPECT_FALSE(locked());
+        EXPECT_EQ(p.backups, 0);
     }
 }
 
