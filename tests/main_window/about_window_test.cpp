@@ -213,10 +213,12 @@ TEST_F(AboutTest, DepositReportButtonLeavesAnOpenRunOfOnlinePaymentsAlone)
 
 TEST_F(AboutTest, ButtonsWorkOnlyOnceTheirWindowsExist)
 {
-    // The program's own table: only the launchers of the windows it holds are on.
+    // The program's own table: only the launchers of the windows added so far are on.
     About& w = About::instance();
+    const QStringList added = {QStringLiteral("DepositBtn"), QStringLiteral("BreakfastRptBtn"),
+                               QStringLiteral("LunchRptBtn"), QStringLiteral("SnackRptBtn")};
     for (QPushButton* b : w.launcherButtons())
-        EXPECT_EQ(b->isEnabled(), b->objectName() == QStringLiteral("DepositBtn")) << b->objectName().toStdString();
+        EXPECT_EQ(b->isEnabled(), added.contains(b->objectName())) << b->objectName().toStdString();
     EXPECT_TRUE(w.PictureButton1->isEnabled());
 
     windows.missing = QStringList{QStringLiteral("MealReport"), QStringLiteral("Deposit"),
