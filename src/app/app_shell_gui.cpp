@@ -3,6 +3,7 @@
 #include "app/connect_window.h"
 #include "app/data_updater_window.h"
 #include "main_window/about_window.h"
+#include "reports/meal_report_window.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -58,4 +59,9 @@ void GuiShell::showUpdater()
 void GuiShell::quit()
 {
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+}
+
+bool GuiShell::mealReportPrintSpecial()
+{
+    return MealReport::exists() && MealReport::instance().PrintSpecial;
 }

@@ -14,4 +14,5 @@ public:
     void showConnect(const QString& host) override;
     void showUpdater() override;
     void quit() override;
+    bool mealReportPrintSpecial() override;
 };

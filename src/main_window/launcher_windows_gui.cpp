@@ -2,12 +2,14 @@
 
 #include "main_window/about_window.h"
 #include "reports/deposit_window.h"
+#include "reports/meal_report_window.h"
 
 WindowDirectory::WindowDirectory()
     : m_table{
           // One line per working window, as the windows are added to the program:
           // {QStringLiteral("Lunch"), entry<Lunch>()},
           {QStringLiteral("Deposit"), entry<Deposit>()},
+          {QStringLiteral("MealReport"), entry<MealReport>()},
       }
 {
 }

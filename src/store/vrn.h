@@ -416,6 +416,11 @@ public:
     // ===================================================================================
     // Summaries and applications (vrn_summaries*.cpp, vrn_applications*.cpp)
     // ===================================================================================
+    // -- Summary records (vrn_summaries.cpp) --
+    // Stores the "*"-separated fields 1 to 21 of a record as one Summaries row (Type, Date, FW,
+    // RW, PW, AW, Free, Reduced, R2, Pay1, Pay2, Pay3, Adult, CG, AG, Milk, Meals, Total, Track,
+    // AlaCarte, Adjust), inside the caller's transaction. 1 saved, 0 refused (shown).
+    qint64 AddSummaryRecord(const QString& record);
 
     // ===================================================================================
     // Backups, table text backups and upload file (vrn_backup*.cpp)

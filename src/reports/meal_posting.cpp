@@ -1,0 +1,693 @@
+// The meal report's posting run: set-up, one pass over the listed entries, closing phase.
+#include "reports/meal_posting.h"
+
+#include "app/app.h"
+#include "app/support_contact.h"
+#include "store/vrn.h"
+#include "ui/progress.h"
+
+#include <QDir>
+#include <QLocale>
+#include <stdexcept>
+
+namespace {
+
+QString plus(const QString& a, const QString& b)
+{
+    return App::AddStrs(a, b);
+}
+
+// "#####": a whole number without leading zeros; nothing at all for 0.
+QString wholeNumber(const QString& text)
+{
+    const qint64 n = static_cast<qint64>(NumericValue(text));
+    return n == 0 ? QString() : QString::number(n);
+}
+
+QString money(qint64 cents)
+{
+    const bool neg = cents < 0;
+    const qint64 a = neg ? -cents : cents;
+    return (neg ? QStringLiteral("-") : QString()) + QString::number(a / 100) + QLatin1Char('.') +
+           QString::number(a % 100).rightJustified(2, QLatin1Char('0'));
+}
+
+// A plain number text of a product, exact to the cent.
+QString product(const QString& count, const QString& price)
+{
+    const double exact = NumericValue(count) * static_cast<double>(CentsValue(price));
+    const qint64 cents = static_cast<qint64>(exact + (exact >= 0 ? 0.5 : -0.5));
+    return App::AddStrs(money(cents), QString());
+}
+
+// Category number of the report's order (F R R2 P1 P2 P3 A CG AG = 1..9), 0 for any other.
+int category(const QString& status)
+{
+    static const QStringList order = {QStringLiteral("F"),  QStringLiteral("R"),  QStringLiteral("R2"),
+                                      QStringLiteral("P1"), QStringLiteral("P2"), QStringLiteral("P3"),
+                                      QStringLiteral("A"),  QStringLiteral("CG"), QStringLiteral("AG")};
+    return order.indexOf(status.toUpper()) + 1;
+}
+
+}  // namespace
+
+MealPosting::MealPosting() : CalendarDate1(app().clock().today()) {}
+
+MealPosting::~MealPosting() = default;
+
+bool MealPosting::isTrial()
+{
+    return app().Which.left(5).compare(QLatin1String("Trial"), Qt::CaseInsensitive) == 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dates and bulk totals
+// ---------------------------------------------------------------------------------------------
+
+void MealPosting::GetTodaysDate()
+{
+    App& a = app();
+    const QTime now = a.clock().now().time();
+    const QDate day = CalendarDate1.isValid() ? CalendarDate1 : a.clock().today();
+    const QDateTime at(day, QTime(now.hour(), now.minute(), now.second()));
+    EFShortDate = at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    EFLongDate = QLocale().toString(day, QLocale::LongFormat);
+    EFLongTime = QLocale().toString(at.time(), QLocale::LongFormat);
+}
+
+void MealPosting::setBulkRowAmount(int k)
+{
+    if (k < 0 || k >= 26)
+        return;
+    aAmt[k] = App::SDollars(product(aQty[k], app().AlaAmt.value(k)));
+}
+
+void MealPosting::SumBulk()
+{
+    App& a = app();
+    WorkersQty.clear();
+    AlaCarteAmount.clear();
+    MilkAmount.clear();
+    GuestChildAmount.clear();
+    GuestAdultAmount.clear();
+    a.Status = QStringLiteral("CG");
+    GuestChildAmount = product(GC, a.FigureMealPrice(reportType));
+    a.Status = QStringLiteral("AG");
+    GuestAdultAmount = product(GA, a.FigureMealPrice(reportType));
+    for (const QString* w : {&FW, &RW, &PW, &AW})
+        WorkersQty = plus(WorkersQty, *w);
+    a.Status = QStringLiteral("P1");
+    MilkAmount = product(MT, a.FigureMilkPrice());
+    MilkBulkQty = MT;
+    AlaBulkQty.clear();
+    for (const QString& q : aQty)
+        AlaBulkQty = plus(AlaBulkQty, q);
+    qint64 cents = 0;
+    for (const QString& amt : aAmt)
+        cents += CentsValue(amt);
+    AlaCarteAmount = plus(money(cents), QString());
+    const qint64 total = CentsValue(AlaCarteAmount) + CentsValue(MilkAmount) + CentsValue(GuestChildAmount) +
+                         CentsValue(GuestAdultAmount);
+    BulkAmt = App::SDollars(money(total));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Set-up
+// ---------------------------------------------------------------------------------------------
+
+void MealPosting::ReadAlaCarte()
+{
+    for (int i = 0; i <= 26; ++i)
+        AlaCount[i] = 0;
+    for (int k = 0; k < 26; ++k)
+        AlaCount[k] = static_cast<qint64>(NumericValue(aQty[k]));
+}
+
+void MealPosting::depositBulk()
+{
+    VRN& vrn = *app().RDB;
+    if (NumericValue(BulkAmt) < 0.001)
+        return;
+    if (NumericValue(MT) >= 1)
+        vrn.DepBulk(QStringLiteral("-1"), MilkAmount, QStringLiteral("Bulk MIlk Deposit"));
+    if (NumericValue(GC) >= 1)
+        vrn.DepBulk(QStringLiteral("-2"), GuestChildAmount, QStringLiteral("Bulk Guest Child Deposit"));
+    if (NumericValue(GA) >= 1)
+        vrn.DepBulk(QStringLiteral("-3"), GuestAdultAmount, QStringLiteral("Bulk Guest Adult Deposit"));
+    if (NumericValue(AlaCarteAmount) >= 0.001)
+        vrn.DepBulk(QStringLiteral("-4"), AlaCarteAmount, QStringLiteral("Bulk Ala Carte Deposit"));
+}
+
+void MealPosting::GetEnrolled()
+{
+    App& a = app();
+    const std::pair<const char*, QString*> codes[] = {
+        {"F", &EnrolledFree}, {"R", &EnrolledReduced}, {"R2", &EnrolledR2}, {"A", &EnrolledAdult},
+        {"P1", &EnrolledP1},  {"P2", &EnrolledP2},     {"P3", &EnrolledP3}, {"CG", &EnrolledGC},
+        {"AG", &EnrolledGA}};
+    for (const auto& [code, target] : codes) {
+        const int count = a.RDB->CountStudentCursor(
+            QStringLiteral("Select rowid,Status from students WHERE CAST(status AS TEXT) = ?"),
+            {QString::fromLatin1(code)});
+        *target = QString::number(count);
+        if (QLatin1String(code) == QLatin1String("P1") && count == 0)
+            a.ui().beep();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tallies
+// ---------------------------------------------------------------------------------------------
+
+bool MealPosting::CheckMealDup(const QString& id, const QString& kind)
+{
+    if (kind != QLatin1String("1") && kind != QLatin1String("2")) {
+        // Any other kind is never counted as a repeat, but the ID is recorded like a new one.
+        dupmeal.insert(id.toLower());
+        return false;
+    }
+    const QString key = id.toLower();
+    if (dupmeal.contains(key))
+        return true;
+    dupmeal.insert(key);
+    return false;
+}
+
+bool MealPosting::CheckMilkDup(const QString& id, const QString& kind)
+{
+    const QString key = id.toLower();
+    if (dupmilk.contains(key) && (kind == QLatin1String("1") || kind == QLatin1String("2")))
+        return true;
+    dupmilk.insert(key);
+    return false;
+}
+
+void MealPosting::IncEaten(const QString& status, const QString& track)
+{
+    static const QStringList tracks = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                                       QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6")};
+    accuCount[category(status)][tracks.indexOf(track) + 1] += 1;
+}
+
+void MealPosting::AlaAdd(const QString& items)
+{
+    const QStringList fields = items.split(QStringLiteral(":::"));
+    const qint64 n = static_cast<qint64>(NumericValue(fields.value(0)));
+    for (qint64 k = 1; k <= n; ++k) {
+        const QString letter = fields.value(static_cast<int>(k)).section(QStringLiteral(":*:"), 0, 0);
+        const int code = (letter + QLatin1Char('\r')).toUpper().at(0).unicode();
+        const int cell = code - 65;
+        if (cell >= 0 && cell < static_cast<int>(AlaCount.size()))
+            AlaCount[cell] += 1;
+        else
+            app().ui().message(QStringLiteral(
+                "You entered an ala carte item that wasn't set up properly. Either it was a data entry error or your "
+                "preferences are not set up properly. Please check the ala carte preferences."));
+    }
+}
+
+QString MealPosting::StatusCode(const QString& status)
+{
+    const App& a = app();
+    const QString s = status.toUpper();
+    if (s == QLatin1String("F"))
+        return a.StatFree;
+    if (s == QLatin1String("R"))
+        return a.StatReduced;
+    if (s == QLatin1String("R2"))
+        return a.StatR2;
+    if (s == QLatin1String("P1"))
+        return a.StatP1;
+    if (s == QLatin1String("P2"))
+        return a.StatP2;
+    if (s == QLatin1String("P3"))
+        return a.StatP3;
+    if (s == QLatin1String("A"))
+        return a.StatAdult;
+    return {};
+}
+
+// ---------------------------------------------------------------------------------------------
+// History rows and summary records
+// ---------------------------------------------------------------------------------------------
+
+void MealPosting::leavePosting()
+{
+    App& a = app();
+    m_left = true;
+    a.RDB->SectionRollBackPostMeal();
+    a.MealPostError = 1;
+    ProgressHandle::shared().close();
+    if (!m_windowClosed) {
+        m_windowClosed = true;
+        closeWindow();
+    }
+}
+
+qint64 MealPosting::PostHistory(const QString& historyID, const QString& name, const QString& trans,
+                                const QString& amount, const QString& balance, const QString& transDate,
+                                const QString& mealDate, const QString& alaCarte, qint64 transNumber,
+                                const QString& eligibility)
+{
+    App& a = app();
+    platform::Question q;
+    q.message = QStringLiteral("I'm having trouble posting the history for account # ");
+    q.explanation = QStringList{QStringLiteral("Please choose one of the following: "), QString(),
+                                QStringLiteral("1) Try Again"), QStringLiteral("2) Skip and check record later"),
+                                QStringLiteral("3) Exit Post Process with out saving chages")}
+                        .join(QLatin1Char('\r'));
+    q.buttons = {QStringLiteral("Try Again"), QStringLiteral("Skip"), QStringLiteral("Exit Post Process")};
+    q.icon = platform::Icon::Caution;
+    int attempts = 0;
+    for (;;) {
+        if (a.RDB->AddMealDepositHistoryRecord(historyID, name, trans, amount, balance, transDate, mealDate, alaCarte,
+                                               transNumber, eligibility) == 1)
+            return 1;
+        const QString answer = a.ui().ask(q);
+        if (answer == QLatin1String("Try Again")) {
+            if (++attempts >= 10)
+                return 1;
+            continue;
+        }
+        if (answer == QLatin1String("Skip"))
+            return 1;
+        // Exit Post Process, and the Escape key that presses it.
+        leavePosting();
+        return 0;
+    }
+}
+
+QStringList MealPosting::summaryRecords() const
+{
+    const App& a = app();
+    const QString T = a.WhichLastReport == 2   ? QStringLiteral("B")
+                      : a.WhichLastReport == 3 ? QStringLiteral("S")
+                                               : QStringLiteral("L");
+    QStringList records;
+    records << QStringList{T,       DateShort, FW,     RW,    PW,    AW,     FreeQty, ReducedQty,  R2Qty,
+                           Pay1Qty, Pay2Qty,   Pay3Qty, AdultQty, GCQty, GAQty, MilkQty, TrayQty, TrayMilkQty,
+                           QStringLiteral("0"), App::SDollars(AlaAmt), QString()}
+                   .join(QLatin1Char('*'));
+    if (a.trackYesNo) {
+        const QString blank = QStringLiteral(" ");
+        for (int t = 1; t <= 6; ++t) {
+            if (a.TrackNo.value(t) != 1)
+                continue;
+            const bool mine = t == a.ActLike;
+            QStringList f{T, DateShort};
+            f << (mine ? FW : blank) << (mine ? RW : blank) << (mine ? PW : blank) << (mine ? AW : blank);
+            for (int c = 1; c <= 9; ++c)
+                f << QString::number(accuCount[c][t]);
+            f << blank << blank << blank << QString::number(t) << blank << blank;
+            records << f.join(QLatin1Char('*'));
+        }
+    }
+    return records;
+}
+
+void MealPosting::SaveMealSummary()
+{
+    App& a = app();
+    bool saved = true;
+    for (const QString& record : summaryRecords())
+        saved = a.RDB->AddSummaryRecord(record) == 1 && saved;
+    if (saved)
+        return;
+    a.ui().message(QStringLiteral("There was trouble saving the meal summary. Try posting again."));
+    leavePosting();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The posting
+// ---------------------------------------------------------------------------------------------
+
+void MealPosting::PostMeal()
+{
+    App& a = app();
+    VRN& vrn = *a.RDB;
+    ProgressHandle& progress = ProgressHandle::shared();
+    try {
+        // Set-up.
+        if (a.trackYesNo)
+            for (int r = 0; r <= 10; ++r)
+                for (int c = 0; c <= 6; ++c)
+                    accuCount[r][c] = 0;
+        ReadAlaCarte();
+        MilkQty = QStringLiteral("0");
+        AlaQty = QStringLiteral("0");
+        dupmeal.clear();
+        dupmilk.clear();
+        if (!isTrial() && AutoDeposit)
+            depositBulk();
+        const int n = cTable ? cTable->rowCount() : 0;
+        entryCount = n;
+        vrn.CheckError(QStringLiteral("postMeal"), 1);
+        GetEnrolled();
+        vrn.CheckError(QStringLiteral("postMeal"), 2);
+        progress.show();
+        progress.setMaximum(n);
+        progress.setTitle(QStringLiteral("Updating Accounts..."));
+        vrn.CheckError(QStringLiteral("postMeal"), 3);
+
+        qint64 postingNumber = 0;
+        for (int row = 0; row < n && !m_left && !a.ending(); ++row)
+            postEntry(row, postingNumber, progress);
+        if (m_left || a.ending())
+            return;
+
+        // Closing phase.
+        vrn.CheckError(QStringLiteral("postMeal"), 8);
+        progress.close();
+        AlaAmt = plus(AlaAmt, AlaCarteAmount);
+        MilkAmt = plus(MilkAmt, MilkAmount);
+        if (AlaBulkQty.isEmpty())
+            AlaBulkQty = QStringLiteral("0");
+        AlaQty = plus(AlaQty, AlaBulkQty);
+        if (MilkBulkQty.isEmpty())
+            MilkBulkQty = QStringLiteral("0");
+        vrn.CheckError(QStringLiteral("postMeal"), 9);
+        MilkQty = plus(MilkQty, MilkBulkQty);
+        GCQty = wholeNumber(plus(GCQty, GC));
+        GCAmt = plus(GCAmt, GuestChildAmount);
+        GAQty = wholeNumber(plus(GAQty, GA));
+        GAAmt = plus(GAAmt, GuestAdultAmount);
+        vrn.CheckError(QStringLiteral("postMeal"), 10);
+        if (!isTrial()) {
+            TrayQty = plus(TrayQty, WorkersQty);
+            TrayMilkQty = plus(TrayMilkQty, WorkersQty);
+            bool save = true;
+            if (Rebuild) {
+                platform::Question q;
+                q.message = QStringLiteral(
+                    "You seem to be posting from a rebuilt meal. Do you want to post a summary for this report?");
+                q.buttons = {QStringLiteral("Yes"), QStringLiteral("No")};
+                q.icon = platform::Icon::Note;
+                save = a.ui().ask(q) == QLatin1String("Yes");
+            }
+            if (save)
+                SaveMealSummary();
+            Rebuild = false;
+        } else {
+            a.MealPostError = 3;
+        }
+        vrn.CheckError(QStringLiteral("postMeal"), 11);
+    } catch (const std::exception&) {
+        vrn.SectionRollBackPostMeal();
+        m_left = true;
+        a.MealPostError = 1;
+        progress.close();
+        a.ui().message(QStringLiteral("Error happened in PostMeal. Please report exactly what was going on when this "
+                                      "error occured to Norvex:  ") +
+                       QString::fromLatin1(SupportContact::Phone));
+    }
+}
+
+void MealPosting::postEntry(int row, qint64& postingNumber, ProgressHandle& progress)
+{
+    App& a = app();
+    VRN& vrn = *a.RDB;
+    const bool trial = isTrial();
+    const QString rebuildMark = cTable->cell(row, 8);
+    progress.setValue(row);
+    progress.refresh();
+    const QString entryID = cTable->cell(row, 0);
+    const QString entryName = cTable->cell(row, 1);
+    a.ID.clear();
+    const bool found = vrn.GetSingleRecordNoPicture(entryID);
+    vrn.CheckError(QStringLiteral("postMeal"), 4);
+    if (found && a.FamilyBalance && NumericValue(a.FamID) > 0)
+        vrn.FamilyGet(a.FamID);
+    vrn.CheckError(QStringLiteral("postMeal"), 5);
+
+    WorkTable& work = a.Work;
+    const int w = row + 1;
+    work(w, 0) = cTable->cell(row, 7);
+    work(w, 1) = entryID;
+    work(w, 2) = entryName;
+    work(w, 3) = cTable->cell(row, 2);
+
+    if (!found || a.ID.isEmpty()) {
+        // Not charged and no history: the entry stays on the report, marked.
+        work(w, 4).clear();
+        work(w, 6) = QStringLiteral("Not found");
+        if (!trial) {
+            ++postingNumber;
+            // Asks "Continue" / "Abort Report" for the missing account; nothing is written.
+            if (vrn.PostStudentMeal(entryID, VRN::MealCharge{}) == VRN::PostResult::Aborted)
+                m_left = true;
+        }
+        return;
+    }
+    work(w, 6) = StatusCode(a.Status);
+    const QString savedStatus = a.Status;
+    vrn.CheckError(QStringLiteral("postMeal"), 5);
+
+    const QString kind = cTable->cell(row, 4);
+    QString price = QStringLiteral("0");
+    QString code;
+    VRN::MealCharge charge;
+    charge.lastTransactionDate = CalendarDate1.toString(QStringLiteral("yyyy-MM-dd"));
+    // The eligibility letter of the history row: "A" for a second meal or milk at the adult rate.
+    QString billedStatus = savedStatus;
+
+    if (kind == QLatin1String("1")) {
+        if (a.Flag2Meal)
+            a.Status = CheckMealDup(entryID, kind) ? QStringLiteral("A") : savedStatus;
+        billedStatus = a.Status;
+        if (a.trackYesNo)
+            IncEaten(a.Status, a.Track);
+        price = a.FigureMealPrice(reportType);
+        if (reportType.compare(QLatin1String("Lunch"), Qt::CaseInsensitive) == 0) {
+            a.Lunches = QString::number(a.Lunches.toLongLong() + 1);
+            charge.lunches = 1;
+            code = QStringLiteral("L");
+        } else if (reportType.compare(QLatin1String("Breakfast"), Qt::CaseInsensitive) == 0) {
+            a.Breakfasts = QString::number(a.Breakfasts.toLongLong() + 1);
+            charge.breakfasts = 1;
+            code = QStringLiteral("B");
+        } else if (reportType.compare(QLatin1String("Snack"), Qt::CaseInsensitive) == 0) {
+            a.Snacks = QString::number(a.Snacks.toLongLong() + 1);
+            charge.snacks = 1;
+            code = QStringLiteral("S");
+        }
+        TrayQty = plus(TrayQty, QStringLiteral("1"));
+        TrayMilkQty = plus(TrayMilkQty, QStringLiteral("1"));
+        QString* qty[] = {&FreeQty, &ReducedQty, &R2Qty, &Pay1Qty, &Pay2Qty, &Pay3Qty, &AdultQty, &GCQty, &GAQty};
+        QString* amt[] = {&FreeAmt, &ReducedAmt, &R2Amt, &Pay1Amt, &Pay2Amt, &Pay3Amt, &AdultAmt, &GCAmt, &GAAmt};
+        if (const int c = category(a.Status); c > 0) {
+            *qty[c - 1] = plus(*qty[c - 1], QStringLiteral("1"));
+            *amt[c - 1] = plus(*amt[c - 1], price);
+        }
+        TrayMilkAmt = plus(TrayMilkAmt, price);
+        TrayAmt = plus(TrayAmt, price);
+        a.Status = savedStatus;
+    } else if (kind == QLatin1String("2")) {
+        if (a.Flag2Milk)
+            a.Status = CheckMilkDup(entryID, kind) ? QStringLiteral("A") : savedStatus;
+        billedStatus = a.Status;
+        code = QStringLiteral("M");
+        price = a.FigureMilkPrice();
+        a.Milks = QString::number(a.Milks.toLongLong() + 1);
+        charge.milks = 1;
+        TrayMilkQty = plus(TrayMilkQty, QStringLiteral("1"));
+        MilkQty = plus(MilkQty, QStringLiteral("1"));
+        MilkAmt = plus(MilkAmt, price);
+        TrayMilkAmt = plus(TrayMilkAmt, price);
+        a.Status = savedStatus;
+    } else if (kind == QLatin1String("3")) {
+        code = QStringLiteral("A");
+        price = cTable->cell(row, 2);
+        AlaAdd(cTable->cell(row, 6));
+        a.Ala_Carte = App::SDollars(plus(a.Ala_Carte, price));
+        charge.alaCarte = price;
+        AlaAmt = plus(AlaAmt, price);
+        AlaQty = plus(AlaQty, QStringLiteral("1"));
+        QString* ala[] = {&AlaFree, &AlaReduced, &AlaR2, &AlaPay1, &AlaPay2, &AlaPay3, &AlaAdult, &AlaGC, &AlaGA};
+        if (const int c = category(savedStatus); c > 0)
+            *ala[c - 1] = plus(*ala[c - 1], price);
+        TrayMilkAmt = plus(TrayMilkAmt, price);
+    } else {
+        // Pending entries carry only kinds 1 to 3; anything else is listed but neither priced
+        // nor charged, and has no history row.
+        code.clear();
+    }
+
+    // Charge step.
+    vrn.CheckError(QStringLiteral("postMeal"), 6);
+    if (price.isEmpty())
+        price = QStringLiteral("0");
+    const bool family = a.FamilyBalance && NumericValue(a.FamID) > 0;
+    if (family)
+        a.FamBalance = App::SDollars(money(CentsValue(a.FamBalance) - CentsValue(price)));
+    else
+        a.Balance = App::SDollars(money(CentsValue(a.Balance) - CentsValue(price)));
+    charge.price = family ? QString() : price;
+    vrn.CheckError(QStringLiteral("postMeal"), 6);
+    a.Last_Transaction_Date = charge.lastTransactionDate;
+
+    // Posting step.
+    if (!trial && !code.isEmpty()) {
+        ++postingNumber;
+        if (rebuildMark.compare(QLatin1String("X"), Qt::CaseInsensitive) != 0) {
+            const QString mealDate = cTable->cell(row, 3);
+            const QString items = cTable->cell(row, 6);
+            const QString eligibility = billedStatus.left(1).toUpper();
+            const QString first = a.First;
+            const QString famID = a.FamID;
+            const VRN::PostResult posted = vrn.PostStudentMeal(entryID, charge);
+            if (posted == VRN::PostResult::Aborted) {
+                m_left = true;
+                return;
+            }
+            if (PostHistory(entryID, entryName, code, price, family ? QString() : a.Balance, DateShort, mealDate,
+                            items, postingNumber, eligibility) == 0)
+                return;
+            if (family) {
+                if (vrn.PostFamilyMeal(famID, price) == VRN::PostResult::Aborted) {
+                    m_left = true;
+                    return;
+                }
+                if (PostHistory(famID, entryName, code.left(1) + QStringLiteral("--") + first, price, a.FamBalance,
+                                DateShort, mealDate, items, postingNumber, QString()) == 0)
+                    return;
+            }
+        }
+    } else if (!trial) {
+        ++postingNumber;
+    }
+    vrn.CheckError(QStringLiteral("postMeal"), 7);
+    const QString after = family ? a.FamBalance : a.Balance;
+    work(w, 4) = after;
+    if (NumericValue(after) < 0) {
+        ++ChargedAccounts;
+        ChargedAmount = plus(ChargedAmount, price);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The run of the CONTINUE button
+// ---------------------------------------------------------------------------------------------
+
+bool MealPosting::workerFieldsClean() const
+{
+    for (const QString* w : {&FW, &RW, &PW, &AW})
+        if (w->contains(QLatin1Char('*')) || w->contains(QLatin1Char('\r')) || w->contains(QLatin1Char('\n')))
+            return false;
+    return true;
+}
+
+bool MealPosting::commitPosting()
+{
+    App& a = app();
+    db::Connection* c = a.RDB->RBData.get();
+    const bool open = c && c->inTransaction();
+    a.RDB->SectionEndPostMeal();
+    // Committed when the transaction was open and the commit closed it without an error.
+    return open && !c->inTransaction() && !c->error();
+}
+
+bool MealPosting::ContinueMealReport_Action()
+{
+    App& a = app();
+    VRN& vrn = *a.RDB;
+    GetTodaysDate();
+    if (!workerFieldsClean()) {
+        // The summary record separates its fields by "*" and is one line.
+        a.ui().message(QStringLiteral("The worker counts may not hold a \"*\" or a line break. Please correct them and "
+                                      "press CONTINUE again."));
+        return false;
+    }
+    const QString externals = a.ExternalsLocation;
+    if (vrn.LockCheck()) {
+        a.ui().message(QStringLiteral("The data file is locked at this time. Please try again in a few moments. If "
+                                      "this problem persists, contact your Cantora administrator to see if the data "
+                                      "file is in use or needs to be reset."));
+        return false;
+    }
+    if (!vrn.LockSet()) {
+        a.ui().message(QStringLiteral("I'm unable to lock the data file at this time. Please try again in a few "
+                                      "moments. If this problem persists, contact your Cantora administrator to see if "
+                                      "the data file is in use or needs to be reset."));
+        return false;
+    }
+    auto releaseLock = [&] {
+        if (!vrn.LockReset())
+            a.ui().message(QStringLiteral("There was a problem resetting the data file lock. Contact your Cantora "
+                                          "administrator to reset the data file lock."));
+    };
+    auto clearSelectors = [&] {
+        a.LastReportFlag = false;
+        a.Which.clear();
+        a.BackupPath.clear();
+        a.loadingBackup = false;
+    };
+    if (externals.isEmpty() || !QDir(externals).exists()) {
+        a.ui().message(QStringLiteral("The externals folder \"") + externals +
+                       QStringLiteral("\" cannot be found. The program will now quit."));
+        releaseLock();
+        a.quit();
+        return true;
+    }
+    hideContinue();
+    a.LastReportFlag = true;
+    DateLong = EFLongDate;
+    DateShort = EFShortDate;
+    DateTime = EFLongTime;
+    a.DateLongDate = DateLong;
+    a.DateShortDate = DateShort;
+    a.DateLongTime = DateTime;
+    SumBulk();
+    vrn.SectionBeginPostMeal();
+    const bool trial = isTrial();
+    bool aborted = false;
+    if (!trial && !a.loadingBackup) {
+        if (!BackupMeal()) {
+            // Nothing is posted without its backup: undo, free the lock, and stop.
+            aborted = true;
+        } else {
+            postedRowIds.clear();
+            const int n = cTable ? cTable->rowCount() : 0;
+            for (int r = 0; r < n; ++r) {
+                const qint64 id = cTable->cell(r, VRN::MealReportRowIdColumn).toLongLong();
+                if (id > 0)
+                    postedRowIds << id;
+            }
+            if (!vrn.MealDeletePost(postedRowIds))
+                aborted = true;
+        }
+    }
+    bool committed = false;
+    if (!aborted) {
+        a.MealPostError = 0;
+        PostMeal();
+        if (a.MealPostError == 0 && !m_left && !a.ending())
+            committed = commitPosting();
+        else
+            vrn.SectionRollBackPostMeal();
+    } else {
+        vrn.SectionRollBackPostMeal();
+        m_left = true;
+    }
+    a.RestoreDate();
+    releaseLock();
+    // The report's file and printout follow a posting that holds: a committed run or a trial.
+    if ((committed || (trial && a.MealPostError == 3)) && !m_left) {
+        const qint64 count = entryCount;
+        try {
+            SaveMeal(count);
+            TrayMilkAmt = plus(plus(plus(TrayMilkAmt, GuestChildAmount), GuestAdultAmount), AlaCarteAmount);
+            TrayAmt = plus(plus(TrayAmt, GuestChildAmount), GuestAdultAmount);
+            doMealReport(count);
+        } catch (const std::exception&) {
+            a.ui().message(QStringLiteral("The meal report was posted, but its report could not be finished. Please "
+                                          "report exactly what was going on to Norvex:  ") +
+                           QString::fromLatin1(SupportContact::Phone));
+        }
+    }
+    clearSelectors();
+    if (!m_windowClosed) {
+        m_windowClosed = true;
+        closeWindow();
+    }
+    return true;
+}

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "store/row_table.h"
+
+#include <QDate>
+#include <QSet>
+#include <QString>
+#include <QVector>
+#include <array>
+
+class ProgressHandle;
+
+// The posting of one meal report: what the meal report window's CONTINUE button does, and every
+// figure the run keeps. It holds the window's hand-entered fields and its tallies, so the window
+// only copies its controls in and shows the results; the run itself needs no widget.
+//
+// One object serves one report: the window that owns it is closed after the run, and a new
+// report starts with a new object.
+class MealPosting {
+public:
+    MealPosting();
+    virtual ~MealPosting();
+
+    // ---- What the window gives the run ----
+    QString reportType;  // "Lunch", "BreakFast" or "Snack"
+    QString Trans;       // "L", "B" or "S"
+    bool Rebuild = false;
+    bool AutoDeposit = true;
+    QDate CalendarDate1;  // the report date picked in the window
+    // The hand-entered bulk rows, as typed.
+    QString FW, RW, PW, AW, MT, GC, GA;
+    std::array<QString, 26> aQty;  // bulk a la carte quantities A..Z
+    std::array<QString, 26> aAmt;  // their amount labels
+    QString BulkAmt;               // the bulk amount label
+    // The report list: columns 0 MealID, 1 MealName, 2 MealAmt, 3 MealDate, 4 MealTrans,
+    // 5 TransNumber, 6 AlaCarte, 7 MealType, 8 rebuild mark, and the Meal row id in
+    // VRN::MealReportRowIdColumn (empty for rows reloaded from a backup file).
+    RowTable* cTable = nullptr;
+
+    // ---- Report dates ----
+    QString EFShortDate, EFLongDate, EFLongTime;
+    QString DateShort, DateLong, DateTime;
+
+    // ---- Bulk totals ----
+    QString WorkersQty, GuestChildAmount, GuestAdultAmount, MilkAmount, MilkBulkQty, AlaBulkQty, AlaCarteAmount;
+
+    // ---- Tallies ----
+    QString FreeQty, FreeAmt, ReducedQty, ReducedAmt, R2Qty, R2Amt, Pay1Qty, Pay1Amt, Pay2Qty, Pay2Amt, Pay3Qty,
+        Pay3Amt, AdultQty, AdultAmt, GCQty, GCAmt, GAQty, GAAmt;
+    QString TrayQty, TrayAmt, TrayMilkQty, TrayMilkAmt, MilkQty, MilkAmt, AlaQty, AlaAmt;
+    QString AlaFree, AlaReduced, AlaR2, AlaPay1, AlaPay2, AlaPay3, AlaAdult, AlaGC, AlaGA;
+    QString EnrolledFree, EnrolledReduced, EnrolledR2, EnrolledAdult, EnrolledP1, EnrolledP2, EnrolledP3, EnrolledGC,
+        EnrolledGA;
+    std::array<qint64, 28> AlaCount{};
+    std::array<std::array<qint64, 8>, 12> accuCount{};
+    qint64 ChargedAccounts = 0;
+    QString ChargedAmount;
+    // The entry IDs that had a meal (a milk) earlier in this run, compared ignoring case.
+    QSet<QString> dupmeal, dupmilk;
+    // The number of entries the last run went through.
+    qint64 entryCount = 0;
+    // The Meal row ids the run deleted (a real run on a list loaded from the pending table).
+    QVector<qint64> postedRowIds;
+
+    // ---- Operations ----
+    // The CONTINUE button: lock, dates, bulk totals, transaction, backup and removal of the
+    // listed pending entries, the posting, commit or rollback, lock released. Returns false
+    // when the run was refused before it began (the window stays open for another try).
+    bool ContinueMealReport_Action();
+    // Fills the three date fields from the picked date and the clock's time of day.
+    void GetTodaysDate();
+    void SumBulk();
+    // The amount label of bulk a la carte row k (0 = A) after its quantity changed.
+    void setBulkRowAmount(int k);
+    void ReadAlaCarte();
+    void depositBulk();
+    void GetEnrolled();
+    void PostMeal();
+    bool CheckMealDup(const QString& id, const QString& kind);
+    bool CheckMilkDup(const QString& id, const QString& kind);
+    void IncEaten(const QString& status, const QString& track);
+    void AlaAdd(const QString& items);
+    static QString StatusCode(const QString& status);
+    // 1 written, skipped or given up; 0 when the operator left the posting.
+    qint64 PostHistory(const QString& historyID, const QString& name, const QString& trans, const QString& amount,
+                       const QString& balance, const QString& transDate, const QString& mealDate,
+                       const QString& alaCarte, qint64 transNumber, const QString& eligibility);
+    void SaveMealSummary();
+    // The school record and the track records of the run, as they would be saved.
+    QStringList summaryRecords() const;
+
+    static bool isTrial();
+    // True once the run has been left (the operator's Exit Post Process, a failed summary, an
+    // abort): nothing more may be written.
+    bool left() const { return m_left; }
+
+    // ---- Hooks of the report printing and report files ----
+    // The list backup file of the whole list; false when it could not be written (the hook has
+    // said so). Filled by the report files.
+    virtual bool BackupMeal() { return true; }
+    // The last meal report file, from the totals as they stand at the call.
+    virtual void SaveMeal(qint64 count) { Q_UNUSED(count); }
+    // The printed meal report.
+    virtual void doMealReport(qint64 count) { Q_UNUSED(count); }
+    // The window's part: hide CONTINUE, close the window.
+    virtual void hideContinue() {}
+    virtual void closeWindow() {}
+
+protected:
+    // Leaves the posting: one rollback, the outcome 1, the progress window and the window closed.
+    void leavePosting();
+
+private:
+    void postEntry(int row, qint64& postingNumber, ProgressHandle& progress);
+    bool commitPosting();
+    bool workerFieldsClean() const;
+
+    bool m_left = false;
+    bool m_windowClosed = false;
+};

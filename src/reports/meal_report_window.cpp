@@ -1,0 +1,509 @@
+#include "reports/meal_report_window.h"
+
+#include "app/app.h"
+#include "store/vrn.h"
+#include "ui/calendar_date_widget.h"
+#include "ui/code_gui.h"
+#include "ui/progress.h"
+#include "ui/sortable_listbox_widget.h"
+#include "ui/zrm.h"
+
+#include <QCloseEvent>
+#include <QMenu>
+#include <QPointer>
+
+namespace {
+
+QPointer<MealReport> g_window;
+
+const char* const kQtyNames[26] = {"aQty", "bQty", "cQty", "dQty", "eQty", "fQty", "gQty", "hQty", "iQty",
+                                   "jQty", "Kqty", "Lqty", "Mqty", "nqty", "oqty", "pqty", "qqty", "rqty",
+                                   "Sqty", "TQty", "UQTY", "VQty", "WQty", "XQty", "Yqty", "Zqty"};
+const char* const kAmtNames[26] = {"aAmt", "bAmt", "cAmt", "dAmt", "eAmt", "fAmt", "gAmt", "hAmt", "iAmt",
+                                   "jAmt", "kAmt", "LAmt", "MAmt", "namt", "oamt", "pamt", "qamt", "ramt",
+                                   "samt", "tamt", "uamt", "vamt", "wamt", "xamt", "yamt", "zamt"};
+
+// The posting as this window runs it: its report hooks and its window steps.
+class WindowPosting : public MealPosting {
+public:
+    explicit WindowPosting(MealReport& w) : m_window(w) {}
+    void hideContinue() override { m_window.ContinueMealReport->hide(); }
+    void closeWindow() override { m_window.close(); }
+
+private:
+    MealReport& m_window;
+};
+
+QLabel* label(QWidget* parent, const QString& text, int x, int y, int w, int h, int size = 12, bool bold = false)
+{
+    auto* l = new QLabel(text, parent);
+    l->setGeometry(x, y, w, h);
+    QFont f = l->font();
+    f.setPointSize(size);
+    f.setBold(bold);
+    l->setFont(f);
+    return l;
+}
+
+QLineEdit* field(QWidget* parent, const QString& name, int x, int y, int w, int h)
+{
+    auto* e = new QLineEdit(QStringLiteral("0"), parent);
+    e->setObjectName(name);
+    e->setGeometry(x, y, w, h);
+    QFont f = e->font();
+    f.setPointSize(10);
+    e->setFont(f);
+    return e;
+}
+
+// The item names of an item list, one line each, indented.
+QString itemLines(const QString& items)
+{
+    const QStringList fields = items.split(QStringLiteral(":::"));
+    const qint64 n = static_cast<qint64>(NumericValue(fields.value(0)));
+    QString out;
+    for (qint64 i = 2; i <= n + 1; ++i)
+        out += QStringLiteral("     ") + fields.value(static_cast<int>(i) - 1).section(QStringLiteral(":*:"), 1, 1) +
+               QLatin1Char('\r');
+    return out;
+}
+
+}  // namespace
+
+// The list box as the posting and the store's list filler see it; each row's Meal row id is its tag.
+class MealReport::ListRows : public RowTable, public RowSink {
+public:
+    explicit ListRows(SortableListbox& list) : m_list(list) {}
+    int rowCount() const override { return m_list.ListCount(); }
+    QString cell(int row, int column) const override
+    {
+        if (column == VRN::MealReportRowIdColumn)
+            return m_list.RowTag(row).toString();
+        return m_list.Cell(row, column);
+    }
+    void setCell(int row, int column, const QString& text) override { m_list.SetCell(row, column, text); }
+    void clear() override { m_list.DeleteAllRows(); }
+    void addRow(const QStringList& cells) override
+    {
+        const int r = m_list.AddRow(cells.mid(0, 9));
+        m_list.SetRowTag(r, cells.value(VRN::MealReportRowIdColumn));
+    }
+
+private:
+    SortableListbox& m_list;
+};
+
+MealReport& MealReport::instance()
+{
+    if (!g_window) {
+        g_window = new MealReport;
+        g_window->OpenReport();
+    }
+    return *g_window;
+}
+
+bool MealReport::exists()
+{
+    return !g_window.isNull();
+}
+
+MealReport::MealReport() : m_posting(std::make_unique<WindowPosting>(*this))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Untitled"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(911, 592);
+
+    IsBackup = label(this, {}, 17, 6, 375, 24, 14, true);
+    IsBackup->setStyleSheet(QStringLiteral("color: rgb(248, 0, 2)"));
+    ReportKind = label(this, {}, 13, 38, 362, 16);
+    ReportKind->setStyleSheet(QStringLiteral("color: rgb(237, 24, 30)"));
+
+    cTable = new SortableListbox(this);
+    cTable->setGeometry(453, 20, 447, 560);
+    m_rows = std::make_unique<ListRows>(*cTable);
+    StaticText8 = label(this, QStringLiteral("COUNT:"), 226, 144, 53, 20);
+    COUNT = label(this, {}, 286, 144, 89, 20);
+
+    label(this, QStringLiteral("Worker Information"), 13, 61, 150, 16)->setAlignment(Qt::AlignRight);
+    label(this, QStringLiteral("Bulk Guest Entry"), 216, 66, 137, 16)->setAlignment(Qt::AlignRight);
+    struct Row {
+        const char* caption;
+        int cx, cy, cw;
+        QLineEdit** target;
+        const char* name;
+        int fx, fy;
+    };
+    const Row rows[] = {{"Free Workers", 13, 81, 86, &FW, "FW", 115, 79},
+                        {"Reduced Workers", 13, 100, 86, &RW, "RW", 115, 98},
+                        {"(P1) Paid Workers", 4, 119, 95, &PW, "PW", 115, 117},
+                        {"Adult Workers", 13, 138, 86, &AW, "AW", 115, 136},
+                        {"(P1) Milk Tickets", 4, 157, 95, &MT, "MT", 115, 155},
+                        {"Guest Child", 202, 88, 95, &GC, "GC", 313, 86},
+                        {"Guest Adult", 202, 107, 95, &GA, "GA", 313, 105}};
+    for (const Row& r : rows) {
+        label(this, QString::fromLatin1(r.caption), r.cx, r.cy, r.cw, 16, 10)->setAlignment(Qt::AlignRight);
+        *r.target = field(this, QString::fromLatin1(r.name), r.fx, r.fy, 48, 19);
+    }
+    connect(MT, &QLineEdit::editingFinished, this, [this] { MT_LostFocus(); });
+    connect(GC, &QLineEdit::editingFinished, this, [this] { GC_LostFocus(); });
+    connect(GA, &QLineEdit::editingFinished, this, [this] { GA_LostFocus(); });
+    AutoDeposit = new QCheckBox(QStringLiteral("Auto Deposit"), this);
+    AutoDeposit->setGeometry(226, 176, 102, 22);
+    AutoDeposit->setChecked(true);
+
+    label(this, QStringLiteral("Bulk Ala Carte Information"), 13, 179, 184, 16)->setAlignment(Qt::AlignRight);
+    for (int k = 0; k < 26; ++k) {
+        const int n = k < 13 ? k : k - 13;
+        const int x = k < 13 ? 13 : 249;
+        const int y = (k < 13 ? 202 : 204) + 19 * n;
+        label(this, QString(QChar('A' + k)), x, y, 13, 16);
+        Title[k] = label(this, {}, x + 26, y, 64, 14, 10);
+        Qty[k] = field(this, QString::fromLatin1(kQtyNames[k]), x + 102, y - 3, 35, 19);
+        Amt[k] = label(this, {}, x + 146, y, 46, 16, 10);
+        Amt[k]->setObjectName(QString::fromLatin1(kAmtNames[k]));
+        connect(Qty[k], &QLineEdit::editingFinished, this, [this, k] { Qty_LostFocus(k); });
+    }
+    label(this, QStringLiteral("Bulk Amt"), 269, 457, 84, 16);
+    BulkAmt = label(this, {}, 352, 457, 89, 16);
+    BulkAmt->setAlignment(Qt::AlignRight);
+
+    ContinueMealReport = new QPushButton(QStringLiteral("CONTINUE"), this);
+    ContinueMealReport->setGeometry(226, 204, 102, 30);
+    ContinueMealReport->setAutoDefault(false);
+    connect(ContinueMealReport, &QPushButton::clicked, this, [this] { ContinueMealReport_Action(); });
+    Refresh = new QToolButton(this);
+    Refresh->setText(QStringLiteral("Refresh"));
+    Refresh->setGeometry(226, 110, 102, 22);
+    Refresh->hide();
+    connect(Refresh, &QToolButton::clicked, this, [this] { Refresh_Action(); });
+    btnRebuildMeal = new QToolButton(this);
+    btnRebuildMeal->setText(QStringLiteral("Rebuild Meal -- Use under tech supervision only!"));
+    btnRebuildMeal->setGeometry(453, 0, 447, 22);
+    btnRebuildMeal->hide();
+    connect(btnRebuildMeal, &QToolButton::clicked, this, [this] { btnRebuildMeal_Action(); });
+    Expand = new QToolButton(this);
+    Expand->setText(QStringLiteral("Expand"));
+    Expand->setGeometry(391, 0, 60, 22);
+    Expand->hide();
+    connect(Expand, &QToolButton::clicked, this, [this] { Expand_Action(); });
+    PictureButton1 = new QToolButton(this);
+    PictureButton1->setText(QStringLiteral("?"));
+    PictureButton1->setGeometry(6, 567, 21, 20);
+    PictureButton1->setFocusPolicy(Qt::NoFocus);
+    connect(PictureButton1, &QToolButton::clicked, this, [this] { PictureButton1_Action(); });
+
+    Label1 = label(this, QStringLiteral("Change Report Date"), 41, 507, 184, 34, 18);
+    CalendarDate1 = new CalendarDate(this);
+    CalendarDate1->setGeometry(41, 544, 136, 36);
+    CalendarDate1->setToolTip(QStringLiteral("This control is used to change the date of a posting and printing. This "
+                                             "date will reflect in history, summaries, etc."));
+    EFShortDate = new QLineEdit(this);
+    EFLongDate = new QLineEdit(this);
+    EFLongTime = new QLineEdit(this);
+    for (QLineEdit* e : {EFShortDate, EFLongDate, EFLongTime}) {
+        e->setReadOnly(true);
+        e->hide();
+    }
+    connect(cTable, &QTreeWidget::itemDoubleClicked, this, [this] { cTable_DoubleClick(); });
+    cTable_Open();
+    Refresh_Open();
+}
+
+MealReport::~MealReport() = default;
+
+// ---------------------------------------------------------------------------------------------
+// Opening and closing
+// ---------------------------------------------------------------------------------------------
+
+void MealReport::OpenReport()
+{
+    App& a = app();
+    GetTodaysDate();
+    if (!a.WndMealReportT.isEmpty())
+        move(static_cast<int>(NumericValue(a.WndMealReportL)), static_cast<int>(NumericValue(a.WndMealReportT)));
+    Code::CenterStage(this);
+    LoadMealReport();
+    EstablishReportType();
+    LoadList();
+    showCount();
+    ReportKind->setText(a.Which);
+    a.menuOff();
+    a.MealReportOpen = true;
+    m_posting->Rebuild = false;
+}
+
+void MealReport::EstablishReportType()
+{
+    App& a = app();
+    MealPosting& p = *m_posting;
+    const auto is = [&](const char* kind) { return a.Which.compare(QLatin1String(kind), Qt::CaseInsensitive) == 0; };
+    if (is("Trial Lunch") || is("Lunch Report")) {
+        p.reportType = QStringLiteral("Lunch");
+        a.WhichLastReport = 1;
+        p.Trans = QStringLiteral("L");
+    } else {
+        p.reportType = QStringLiteral("BreakFast");
+        a.WhichLastReport = 2;
+        p.Trans = QStringLiteral("B");
+    }
+    if (is("Trial Snack") || is("Snack Report")) {
+        p.reportType = QStringLiteral("Snack");
+        a.WhichLastReport = 3;
+        p.Trans = QStringLiteral("S");
+    }
+}
+
+void MealReport::Event_Close()
+{
+    App& a = app();
+    a.WndMealReportT = QString::number(y());
+    a.WndMealReportL = QString::number(x());
+    a.RDB->CountMealType();
+    a.WhichWindow = 0;
+    a.LastReportFlag = false;
+    a.Which.clear();
+    a.BackupPath.clear();
+    a.loadingBackup = false;
+    a.ShowSchool();
+    a.MenuOn();
+    a.MealReportOpen = false;
+}
+
+void MealReport::closeEvent(QCloseEvent* event)
+{
+    if (!m_closed) {
+        m_closed = true;
+        Event_Close();
+    }
+    event->accept();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Settings, list and dates
+// ---------------------------------------------------------------------------------------------
+
+void MealReport::LoadMealReport()
+{
+    App& a = app();
+    if (a.RDB) {
+        a.RDB->PerfsMassLoad();
+        a.RDB->PrefsReadRates();
+    }
+    for (int k = 0; k < 26; ++k)
+        Title[k]->setText(a.AlaItem.value(k));
+}
+
+void MealReport::LoadList()
+{
+    App& a = app();
+    ProgressHandle& progress = ProgressHandle::shared();
+    progress.show();
+    progress.setMaximum(0);
+    progress.refresh();
+    progress.setTitle(QStringLiteral("Reading Meal List..."));
+    if (a.loadingBackup) {
+        // Reloading a list backup file belongs to the report files; until then the list stays empty.
+        m_rows->clear();
+        progress.setValue(1);
+        IsBackup->setText(QStringLiteral("Displayed report is from backup file"));
+    } else {
+        if (a.RDB)
+            a.RDB->MealLoadReport(m_posting->Trans, refreshMenuValue, *m_rows);
+        progress.setValue(1);
+        IsBackup->clear();
+    }
+    progress.close();
+    CheckMultiDays();
+}
+
+void MealReport::CheckMultiDays()
+{
+    App& a = app();
+    if (a.RebuildMealFlag || cTable->ListCount() == 0)
+        return;
+    const QString first = cTable->Cell(0, 3).section(QLatin1Char(' '), 0, 0);
+    for (int i = 1; i < cTable->ListCount(); ++i) {
+        if (cTable->Cell(i, 3).section(QLatin1Char(' '), 0, 0) != first) {
+            a.ui().message(
+                QStringLiteral("It has been detected that the entries on this list were entered on at least two "
+                               "different days.\r\rThere may be several reasons for this but the one to be most "
+                               "concerned about is that you may have multiple days entered which each need a separate "
+                               "report. If this is the case please contact Norvex for help.\r\rAfter reviewing the "
+                               "entries, if you are certain that these entries belong on the same report then you may "
+                               "proceed to post your report."));
+            return;
+        }
+    }
+}
+
+void MealReport::GetTodaysDate()
+{
+    m_posting->CalendarDate1 = QDate::fromString(CalendarDate1->GetDate(), QStringLiteral("yyyy-MM-dd"));
+    m_posting->GetTodaysDate();
+    m_posting->DateShort = CalendarDate1->GetDate();
+    EFShortDate->setText(m_posting->EFShortDate);
+    EFLongDate->setText(m_posting->EFLongDate);
+    EFLongTime->setText(m_posting->EFLongTime);
+}
+
+void MealReport::showCount()
+{
+    COUNT->setText(QString::number(cTable->ListCount()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bulk entries
+// ---------------------------------------------------------------------------------------------
+
+void MealReport::copyFieldsToPosting()
+{
+    MealPosting& p = *m_posting;
+    p.FW = FW->text();
+    p.RW = RW->text();
+    p.PW = PW->text();
+    p.AW = AW->text();
+    p.MT = MT->text();
+    p.GC = GC->text();
+    p.GA = GA->text();
+    for (int k = 0; k < 26; ++k) {
+        p.aQty[k] = Qty[k]->text();
+        p.aAmt[k] = Amt[k]->text();
+    }
+    p.AutoDeposit = AutoDeposit->isChecked();
+    p.CalendarDate1 = QDate::fromString(CalendarDate1->GetDate(), QStringLiteral("yyyy-MM-dd"));
+    p.cTable = m_rows.get();
+}
+
+void MealReport::SumBulk()
+{
+    copyFieldsToPosting();
+    m_posting->SumBulk();
+    BulkAmt->setText(m_posting->BulkAmt);
+}
+
+void MealReport::Qty_LostFocus(int k)
+{
+    copyFieldsToPosting();
+    m_posting->setBulkRowAmount(k);
+    Amt[k]->setText(m_posting->aAmt[k]);
+    SumBulk();
+}
+
+// ---------------------------------------------------------------------------------------------
+// CONTINUE
+// ---------------------------------------------------------------------------------------------
+
+void MealReport::ContinueMealReport_Action()
+{
+    copyFieldsToPosting();
+    // The window may close during the run; it is deleted only once the run has returned.
+    QPointer<MealReport> self(this);
+    m_posting->ContinueMealReport_Action();
+    if (self) {
+        EFShortDate->setText(m_posting->EFShortDate);
+        EFLongDate->setText(m_posting->EFLongDate);
+        EFLongTime->setText(m_posting->EFLongTime);
+        BulkAmt->setText(m_posting->BulkAmt);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The list
+// ---------------------------------------------------------------------------------------------
+
+void MealReport::cTable_Open()
+{
+    cTable->setColumnCount(9);
+    cTable->setHeadings({QStringLiteral("ID"), QStringLiteral("Name"), QStringLiteral("Desc"),
+                         QStringLiteral("Scan Date"), QString(), QString(), QString(), QStringLiteral("Zone"),
+                         QString()});
+    if (app().ProgramType.compare(QLatin1String("MultiSchool-District"), Qt::CaseInsensitive) == 0)
+        cTable->setColumnWidths(QStringLiteral("18%,33%,12%,28%,0%,0%,0%,10%,0%"));
+    else
+        cTable->setColumnWidths(QStringLiteral("20%,35%,15%,30%,0%,0%,0%,0%,0%"));
+}
+
+bool MealReport::cTable_SortColumn(int column)
+{
+    if (column != 0)
+        return false;
+    cTable->Sort(0, SortableListbox::Number, false);
+    return true;
+}
+
+void MealReport::cTable_DoubleClick()
+{
+    App& a = app();
+    const int r = cTable->ListIndex();
+    if (r < 0)
+        return;
+    const bool shift = a.ui().shiftDown();
+    const QString items = cTable->Cell(r, 6);
+    const qint64 n = static_cast<qint64>(NumericValue(items.section(QStringLiteral(":::"), 0, 0)));
+    if (!shift) {
+        if (n > 0)
+            a.ui().message(QStringLiteral("Ala Carte Items:\r") + itemLines(items));
+    } else {
+        platform::Question q;
+        q.icon = platform::Icon::Note;
+        q.message = QStringLiteral("You are about to delete an entry");
+        q.explanation = QStringLiteral("Student ID = ") + cTable->Cell(r, 0) + QStringLiteral("\rStudent Name = ") +
+                        cTable->Cell(r, 1) + QStringLiteral("\rTransaction = ") + cTable->Cell(r, 2) +
+                        QLatin1Char('\r');
+        if (NumericValue(cTable->Cell(r, 2)) > 0)
+            q.explanation += QStringLiteral("Ala Carte Items:\r") + itemLines(items);
+        q.buttons = {QStringLiteral("Delete Entry"), QStringLiteral("Cancel")};
+        if (a.ui().ask(q) == QLatin1String("Delete Entry")) {
+            a.RDB->DeleteMealItem(m_posting->Trans, cTable->Cell(r, 0), cTable->Cell(r, 3),
+                                  static_cast<qint64>(NumericValue(cTable->Cell(r, 5))), cTable->Cell(r, 2),
+                                  cTable->RowTag(r).toLongLong());
+            cTable->RemoveRow(r);
+        }
+    }
+    showCount();
+}
+
+void MealReport::Refresh_Open()
+{
+    if (app().ProgramType.compare(QLatin1String("MultiSchool-District"), Qt::CaseInsensitive) == 0) {
+        auto* menu = new QMenu(Refresh);
+        const QStringList entries = {QStringLiteral("Sort By Entry Order"), QStringLiteral("Sort By School, Name"),
+                                     QStringLiteral("Sort By School, ID")};
+        for (int i = 0; i < entries.size(); ++i)
+            connect(menu->addAction(entries[i]), &QAction::triggered, this, [this, i] {
+                refreshMenuValue = i;
+                Refresh_Action();
+            });
+        Refresh->setMenu(menu);
+        refreshMenuValue = 1;
+        PrintSpecial = refreshMenuValue != 0;
+    } else {
+        refreshMenuValue = 0;
+        PrintSpecial = false;
+    }
+}
+
+void MealReport::Refresh_Action()
+{
+    PrintSpecial = Refresh->menu() != nullptr;
+    LoadList();
+    showCount();
+}
+
+void MealReport::PictureButton1_Action()
+{
+    app().ui().openUrl(ZRM::ManualUrl(windowTitle()));
+}
+
+void MealReport::Expand_Action()
+{
+    cTable->setColumnWidths(QString());
+}
+
+void MealReport::btnRebuildMeal_Action()
+{
+    // Rebuilding a report from its list backup file belongs to the report files.
+    Expand->show();
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "reports/meal_posting.h"
+#include "ui/elastic_window.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <array>
+#include <memory>
+
+class CalendarDate;
+class SortableListbox;
+
+// The meal report window: the pending entries of one meal kind, the hand-entered bulk rows, the
+// report date and the CONTINUE button that posts them. The posting itself is MealPosting; the
+// window copies its controls into it and shows what it leaves.
+class MealReport : public ElasticWindow {
+    Q_OBJECT
+public:
+    static MealReport& instance();
+    static bool exists();
+
+    // ---- Controls ----
+    QLabel* IsBackup;
+    QLabel* ReportKind;
+    SortableListbox* cTable;
+    QLabel* StaticText8;
+    QLabel* COUNT;
+    QLineEdit *FW, *RW, *PW, *AW, *MT, *GC, *GA;
+    QCheckBox* AutoDeposit;
+    std::array<QLabel*, 26> Title{};
+    std::array<QLineEdit*, 26> Qty{};
+    std::array<QLabel*, 26> Amt{};
+    QLabel* BulkAmt;
+    QPushButton* ContinueMealReport;
+    QToolButton* Refresh;
+    QToolButton* btnRebuildMeal;
+    QToolButton* Expand;
+    QToolButton* PictureButton1;
+    QLabel* Label1;
+    CalendarDate* CalendarDate1;
+    QLineEdit *EFShortDate, *EFLongDate, *EFLongTime;
+
+    // ---- State ----
+    bool PrintSpecial = false;
+    // The Refresh button's menu value (0 entry order, 1 school and name, 2 school and ID).
+    int refreshMenuValue = 0;
+    // The posting of this report, with its tallies.
+    MealPosting& posting() { return *m_posting; }
+
+    // ---- Handlers ----
+    // The opening, run by the accessor when it creates the window.
+    void OpenReport();
+    void Event_Close();
+    void EstablishReportType();
+    void LoadMealReport();
+    void LoadList();
+    void CheckMultiDays();
+    void GetTodaysDate();
+    void SumBulk();
+    void MT_LostFocus() { SumBulk(); }
+    void GC_LostFocus() { SumBulk(); }
+    void GA_LostFocus() { SumBulk(); }
+    // The quantity field of bulk row k (0 = A) lost the focus.
+    void Qty_LostFocus(int k);
+    void ContinueMealReport_Action();
+    void cTable_Open();
+    bool cTable_SortColumn(int column);
+    void cTable_DoubleClick();
+    void Refresh_Open();
+    void Refresh_Action();
+    void PictureButton1_Action();
+    void Expand_Action();
+    void btnRebuildMeal_Action();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    MealReport();
+    ~MealReport() override;
+    void copyFieldsToPosting();
+    void showCount();
+
+    std::unique_ptr<MealPosting> m_posting;
+    class ListRows;
+    std::unique_ptr<ListRows> m_rows;
+    bool m_closed = false;
+};

@@ -1,0 +1,116 @@
+#include "meal_report_fixture.h"
+
+#include "main_window/launcher_windows_gui.h"
+#include "reports/meal_report_window.h"
+#include "ui/calendar_date_widget.h"
+#include "ui/sortable_listbox_widget.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+namespace {
+
+class MealReportWindow : public MealReportFixture {
+protected:
+    void TearDown() override
+    {
+        if (MealReport::exists())
+            MealReport::instance().close();
+        flush();
+        MealReportFixture::TearDown();
+    }
+    static void flush() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+};
+
+TEST_F(MealReportWindow, OpensForTheReportKindListsEntriesAndPostsOnContinue)
+{
+    addStudent(101, "Doe", "Jo", {{"Balance", "10.00"}, {"Status", "P1"}});
+    sale("101", "1");
+    sale("101", "2");
+    sale("101", "1", {}, {}, "B");
+    WindowDirectory directory;
+    ASSERT_TRUE(directory.available("MealReport"));
+    a().Which = "Lunch Report";
+    MealReport& w = MealReport::instance();
+    EXPECT_TRUE(a().MealReportOpen);
+    EXPECT_EQ(w.posting().Trans, "L");
+    EXPECT_EQ(w.posting().reportType, "Lunch");
+    EXPECT_EQ(a().WhichLastReport, 1);
+    EXPECT_EQ(w.cTable->ListCount(), 2);
+    EXPECT_EQ(w.COUNT->text(), "2");
+    EXPECT_EQ(w.ReportKind->text(), "Lunch Report");
+    EXPECT_EQ(shell().menuOffCalls, 1);
+    EXPECT_TRUE(ui().messages.isEmpty());
+    w.show();
+
+    EXPECT_EQ(w.Title[1]->text(), "Chips");
+    w.FW->setText("2");
+    w.MT->setText("10");
+    w.MT_LostFocus();
+    EXPECT_EQ(w.BulkAmt->text(), "3.50");
+    w.AutoDeposit->setChecked(false);
+    w.CalendarDate1->SetDate("2026-12-14");
+    w.ContinueMealReport->click();
+    flush();
+
+    EXPECT_FALSE(MealReport::exists());
+    EXPECT_FALSE(a().MealReportOpen);
+    EXPECT_EQ(shell().menuOnCalls, 1);
+    EXPECT_TRUE(ui().shown("The Meal Report was posted successfully."));
+    EXPECT_EQ(students(101, "Balance"), "7.15");
+    EXPECT_EQ(history("Trans, TransDate"), "L|2026-12-14 10:30:00\nM|2026-12-14 10:30:00");
+    EXPECT_EQ(scalar("SELECT Meals || '/' || Total || '/' || Milk FROM Summaries"), "3/4/11");
+    EXPECT_EQ(scalar("SELECT MealType FROM Meal"), "B");
+    EXPECT_EQ(a().B, 1);
+    EXPECT_EQ(a().L, 0);
+}
+
+TEST_F(MealReportWindow, BreakfastIsTheDefaultKindAndSnackWins)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Breakfast Report", "B"}, {"Trial Breakfast", "B"}, {"trial snack", "S"}, {"Snack Report", "S"},
+        {"Trial Lunch", "L"},      {"anything", "B"}};
+    for (const auto& [which, trans] : cases) {
+        a().Which = which;
+        MealReport& w = MealReport::instance();
+        EXPECT_EQ(w.posting().Trans, trans) << which;
+        w.close();
+        flush();
+    }
+}
+
+TEST_F(MealReportWindow, WarnsWhenTheEntriesSpanSeveralDays)
+{
+    addStudent(101, "Doe", "Jo", {{"Balance", "10.00"}, {"Status", "P1"}});
+    rdb().AddMealRecord("L", "Meal", "101", "Doe, Jo", 1, "2026-12-15 11:00:00", 1, {});
+    rdb().AddMealRecord("L", "Meal", "101", "Doe, Jo", 1, "2026-12-16 11:00:00", 2, {});
+    a().Which = "Lunch Report";
+    MealReport::instance();
+    ASSERT_EQ(ui().messages.size(), 1);
+    EXPECT_TRUE(ui().messages[0].startsWith("It has been detected that the entries on this list were entered on at "
+                                            "least two different days.\r\r"));
+}
+
+TEST_F(MealReportWindow, ShiftDoubleClickDeletesExactlyThatEntry)
+{
+    addStudent(101, "Doe", "Jo", {{"Balance", "10.00"}, {"Status", "P1"}});
+    sale("101", "1");
+    const qint64 kept = sale("101", "3", "2.00", "2:::A:*:Cookie:*:0.75:::B:*:Chips:*:1.25:::");
+    a().Which = "Lunch Report";
+    MealReport& w = MealReport::instance();
+    // Without Shift: the entry's items.
+    w.cTable->SetListIndex(1);
+    w.cTable_DoubleClick();
+    EXPECT_EQ(ui().lastMessage(), "Ala Carte Items:\r     Cookie\r     Chips\r");
+    // With Shift: the deletion, answered.
+    ui().shift = true;
+    w.cTable->SetListIndex(0);
+    ui().answers = {"Delete Entry"};
+    w.cTable_DoubleClick();
+    EXPECT_EQ(ui().questions.back().message, "You are about to delete an entry");
+    EXPECT_EQ(w.cTable->ListCount(), 1);
+    EXPECT_EQ(w.COUNT->text(), "1");
+    EXPECT_EQ(scalar("SELECT group_concat(rowid) FROM Meal"), QString::number(kept));
+}
+
+}  // namespace
