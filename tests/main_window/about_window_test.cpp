@@ -216,7 +216,8 @@ TEST_F(AboutTest, ButtonsWorkOnlyOnceTheirWindowsExist)
     // The program's own table: only the launchers of the windows it holds are on.
     About& w = About::instance();
     for (QPushButton* b : w.launcherButtons())
-        EXPECT_EQ(b->isEnabled(), b->objectName() == QStringLiteral("DepositBtn")) << b->objectName().toStdString();
+        EXPECT_EQ(b->isEnabled(), b->objectName() == QStringLiteral("DepositBtn") || b->objectName() == QStringLiteral("QEVBtn"))
+            << b->objectName().toStdString();
     EXPECT_TRUE(w.PictureButton1->isEnabled());
 
     windows.missing = QStringList{QStringLiteral("MealReport"), QStringLiteral("Deposit"),

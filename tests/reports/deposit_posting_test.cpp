@@ -294,3 +294,83 @@ TEST_F(DepositReportFixture, TwoMasterPagesAndACancelledPrinterDialog)
     EXPECT_EQ(filesIn(QStringLiteral("Deposit")).size(), 2);
     EXPECT_TRUE(q.committed());
 }
+
+// ---- Online payments ----
+
+class OnlineDepositTest : public DepositReportFixture {
+protected:
+    void SetUp() override
+    {
+        DepositReportFixture::SetUp();
+        a().QEVdeposit = true;
+        a().QEVLast = QStringLiteral("2026-11-20 08:00:00");
+        a().RDB->PerfAdd(QStringLiteral("412"), a().QEVLast);
+        exec(QStringLiteral("INSERT INTO History (HistoryID, Trans, Amount, AlaCarte) VALUES (1002, 'D', '5.00', "
+                            "'REF-OLD')"));
+        pending = pend(QStringLiteral("1003"), QStringLiteral("7.00"));
+    }
+    void payment(const QString& account, const QString& amount, const QString& date, const QString& reference)
+    {
+        list.addRow({account, QStringLiteral("Payer ") + account, amount, date, "0", "0", reference, QString()});
+    }
+    QString setting412() { return scalar(QStringLiteral("SELECT PValue FROM Prefs WHERE PNumber = '412'")); }
+    qint64 pending = 0;
+};
+
+TEST_F(OnlineDepositTest, EachPaymentIsCreditedOnceAndTheLastImportStaysBeforeAnUnpostedOne)
+{
+    payment("1001", "25.00", "2026-12-01 14:02:00", "REF-A");
+    payment("1001", "25.00", "2026-12-01 14:02:00", "REF-A");  // listed twice by the service
+    payment("1002", "5.00", "2026-11-25", "REF-OLD");           // posted by an earlier run
+    payment("4444", "9.00", "2026-12-10", "REF-B");             // no such account: skipped
+    payment("F57", "10.00", "2026-12-11", "REF-C");
+    ui().answers = {QStringLiteral("Skip")};
+    RecordingDepositPosting p;
+
+    ASSERT_TRUE(run(p));
+
+    EXPECT_TRUE(p.committed());
+    EXPECT_EQ(balance(1001), QStringLiteral("30.5"));
+    EXPECT_EQ(balance(1002), QStringLiteral("3"));
+    EXPECT_EQ(familyBalance(57), QStringLiteral("50"));
+    EXPECT_EQ(scalar("SELECT group_concat(AlaCarte) FROM History WHERE rowid > 1"), QStringLiteral("REF-A,REF-C"));
+    // The pending deposits are not touched by an online run.
+    EXPECT_EQ(scalar("SELECT group_concat(rowid) FROM Meal"), QString::number(pending));
+    // The next import starts on the day of the payment that was not posted.
+    EXPECT_EQ(setting412(), QStringLiteral("2026-12-10 00:00:00"));
+    EXPECT_EQ(a().QEVLast, setting412());
+    EXPECT_EQ(shell().qevLast, setting412());
+    EXPECT_EQ(p.onlinePosted, 1);
+    EXPECT_EQ(a().Work.at(2, 4), QStringLiteral("Already posted"));
+}
+
+TEST_F(OnlineDepositTest, AllPostedRecordsTheStartOfThePosting)
+{
+    payment("1001", "25.00", "2026-12-01", "REF-A");
+    RecordingDepositPosting p;
+    clock().set(QDateTime(QDate(2026, 12, 16), QTime(14, 5, 9)));
+    ASSERT_TRUE(run(p));
+    EXPECT_EQ(setting412(), QStringLiteral("2026-12-16 14:05:09"));
+    EXPECT_EQ(p.postingStart(), QDateTime(QDate(2026, 12, 16), QTime(14, 5, 9)));
+}
+
+TEST_F(OnlineDepositTest, AHistoryRowThatCannotBeWrittenOffersNoSkipAndARollbackKeepsTheLastImport)
+{
+    refuseInserts(QStringLiteral("History"), QStringLiteral("AlaCarte"), QStringLiteral("REF-A"));
+    payment("1003", "4.00", "2026-12-01", "REF-Z");
+    payment("1001", "25.00", "2026-12-01", "REF-A");
+    const QString before = state();
+    ui().answers = {QStringLiteral("Try Again"), QStringLiteral("Exit Post Process")};
+    RecordingDepositPosting p;
+
+    ASSERT_TRUE(run(p));
+
+    ASSERT_EQ(ui().questions.size(), 2);
+    EXPECT_EQ(ui().questions[0].buttons, (QStringList{"Try Again", "Exit Post Process"}));
+    EXPECT_FALSE(p.committed());
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(setting412(), QStringLiteral("2026-11-20 08:00:00"));
+    EXPECT_EQ(a().QEVLast, QStringLiteral("2026-11-20 08:00:00"));
+    EXPECT_TRUE(shell().qevLast.isEmpty());
+    EXPECT_EQ(p.onlinePosted, 0);
+}
