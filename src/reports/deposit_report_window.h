@@ -22,6 +22,7 @@ public:
     // The one deposit report window, created (and opened) on first use.
     static DepositReport& instance();
     static bool exists();
+    ~DepositReport() override;
 
     // ---- Controls ----
     QLabel* Label1 = nullptr;
@@ -60,7 +61,6 @@ protected:
 
 private:
     DepositReport();
-    ~DepositReport() override;
     class ListRows;
     std::unique_ptr<ListRows> m_rows;
     std::unique_ptr<DepositPosting> m_posting;
