@@ -361,6 +361,18 @@ TEST_F(DepositEntryTest, BackupFile)
     EXPECT_EQ(shell().quitRequests, 0);
 }
 
+TEST_F(DepositEntryTest, BackupThatCannotBeWrittenEndsTheProgram)
+{
+    // A folder in the file's place: the file cannot be created.
+    ASSERT_TRUE(QDir(backupFolder()).mkdir(QStringLiteral("Deposit-2026-12-16 10_30_00.txt")));
+    EXPECT_EQ(DepositEntry::BackupDeposit({}), QString());
+    ASSERT_EQ(ui().messages.size(), 2);
+    EXPECT_TRUE(ui().messages.first().startsWith(QStringLiteral("There was an error: ")));
+    EXPECT_NE(ui().messages.first(), QStringLiteral("There was an error: 0"));
+    EXPECT_TRUE(ui().messages.last().startsWith(QStringLiteral("We were unable to create the backup file.")));
+    EXPECT_EQ(shell().quitRequests, 1);
+}
+
 TEST_F(DepositEntryTest, BackupFolderMissingEndsTheProgram)
 {
     QDir(backupFolder()).removeRecursively();

@@ -287,6 +287,17 @@ TEST_F(DepositWindowTest, PendingListTotalsAndDeleting)
     w.ListDeposit->SetListIndex(-1);
     w.ListDeposit_DoubleClick();
     EXPECT_EQ(ui().beeps, beeps + 1);
+
+    // "Refresh Transactions" shows another station's deposit; the count and total wait.
+    exec(QStringLiteral("INSERT INTO Meal (MealType, MealID, MealAmt, MealDate) VALUES ('D3', '-5', '4', '2026-12-16 11:00:00')"));
+    w.BevelButton1->click();
+    ASSERT_EQ(w.ListDeposit->ListCount(), 3);
+    EXPECT_EQ(w.TotalSaved->text(), QStringLiteral("2"));
+    // The "ID" heading sorts by number: bulk accounts, then families, then students.
+    w.ListDeposit->SortColumn(0);
+    EXPECT_EQ(w.ListDeposit->Cell(0, 0), QStringLiteral("-5"));
+    EXPECT_EQ(w.ListDeposit->Cell(1, 0), QStringLiteral("F57"));
+    EXPECT_EQ(w.ListDeposit->Cell(2, 0), QStringLiteral("1001"));
 }
 
 TEST_F(DepositWindowTest, NameSearchFromTheKeyboard)
