@@ -215,9 +215,11 @@ TEST_F(AboutTest, ButtonsWorkOnlyOnceTheirWindowsExist)
 {
     // The program's own table: only the launchers of the windows it holds are on.
     About& w = About::instance();
+    const QStringList held{QStringLiteral("BreakfastRptBtn"), QStringLiteral("LunchRptBtn"),
+                           QStringLiteral("DepositBtn"),      QStringLiteral("DepositRptBtn"),
+                           QStringLiteral("SnackRptBtn"),     QStringLiteral("QEVBtn")};
     for (QPushButton* b : w.launcherButtons())
-        EXPECT_EQ(b->isEnabled(), b->objectName() == QStringLiteral("DepositBtn") || b->objectName() == QStringLiteral("QEVBtn"))
-            << b->objectName().toStdString();
+        EXPECT_EQ(b->isEnabled(), held.contains(b->objectName())) << b->objectName().toStdString();
     EXPECT_TRUE(w.PictureButton1->isEnabled());
 
     windows.missing = QStringList{QStringLiteral("MealReport"), QStringLiteral("Deposit"),
