@@ -3,6 +3,8 @@
 #include "app/app.h"
 #include "main_window/launcher.h"
 #include "main_window/launcher_windows_gui.h"
+#include "main_window/qev_loading.h"
+#include "reports/deposit_report_window.h"
 #include "ui/code_gui.h"
 #include "ui/zrm.h"
 
@@ -112,9 +114,10 @@ About::About()
     QEVBtn = launcher(this, "QEVBtn", QStringLiteral("QEV"), 530);
     QEVBtn->setToolTip(QStringLiteral("This button serves the online card-payment service. A school that wants to use "
                                       "the service contacts Norvex."));
-    // The backup, web-service and online-payment buttons stay off until their work is added.
-    for (QPushButton* b : {BackupBtn, UploadBtn, LaunchRirir, QEVBtn})
+    // The backup and web-service buttons stay off until their work is added.
+    for (QPushButton* b : {BackupBtn, UploadBtn, LaunchRirir})
         b->setEnabled(false);
+    connect(QEVBtn, &QPushButton::clicked, this, &About::QEVBtn_Action);
 
     const QString build = buildLine();
     StaticText3 = label(this, "StaticText3", QRect(154, 454, 201, 21), QStringLiteral("Arial"), 9, false,
@@ -201,6 +204,8 @@ void About::applyAvailability()
     for (const Launcher::Button& b : Launcher::buttons())
         if (QPushButton* button = findChild<QPushButton*>(b.name, Qt::FindDirectChildrenOnly))
             button->setEnabled(Launcher::available(b, windows()));
+    // The online payments are loaded into the deposit report.
+    QEVBtn->setEnabled(windows().available(QStringLiteral("DepositReport")));
 }
 
 void About::launch(const QString& button)
@@ -228,6 +233,66 @@ void About::BtnApplicationAlanyze_Action() { launch(QStringLiteral("BtnApplicati
 void About::PictureButton1_Action()
 {
     app().ui().openUrl(ZRM::ManualUrl(windowTitle()));
+}
+
+void About::QEVBtn_Action()
+{
+    if (!windows().available(QStringLiteral("DepositReport")))
+        return;
+    App& a = app();
+    a.QEVdeposit = true;
+    a.Which = QStringLiteral("Deposit");
+    polling->QevDeposit = true;
+    DepositReport& w = DepositReport::instance();
+    w.show();
+    w.raise();
+    QEVAutoProcess(w);
+}
+
+void About::QEVAutoProcess(DepositReport& window)
+{
+    App& a = app();
+    a.QEVdeposit = true;
+    window.beginOnlineLoading();
+    a.Which = QStringLiteral("Deposit");
+    window.DepReport->setText(a.Which);
+    if (!(NumericValue(a.MerchantID) > 0)) {
+        // No payment service for this school: an empty list that cannot be run.
+        window.failOnlineLoading();
+        return;
+    }
+    const QString host = a.station().PaymentHost.trimmed();
+    if (host.isEmpty()) {
+        window.failOnlineLoading();
+        a.ui().message(QEV::loadFailure(
+            QStringLiteral("The address of the payment service is not set in this station's settings.")));
+        return;
+    }
+    window.setWindowTitle(QStringLiteral("QEV DEPOSIT REPORT"));
+    QPointer<DepositReport> target(&window);
+    polling->mGetQEV(QEV::requestText(host, a.MerchantID, a.MerchantCode, a.QEVLast, a.clock().today()),
+                     [this, target](const platform::HttpResponse& response) {
+                         // The window may have been closed, or another load begun, meanwhile.
+                         if (!target || !target->onlineLoading() || !app().QEVdeposit)
+                             return;
+                         if (!response.ok) {
+                             target->failOnlineLoading();
+                             app().ui().message(QEV::loadFailure(response.error));
+                             return;
+                         }
+                         const QEV::Loaded loaded =
+                             QEV::onlineRows(QString::fromUtf8(response.body),
+                                             [this](const QString& reference) { return polling->QEVCheckDup(reference); });
+                         if (!loaded.ok) {
+                             target->failOnlineLoading();
+                             app().ui().message(QEV::loadFailure(loaded.error));
+                             return;
+                         }
+                         target->endOnlineLoading(loaded.rows);
+                         if (loaded.rows.isEmpty())
+                             app().ui().message(
+                                 QStringLiteral("There are no new QEV deposits to process at this time."));
+                     });
 }
 
 void About::MenuOn()

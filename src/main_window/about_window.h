@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 
+class DepositReport;
 class LauncherWindows;
 
 // The main window: the launcher that opens first and stays open, behind the working windows,
@@ -94,6 +95,12 @@ public:
     void BtnApplicationAlanyze_Action();
     // Opens the manual's page for this window.
     void PictureButton1_Action();
+    // The QEV button: opens the deposit report for a run of online payments and loads the new ones.
+    void QEVBtn_Action();
+    // Fetches the payments from the payment service and lists those not yet in the history in the
+    // deposit report. The transfer runs off the main thread; the window cannot start its run until
+    // the list is in, and not at all when the payments could not be loaded.
+    void QEVAutoProcess(DepositReport& window);
 
     void Event_Open();
     void Event_Close();

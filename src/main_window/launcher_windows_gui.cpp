@@ -1,6 +1,7 @@
 #include "main_window/launcher_windows_gui.h"
 
 #include "main_window/about_window.h"
+#include "reports/deposit_report_window.h"
 #include "reports/deposit_window.h"
 #include "reports/meal_report_window.h"
 
@@ -9,6 +10,7 @@ WindowDirectory::WindowDirectory()
           // One line per working window, as the windows are added to the program:
           // {QStringLiteral("Lunch"), entry<Lunch>()},
           {QStringLiteral("Deposit"), entry<Deposit>()},
+          {QStringLiteral("DepositReport"), entry<DepositReport>()},
           {QStringLiteral("MealReport"), entry<MealReport>()},
       }
 {

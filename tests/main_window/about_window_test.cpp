@@ -215,10 +215,11 @@ TEST_F(AboutTest, ButtonsWorkOnlyOnceTheirWindowsExist)
 {
     // The program's own table: only the launchers of the windows added so far are on.
     About& w = About::instance();
-    const QStringList added = {QStringLiteral("DepositBtn"), QStringLiteral("BreakfastRptBtn"),
-                               QStringLiteral("LunchRptBtn"), QStringLiteral("SnackRptBtn")};
+    const QStringList held{QStringLiteral("BreakfastRptBtn"), QStringLiteral("LunchRptBtn"),
+                           QStringLiteral("DepositBtn"),      QStringLiteral("DepositRptBtn"),
+                           QStringLiteral("SnackRptBtn"),     QStringLiteral("QEVBtn")};
     for (QPushButton* b : w.launcherButtons())
-        EXPECT_EQ(b->isEnabled(), added.contains(b->objectName())) << b->objectName().toStdString();
+        EXPECT_EQ(b->isEnabled(), held.contains(b->objectName())) << b->objectName().toStdString();
     EXPECT_TRUE(w.PictureButton1->isEnabled());
 
     windows.missing = QStringList{QStringLiteral("MealReport"), QStringLiteral("Deposit"),

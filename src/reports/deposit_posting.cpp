@@ -1,0 +1,660 @@
+// The deposit report's run: report date, list backup, transaction, the posting of each entry,
+// summary record, commit or rollback, then the printout and the last deposit report file.
+#include "reports/deposit_posting.h"
+
+#include "app/app.h"
+#include "app/app_shell.h"
+#include "main_window/qev_client.h"
+#include "store/vrn.h"
+#include "ui/printing.h"
+#include "ui/progress.h"
+
+#include <QDir>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <stdexcept>
+
+namespace {
+
+const QString kBackupFailed = QStringLiteral(
+    "We were unable to create the backup file. The program will now quit. Try restarting the program and doing the "
+    "deposit report one more time. If this problem continues, call Norvex.");
+const QString kExplainThree = QStringList{QStringLiteral("Please choose one of the following: "), QString(),
+                                          QStringLiteral("1) Try Again"), QStringLiteral("2) Skip and check record later"),
+                                          QStringLiteral("3) Exit Post Process with out saving chages")}
+                                  .join(QLatin1Char('\r'));
+const QString kExplainTwo = QStringList{QStringLiteral("Please choose one of the following: "), QString(),
+                                        QStringLiteral("1) Try Again"),
+                                        QStringLiteral("2) Exit Post Process with out saving chages")}
+                                .join(QLatin1Char('\r'));
+const QString kTryAgain = QStringLiteral("Try Again");
+const QString kSkip = QStringLiteral("Skip");
+const QString kExit = QStringLiteral("Exit Post Process");
+
+// A cell as one field of a line: no line break or TAB of its own.
+QString oneField(QString text)
+{
+    for (QChar& c : text)
+        if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            c = QLatin1Char(' ');
+    return text;
+}
+
+// The date a payment or an entry is dated with (its first word), or an invalid date.
+QDate dateOf(const QString& text)
+{
+    const QString word = text.trimmed().section(QLatin1Char(' '), 0, 0);
+    for (const char* f : {"yyyy-MM-dd", "yyyy/M/d", "M/d/yyyy"}) {
+        const QDate d = QDate::fromString(word, QLatin1String(f));
+        if (d.isValid())
+            return d;
+    }
+    return {};
+}
+
+platform::Question question(const QString& message, const QString& explanation, const QStringList& buttons)
+{
+    platform::Question q;
+    q.message = message;
+    q.explanation = explanation;
+    q.buttons = buttons;
+    q.icon = platform::Icon::Caution;
+    return q;
+}
+
+}  // namespace
+
+DepositPosting::DepositPosting() : reportDateText(app().clock().today().toString(QStringLiteral("yyyy-MM-dd"))) {}
+
+DepositPosting::~DepositPosting() = default;
+
+bool DepositPosting::isTrial()
+{
+    return app().Which.compare(QLatin1String("Deposit"), Qt::CaseInsensitive) != 0;
+}
+
+bool DepositPosting::isOnline()
+{
+    return !isTrial() && app().QEVdeposit;
+}
+
+bool DepositPosting::isReportDate(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    return form.match(text).hasMatch() && QDate::fromString(text, QStringLiteral("yyyy-MM-dd")).isValid();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The run of the Continue button
+// ---------------------------------------------------------------------------------------------
+
+bool DepositPosting::Continue1_Action()
+{
+    App& a = app();
+    if (m_running)
+        return false;
+    const QDateTime now = a.clock().now();
+    // The date names the report file and dates the history rows: it must be a real date.
+    if (!isReportDate(reportDateText)) {
+        a.ui().message(QStringLiteral("The report date \"") + reportDateText +
+                       QStringLiteral("\" is not a date. Please choose the report date again (yyyy-mm-dd)."));
+        return false;
+    }
+    a.MealPostError = 0;
+    ReportDate = reportDateText + QLatin1Char(' ') + now.time().toString(QStringLiteral("HH:mm:ss"));
+    if (a.ExternalsLocation.isEmpty() || !QDir(a.ExternalsLocation).exists()) {
+        a.ui().message(QStringLiteral("We were unable to ZRExternals directory. The program will now quit. Try "
+                                      "restarting the program and doing the deposit report one more time. If this "
+                                      "problem continues, call Norvex."));
+        a.quit();
+        return true;
+    }
+    if (!BackupDeposit())
+        return true;
+    hideContinue();
+    m_running = true;
+    VRN& vrn = *a.RDB;
+    vrn.SectionBeginPostDeposit();
+    if (!vrn.RBData || !vrn.RBData->inTransaction()) {
+        // Without the transaction the run could not be undone as a whole: nothing is posted.
+        a.ui().message(QStringLiteral("The deposit report could not begin its posting, so nothing was posted. Please "
+                                      "try the deposit report again."));
+        a.MealPostError = 1;
+        m_left = true;
+    } else {
+        DoDeposit();
+    }
+    finishRun();
+    m_running = false;
+    return true;
+}
+
+void DepositPosting::finishRun()
+{
+    App& a = app();
+    VRN& vrn = *a.RDB;
+    db::Connection* c = vrn.RBData.get();
+    if (a.MealPostError == 0 && !m_left && c && c->inTransaction()) {
+        vrn.SectionEndPostDeposit();
+        m_committed = !c->inTransaction() && !c->error();
+    } else {
+        // A second rollback finds no open transaction and does nothing.
+        vrn.SectionRollBackPostDeposit();
+    }
+    if (!m_committed)
+        m_qevLast.clear();
+    if (m_committed && isOnline() && !m_qevLast.isEmpty()) {
+        a.QEVLast = m_qevLast;
+        if (a.shell())
+            a.shell()->setQEVLast(m_qevLast);
+        onlineRunPosted();
+    }
+    // The printout and the report file follow a posting that holds: a committed run or a trial.
+    const qint64 count = Dtable ? Dtable->rowCount() : 0;
+    const bool holds = (m_committed || (isTrial() && a.MealPostError == 3)) && !m_left && !m_failed;
+    if (holds && count > 0) {
+        try {
+            DoDepositReport(count);
+        } catch (const std::exception&) {
+            a.ui().message(QStringLiteral("The deposit report could not be printed. Its report file is saved; it can "
+                                          "be printed again from the saved reports."));
+        }
+        SaveDepositReport(count);
+    }
+    // The window's close recounts the pending entries, now that the transaction has ended.
+    if (!m_failed)
+        closeWindow();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The posting
+// ---------------------------------------------------------------------------------------------
+
+void DepositPosting::leavePosting()
+{
+    App& a = app();
+    m_left = true;
+    a.RDB->SectionRollBackPostDeposit();
+    a.MealPostError = 1;
+    ProgressHandle::shared().close();
+}
+
+void DepositPosting::DoDeposit()
+{
+    App& a = app();
+    ProgressHandle& progress = ProgressHandle::shared();
+    m_start = a.clock().now();
+    m_notPosted.clear();
+    alaAmt.clear();
+    gaAmt.clear();
+    gcAmt.clear();
+    MilkAmt.clear();
+    const int count = Dtable ? Dtable->rowCount() : 0;
+    try {
+        if (count > 0) {
+            progress.show();
+            progress.setTitle(QStringLiteral("Posting Deposits..."));
+            progress.setMaximum(count);
+            for (int row = 0; row < count; ++row) {
+                progress.setValue(row + 1);
+                progress.refresh();
+                if (postEntry(row) == Step::Left)
+                    return;
+            }
+            progress.close();
+            if (!isTrial() && SaveDepositSummary() != 1)
+                return;
+        }
+        a.MealPostError = isTrial() ? 3 : 0;
+        if (isOnline()) {
+            // Stored inside the transaction: a rollback leaves the last import time as it was.
+            m_qevLast = onlineLastImport();
+            if (!m_qevLast.isEmpty() && !a.RDB->PerfAdd(QStringLiteral("412"), m_qevLast))
+                m_qevLast.clear();
+        }
+    } catch (const std::exception&) {
+        m_failed = true;
+        a.MealPostError = 1;
+        a.ui().message(
+            QStringLiteral("An error happened while posting the deposit. Please report exactly what happened to Norvex."));
+    }
+}
+
+DepositPosting::Step DepositPosting::postEntry(int row)
+{
+    App& a = app();
+    VRN& vrn = *a.RDB;
+    const QString entryDate = Dtable->cell(row, ColDate);
+    const QString reference = Dtable->cell(row, ColReference);
+    const QString account = Dtable->cell(row, ColID).trimmed();
+    const QString name = Dtable->cell(row, ColName);
+    const QString amount = Dtable->cell(row, ColAmount);
+    const bool family = account.startsWith(QLatin1Char('F'), Qt::CaseInsensitive);
+    const QString id = family ? account.mid(1).left(25) : account;
+
+    if (isOnline()) {
+        // An online payment is credited once: its reference is looked for again now, inside the
+        // transaction, so a payment posted meanwhile (or listed twice) is not credited again.
+        for (int attempts = 0;;) {
+            const std::optional<bool> held =
+                vrn.RBData ? QEV::historyHolds(*vrn.RBData, reference) : std::optional<bool>();
+            if (held) {
+                if (*held) {
+                    WorkTable& work = a.Work;
+                    work.clearRows(row + 1, row + 1);
+                    work(row + 1, 1) = id;
+                    work(row + 1, 2) = name;
+                    work(row + 1, 3) = amount;
+                    work(row + 1, 4) = QStringLiteral("Already posted");
+                    return Step::Skipped;
+                }
+                break;
+            }
+            const QString answer = a.ui().ask(
+                question(QStringLiteral("The history could not be searched for the payment reference ") + reference +
+                             QStringLiteral(", so the payment cannot be posted safely."),
+                         kExplainTwo, {kTryAgain, kExit}));
+            if (answer != kTryAgain || ++attempts >= 10) {
+                leavePosting();
+                return Step::Left;
+            }
+        }
+    }
+
+    const Step credited = creditEntry(row, family, id, amount);
+    if (credited != Step::Posted)
+        return credited;
+    if (!isTrial() && !isOnline() && !stillPending(row))
+        return Step::Left;
+
+    WorkTable& work = a.Work;
+    const int w = row + 1;
+    const bool bulk = !family && NumericValue(account) < 0;
+    work.clearRows(w, w);
+    work(w, 1) = id;
+    work(w, 2) = name;
+    work(w, 3) = amount;
+    // A bulk account has no balance of its own.
+    work(w, 4) = family ? a.FamBalance : bulk ? QString() : a.Balance;
+    if (bulk) {
+        DepBulk(account, amount);
+        TotalDeposit = App::AddStrs(TotalDeposit, amount);
+    } else {
+        AddStatus(amount, family ? QStringLiteral("F") : QStringLiteral("S"));
+    }
+    if (!isTrial() && NumericValue(work.at(w, 1)) > 0 &&
+        PostHistory(work.at(w, 1), amount, entryDate, work.at(w, 4), reference) == 0)
+        return Step::Left;
+    return Step::Posted;
+}
+
+DepositPosting::Step DepositPosting::creditEntry(int row, bool family, const QString& id, const QString& amount)
+{
+    App& a = app();
+    VRN& vrn = *a.RDB;
+    const bool trial = isTrial();
+    const QString kind = family ? QStringLiteral("family") : QStringLiteral("student");
+    for (int attempts = 0;;) {
+        qint64 done = 0;
+        if (family) {
+            a.FamID.clear();
+            done = trial ? vrn.PostFamilyDepositTrial(id, amount) : vrn.PostFamilyDeposit(id, amount);
+        } else {
+            a.ID.clear();
+            done = trial ? vrn.PostStudentDepositTrial(id, amount) : vrn.PostStudentDeposit(id, amount);
+        }
+        if (done == 1)
+            return Step::Posted;
+
+        // An account that is not there cannot be posted however often it is tried.
+        bool missing = false;
+        if (family) {
+            auto rows = NumericValue(id) > 0 && vrn.RBData
+                            ? vrn.FamilyRecordset(QStringLiteral("SELECT FamilyID FROM Families WHERE FamilyID = ?"),
+                                                  {static_cast<qint64>(NumericValue(id))})
+                            : nullptr;
+            missing = NumericValue(id) <= 0 || (rows && rows->rowCount() == 0);
+        } else {
+            missing = !vrn.SearchSingle(id) && !(vrn.RBData && vrn.RBData->error());
+        }
+        QString answer;
+        if (missing) {
+            answer = a.ui().ask(question(
+                QStringLiteral("There is no ") + kind + QStringLiteral(" account # ") + id +
+                    QStringLiteral(", so its deposit of ") + App::SDollars(amount) +
+                    QStringLiteral(" cannot be posted. The deposit stays pending."),
+                QStringList{QStringLiteral("Please choose one of the following: "), QString(),
+                            QStringLiteral("1) Skip and check record later"),
+                            QStringLiteral("2) Exit Post Process with out saving chages")}
+                    .join(QLatin1Char('\r')),
+                {kSkip, kExit}));
+        } else {
+            answer = a.ui().ask(question(QStringLiteral("The program experienced trouble posting to ") + kind +
+                                             QStringLiteral(" account # ") + id,
+                                         kExplainThree, {kTryAgain, kSkip, kExit}));
+            if (answer == kTryAgain && ++attempts < 10)
+                continue;
+            if (answer == kTryAgain)
+                answer = kSkip;
+        }
+        if (answer == kSkip) {
+            markNotPosted(row, QStringLiteral("Not posted"));
+            return Step::Skipped;
+        }
+        leavePosting();
+        return Step::Left;
+    }
+}
+
+bool DepositPosting::stillPending(int row)
+{
+    App& a = app();
+    VRN& vrn = *a.RDB;
+    const qint64 rowId = Dtable->cell(row, ColRowId).toLongLong();
+    if (rowId <= 0)
+        return true;
+    // Exactly the pending row that was credited goes, in the same transaction.
+    const bool ran = vrn.DepDelete(QVector<qint64>{rowId});
+    if (ran && vrn.RBData->changes() == 1)
+        return true;
+    if (ran)
+        a.ui().message(QStringLiteral("The deposit of ") + App::SDollars(Dtable->cell(row, ColAmount)) +
+                       QStringLiteral(" for account # ") + Dtable->cell(row, ColID) +
+                       QStringLiteral(" is no longer pending: it was posted or deleted at another station while "
+                                      "this report was open. Nothing has been posted. Open the deposit report again "
+                                      "to post the deposits that are still pending."));
+    leavePosting();
+    return false;
+}
+
+void DepositPosting::markNotPosted(int row, const QString& why)
+{
+    m_notPosted << row;
+    WorkTable& work = app().Work;
+    const QString account = Dtable->cell(row, ColID).trimmed();
+    const bool family = account.startsWith(QLatin1Char('F'), Qt::CaseInsensitive);
+    work.clearRows(row + 1, row + 1);
+    work(row + 1, 1) = family ? account.mid(1).left(25) : account;
+    work(row + 1, 2) = Dtable->cell(row, ColName);
+    work(row + 1, 3) = Dtable->cell(row, ColAmount);
+    work(row + 1, 4) = why;
+}
+
+QString DepositPosting::onlineLastImport() const
+{
+    // The next import starts from the date of this text; a payment that was not posted must still
+    // be inside it.
+    QDate earliest = m_start.date();
+    QStringList dates = removedOnlineDates;
+    for (int row : m_notPosted)
+        dates << Dtable->cell(row, ColDate);
+    for (const QString& date : dates) {
+        const QDate paid = dateOf(date);
+        if (!paid.isValid())
+            return {};  // cannot tell where it lies: the last import time stays as it was
+        if (paid < earliest)
+            earliest = paid;
+    }
+    if (earliest < m_start.date())
+        return earliest.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+    return m_start.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Totals, history and summary
+// ---------------------------------------------------------------------------------------------
+
+void DepositPosting::AddStatus(const QString& amount, const QString& kind)
+{
+    const App& a = app();
+    const QString status =
+        (kind.compare(QLatin1String("S"), Qt::CaseInsensitive) == 0 ? a.Status : a.FamStatus).toUpper();
+    const std::pair<const char*, QString*> totals[] = {
+        {"F", &FreeAmt},  {"R", &ReducedAmt}, {"R2", &R2Amt},    {"P1", &Pay1Amt}, {"P2", &Pay2Amt},
+        {"P3", &Pay3Amt}, {"A", &AdultAmt},   {"AG", &gaAmt},    {"CG", &gcAmt}};
+    for (const auto& [code, total] : totals)
+        if (status == QLatin1String(code))
+            *total = App::AddStrs(*total, amount);
+    TotalDeposit = App::AddStrs(TotalDeposit, amount);
+}
+
+void DepositPosting::DepBulk(const QString& account, const QString& amount)
+{
+    App& a = app();
+    const QString acct = account.trimmed();
+    if (acct == QLatin1String("-1") || acct == QLatin1String("-5") ||
+        acct.compare(QLatin1String("Milk"), Qt::CaseInsensitive) == 0) {
+        MilkAmt = App::AddStrs(MilkAmt, amount);
+        a.Status.clear();
+    } else if (acct == QLatin1String("-4")) {
+        alaAmt = App::AddStrs(alaAmt, amount);
+        a.Status.clear();
+    } else if (acct == QLatin1String("-2")) {
+        a.Status = QStringLiteral("GC");
+        gcAmt = App::AddStrs(gcAmt, amount);
+    } else if (acct == QLatin1String("-3")) {
+        a.Status = QStringLiteral("GA");
+        gaAmt = App::AddStrs(gaAmt, amount);
+    }
+}
+
+qint64 DepositPosting::PostHistory(const QString& account, const QString& amount, const QString& entryDate,
+                                   const QString& balance, const QString& reference)
+{
+    App& a = app();
+    // An online payment without its history row would be imported again: it has no Skip.
+    const bool online = isOnline();
+    const platform::Question q =
+        question(QStringLiteral("I'm having trouble posting the history for account # ") + account,
+                 online ? kExplainTwo : kExplainThree,
+                 online ? QStringList{kTryAgain, kExit} : QStringList{kTryAgain, kSkip, kExit});
+    for (int attempts = 0;;) {
+        if (a.RDB->AddMealDepositHistoryRecord(account, QString(), QStringLiteral("D"), amount, balance, ReportDate,
+                                               entryDate, reference, 0, QString()) == 1)
+            return 1;
+        const QString answer = a.ui().ask(q);
+        if (answer == kTryAgain) {
+            if (++attempts < 10)
+                continue;
+            if (!online)
+                return 1;
+            a.ui().message(QStringLiteral("The history of an online payment could not be written after ten attempts. "
+                                          "Nothing has been posted; please try the online deposits again later."));
+        } else if (answer == kSkip && !online) {
+            return 1;
+        }
+        leavePosting();
+        return 0;
+    }
+}
+
+QString DepositPosting::summaryRecord() const
+{
+    return QStringLiteral("D*") + ReportDate.section(QLatin1Char(' '), 0, 0) + QStringLiteral("* * * * *") + FreeAmt +
+           QLatin1Char('*') + ReducedAmt + QLatin1Char('*') + R2Amt + QLatin1Char('*') + Pay1Amt + QLatin1Char('*') +
+           Pay2Amt + QLatin1Char('*') + Pay3Amt + QLatin1Char('*') + AdultAmt + QLatin1Char('*') + gcAmt +
+           QLatin1Char('*') + gaAmt + QLatin1Char('*') + MilkAmt + QStringLiteral("*0*") + TotalDeposit +
+           QStringLiteral("*0*") + alaAmt + QLatin1Char('*');
+}
+
+qint64 DepositPosting::SaveDepositSummary()
+{
+    App& a = app();
+    const platform::Question q =
+        question(QStringLiteral("I'm having trouble saving the summary "), kExplainTwo, {kTryAgain, kExit});
+    for (int attempts = 0;;) {
+        if (a.RDB->AddSummaryRecord(summaryRecord()) == 1)
+            return 1;
+        if (a.ui().ask(q) == kTryAgain) {
+            if (++attempts < 10)
+                continue;
+            // A run is not committed without its summary: the month's summaries would lack it.
+            a.ui().message(QStringLiteral("The summary of the deposit report could not be saved after ten attempts. "
+                                          "Nothing has been posted; please try the deposit report again."));
+        }
+        leavePosting();
+        return 0;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files
+// ---------------------------------------------------------------------------------------------
+
+QString DepositPosting::backupText() const
+{
+    const App& a = app();
+    const QString kind = a.Which.left(1) + (a.ActLike > 0 ? QString::number(a.ActLike) : QString());
+    QStringList lines{QStringList{QStringLiteral("mealamt"), QStringLiteral("mealid"), QStringLiteral("mealname"),
+                                  QStringLiteral("mealtrans"), QStringLiteral("mealtype"), QStringLiteral("MealDate"),
+                                  QStringLiteral("TransNumber"), QStringLiteral("AlaCarte")}
+                          .join(QLatin1Char('\t'))};
+    const int n = Dtable ? Dtable->rowCount() : 0;
+    for (int r = 0; r < n; ++r) {
+        auto c = [&](int col) { return oneField(Dtable->cell(r, col)); };
+        lines << QStringList{c(ColAmount), c(ColID),  c(ColName),        c(ColMealTrans),
+                             kind,         c(ColDate), c(ColTransNumber), c(ColReference)}
+                     .join(QLatin1Char('\t'));
+    }
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+bool DepositPosting::BackupDeposit()
+{
+    App& a = app();
+    a.RestoreDate();
+    QString name = QStringLiteral("Deposit-") + a.TodaysDate.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
+                   QStringLiteral(".txt");
+    name.replace(QLatin1Char(':'), QLatin1Char('_'));
+    const QString folder = a.ExternalsLocation + QStringLiteral("RptBackup");
+    if (a.ExternalsLocation.isEmpty() || !QDir(folder).exists()) {
+        a.ui().message(kBackupFailed);
+        a.quit();
+        return false;
+    }
+    QSaveFile file(QDir(folder).filePath(name));
+    const QByteArray bytes = backupText().toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        a.ui().message(QStringLiteral("There was an error: ") + QString::number(static_cast<int>(file.error())));
+        a.ui().message(kBackupFailed);
+        a.quit();
+        return false;
+    }
+    return true;
+}
+
+QString DepositPosting::depositReportPath() const
+{
+    QString name = ReportDate;
+    name.replace(QLatin1Char(':'), QLatin1Char('_'));
+    return app().ExternalsLocation + QStringLiteral("Deposit/") + name;
+}
+
+QString DepositPosting::depositReportText(qint64 count) const
+{
+    const App& a = app();
+    const QLocale locale;
+    QStringList lines{a.TodaysDate.toString(QStringLiteral("yyyy-MM-dd")),
+                      locale.toString(a.TodaysDate.date(), QLocale::LongFormat),
+                      locale.toString(a.TodaysDate.time(), QLocale::LongFormat),
+                      a.Which,
+                      FreeAmt,
+                      ReducedAmt,
+                      R2Amt,
+                      Pay1Amt,
+                      Pay2Amt,
+                      Pay3Amt,
+                      AdultAmt,
+                      gcAmt,
+                      gaAmt,
+                      MilkAmt,
+                      alaAmt,
+                      TotalDeposit,
+                      QString::number(count)};
+    for (qint64 i = 1; i <= count; ++i)
+        for (int c = 1; c <= 4; ++c)
+            lines << oneField(a.Work.at(static_cast<int>(i), c));
+    for (QString& l : lines)
+        l = oneField(l);
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+bool DepositPosting::SaveDepositReport(qint64 count)
+{
+    App& a = app();
+    if (a.ExternalsLocation.isEmpty() || !QDir(a.ExternalsLocation + QStringLiteral("Deposit")).exists()) {
+        a.ui().message(QStringLiteral(
+            "We were unable to Save the Last Deposit Report.  Please report the problem to Norvex"));
+        return false;
+    }
+    QSaveFile file(depositReportPath());
+    const QByteArray bytes = depositReportText(count).toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        // The posting is committed already: the operator is told and nothing is lost.
+        a.ui().message(QStringLiteral("There was an error: ") + QString::number(static_cast<int>(file.error())));
+        a.ui().message(QStringLiteral(
+            "We were unable to create the Last Deposit Report. Please report the error to Norvex."));
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The printed report
+// ---------------------------------------------------------------------------------------------
+
+void DepositPosting::DoDepositReport(qint64 count)
+{
+    App& a = app();
+    a.ReportName = a.QEVdeposit ? QStringLiteral("QEV-DEPOSIT REPORT") : QStringLiteral("DEPOSIT REPORT");
+    const QDateTime at = QDateTime::fromString(ReportDate, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QLocale locale;
+    const QString D = locale.toString(at.date(), QLocale::LongFormat);
+    const QString T = locale.toString(at.time(), QLocale::LongFormat);
+    const int copies = a.Master2Pages ? 2 : 1;
+    const bool trial = a.Which.compare(QLatin1String("Trial"), Qt::CaseInsensitive) == 0;
+    std::unique_ptr<platform::Graphics> g = Printing::OpenPrinter(std::nullopt);
+    if (!g)
+        return;
+    platform::Graphics* p = g.get();
+    const std::pair<const char*, const QString*> categories[] = {
+        {"Free", &FreeAmt},     {"Reduced", &ReducedAmt},     {"Reduced-2", &R2Amt},    {"Pay 1", &Pay1Amt},
+        {"Pay 2", &Pay2Amt},    {"Pay 3", &Pay3Amt},          {"Adult", &AdultAmt},     {"Child Guest", &gcAmt},
+        {"Adult Guest", &gaAmt}, {"Milk", &MilkAmt},          {"Ala Carte", &alaAmt}};
+    for (int copy = 0; copy < copies; ++copy) {
+        p->setTextFont(QStringLiteral("Helvetica"));
+        p->setBold(true);
+        p->setTextSize(10);
+        QString banner;
+        if (trial) {
+            Printing::PRNT(p, QStringLiteral("Balances on trial reports will not be acurate for second entries. "), 10,
+                           700);
+            Printing::PRNT(p, QStringLiteral("True posting takes place on the regular report."), 10, 712);
+            banner = QStringLiteral(". . . . This a trial report not to be used as an official report");
+        }
+        Printing::PRNT(p, a.ReportName + banner, 10, 10);
+        Printing::PRNT(p, a.SchoolName, 10, 22);
+        p->setBold(false);
+        Printing::PRNT(p, D + QStringLiteral("  ") + T + QStringLiteral("          ") + QString::number(count) +
+                              QStringLiteral(" ENTRIES"),
+                       10, 34);
+        qint64 y = 68;
+        for (const auto& [label, amount] : categories) {
+            Printing::PRNT(p, QLatin1String(label), 10, y);
+            y += 12;
+        }
+        p->setBold(true);
+        Printing::PRNT(p, QStringLiteral("DEPOSIT TOTAL"), 10, 222);
+        Printing::PRNT(p, App::SDollars(TotalDeposit), 164, 222);
+        p->setBold(false);
+        y = 68;
+        for (const auto& [label, amount] : categories) {
+            Printing::PrintLft(p, App::SDollars(*amount), 100, y);
+            y += 12;
+        }
+        p->nextPage();
+    }
+    a.ReportBody(p, count, count);
+    p->end();
+}

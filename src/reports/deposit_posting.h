@@ -1,0 +1,105 @@
+#pragma once
+
+#include "store/row_table.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// One deposit report run: what the deposit report window's Continue button does, with the
+// window's totals and report date. A real run credits the listed pending deposits (removing
+// exactly the pending rows it credited), a trial run only computes, and an online run credits
+// the payments fetched from the online payment service. The window copies its controls in and
+// gives the list; the run itself needs no widget.
+//
+// One object serves one run: the window that owns it is closed after the run.
+class DepositPosting {
+public:
+    DepositPosting();
+    virtual ~DepositPosting();
+
+    // The list columns: the seven the operator's list holds, then the pending row's id (empty for
+    // an online payment).
+    enum Column { ColID = 0, ColName, ColAmount, ColDate, ColMealTrans, ColTransNumber, ColReference, ColRowId };
+    static constexpr int ColumnCount = 8;
+
+    // ---- What the window gives the run ----
+    RowTable* Dtable = nullptr;
+    // The report date picked in the window, "yyyy-mm-dd".
+    QString reportDateText;
+    // The payment dates of online payments the operator took off the list: they were not posted.
+    QStringList removedOnlineDates;
+
+    // ---- Window properties ----
+    QString ReportDate;  // "yyyy-mm-dd hh:mm:ss": the picked date, the time Continue was pressed
+    QString FreeAmt, ReducedAmt, R2Amt, Pay1Amt, Pay2Amt, Pay3Amt, AdultAmt, gcAmt, gaAmt, MilkAmt, alaAmt,
+        TotalDeposit;
+
+    // ---- Operations ----
+    // The Continue button. False when the run was refused before it began (a report date that is
+    // no date): the window stays as it was for another try.
+    bool Continue1_Action();
+    void DoDeposit();
+    void AddStatus(const QString& amount, const QString& kind);
+    // The totals of the bulk accounts: "-1" and "-5" (milk tickets) and "Milk" to MilkAmt, "-4" to
+    // alaAmt, "-2" to gcAmt, "-3" to gaAmt; any other account adds nothing.
+    void DepBulk(const QString& account, const QString& amount);
+    // 1 go on (written, skipped or given up), 0 the operator left the posting (rolled back).
+    qint64 PostHistory(const QString& account, const QString& amount, const QString& entryDate,
+                       const QString& balance, const QString& reference);
+    // 1 saved, 0 the run was left (the operator's Exit Post Process or ten refused attempts).
+    qint64 SaveDepositSummary();
+    QString summaryRecord() const;
+    // The list backup file of the rows; false when it could not be written (the program then ends).
+    bool BackupDeposit();
+    QString backupText() const;
+    // The printed report of the run's count entries.
+    void DoDepositReport(qint64 count);
+    // The last deposit report file; false when it could not be written (said to the operator).
+    bool SaveDepositReport(qint64 count);
+    QString depositReportText(qint64 count) const;
+    QString depositReportPath() const;
+
+    static bool isTrial();
+    static bool isOnline();
+    // A text that is a real calendar date written "yyyy-mm-dd".
+    static bool isReportDate(const QString& text);
+
+    // ---- What the run leaves ----
+    bool left() const { return m_left; }
+    bool committed() const { return m_committed; }
+    // When the posting started; an online run records it (or an earlier date) as the last import.
+    QDateTime postingStart() const { return m_start; }
+    // The last import time an online run stored, empty when it stored none.
+    QString storedQevLast() const { return m_qevLast; }
+    // The entries that were not posted, by list row.
+    QVector<int> notPosted() const { return m_notPosted; }
+
+protected:
+    // ---- The window's part ----
+    virtual void hideContinue() {}
+    virtual void closeWindow() {}
+    // An online run was committed: the main window's QEV button shows its plain caption again.
+    virtual void onlineRunPosted() {}
+
+    // Leaves the posting: one rollback, the outcome 1, the progress window closed.
+    void leavePosting();
+
+private:
+    enum class Step { Posted, Skipped, Left };
+    Step postEntry(int row);
+    Step creditEntry(int row, bool family, const QString& account, const QString& amount);
+    bool stillPending(int row);
+    void markNotPosted(int row, const QString& why);
+    QString onlineLastImport() const;
+    void finishRun();
+
+    bool m_left = false;
+    bool m_committed = false;
+    bool m_running = false;
+    bool m_failed = false;
+    QDateTime m_start;
+    QString m_qevLast;
+    QVector<int> m_notPosted;
+};

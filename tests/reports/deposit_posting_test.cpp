@@ -1,0 +1,376 @@
+// The deposit report run on a real data file: posting, trial, leaving, retries, files, printout.
+#include "reports/deposit_report_fixture.h"
+#include "support/pdf_pages.h"
+
+#include <gtest/gtest.h>
+
+TEST_F(DepositReportFixture, RealRunCreditsAccountsWritesHistorySummaryAndFiles)
+{
+    a().FamilyBalance = true;
+    pend(QStringLiteral("1001"), QStringLiteral("10.00"), QStringLiteral("CHK 101"));
+    pend(QStringLiteral("F57"), QStringLiteral("20.00"));
+    pend(QStringLiteral("f57"), QStringLiteral("2.50"));
+    pend(QStringLiteral("-5"), QStringLiteral("3.00"));
+    pend(QStringLiteral("1001"), QStringLiteral("1.25"));
+    RecordingDepositPosting p;
+    a().RDB->DepLoadReport(list);
+    // Stored after the list was loaded: not listed, so not posted and not removed.
+    const qint64 late = pend(QStringLiteral("1003"), QStringLiteral("7.00"));
+
+    ASSERT_TRUE(run(p));
+
+    EXPECT_TRUE(p.committed());
+    EXPECT_EQ(a().MealPostError, 0);
+    EXPECT_EQ(balance(1001), QStringLiteral("16.75"));
+    EXPECT_EQ(familyBalance(57), QStringLiteral("62.5"));
+    EXPECT_EQ(scalar("SELECT group_concat(rowid) FROM Meal"), QString::number(late));
+    // One row per credited account entry; the bulk "-5" has none. Family rows carry 57 for F57 and f57.
+    auto h = a().RDB->RBData->select(QStringLiteral(
+        "SELECT HistoryID, Trans, Amount, Balance, TransDate, MealDate, AlaCarte, TransNumber, Eligibility "
+        "FROM History ORDER BY rowid"));
+    QStringList rows;
+    for (h->moveFirst(); !h->eof(); h->moveNext()) {
+        QStringList c;
+        for (int i = 0; i < 9; ++i)
+            c << h->text(i);
+        rows << c.join('|');
+    }
+    EXPECT_EQ(rows, (QStringList{"1001|D|10.00|15.50|2026-12-01 10:30:00|2026-12-15 09:00:00|CHK 101|0|",
+                                 "57|D|20.00|60.00|2026-12-01 10:30:00|2026-12-15 09:00:00||0|",
+                                 "57|D|2.50|62.50|2026-12-01 10:30:00|2026-12-15 09:00:00||0|",
+                                 "1001|D|1.25|16.75|2026-12-01 10:30:00|2026-12-15 09:00:00||0|"}));
+    // Totals: P1 student 11.25, family of status F 22.50, milk tickets 3, all 36.75.
+    EXPECT_EQ(p.summaryRecord(), QStringLiteral("D*2026-12-01* * * * *22.5***11.25******3*0*36.75*0**"));
+    EXPECT_EQ(scalar("SELECT Type || '|' || Date || '|' || Free || '|' || Pay1 || '|' || Milk || '|' || Total FROM "
+                     "Summaries"),
+              QStringLiteral("D|2026-12-01|22.5|11.25|3|36.75"));
+    EXPECT_TRUE(ui().shown(QStringLiteral("The deposit report was posted successfully.")));
+    EXPECT_EQ(p.closes, 1);
+    EXPECT_EQ(p.hides, 1);
+
+    // The list backup: header and one line per listed row, "D" for a real run.
+    const QStringList backups = filesIn(QStringLiteral("RptBackup"));
+    ASSERT_EQ(backups, QStringList{QStringLiteral("Deposit-2026-12-16 10_30_00.txt")});
+    const QStringList backup = lines(a().ExternalsLocation + QStringLiteral("RptBackup/") + backups[0]);
+    ASSERT_EQ(backup.size(), 6);
+    EXPECT_EQ(backup[0], QStringLiteral("mealamt\tmealid\tmealname\tmealtrans\tmealtype\tMealDate\tTransNumber\tAlaCarte"));
+    EXPECT_EQ(backup[1], QStringLiteral("10.00\t1001\tName 1001\t0\tD\t2026-12-15 09:00:00\t1\tCHK 101"));
+    EXPECT_EQ(backup[2].section('\t', 1, 1), QStringLiteral("F57"));
+
+    // The last deposit report file: 17 lines and four per entry.
+    const QStringList report = lines(a().ExternalsLocation + QStringLiteral("Deposit/2026-12-01 10_30_00"));
+    ASSERT_EQ(report.size(), 17 + 4 * 5);
+    EXPECT_EQ(report[0], QStringLiteral("2026-12-16"));
+    EXPECT_EQ(report[3], QStringLiteral("Deposit"));
+    EXPECT_EQ(report[4], QStringLiteral("22.5"));
+    EXPECT_EQ(report[5], QString());
+    EXPECT_EQ(report[15], QStringLiteral("36.75"));
+    EXPECT_EQ(report[16], QStringLiteral("5"));
+    EXPECT_EQ(report.mid(17, 8), (QStringList{"1001", "Name 1001", "10.00", "15.50", "57", "Name F57", "20.00", "60.00"}));
+    EXPECT_EQ(report.mid(29, 4), (QStringList{"-5", "Name -5", "3.00", ""}));
+}
+
+TEST_F(DepositReportFixture, TrialChangesNothingAndStillPrintsAndSaves)
+{
+    a().Which = QStringLiteral("Trial");
+    pend(QStringLiteral("1001"), QStringLiteral("10.00"));
+    pend(QStringLiteral("1001"), QStringLiteral("5.00"));
+    const QString before = state();
+    RecordingDepositPosting p;
+
+    ASSERT_TRUE(run(p));
+
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(a().MealPostError, 3);
+    EXPECT_FALSE(p.committed());
+    EXPECT_FALSE(ui().shown(QStringLiteral("posted successfully")));
+    const QStringList report = lines(a().ExternalsLocation + QStringLiteral("Deposit/2026-12-01 10_30_00"));
+    ASSERT_EQ(report.size(), 25);
+    EXPECT_EQ(report[3], QStringLiteral("Trial"));
+    // Each trial row shows the stored balance plus its own amount only.
+    EXPECT_EQ(NumericValue(report[20]), 15.5);
+    EXPECT_EQ(NumericValue(report[24]), 10.5);
+    const QStringList backup =
+        lines(a().ExternalsLocation + QStringLiteral("RptBackup/Deposit-2026-12-16 10_30_00.txt"));
+    ASSERT_EQ(backup.size(), 3);
+    EXPECT_EQ(backup[1].section('\t', 4, 4), QStringLiteral("T"));
+    ASSERT_EQ(m_printer->files.size(), 1);
+}
+
+TEST_F(DepositReportFixture, ExitAtTheFifthEntryLeavesTheDataFileAsItWas)
+{
+    for (int i = 0; i < 10; ++i)
+        pend(i == 4 ? QStringLiteral("1999") : QStringLiteral("1001"), QStringLiteral("1.00"));
+    const QString before = state();
+    ui().answers = {QStringLiteral("Exit Post Process")};
+    RecordingDepositPosting p;
+
+    ASSERT_TRUE(run(p));
+
+    ASSERT_EQ(ui().questions.size(), 1);
+    EXPECT_TRUE(ui().questions[0].message.startsWith(QStringLiteral("There is no student account # 1999")));
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(a().MealPostError, 1);
+    EXPECT_TRUE(p.left());
+    EXPECT_TRUE(filesIn(QStringLiteral("Deposit")).isEmpty());
+    EXPECT_TRUE(m_printer->files.isEmpty());
+    EXPECT_FALSE(a().RDB->RBData->inTransaction());
+    EXPECT_EQ(p.closes, 1);
+}
+
+TEST_F(DepositReportFixture, SkippedAndMissingDepositsStayPending)
+{
+    pend(QStringLiteral("1001"), QStringLiteral("4.00"));
+    const qint64 missing = pend(QStringLiteral("1999"), QStringLiteral("6.00"));
+    const qint64 noFamily = pend(QStringLiteral("F404"), QStringLiteral("8.00"));
+    ui().answers = {QStringLiteral("Skip"), QStringLiteral("Skip")};
+    RecordingDepositPosting p;
+
+    ASSERT_TRUE(run(p));
+
+    EXPECT_TRUE(p.committed());
+    EXPECT_EQ(balance(1001), QStringLiteral("9.5"));
+    ASSERT_EQ(ui().questions.size(), 2);
+    EXPECT_EQ(ui().questions[1].message.left(35), QStringLiteral("There is no family account # 404, s"));
+    EXPECT_EQ(ui().questions[1].buttons, (QStringList{"Skip", "Exit Post Process"}));
+    EXPECT_EQ(scalar("SELECT group_concat(rowid) FROM Meal"), QString::number(missing) + ',' + QString::number(noFamily));
+    EXPECT_EQ(scalar("SELECT Total FROM Summaries"), QStringLiteral("4"));
+    EXPECT_EQ(a().Work.at(2, 4), QStringLiteral("Not posted"));
+}
+
+TEST_F(DepositReportFixture, ADepositPostedElsewhereMeanwhileIsNotCreditedTwice)
+{
+    pend(QStringLiteral("1001"), QStringLiteral("4.00"));
+    const qint64 gone = pend(QStringLiteral("1002"), QStringLiteral("6.00"));
+    a().RDB->DepLoadReport(list);
+    exec(QStringLiteral("DELETE FROM Meal WHERE rowid = ?"), {gone});
+    const QString before = state();
+    RecordingDepositPosting p;
+
+    ASSERT_TRUE(run(p));
+
+    EXPECT_FALSE(p.committed());
+    EXPECT_EQ(state(), before);
+    EXPECT_TRUE(ui().shown(QStringLiteral("is no longer pending")));
+}
+
+TEST_F(DepositReportFixture, HistoryRetriesSkipOrGiveUpAfterTenAttempts)
+{
+    refuseInserts(QStringLiteral("History"), QStringLiteral("Trans"), QStringLiteral("D"));
+    pend(QStringLiteral("1001"), QStringLiteral("4.00"));
+    pend(QStringLiteral("1003"), QStringLiteral("2.00"));
+    for (int i = 0; i < 10; ++i)
+        ui().answers.push_back(QStringLiteral("Try Again"));
+    ui().answers.push_back(QStringLiteral("Skip"));
+    RecordingDepositPosting p;
+
+    ASSERT_TRUE(run(p));
+
+    int asked = 0;
+    for (const auto& q : ui().questions)
+        asked += q.message.startsWith(QStringLiteral("I'm having trouble posting the history for account # ")) ? 1 : 0;
+    EXPECT_EQ(asked, 11);
+    // Credited without their history rows; the run commits.
+    EXPECT_TRUE(p.committed());
+    EXPECT_EQ(balance(1001), QStringLiteral("9.5"));
+    EXPECT_EQ(balance(1003), QStringLiteral("2"));
+    EXPECT_EQ(scalar("SELECT count(*) FROM History"), QStringLiteral("0"));
+}
+
+TEST_F(DepositReportFixture, TenRefusedSummariesEndTheRunRolledBack)
+{
+    refuseInserts(QStringLiteral("Summaries"), QStringLiteral("Type"), QStringLiteral("D"));
+    pend(QStringLiteral("1001"), QStringLiteral("4.00"));
+    const QString before = state();
+    for (int i = 0; i < 10; ++i)
+        ui().answers.push_back(QStringLiteral("Try Again"));
+    RecordingDepositPosting p;
+
+    ASSERT_TRUE(run(p));
+
+    ASSERT_EQ(ui().questions.size(), 10);
+    EXPECT_EQ(ui().questions[0].buttons, (QStringList{"Try Again", "Exit Post Process"}));
+    EXPECT_EQ(state(), before);
+    EXPECT_FALSE(p.committed());
+    EXPECT_TRUE(ui().shown(QStringLiteral("could not be saved after ten attempts")));
+    EXPECT_TRUE(filesIn(QStringLiteral("Deposit")).isEmpty());
+}
+
+TEST_F(DepositReportFixture, AReportFileThatCannotBeWrittenLosesNoPosting)
+{
+    pend(QStringLiteral("1001"), QStringLiteral("4.00"));
+    // A folder where the report file would go.
+    QDir().mkpath(a().ExternalsLocation + QStringLiteral("Deposit/2026-12-01 10_30_00"));
+    RecordingDepositPosting p;
+
+    ASSERT_TRUE(run(p));
+
+    EXPECT_TRUE(p.committed());
+    EXPECT_EQ(balance(1001), QStringLiteral("9.5"));
+    EXPECT_EQ(scalar("SELECT count(*) FROM Meal"), QStringLiteral("0"));
+    EXPECT_TRUE(ui().shown(QStringLiteral("There was an error: ")));
+    EXPECT_TRUE(ui().shown(QStringLiteral("We were unable to create the Last Deposit Report.")));
+    EXPECT_FALSE(a().ending());
+    EXPECT_EQ(m_printer->files.size(), 1);
+}
+
+TEST_F(DepositReportFixture, AReportDateThatIsNoDateStartsNothing)
+{
+    pend(QStringLiteral("1001"), QStringLiteral("4.00"));
+    const QString before = state();
+    for (const QString& date : {QStringLiteral("2026-02-30"), QStringLiteral("2026-1-5"), QStringLiteral("")}) {
+        RecordingDepositPosting p;
+        EXPECT_FALSE(run(p, date)) << date.toStdString();
+        EXPECT_EQ(p.hides, 0);
+        list.clear();
+    }
+    EXPECT_EQ(state(), before);
+    EXPECT_TRUE(filesIn(QStringLiteral("RptBackup")).isEmpty());
+    EXPECT_TRUE(ui().shown(QStringLiteral("is not a date")));
+}
+
+TEST_F(DepositReportFixture, PrintedReportTitlesNotesAndEntries)
+{
+    struct Case {
+        QString which;
+        bool online;
+        QString title;
+    };
+    const Case cases[] = {{"Deposit", false, "DEPOSIT REPORT"},
+                          {"Trial", false, "DEPOSIT REPORT. . . . This a trial report not to be used as an official report"},
+                          {"Deposit", true, "QEV-DEPOSIT REPORT"}};
+    int job = 0;
+    for (const Case& c : cases) {
+        a().Which = c.which;
+        a().QEVdeposit = c.online;
+        list.clear();
+        if (c.online)
+            list.addRow({"1001", "Smith, Anna", "12.00", "2026-12-10", "0", "0", QStringLiteral("REF-%1").arg(job), ""});
+        else
+            pend(QStringLiteral("1001"), QStringLiteral("12.00"));
+        RecordingDepositPosting p;
+        ASSERT_TRUE(run(p));
+        ASSERT_EQ(m_printer->files.size(), ++job);
+        const PdfPages pdf = readPdf(m_printer->files.last());
+        EXPECT_EQ(pdf.pageCount, 2) << c.title.toStdString();
+        EXPECT_EQ(pdf.lineAt(1, 10), c.title);
+        EXPECT_EQ(pdf.lineAt(1, 22), QStringLiteral("Hill School"));
+        EXPECT_TRUE(pdf.lineAt(1, 34).endsWith(QStringLiteral("1 ENTRIES"))) << pdf.lineAt(1, 34).toStdString();
+        EXPECT_EQ(pdf.lineAt(1, 104), QStringLiteral("Pay 1 12.00"));
+        EXPECT_EQ(pdf.lineAt(1, 222), QStringLiteral("DEPOSIT TOTAL 12.00"));
+        const bool trial = c.which == "Trial";
+        EXPECT_EQ(pdf.lineAt(1, 700) == QStringLiteral("Balances on trial reports will not be acurate for second entries."),
+                  trial);
+        EXPECT_EQ(pdf.lineAt(1, 712) == QStringLiteral("True posting takes place on the regular report."), trial);
+        EXPECT_EQ(pdf.lineAt(2, 10), c.title);
+        EXPECT_TRUE(pdf.lineAt(2, 46).endsWith(QStringLiteral("Entries = 1")));
+        const QString entry = pdf.lineAt(2, 78);
+        EXPECT_TRUE(entry.startsWith(QStringLiteral("1001 ")) && entry.contains(QStringLiteral(" 12.00")))
+            << entry.toStdString();
+        exec(QStringLiteral("DELETE FROM Meal"));
+    }
+}
+
+TEST_F(DepositReportFixture, TwoMasterPagesAndACancelledPrinterDialog)
+{
+    a().Master2Pages = true;
+    pend(QStringLiteral("1001"), QStringLiteral("1.00"));
+    RecordingDepositPosting p;
+    ASSERT_TRUE(run(p));
+    ASSERT_EQ(m_printer->files.size(), 1);
+    const PdfPages pdf = readPdf(m_printer->files[0]);
+    EXPECT_EQ(pdf.pageCount, 3);
+    EXPECT_EQ(pdf.lineAt(1, 222), pdf.lineAt(2, 222));
+
+    pend(QStringLiteral("1001"), QStringLiteral("1.00"));
+    m_printer->printerAnswers = {false};
+    list.clear();
+    a().ReportName.clear();
+    RecordingDepositPosting q;
+    clock().set(QDateTime(QDate(2026, 12, 16), QTime(11, 0)));
+    ASSERT_TRUE(run(q));
+    EXPECT_EQ(m_printer->files.size(), 1);
+    EXPECT_EQ(a().ReportName, QStringLiteral("DEPOSIT REPORT"));
+    EXPECT_EQ(filesIn(QStringLiteral("Deposit")).size(), 2);
+    EXPECT_TRUE(q.committed());
+}
+
+// ---- Online payments ----
+
+class OnlineDepositTest : public DepositReportFixture {
+protected:
+    void SetUp() override
+    {
+        DepositReportFixture::SetUp();
+        a().QEVdeposit = true;
+        a().QEVLast = QStringLiteral("2026-11-20 08:00:00");
+        a().RDB->PerfAdd(QStringLiteral("412"), a().QEVLast);
+        exec(QStringLiteral("INSERT INTO History (HistoryID, Trans, Amount, AlaCarte) VALUES (1002, 'D', '5.00', "
+                            "'REF-OLD')"));
+        pending = pend(QStringLiteral("1003"), QStringLiteral("7.00"));
+    }
+    void payment(const QString& account, const QString& amount, const QString& date, const QString& reference)
+    {
+        list.addRow({account, QStringLiteral("Payer ") + account, amount, date, "0", "0", reference, QString()});
+    }
+    QString setting412() { return scalar(QStringLiteral("SELECT PValue FROM Prefs WHERE PNumber = '412'")); }
+    qint64 pending = 0;
+};
+
+TEST_F(OnlineDepositTest, EachPaymentIsCreditedOnceAndTheLastImportStaysBeforeAnUnpostedOne)
+{
+    payment("1001", "25.00", "2026-12-01 14:02:00", "REF-A");
+    payment("1001", "25.00", "2026-12-01 14:02:00", "REF-A");  // listed twice by the service
+    payment("1002", "5.00", "2026-11-25", "REF-OLD");           // posted by an earlier run
+    payment("4444", "9.00", "2026-12-10", "REF-B");             // no such account: skipped
+    payment("F57", "10.00", "2026-12-11", "REF-C");
+    ui().answers = {QStringLiteral("Skip")};
+    RecordingDepositPosting p;
+
+    ASSERT_TRUE(run(p));
+
+    EXPECT_TRUE(p.committed());
+    EXPECT_EQ(balance(1001), QStringLiteral("30.5"));
+    EXPECT_EQ(balance(1002), QStringLiteral("3"));
+    EXPECT_EQ(familyBalance(57), QStringLiteral("50"));
+    EXPECT_EQ(scalar("SELECT group_concat(AlaCarte) FROM History WHERE rowid > 1"), QStringLiteral("REF-A,REF-C"));
+    // The pending deposits are not touched by an online run.
+    EXPECT_EQ(scalar("SELECT group_concat(rowid) FROM Meal"), QString::number(pending));
+    // The next import starts on the day of the payment that was not posted.
+    EXPECT_EQ(setting412(), QStringLiteral("2026-12-10 00:00:00"));
+    EXPECT_EQ(a().QEVLast, setting412());
+    EXPECT_EQ(shell().qevLast, setting412());
+    EXPECT_EQ(p.onlinePosted, 1);
+    EXPECT_EQ(a().Work.at(2, 4), QStringLiteral("Already posted"));
+}
+
+TEST_F(OnlineDepositTest, AllPostedRecordsTheStartOfThePosting)
+{
+    payment("1001", "25.00", "2026-12-01", "REF-A");
+    RecordingDepositPosting p;
+    clock().set(QDateTime(QDate(2026, 12, 16), QTime(14, 5, 9)));
+    ASSERT_TRUE(run(p));
+    EXPECT_EQ(setting412(), QStringLiteral("2026-12-16 14:05:09"));
+    EXPECT_EQ(p.postingStart(), QDateTime(QDate(2026, 12, 16), QTime(14, 5, 9)));
+}
+
+TEST_F(OnlineDepositTest, AHistoryRowThatCannotBeWrittenOffersNoSkipAndARollbackKeepsTheLastImport)
+{
+    refuseInserts(QStringLiteral("History"), QStringLiteral("AlaCarte"), QStringLiteral("REF-A"));
+    payment("1003", "4.00", "2026-12-01", "REF-Z");
+    payment("1001", "25.00", "2026-12-01", "REF-A");
+    const QString before = state();
+    ui().answers = {QStringLiteral("Try Again"), QStringLiteral("Exit Post Process")};
+    RecordingDepositPosting p;
+
+    ASSERT_TRUE(run(p));
+
+    ASSERT_EQ(ui().questions.size(), 2);
+    EXPECT_EQ(ui().questions[0].buttons, (QStringList{"Try Again", "Exit Post Process"}));
+    EXPECT_FALSE(p.committed());
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(setting412(), QStringLiteral("2026-11-20 08:00:00"));
+    EXPECT_EQ(a().QEVLast, QStringLiteral("2026-11-20 08:00:00"));
+    EXPECT_TRUE(shell().qevLast.isEmpty());
+    EXPECT_EQ(p.onlinePosted, 0);
+}

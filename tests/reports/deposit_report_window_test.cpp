@@ -1,0 +1,156 @@
+// The deposit report window offscreen, opened by the main window's launcher, and the loading of
+// online payments from a real HTTPS server on 127.0.0.1.
+#include "main_window/about_window.h"
+#include "reports/deposit_report_fixture.h"
+#include "reports/deposit_report_window.h"
+#include "support/https_test_server.h"
+#include "support/wait.h"
+#include "ui/calendar_date_widget.h"
+#include "ui/sortable_listbox_widget.h"
+
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+class DepositReportWindowTest : public DepositReportFixture {
+protected:
+    void TearDown() override
+    {
+        if (DepositReport::exists())
+            delete &DepositReport::instance();
+        if (About::exists())
+            delete &About::instance();
+        DepositReportFixture::TearDown();
+    }
+    static bool closed()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return !DepositReport::exists();
+    }
+};
+
+TEST_F(DepositReportWindowTest, TheLauncherOpensThePendingDepositsAndContinuePostsThem)
+{
+    pend(QStringLiteral("1001"), QStringLiteral("5"), QStringLiteral("CHK 7"));
+    pend(QStringLiteral("F57"), QStringLiteral("2.5"));
+    a().RDB->CountMealType();
+    About& main = About::instance();
+    main.MenuOn();
+    ASSERT_TRUE(main.DepositRptBtn->isEnabled());
+
+    main.DepositRptBtn_Action();
+
+    ASSERT_TRUE(DepositReport::exists());
+    DepositReport& w = DepositReport::instance();
+    EXPECT_EQ(a().WhichWindow, 9);
+    EXPECT_FALSE(a().QEVdeposit);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Deposit Report"));
+    ASSERT_EQ(w.Dtable->ListCount(), 2);
+    EXPECT_EQ(w.Dtable->Cell(0, 2), QStringLiteral("5.00"));
+    EXPECT_FALSE(w.Dtable->Cell(0, DepositPosting::ColRowId).isEmpty());
+    // A double-click shows the payment reference.
+    w.Dtable->SetListIndex(0);
+    w.Dtable_DoubleClick();
+    EXPECT_EQ(ui().lastMessage(), QStringLiteral("Deposit Reference:\rCHK 7"));
+
+    w.CalendarDate1->SetDate(QStringLiteral("2026-12-02"));
+    w.Continue1_Action();
+
+    EXPECT_TRUE(closed());
+    EXPECT_EQ(balance(1001), QStringLiteral("10.5"));
+    EXPECT_EQ(familyBalance(57), QStringLiteral("42.5"));
+    EXPECT_EQ(scalar("SELECT group_concat(DISTINCT TransDate) FROM History"), QStringLiteral("2026-12-02 10:30:00"));
+    // The pending counts are recounted after the commit.
+    EXPECT_EQ(a().D, 0);
+    EXPECT_EQ(a().WhichWindow, 0);
+}
+
+TEST_F(DepositReportWindowTest, ClosingWithoutARunKeepsThePendingDeposits)
+{
+    pend(QStringLiteral("1001"), QStringLiteral("5"));
+    a().Which = QStringLiteral("Trial");
+    DepositReport& w = DepositReport::instance();
+    EXPECT_EQ(w.DepReport->text(), QStringLiteral("Trial"));
+    a().QEVdeposit = true;
+    w.close();
+    EXPECT_TRUE(closed());
+    EXPECT_FALSE(a().QEVdeposit);
+    EXPECT_EQ(a().D, 1);
+    EXPECT_EQ(scalar("SELECT count(*) FROM Meal"), QStringLiteral("1"));
+}
+
+class OnlineLoadingTest : public DepositReportWindowTest {
+protected:
+    void SetUp() override
+    {
+        DepositReportWindowTest::SetUp();
+        ASSERT_TRUE(server.started()) << server.error().toStdString();
+        a().station().PaymentHost = server.host();
+        a().station().PaymentCAFile = testPki().caFile;
+        a().MerchantID = QStringLiteral("4321");
+        a().MerchantCode = QStringLiteral("SECRET");
+        exec(QStringLiteral("INSERT INTO History (HistoryID, Trans, Amount, AlaCarte) VALUES (1002, 'D', '5.00', "
+                            "'REF-OLD')"));
+    }
+
+    DepositReport& load()
+    {
+        About::instance().QEVBtn_Action();
+        DepositReport& w = DepositReport::instance();
+        EXPECT_TRUE(waitUntil([&w] { return !w.onlineLoading(); }));
+        return w;
+    }
+
+    HttpsTestServer server;
+};
+
+TEST_F(OnlineLoadingTest, NewPaymentsAreLoadedPostedAndNotOfferedAgain)
+{
+    const qint64 kept = pend(QStringLiteral("1003"), QStringLiteral("7.00"));
+    server.setReply("TransID\tAccount\tCategory\tReference\n"
+                    "10001\t1001\tLunch\tREF-1\tx\tSmith, Ann\tx\t25.00\tx\tx\t2026-12-01\n"
+                    "10002\tF57\tLunch\tREF-2\tx\tJones, Pat\tx\t10.00\tx\tx\t2026-12-02\n"
+                    "10003\t1002\tLunch\tREF-OLD\tx\tSmall, Bob\tx\t5.00\tx\tx\t2026-11-30\n"
+                    "1234\t1001\tLunch\tREF-9\n");
+
+    DepositReport& w = load();
+
+    EXPECT_TRUE(a().QEVdeposit);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("QEV DEPOSIT REPORT"));
+    ASSERT_EQ(w.rows().size(), 2);
+    EXPECT_EQ(w.rows()[0], (QStringList{"1001", "Smith, Ann", "25.00", "2026-12-01", "0", "0", "REF-1", ""}));
+    EXPECT_EQ(w.rows()[1].value(0), QStringLiteral("F57"));
+    EXPECT_TRUE(ui().messages.isEmpty());
+
+    w.Continue1_Action();
+
+    EXPECT_TRUE(closed());
+    EXPECT_EQ(balance(1001), QStringLiteral("30.5"));
+    EXPECT_EQ(familyBalance(57), QStringLiteral("50"));
+    EXPECT_EQ(scalar("SELECT PValue FROM Prefs WHERE PNumber = '412'"), QStringLiteral("2026-12-16 10:30:00"));
+    EXPECT_EQ(About::instance().QEVBtn->text(), QStringLiteral("QEV"));
+    EXPECT_EQ(scalar("SELECT group_concat(rowid) FROM Meal"), QString::number(kept));
+    EXPECT_EQ(server.requests().last().body,
+              QByteArray("Merchant_ID=4321&Merchant_Code=SECRET&Category=Lunch%20Money&StartDate=2026-11-16&"
+                         "EndDate=2026-12-16"));
+
+    // The same reply again: both payments are in the history now.
+    DepositReport& again = load();
+    EXPECT_EQ(again.rows().size(), 0);
+    EXPECT_EQ(ui().lastMessage(), QStringLiteral("There are no new QEV deposits to process at this time."));
+    EXPECT_TRUE(server.requests().last().body.endsWith("StartDate=2026-12-16&EndDate=2026-12-16"));
+}
+
+TEST_F(OnlineLoadingTest, AFailedLoadIsReportedAsSuchAndCannotBePosted)
+{
+    server.setReply("Internal error", 500);
+
+    DepositReport& w = load();
+
+    EXPECT_TRUE(w.onlineLoadFailed());
+    EXPECT_TRUE(ui().lastMessage().startsWith(QStringLiteral("The online payments could not be loaded")));
+    EXPECT_FALSE(ui().shown(QStringLiteral("There are no new QEV deposits")));
+    EXPECT_FALSE(w.Continue1->isEnabled());
+    w.Continue1_Action();
+    EXPECT_TRUE(DepositReport::exists());
+    EXPECT_TRUE(scalar("SELECT PValue FROM Prefs WHERE PNumber = '412'").isEmpty());
+}
