@@ -1,6 +1,7 @@
 #include "main_window/launcher_windows_gui.h"
 
 #include "main_window/about_window.h"
+#include "reports/last_report_window.h"
 #include "reports/meal_report_window.h"
 
 WindowDirectory::WindowDirectory()
@@ -8,6 +9,7 @@ WindowDirectory::WindowDirectory()
           // One line per working window, as the windows are added to the program:
           // {QStringLiteral("Lunch"), entry<Lunch>()},
           {QStringLiteral("MealReport"), entry<MealReport>()},
+          {QStringLiteral("LastReport"), entry<LastReport>()},
       }
 {
 }
