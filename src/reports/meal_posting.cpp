@@ -578,12 +578,23 @@ bool MealPosting::workerFieldsClean() const
 
 bool MealPosting::commitPosting()
 {
+    // As the store's end of a meal posting, but telling the run whether the commit held, so that
+    // the report's file and printout follow only a posting that is in the data file.
     App& a = app();
     db::Connection* c = a.RDB->RBData.get();
-    const bool open = c && c->inTransaction();
-    a.RDB->SectionEndPostMeal();
-    // Committed when the transaction was open and the commit closed it without an error.
-    return open && !c->inTransaction() && !c->error();
+    if (!c || !c->inTransaction()) {
+        a.RDB->SectionEndPostMeal();
+        return false;
+    }
+    if (!c->commit()) {
+        a.ui().message(QStringLiteral("The Meal Report may not have been posted corectly. Please check histories and "
+                                      "the summary report. If the report did not post properly you may be able to try "
+                                      "again. Call Norvex with questions."));
+        a.RDB->SectionRollBackPostMeal();
+        return false;
+    }
+    a.ui().message(QStringLiteral("The Meal Report was posted successfully."));
+    return true;
 }
 
 bool MealPosting::ContinueMealReport_Action()

@@ -178,12 +178,13 @@ MealReport::MealReport() : m_posting(std::make_unique<WindowPosting>(*this))
     BulkAmt->setAlignment(Qt::AlignRight);
 
     ContinueMealReport = new QPushButton(QStringLiteral("CONTINUE"), this);
-    ContinueMealReport->setGeometry(226, 204, 102, 30);
+    ContinueMealReport->setGeometry(305, 534, 136, 38);
     ContinueMealReport->setAutoDefault(false);
     connect(ContinueMealReport, &QPushButton::clicked, this, [this] { ContinueMealReport_Action(); });
     Refresh = new QToolButton(this);
-    Refresh->setText(QStringLiteral("Refresh"));
-    Refresh->setGeometry(226, 110, 102, 22);
+    Refresh->setText(QStringLiteral("Refresh Meal"));
+    Refresh->setGeometry(13, 457, 92, 28);
+    Refresh->setFocusPolicy(Qt::NoFocus);
     Refresh->hide();
     connect(Refresh, &QToolButton::clicked, this, [this] { Refresh_Action(); });
     btnRebuildMeal = new QToolButton(this);
@@ -214,6 +215,13 @@ MealReport::MealReport() : m_posting(std::make_unique<WindowPosting>(*this))
         e->setReadOnly(true);
         e->hide();
     }
+    // Tab: workers, milk tickets, guests, the bulk rows A to Z, then the rest.
+    QList<QWidget*> order = {FW, RW, PW, AW, MT, GC, GA};
+    for (QLineEdit* q : Qty)
+        order << q;
+    order << AutoDeposit << ContinueMealReport << cTable << CalendarDate1 << btnRebuildMeal << Expand;
+    for (int i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
     connect(cTable, &QTreeWidget::itemDoubleClicked, this, [this] { cTable_DoubleClick(); });
     cTable_Open();
     Refresh_Open();

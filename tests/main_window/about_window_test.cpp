@@ -213,10 +213,13 @@ TEST_F(AboutTest, DepositReportButtonLeavesAnOpenRunOfOnlinePaymentsAlone)
 
 TEST_F(AboutTest, ButtonsWorkOnlyOnceTheirWindowsExist)
 {
-    // The program's own table, before any working window is added: every launcher is off.
+    // The program's own table: only the launchers of the windows added so far (the meal report)
+    // are on.
     About& w = About::instance();
+    const QStringList added = {QStringLiteral("BreakfastRptBtn"), QStringLiteral("LunchRptBtn"),
+                               QStringLiteral("SnackRptBtn")};
     for (QPushButton* b : w.launcherButtons())
-        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+        EXPECT_EQ(b->isEnabled(), added.contains(b->objectName())) << b->objectName().toStdString();
     EXPECT_TRUE(w.PictureButton1->isEnabled());
 
     windows.missing = QStringList{QStringLiteral("MealReport"), QStringLiteral("Deposit"),

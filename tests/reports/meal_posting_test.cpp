@@ -296,6 +296,20 @@ TEST_F(MealPostingRun, RefusalsBeforeTheRunChangeNothing)
         EXPECT_EQ(state(), before);
         EXPECT_EQ(p.hides, 0);
         EXPECT_EQ(p.closes, 0);
+        exec("UPDATE Students SET Track = 0 WHERE ID = -1");
+    }
+    {
+        // The externals folder is gone: the lock is freed and the program ends, nothing posted.
+        a().ExternalsLocation = documentsFolder() + "/Missing/";
+        const QString before = state();
+        RecordingPosting p;
+        load(p);
+        p.ContinueMealReport_Action();
+        EXPECT_TRUE(ui().shown("The program will now quit."));
+        EXPECT_EQ(shell().quitRequests, 1);
+        EXPECT_EQ(state(), before);
+        EXPECT_FALSE(locked());
+        EXPECT_EQ(p.backups, 0);
     }
 }
 
@@ -483,6 +497,56 @@ TEST_F(MealPostingRun, MoreThanFourThousandEntries)
     EXPECT_EQ(p.TrayQty, "4100");
     EXPECT_EQ(p.AdultQty, "4099");
     EXPECT_EQ(a().Work.at(4100, 1), "101");
+}
+
+}  // namespace
+
+namespace {
+
+// A secondary station posts only its own entries; its track record carries its worker counts.
+TEST_F(MealPostingRun, SecondaryStationPostsItsOwnEntriesWithTracks)
+{
+    a().trackYesNo = true;
+    a().TrackNo[2] = 1;
+    a().TrackNo[5] = 1;
+    addStudent(101, "Doe", "Jo", {{"Balance", "10.00"}, {"Status", "R"}, {"Track", 5}});
+    exec("INSERT INTO Meal (MealType, MealID, MealAmt, MealTrans, MealDate, TransNumber) "
+         "VALUES ('L', '101', 'Meal', 1, '2026/12/16', 1)");
+    a().ActLike = 2;
+    sale("101", "1");
+    RecordingPosting p;
+    load(p);
+    ASSERT_EQ(m_list.rowCount(), 1);
+    p.FW = "1";
+    p.AutoDeposit = false;
+    ASSERT_TRUE(p.ContinueMealReport_Action());
+    EXPECT_EQ(scalar("SELECT group_concat(MealType) FROM Meal"), "L");
+    EXPECT_EQ(scalar("SELECT group_concat(Track || ':' || FW || ':' || Reduced, ',') FROM Summaries"),
+              "0:1:1,2:1:0,5: :1");
+}
+
+}  // namespace
+
+namespace {
+
+// A report that cannot be printed leaves the committed posting in place and frees the lock.
+TEST_F(MealPostingRun, AFailingPrintoutNeverUndoesACommittedPosting)
+{
+    struct FailingPrint : RecordingPosting {
+        void doMealReport(qint64) override { throw std::runtime_error("printer gone"); }
+    };
+    addStudent(101, "Doe", "Jo", {{"Balance", "10.00"}, {"Status", "P1"}});
+    sale("101", "1");
+    FailingPrint p;
+    load(p);
+    ASSERT_TRUE(p.ContinueMealReport_Action());
+    EXPECT_TRUE(ui().shown("The Meal Report was posted successfully."));
+    EXPECT_TRUE(ui().shown("its report could not be finished"));
+    EXPECT_EQ(students(101, "Balance"), "7.5");
+    EXPECT_EQ(scalar("SELECT count(*) FROM Meal"), "0");
+    EXPECT_EQ(p.saves, 1);
+    EXPECT_FALSE(locked());
+    EXPECT_EQ(p.closes, 1);
 }
 
 }  // namespace

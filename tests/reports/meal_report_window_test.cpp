@@ -114,3 +114,21 @@ TEST_F(MealReportWindow, ShiftDoubleClickDeletesExactlyThatEntry)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MealReportWindow, TabGoesThroughTheBulkRowsInLetterOrder)
+{
+    a().Which = "Lunch Report";
+    MealReport& w = MealReport::instance();
+    w.show();
+    const std::pair<QWidget*, QWidget*> steps[] = {
+        {w.GA, w.Qty[0]}, {w.Qty[9], w.Qty[10]}, {w.Qty[12], w.Qty[13]}, {w.Qty[25], w.AutoDeposit}};
+    for (const auto& [from, to] : steps)
+        EXPECT_EQ(from->nextInFocusChain(), to) << from->objectName().toStdString();
+    EXPECT_FALSE(w.ContinueMealReport->isDefault());
+    EXPECT_FALSE(w.Refresh->isVisible());
+    EXPECT_FALSE(w.EFShortDate->isVisible());
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+#include "meal_report_fixture.h"
+
+#include "platform/db/sqlite_connection.h"
+#include "ui/progress.h"
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using MealPostingKill = MealReportFixture;
+
+// Ends the process, as a power cut would, when the posting reaches one entry.
+class KillAtEntry : public ProgressHandle::Display {
+public:
+    explicit KillAtEntry(qint64 at) : m_at(at) {}
+    void showState(const ProgressState& state, bool) override
+    {
+        if (state.title == QLatin1String("Updating Accounts...") && state.value >= m_at)
+            ::kill(::getpid(), SIGKILL);
+    }
+
+private:
+    qint64 m_at;
+};
+
+// A large report posted in a child process that is killed part-way: the reopened data file holds
+// none of the posting, and balances, history, summaries and pending entries agree.
+TEST_F(MealPostingKill, KilledPartWayTheDataFileHoldsNoneOfThePosting)
+{
+    exec("BEGIN");
+    for (int id = 1000; id < 1300; ++id)
+        addStudent(id, "Doe", "Jo", {{"Balance", "50.00"}, {"Status", "P1"}});
+    for (int i = 0; i < 3000; ++i)
+        sale(QString::number(1000 + i % 300), i % 4 == 3 ? "2" : "1");
+    exec("COMMIT");
+    const QString before = state();
+    const QString file = programFile("ZRD2011.vrn");
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The child posts on a connection of its own and dies at entry 1,500.
+        auto own = std::make_unique<db::SqliteConnection>();
+        if (!own->open(file, false, {}))
+            ::_exit(3);
+        a().RDB->RBData = std::move(own);
+        ProgressHandle::setDisplayFactory(
+            [](ProgressHandle&) -> std::unique_ptr<ProgressHandle::Display> { return std::make_unique<KillAtEntry>(1500); });
+        RecordingPosting p;
+        load(p);
+        p.ContinueMealReport_Action();
+        ::_exit(4);  // the posting ended without reaching the entry: the test fails below
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "child exit code " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+
+    // Reopened.
+    auto reopened = std::make_unique<db::SqliteConnection>();
+    ASSERT_TRUE(reopened->open(file, false, {}));
+    a().RDB->RBData = std::move(reopened);
+    EXPECT_EQ(scalar("PRAGMA integrity_check"), "ok");
+    // The lock row is written outside the posting: the killed run left it taken, as "Reset Lock" mends.
+    exec("UPDATE Students SET Track = 0 WHERE ID = -1");
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(scalar("SELECT count(*) FROM Meal"), "3000");
+    EXPECT_EQ(scalar("SELECT count(*) FROM History"), "0");
+
+    // The same report, posted to its end, is whole.
+    RecordingPosting p;
+    load(p);
+    ASSERT_TRUE(p.ContinueMealReport_Action());
+    EXPECT_EQ(scalar("SELECT count(*) FROM Meal"), "0");
+    EXPECT_EQ(scalar("SELECT count(*) FROM History"), "3000");
+    EXPECT_EQ(scalar("SELECT count(*) FROM Summaries"), "1");
+    // 2,250 lunches at 2.50 and 750 milks at .35 came off 300 balances of 50.00.
+    EXPECT_EQ(scalar("SELECT sum(Balance) FROM Students WHERE ID > 0"), QString::number(15000 - 5625 - 262.5));
+}
+
+}  // namespace
