@@ -213,11 +213,11 @@ TEST_F(AboutTest, DepositReportButtonLeavesAnOpenRunOfOnlinePaymentsAlone)
 
 TEST_F(AboutTest, ButtonsWorkOnlyOnceTheirWindowsExist)
 {
-    // The program's own table: only the launchers of the windows added so far (the meal report)
-    // are on.
+    // The program's own table: only the launchers of the windows added so far (the meal report,
+    // the last report manager) are on.
     About& w = About::instance();
     const QStringList added = {QStringLiteral("BreakfastRptBtn"), QStringLiteral("LunchRptBtn"),
-                               QStringLiteral("SnackRptBtn")};
+                               QStringLiteral("SnackRptBtn"), QStringLiteral("LastReportMgrBtn")};
     for (QPushButton* b : w.launcherButtons())
         EXPECT_EQ(b->isEnabled(), added.contains(b->objectName())) << b->objectName().toStdString();
     EXPECT_TRUE(w.PictureButton1->isEnabled());
