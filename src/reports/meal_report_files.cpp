@@ -109,6 +109,8 @@ bool BackupMeal(const RowTable& rows, QString* writtenPath)
         a.quit();
         return false;
     }
+    // Start-up makes the subfolder; it is made again should it have gone since.
+    QDir().mkpath(folder);
     if (!writeListBackup(folder + name, rows, kindCode(a.Which, a.ActLike), &error)) {
         a.ui().message(QStringLiteral("There was an error: ") + QString::number(error) + QLatin1Char('\r') + quitText);
         a.quit();
@@ -242,6 +244,8 @@ QString SaveMeal(MealPosting& p, qint64 n)
     static const char* const kFolders[] = {"Lunch", "Breakfast", "Snack"};
     const int kind = static_cast<int>(qBound<qint64>(qint64(1), a.WhichLastReport, qint64(3)));
     const QString folder = a.ExternalsLocation + QLatin1String(kFolders[kind - 1]) + QLatin1Char('/');
+    if (!a.ExternalsLocation.isEmpty())
+        QDir().mkpath(folder);
     const QString path = folder + freeFileName(folder, stamp(a.TodaysDate), QStringLiteral(".txt"));
     const QStringList lines = lastMealReportLines(p, n);
     if (a.ExternalsLocation.isEmpty() || !writeLines(path, lines, nullptr)) {

@@ -167,7 +167,10 @@ TEST_F(ListBackupFile, AnEmptyListGivesTheHeaderAloneAndAFailureQuits)
     ASSERT_TRUE(BackupMeal(none, &path));
     EXPECT_EQ(readAll(path), "mealamt\tmealid\tmealname\tmealtrans\tmealtype\tMealDate\tTransNumber\tAlaCarte\n");
 
-    a().ExternalsLocation = documentsFolder() + "/missing/";
+    // A backup folder that cannot be written to.
+    a().ExternalsLocation = documentsFolder() + "/blocked/";
+    QDir().mkpath(a().ExternalsLocation);
+    writeFile(a().ExternalsLocation + "RptBackup", "not a folder");
     EXPECT_FALSE(BackupMeal(rows));
     ASSERT_EQ(ui().messages.size(), 1);
     EXPECT_TRUE(ui().messages[0].startsWith("There was an error: "));
