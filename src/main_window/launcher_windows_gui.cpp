@@ -3,6 +3,7 @@
 #include "main_window/about_window.h"
 #include "reports/deposit_report_window.h"
 #include "reports/deposit_window.h"
+#include "reports/last_report_window.h"
 #include "reports/meal_report_window.h"
 
 WindowDirectory::WindowDirectory()
@@ -12,6 +13,7 @@ WindowDirectory::WindowDirectory()
           {QStringLiteral("Deposit"), entry<Deposit>()},
           {QStringLiteral("DepositReport"), entry<DepositReport>()},
           {QStringLiteral("MealReport"), entry<MealReport>()},
+          {QStringLiteral("LastReport"), entry<LastReport>()},
       }
 {
 }

@@ -1,6 +1,10 @@
 #include "reports/meal_report_window.h"
 
 #include "app/app.h"
+#include "app/support_contact.h"
+#include "platform/text_lines.h"
+#include "reports/meal_report_files.h"
+#include "reports/meal_report_print.h"
 #include "store/vrn.h"
 #include "ui/calendar_date_widget.h"
 #include "ui/code_gui.h"
@@ -9,6 +13,7 @@
 #include "ui/zrm.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPointer>
 
@@ -27,6 +32,9 @@ const char* const kAmtNames[26] = {"aAmt", "bAmt", "cAmt", "dAmt", "eAmt", "fAmt
 class WindowPosting : public MealPosting {
 public:
     explicit WindowPosting(MealReport& w) : m_window(w) {}
+    bool BackupMeal() override { return cTable && MealReportFiles::BackupMeal(*cTable); }
+    void SaveMeal(qint64 count) override { MealReportFiles::SaveMeal(*this, count); }
+    void doMealReport(qint64 count) override { MealReportPrint::doMealReport(*this, count, m_window.PrintSpecial); }
     void hideContinue() override { m_window.ContinueMealReport->hide(); }
     void closeWindow() override { m_window.close(); }
 
@@ -312,8 +320,7 @@ void MealReport::LoadList()
     progress.refresh();
     progress.setTitle(QStringLiteral("Reading Meal List..."));
     if (a.loadingBackup) {
-        // Reloading a list backup file belongs to the report files; until then the list stays empty.
-        m_rows->clear();
+        LoadFromBackup(a.BackupPath);
         progress.setValue(1);
         IsBackup->setText(QStringLiteral("Displayed report is from backup file"));
     } else {
@@ -510,8 +517,72 @@ void MealReport::Expand_Action()
     cTable->setColumnWidths(QString());
 }
 
+void MealReport::LoadFromBackup(const QString& path)
+{
+    Refresh->hide();
+    m_rows->clear();
+    if (path.isEmpty())
+        return;
+    const MealReportFiles::BackupRows loaded = MealReportFiles::readListBackup(path);
+    for (const QStringList& row : loaded.rows)
+        m_rows->addRow(row);
+    if (loaded.failed) {
+        app().ui().beep();
+        app().ui().message(QStringLiteral("error MealLoadReport"));
+    }
+}
+
+QString MealReport::Strip(const QString& text)
+{
+    return MealReportFiles::Strip(text);
+}
+
 void MealReport::btnRebuildMeal_Action()
 {
-    // Rebuilding a report from its list backup file belongs to the report files.
+    App& a = app();
     Expand->show();
+    if (m_rebuilt) {
+        // A second rebuild would put the same entries on the list again and charge them twice.
+        a.ui().message(QStringLiteral("This report has already been rebuilt. Close the window and open it again to "
+                                      "rebuild from another file."));
+        return;
+    }
+    platform::Question q;
+    q.icon = platform::Icon::Caution;
+    q.explanation = QStringLiteral("Please call Norvex technical support for help with this process before you go on:  ") +
+                    QString::fromLatin1(SupportContact::Phone);
+    q.buttons = {QStringLiteral("Rebuild Meal Report"), QStringLiteral("Cancel")};
+    if (a.ui().ask(q) != QLatin1String("Rebuild Meal Report")) {
+        a.ui().message(QStringLiteral("No changes were made"));
+        return;
+    }
+    const QString path = a.ui().openFile(QString(), QString(), QStringLiteral("Text files (*.txt *.text)"));
+    if (path.isEmpty() || !QFileInfo::exists(path)) {
+        a.ui().message(QStringLiteral("Process Canceled..."));
+        return;
+    }
+    const auto lines = TextLines::read(path);
+    if (!lines) {
+        a.ui().message(QStringLiteral("The file \"") + path + QStringLiteral("\" could not be read. No changes were made."));
+        return;
+    }
+    if (!lines->isEmpty() && MealReportFiles::rebuildHeaderAccepted(lines->first())) {
+        const int before = m_rows->rowCount();
+        for (int i = 1; i < lines->size(); ++i) {
+            const QStringList row = MealReportFiles::rebuildRow(lines->at(i));
+            // An entry that is still on the list (pending, or loaded before) must not be charged twice.
+            bool onList = false;
+            for (int r = 0; r < before && !onList; ++r)
+                onList = MealReportFiles::sameEntry(row, *m_rows, r);
+            if (!onList)
+                m_rows->addRow(row);
+        }
+    }
+    if (a.RDB)
+        a.RDB->mealCompare(*m_rows);
+    m_rebuilt = true;
+    m_posting->Rebuild = true;
+    showCount();
+    cTable->setColumnWidths(QStringLiteral("18%,33%,14%,30%,,,,,5%"));
+    a.ui().message(QStringLiteral("Your report has been rebuilt!"));
 }

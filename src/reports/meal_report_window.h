@@ -75,6 +75,11 @@ public:
     void PictureButton1_Action();
     void Expand_Action();
     void btnRebuildMeal_Action();
+    // Fills the list from a list backup file in place of the pending entries.
+    void LoadFromBackup(const QString& path);
+    static QString Strip(const QString& text);
+    // True once a rebuild ran in this window; a second rebuild is refused.
+    bool rebuilt() const { return m_rebuilt; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -89,4 +94,5 @@ private:
     class ListRows;
     std::unique_ptr<ListRows> m_rows;
     bool m_closed = false;
+    bool m_rebuilt = false;
 };

@@ -217,7 +217,8 @@ TEST_F(AboutTest, ButtonsWorkOnlyOnceTheirWindowsExist)
     About& w = About::instance();
     const QStringList held{QStringLiteral("BreakfastRptBtn"), QStringLiteral("LunchRptBtn"),
                            QStringLiteral("DepositBtn"),      QStringLiteral("DepositRptBtn"),
-                           QStringLiteral("SnackRptBtn"),     QStringLiteral("QEVBtn")};
+                           QStringLiteral("SnackRptBtn"),     QStringLiteral("QEVBtn"),
+                           QStringLiteral("LastReportMgrBtn")};
     for (QPushButton* b : w.launcherButtons())
         EXPECT_EQ(b->isEnabled(), held.contains(b->objectName())) << b->objectName().toStdString();
     EXPECT_TRUE(w.PictureButton1->isEnabled());

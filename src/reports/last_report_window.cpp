@@ -1,0 +1,71 @@
+#include "reports/last_report_window.h"
+
+#include "app/app.h"
+#include "ui/code_gui.h"
+
+#include <QPointer>
+
+namespace {
+
+QPointer<LastReport> g_window;
+
+ReportArchive::Layout archiveLayout()
+{
+    return {QStringLiteral("Last Report Manager"),
+            650,
+            539,
+            {8, 15},
+            {112, 15},
+            {216, 15},
+            {320, 15},
+            {8, 49},
+            {215, 515},
+            {432, 197},
+            {8, 515},
+            QStringLiteral("If on occasion you would like to delete reports from past months, pull up the months you "
+                           "wish to delete in the list box to the left and press the delete button below. The delete "
+                           "function will allow you to pull up multiple months before deleting making the process a "
+                           "little faster. Deleted reports cannot be retrieved. To remove a report from the list, hold "
+                           "down the shift key while double-clicking the item to remove. Removed items will not be "
+                           "deleted. Only item shown in the list will be deleted.")};
+}
+
+}  // namespace
+
+LastReport& LastReport::instance()
+{
+    if (!g_window) {
+        g_window = new LastReport;
+        Code::CenterStage(g_window);
+    }
+    return *g_window;
+}
+
+bool LastReport::exists()
+{
+    return !g_window.isNull();
+}
+
+LastReport::LastReport() : ReportArchive(archiveLayout()) {}
+
+void LastReport::kindChosen(const QString& kind, int index)
+{
+    Type = kind == QLatin1String("Deposit") ? 2 : 1;
+    PopulateMeal(kind, monthRows().value(index), index);
+}
+
+void LastReport::PopulateMeal(const QString& kind, const QString& monthText, int monthIndex)
+{
+    populate(kind, monthText, monthIndex, false);
+}
+
+void LastReport::PrintClickedReport(const QString& name)
+{
+    App& a = app();
+    a.LastReportFlag = true;
+    if (Type != 1 && Type != 2)
+        return;
+    Q_UNUSED(name);
+    // Printing a saved report again comes with the saved-report printers.
+    a.ui().message(QStringLiteral("Printing a saved report again is not available yet."));
+}

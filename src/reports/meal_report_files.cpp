@@ -1,0 +1,302 @@
+#include "reports/meal_report_files.h"
+
+#include "app/app.h"
+#include "platform/text_lines.h"
+#include "reports/meal_posting.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <cmath>
+
+namespace MealReportFiles {
+
+namespace {
+
+const QChar kTab(u'\t');
+
+// A cell as one field of a line: TAB and line ends cannot be carried.
+QString fieldText(const QString& cell)
+{
+    QString t = cell;
+    for (QChar& c : t)
+        if (c == kTab || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            c = QLatin1Char(' ');
+    return t;
+}
+
+bool writeLines(const QString& path, const QStringList& lines, int* errorNumber)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        if (errorNumber)
+            *errorNumber = static_cast<int>(f.error());
+        return false;
+    }
+    QByteArray out;
+    for (const QString& l : lines)
+        out += l.toUtf8() + '\n';
+    const bool ok = f.write(out) == out.size() && f.flush();
+    f.close();
+    if (!ok && errorNumber)
+        *errorNumber = static_cast<int>(f.error());
+    return ok;
+}
+
+QString number(double v)
+{
+    return App::AddStrs(QString::number(v, 'f', 2), QString());
+}
+
+}  // namespace
+
+QStringList listBackupHeader()
+{
+    return {QStringLiteral("mealamt"),  QStringLiteral("mealid"),   QStringLiteral("mealname"),
+            QStringLiteral("mealtrans"), QStringLiteral("mealtype"), QStringLiteral("MealDate"),
+            QStringLiteral("TransNumber"), QStringLiteral("AlaCarte")};
+}
+
+QString stamp(const QDateTime& when)
+{
+    return when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).replace(QLatin1Char(':'), QLatin1Char('_'));
+}
+
+QString freeFileName(const QString& folder, const QString& stem, const QString& ext)
+{
+    QString name = stem + ext;
+    for (int k = 2; QFileInfo::exists(folder + name); ++k)
+        name = stem + QLatin1Char('_') + QString::number(k) + ext;
+    return name;
+}
+
+QString kindCode(const QString& which, qint64 actLike)
+{
+    QString code = which.left(1);
+    if (actLike > 0)
+        code += QString::number(actLike);
+    return code;
+}
+
+bool writeListBackup(const QString& path, const RowTable& rows, const QString& kind, int* errorNumber)
+{
+    QStringList lines{listBackupHeader().join(kTab)};
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        const QStringList fields = {rows.cell(r, 2), rows.cell(r, 0), rows.cell(r, 1), rows.cell(r, 4),
+                                    kind,            rows.cell(r, 3), rows.cell(r, 5), rows.cell(r, 6)};
+        QStringList clean;
+        for (const QString& f : fields)
+            clean << fieldText(f);
+        lines << clean.join(kTab);
+    }
+    return writeLines(path, lines, errorNumber);
+}
+
+bool BackupMeal(const RowTable& rows, QString* writtenPath)
+{
+    App& a = app();
+    a.RestoreDate();
+    const QString folder = a.ExternalsLocation + QStringLiteral("RptBackup") + QLatin1Char('/');
+    const QString first = a.Which.section(QLatin1Char(' '), 0, 0);
+    const QString name = freeFileName(folder, first + QLatin1Char('-') + stamp(a.TodaysDate), QStringLiteral(".txt"));
+    const QString quitText = QStringLiteral(
+        "We were unable to create the meal backup file. The program will now quit. Try restarting the program and "
+        "doing the meal report one more time. If this problem continues, call Norvex.");
+    int error = 0;
+    if (a.ExternalsLocation.isEmpty()) {
+        a.ui().message(quitText);
+        a.quit();
+        return false;
+    }
+    // Start-up makes the subfolder; it is made again should it have gone since.
+    QDir().mkpath(folder);
+    if (!writeListBackup(folder + name, rows, kindCode(a.Which, a.ActLike), &error)) {
+        a.ui().message(QStringLiteral("There was an error: ") + QString::number(error) + QLatin1Char('\r') + quitText);
+        a.quit();
+        return false;
+    }
+    if (writtenPath)
+        *writtenPath = folder + name;
+    return true;
+}
+
+QString Strip(const QString& text)
+{
+    QString t = text;
+    t.remove(QLatin1Char('\''));
+    t.remove(QLatin1Char('\\'));
+    return t;
+}
+
+BackupRows readListBackup(const QString& path)
+{
+    BackupRows out;
+    const auto lines = TextLines::read(path);
+    if (!lines) {
+        out.failed = true;
+        return out;
+    }
+    for (int i = 1; i < lines->size(); ++i) {
+        const QStringList f = lines->at(i).split(kTab);
+        const auto field = [&](int n) { return Strip(f.value(n - 1)); };
+        out.rows << QStringList{field(2), field(3), field(1), field(6), field(4), field(7), field(8), field(5), {}};
+    }
+    return out;
+}
+
+bool rebuildHeaderAccepted(const QString& line)
+{
+    const QStringList f = line.split(kTab);
+    const auto is = [&](int n, const char* name) {
+        return f.value(n - 1).compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    };
+    return is(1, "mealamt") && is(2, "mealid") && is(3, "mealname") && is(5, "mealtype") && is(6, "MealDate");
+}
+
+QStringList rebuildRow(const QString& line)
+{
+    const QStringList f = line.split(kTab);
+    const auto field = [&](int n) { return f.value(n - 1); };
+    QString trans = field(4);
+    if (trans.isEmpty()) {
+        const QString amt = field(1);
+        if (amt.compare(QLatin1String("Meal"), Qt::CaseInsensitive) == 0)
+            trans = QStringLiteral("1");
+        else if (amt.compare(QLatin1String("Milk"), Qt::CaseInsensitive) == 0)
+            trans = QStringLiteral("2");
+        else if (NumericValue(amt) > 0)
+            trans = QStringLiteral("3");
+    }
+    return {field(2), field(3), field(1), field(6), trans, field(7), field(8), field(5), {}};
+}
+
+bool sameEntry(const QStringList& row, const RowTable& list, int listRow)
+{
+    for (int c : {0, 3, 5, 2})
+        if (row.value(c) != list.cell(listRow, c))
+            return false;
+    return true;
+}
+
+QString ratioText(double value)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral(".00");
+    return App::SDollars(QString::number(value, 'f', 2));
+}
+
+QStringList lastMealReportLines(MealPosting& p, qint64 n)
+{
+    App& a = app();
+    const auto money = [](const QString& v) { return App::SDollars(v); };
+    QStringList out;
+    out << a.DateShortDate << a.DateLongDate << a.DateLongTime << a.Which;
+    out << p.FreeQty << p.ReducedQty << p.R2Qty << p.Pay1Qty << p.Pay2Qty << p.Pay3Qty << p.AdultQty << p.GCQty
+        << p.GAQty << p.MilkQty << p.AlaQty << p.TrayQty << p.TrayMilkQty;
+    for (const QString* v : {&p.FreeAmt, &p.ReducedAmt, &p.R2Amt, &p.Pay1Amt, &p.Pay2Amt, &p.Pay3Amt, &p.AdultAmt,
+                             &p.GCAmt, &p.GAAmt, &p.MilkAmt, &p.AlaAmt, &p.TrayAmt, &p.TrayMilkAmt})
+        out << money(*v);
+    out << p.FW << p.RW << p.PW << p.AW << p.MT;
+    const QString qualifying[6] = {App::AddStrs(p.FW, p.FreeQty),  App::AddStrs(p.RW, p.ReducedQty),
+                                   App::AddStrs(QString(), p.R2Qty), App::AddStrs(p.PW, p.Pay1Qty),
+                                   App::AddStrs(QString(), p.Pay2Qty), App::AddStrs(QString(), p.Pay3Qty)};
+    QString* enrolled[6] = {&p.EnrolledFree, &p.EnrolledReduced, &p.EnrolledR2,
+                            &p.EnrolledP1,   &p.EnrolledP2,      &p.EnrolledP3};
+    for (QString* e : enrolled)
+        if (e->isEmpty())
+            *e = QStringLiteral("0");
+    for (const QString& q : qualifying)
+        out << q;
+    for (int r = 0; r < 6; ++r) {
+        double ratio = NumericValue(qualifying[r]) / NumericValue(*enrolled[r]);
+        if (r >= 4 && ratio < 0.01)
+            ratio = 0;
+        out << ratioText(ratio);
+    }
+    QString total;
+    for (const QString* e : {&p.EnrolledFree, &p.EnrolledReduced, &p.EnrolledR2, &p.EnrolledP1, &p.EnrolledP2,
+                             &p.EnrolledP3, &p.EnrolledAdult, &p.EnrolledGC, &p.EnrolledGA}) {
+        out << *e;
+        total = App::AddStrs(total, number(NumericValue(*e)));
+    }
+    out << total;
+    for (const QString* v : {&p.AlaFree, &p.AlaReduced, &p.AlaR2, &p.AlaPay1, &p.AlaPay2, &p.AlaPay3, &p.AlaAdult,
+                             &p.AlaGC, &p.AlaGA, &p.AlaCarteAmount})
+        out << money(*v);
+    out << QString::number(p.ChargedAccounts) << money(p.ChargedAmount);
+    for (int k = 0; k < 26; ++k)
+        out << a.AlaItem.value(k) << QString::number(p.AlaCount[k]);
+    out << QString::number(n);
+    for (qint64 i = 1; i <= n; ++i)
+        for (int c = 1; c <= 4; ++c)
+            out << a.Work.at(static_cast<int>(i), c);
+    for (int k = 0; k <= 6; ++k)
+        for (int c = 1; c <= 10; ++c)
+            out << QString::number(p.accuCount[c][k]);
+    return out;
+}
+
+QString SaveMeal(MealPosting& p, qint64 n)
+{
+    App& a = app();
+    a.RestoreDate();
+    static const char* const kFolders[] = {"Lunch", "Breakfast", "Snack"};
+    const int kind = static_cast<int>(qBound<qint64>(qint64(1), a.WhichLastReport, qint64(3)));
+    const QString folder = a.ExternalsLocation + QLatin1String(kFolders[kind - 1]) + QLatin1Char('/');
+    if (!a.ExternalsLocation.isEmpty())
+        QDir().mkpath(folder);
+    const QString path = folder + freeFileName(folder, stamp(a.TodaysDate), QStringLiteral(".txt"));
+    const QStringList lines = lastMealReportLines(p, n);
+    if (a.ExternalsLocation.isEmpty() || !writeLines(path, lines, nullptr)) {
+        a.ui().message(QStringLiteral("The last meal report file could not be written to \"") + path +
+                       QStringLiteral("\". The report is printed all the same."));
+        return {};
+    }
+    return path;
+}
+
+qint64 nameField(const QString& name, int n)
+{
+    const QString f = name.section(QLatin1Char('-'), n - 1, n - 1);
+    if (n < 1 || n - 1 > name.count(QLatin1Char('-')))
+        return 0;
+    qint64 v = 0;
+    int digits = 0;
+    for (QChar c : f) {
+        if (!c.isDigit() || c.unicode() > 127 || digits >= 18)
+            break;
+        v = v * 10 + c.digitValue();
+        ++digits;
+    }
+    return v;
+}
+
+QStringList listReports(const QString& folder, const QString& kind, int monthIndex, const QDate& today, bool backup,
+                        bool* reachable)
+{
+    QDir dir(folder);
+    if (reachable)
+        *reachable = !folder.isEmpty() && dir.exists();
+    if (folder.isEmpty() || !dir.exists())
+        return {};
+    const int off = backup ? 1 : 0;
+    QStringList out;
+    const QStringList names =
+        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& name : names) {
+        if (backup && name.section(QLatin1Char('-'), 0, 0).compare(kind, Qt::CaseInsensitive) != 0)
+            continue;
+        bool keep = false;
+        if (monthIndex == 0)
+            keep = nameField(name, 1 + off) == today.year() && nameField(name, 2 + off) == today.month() &&
+                   nameField(name, 3 + off) == today.day();
+        else
+            keep = nameField(name, 2 + off) == monthIndex;
+        if (keep)
+            out << name;
+    }
+    return out;
+}
+
+}  // namespace MealReportFiles

@@ -1,0 +1,252 @@
+#include "meal_report_fixture.h"
+
+#include "platform/printer.h"
+#include "platform/text_lines.h"
+#include "reports/last_report_window.h"
+#include "reports/meal_report_window.h"
+#include "reports/report_backup_manager_window.h"
+#include "support/pdf_pages.h"
+#include "ui/sortable_listbox_widget.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFile>
+#include <QMenu>
+
+namespace {
+
+class ReportArchives : public MealReportFixture {
+protected:
+    void SetUp() override
+    {
+        MealReportFixture::SetUp();
+        for (const char* sub : {"Lunch", "Breakfast", "Snack", "Deposit", "RptBackup"})
+            QDir().mkpath(a().ExternalsLocation + QLatin1String(sub));
+        a().setShell(&shell());
+    }
+    void TearDown() override
+    {
+        for (QWidget* w : std::initializer_list<QWidget*>{
+                 MealReport::exists() ? &MealReport::instance() : nullptr,
+                 LastReport::exists() ? &LastReport::instance() : nullptr,
+                 ReportBackupManager::exists() ? &ReportBackupManager::instance() : nullptr})
+            if (w)
+                w->close();
+        flush();
+        MealReportFixture::TearDown();
+    }
+    static void flush() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    QString ext(const QString& sub) const { return app().ExternalsLocation + sub + "/"; }
+    static void writeFile(const QString& path, const QByteArray& bytes)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    static QString heading(SortableListbox* list) { return list->headerItem()->text(0); }
+    static const QByteArray header;
+};
+
+const QByteArray ReportArchives::header = "mealamt\tmealid\tmealname\tmealtrans\tmealtype\tMealDate\tTransNumber\tAlaCarte\n";
+
+TEST_F(ReportArchives, APostedReportLeavesItsBackupItsFileAndItsPrintout)
+{
+    auto pdf = std::make_unique<platform::PdfPrinter>(programFolder());
+    platform::PdfPrinter* printer = pdf.get();
+    a().setPrinter(std::move(pdf));
+    addStudent(101, "O'Neil", "Pat", {{"Balance", "10.00"}, {"Status", "P1"}});
+    sale("101", "1");
+    sale("101", "2");
+    a().Which = "Lunch Report";
+    MealReport& w = MealReport::instance();
+    w.AutoDeposit->setChecked(false);
+    w.ContinueMealReport->click();
+    flush();
+    EXPECT_FALSE(MealReport::exists());
+
+    const QStringList backups = QDir(ext("RptBackup")).entryList(QDir::Files);
+    ASSERT_EQ(backups, QStringList({"Lunch-2026-12-16 10_30_00.txt"}));
+    const QStringList backup = *TextLines::read(ext("RptBackup") + backups[0]);
+    ASSERT_EQ(backup.size(), 3);
+    EXPECT_EQ(backup[1], "Meal\t101\tName 101\t1\tL\t2026/12/16\t1\t");
+    const QStringList reports = QDir(ext("Lunch")).entryList(QDir::Files);
+    ASSERT_EQ(reports.size(), 1);
+    const QStringList lines = *TextLines::read(ext("Lunch") + reports[0]);
+    ASSERT_EQ(lines.size(), 192 + 4 * 2);
+    EXPECT_EQ(lines[3], "Lunch Report");
+    EXPECT_EQ(lines[121], "2");
+    EXPECT_EQ(lines.mid(122, 4), QStringList({"101", "Name 101", "Meal", "7.50"}));
+    ASSERT_EQ(printer->files.size(), 1);
+    const PdfPages pages = readPdf(printer->files[0]);
+    EXPECT_EQ(pages.pageCount, 2);
+    EXPECT_EQ(pages.lineAt(1, 25, 18), "LUNCH REPORT");
+}
+
+TEST_F(ReportArchives, RebuildAppendsSkipsEntriesAlreadyListedMarksPostedOnesAndRunsOnce)
+{
+    addStudent(101, "Doe", "Jo", {{"Balance", "10.00"}, {"Status", "P1"}});
+    addStudent(102, "Roe", "Al", {{"Balance", "10.00"}, {"Status", "P1"}});
+    sale("101", "1");
+    exec("INSERT INTO History (HistoryID, MealDate) VALUES (?, ?)", {"102", "2026/12/15 11:00"});
+    const QString file = documentsFolder() + "/rebuild.txt";
+    writeFile(file, header + "Meal\t101\tName 101\t1\tL\t2026/12/16\t1\t\n"   // still pending: on the list
+                             "Meal\t102\tRoe, Al\t\tL\t2026/12/15 11:00\t5\t\n"  // already in the history
+                             "Milk\t101\tDoe, Jo\t\tL3\t2026/12/15 11:05\t6\t\n");
+    a().Which = "Lunch Report";
+    a().RebuildMealFlag = true;
+    MealReport& w = MealReport::instance();
+    ASSERT_EQ(w.cTable->ListCount(), 1);
+
+    ui().answers = {"Cancel"};
+    w.btnRebuildMeal_Action();
+    EXPECT_EQ(ui().lastMessage(), "No changes were made");
+    EXPECT_FALSE(w.Expand->isHidden());
+    ui().answers = {"Rebuild Meal Report"};
+    ui().fileAnswers = {documentsFolder() + "/missing.txt"};
+    w.btnRebuildMeal_Action();
+    EXPECT_EQ(ui().lastMessage(), "Process Canceled...");
+    EXPECT_EQ(w.cTable->ListCount(), 1);
+
+    ui().answers = {"Rebuild Meal Report"};
+    ui().fileAnswers = {file};
+    w.btnRebuildMeal_Action();
+    EXPECT_EQ(ui().lastMessage(), "Your report has been rebuilt!");
+    ASSERT_EQ(w.cTable->ListCount(), 3);
+    EXPECT_EQ(w.COUNT->text(), "3");
+    EXPECT_EQ(w.cTable->Cell(1, 0), "102");
+    EXPECT_EQ(w.cTable->Cell(1, 4), "1");
+    EXPECT_EQ(w.cTable->Cell(1, 8), "X");
+    EXPECT_EQ(w.cTable->Cell(2, 4), "2");
+    EXPECT_EQ(w.cTable->Cell(2, 7), "L3");
+    EXPECT_EQ(w.cTable->Cell(2, 8), "");
+    EXPECT_EQ(w.cTable->Cell(0, 8), "");
+    EXPECT_TRUE(w.posting().Rebuild);
+
+    // A second rebuild in the same window would list the file's entries twice.
+    const int questions = ui().questions.size();
+    w.btnRebuildMeal_Action();
+    EXPECT_TRUE(ui().lastMessage().startsWith("This report has already been rebuilt."));
+    EXPECT_EQ(ui().questions.size(), questions);
+    EXPECT_EQ(w.cTable->ListCount(), 3);
+}
+
+TEST_F(ReportArchives, RebuildWithAWrongHeaderAddsNothingButStillCompares)
+{
+    const QString file = documentsFolder() + "/wrong.txt";
+    writeFile(file, "mealid\tmealamt\tmealname\tmealtrans\tmealtype\tMealDate\nMeal\t1\tA\t1\tL\td\t1\t\n");
+    a().Which = "Lunch Report";
+    MealReport& w = MealReport::instance();
+    ui().answers = {"Rebuild Meal Report"};
+    ui().fileAnswers = {file};
+    w.btnRebuildMeal_Action();
+    EXPECT_EQ(w.cTable->ListCount(), 0);
+    EXPECT_EQ(ui().messages, QStringList({"There is nothing to compare.", "Your report has been rebuilt!"}));
+}
+
+TEST_F(ReportArchives, BackupManagerListsAndLoadsABackupIntoANewMealReportWindow)
+{
+    writeFile(ext("RptBackup") + "Lunch-2026-12-16 10_00_00.txt",
+              header + "Meal\t101\tO'Neil, Pat\t1\tL2\t2026/12/16\t1\t\n2.00\t102\tRoe, Al\t3\tL2\t2026/12/16\t2\t1:::1:*:Cookie:*:2.00\n");
+    writeFile(ext("RptBackup") + "Deposit-2026-12-16 10_00_00.txt", header);
+    writeFile(ext("RptBackup") + "Breakfast-2026-11-16 10_00_00.txt", header);
+    ReportBackupManager& m = ReportBackupManager::instance();
+    EXPECT_EQ(m.windowTitle(), "Report Backup Manager");
+    EXPECT_EQ(m.width(), 662);
+    EXPECT_TRUE(m.Deposit->isHidden());
+    EXPECT_EQ(m.Lunch->menu()->actions().size(), 13);
+    EXPECT_EQ(heading(m.ReportsList), "Meal Reports");
+    m.Lunch_Action(0);
+    EXPECT_EQ(heading(m.ReportsList), "Lunch Reports from Today");
+    EXPECT_EQ(m.ReportPath, ext("RptBackup"));
+    ASSERT_EQ(m.ReportsList->ListCount(), 1);
+    m.Breakfast_Action(11);
+    EXPECT_EQ(heading(m.ReportsList), "Breakfast Reports from November");
+    EXPECT_EQ(m.ReportsList->ListCount(), 1);
+    m.RemoveOld->setChecked(true);
+    EXPECT_EQ(m.width(), 650);
+    m.RemoveOld->setChecked(false);
+    EXPECT_EQ(m.width(), 431);
+
+    // Shift double-click: off the list only; with nothing selected, a beep.
+    ui().shift = true;
+    m.ReportsList->SetListIndex(0);
+    m.ReportsList_DoubleClick();
+    EXPECT_EQ(m.ReportsList->ListCount(), 0);
+    m.ReportsList_DoubleClick();
+    EXPECT_EQ(ui().beeps, 1);
+    ui().shift = false;
+
+    // A deposit backup is never loaded.
+    ui().answers = {"Load Backup File to Report Window"};
+    m.LoadClickedBackup("Deposit-2026-12-16 10_00_00.txt");
+    EXPECT_FALSE(MealReport::exists());
+    EXPECT_EQ(a().BackupPath, ext("RptBackup") + "Deposit-2026-12-16 10_00_00.txt");
+
+    m.Lunch_Action(0);
+    m.ReportsList->SetListIndex(0);
+    ui().answers = {"Load Backup File to Report Window"};
+    m.ReportsList_DoubleClick();
+    EXPECT_EQ(ui().questions.back().message,
+              "Before proceeding it is very important that you have made a backup of your data.");
+    ASSERT_TRUE(MealReport::exists());
+    MealReport& w = MealReport::instance();
+    EXPECT_EQ(w.windowTitle(), "Lunch Report");
+    EXPECT_EQ(a().WhichWindow, 10);
+    EXPECT_TRUE(a().loadingBackup);
+    EXPECT_EQ(w.IsBackup->text(), "Displayed report is from backup file");
+    EXPECT_TRUE(w.Refresh->isHidden());
+    ASSERT_EQ(w.cTable->ListCount(), 2);
+    EXPECT_EQ(w.cTable->Cell(0, 1), "ONeil, Pat");
+    EXPECT_EQ(w.cTable->Cell(1, 6), "1:::1:*:Cookie:*:2.00");
+    EXPECT_EQ(w.cTable->Cell(1, 7), "L2");
+    EXPECT_TRUE(ReportBackupManager::exists());
+}
+
+TEST_F(ReportArchives, ABackupIsNotLoadedIntoAMealReportWindowThatIsOpen)
+{
+    addStudent(101, "Doe", "Jo", {{"Balance", "10.00"}, {"Status", "P1"}});
+    sale("101", "1");
+    writeFile(ext("RptBackup") + "Lunch-2026-12-16 10_00_00.txt", header + "Meal\t102\tRoe\t1\tL\t2026/12/16\t1\t\n");
+    a().Which = "Lunch Report";
+    MealReport& w = MealReport::instance();
+    ReportBackupManager& m = ReportBackupManager::instance();
+    m.LoadClickedBackup("Lunch-2026-12-16 10_00_00.txt");
+    EXPECT_EQ(ui().lastMessage(), "Please close the meal report window before you load a backup file into it.");
+    EXPECT_TRUE(ui().questions.isEmpty());
+    EXPECT_FALSE(a().loadingBackup);
+    EXPECT_EQ(a().Which, "Lunch Report");
+    EXPECT_EQ(w.cTable->Cell(0, 0), "101");
+}
+
+TEST_F(ReportArchives, LastReportManagerListsByKindAndSaysTheReprintIsNotAvailableYet)
+{
+    writeFile(ext("Deposit") + "2026-12-16 09_00_00", "x");
+    writeFile(ext("Snack") + "2026-03-02 09_00_00.txt", "x");
+    LastReport& r = LastReport::instance();
+    EXPECT_EQ(r.windowTitle(), "Last Report Manager");
+    EXPECT_EQ(r.width(), 650);
+    EXPECT_EQ(r.Type, 0);
+    EXPECT_FALSE(r.Deposit->isHidden());
+    r.Deposit_Action(0);
+    EXPECT_EQ(r.Type, 2);
+    EXPECT_EQ(heading(r.ReportsList), "Deposit Reports from Today");
+    ASSERT_EQ(r.ReportsList->ListCount(), 1);
+    EXPECT_EQ(r.ReportsList->Cell(0, 0), "2026-12-16 09_00_00");
+    r.Snack_Action(3);
+    EXPECT_EQ(r.Type, 1);
+    EXPECT_EQ(r.ReportPath, ext("Snack"));
+    ASSERT_EQ(r.ReportsList->ListCount(), 1);
+    r.ReportsList->SetListIndex(0);
+    a().LastReportFlag = false;
+    r.ReportsList_DoubleClick();
+    EXPECT_TRUE(a().LastReportFlag);
+    EXPECT_EQ(ui().lastMessage(), "Printing a saved report again is not available yet.");
+    EXPECT_EQ(r.ReportsList->ListCount(), 1);
+
+    QDir(ext("Breakfast")).removeRecursively();
+    r.Breakfast_Action(1);
+    EXPECT_EQ(ui().lastMessage(), "Nothing available to view.");
+    EXPECT_EQ(heading(r.ReportsList), "Breakfast Reports from January");
+}
+
+}  // namespace
