@@ -1,6 +1,7 @@
 // The till's account look-up and the payment duplicate test on a data file of a large school:
 // 5,000 accounts, 500,000 history rows and 3,000 pending entries.
 #include "app/app.h"
+#include "platform/null_ui.h"
 #include "store/vrn.h"
 
 #include <QBuffer>
@@ -11,22 +12,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-class SilentUi : public platform::Ui {
-public:
-    void message(const QString&) override {}
-    void beep() override {}
-    QString ask(const platform::Question& q) override { return q.buttons.value(0); }
-    std::optional<QString> prompt(const QString&, const QString&, const QString&, bool) override { return {}; }
-    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString chooseFolder(const QString&, const QString&) override { return {}; }
-    void openUrl(const QString&) override {}
-    void setClipboard(const QString&) override {}
-    QString clipboard() override { return {}; }
-    bool shiftDown() override { return false; }
-    bool controlDown() override { return false; }
-};
 
 constexpr int kAccounts = 5000;
 constexpr int kFirstId = 1000;
@@ -41,7 +26,7 @@ struct School {
     School()
     {
         App& a = app();
-        a.setUi(std::make_unique<SilentUi>());
+        a.setUi(std::make_unique<platform::NullUi>());
         a.setClock(std::make_unique<platform::FixedClock>(QDateTime(QDate(2026, 12, 16), QTime(11, 0))));
         QDir(dir.path()).mkpath(QStringLiteral("Documents"));
         a.setPaths(platform::Paths(dir.path(), dir.filePath(QStringLiteral("Documents"))));

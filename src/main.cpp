@@ -11,6 +11,9 @@
 
 int main(int argc, char* argv[])
 {
+    // Windows are laid out in points, as the office staff know them; one point is one pixel, so
+    // text sizes keep their proportion to the controls they sit in.
+    qputenv("QT_FONT_DPI", "72");
     QApplication application(argc, argv);
     FileTypes::RegisterAll();
     QApplication::setApplicationName(QStringLiteral("Cantora"));

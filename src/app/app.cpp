@@ -3,6 +3,7 @@
 #include "app/app_shell.h"
 #include "app/build_info.h"
 #include "app/support_contact.h"
+#include "platform/null_ui.h"
 #include "platform/printer.h"
 #include "store/vrn.h"
 #include "ui/zrm.h"
@@ -15,22 +16,6 @@ namespace {
 
 App* g_app = nullptr;
 
-// A Ui that answers nothing: used until main or a test sets the real one.
-class SilentUi : public platform::Ui {
-public:
-    void message(const QString&) override {}
-    void beep() override {}
-    QString ask(const platform::Question& q) override { return q.buttons.isEmpty() ? QString() : q.buttons.last(); }
-    std::optional<QString> prompt(const QString&, const QString&, const QString&, bool) override { return {}; }
-    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString chooseFolder(const QString&, const QString&) override { return {}; }
-    void openUrl(const QString&) override {}
-    void setClipboard(const QString&) override {}
-    QString clipboard() override { return {}; }
-    bool shiftDown() override { return false; }
-    bool controlDown() override { return false; }
-};
 
 const QString DataFileQuestion = QStringLiteral("I am having trouble finding a data file. What would you like to do?");
 const QString DataFileExplanation = QStringLiteral(
@@ -59,7 +44,7 @@ AppScope::~AppScope()
 }
 
 App::App()
-    : m_ui(std::make_unique<SilentUi>()),
+    : m_ui(std::make_unique<platform::NullUi>()),
       m_clock(std::make_unique<platform::SystemClock>()),
       m_printer(std::make_unique<platform::NoPrinter>())
 {

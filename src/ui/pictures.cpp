@@ -1,5 +1,7 @@
 #include "ui/pictures.h"
 
+#include "ui/three_of_nine.h"
+
 #include <QFont>
 #include <QHash>
 #include <QLinearGradient>
@@ -52,30 +54,13 @@ QImage banner(const QString& caption, QColor top, QColor bottom)
     return img;
 }
 
-// The nine elements of each character, bar first, 1 for a wide element.
-const char* code39Elements(QChar c)
-{
-    switch (c.unicode()) {
-    case '0': return "000110100";
-    case '1': return "100100001";
-    case '2': return "001100001";
-    case '3': return "101100000";
-    case '4': return "000110001";
-    case '5': return "100110000";
-    case '6': return "001110000";
-    case '7': return "000100101";
-    case '8': return "100100100";
-    case '9': return "001100100";
-    case '*': return "010010100";
-    default: return nullptr;
-    }
-}
+
 
 }  // namespace
 
 QImage code39Pattern(QChar c)
 {
-    const char* e = code39Elements(c);
+    const char* e = ThreeOfNine::Elements(c);
     if (!e)
         return {};
     // Narrow 1 point, wide 3: nine elements make 15 points; the 16-point step leaves one narrow

@@ -9,12 +9,9 @@ qint64 move = 0;
 qint64 YPOS = 0;
 std::array<QString, 22> BarCode;
 
-namespace {
-
-// The nine elements of a character, bar, space, bar, ... bar; '1' marks a wide element.
-constexpr const char* Pattern(char c)
+const char* Elements(QChar c)
 {
-    switch (c) {
+    switch (c.unicode()) {
     case '0': return "000110100";
     case '1': return "100100001";
     case '2': return "001100001";
@@ -25,9 +22,12 @@ constexpr const char* Pattern(char c)
     case '7': return "000100101";
     case '8': return "100100100";
     case '9': return "001100100";
-    default: return "010010100";  // '*', start and stop
+    case '*': return "010010100";
+    default: return nullptr;
     }
 }
+
+namespace {
 
 constexpr int Narrow = 1;
 constexpr int Wide = 3;
@@ -36,7 +36,7 @@ void Glyph(char c)
 {
     if (!GR)
         throw platform::NilObjectException("ThreeOfNine");
-    const char* elements = Pattern(c);
+    const char* elements = Elements(QLatin1Char(c));
     qint64 x = move;
     for (int i = 0; i < 9; ++i) {
         const int width = elements[i] == '1' ? Wide : Narrow;

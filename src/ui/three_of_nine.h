@@ -16,6 +16,10 @@ namespace ThreeOfNine {
 // on to the caller as platform::NilObjectException.
 void PrintBarcode(platform::Graphics* g, const QString& text, qint64 x, qint64 y);
 
+// The nine elements of a character (digits and the start/stop "*"), bar first, '1' for a wide
+// element; nullptr for any other character.
+const char* Elements(QChar c);
+
 // One glyph each, drawn at (move, YPOS) in GR; each advances move by 16.
 void Astrix();
 void One();

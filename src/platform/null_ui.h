@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/ui.h"
+
+namespace platform {
+
+// A Ui that shows nothing and answers every question with its last button: what the program has
+// before its real Ui is set, and what benchmarks run with.
+class NullUi : public Ui {
+public:
+    void message(const QString&) override {}
+    void beep() override {}
+    QString ask(const Question& q) override { return q.buttons.isEmpty() ? QString() : q.buttons.last(); }
+    std::optional<QString> prompt(const QString&, const QString&, const QString&, bool) override { return {}; }
+    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString chooseFolder(const QString&, const QString&) override { return {}; }
+    void openUrl(const QString&) override {}
+    void setClipboard(const QString&) override {}
+    QString clipboard() override { return {}; }
+    bool shiftDown() override { return false; }
+    bool controlDown() override { return false; }
+};
+
+}  // namespace platform
