@@ -1,11 +1,12 @@
 #include "main_window/launcher_windows_gui.h"
 
 #include "main_window/about_window.h"
+#include "till/lunch_window.h"
 
 WindowDirectory::WindowDirectory()
     : m_table{
           // One line per working window, as the windows are added to the program:
-          // {QStringLiteral("Lunch"), entry<Lunch>()},
+          {QStringLiteral("Lunch"), entry<Lunch>()},
       }
 {
 }
