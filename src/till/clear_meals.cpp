@@ -59,11 +59,11 @@ qint64 pendingCount(const QString& kind)
             return n;
         }
         auto rows = rdb->RBData->select(QStringLiteral("SELECT count(*) AS n FROM Meal"));
-        return rows && rows->rowCount() > 0 ? rows->integer(0) : -1;
+        return rows && rows->rowCount() > 0 ? rows->at(0, 0).toLongLong() : -1;
     }
     auto rows = rdb->RBData->select(QStringLiteral("SELECT count(*) AS n FROM Meal WHERE ") + VRN::KindCondition(),
                                     {VRN::KindValue(kind)});
-    return rows && rows->rowCount() > 0 ? rows->integer(0) : -1;
+    return rows && rows->rowCount() > 0 ? rows->at(0, 0).toLongLong() : -1;
 }
 
 Outcome clear(const QString& choiceText)
