@@ -81,7 +81,7 @@ bool TillEngine::Close()
     const bool written = Flush();
     if (app().ending())
         return written;
-    if (QDir(app().ExternalsLocation).exists() && !app().ExternalsLocation.isEmpty())
+    if (!app().ExternalsLocation.isEmpty() && QDir(app().ExternalsLocation).exists())
         BackupMeal();
     else
         app().ui().message(QStringLiteral("Unable to save backup for meal entries."));
@@ -122,6 +122,20 @@ void TillEngine::UpdateState()
         b->bold = b->value;
         b->textSize = b->value ? 16 : 12;
     }
+}
+
+void TillEngine::ModeButtonPressed(int mode, bool compactRow)
+{
+    if (mode < 1 || mode > 3)
+        return;
+    ModeButton* row[] = {compactRow ? &MealBtn2 : &MealBtn, compactRow ? &Milkbtn2 : &Milkbtn,
+                         compactRow ? &AlaBtn2 : &AlaBtn};
+    for (int i = 0; i < 3; ++i)
+        row[i]->value = i + 1 == mode;
+    transaction = mode;
+    m_host->focusEntry();
+    if (!compactRow)
+        UpdateState();
 }
 
 TillEngine::ModeButton& TillEngine::meal()

@@ -16,7 +16,8 @@ public:
     virtual ~TillHost() = default;
     // The entry field takes the keyboard focus.
     virtual void focusEntry() {}
-    // The entry field's text is selected, so the next scan or key replaces it.
+    // The entry field's text is selected (the focus stays where it is), so the next scan or key
+    // replaces it.
     virtual void selectEntryText() {}
     // The date of the till's calendar (CalendarDate1): the date of the entries it writes.
     virtual QDate calendarDate();
@@ -102,6 +103,9 @@ public:
     static QString FilterNumber(const QString& text);
     void ClearEnter();
     void UpdateState();
+    // A mode button pressed (1 Meal, 2 Milk, 3 Ala Carte) on the full-size or the compact row:
+    // it goes down, the other two of its row go up, and the mode follows.
+    void ModeButtonPressed(int mode, bool compactRow);
     void SaveLunch() {}
 
     // ---- Writing the visit ----

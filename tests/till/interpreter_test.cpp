@@ -106,7 +106,11 @@ TEST_F(TillInterpreter, ModeWordsAndTheDefaultMode)
     EXPECT_FALSE(till.KeepDefault);
 
     // The open account entered again in a la carte mode counts nothing; the closing steps run.
-    enter("ALA");
+    till.ModeButtonPressed(3, false);
+    EXPECT_EQ(till.transaction, 3);
+    EXPECT_TRUE(till.AlaBtn.bold);
+    EXPECT_FALSE(till.MealBtn.value);
+    EXPECT_TRUE(till.MealBtn2.value);  // the other row is its own
     enter("127");
     EXPECT_EQ(till.Milk, "1");
     EXPECT_EQ(till.Meals, "");
