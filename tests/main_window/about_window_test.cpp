@@ -213,10 +213,12 @@ TEST_F(AboutTest, DepositReportButtonLeavesAnOpenRunOfOnlinePaymentsAlone)
 
 TEST_F(AboutTest, ButtonsWorkOnlyOnceTheirWindowsExist)
 {
-    // The program's own table, before any working window is added: every launcher is off.
+    // The program's own table: the till's three buttons work, every launcher whose window is
+    // not in the program yet is off.
     About& w = About::instance();
+    const QStringList till{QStringLiteral("LunchBtn"), QStringLiteral("BreakfastBtn"), QStringLiteral("SnackBtn")};
     for (QPushButton* b : w.launcherButtons())
-        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+        EXPECT_EQ(b->isEnabled(), till.contains(b->objectName())) << b->objectName().toStdString();
     EXPECT_TRUE(w.PictureButton1->isEnabled());
 
     windows.missing = QStringList{QStringLiteral("MealReport"), QStringLiteral("Deposit"),

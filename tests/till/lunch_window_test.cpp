@@ -6,6 +6,8 @@
 TEST_F(LunchWindowFixture, ScannerSequenceRunsAServiceFromTheKeyboard)
 {
     Lunch& w = openWindow();
+    w.activateWindow();
+    QApplication::processEvents();
     scan(w, "12");
     EXPECT_EQ(w.ID->text(), "12");
     EXPECT_EQ(w.Meals->text(), "1");
@@ -22,10 +24,19 @@ TEST_F(LunchWindowFixture, ScannerSequenceRunsAServiceFromTheKeyboard)
     scan(w, "MKC");
     ASSERT_TRUE(WndMakeChange::exists());
     EXPECT_EQ(WndMakeChange::instance().Charges->text(), "4.25");
+    // The buttons and panels leave the keyboard in the entry field.
+    w.ShowBalance->click();
+    w.AlaCarte8->item('A')->click();
+    EXPECT_EQ(QApplication::focusWidget(), w.EnterID);
+    w.Clear_Action();
+    scan(w, "5");
     // The same account scanned again while it has a meal is refused without Control.
+    const int beeps = ui().beeps;
     scan(w, "5");
     EXPECT_EQ(w.Meals->text(), "1");
-    EXPECT_EQ(ui().beeps, 1);
+    EXPECT_EQ(ui().beeps, beeps + 1);
+    EXPECT_EQ(w.EnterID->text(), "5");  // left in the field, selected for the next scan
+    EXPECT_EQ(w.EnterID->selectedText(), "5");
 }
 
 TEST_F(LunchWindowFixture, EntryFieldTakesTwelveLettersAndDigitsOnly)
@@ -146,6 +157,16 @@ TEST_F(LunchWindowFixture, DeletingAnEntryByItsRowIdRemovesExactlyThatOne)
     EXPECT_EQ(scalar("SELECT count(*) FROM Meal").toInt(), 1);
     EXPECT_EQ(w.BufferList->ListCount(), 0);
     EXPECT_EQ(w.TotalEntries->text(), "0");
+
+    // An entry already gone from the data file (cleared elsewhere) stays listed: nothing was deleted.
+    scan(w, "5");
+    w.Save->click();
+    exec("DELETE FROM Meal WHERE MealID = '5'");
+    w.BufferList->SetListIndex(0);
+    ui().answers.push_back("Delete Entry");
+    w.BufferList_DoubleClick();
+    EXPECT_EQ(w.BufferList->ListCount(), 1);
+    EXPECT_EQ(w.TotalEntries->text(), "1");
 }
 
 TEST_F(LunchWindowFixture, FinderListsRealAccountsAndSearchesByPrefix)
