@@ -143,10 +143,11 @@ void Lunch::CreateControls()
     AlaBtn = toggle(QStringLiteral("AlaBtn"), QStringLiteral("Ala Carte"), 180, 497, 100, 83, 12, false, Rectangle1);
     Milkbtn = toggle(QStringLiteral("Milkbtn"), QStringLiteral("Milk"), 104, 497, 66, 83, 12, false, Rectangle1);
     MealBtn->setChecked(true);
-    AlaList = place(new QTreeWidget(this), QStringLiteral("AlaList"), 283, 155, 140, 200);
+    AlaList = place(new SortableListbox(this), QStringLiteral("AlaList"), 283, 155, 140, 200);
     AlaList->setColumnCount(3);
-    AlaList->setHeaderHidden(true);
-    AlaList->setRootIsDecorated(false);
+    AlaList->setHasHeading(false);
+    AlaList->setColumnWidths(QStringLiteral("15%,55%,30%"));
+    AlaList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     AlaList->setFocusPolicy(Qt::NoFocus);
     textStyle(AlaList, 14);
     StaticText1 = label(QStringLiteral("StaticText1"), QStringLiteral("Total"), 295, 362, 47, 16, 14);

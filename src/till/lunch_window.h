@@ -47,7 +47,7 @@ public:
     QPushButton* MealBtn;
     QPushButton* AlaBtn;
     QPushButton* Milkbtn;
-    QTreeWidget* AlaList;
+    SortableListbox* AlaList;
     QLabel* StaticText1;
     QLabel* AlaTotal;
     QLabel* StaticText4;

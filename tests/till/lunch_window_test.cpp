@@ -31,6 +31,9 @@ TEST_F(LunchWindowFixture, ScannerSequenceRunsAServiceFromTheKeyboard)
     w.Clear_Action();
     scan(w, "5");
     // The same account scanned again while it has a meal is refused without Control.
+    // scripts/till-screenshot asks for a picture of the till in the middle of a service.
+    if (qEnvironmentVariableIsSet("TILL_SCREENSHOT"))
+        w.grab().save(qEnvironmentVariable("TILL_SCREENSHOT"));
     const int beeps = ui().beeps;
     scan(w, "5");
     EXPECT_EQ(w.Meals->text(), "1");
