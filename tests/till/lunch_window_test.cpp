@@ -1,3 +1,4 @@
+#include "main_window/launcher_windows_gui.h"
 #include "till/account_finder.h"
 #include "window_fixture.h"
 
@@ -207,4 +208,16 @@ TEST_F(LunchWindowFixture, FinderListsRealAccountsAndSearchesByPrefix)
     VectorRowSink rows;
     rdb().DisplayLRM(q.sql, q.params, rows);
     EXPECT_EQ(rows.rowCount(), 0);
+}
+
+TEST_F(LunchWindowFixture, LauncherButtonsOpenTheTillForTheirKind)
+{
+    WindowDirectory windows;
+    clock().set(QDateTime(QDate(2026, 12, 16), QTime(8, 0)));
+    ASSERT_TRUE(Launcher::press("BreakfastBtn", windows));
+    ASSERT_TRUE(Lunch::exists());
+    EXPECT_EQ(Lunch::instance().windowTitle(), "Breakfast Transactions");
+    EXPECT_EQ(Lunch::instance().engine().Trans, "B");
+    EXPECT_EQ(a().WhichWindow, 1);
+    EXPECT_TRUE(ui().messages.isEmpty());
 }
