@@ -5,15 +5,16 @@
 #include "reports/deposit_window.h"
 #include "reports/last_report_window.h"
 #include "reports/meal_report_window.h"
+#include "till/lunch_window.h"
 
 WindowDirectory::WindowDirectory()
     : m_table{
           // One line per working window, as the windows are added to the program:
-          // {QStringLiteral("Lunch"), entry<Lunch>()},
           {QStringLiteral("Deposit"), entry<Deposit>()},
           {QStringLiteral("DepositReport"), entry<DepositReport>()},
           {QStringLiteral("MealReport"), entry<MealReport>()},
           {QStringLiteral("LastReport"), entry<LastReport>()},
+          {QStringLiteral("Lunch"), entry<Lunch>()},
       }
 {
 }

@@ -215,10 +215,11 @@ TEST_F(AboutTest, ButtonsWorkOnlyOnceTheirWindowsExist)
 {
     // The program's own table: only the launchers of the windows added so far are on.
     About& w = About::instance();
-    const QStringList held{QStringLiteral("BreakfastRptBtn"), QStringLiteral("LunchRptBtn"),
+    const QStringList held{QStringLiteral("BreakfastBtn"),    QStringLiteral("BreakfastRptBtn"),
+                           QStringLiteral("LunchBtn"),        QStringLiteral("LunchRptBtn"),
                            QStringLiteral("DepositBtn"),      QStringLiteral("DepositRptBtn"),
-                           QStringLiteral("SnackRptBtn"),     QStringLiteral("QEVBtn"),
-                           QStringLiteral("LastReportMgrBtn")};
+                           QStringLiteral("SnackBtn"),        QStringLiteral("SnackRptBtn"),
+                           QStringLiteral("QEVBtn"),          QStringLiteral("LastReportMgrBtn")};
     for (QPushButton* b : w.launcherButtons())
         EXPECT_EQ(b->isEnabled(), held.contains(b->objectName())) << b->objectName().toStdString();
     EXPECT_TRUE(w.PictureButton1->isEnabled());

@@ -1,0 +1,34 @@
+#include "till/account_finder.h"
+
+namespace AccountFinder {
+
+namespace {
+
+const QString kSelect = QStringLiteral("SELECT rowid, ID, Last, First FROM Students WHERE ID > 0");
+const QString kOrder = QStringLiteral(" ORDER BY Last");
+
+}  // namespace
+
+Query all()
+{
+    return {kSelect + kOrder, {}};
+}
+
+Query byClass(const QString& className)
+{
+    return {kSelect + QStringLiteral(" AND upper(Teacher) LIKE upper(?)") + kOrder, {className + QLatin1Char('%')}};
+}
+
+Query byName(const QString& search)
+{
+    return {kSelect + QStringLiteral(" AND upper(Last) LIKE upper(?)") + kOrder, {search + QLatin1Char('%')}};
+}
+
+Query forFilter(const QString& filter)
+{
+    if (filter.compare(QLatin1String("Show All"), Qt::CaseInsensitive) == 0)
+        return all();
+    return byClass(filter);
+}
+
+}  // namespace AccountFinder

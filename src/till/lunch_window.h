@@ -1,0 +1,169 @@
+#pragma once
+
+#include "till/listbox_rows_gui.h"
+#include "till/till_engine.h"
+#include "ui/elastic_window.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTextEdit>
+#include <QTreeWidget>
+#include <memory>
+
+class AlaCarte;
+class AlaCarte1;
+class AlaCarte2;
+class CalendarDate;
+class ElasticCanvas;
+class HelpButton;
+
+// The lunchroom's point of sale for one meal kind (lunch, breakfast or snack): the face of the
+// till's engine. Every entry (typed or scanned and ended with Return, Tab or Enter, a double
+// click in the account list, an a la carte button, Meal + and Milk +) reaches the engine through
+// ProcessIDField; after every action the window shows the engine's state and the keyboard focus
+// goes back to the entry field.
+class Lunch : public ElasticWindow, public TillHost {
+    Q_OBJECT
+public:
+    // The one window; created, opened and shown on first use.
+    static Lunch& instance();
+    static bool exists();
+
+    TillEngine& engine() { return m_engine; }
+
+    // ---- Controls (creation order) ----
+    ElasticCanvas* MealPic;
+    QPushButton* BevelButton1;
+    CalendarDate* CalendarDate1;
+    QPushButton* BevelButton2;
+    QFrame* Rectangle1;
+    QPushButton* MealBtn;
+    QPushButton* AlaBtn;
+    QPushButton* Milkbtn;
+    SortableListbox* AlaList;
+    QLabel* StaticText1;
+    QLabel* AlaTotal;
+    QLabel* StaticText4;
+    QLabel* TotalEntries;
+    QLabel* Status;
+    QLabel* StaticText6;
+    QLabel* efBal;
+    QGroupBox* TransactionData;
+    QLabel* StaticText2;
+    QLabel* ID;
+    QLabel* StaticText3;
+    QLabel* name;
+    QLabel* StaticText7;
+    QLabel* Meals;
+    QLabel* StaticText11;
+    QLabel* Milk;
+    ElasticCanvas* LPicture;
+    QLabel* StaticText9;
+    QLabel* Ala;
+    QLabel* StaticText13;
+    QLabel* Dep;
+    QLabel* Warning;
+    QTextEdit* EFNotes;
+    QCheckBox* KeepDefault;
+    HelpButton* PictureButton1;
+    QLabel* Entry;
+    QLineEdit* EnterID;
+    QPushButton* Save;
+    QPushButton* AddMeal;
+    QPushButton* AddMilk;
+    QTabBar* SegmentedControl1;
+    QPushButton* MakeChange;
+    QPushButton* Clear;
+    QPushButton* ShowBalance;
+    SortableListbox* BufferList;
+    QComboBox* ShowClass;
+    QLineEdit* FindName;
+    SortableListbox* StudentList;
+    AlaCarte* AlaCarte8;
+    AlaCarte2* AlaCarte15;
+    AlaCarte1* AlaCarte24;
+    QFrame* Rectangle3;
+    QPushButton* MealBtn2;
+    QPushButton* Milkbtn2;
+    QPushButton* AlaBtn2;
+    QPushButton* Save1;
+    QPushButton* AddMeal1;
+    QPushButton* Clear1;
+    QPushButton* ShowBalance1;
+    QPushButton* MakeChange1;
+    QPushButton* AddMilk1;
+    QPushButton* BtnShowTrackData;
+
+    // ---- Handlers ----
+    void MealBtn_Action() { modeAction(1, false); }
+    void Milkbtn_Action() { modeAction(2, false); }
+    void AlaBtn_Action() { modeAction(3, false); }
+    void MealBtn2_Action() { modeAction(1, true); }
+    void Milkbtn2_Action() { modeAction(2, true); }
+    void AlaBtn2_Action() { modeAction(3, true); }
+    void KeepDefault_Action();
+    // Return, Tab or Enter ends the entry; always false (the key is left to the field).
+    bool EnterID_KeyDown(int key);
+    void Save_Action();
+    void Clear_Action();
+    void ShowBalance_Action();
+    void MakeChange_Action();
+    void AddMeal_Action();
+    void AddMilk_Action();
+    void BevelButton1_Action();
+    void BevelButton2_Action();
+    void BtnShowTrackData_Action();
+    void SegmentedControl1_Action(int index);
+    bool BufferList_SortColumn(int column);
+    void BufferList_DoubleClick();
+    void AlaList_DoubleClick();
+    bool FindName_KeyDown(const QString& key);
+    void ShowClass_Change();
+    void StudentList_DoubleClick();
+
+    // The engine's entry: the text in the entry field is processed.
+    void ProcessIDField();
+    // Shows the engine's state in the controls.
+    void showState();
+
+    // ---- TillHost ----
+    void focusEntry() override;
+    void selectEntryText() override;
+    QDate calendarDate() override;
+    void showMakeChange(const QString& name, const QString& charges) override;
+    void focusTendered() override;
+
+    // The lunch warning and the breakfast warning of the opening.
+    static const QString LunchWarning;
+    static const QString BreakfastWarning;
+    // The delete question's explanation and the item message of an entry list row.
+    QString entryItems(int row) const;
+
+protected:
+    void Open() override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    Lunch();
+    ~Lunch() override;
+    void CreateControls();
+    void compactArrangement();
+    void modeAction(int mode, bool compact);
+    void pullModes();
+    void refillByClass();
+    void showTrackData();
+
+    TillEngine m_engine;
+    std::unique_ptr<ListboxRows> m_bufferRows;
+    std::unique_ptr<ListboxRows> m_studentRows;
+    QString m_search;
+    bool m_closed = false;
+};

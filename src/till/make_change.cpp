@@ -1,0 +1,38 @@
+#include "till/make_change.h"
+
+#include "app/app.h"
+#include "till/till_engine.h"
+
+namespace MakeChange {
+
+const QString NotEnough =
+    QStringLiteral("Not enough money was submitted to pay for the meal!! All money will be deposited!!");
+
+Result press(const QString& charges, const QString& tendered, bool giveChange)
+{
+    Result r;
+    const QString c = charges;
+    const QString t = App::SDollars(tendered);
+    const qint64 cc = CentsValue(c);
+    const qint64 tc = CentsValue(t);
+    if (tc < cc) {
+        r.enough = false;
+        r.dep = t;
+        r.warning = QStringLiteral("All money was deposited.\rPress CLEAR to start over.");
+        return r;
+    }
+    r.enough = true;
+    QString third;
+    if (giveChange) {
+        r.dep = c;
+        third = QStringLiteral("CHANGE: ") + App::SDollars(TillEngine::CentsText(tc - cc));
+    } else {
+        r.dep = t;
+        third = QStringLiteral("NO CHANGE GIVEN ! ! !");
+    }
+    r.warning = QStringLiteral("Money Tendered: ") + t + QStringLiteral("\rTransaction Amount: ") + c +
+                QStringLiteral("\r") + third;
+    return r;
+}
+
+}  // namespace MakeChange

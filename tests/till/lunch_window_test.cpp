@@ -1,0 +1,223 @@
+#include "main_window/launcher_windows_gui.h"
+#include "till/account_finder.h"
+#include "window_fixture.h"
+
+#include <QDir>
+
+TEST_F(LunchWindowFixture, ScannerSequenceRunsAServiceFromTheKeyboard)
+{
+    Lunch& w = openWindow();
+    w.activateWindow();
+    QApplication::processEvents();
+    scan(w, "12");
+    EXPECT_EQ(w.ID->text(), "12");
+    EXPECT_EQ(w.Meals->text(), "1");
+    EXPECT_TRUE(w.EnterID->text().isEmpty());
+    scan(w, "5", Qt::Key_Tab);  // Tab ends an entry too; the first account's meal is written
+    EXPECT_EQ(w.ID->text(), "5");
+    EXPECT_EQ(pending(), QStringList({"L|Meal|12|Doe, Jo|1|2026-12-16 11:30:00|1|"}));
+    EXPECT_EQ(w.BufferList->Cell(0, 0), "12");
+    EXPECT_EQ(w.TotalEntries->text(), "1");
+    scan(w, "a");
+    scan(w, "B");
+    EXPECT_EQ(w.AlaList->topLevelItemCount(), 2);
+    EXPECT_EQ(w.Ala->text(), "1.75");
+    scan(w, "MKC");
+    ASSERT_TRUE(WndMakeChange::exists());
+    EXPECT_EQ(WndMakeChange::instance().Charges->text(), "4.25");
+    // The buttons and panels leave the keyboard in the entry field.
+    w.ShowBalance->click();
+    w.AlaCarte8->item('A')->click();
+    EXPECT_EQ(QApplication::focusWidget(), w.EnterID);
+    w.Clear_Action();
+    scan(w, "5");
+    // The same account scanned again while it has a meal is refused without Control.
+    // scripts/till-screenshot asks for a picture of the till in the middle of a service.
+    if (qEnvironmentVariableIsSet("TILL_SCREENSHOT"))
+        w.grab().save(qEnvironmentVariable("TILL_SCREENSHOT"));
+    const int beeps = ui().beeps;
+    scan(w, "5");
+    EXPECT_EQ(w.Meals->text(), "1");
+    EXPECT_EQ(ui().beeps, beeps + 1);
+    EXPECT_EQ(w.EnterID->text(), "5");  // left in the field, selected for the next scan
+    EXPECT_EQ(w.EnterID->selectedText(), "5");
+}
+
+TEST_F(LunchWindowFixture, EntryFieldTakesTwelveLettersAndDigitsOnly)
+{
+    Lunch& w = openWindow();
+    keys::clicks(w.EnterID, "ab-1 2.345678901234");
+    EXPECT_EQ(w.EnterID->text(), "ab1234567890");
+}
+
+TEST_F(LunchWindowFixture, OpeningWarnsAtTheWrongHourAndOnlyLunchPlaysTheNote)
+{
+    struct Case {
+        const char* kind;
+        QTime at;
+        bool warns;
+    };
+    const Case cases[] = {{"L", QTime(9, 59), true},   {"L", QTime(10, 0), false}, {"L", QTime(0, 30), true},
+                          {"B", QTime(9, 59), false},  {"B", QTime(10, 0), true},  {"B", QTime(23, 30), true},
+                          {"S", QTime(7, 0), false}};
+    for (const Case& c : cases) {
+        ui().messages.clear();
+        ui().notes = 0;
+        Lunch& w = openWindow(c.kind, c.at);
+        const QString expected = QString(c.kind) == "L" ? Lunch::LunchWarning : Lunch::BreakfastWarning;
+        EXPECT_EQ(ui().messages.contains(expected), c.warns) << c.kind << " " << c.at.toString().toStdString();
+        EXPECT_EQ(ui().notes, QString(c.kind) == "L" ? 1 : 0) << c.kind;
+        EXPECT_EQ(w.engine().Trans, c.kind);
+        w.close();
+        QApplication::processEvents();
+    }
+}
+
+TEST_F(LunchWindowFixture, CompactLayoutAndAResizeThereAndBack)
+{
+    setPref(346, "1");
+    a().smallWindow = true;
+    Lunch& w = openWindow();
+    EXPECT_EQ(w.size(), QSize(934, 560));
+    EXPECT_FALSE(w.Rectangle1->isVisibleTo(&w));
+    EXPECT_FALSE(w.Save->isVisibleTo(&w));
+    EXPECT_EQ(w.Rectangle3->geometry(), QRect(13, 391, 274, 34));
+    EXPECT_EQ(w.Clear1->y(), 427);
+    const QRect entry = w.EnterID->geometry();
+    w.resize(1868, 1120);
+    EXPECT_EQ(w.EnterID->x(), entry.x() * 2);
+    w.resize(934, 560);
+    EXPECT_EQ(w.EnterID->geometry(), entry);
+    // The compact mode buttons choose the mode of the next account.
+    w.Milkbtn2->click();
+    scan(w, "12");
+    EXPECT_EQ(w.Milk->text(), "1");
+    EXPECT_TRUE(w.MealBtn2->isChecked());
+}
+
+TEST_F(LunchWindowFixture, NormalLayoutPlacesControlsAndModeButtonsRestyle)
+{
+    Lunch& w = openWindow();
+    EXPECT_EQ(w.size(), QSize(934, 700));
+    EXPECT_EQ(w.EnterID->geometry(), QRect(295, 466, 128, 26));
+    EXPECT_TRUE(w.AlaCarte8->isVisible());
+    EXPECT_EQ(w.AlaCarte8->item('A')->text(), "Cookie");
+    EXPECT_EQ(w.AlaCarte24->item('B')->text(), "Chips");
+    w.Milkbtn->click();
+    EXPECT_EQ(w.Milkbtn->font().pointSize(), 16);
+    EXPECT_TRUE(w.Milkbtn->font().bold());
+    EXPECT_EQ(w.MealBtn->font().pointSize(), 12);
+    w.SegmentedControl1->setCurrentIndex(2);
+    EXPECT_TRUE(w.AlaCarte24->isVisible());
+    EXPECT_FALSE(w.AlaCarte8->isVisible());
+}
+
+TEST_F(LunchWindowFixture, PanelButtonEntersTheLowerCaseLetter)
+{
+    Lunch& w = openWindow();
+    w.AlaCarte8->item('B')->click();
+    EXPECT_EQ(ui().beeps, 1);  // no account on screen
+    EXPECT_EQ(w.Warning->text(), TillEngine::NoSuchID);
+    scan(w, "12");
+    w.AlaCarte8->item('B')->click();
+    w.AlaCarte8->item('B')->click();
+    ASSERT_EQ(w.AlaList->topLevelItemCount(), 2);
+    EXPECT_EQ(w.AlaList->topLevelItem(0)->text(0), "b");
+    EXPECT_EQ(w.Ala->text(), "2.00");
+}
+
+TEST_F(LunchWindowFixture, ClosingWithAnAccountOpenWritesItsEntriesAndTheBackup)
+{
+    Lunch& w = openWindow();
+    scan(w, "12");
+    w.close();
+    QApplication::processEvents();
+    EXPECT_FALSE(Lunch::exists());
+    EXPECT_EQ(pending().size(), 1);
+    EXPECT_EQ(a().L, 1);
+    EXPECT_TRUE(a().trans.isEmpty());
+    EXPECT_EQ(a().WhichWindow, 0);
+    QStringList backups;
+    for (const QString& sub : QDir(a().ExternalsLocation).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        backups += filesIn(sub);
+    EXPECT_GE(backups.size(), 2) << backups.join(",").toStdString();  // running file and list backup
+}
+
+TEST_F(LunchWindowFixture, DeletingAnEntryByItsRowIdRemovesExactlyThatOne)
+{
+    Lunch& w = openWindow();
+    scan(w, "12");
+    w.Save->click();
+    // A twin row that agrees in every shown value stays.
+    exec("INSERT INTO Meal (MealType, MealAmt, MealID, MealName, MealTrans, MealDate, TransNumber, AlaCarte) "
+         "SELECT MealType, MealAmt, MealID, MealName, MealTrans, MealDate, TransNumber, AlaCarte FROM Meal");
+    ASSERT_EQ(w.BufferList->ListCount(), 1);
+    w.BufferList->SetListIndex(0);
+    ui().shift = true;
+    ui().answers.push_back("Delete Entry");
+    w.BufferList_DoubleClick();
+    ASSERT_EQ(ui().questions.size(), 1);
+    EXPECT_EQ(ui().questions[0].explanation, "Student ID = 12\rStudent Name = Doe, Jo\rTransaction = Meal\r");
+    EXPECT_EQ(scalar("SELECT count(*) FROM Meal").toInt(), 1);
+    EXPECT_EQ(w.BufferList->ListCount(), 0);
+    EXPECT_EQ(w.TotalEntries->text(), "0");
+
+    // An entry already gone from the data file (cleared elsewhere) stays listed: nothing was deleted.
+    scan(w, "5");
+    w.Save->click();
+    exec("DELETE FROM Meal WHERE MealID = '5'");
+    w.BufferList->SetListIndex(0);
+    ui().answers.push_back("Delete Entry");
+    w.BufferList_DoubleClick();
+    EXPECT_EQ(w.BufferList->ListCount(), 1);
+    EXPECT_EQ(w.TotalEntries->text(), "1");
+}
+
+TEST_F(LunchWindowFixture, FinderListsRealAccountsAndSearchesByPrefix)
+{
+    ASSERT_EQ(scalar("SELECT count(*) FROM Students WHERE ID = -1").toInt(), 1);  // the lock row
+    addStudent(40, "O'Neil", "Al", {{"Status", "P1"}, {"Balance", "5"}});
+    Lunch& w = openWindow();
+    auto listed = [&w] {
+        QStringList out;
+        for (int r = 0; r < w.StudentList->ListCount(); ++r)
+            out << w.StudentList->Cell(r, 1);
+        return out;
+    };
+    EXPECT_FALSE(listed().contains("-1"));
+    EXPECT_EQ(listed().size(), 5);
+    keys::clicks(w.FindName, "o'");
+    EXPECT_EQ(listed(), QStringList({"40"}));
+    keys::click(w.FindName, Qt::Key_Return, "\r");  // Return is part of the search
+    EXPECT_TRUE(listed().isEmpty());
+    keys::click(w.FindName, Qt::Key_Backspace, "\b");
+    EXPECT_EQ(listed().size(), 5);
+    EXPECT_TRUE(w.FindName->text().isEmpty());
+    keys::clicks(w.FindName, "d");
+    keys::click(w.FindName, Qt::Key_Tab, "\t");
+    EXPECT_EQ(listed(), QStringList({"12"}));
+    EXPECT_TRUE(w.FindName->text().isEmpty());
+    // A double click calls the account up and brings back the class filter's list.
+    w.StudentList->SetListIndex(0);
+    w.StudentList_DoubleClick();
+    EXPECT_EQ(w.ID->text(), "12");
+    EXPECT_EQ(w.Meals->text(), "1");
+    EXPECT_EQ(listed().size(), 5);
+    // The lock row is never listed, whatever the search.
+    const AccountFinder::Query q = AccountFinder::byName("L");
+    VectorRowSink rows;
+    rdb().DisplayLRM(q.sql, q.params, rows);
+    EXPECT_EQ(rows.rowCount(), 0);
+}
+
+TEST_F(LunchWindowFixture, LauncherButtonsOpenTheTillForTheirKind)
+{
+    WindowDirectory windows;
+    clock().set(QDateTime(QDate(2026, 12, 16), QTime(8, 0)));
+    ASSERT_TRUE(Launcher::press("BreakfastBtn", windows));
+    ASSERT_TRUE(Lunch::exists());
+    EXPECT_EQ(Lunch::instance().windowTitle(), "Breakfast Transactions");
+    EXPECT_EQ(Lunch::instance().engine().Trans, "B");
+    EXPECT_EQ(a().WhichWindow, 1);
+    EXPECT_TRUE(ui().messages.isEmpty());
+}

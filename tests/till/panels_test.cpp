@@ -1,0 +1,167 @@
+#include "app/app.h"
+#include "till/clear_meals.h"
+#include "till/make_change.h"
+#include "till/track_counts.h"
+#include "window_fixture.h"
+
+TEST(MakeChangeTable, PressResults)
+{
+    struct Case {
+        QString tendered;
+        bool give;
+        bool enough;
+        QString dep, third;
+    };
+    const Case cases[] = {
+        {"5", true, true, "3.50", "CHANGE: 1.50"},
+        {"5", false, true, "5.00", "NO CHANGE GIVEN ! ! !"},
+        {"3.50", true, true, "3.50", "CHANGE: .00"},
+        {"3", true, false, "3.00", ""},
+        {"", true, false, ".00", ""},
+        {"0.5", false, false, ".50", ""},
+        {"5,50", false, true, "5.00", "NO CHANGE GIVEN ! ! !"},
+    };
+    for (const Case& c : cases) {
+        const MakeChange::Result r = MakeChange::press("3.50", c.tendered, c.give);
+        EXPECT_EQ(r.enough, c.enough) << c.tendered.toStdString();
+        EXPECT_EQ(r.dep, c.dep) << c.tendered.toStdString();
+        if (c.enough)
+            EXPECT_EQ(r.warning, "Money Tendered: " + App::SDollars(c.tendered) + "\rTransaction Amount: 3.50\r" + c.third);
+        else
+            EXPECT_EQ(r.warning, "All money was deposited.\rPress CLEAR to start over.");
+    }
+}
+
+TEST_F(LunchWindowFixture, MakeChangeWritesIntoTheTillThatFilledItOnly)
+{
+    Lunch& w = openWindow();
+    scan(w, "12");
+    w.MakeChange->click();
+    ASSERT_TRUE(WndMakeChange::exists());
+    WndMakeChange& m = WndMakeChange::instance();
+    EXPECT_EQ(m.name->text(), "Doe, Jo  #12");
+    EXPECT_EQ(m.Charges->text(), "2.50");
+    m.Tendered->setText("5");
+    m.GiveChange->click();
+    QApplication::processEvents();
+    EXPECT_EQ(w.Dep->text(), "2.50");
+    EXPECT_EQ(w.Warning->text(), "Money Tendered: 5.00\nTransaction Amount: 2.50\nCHANGE: 2.50");
+    EXPECT_FALSE(WndMakeChange::exists());
+
+    // Filled for account 12, pressed after the till moved on to account 5: refused.
+    w.MakeChange->click();
+    WndMakeChange& again = WndMakeChange::instance();
+    scan(w, "5");
+    again.Tendered->setText("10");
+    again.KeepAll->click();
+    EXPECT_TRUE(ui().messages.contains(WndMakeChange::AccountChanged));
+    EXPECT_TRUE(w.Dep->text().isEmpty());
+
+    // The window closes with the till; no till, no empty till made by a press.
+    w.MakeChange->click();
+    ASSERT_TRUE(WndMakeChange::exists());
+    w.close();
+    QApplication::processEvents();
+    EXPECT_FALSE(WndMakeChange::exists());
+    EXPECT_FALSE(Lunch::exists());
+}
+
+TEST_F(LunchWindowFixture, MakeChangeWithNoAccountOnlyBeeps)
+{
+    Lunch& w = openWindow();
+    w.MakeChange->click();
+    EXPECT_EQ(ui().beeps, 1);
+    EXPECT_FALSE(WndMakeChange::exists());
+}
+
+class ClearMealsTest : public TillFixture {
+protected:
+    void addPending(const QString& kind, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            exec("INSERT INTO Meal (MealType, MealAmt, MealID, MealName, MealTrans, MealDate, TransNumber, AlaCarte) "
+                 "VALUES (?, 'Meal', '12', 'Doe, Jo', 1, '2026-12-16 11:00:00', ?, '')",
+                 {kind, i + 1});
+    }
+    QStringList kinds()
+    {
+        QStringList out;
+        auto rows = rdb().RBData->select("SELECT MealType FROM Meal ORDER BY MealType");
+        for (rows->moveFirst(); !rows->eof(); rows->moveNext())
+            out << rows->text(0);
+        return out;
+    }
+};
+
+TEST_F(ClearMealsTest, MasterAsksNamingKindAndCountThenClears)
+{
+    addPending("L", 2);
+    addPending("L2", 1);
+    addPending("D", 1);
+    ui().answers.push_back("Cancel");
+    EXPECT_FALSE(ClearMealsLogic::clear("Clear Lunch").deleted);
+    EXPECT_EQ(kinds().size(), 4);
+    ASSERT_EQ(ui().questions.size(), 1);
+    EXPECT_EQ(ui().questions[0].message, "You are about to clear 3 pending lunch entries.");
+    ui().answers.push_back("Clear");
+    const auto out = ClearMealsLogic::clear("Clear Lunch");
+    EXPECT_EQ(out.message, "Lunch File Cleared!!");
+    EXPECT_EQ(kinds(), QStringList({"D"}));
+    EXPECT_EQ(a().L, 0);
+    EXPECT_EQ(a().D, 1);
+    EXPECT_EQ(ui().beeps, 1);
+    // Row 0 asks nothing and deletes nothing.
+    EXPECT_FALSE(ClearMealsLogic::clear("Choose a file type to clear").deleted);
+    EXPECT_EQ(ui().questions.size(), 2);
+}
+
+TEST_F(ClearMealsTest, SecondaryStationClearsOnlyItsOwnEntriesEvenForAll)
+{
+    addPending("L", 1);
+    addPending("S2", 2);
+    addPending("D2", 1);
+    addPending("B3", 1);
+    a().ActLike = 2;
+    ui().answers.push_back("Clear");
+    const auto out = ClearMealsLogic::clear("Clear All Meals And Deposits");
+    EXPECT_TRUE(out.deleted);
+    EXPECT_EQ(ui().questions[0].message,
+              "You are about to clear 3 pending entries of this station (meals and deposits).");
+    EXPECT_EQ(kinds(), QStringList({"B3", "L"}));
+    EXPECT_EQ(ui().beeps, 2);
+}
+
+TEST_F(TillFixture, TrackCountsSkipTrackZeroMissingAccountsAndTracksAboveSix)
+{
+    exec("UPDATE Students SET Track = '2' WHERE ID = 12");
+    exec("UPDATE Students SET Track = '0' WHERE ID = 5");
+    exec("UPDATE Students SET Track = '7' WHERE ID = 123");
+    exec("UPDATE Students SET Track = '6' WHERE ID = 127");
+    a().Tracks[2] = "Blue";
+    VectorTillEntryList list;
+    list.rows = {{"12", "Doe, Jo", "Meal"}, {"12", "Doe, Jo", "Meal"}, {"12", "Doe, Jo", "2.50"},
+                 {"5", "Five, Fay", "Meal"}, {"999", "Gone", "Meal"},  {"123", "Tres, Ty", "Milk"},
+                 {"127", "Siete, Sy", "milk"}};
+    QStringList tracks(list.rowCount());
+    const TrackCounts c = TrackCounting::count(list, [&](int row, const QString& t) { tracks[row] = t; });
+    EXPECT_EQ(tracks, QStringList({"2", "2", "2", "0", "0", "7", "6"}));
+    EXPECT_EQ(c.names.value(1), "Blue");
+    EXPECT_EQ(c.meals, QStringList({"", "2", "", "", "", "", "2"}));
+    EXPECT_EQ(c.ala, QStringList({"", "1", "", "", "", "", "1"}));
+    EXPECT_EQ(c.milks, QStringList({"", "", "", "", "", "1", "1"}));
+}
+
+TEST_F(LunchWindowFixture, TrackDataWindowCountsTheEntryListAndWritesTracks)
+{
+    exec("UPDATE Students SET Track = '3' WHERE ID = 12");
+    Lunch& w = openWindow();
+    scan(w, "12");
+    w.BtnShowTrackData->click();  // the account on screen is not written first
+    ASSERT_TRUE(TrackData::exists());
+    EXPECT_EQ(TrackData::instance().Meals[6]->text(), "0");
+    TrackData::instance().close();
+    QApplication::processEvents();
+    w.BevelButton2->click();  // Tracks Info writes it first
+    EXPECT_EQ(TrackData::instance().Meals[2]->text(), "1");
+    EXPECT_EQ(w.BufferList->Cell(0, 7), "3");
+}
