@@ -5,6 +5,7 @@
 // Each run works on a fresh copy of one prepared data file, with its own application object, so
 // the benchmarks of this file leave nothing behind for the others.
 #include "app/app.h"
+#include "platform/null_ui.h"
 #include "reports/meal_posting.h"
 #include "store/vrn.h"
 
@@ -17,22 +18,6 @@
 
 namespace {
 
-class QuietUi : public platform::Ui {
-public:
-    void message(const QString&) override {}
-    void beep() override {}
-    QString ask(const platform::Question& q) override { return q.buttons.value(0); }
-    std::optional<QString> prompt(const QString&, const QString&, const QString&, bool) override { return {}; }
-    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString chooseFolder(const QString&, const QString&) override { return {}; }
-    void openUrl(const QString&) override {}
-    void setClipboard(const QString&) override {}
-    QString clipboard() override { return {}; }
-    bool shiftDown() override { return false; }
-    bool controlDown() override { return false; }
-};
-
 constexpr int kAccounts = 5000;
 constexpr int kFirstId = 1000;
 constexpr int kHistory = 500000;
@@ -40,7 +25,7 @@ constexpr int kHistory = 500000;
 void setUpApp(const QString& folder)
 {
     App& a = app();
-    a.setUi(std::make_unique<QuietUi>());
+    a.setUi(std::make_unique<platform::NullUi>(true));
     a.setClock(std::make_unique<platform::FixedClock>(QDateTime(QDate(2026, 12, 16), QTime(13, 0))));
     QDir(folder).mkpath(QStringLiteral("Documents/ZRExternals"));
     a.setPaths(platform::Paths(folder, folder + QStringLiteral("/Documents")));

@@ -26,7 +26,7 @@ struct School {
     School()
     {
         App& a = app();
-        a.setUi(std::make_unique<platform::NullUi>());
+        a.setUi(std::make_unique<platform::NullUi>(true));
         a.setClock(std::make_unique<platform::FixedClock>(QDateTime(QDate(2026, 12, 16), QTime(11, 0))));
         QDir(dir.path()).mkpath(QStringLiteral("Documents"));
         a.setPaths(platform::Paths(dir.path(), dir.filePath(QStringLiteral("Documents"))));

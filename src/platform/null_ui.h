@@ -4,13 +4,20 @@
 
 namespace platform {
 
-// A Ui that shows nothing and answers every question with its last button: what the program has
-// before its real Ui is set, and what benchmarks run with.
+// A Ui that shows nothing and answers every question with its last button (or its first, for a
+// run that must go on): what the program has before its real Ui is set, and what benchmarks run
+// with.
 class NullUi : public Ui {
 public:
+    explicit NullUi(bool firstButton = false) : m_first(firstButton) {}
     void message(const QString&) override {}
     void beep() override {}
-    QString ask(const Question& q) override { return q.buttons.isEmpty() ? QString() : q.buttons.last(); }
+    QString ask(const Question& q) override
+    {
+        if (q.buttons.isEmpty())
+            return {};
+        return m_first ? q.buttons.first() : q.buttons.last();
+    }
     std::optional<QString> prompt(const QString&, const QString&, const QString&, bool) override { return {}; }
     QString openFile(const QString&, const QString&, const QString&) override { return {}; }
     QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
@@ -20,6 +27,9 @@ public:
     QString clipboard() override { return {}; }
     bool shiftDown() override { return false; }
     bool controlDown() override { return false; }
+
+private:
+    bool m_first;
 };
 
 }  // namespace platform
