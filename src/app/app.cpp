@@ -91,6 +91,7 @@ void App::takeStationSettings()
     Ririr = m_station.Ririr;
     RirirName = m_station.RirirName;
     RirirURL = m_station.RirirURL;
+    RirirServer = m_station.RirirServer;
 }
 
 bool App::saveStationSettings()
@@ -106,6 +107,7 @@ bool App::saveStationSettings()
     m_station.Ririr = Ririr;
     m_station.RirirName = RirirName;
     m_station.RirirURL = RirirURL;
+    m_station.RirirServer = RirirServer;
     QString error;
     if (!m_station.save(m_paths.programFile(QLatin1String(StationSettings::FileName)), &error)) {
         ui().message(QStringLiteral("The station settings could not be saved: ") + error);
@@ -124,8 +126,10 @@ void App::Event_Open()
     RDB = std::make_unique<VRN>();
     Version = QStringLiteral("Build: ") + BuildInfo::buildDate();
     takeStationSettings();
-    if (m_shell)
+    if (m_shell) {
         m_shell->showAbout();
+        m_shell->applyWebServiceSettings();
+    }
     if (postgres) {
         QFile script(m_paths.programFile(QStringLiteral("ConnectScript.txt")));
         if (!script.open(QIODevice::ReadOnly | QIODevice::Text)) {

@@ -98,7 +98,7 @@ public:
     QString SchoolName, SchoolAddrs, CSZ, PhNumber;
 
     // ---- Parent web service and payments ----
-    QString Ririr, RirirName, RirirURL;
+    QString Ririr, RirirName, RirirURL, RirirServer;
     bool SendEncrypted = false;
     bool QEVdeposit = false;
 

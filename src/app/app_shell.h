@@ -10,6 +10,9 @@ public:
 
     // Creates the main window on first use and makes it visible.
     virtual void showAbout() = 0;
+    // The school's parent web service settings on the main window: the online-payment button and
+    // the service's server under the build date.
+    virtual void applyWebServiceSettings() {}
     // The four school lines of the main window: name, address, city-state-zip, telephone.
     virtual void setSchoolLines(const QString& name, const QString& address, const QString& csz,
                                 const QString& phone) = 0;

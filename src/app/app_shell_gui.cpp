@@ -15,6 +15,11 @@ void GuiShell::showAbout()
     about.raise();
 }
 
+void GuiShell::applyWebServiceSettings()
+{
+    About::instance().applyWebService();
+}
+
 void GuiShell::setSchoolLines(const QString& name, const QString& address, const QString& csz, const QString& phone)
 {
     About& about = About::instance();

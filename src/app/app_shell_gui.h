@@ -6,6 +6,7 @@
 class GuiShell : public AppShell {
 public:
     void showAbout() override;
+    void applyWebServiceSettings() override;
     void setSchoolLines(const QString& name, const QString& address, const QString& csz, const QString& phone) override;
     void setQEVLast(const QString& text) override;
     void qevTimerCheck() override;

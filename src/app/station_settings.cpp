@@ -73,6 +73,7 @@ bool StationSettings::load(const QString& path, QString* error)
         else if (key == QLatin1String("Ririr")) Ririr = value;
         else if (key == QLatin1String("RirirName")) RirirName = value;
         else if (key == QLatin1String("RirirURL")) RirirURL = value;
+        else if (key == QLatin1String("RirirServer")) RirirServer = value;
         else if (key == QLatin1String("ServerUser")) ServerUser = value;
         else if (key == QLatin1String("ServerPassword")) ServerPassword = value;
         else if (key == QLatin1String("ServerCAFile")) ServerCAFile = value;
@@ -109,6 +110,7 @@ bool StationSettings::save(const QString& path, QString* error) const
     put("Ririr", Ririr);
     put("RirirName", RirirName);
     put("RirirURL", RirirURL);
+    put("RirirServer", RirirServer);
     put("ServerUser", ServerUser);
     put("ServerPassword", ServerPassword);
     put("ServerCAFile", ServerCAFile);

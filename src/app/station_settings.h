@@ -14,7 +14,7 @@ struct StationSettings {
     QString LunchOnly;              // "yes": meal entry only
     QString ProgramType;            // "MultiSchool-District" for a district installation
     QString SchoolName, SchoolAddrs, CSZ, PhNumber;
-    QString Ririr, RirirName, RirirURL;
+    QString Ririr, RirirName, RirirURL, RirirServer;
     QString ServerUser, ServerPassword;   // the server account, shared by every station
     QString ServerCAFile;                 // CA certificate that verifies the server
     QString UploadKey;                    // key of the upload file for the parent web service

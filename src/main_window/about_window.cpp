@@ -208,6 +208,17 @@ void About::applyAvailability()
     QEVBtn->setEnabled(windows().available(QStringLiteral("DepositReport")));
 }
 
+void About::applyWebService()
+{
+    const App& a = app();
+    const bool service = a.Ririr == QLatin1String("yes");
+    QEVBtn->setEnabled(service && windows().available(QStringLiteral("DepositReport")));
+    // The upload and the service's page come with their own commands; until then they stay off.
+    UploadBtn->setEnabled(false);
+    LaunchRirir->setEnabled(false);
+    Version->setText(service ? a.Version + QLatin1Char('\n') + QStringLiteral("Ririr ") + a.RirirServer : a.Version);
+}
+
 void About::launch(const QString& button)
 {
     Launcher::press(button, windows());

@@ -122,10 +122,15 @@ public:
     // The open windows of the program, hidden ones that HideAll hid included.
     static QList<QWidget*> openWindows();
 
+    // The school's parent web service settings: the online-payment button and the second line of
+    // the build label.
+    void applyWebService();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+
 
 private:
     About();

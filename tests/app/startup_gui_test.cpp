@@ -67,6 +67,33 @@ TEST_F(StartupGuiTest, SecondStartFillsTheLabels)
     EXPECT_EQ(about.QEVTimer->interval(), 600000);
 }
 
+TEST_F(StartupGuiTest, WebServiceSettingsDecideTheOnlinePaymentButton)
+{
+    openNewDataFile();
+    a().RDB->CloseNewData();
+    StationSettings s;
+    s.load(programFile(QLatin1String(StationSettings::FileName)));
+    s.Ririr = QStringLiteral("yes");
+    s.RirirServer = QStringLiteral("portal-3");
+    ASSERT_TRUE(s.save(programFile(QLatin1String(StationSettings::FileName))));
+    a().Event_Open();
+    ASSERT_FALSE(a().ending());
+    About& about = About::instance();
+    EXPECT_TRUE(about.QEVBtn->isEnabled());
+    EXPECT_FALSE(about.UploadBtn->isEnabled());
+    EXPECT_EQ(about.Version->text(), a().Version + QStringLiteral("\nRirir portal-3"));
+}
+
+TEST_F(StartupGuiTest, WithoutTheWebServiceTheOnlinePaymentButtonStaysOff)
+{
+    openNewDataFile();
+    a().RDB->CloseNewData();
+    a().Event_Open();
+    ASSERT_FALSE(a().ending());
+    EXPECT_FALSE(About::instance().QEVBtn->isEnabled());
+    EXPECT_EQ(About::instance().Version->text(), a().Version);
+}
+
 TEST_F(StartupGuiTest, UpdaterWindowConvertsAnEarlierFile)
 {
     {
