@@ -1,5 +1,7 @@
 #include "main_window/about_window.h"
 
+#include "store/vrn.h"
+
 #include "app/app.h"
 #include "main_window/launcher.h"
 #include "main_window/launcher_windows_gui.h"
@@ -221,6 +223,13 @@ void About::applyWebService()
 
 void About::launch(const QString& button)
 {
+    // Without an open database (the data file is missing, or the updater is running) there is
+    // nothing a working window could show or store.
+    App& a = app();
+    if (!a.RDB || !a.RDB->isOpen()) {
+        a.ui().beep();
+        return;
+    }
     Launcher::press(button, windows());
 }
 

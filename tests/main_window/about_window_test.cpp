@@ -3,6 +3,7 @@
 #include "main_window/about_window.h"
 #include "main_window/launcher.h"
 #include "main_window/launcher_windows_gui.h"
+#include "store/vrn.h"
 #include "support/app_fixture.h"
 #include "ui/zrm.h"
 
@@ -79,6 +80,9 @@ class AboutTest : public AppFixture {
 protected:
     void SetUp() override
     {
+        // The launchers work only while the data is open.
+        if (!app().RDB || !app().RDB->isOpen())
+            openNewDataFile();
         App& a = app();
         a.trans = a.Transaction = a.Which = QStringLiteral("?");
         a.WhichWindow = 77;
@@ -209,6 +213,16 @@ TEST_F(AboutTest, DepositReportButtonLeavesAnOpenRunOfOnlinePaymentsAlone)
     about().DepositRptBtn_Action();
     EXPECT_EQ(ui().messages.size(), 1);
     EXPECT_FALSE(app().loadingBackup);
+}
+
+TEST_F(AboutTest, WithoutDataALauncherOnlyBeeps)
+{
+    About& w = about();
+    app().RDB->CloseNewData();
+    w.DepositBtn->click();
+    EXPECT_EQ(ui().beeps, 1);
+    EXPECT_TRUE(windows.log.isEmpty());
+    EXPECT_EQ(app().WhichWindow, 77);
 }
 
 TEST_F(AboutTest, ButtonsWorkOnlyOnceTheirWindowsExist)
