@@ -3,6 +3,26 @@
 
 #include "app/app.h"
 
+namespace {
+
+// One History row, as both writers store it.
+bool insertHistoryRow(db::Connection& c, const QString& historyID, const QString& trans, const QString& amount,
+                      const QString& balance, const QString& transDate, const QString& mealDate,
+                      const QString& alaCarte, qint64 transNumber, const QString& eligibility)
+{
+    return c.insert(QStringLiteral("History"), {{QStringLiteral("Amount"), amount},
+                                                {QStringLiteral("Balance"), balance},
+                                                {QStringLiteral("HistoryID"), historyID},
+                                                {QStringLiteral("Trans"), trans},
+                                                {QStringLiteral("MealDate"), mealDate},
+                                                {QStringLiteral("AlaCarte"), alaCarte},
+                                                {QStringLiteral("TransNumber"), transNumber},
+                                                {QStringLiteral("TransDate"), transDate},
+                                                {QStringLiteral("Eligibility"), eligibility}});
+}
+
+}  // namespace
+
 QString VRN::SaveDate()
 {
     return app().clock().now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -17,15 +37,8 @@ qint64 VRN::AddMealDepositHistoryRecord(const QString& historyID, const QString&
         return 0;
     // Only this insert decides the result: an error left by an earlier statement was reported
     // where it happened, and must not make a retry fail for ever.
-    const bool ok = RBData->insert(QStringLiteral("History"), {{QStringLiteral("Amount"), amount},
-                                                              {QStringLiteral("Balance"), balance},
-                                                              {QStringLiteral("HistoryID"), historyID},
-                                                              {QStringLiteral("Trans"), trans},
-                                                              {QStringLiteral("MealDate"), mealDate},
-                                                              {QStringLiteral("AlaCarte"), alaCarte},
-                                                              {QStringLiteral("TransNumber"), transNumber},
-                                                              {QStringLiteral("TransDate"), transDate},
-                                                              {QStringLiteral("Eligibility"), eligibility}});
+    const bool ok = insertHistoryRow(*RBData, historyID, trans, amount, balance, transDate, mealDate, alaCarte,
+                                     transNumber, eligibility);
     if (!ok) {
         CheckError(QStringLiteral("AddMealDepositHistoryRecord"), 4);
         return 0;
@@ -39,15 +52,8 @@ void VRN::AddHistoryRecord(const QString& historyID, const QString& name, const 
 {
     if (!RBData)
         return;
-    const bool ok = RBData->insert(QStringLiteral("History"), {{QStringLiteral("Amount"), amount},
-                                                              {QStringLiteral("Balance"), balance},
-                                                              {QStringLiteral("HistoryID"), historyID},
-                                                              {QStringLiteral("Trans"), trans},
-                                                              {QStringLiteral("MealDate"), mealDate},
-                                                              {QStringLiteral("AlaCarte"), alaCarte},
-                                                              {QStringLiteral("TransNumber"), transNumber},
-                                                              {QStringLiteral("TransDate"), SaveDate()},
-                                                              {QStringLiteral("Eligibility"), status.left(1).toUpper()}});
+    const bool ok = insertHistoryRow(*RBData, historyID, trans, amount, balance, SaveDate(), mealDate, alaCarte,
+                                     transNumber, status.left(1).toUpper());
     if (!ok)
         CheckError(QStringLiteral("AddHistoryRecord"), 4);
 }

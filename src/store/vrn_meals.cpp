@@ -117,24 +117,37 @@ bool VRN::DepDelete(const QVector<qint64>& rowIds)
     return ok;
 }
 
+namespace {
+
+// Deletes one pending entry: the row with the given id, or, without one, one row of those that
+// agree with the given fields (never all of them). True when a row was deleted.
+bool deleteOneEntry(VRN& vrn, const QString& type, qint64 rowId, const QString& agreeing, db::Params values)
+{
+    db::Connection& c = *vrn.RBData;
+    if (rowId > 0) {
+        c.execute(QStringLiteral("DELETE FROM Meal WHERE rowid = ? AND ") + VRN::KindCondition(),
+                  {rowId, VRN::KindValue(type)});
+    } else {
+        values.prepend(VRN::KindValue(type));
+        c.execute(QStringLiteral("DELETE FROM Meal WHERE rowid = (SELECT min(rowid) FROM Meal WHERE ") +
+                      VRN::KindCondition() + agreeing + QLatin1Char(')'),
+                  values);
+    }
+    const bool removed = !c.error() && c.changes() == 1;
+    vrn.CheckError(QStringLiteral("DeleteMeal"), 1);
+    return removed;
+}
+
+}  // namespace
+
 bool VRN::DeleteMealItem(const QString& type, const QString& accountID, const QString& date, qint64 transNumber,
                          const QString& amount, qint64 rowId)
 {
     if (!RBData)
         return false;
-    if (rowId > 0) {
-        RBData->execute(QStringLiteral("DELETE FROM Meal WHERE rowid = ? AND ") + KindCondition(),
-                        {rowId, KindValue(type)});
-    } else {
-        // Without a row id, one row of those that agree goes, never all of them.
-        RBData->execute(QStringLiteral("DELETE FROM Meal WHERE rowid = (SELECT min(rowid) FROM Meal WHERE ") +
-                            KindCondition() +
-                            QStringLiteral(" AND MealID = ? AND MealDate = ? AND TransNumber = ? AND MealAmt = ?)"),
-                        {KindValue(type), accountID, date, transNumber, amount});
-    }
-    const bool removed = !RBData->error() && RBData->changes() == 1;
-    CheckError(QStringLiteral("DeleteMeal"), 1);
-    return removed;
+    return deleteOneEntry(*this, type, rowId,
+                          QStringLiteral(" AND MealID = ? AND MealDate = ? AND TransNumber = ? AND MealAmt = ?"),
+                          {accountID, date, transNumber, amount});
 }
 
 bool VRN::DeleteDepositItem(const QString& type, const QString& accountID, const QString& date, qint64 transNumber,
@@ -142,17 +155,9 @@ bool VRN::DeleteDepositItem(const QString& type, const QString& accountID, const
 {
     if (!RBData)
         return false;
-    if (rowId > 0) {
-        RBData->execute(QStringLiteral("DELETE FROM Meal WHERE rowid = ? AND ") + KindCondition(),
-                        {rowId, KindValue(type)});
-    } else {
-        RBData->execute(QStringLiteral("DELETE FROM Meal WHERE rowid = (SELECT min(rowid) FROM Meal WHERE ") +
-                            KindCondition() + QStringLiteral(" AND MealID = ? AND MealDate = ? AND MealAmt = ?)"),
-                        {KindValue(type), accountID, date, amount});
-    }
-    const bool removed = !RBData->error() && RBData->changes() == 1;
-    CheckError(QStringLiteral("DeleteMeal"), 1);
-    return removed;
+    Q_UNUSED(transNumber);  // deposits agree on account, date and amount
+    return deleteOneEntry(*this, type, rowId, QStringLiteral(" AND MealID = ? AND MealDate = ? AND MealAmt = ?"),
+                          {accountID, date, amount});
 }
 
 void VRN::CountMealAdd(const QString& type)
