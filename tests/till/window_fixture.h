@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPointer>
 
 // Key events sent to a control as the keyboard sends them.
 namespace keys {
@@ -42,9 +43,13 @@ protected:
     }
     void TearDown() override
     {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->testAttribute(Qt::WA_DeleteOnClose))
-                delete w;
+        // Deleting one window can delete another it owns, so hold them by guarded pointers.
+        QList<QPointer<QWidget>> windows;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            windows.append(w);
+        for (const QPointer<QWidget>& w : windows) {
+            if (w && w->testAttribute(Qt::WA_DeleteOnClose))
+                delete w.data();
         }
         TillFixture::TearDown();
     }
