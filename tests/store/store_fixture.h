@@ -23,30 +23,29 @@ protected:
     // One Students row; unnamed columns stay NULL.
     void addStudent(qint64 id, const QString& last, const QString& first, const QVector<std::pair<QString, QVariant>>& more = {})
     {
-        QStringList names{QStringLiteral("ID"), QStringLiteral("Last"), QStringLiteral("First")};
-        QVector<QVariant> values{id, last, first};
-        for (const auto& [n, v] : more) {
-            names << n;
-            values << v;
-        }
-        QStringList marks;
-        for (int i = 0; i < names.size(); ++i)
-            marks << QStringLiteral("?");
-        exec(QStringLiteral("INSERT INTO Students (%1) VALUES (%2)").arg(names.join(','), marks.join(',')), values);
+        insertRow(QStringLiteral("Students"), {{QStringLiteral("ID"), id}, {QStringLiteral("Last"), last}, {QStringLiteral("First"), first}},
+                  more);
     }
 
     void addFamily(qint64 id, const QString& last, const QString& members, const QVector<std::pair<QString, QVariant>>& more = {})
     {
-        QStringList names{QStringLiteral("FamilyID"), QStringLiteral("Last"), QStringLiteral("Students")};
-        QVector<QVariant> values{id, last, members};
-        for (const auto& [n, v] : more) {
+        insertRow(QStringLiteral("Families"),
+                  {{QStringLiteral("FamilyID"), id}, {QStringLiteral("Last"), last}, {QStringLiteral("Students"), members}}, more);
+    }
+
+    // One row of the named columns, every value bound.
+    void insertRow(const QString& table, const QVector<std::pair<QString, QVariant>>& columns,
+                   const QVector<std::pair<QString, QVariant>>& more)
+    {
+        QStringList names;
+        QStringList marks;
+        QVector<QVariant> values;
+        for (const auto& [n, v] : columns + more) {
             names << n;
+            marks << QStringLiteral("?");
             values << v;
         }
-        QStringList marks;
-        for (int i = 0; i < names.size(); ++i)
-            marks << QStringLiteral("?");
-        exec(QStringLiteral("INSERT INTO Families (%1) VALUES (%2)").arg(names.join(','), marks.join(',')), values);
+        exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(','), marks.join(',')), values);
     }
 
     QString students(qint64 id, const QString& column)
