@@ -79,7 +79,15 @@ void App::takeStationSettings()
     QString error;
     m_station = StationSettings::loadOrCreate(m_paths.programFolder(), &error);
     if (!error.isEmpty())
-        ui().message(QStringLiteral("The station settings could not be read: ") + error);
+        ui().message(error);
+    if (m_station.invalidActLike) {
+        ui().message(QStringLiteral("The station number (ActLike) \"") + *m_station.invalidActLike +
+                     QStringLiteral("\" in the station settings file \"") +
+                     QDir::toNativeSeparators(m_paths.programFile(QLatin1String(StationSettings::FileName))) +
+                     QStringLiteral("\" is not one of 0 (the master station) to 6. Correct it, then start the program "
+                                    "again."));
+        quit();
+    }
     postgres = m_station.postgres;
     ActLike = m_station.ActLike;
     LunchOnly = m_station.LunchOnly;
@@ -126,6 +134,8 @@ void App::Event_Open()
     RDB = std::make_unique<VRN>();
     Version = QStringLiteral("Build: ") + BuildInfo::buildDate();
     takeStationSettings();
+    if (m_ending)
+        return;
     if (m_shell) {
         m_shell->showAbout();
         m_shell->applyWebServiceSettings();
@@ -214,6 +224,7 @@ void App::finishOpen()
     RDB->CountMealType();
     PageSetupPrefs.clear();
     RDB->UpdateTables();
+    RDB->FreeLeftLock();
     GetPerfs();
     ShowAbout();
     MenuOn();

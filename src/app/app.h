@@ -62,6 +62,10 @@ public:
     void finishOpen();
     void RestoreDate();
 
+    // ---- Utility commands ----
+    // Utilities > "Reset Lock": frees the meal posting lock after asking (master station only).
+    void ResetLock();
+
     // ---- Settings, school display, folders ----
     void GetPerfs();
     void ShowAbout();

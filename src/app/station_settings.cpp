@@ -6,6 +6,7 @@
 #include <QFileDevice>
 #include <QRandomGenerator>
 #include <QSaveFile>
+#include <QStringList>
 #include <QStringConverter>
 #include <QTextStream>
 
@@ -63,7 +64,18 @@ bool StationSettings::load(const QString& path, QString* error)
         const QString key = line.left(eq).trimmed();
         const QString value = unescape(line.mid(eq + 1));
         if (key == QLatin1String("postgres")) postgres = isOn(value);
-        else if (key == QLatin1String("ActLike")) ActLike = value.trimmed().toLongLong();
+        else if (key == QLatin1String("ActLike")) {
+            // The station number decides what a station may do: anything but 0 to 6 is refused,
+            // never read as the master station.
+            bool whole = false;
+            const qint64 n = value.trimmed().toLongLong(&whole);
+            if (whole && n >= 0 && n <= MaxStation) {
+                ActLike = n;
+                invalidActLike.reset();
+            } else {
+                invalidActLike = value;
+            }
+        }
         else if (key == QLatin1String("LunchOnly")) LunchOnly = value;
         else if (key == QLatin1String("ProgramType")) ProgramType = value;
         else if (key == QLatin1String("SchoolName")) SchoolName = value;
@@ -132,14 +144,40 @@ StationSettings StationSettings::loadOrCreate(const QString& programFolder, QStr
 {
     StationSettings s;
     const QString path = QDir(programFolder).filePath(QLatin1String(FileName));
-    if (!s.load(path, error))
+    const QString shown = QDir::toNativeSeparators(path);
+    QString why;
+    if (!s.load(path, &why)) {
+        if (error)
+            *error = QStringLiteral("The station settings file \"") + shown + QStringLiteral("\" could not be read: ") + why +
+                     QStringLiteral(".");
         return s;
+    }
+    QStringList problems;
+    // The file holds the server account and keys: whoever else can read it is put out.
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    if (QFile::exists(path) && (QFile::permissions(path) & others) &&
+        !QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        problems << QStringLiteral("The station settings file \"") + shown +
+                        QStringLiteral("\" can be read by other users of this computer, and the program could not make "
+                                       "it private. Make it readable and writable by its owner only.");
     if (s.InstallationKey.size() != 32) {
         QByteArray key(32, '\0');
         QRandomGenerator::system()->generate(reinterpret_cast<quint32*>(key.data()),
                                              reinterpret_cast<quint32*>(key.data() + key.size()));
         s.InstallationKey = key;
-        s.save(path, error);
+        if (!s.save(path, &why)) {
+            // A key that is not in the file is lost at the next start, and with it whatever it
+            // protected: nothing is protected under it.
+            s.InstallationKey.clear();
+            problems << QStringLiteral("The station settings file \"") + shown +
+                            QStringLiteral("\" could not be written (") + why +
+                            QStringLiteral("), so this station has no installation key. The e-mail password and the "
+                                           "merchant code cannot be saved on this station until the file can be "
+                                           "written: make the program's folder writable and start the program again.");
+        }
     }
+    if (error)
+        *error = problems.join(QStringLiteral("\r\r"));
     return s;
 }

@@ -586,7 +586,9 @@ bool MealPosting::commitPosting()
         a.RDB->SectionEndPostMeal();
         return false;
     }
-    if (!c->commit()) {
+    // The lock is freed by the same commit, so a posting that is in the data file never leaves
+    // it held, whatever happens after.
+    if (!a.RDB->LockReset() || !c->commit()) {
         a.ui().message(QStringLiteral("The Meal Report may not have been posted corectly. Please check histories and "
                                       "the summary report. If the report did not post properly you may be able to try "
                                       "again. Call Norvex with questions."));
@@ -616,15 +618,18 @@ bool MealPosting::ContinueMealReport_Action()
         return false;
     }
     if (!vrn.LockSet()) {
-        a.ui().message(QStringLiteral("I'm unable to lock the data file at this time. Please try again in a few "
-                                      "moments. If this problem persists, contact your Cantora administrator to see if "
-                                      "the data file is in use or needs to be reset."));
+        // A refused statement (a full disk) has been reported in the database's own words.
+        if (!vrn.lockFailed())
+            a.ui().message(QStringLiteral("I'm unable to lock the data file at this time. Please try again in a few "
+                                          "moments. If this problem persists, contact your Cantora administrator to see "
+                                          "if the data file is in use or needs to be reset."));
         return false;
     }
     auto releaseLock = [&] {
         if (!vrn.LockReset())
             a.ui().message(QStringLiteral("There was a problem resetting the data file lock. Contact your Cantora "
                                           "administrator to reset the data file lock."));
+        vrn.LockRelease();
     };
     auto clearSelectors = [&] {
         a.LastReportFlag = false;
@@ -680,7 +685,9 @@ bool MealPosting::ContinueMealReport_Action()
         m_left = true;
     }
     a.RestoreDate();
-    releaseLock();
+    if (!committed)
+        releaseLock();
+    vrn.LockRelease();
     // The report's file and printout follow a posting that holds: a committed run or a trial.
     if ((committed || (trial && a.MealPostError == 3)) && !m_left) {
         const qint64 count = entryCount;

@@ -1,6 +1,7 @@
 #include "store/data_updater.h"
 
 #include "app/app.h"
+#include "store/data_file_check.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -107,8 +108,18 @@ void DataUpdater::UpdateBtn_Action()
         appendLog(QStringLiteral("Nothing was updated!!"));
         return;
     }
+    // A file that is no sound database is not converted: renamed, it would only become a
+    // current data file that cannot be used.
+    const QString earlier = QStringLiteral("ZRD%1.vrn").arg(fromYear);
+    const DataFileCheck::Finding finding = DataFileCheck::inspect(programFile(earlier));
+    if (finding.fault != DataFileCheck::Fault::None) {
+        appendLog(QStringLiteral("The earlier data file ") + earlier + QLatin1Char(' ') + DataFileCheck::problem(finding) +
+                  QStringLiteral(". Nothing was updated. Restore it from your last backup and try again."));
+        m_buttonVisible = false;
+        return;
+    }
     // Nothing changes before a copy of the earlier file is safe beside it.
-    if (!keepCopy(QStringLiteral("ZRD%1.vrn").arg(fromYear)))
+    if (!keepCopy(earlier))
         return;
     if (fromYear <= 2007 && Update2007())
         appendLog(QStringLiteral("2007 was updated to 2008!!"));

@@ -75,9 +75,31 @@ public:
     // ===================================================================================
     // Multi-user lock and posting transactions (vrn_lock.cpp)
     // ===================================================================================
+    // The lock lets one station at a time post a meal report. The lock row (Students ID -1,
+    // Track -1 held, 0 free) is the sign every station reads. On the shared server the lock is
+    // also held as a session lock of the server, which the server frees when the holder's
+    // connection ends: a held row whose session lock is free was left by a station that died, and
+    // is freed by the next station that checks it. A station on its own data file never refuses.
+    //
+    // True while another station holds the lock (server mode only).
     bool LockCheck();
+    // Takes the lock. False when another station holds it (no message: the caller refuses) or when
+    // the database refused the statement (its own error already shown; RBData->error() is set).
     bool LockSet();
+    // Frees the lock row. Outside a transaction it also lets go of this station's session lock;
+    // inside the posting's transaction the row's release commits with the posting.
     bool LockReset();
+    // Lets go of this station's session lock, once its posting has ended.
+    void LockRelease();
+    // True while this station holds the lock it took with LockSet.
+    bool holdsLock() const { return m_holdsLock; }
+    // True when the last LockSet failed because the database refused its statement.
+    bool lockFailed() const { return m_lockFailed; }
+    // At start-up of a station on its own data file: a lock row left held by a posting that
+    // never ended (a crash, a power cut) is freed, since no other station can be posting.
+    void FreeLeftLock();
+    // The key of the server's session lock that goes with the lock row.
+    static constexpr qint64 PostingLockKey = 0x4c756e63684c6bLL;
     void SectionBeginPostMeal();
     void SectionEndPostMeal();
     void SectionRollBackPostMeal();
@@ -429,4 +451,6 @@ public:
 private:
     // The settings cache: the value of each settings number, first row wins.
     QHash<QString, QString> m_perfs;
+    bool m_holdsLock = false;
+    bool m_lockFailed = false;
 };

@@ -3,6 +3,9 @@
 
 #include "app/app.h"
 #include "platform/db/sqlite_connection.h"
+#include "store/data_file_check.h"
+
+#include <QDir>
 
 void VRN::setConnection(std::unique_ptr<db::Connection> connection)
 {
@@ -14,6 +17,16 @@ void VRN::OpenNewData()
     App& a = app();
     auto connection = std::make_unique<db::SqliteConnection>();
     const QString path = a.paths().programFile(a.RdbDataFile);
+    const DataFileCheck::Finding finding = DataFileCheck::inspect(path);
+    if (finding.fault != DataFileCheck::Fault::None) {
+        a.ui().message(QStringLiteral("The data file \"") + QDir::toNativeSeparators(path) + QStringLiteral("\" ") +
+                       DataFileCheck::problem(finding) +
+                       QStringLiteral(". The program has not opened it and has written nothing to it. Restore the data "
+                                      "file from your last backup, then start the program again."));
+        a.ui().beep();
+        a.quit();
+        return;
+    }
     if (connection->open(path)) {
         RBData = std::move(connection);
         a.OpenFlag = true;

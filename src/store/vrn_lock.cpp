@@ -15,21 +15,47 @@ bool VRN::LockCheck()
         return false;
     }
     // A missing lock row reads as free.
-    if (rows->rowCount() == 0)
+    if (rows->rowCount() == 0 || rows->integer(QStringLiteral("Track")) != -1)
         return false;
-    return rows->integer(QStringLiteral("Track")) == -1;
+    // Where no session lock can be asked about, the row alone tells.
+    if (m_holdsLock || !RBData->hasSessionLocks())
+        return true;
+    // The row says held. It is, while the holder's session lock is taken; a station that died
+    // while posting took its session lock with it, and the row it left is stale.
+    if (!RBData->trySessionLock(PostingLockKey))
+        return true;
+    RBData->execute(QStringLiteral("UPDATE Students SET Track = 0 WHERE ID = -1 AND Track = -1"));
+    const bool freed = !RBData->error();
+    RBData->releaseSessionLock(PostingLockKey);
+    return !freed;
 }
 
 bool VRN::LockSet()
 {
+    m_lockFailed = false;
     if (!RBData)
         return false;
-    // One statement takes the lock, so two stations cannot both take it.
-    if (!RBData->execute(QStringLiteral("UPDATE Students SET Track = -1 WHERE ID = -1 AND Track <> -1"))) {
-        app().ui().message(RBData->errorMessage());
+    // One posting at a time, also on this station.
+    if (m_holdsLock)
+        return false;
+    // The session lock is the step that only one station can win; the row then tells the others.
+    if (!RBData->trySessionLock(PostingLockKey)) {
+        if (RBData->error()) {
+            m_lockFailed = true;
+            app().ui().message(RBData->errorMessage());
+        }
         return false;
     }
-    return RBData->changes() == 1;
+    if (!RBData->execute(QStringLiteral("UPDATE Students SET Track = -1 WHERE ID = -1"))) {
+        // The database's own words (a full disk, a refused write), never a lock message.
+        m_lockFailed = true;
+        const QString message = RBData->errorMessage();
+        RBData->releaseSessionLock(PostingLockKey);
+        app().ui().message(message);
+        return false;
+    }
+    m_holdsLock = true;
+    return true;
 }
 
 bool VRN::LockReset()
@@ -40,7 +66,29 @@ bool VRN::LockReset()
         app().ui().message(RBData->errorMessage());
         return false;
     }
+    // Inside the posting's transaction the row is freed only by the commit: the session lock is
+    // kept until the posting has ended.
+    if (!RBData->inTransaction())
+        LockRelease();
     return true;
+}
+
+void VRN::LockRelease()
+{
+    if (!m_holdsLock)
+        return;
+    m_holdsLock = false;
+    if (RBData && RBData->isOpen())
+        RBData->releaseSessionLock(PostingLockKey);
+}
+
+void VRN::FreeLeftLock()
+{
+    if (!RBData || app().postgres)
+        return;
+    // A failure here is left to the write test of start-up, which reports a file that cannot be
+    // written in words.
+    RBData->execute(QStringLiteral("UPDATE Students SET Track = 0 WHERE ID = -1 AND Track = -1"));
 }
 
 void VRN::SectionBeginPostMeal()

@@ -29,9 +29,17 @@ QString perfAddFailure(const db::Connection& c, const QString& value)
 // The stored form of a secret setting. A stored value that this station cannot read (it was
 // protected under another installation key) is kept as it is while the field stays empty, so a
 // save never wipes it.
-QString protectedValue(const VRN& vrn, const QString& number, const QString& clear)
+// Without an installation key a typed secret cannot be protected: the stored value is kept, and
+// the secret's name is added to `unsaved` for the user to be told.
+QString protectedValue(const VRN& vrn, const QString& number, const QString& clear, const QString& name,
+                       QStringList& unsaved)
 {
     const QString stored = vrn.GetPerf(number);
+    if (!clear.isEmpty() && app().installationKey().size() != 32) {
+        if (clear != stored)
+            unsaved << name;
+        return stored;
+    }
     if (clear.isEmpty() && ProtectedText::isProtected(stored) &&
         !ProtectedText::reveal(stored, app().installationKey()).has_value())
         return stored;
@@ -116,7 +124,8 @@ bool VRN::PrefsWrite(const PrefsRecord& r)
     add(346, flag(r.smallWindow));
     add(347, flag(r.NoLunchDefault));
     add(350, r.smtpserver);
-    add(351, protectedValue(*this, QStringLiteral("351"), r.Password));
+    QStringList unsavedSecrets;
+    add(351, protectedValue(*this, QStringLiteral("351"), r.Password, QStringLiteral("the e-mail password"), unsavedSecrets));
     add(352, r.UserName);
     add(353, r.TestAddrs);
     add(355, r.ReturnAddress);
@@ -126,7 +135,8 @@ bool VRN::PrefsWrite(const PrefsRecord& r)
     add(363, r.Port);
     add(370, flag(r.UseSSLSMTP));
     add(410, r.MerchantID);
-    add(411, protectedValue(*this, QStringLiteral("411"), r.MerchantCode));
+    add(411, protectedValue(*this, QStringLiteral("411"), r.MerchantCode, QStringLiteral("the merchant code"),
+                            unsavedSecrets));
     add(412, r.QEVLastDeposit);
     add(413, flag(r.QEVAutoCheck));
     add(414, flag(r.PrintStatusOnReport));
@@ -198,6 +208,14 @@ bool VRN::PrefsWrite(const PrefsRecord& r)
     a.SNACSCode6 = r.SNACSCode[5];
     if (a.shell())
         a.shell()->setQEVLast(a.QEVLast);
+    if (!unsavedSecrets.isEmpty()) {
+        QString names = unsavedSecrets.join(QStringLiteral(" and "));
+        names[0] = names[0].toUpper();
+        a.ui().message(names + QStringLiteral(" could not be saved: this station has no installation key to protect "
+                                              "secrets with, because its station settings file \"Station.cfg\" could not "
+                                              "be written. Make the program's folder writable, start the program "
+                                              "again and type them once more. The other settings were saved."));
+    }
     if (r.TeacherList.size() > MaxTeachers || r.GradeList.size() > MaxGrades)
         a.ui().message(QStringLiteral("Only the first 200 teachers and the first 50 grades can be saved; the rest "
                                       "were left out."));

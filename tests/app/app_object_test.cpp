@@ -184,4 +184,55 @@ TEST(StationSettingsFile, OwnerOnlyAndRoundTrip)
     EXPECT_EQ(back.InstallationKey, s.InstallationKey);
 }
 
+TEST(StationSettingsFile, AnExistingFileIsMadeOwnerOnlyAtStartUp)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QLatin1String(StationSettings::FileName));
+    StationSettings s;
+    s.InstallationKey = QByteArray(32, '\x44');
+    ASSERT_TRUE(s.save(path));
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                                QFileDevice::ReadOther));
+    QString error;
+    const StationSettings back = StationSettings::loadOrCreate(dir.path(), &error);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(back.InstallationKey, s.InstallationKey);
+    EXPECT_EQ(QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+}
+
+TEST(StationSettingsFile, AFileThatCannotBeWrittenKeepsNoKeyAndSaysSo)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("gone"));
+    QString error;
+    const StationSettings s = StationSettings::loadOrCreate(folder, &error);
+    EXPECT_TRUE(s.InstallationKey.isEmpty()) << "a key that is not in the file would protect secrets that are then lost";
+    EXPECT_TRUE(error.contains(QStringLiteral("could not be written"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("cannot be saved on this station")));
+    EXPECT_FALSE(error.contains(QStringLiteral("could not be read")));
+}
+
+TEST(StationSettingsFile, AStationNumberOutsideZeroToSixIsRefused)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QLatin1String(StationSettings::FileName));
+    const struct {
+        const char* text;
+        bool valid;
+        qint64 station;
+    } cases[] = {{"abc", false, 0}, {"-7", false, 0}, {"7", false, 0}, {"1.5", false, 0}, {"", false, 0},
+                 {"0", true, 0},    {" 6 ", true, 6},  {"3", true, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray("ActLike=") + c.text + "\n");
+        f.close();
+        StationSettings s;
+        ASSERT_TRUE(s.load(path));
+        EXPECT_EQ(s.invalidActLike.has_value(), !c.valid);
+        EXPECT_EQ(s.ActLike, c.station);
+    }
+}
+
 }  // namespace

@@ -1,10 +1,12 @@
 #include "app/station_settings.h"
+#include "platform/db/sqlite_connection.h"
 #include "store/vrn.h"
 #include "support/app_fixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 
 namespace {
 
@@ -140,14 +142,80 @@ TEST_F(StartupTest, DataFileNameTakenByAFolderEndsTheProgram)
     EXPECT_TRUE(a().ending());
 }
 
-TEST_F(StartupTest, FileThatIsNoDatabaseEndsTheProgram)
+// A data file whose pages are damaged in the middle, its header whole: it opens, and only the
+// database's own check finds the fault.
+QByteArray damagedDataFile(const QString& path)
 {
+    {
+        db::SqliteConnection f;
+        EXPECT_TRUE(f.open(path, true));
+        EXPECT_TRUE(f.execute(QStringLiteral("CREATE TABLE Students (ID integer, Last Text)")));
+        EXPECT_TRUE(f.execute(QStringLiteral("WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 3000) "
+                                             "INSERT INTO Students SELECT i, hex(randomblob(40)) FROM c")));
+    }
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    const int pageSize = 4096;
+    bytes.replace(pageSize * 3 + 8, 64, QByteArray(64, '\xff'));
+    f.seek(0);
+    f.write(bytes);
+    return bytes;
+}
+
+// A data file that is empty, not a database or damaged is never written: the program says in
+// words what is wrong with which file, that the last backup should be restored, and ends.
+TEST_F(StartupTest, ADataFileThatIsNoSoundDatabaseIsNeverWritten)
+{
+    struct Case {
+        const char* name;
+        std::function<QByteArray(const QString&)> make;
+        const char* words;
+    };
+    const QVector<Case> cases = {
+        {"empty", [](const QString&) { return QByteArray(); }, "is empty"},
+        {"not a database", [](const QString&) { return QByteArray(8192, 'z'); }, "is not a database"},
+        {"text file", [](const QString&) { return QByteArray("Lunch,Doe,2.50\n"); }, "is not a database"},
+        {"damaged pages", damagedDataFile, "is damaged"},
+    };
     writeStation();
-    writeFile(QStringLiteral("ZRD2011.vrn"), QByteArray(8192, 'z'));
+    const QString path = programFile(QStringLiteral("ZRD2011.vrn"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        QByteArray bytes = c.make(path);
+        if (!QFileInfo::exists(path))
+            writeFile(QStringLiteral("ZRD2011.vrn"), bytes);
+        ui().messages.clear();
+        // The data-file step of start-up.
+        a().RdbDataFile = QStringLiteral("ZRD2011.vrn");
+        a().RDB = std::make_unique<VRN>();
+        EXPECT_FALSE(a().CheckForDataFile());
+        EXPECT_TRUE(a().ending());
+        EXPECT_EQ(shell().menuOnCalls, 0);
+        ASSERT_EQ(ui().messages.size(), 1);
+        const QString message = ui().lastMessage();
+        EXPECT_TRUE(message.contains(QDir::toNativeSeparators(path))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QLatin1String(c.words))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("Restore the data file from your last backup")));
+        EXPECT_FALSE(message.contains(QStringLiteral("Error: ")));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), bytes) << "the file was written";
+        EXPECT_FALSE(a().RDB->isOpen());
+    }
+}
+
+TEST_F(StartupTest, AStationNumberOutsideZeroToSixStopsTheStart)
+{
+    writeFile(QLatin1String(StationSettings::FileName), "ActLike=-7\nInstallationKey=" + QByteArray(32, '\x33').toBase64() + "\n");
     a().Event_Open();
-    EXPECT_EQ(ui().lastMessage(), QStringLiteral("Can't open Database. Error: 26"));
     EXPECT_TRUE(a().ending());
-    EXPECT_EQ(shell().menuOnCalls, 0);
+    ASSERT_EQ(ui().messages.size(), 1);
+    EXPECT_TRUE(ui().lastMessage().contains(QStringLiteral("(ActLike) \"-7\"")));
+    EXPECT_TRUE(ui().lastMessage().contains(QStringLiteral("0 (the master station) to 6")));
+    EXPECT_TRUE(ui().questions.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(programFile(QStringLiteral("ZRD2011.vrn"))));
 }
 
 TEST_F(StartupTest, DataFileThatFailsTheWriteTestEndsAfterLoading)

@@ -3,6 +3,7 @@
 #include "support/app_fixture.h"
 
 #include <QFileInfo>
+#include <tuple>
 
 namespace {
 
@@ -66,6 +67,34 @@ TEST_F(DataUpdaterTest, ScanOffersTheNewestEarlierFile)
     again.ScanForFiles();
     EXPECT_FALSE(again.buttonVisible());
     EXPECT_TRUE(again.log().contains(QStringLiteral("ZRD2011.vrn file already exists. Quit the program")));
+}
+
+// An earlier file that is no database is not converted: the update stops and says why, and the
+// file stays as it was under its own name.
+TEST_F(DataUpdaterTest, AnEarlierFileThatIsNoDatabaseStopsTheUpdate)
+{
+    for (const auto& [year, bytes, words] :
+         {std::tuple{2010, QByteArray(4096, 'z'), "is not a database"}, std::tuple{2008, QByteArray(), "is empty"}}) {
+        SCOPED_TRACE(year);
+        const QString name = QStringLiteral("ZRD%1.vrn").arg(year);
+        QFile f(programFile(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        DataUpdater u;
+        u.ScanForFiles();
+        u.UpdateBtn_Action();
+        EXPECT_TRUE(u.log().contains(QStringLiteral("The earlier data file ") + name + QLatin1Char(' ') + QLatin1String(words)))
+            << u.log().toStdString();
+        EXPECT_TRUE(u.log().contains(QStringLiteral("Nothing was updated.")));
+        EXPECT_FALSE(u.log().contains(QStringLiteral("was updated to")));
+        EXPECT_FALSE(u.buttonVisible());
+        EXPECT_FALSE(QFileInfo::exists(programFile(QStringLiteral("ZRD2011.vrn"))));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), bytes);
+        f.close();
+        QFile::remove(programFile(name));
+    }
 }
 
 TEST_F(DataUpdaterTest, NothingFound)

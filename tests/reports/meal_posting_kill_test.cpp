@@ -58,13 +58,15 @@ TEST_F(MealPostingKill, KilledPartWayTheDataFileHoldsNoneOfThePosting)
     ASSERT_TRUE(WIFSIGNALED(status)) << "child exit code " << WEXITSTATUS(status);
     EXPECT_EQ(WTERMSIG(status), SIGKILL);
 
-    // Reopened.
-    auto reopened = std::make_unique<db::SqliteConnection>();
-    ASSERT_TRUE(reopened->open(file, false, {}));
-    a().RDB->RBData = std::move(reopened);
+    // Reopened as the program starts: the row the killed run left held is freed, since on its own
+    // data file no other station can be posting.
+    a().RDB->CloseNewData();
+    a().RDB->OpenNewData();
+    ASSERT_TRUE(a().RDB->isOpen());
     EXPECT_EQ(scalar("PRAGMA integrity_check"), "ok");
-    // The lock row is written outside the posting: the killed run left it taken, as "Reset Lock" mends.
-    exec("UPDATE Students SET Track = 0 WHERE ID = -1");
+    EXPECT_EQ(scalar("SELECT Track FROM Students WHERE ID = -1"), "-1");
+    a().finishOpen();
+    EXPECT_EQ(scalar("SELECT Track FROM Students WHERE ID = -1"), "0");
     EXPECT_EQ(state(), before);
     EXPECT_EQ(scalar("SELECT count(*) FROM Meal"), "3000");
     EXPECT_EQ(scalar("SELECT count(*) FROM History"), "0");
@@ -78,6 +80,51 @@ TEST_F(MealPostingKill, KilledPartWayTheDataFileHoldsNoneOfThePosting)
     EXPECT_EQ(scalar("SELECT count(*) FROM Summaries"), "1");
     // 2,250 lunches at 2.50 and 750 milks at .35 came off 300 balances of 50.00.
     EXPECT_EQ(scalar("SELECT sum(Balance) FROM Students WHERE ID > 0"), QString::number(15000 - 5625 - 262.5));
+}
+
+// Ends the process at the moment the posting has been committed, before anything else runs.
+class KillAfterCommitUi : public ScriptedUi {
+public:
+    void message(const QString& text) override
+    {
+        if (text.contains(QLatin1String("posted successfully")))
+            ::kill(::getpid(), SIGKILL);
+        ScriptedUi::message(text);
+    }
+};
+
+// The lock's release is part of the posting's commit: a run killed right after it leaves the
+// posting in the data file and the lock free, so the next run starts without anyone's help.
+TEST_F(MealPostingKill, KilledRightAfterTheCommitTheLockIsFree)
+{
+    for (int id = 1000; id < 1010; ++id) {
+        addStudent(id, "Doe", "Jo", {{"Balance", "50.00"}, {"Status", "P1"}});
+        sale(QString::number(id), "1");
+    }
+    const QString file = programFile("ZRD2011.vrn");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto own = std::make_unique<db::SqliteConnection>();
+        if (!own->open(file, false, {}))
+            ::_exit(3);
+        a().RDB->RBData = std::move(own);
+        a().setUi(std::make_unique<KillAfterCommitUi>());
+        RecordingPosting p;
+        load(p);
+        p.ContinueMealReport_Action();
+        ::_exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "child exit code " << WEXITSTATUS(status);
+
+    auto reopened = std::make_unique<db::SqliteConnection>();
+    ASSERT_TRUE(reopened->open(file, false, {}));
+    a().RDB->RBData = std::move(reopened);
+    EXPECT_EQ(scalar("SELECT count(*) FROM History"), "10");
+    EXPECT_EQ(scalar("SELECT count(*) FROM Meal"), "0");
+    EXPECT_EQ(scalar("SELECT Track FROM Students WHERE ID = -1"), "0");
 }
 
 }  // namespace

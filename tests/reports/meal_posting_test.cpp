@@ -286,17 +286,31 @@ TEST_F(MealPostingRun, RefusalsBeforeTheRunChangeNothing)
         EXPECT_FALSE(locked());
     }
     {
-        // The lock is held by another posting.
-        exec("UPDATE Students SET Track = -1 WHERE ID = -1");
+        // The data file refuses the lock's write (a full disk): the database's own words, no lock message.
+        failOn("UPDATE", "Students");
         const QString before = state();
+        const int shown = ui().messages.size();
         RecordingPosting p;
         load(p);
         EXPECT_FALSE(p.ContinueMealReport_Action());
-        EXPECT_TRUE(ui().shown("I'm unable to lock the data file"));
+        ASSERT_EQ(ui().messages.size(), shown + 1);
+        EXPECT_TRUE(ui().lastMessage().contains("refused")) << ui().lastMessage().toStdString();
+        EXPECT_FALSE(ui().shown("unable to lock"));
         EXPECT_EQ(state(), before);
         EXPECT_EQ(p.hides, 0);
         EXPECT_EQ(p.closes, 0);
-        exec("UPDATE Students SET Track = 0 WHERE ID = -1");
+        stopFailing("UPDATE", "Students");
+    }
+    {
+        // A station on its own data file is never refused for a lock row left held.
+        exec("UPDATE Students SET Track = -1 WHERE ID = -1");
+        RecordingPosting p;
+        load(p);
+        ASSERT_TRUE(p.ContinueMealReport_Action());
+        EXPECT_TRUE(ui().shown("The Meal Report was posted successfully."));
+        EXPECT_FALSE(locked());
+        EXPECT_EQ(scalar("SELECT count(*) FROM Meal"), "0");
+        sale("101", "1");
     }
     {
         // The externals folder is gone: the lock is freed and the program ends, nothing posted.

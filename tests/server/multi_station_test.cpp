@@ -84,9 +84,39 @@ TEST_F(MultiStation, BothSeeTheLockFreeButOnlyOneTakesIt)
     EXPECT_FALSE(two().LockCheck());
     EXPECT_TRUE(two().LockSet());
     EXPECT_FALSE(one().LockSet());
+    EXPECT_FALSE(one().lockFailed());  // a refusal, not a database failure
     ASSERT_TRUE(two().LockReset());
     EXPECT_EQ(scalar(QStringLiteral("SELECT Track FROM Students WHERE ID = -1")), QStringLiteral("0"));
     EXPECT_TRUE(ui().messages.isEmpty());
+}
+
+// A station that dies while it posts (power cut, forced quit) leaves the row held; the server
+// ends its session and with it the session lock, and the next station that checks frees the row.
+TEST_F(MultiStation, ALockLeftByAStationThatDiedIsFreedByTheNextStation)
+{
+    ASSERT_TRUE(two().LockSet());
+    EXPECT_TRUE(one().LockCheck());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Track FROM Students WHERE ID = -1")), QStringLiteral("-1"));
+    second->RBData->close();  // station two is gone, its posting unfinished
+    EXPECT_TRUE(waitUntil([&] { return !one().LockCheck(); }));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Track FROM Students WHERE ID = -1")), QStringLiteral("0"));
+    EXPECT_TRUE(one().LockSet());
+    EXPECT_TRUE(one().LockReset());
+    EXPECT_TRUE(ui().messages.isEmpty());
+}
+
+// "Reset Lock" at another station while the holder still posts frees the row, but the holder's
+// session lock still keeps a second posting out.
+TEST_F(MultiStation, AResetWhileTheHolderLivesLetsNoSecondPostingIn)
+{
+    ASSERT_TRUE(two().LockSet());
+    ASSERT_TRUE(one().LockReset());
+    EXPECT_FALSE(one().LockCheck());
+    EXPECT_FALSE(one().LockSet());
+    EXPECT_FALSE(one().lockFailed());
+    ASSERT_TRUE(two().LockReset());
+    EXPECT_TRUE(one().LockSet());
+    EXPECT_TRUE(one().LockReset());
 }
 
 TEST_F(MultiStation, AtTheSameMomentExactlyOneTakesTheLock)
@@ -99,6 +129,8 @@ TEST_F(MultiStation, AtTheSameMomentExactlyOneTakesTheLock)
             start.arrive_and_wait();  // both stations set the lock together
             results[r] = vrn.LockSet();
             start.arrive_and_wait();  // the round is over
+            if (results[r])
+                vrn.LockReset();      // the winner's posting ends
             start.arrive_and_wait();  // the lock has been freed for the next round
         }
     };
@@ -108,8 +140,8 @@ TEST_F(MultiStation, AtTheSameMomentExactlyOneTakesTheLock)
             start.arrive_and_wait();
             won[1][r] = two().LockSet();
             start.arrive_and_wait();
-            // Between the rounds this thread frees the lock while the other station waits.
-            two().LockReset();
+            if (won[1][r])
+                two().LockReset();
             start.arrive_and_wait();
         }
     });

@@ -1,11 +1,9 @@
-#include "store/vrn.h"
-#include "support/app_fixture.h"
+#include "store/store_fixture.h"
 
 namespace {
 
-class ErrorsAndLockTest : public AppFixture {
+class ErrorsAndLockTest : public StoreFixture {
 protected:
-    void SetUp() override { openNewDataFile(); }
     VRN& vrn() { return *a().RDB; }
 };
 
@@ -41,32 +39,74 @@ TEST_F(ErrorsAndLockTest, ReportsShowTheLastFailureUntilTheNextStatement)
     EXPECT_EQ(ui().messages.size(), shown);
 }
 
-TEST_F(ErrorsAndLockTest, LockIsTestedOnlyOnTheServerAndTakenInOneStep)
+TEST_F(ErrorsAndLockTest, AStationOnItsOwnFileIsNeverRefusedAndFreesALeftLockAtStartUp)
 {
-    // Local mode: never held, no statement needed.
+    if (onServer())
+        GTEST_SKIP() << "a station on its own data file";
+    // A posting that died left the row held.
     exec(QStringLiteral("UPDATE Students SET Track = -1 WHERE ID = -1"));
-    const bool server = a().postgres;
-    a().postgres = false;
     EXPECT_FALSE(vrn().LockCheck());
-
-    a().postgres = true;  // the lock is tested on the shared server
-    EXPECT_TRUE(vrn().LockCheck());
-    EXPECT_FALSE(vrn().LockSet());  // already held: another station's posting
-    ASSERT_TRUE(vrn().LockReset());
-    EXPECT_FALSE(vrn().LockCheck());
-    exec(QStringLiteral("UPDATE Students SET Track = 5 WHERE ID = -1"));
-    EXPECT_FALSE(vrn().LockCheck());
-    exec(QStringLiteral("UPDATE Students SET Track = 0 WHERE ID = -1"));
     EXPECT_TRUE(vrn().LockSet());
-    EXPECT_TRUE(vrn().LockCheck());
     EXPECT_TRUE(vrn().LockReset());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Track FROM Students WHERE ID = -1")), QStringLiteral("0"));
 
-    // A missing lock row reads as free and is never made from the account buffer.
+    exec(QStringLiteral("UPDATE Students SET Track = -1 WHERE ID = -1"));
+    vrn().FreeLeftLock();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Track FROM Students WHERE ID = -1")), QStringLiteral("0"));
+    // Where the row is all there is to ask (no server session), a held row reads as held.
+    a().postgres = true;
+    exec(QStringLiteral("UPDATE Students SET Track = -1 WHERE ID = -1"));
+    EXPECT_TRUE(vrn().LockCheck());
+    vrn().FreeLeftLock();  // never on the shared server
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Track FROM Students WHERE ID = -1")), QStringLiteral("-1"));
+    a().postgres = false;
+    EXPECT_TRUE(ui().messages.isEmpty());
+}
+
+TEST_F(ErrorsAndLockTest, LockSetReportsARefusedStatementInTheDatabasesWords)
+{
+    failOn(QStringLiteral("UPDATE"), QStringLiteral("Students"));
+    EXPECT_FALSE(vrn().LockSet());
+    EXPECT_TRUE(vrn().lockFailed());
+    EXPECT_FALSE(vrn().holdsLock());
+    ASSERT_EQ(ui().messages.size(), 1);
+    EXPECT_TRUE(ui().lastMessage().contains(QStringLiteral("refused"))) << ui().lastMessage().toStdString();
+    stopFailing(QStringLiteral("UPDATE"), QStringLiteral("Students"));
+
+    // Once the statement goes through, the lock is taken; one posting at a time on a station too.
+    EXPECT_TRUE(vrn().LockSet());
+    EXPECT_TRUE(vrn().holdsLock());
+    EXPECT_FALSE(vrn().LockSet());
+    EXPECT_FALSE(vrn().lockFailed());
+    EXPECT_TRUE(vrn().LockReset());
+    EXPECT_FALSE(vrn().holdsLock());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Track FROM Students WHERE ID = -1")), QStringLiteral("0"));
+}
+
+TEST_F(ErrorsAndLockTest, TheLocksReleaseInsideThePostingCommitsOrRollsBackWithIt)
+{
+    ASSERT_TRUE(vrn().LockSet());
+    vrn().SectionBeginPostMeal();
+    ASSERT_TRUE(vrn().LockReset());
+    EXPECT_TRUE(vrn().holdsLock());  // kept until the posting has ended
+    vrn().SectionRollBackPostMeal();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Track FROM Students WHERE ID = -1")), QStringLiteral("-1"));
+
+    vrn().SectionBeginPostMeal();
+    ASSERT_TRUE(vrn().LockReset());
+    vrn().SectionEndPostMeal();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Track FROM Students WHERE ID = -1")), QStringLiteral("0"));
+    vrn().LockRelease();
+    EXPECT_FALSE(vrn().holdsLock());
+}
+
+TEST_F(ErrorsAndLockTest, AMissingLockRowIsNoErrorAndIsNeverMadeFromTheAccountBuffer)
+{
     exec(QStringLiteral("DELETE FROM Students WHERE ID = -1"));
     a().ID = QStringLiteral("77");
     a().Last = QStringLiteral("Buffer");
     EXPECT_FALSE(vrn().LockCheck());
-    EXPECT_FALSE(vrn().LockSet());
+    EXPECT_TRUE(vrn().LockSet());
     EXPECT_TRUE(vrn().LockReset());
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Students")), QStringLiteral("0"));
     EXPECT_EQ(a().ID, QStringLiteral("77"));
@@ -74,7 +114,6 @@ TEST_F(ErrorsAndLockTest, LockIsTestedOnlyOnTheServerAndTakenInOneStep)
     vrn().UpdateTables();
     EXPECT_EQ(scalar(QStringLiteral("SELECT Track FROM Students WHERE ID = -1")), QStringLiteral("0"));
     EXPECT_TRUE(ui().messages.isEmpty());
-    a().postgres = server;
 }
 
 TEST_F(ErrorsAndLockTest, PostingTransactionsHaveOneOwner)

@@ -202,6 +202,26 @@ TEST_F(SettingsTest, OlderClearSecretsLoadAndAreProtectedAtTheNextSave)
     EXPECT_EQ(stored(QStringLiteral("351")), before);
 }
 
+TEST_F(SettingsTest, WithoutAnInstallationKeyTypedSecretsAreKeptOutAndTheUserIsTold)
+{
+    ASSERT_TRUE(vrn().PrefsWrite(sampleRecord()));
+    const QString password = stored(QStringLiteral("351"));
+    const QString code = stored(QStringLiteral("411"));
+    load();
+    // The station file could not be written at start-up: no key was kept.
+    a().station().InstallationKey.clear();
+    PrefsRecord r = sampleRecord();
+    r.Password = QStringLiteral("new-mail-secret");
+    r.EFTrack[1] = QStringLiteral("Blue");
+    ASSERT_TRUE(vrn().PrefsWrite(r));
+    EXPECT_EQ(stored(QStringLiteral("312")), QStringLiteral("Blue"));  // the rest is saved
+    EXPECT_EQ(stored(QStringLiteral("351")), password);
+    EXPECT_EQ(stored(QStringLiteral("411")), code);
+    EXPECT_TRUE(ui().lastMessage().startsWith(QStringLiteral("The e-mail password and the merchant code could not be "
+                                                             "saved: this station has no installation key")))
+        << ui().lastMessage().toStdString();
+}
+
 TEST_F(SettingsTest, AFailedSaveChangesNothingAndIsReportedOnce)
 {
     ASSERT_TRUE(vrn().PrefsWrite(sampleRecord()));

@@ -93,6 +93,20 @@ public:
     virtual bool rollback() = 0;
     virtual bool inTransaction() const = 0;
 
+    // A lock of this connection's session, outside every transaction, that the database server
+    // frees by itself when the session ends (a station that crashed or lost its network holds
+    // nothing). Only the shared server has such locks: a data file serves one station, so there
+    // taking one always succeeds and holds nothing. trySessionLock() does not wait: true when
+    // taken, false when another session holds it (or the statement failed: see error()).
+    virtual bool hasSessionLocks() const { return false; }
+    virtual bool trySessionLock(qint64 key)
+    {
+        Q_UNUSED(key);
+        clearError();
+        return true;
+    }
+    virtual void releaseSessionLock(qint64 key) { Q_UNUSED(key); }
+
     // Error state of the last statement.
     bool error() const { return m_error; }
     qint64 errorCode() const { return m_errorCode; }

@@ -745,3 +745,21 @@ bool PgConnection::inTransaction() const
 }
 
 }  // namespace db
+
+namespace db {
+
+bool PgConnection::trySessionLock(qint64 key)
+{
+    auto rows = select(QStringLiteral("SELECT pg_try_advisory_lock(CAST(? AS bigint)) AS taken"), {key});
+    if (!rows || rows->rowCount() == 0)
+        return false;
+    const QVariant v = rows->value(0);
+    return v.typeId() == QMetaType::Bool ? v.toBool() : (v.toString() == QLatin1String("t") || v.toString() == QLatin1String("true") || v.toLongLong() == 1);
+}
+
+void PgConnection::releaseSessionLock(qint64 key)
+{
+    select(QStringLiteral("SELECT pg_advisory_unlock(CAST(? AS bigint))"), {key});
+}
+
+}  // namespace db

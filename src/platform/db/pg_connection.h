@@ -48,6 +48,10 @@ public:
     bool commit() override;
     bool rollback() override;
     bool inTransaction() const override;
+    // Advisory locks of the server, held by the session.
+    bool hasSessionLocks() const override { return true; }
+    bool trySessionLock(qint64 key) override;
+    void releaseSessionLock(qint64 key) override;
 
     // What a statement of the program's SQL becomes on the server.
     struct Translation {
