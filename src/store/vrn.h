@@ -4,8 +4,10 @@
 #include "store/list_condition.h"
 #include "store/row_sink.h"
 #include "store/row_table.h"
+#include "store/grid_table.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QHash>
 #include <QImage>
 #include <QString>
@@ -443,6 +445,76 @@ public:
     // RW, PW, AW, Free, Reduced, R2, Pay1, Pay2, Pay3, Adult, CG, AG, Milk, Meals, Total, Track,
     // AlaCarte, Adjust), inside the caller's transaction. 1 saved, 0 refused (shown).
     qint64 AddSummaryRecord(const QString& record);
+    // Deletes the Summaries row with that rowid; true when a row was deleted. A refused delete is
+    // shown ("Trouble deleting summary entry."); a rowid that names no row deletes nothing, quietly.
+    bool SummaryDelete(const QString& rowid);
+    // Rewrites the old slash dates (m/d/yy) of the Summaries rows as yyyy-mm-dd.
+    void ChangeSummaryDate();
+
+    // -- Summary listing (vrn_summaries.cpp) --
+    // Appends the summaries of one type ("L", "B", "S", "D", or "A" for all), month ("1".."12" or
+    // "01".."12" as stored; 13 or more for the school year August to July of that year) and track
+    // ("0" the whole-school rows) to the list. A single month gives one row per stored row, its
+    // rowid in the hidden column 20; the school year gives one row per month (and per type when
+    // the type is "A"), dated year-month-00, with no rowid: such a row stands for many rows and
+    // can be neither edited nor deleted. A failed single-month query empties the list.
+    void GetSummary(const QString& type, const QString& month, const QString& year, const QString& track,
+                    RowSink& list);
+
+    // -- Summary figures (vrn_summaries_figures.cpp) --
+    // "*:*F*:*R*:*R2*:*P1*:*P2*:*P3*:*A*:*CG*:*AG" of one type, month and track, each sum cut to
+    // its whole part after every addition; "0" when no row matches.
+    QString GetTrackSummary(const QString& type, const QString& month, const QString& year, const QString& track);
+    // Accounts of one status (letter case counts), in one track or (0) the whole school; the empty
+    // text when the count could not be made (reported).
+    QString GetEnrollment(const QString& status, qint64 track);
+    // Total of the student balances and of the family balances, "$#,###.00" each, joined by ":".
+    QString GetMoneySummary();
+
+    // -- Application records (vrn_applications.cpp) --
+    // The current school year "2024-2025" (July to June) of a date.
+    static QString SchoolYearText(const QDate& date);
+    // The school year of today's date.
+    QString CurrentSchoolYear();
+    // True when found; a miss beeps and leaves the buffer as it was.
+    bool ApplicationGetRecord(const QString& rowid);
+    void ApplicationSaveRecord(const QString& rowid);
+    bool ApplicationAddRecord();
+    bool ApplicationDeleteRecord(const QString& rowid);
+    // The student's entries, oldest first: Date, Status, Method, No., the rowid in hidden column 4.
+    void ApplicationDisplay(const QString& studentID, RowSink& list);
+
+    // -- Application status rules (vrn_applications.cpp) --
+    // Entries of one student are ordered by date, then by rowid (the later entry of one day wins).
+    QString ApplicationStatusUpdate(const QString& studentID);
+    QString ApplicationButtonUpdate(const QString& studentID);
+    bool ApplicationAccountCheck(const QString& studentID, const QString& status);
+    QString ApplicationDateCheck(const QString& studentID);
+    // Candidates of the status reset: rows "", ID, Last, First (the ID is the row's id).
+    void StuffApplicaitonViolation(const QString& statusWord, RowSink& list, const QString& compareDate);
+    // Sets the status and writes the "Change Status" history row, together or not at all; true
+    // when both were written.
+    bool UPdateStatus(const QString& studentID, const QString& status, const QString& name);
+    // "rowid**siblingID": copies the entry to the sibling, whose status then follows its own
+    // latest entry.
+    void ApplicationCheckAddSibs(const QString& copy);
+
+    // -- Application analysis, general information, agency look-ups (vrn_applications_reports.cpp) --
+    // The month grid of one school year: column 0 the name, 1..12 July..June, the student ID in
+    // the hidden column 13. trackIndex 0 is the whole school; otherwise trackText begins with the
+    // track number and "-".
+    void ApplicationAnalyze(GridTable& grid, const QString& schoolYear, int trackIndex, const QString& trackText);
+    QString ApplicationCertChange(const QString& studentID, const QString& bound);
+    qint64 AppEnrolled(const QString& track);
+    qint64 AppOperatingDays(const QString& type, const QString& track, const QString& date);
+    QString AppCategory(const QString& type, const QString& category, const QString& date, const QString& track);
+    // Removes from the table (account ID in column 0) every account without an application of
+    // that method ("Any" for all) in that month ("01".."12", or "Entire Database").
+    void DisplayApplicationCategory(const QString& method, const QString& period, GridTable& table);
+    QHash<QString, QString> LoadTracksDictionary();
+    // "yyyy-mm-dd^code" of the latest application before the date, "None" when none is, the
+    // empty text when the student has no application.
+    QString ApplicationDateQualification(const QString& studentID, const QDate& qualificationDate);
 
     // ===================================================================================
     // Backups, table text backups and upload file (vrn_backup*.cpp)

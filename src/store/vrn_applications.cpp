@@ -1,0 +1,273 @@
+// Free and reduced-price meal application entries, and the rules that tie an account's status to
+// its latest entry.
+#include "store/vrn.h"
+
+#include "app/app.h"
+#include "store/account_support.h"
+#include "ui/code.h"
+
+namespace {
+
+// A student's entries in the order that decides which is the latest: by date, and among entries
+// of one date by the order they were entered.
+const QString kEntryOrder = QStringLiteral(" ORDER BY ApplicationDate, rowid");
+
+std::optional<qint64> rowKey(const QString& rowid)
+{
+    bool ok = false;
+    const qint64 key = rowid.trimmed().toLongLong(&ok);
+    if (!ok || key <= 0)
+        return std::nullopt;
+    return key;
+}
+
+QString lastText(db::RecordSet& rows, const QString& column)
+{
+    return rows.at(rows.rowCount() - 1, column).isNull() ? QString()
+                                                         : db::RecordSet::asText(rows.at(rows.rowCount() - 1, column));
+}
+
+}  // namespace
+
+QString VRN::SchoolYearText(const QDate& date)
+{
+    const int first = date.month() >= 7 ? date.year() : date.year() - 1;
+    return QString::number(first) + QLatin1Char('-') + QString::number(first + 1);
+}
+
+QString VRN::CurrentSchoolYear()
+{
+    return SchoolYearText(app().clock().today());
+}
+
+bool VRN::ApplicationGetRecord(const QString& rowid)
+{
+    App& a = app();
+    const auto key = rowKey(rowid);
+    std::unique_ptr<db::RecordSet> rows;
+    if (key && isOpen())
+        rows = RBData->select(QStringLiteral("SELECT rowid AS RowKey, * FROM Application WHERE rowid = ?"), {*key});
+    const bool found = rows && rows->rowCount() > 0;
+    if (!found) {
+        a.ui().beep();
+    } else {
+        rows->moveFirst();
+        a.ApplicationDate = rows->text(QStringLiteral("ApplicationDate"));
+        a.ApplicationMethod = rows->text(QStringLiteral("ApplicationMethod"));
+        a.ApplicationLink = rows->text(QStringLiteral("ApplicationLink"));
+        a.ApplicationNotes = rows->text(QStringLiteral("ApplicationNotes"));
+        a.ApplicationStatus = rows->text(QStringLiteral("ApplicationStatus"));
+        a.ApplicationNumber = rows->text(QStringLiteral("ApplicationNumber"));
+        a.ApplicationYear = rows->text(QStringLiteral("ApplicationYear"));
+    }
+    CheckError(QStringLiteral("GetApplicationRecord"), 7);
+    return found;
+}
+
+void VRN::ApplicationSaveRecord(const QString& rowid)
+{
+    App& a = app();
+    const auto key = rowKey(rowid);
+    if (!key || !isOpen())
+        return;
+    RBData->execute(QStringLiteral("UPDATE Application SET ApplicationDate = ?, ApplicationMethod = ?, ApplicationLink = ?, "
+                                   "ApplicationNotes = ?, ApplicationStatus = ?, ApplicationNumber = ?, "
+                                   "ApplicationYear = ? WHERE rowid = ?"),
+                    {Code::CleanStr(a.ApplicationDate), Code::CleanStr(a.ApplicationMethod),
+                     Code::CleanStr(a.ApplicationLink), Code::CleanStr(a.ApplicationNotes),
+                     Code::CleanStr(a.ApplicationStatus), Code::CleanStr(a.ApplicationNumber),
+                     Code::CleanStr(a.ApplicationYear), *key});
+    CheckError(QStringLiteral("SaveOpenApplication"), 4);
+}
+
+bool VRN::ApplicationAddRecord()
+{
+    App& a = app();
+    if (!isOpen())
+        return false;
+    CheckError(QStringLiteral("addRecordRdb"), 0);
+    const db::Record record{
+        {QStringLiteral("ApplicationDate"), a.ApplicationDate},   {QStringLiteral("ApplicationMethod"), a.ApplicationMethod},
+        {QStringLiteral("ApplicationLink"), a.ApplicationLink},   {QStringLiteral("ApplicationNotes"), a.ApplicationNotes},
+        {QStringLiteral("ApplicationStatus"), a.ApplicationStatus}, {QStringLiteral("ApplicationNumber"), a.ApplicationNumber},
+        {QStringLiteral("ApplicationYear"), a.ApplicationYear},
+    };
+    if (!RBData->insert(QStringLiteral("Application"), record)) {
+        a.ui().message(RBData->errorMessage());
+        return false;
+    }
+    return true;
+}
+
+bool VRN::ApplicationDeleteRecord(const QString& rowid)
+{
+    const auto key = rowKey(rowid);
+    if (!key || !isOpen())
+        return false;
+    return RBData->execute(QStringLiteral("DELETE FROM Application WHERE rowid = ?"), {*key});
+}
+
+void VRN::ApplicationDisplay(const QString& studentID, RowSink& list)
+{
+    list.clear();
+    if (!isOpen())
+        return;
+    CheckError(QStringLiteral("Display Applications"), 1);
+    auto rows = RBData->select(QStringLiteral("SELECT rowid AS RowKey, ApplicationDate, ApplicationStatus, ApplicationMethod, "
+                                              "ApplicationNumber FROM Application WHERE ApplicationLink = ?") +
+                                   kEntryOrder,
+                               {studentID});
+    if (!rows) {
+        app().ui().beep();
+        return;
+    }
+    list.beginFill();
+    for (rows->moveFirst(); !rows->eof(); rows->moveNext())
+        list.addRow({rows->text(QStringLiteral("ApplicationDate")), rows->text(QStringLiteral("ApplicationStatus")),
+                     rows->text(QStringLiteral("ApplicationMethod")), rows->text(QStringLiteral("ApplicationNumber")),
+                     rows->text(QStringLiteral("RowKey"))});
+    list.endFill();
+    if (list.rowCount() > 0)
+        list.selectRow(0);
+}
+
+QString VRN::ApplicationStatusUpdate(const QString& studentID)
+{
+    if (!isOpen())
+        return QStringLiteral("X");
+    auto rows = RBData->select(
+        QStringLiteral("SELECT rowid AS RowKey, ApplicationStatus FROM Application WHERE ApplicationLink = ?") + kEntryOrder,
+        {studentID});
+    if (!rows || rows->rowCount() == 0)
+        return QStringLiteral("X");
+    const QString status = lastText(*rows, QStringLiteral("ApplicationStatus"));
+    if (const auto id = AccountSupport::accountNumber(studentID)) {
+        if (!RBData->execute(QStringLiteral("UPDATE Students SET Status = ? WHERE ID = ?"), {status, *id}))
+            app().ui().message(RBData->errorMessage());
+    }
+    return status;
+}
+
+QString VRN::ApplicationButtonUpdate(const QString& studentID)
+{
+    if (!isOpen())
+        return QStringLiteral("Application Info");
+    auto rows = RBData->select(
+        QStringLiteral("SELECT rowid AS RowKey, ApplicationDate FROM Application WHERE ApplicationLink = ?") + kEntryOrder,
+        {studentID});
+    if (!rows) {
+        app().ui().message(RBData->errorMessage());
+        return QStringLiteral("Application Info");
+    }
+    if (rows->rowCount() == 0)
+        return QStringLiteral("Application Info");
+    return lastText(*rows, QStringLiteral("ApplicationDate"));
+}
+
+bool VRN::ApplicationAccountCheck(const QString& studentID, const QString& status)
+{
+    if (!isOpen())
+        return false;
+    auto rows = RBData->select(QStringLiteral("SELECT rowid AS RowKey, ApplicationStatus FROM Application "
+                                              "WHERE ApplicationYear = ? AND ApplicationLink = ?") +
+                                   kEntryOrder,
+                               {CurrentSchoolYear(), studentID});
+    if (!rows || rows->rowCount() == 0)
+        return false;
+    return status.compare(lastText(*rows, QStringLiteral("ApplicationStatus")), Qt::CaseInsensitive) == 0;
+}
+
+QString VRN::ApplicationDateCheck(const QString& studentID)
+{
+    if (!isOpen())
+        return {};
+    auto rows = RBData->select(QStringLiteral("SELECT rowid AS RowKey, ApplicationDate FROM Application "
+                                              "WHERE ApplicationYear = ? AND ApplicationLink = ?") +
+                                   kEntryOrder,
+                               {CurrentSchoolYear(), studentID});
+    if (!rows || rows->rowCount() == 0)
+        return {};
+    return lastText(*rows, QStringLiteral("ApplicationDate"));
+}
+
+void VRN::StuffApplicaitonViolation(const QString& statusWord, RowSink& list, const QString& compareDate)
+{
+    if (!isOpen())
+        return;
+    QString code;
+    if (statusWord == QLatin1String("Free"))
+        code = QStringLiteral("F");
+    else if (statusWord == QLatin1String("Reduced"))
+        code = QStringLiteral("R");
+    else if (statusWord == QLatin1String("Reduced 2"))
+        code = QStringLiteral("R2");
+    auto rows = RBData->select(QStringLiteral("SELECT ID, Last, First FROM Students WHERE Status = ? ORDER BY Last, ID"),
+                               {code});
+    if (!rows) {
+        CheckError(QStringLiteral("StuffApplicationViolation"), 1);
+        return;
+    }
+    list.beginFill();
+    list.clear();
+    for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
+        const QString id = rows->text(QStringLiteral("ID"));
+        if (ApplicationDateCheck(id) < compareDate)
+            list.addRow({QString(), id, rows->text(QStringLiteral("Last")), rows->text(QStringLiteral("First"))});
+    }
+    list.endFill();
+    CheckError(QStringLiteral("StuffApplicationViolation"), 1);
+    list.sortByColumn(1);
+}
+
+bool VRN::UPdateStatus(const QString& studentID, const QString& status, const QString& name)
+{
+    const auto id = AccountSupport::accountNumber(studentID);
+    if (!id || !isOpen())
+        return false;
+    // The status and its history row stand or fall together: a status changed without its row,
+    // or a row for a change that never happened, would both mislead the office.
+    AccountSupport::AtomicChange change(*this, QStringLiteral("UPdateStatus"));
+    if (!change.execute(1, QStringLiteral("UPDATE Students SET Status = ? WHERE ID = ?"), {status, *id}))
+        return false;
+    if (RBData->changes() == 0) {
+        change.abandon();
+        return false;
+    }
+    AddHistoryRecord(studentID, name, QStringLiteral("Change Status"), status, QString(),
+                     app().clock().today().toString(QStringLiteral("yyyy-MM-dd")), QString(), QString(), 0, QString());
+    if (RBData->error())
+        change.abandon();
+    return change.commit();
+}
+
+void VRN::ApplicationCheckAddSibs(const QString& copy)
+{
+    App& a = app();
+    if (!isOpen())
+        return;
+    const qsizetype at = copy.indexOf(QStringLiteral("**"));
+    const QString rowid = at < 0 ? copy : copy.left(at);
+    const QString sibling = at < 0 ? QString() : copy.mid(at + 2);
+    // A missed load would leave another entry in the buffer: copy nothing then.
+    if (!AccountSupport::accountNumber(sibling) || !ApplicationGetRecord(rowid)) {
+        a.ui().message(QStringLiteral("Sibling not updated"));
+        return;
+    }
+    a.ApplicationLink = sibling;
+    auto same = RBData->select(QStringLiteral("SELECT rowid AS RowKey FROM Application WHERE ApplicationLink = ? AND "
+                                              "COALESCE(ApplicationDate, '') = ? AND COALESCE(ApplicationMethod, '') = ? AND "
+                                              "COALESCE(ApplicationStatus, '') = ? AND COALESCE(ApplicationNumber, '') = ?"),
+                               {a.ApplicationLink, a.ApplicationDate, a.ApplicationMethod, a.ApplicationStatus,
+                                a.ApplicationNumber});
+    if (same && same->rowCount() > 0) {
+        a.ui().message(QStringLiteral("already exists"));
+        return;
+    }
+    if (!ApplicationAddRecord()) {
+        a.ui().message(QStringLiteral("Sibling not updated"));
+        return;
+    }
+    // The sibling may have a later entry of its own: its status follows its latest entry, which
+    // is the copied one only when nothing later exists.
+    ApplicationStatusUpdate(sibling);
+}
