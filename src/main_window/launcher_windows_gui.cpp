@@ -5,6 +5,7 @@
 #include "reports/deposit_window.h"
 #include "reports/last_report_window.h"
 #include "reports/meal_report_window.h"
+#include "summaries/summaries_window.h"
 #include "till/lunch_window.h"
 
 WindowDirectory::WindowDirectory()
@@ -15,6 +16,7 @@ WindowDirectory::WindowDirectory()
           {QStringLiteral("MealReport"), entry<MealReport>()},
           {QStringLiteral("LastReport"), entry<LastReport>()},
           {QStringLiteral("Lunch"), entry<Lunch>()},
+          {QStringLiteral("SummariesWnd"), entry<SummariesWnd>()},
       }
 {
 }

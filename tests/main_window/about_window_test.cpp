@@ -233,7 +233,8 @@ TEST_F(AboutTest, ButtonsWorkOnlyOnceTheirWindowsExist)
                            QStringLiteral("LunchBtn"),        QStringLiteral("LunchRptBtn"),
                            QStringLiteral("DepositBtn"),      QStringLiteral("DepositRptBtn"),
                            QStringLiteral("SnackBtn"),        QStringLiteral("SnackRptBtn"),
-                           QStringLiteral("QEVBtn"),          QStringLiteral("LastReportMgrBtn")};
+                           QStringLiteral("QEVBtn"),          QStringLiteral("LastReportMgrBtn"),
+                           QStringLiteral("SummariesBtn")};
     for (QPushButton* b : w.launcherButtons())
         EXPECT_EQ(b->isEnabled(), held.contains(b->objectName())) << b->objectName().toStdString();
     EXPECT_TRUE(w.PictureButton1->isEnabled());

@@ -1,0 +1,221 @@
+#include "summaries/summary_display.h"
+
+#include "app/app.h"
+#include "store/account_support.h"
+#include "store/posting_money.h"
+#include "store/vrn.h"
+
+#include <QDate>
+#include <cmath>
+
+namespace SummaryDisplay {
+
+QStringList typeRows()
+{
+    return {QStringLiteral("Lunch"), QStringLiteral("Breakfast"), QStringLiteral("Snack"), QStringLiteral("Deposit"),
+            QStringLiteral("All")};
+}
+
+QStringList monthRows()
+{
+    return {QStringLiteral("August"),  QStringLiteral("September"), QStringLiteral("October"), QStringLiteral("November"),
+            QStringLiteral("December"), QStringLiteral("January"),  QStringLiteral("February"), QStringLiteral("March"),
+            QStringLiteral("April"),   QStringLiteral("May"),       QStringLiteral("June"),    QStringLiteral("July"),
+            QStringLiteral("Entire School Year")};
+}
+
+QStringList yearRows(int year)
+{
+    QStringList rows;
+    for (int y = year - 3; y <= year + 1; ++y)
+        rows << QString::number(y);
+    return rows;
+}
+
+QStringList trackRows(const QVector<qint64>& trackNo, const QVector<QString>& tracks)
+{
+    QStringList rows{QStringLiteral("All Entries")};
+    for (int n = 1; n <= 6; ++n)
+        if (trackNo.value(n) == 1)
+            rows << QString::number(n) + QStringLiteral(" - ") + tracks.value(n);
+    return rows;
+}
+
+int trackValue(const QString& row)
+{
+    const QChar first = row.isEmpty() ? QChar() : row.at(0);
+    return first >= QLatin1Char('1') && first <= QLatin1Char('6') ? first.digitValue() : 0;
+}
+
+int monthRowOf(int month)
+{
+    return (month + 4) % 12;
+}
+
+Selection select(const QString& typeText, const QString& monthText, const QString& yearText, const QString& trackText)
+{
+    Selection s;
+    s.typeText = typeText;
+    s.monthText = monthText;
+    s.yearText = yearText;
+    s.trackText = trackText;
+    s.track = QString::number(trackValue(trackText));
+    static const QStringList letters = {QStringLiteral("L"), QStringLiteral("B"), QStringLiteral("S"),
+                                        QStringLiteral("D"), QStringLiteral("A")};
+    static const QStringList names = {QStringLiteral("Lunch Summary Report"), QStringLiteral("Breakfast Summary Report"),
+                                      QStringLiteral("Snack Summary Report"), QStringLiteral("Deposit Summary Report"),
+                                      QStringLiteral("Money Summary Report")};
+    for (int k = 0; k < typeRows().size(); ++k) {
+        if (typeText.compare(typeRows().at(k), Qt::CaseInsensitive) == 0) {
+            s.type = letters.at(k);
+            s.reportName = names.at(k);
+        }
+    }
+    const int row = monthRows().indexOf(monthText);
+    s.month = row == 12 ? QStringLiteral("13") : row >= 0 ? QString::number(row < 5 ? row + 8 : row - 4) : QString();
+    s.year = yearText;
+    return s;
+}
+
+QVector<QStringList> load(VRN& vrn, const Selection& s)
+{
+    VectorRowSink sink;
+    vrn.GetSummary(s.type, s.month, s.year, s.track, sink);
+    const int month = s.month.toInt();
+    if (sink.rows.isEmpty() && month >= 1 && month <= 9)
+        vrn.GetSummary(s.type, QLatin1Char('0') + s.month, s.year, s.track, sink);
+    QVector<QStringList> rows = sink.rows;
+    for (QStringList& row : rows) {
+        while (row.size() < 21)
+            row << QString();
+        if (s.type != QLatin1String("D"))
+            for (int c = 1; c <= 18; ++c)
+                if (row[c].isEmpty())
+                    row[c] = QStringLiteral("0");
+        // Meal lists show the day alone, even where a time of day was stored with it.
+        if (s.type != QLatin1String("D") && s.type != QLatin1String("A"))
+            row[1] = row[1].section(QLatin1Char(' '), 0, 0);
+    }
+    return rows;
+}
+
+QString plainNumber(double value)
+{
+    if (std::floor(value) == value && std::fabs(value) < 1e15)
+        return QString::number(static_cast<qint64>(value));
+    QString text = QString::number(value, 'f', 6);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
+}
+
+std::optional<QStringList> totals(const QVector<QStringList>& rows, const QString& type)
+{
+    if (type == QLatin1String("A"))
+        return std::nullopt;
+    QStringList out;
+    if (type == QLatin1String("D")) {
+        qint64 sums[13] = {};
+        for (const QStringList& row : rows)
+            for (int c = 6; c <= 18; ++c)
+                sums[c - 6] += CentsValue(row.value(c));
+        for (int c = 2; c <= 5; ++c)
+            out << QString();
+        for (qint64 s : sums)
+            out << PostingMoney::text(s);
+        return out;
+    }
+    double sums[16] = {};
+    qint64 alaCarte = 0;
+    for (const QStringList& row : rows) {
+        for (int c = 2; c <= 17; ++c)
+            sums[c - 2] += NumericValue(row.value(c));
+        alaCarte += CentsValue(row.value(18));
+    }
+    if (rows.isEmpty()) {
+        for (int c = 2; c <= 18; ++c)
+            out << QString();
+        return out;
+    }
+    for (double s : sums)
+        out << plainNumber(s);
+    out << PostingMoney::text(alaCarte);
+    return out;
+}
+
+QString controlAlaCarte(const QStringList& row)
+{
+    double sum = NumericValue(row.value(18));
+    for (int j = 6; j <= 16; ++j)
+        sum += NumericValue(row.value(j));
+    return plainNumber(sum);
+}
+
+}  // namespace SummaryDisplay
+
+namespace SummaryAdjust {
+
+std::pair<QString, QString> Calculate(const QStringList& fields)
+{
+    double meals = 0;
+    for (int k = 3; k <= 15; ++k)
+        meals = std::trunc(meals + NumericValue(fields.value(k)));
+    const QString mealsText = QString::number(static_cast<qint64>(meals));
+    return {mealsText, SummaryDisplay::plainNumber(NumericValue(fields.value(16)) + meals)};
+}
+
+QString check(const QStringList& fields)
+{
+    if (fields.value(21).size() < 6)
+        return QStringLiteral("You must enter an explaination for this adjustment.");
+    if (fields.value(1).isEmpty())
+        return QStringLiteral("You must enter a type for this adjustment. Choose an option from the type selector "
+                              "provided.");
+    // A day that no calendar has (April 31, a missing month) would be filed under no month.
+    if (!QDate::fromString(fields.value(2), QStringLiteral("yyyy-MM-dd")).isValid())
+        return QStringLiteral("You must enter a proper date using the selectors provided.");
+    if (fields.value(19).isEmpty())
+        return QStringLiteral("You must enter a Track option from the selector provided.");
+    for (int k = 1; k <= 21; ++k)
+        if (fields.value(k).contains(QLatin1Char('*')))
+            return QStringLiteral("The character \"*\" cannot be used in a summary entry.");
+    return {};
+}
+
+QString record(const QStringList& fields)
+{
+    QStringList parts;
+    for (int k = 1; k <= 21; ++k)
+        parts << fields.value(k);
+    return parts.join(QLatin1Char('*'));
+}
+
+bool save(VRN& vrn, const QString& record, const QString& rowid)
+{
+    AccountSupport::AtomicChange change(vrn, QStringLiteral("AddSummaryRecord"));
+    if (!change.ok())
+        return false;
+    bool isNumber = false;
+    const qint64 key = rowid.trimmed().toLongLong(&isNumber);
+    if (isNumber && key > 0 && !vrn.SummaryDelete(rowid) && vrn.RBData->error())
+        change.abandon();
+    if (change.ok() && vrn.AddSummaryRecord(record) != 1)
+        change.abandon();
+    return change.commit();
+}
+
+QString CalcDate(const QString& year, int monthRow, const QString& day)
+{
+    static const char* const months[] = {"08", "09", "10", "11", "12", "01", "02", "03", "04", "05", "06", "07"};
+    const QString month = monthRow >= 0 && monthRow < 12 ? QLatin1String(months[monthRow]) : QString();
+    return year + QLatin1Char('-') + month + QLatin1Char('-') + day;
+}
+
+int ExtractDay(const QString& date)
+{
+    return static_cast<int>(NumericValue(date.section(QLatin1Char('-'), 2, 2)));
+}
+
+}  // namespace SummaryAdjust

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <optional>
+
+class VRN;
+
+// What the summaries window shows for its four selectors, apart from the widgets.
+namespace SummaryDisplay {
+
+// The request that the selectors' texts stand for.
+struct Selection {
+    QString type;        // "L", "B", "S", "D", "A"
+    QString month;       // "1".."12", "13" for the school year
+    QString year;        // four digits
+    QString track;       // "0" for all entries, else "1".."6"
+    QString reportName;  // the printed summary's title
+    // The selectors' texts as shown, for the printouts.
+    QString typeText, monthText, yearText, trackText;
+};
+
+// Type rows, month rows (school-year order) as the selectors list them.
+QStringList typeRows();
+QStringList monthRows();
+// The five years from three before the given year to one after it.
+QStringList yearRows(int year);
+// "All Entries", then "n - name" for each track in use.
+QStringList trackRows(const QVector<qint64>& trackNo, const QVector<QString>& tracks);
+// The track value of a track row: 0 for "All Entries", else the number the row begins with.
+int trackValue(const QString& row);
+// The month row of a calendar month (August 0 .. July 11).
+int monthRowOf(int month);
+
+Selection select(const QString& typeText, const QString& monthText, const QString& yearText, const QString& trackText);
+
+// Lists the summaries of the selection into rows (21 cells: the 20 shown and the row id), asking
+// the store a second time with a two-digit month when the first request found nothing.
+QVector<QStringList> load(VRN& vrn, const Selection& s);
+
+// The totals under the list, Result2 to Result18, for the listed rows; none for type "A", whose
+// totals would add money to meal counts.
+std::optional<QStringList> totals(const QVector<QStringList>& rows, const QString& type);
+
+// Cell 18 of the Control-key view: the a la carte amount plus the row's counts 6 to 16.
+QString controlAlaCarte(const QStringList& row);
+
+// A number the way the totals show it: whole numbers without a point.
+QString plainNumber(double value);
+
+}  // namespace SummaryDisplay
+
+// The adjustment window's logic.
+namespace SummaryAdjust {
+
+// Meals (fields 3..15, each addition cut to a whole number) and Total (Milk + Meals) of the 21
+// record fields (index 0 unused).
+std::pair<QString, QString> Calculate(const QStringList& fields);
+// The first reason a record cannot be saved, or the empty text.
+QString check(const QStringList& fields);
+// The 21 fields joined by "*".
+QString record(const QStringList& fields);
+// Stores the record, replacing the row with that id (when it is a number above 0) in the same
+// transaction: either the new record stands and the old is gone, or nothing changed. True when
+// stored.
+bool save(VRN& vrn, const QString& record, const QString& rowid);
+// year-mm-dd from the year text, the month row (August 0 .. July 11; other rows give an empty
+// month) and the day text.
+QString CalcDate(const QString& year, int monthRow, const QString& day);
+// The day of a list date yyyy-mm-dd..., 0 when it has none.
+int ExtractDay(const QString& date);
+
+}  // namespace SummaryAdjust

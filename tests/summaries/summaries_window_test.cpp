@@ -1,0 +1,236 @@
+// The summaries window and the adjustment window driven offscreen on a real data file.
+#include "main_window/launcher_windows_gui.h"
+#include "store/store_fixture.h"
+#include "summaries/summaries_window.h"
+#include "summaries/summary_adjust_window.h"
+#include "summaries/summary_display.h"
+#include "ui/sortable_listbox_widget.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+}
+
+class SummariesWindowTest : public StoreFixture {
+protected:
+    void SetUp() override
+    {
+        StoreFixture::SetUp();
+        clock().set(QDateTime(QDate(2026, 9, 20), QTime(10, 0)));
+    }
+    void TearDown() override
+    {
+        QList<QPointer<QWidget>> windows;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            windows.append(w);
+        for (const QPointer<QWidget>& w : windows)
+            if (w && w->testAttribute(Qt::WA_DeleteOnClose))
+                delete w.data();
+        settle();
+    }
+    void add(const QString& record) { ASSERT_EQ(rdb().AddSummaryRecord(record), 1); }
+    SummariesWnd& open()
+    {
+        WindowDirectory().show(QStringLiteral("SummariesWnd"));
+        settle();
+        return SummariesWnd::instance();
+    }
+    static void choose(QComboBox* box, const QString& text)
+    {
+        const int row = box->findText(text);
+        ASSERT_GE(row, 0) << text.toStdString();
+        box->setCurrentIndex(row);
+    }
+    static QString result(SummariesWnd& w, int column) { return w.Result[column]->text(); }
+    static void typeInto(QLineEdit* field, const QString& text)
+    {
+        field->setText(text);
+        QKeyEvent up(QEvent::KeyRelease, Qt::Key_0, Qt::NoModifier, QStringLiteral("0"));
+        QApplication::sendEvent(field, &up);
+    }
+};
+
+TEST_F(SummariesWindowTest, OpensFromTheLauncherWithItsPresetsAndCounts)
+{
+    addStudent(1, QStringLiteral("A"), QStringLiteral("a"), {{QStringLiteral("Status"), QStringLiteral("F")}});
+    addStudent(2, QStringLiteral("B"), QStringLiteral("b"), {{QStringLiteral("Status"), QStringLiteral("R2")}});
+    SummariesWnd& w = open();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.Month->currentText(), QStringLiteral("September"));
+    EXPECT_EQ(w.Year->currentText(), QStringLiteral("2026"));
+    EXPECT_EQ(w.Year->count(), 5);
+    EXPECT_EQ(w.EnrolledFree->text(), QStringLiteral("F-1"));
+    EXPECT_EQ(w.EnrolledReduced->text(), QStringLiteral("R-0"));
+    EXPECT_EQ(w.EnrolledR2->text(), QStringLiteral("R2-1"));
+    EXPECT_TRUE(w.PrintSummary->isVisibleTo(&w));
+    EXPECT_FALSE(w.MoneySummary->isVisibleTo(&w));
+    EXPECT_FALSE(w.BevelButton2->isVisibleTo(&w));
+    EXPECT_EQ(result(w, 6), QStringLiteral("Free"));
+}
+
+TEST_F(SummariesWindowTest, ListsAMonthStoredWithTwoDigitsAndTotalsByType)
+{
+    add(QStringLiteral("L*2026-09-02 11:00*1*0*0*0*12*3*0*4*0*0*0*0*0**20*21*0*1.25*"));
+    add(QStringLiteral("L*2026-09-03*0*0*0*0*30*1*0*4*0*0*0*0*0*2*35*37*0*0.50*"));
+    add(QStringLiteral("D*2026-09-03 14:05* * * * *12.5**0*30*0*0*0*0*0*0*0*42.5*0*0*"));
+    SummariesWnd& w = open();
+    w.Search_Action();
+    ASSERT_EQ(w.SumList->ListCount(), 2);
+    EXPECT_EQ(w.SumList->Cell(0, 1), QStringLiteral("2026-09-02"));  // the time of day cut off
+    EXPECT_EQ(w.SumList->Cell(0, 15), QStringLiteral("0"));          // an empty count shows 0
+    EXPECT_EQ(result(w, 6), QStringLiteral("42"));
+    EXPECT_EQ(result(w, 15), QStringLiteral("2"));
+    EXPECT_EQ(result(w, 18), QStringLiteral("1.75"));
+    EXPECT_EQ(w.ReportName, QStringLiteral("Lunch Summary Report"));
+    EXPECT_TRUE(w.BevelButton2->isVisibleTo(&w));
+
+    choose(w.Type, QStringLiteral("Deposit"));
+    w.Search_Action();
+    ASSERT_EQ(w.SumList->ListCount(), 1);
+    EXPECT_EQ(w.SumList->Cell(0, 1), QStringLiteral("2026-09-03 14:05"));
+    EXPECT_EQ(result(w, 6), QStringLiteral("12.50"));
+    EXPECT_EQ(result(w, 7), QStringLiteral(".00"));
+    EXPECT_EQ(result(w, 17), QStringLiteral("42.50"));
+    EXPECT_EQ(result(w, 2), QString());
+
+    // "All" keeps the totals it had and swaps the print buttons.
+    choose(w.Type, QStringLiteral("All"));
+    w.Search_Action();
+    EXPECT_EQ(w.SumList->ListCount(), 3);
+    EXPECT_EQ(result(w, 6), QStringLiteral("12.50"));
+    EXPECT_FALSE(w.PrintSummary->isVisibleTo(&w));
+    EXPECT_TRUE(w.MoneySummary->isVisibleTo(&w));
+    EXPECT_EQ(w.ReportName, QStringLiteral("Money Summary Report"));
+
+    // Nothing in October: an empty list, empty totals.
+    choose(w.Type, QStringLiteral("Lunch"));
+    choose(w.Month, QStringLiteral("October"));
+    w.Search_Action();
+    EXPECT_EQ(w.SumList->ListCount(), 0);
+    EXPECT_EQ(result(w, 6), QString());
+}
+
+TEST_F(SummariesWindowTest, AdjustmentChecksComeInOrderAndNeedARealDate)
+{
+    SummariesWnd& w = open();
+    w.BevelButton2_Action();
+    SummaryAdjustWnd& adjust = SummaryAdjustWnd::instance();
+    EXPECT_EQ(adjust.AdjField(1)->text(), QStringLiteral("L"));
+    EXPECT_EQ(adjust.AdjField(2)->text(), QStringLiteral("2026-09-20"));  // today's day on an empty list
+    EXPECT_EQ(adjust.AdjField(19)->text(), QStringLiteral("0"));
+
+    struct Case {
+        const char* reason;
+        int type;   // type row
+        int day;    // day row
+        int month;  // month row
+        const char* message;
+    };
+    const Case cases[] = {
+        {"short", 0, 20, 1, "You must enter an explaination for this adjustment."},
+        {"      ", 4, 20, 1, "You must enter a type for this adjustment."},
+        {"Recount", 0, 0, 1, "You must enter a proper date using the selectors provided."},
+        {"Recount", 0, 30, 6, "You must enter a proper date using the selectors provided."},  // February 30
+        {"Recount", 0, 31, 8, "You must enter a proper date using the selectors provided."},  // April 31
+    };
+    for (const Case& c : cases) {
+        ui().messages.clear();
+        adjust.AdjField(21)->setText(QLatin1String(c.reason));
+        adjust.Type->setCurrentIndex(c.type);
+        adjust.Month->setCurrentIndex(c.month);
+        adjust.Day->setCurrentIndex(c.day);
+        adjust.BtnSave_Action();
+        ASSERT_EQ(ui().messages.size(), 1) << c.reason;
+        EXPECT_TRUE(ui().messages.first().startsWith(QLatin1String(c.message))) << ui().messages.first().toStdString();
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Summaries")), 0);
+    EXPECT_TRUE(SummaryAdjustWnd::exists());
+}
+
+TEST_F(SummariesWindowTest, MealsAndTotalFollowEachKey)
+{
+    SummariesWnd& w = open();
+    w.BevelButton2_Action();
+    SummaryAdjustWnd& adjust = SummaryAdjustWnd::instance();
+    typeInto(adjust.AdjField(3), QStringLiteral("1.5"));
+    typeInto(adjust.AdjField(7), QStringLiteral("2.7"));
+    typeInto(adjust.AdjField(8), QStringLiteral("12 trays"));
+    typeInto(adjust.AdjField(16), QStringLiteral("2.5"));
+    EXPECT_EQ(adjust.AdjField(17)->text(), QStringLiteral("15"));
+    EXPECT_EQ(adjust.AdjField(18)->text(), QStringLiteral("17.5"));
+    typeInto(adjust.AdjField(17), QStringLiteral("99"));  // typed over: recomputed at once
+    EXPECT_EQ(adjust.AdjField(17)->text(), QStringLiteral("15"));
+}
+
+TEST_F(SummariesWindowTest, EditingAnAdjustmentReplacesItOnlyWhenTheNewRecordIsStored)
+{
+    add(QStringLiteral("L*2026-09-07*0*0*0*0*5*0*0*0*0*0*0*0*0*0*5*5*0*2.00*Counted late"));
+    SummariesWnd& w = open();
+    choose(w.Month, QStringLiteral("September"));
+    w.Search_Action();
+    ASSERT_EQ(w.SumList->ListCount(), 1);
+    EXPECT_EQ(w.SumList->topLevelItem(0)->foreground(3).color(), QColor(255, 0, 0));
+
+    // With the Control key the list shows the a la carte cell changed; the hand-over takes the
+    // stored values.
+    ui().control = true;
+    w.Search_Action();
+    ui().control = false;
+    EXPECT_EQ(w.SumList->Cell(0, 18), QStringLiteral("12"));
+    w.SumList->SetListIndex(0);
+    ui().shift = true;
+    w.SumList_DoubleClick();
+    ui().shift = false;
+    ASSERT_TRUE(SummaryAdjustWnd::exists());
+    SummaryAdjustWnd& adjust = SummaryAdjustWnd::instance();
+    EXPECT_EQ(adjust.AdjField(20)->text(), QStringLiteral("2.00"));
+    EXPECT_EQ(adjust.AdjField(7)->text(), QStringLiteral("5"));
+    EXPECT_EQ(adjust.AdjField(2)->text(), QStringLiteral("2026-09-07"));
+    EXPECT_FALSE(adjust.rowID->text().isEmpty());
+
+    // The new record is refused: the old one stays, the window stays open.
+    adjust.AdjField(7)->setText(QStringLiteral("6"));
+    failOn(QStringLiteral("INSERT"), QStringLiteral("Summaries"));
+    ui().messages.clear();
+    adjust.BtnSave_Action();
+    stopFailing(QStringLiteral("INSERT"), QStringLiteral("Summaries"));
+    EXPECT_TRUE(ui().shown(QStringLiteral("Summary was not added")));
+    EXPECT_TRUE(SummaryAdjustWnd::exists());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Free FROM Summaries")), QStringLiteral("5"));
+
+    adjust.BtnSave_Action();
+    settle();
+    EXPECT_FALSE(SummaryAdjustWnd::exists());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Summaries")), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Free FROM Summaries")), QStringLiteral("6"));
+    ASSERT_EQ(w.SumList->ListCount(), 1);
+    EXPECT_EQ(w.SumList->Cell(0, 6), QStringLiteral("6"));
+
+    // A plain double-click shows the reason.
+    w.SumList->SetListIndex(0);
+    w.SumList_DoubleClick();
+    EXPECT_TRUE(ui().shown(QStringLiteral("This was an adjustment entry.\r\rCounted late")));
+}
+
+TEST(SummaryAdjust, DatesAndDays)
+{
+    EXPECT_EQ(SummaryAdjust::CalcDate(QStringLiteral("2025"), 5, QStringLiteral("15")), QStringLiteral("2025-01-15"));
+    EXPECT_EQ(SummaryAdjust::CalcDate(QStringLiteral("2024"), 4, QStringLiteral("31")), QStringLiteral("2024-12-31"));
+    EXPECT_EQ(SummaryAdjust::CalcDate(QStringLiteral("2024"), 12, QStringLiteral("31")), QStringLiteral("2024--31"));
+    EXPECT_EQ(SummaryAdjust::ExtractDay(QStringLiteral("2024-03-07")), 7);
+    EXPECT_EQ(SummaryAdjust::ExtractDay(QStringLiteral("2024-03-00")), 0);
+    EXPECT_EQ(SummaryAdjust::ExtractDay(QStringLiteral("2024")), 0);
+}
+
+}  // namespace
