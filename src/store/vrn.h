@@ -369,8 +369,9 @@ public:
     qint64 MealsInWaitingCents(const QString& accountID);
     qint64 MealsInWaitingFamilyCents(const QString& members);
     // Loads an account for the till and raises today's count of the till's meal kind.
-    // -1 no such account or closed, 0 no meal kind, else today's count.
-    qint64 GetSingleLunch(const QString& id);
+    // -1 no such account or closed, 0 no meal kind, else today's count. A closed account sets
+    // *closed; the caller says so in its own window (a box would take the next scan's keys).
+    qint64 GetSingleLunch(const QString& id, bool* closed = nullptr);
     void SavePostLunch(const QString& id);
 
     // -- History rows (vrn_history.cpp) --
