@@ -188,7 +188,12 @@ public:
     int rowCount() const override { return m_list->ListCount(); }
     void beginFill() override { m_list->setUpdatesEnabled(false); }
     void endFill() override { m_list->setUpdatesEnabled(true); }
-    void sortByColumn(int column) override { m_list->Sort(column, SortableListbox::Text, false); }
+    void sortByColumn(int column) override
+    {
+        // A list of no rows has nothing to sort (the list's sort would complain about it).
+        if (m_list->ListCount() > 1)
+            m_list->Sort(column, SortableListbox::Text, false);
+    }
 
 private:
     SortableListbox* m_list;

@@ -15,7 +15,6 @@ TEST_F(AccountList, NameSearchNarrowsWithEveryKeyAndBackspaceListsAll)
     addStudent(103, "Small", "Cy");
     addStudent(104, "O'Neil", "Di");
     addStudent(105, "Adams", "Sam");
-    addStudent(-1, "Lock", "Row");
     Data& w = open();
     w.FindName_KeyDown("S");
     EXPECT_EQ(w.View->text(), "3 Records Showing");
@@ -44,7 +43,7 @@ TEST_F(AccountList, NameSearchNarrowsWithEveryKeyAndBackspaceListsAll)
     w.FindName_KeyDown("x");
     EXPECT_EQ(w.ListAccounts->ListCount(), 0);
     EXPECT_EQ(w.View->text(), "0 Records Showing");
-    EXPECT_TRUE(ui().messages.isEmpty());
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join(" / ").toStdString();
 }
 
 TEST_F(AccountList, ClassGradeTrackAndStatusMenusFilterTheList)
@@ -109,7 +108,8 @@ TEST_F(AccountList, StatusFilterMarksDisagreeingApplicationsAroundTheYearsTurn)
     Data& w = open();
     w.ShowStatus_Action(0);
     EXPECT_EQ(marked(w), (QStringList{"102", "103"}));
-    EXPECT_EQ(w.ListAccounts->topLevelItem(0)->foreground(0).color(), QColor(153, 0, 0)) << "None is first";
+    EXPECT_EQ(w.ListAccounts->Cell(1, 0), "103");
+    EXPECT_EQ(w.ListAccounts->topLevelItem(1)->foreground(0).color(), QColor(153, 0, 0));
     // Sorting keeps each mark with its row.
     w.ListAccounts->Sort(0, SortableListbox::Number, false);
     EXPECT_EQ(marked(w), (QStringList{"102", "103"}));

@@ -11,7 +11,7 @@ using DataWindow = DataWindowFixture;
 
 TEST_F(DataWindow, OpensFromTheLauncherInDataEntryModeWithRealAccountsOnly)
 {
-    addStudent(-1, "Lock", "Row", {{"Track", -1}});
+    ASSERT_EQ(count("SELECT COUNT(*) FROM Students WHERE ID = -1"), 1) << "the lock row";
     addStudent(0, "Zero", "Row");
     addStudent(102, "Smith", "Al");
     addStudent(101, "Adams", "Bo");
@@ -57,7 +57,7 @@ TEST_F(DataWindow, OpensFromTheLauncherInDataEntryModeWithRealAccountsOnly)
 
 TEST_F(DataWindow, AnEmptyDataFileBeepsOnceAndOpensForTheFirstAccount)
 {
-    addStudent(-1, "Lock", "Row");
+    addStudent(0, "Zero", "Row");
     Data& w = open();
     EXPECT_EQ(ui().beeps, 1);
     EXPECT_EQ(w.ListAccounts->ListCount(), 0);
@@ -137,7 +137,7 @@ TEST_F(DataWindow, RequiredFieldsRefuseBadIdsAndStatuses)
     }
     EXPECT_EQ(students(7, "Status"), "P2");
     EXPECT_EQ(students(25, "Last"), "Last") << "025 is account 25";
-    EXPECT_EQ(count("SELECT COUNT(*) FROM Students"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Students WHERE ID > 0"), 2);
 
     // The save's own wording has no "our".
     openAccount(w, "7");
@@ -167,7 +167,7 @@ TEST_F(DataWindow, AnIdHeldByAStudentOrAFamilyIsRefused)
         EXPECT_EQ(ui().beeps, beeps + 2);
         EXPECT_EQ(w.Last->text(), "New");
     }
-    EXPECT_EQ(count("SELECT COUNT(*) FROM Students"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Students WHERE ID > 0"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM Families"), 1);
 }
 
@@ -330,9 +330,8 @@ TEST_F(DataWindow, NewAccountsGoToTheirAlphabeticalPlace)
 
 TEST_F(DataWindow, ASavedAccountIsRelistedByItsIdEvenAfterTheListChanged)
 {
-    addStudent(101, "Adams", "Bo");
-    addStudent(102, "Baker", "Cy");
-    addStudent(103, "Cole", "Di");
+    for (const auto& [id, last, first] : {std::tuple{101, "Adams", "Bo"}, {102, "Baker", "Cy"}, {103, "Cole", "Di"}})
+        addStudent(id, last, first, {{"Teacher", "Smith"}, {"Status", "P1"}});
     Data& w = open();
     openAccount(w, "101");
     EXPECT_EQ(w.ClickedRow, 0);

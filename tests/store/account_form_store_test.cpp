@@ -49,7 +49,7 @@ TEST_F(AccountFormStore, SaveOfAnAccountThatIsGoneWritesNothing)
     a().Last = "Ghost";
     EXPECT_FALSE(rdb().SaveAccountForm("77"));
     EXPECT_FALSE(rdb().SaveAccountForm("-1"));
-    EXPECT_EQ(count("SELECT COUNT(*) FROM Students"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Students WHERE Last = ?", {"Ghost"}), 0) << "nor the lock row";
 }
 
 TEST_F(AccountFormStore, StandingAndIdChecks)
