@@ -301,8 +301,8 @@ void Data::CreateControls()
     APicture = new PhotoCanvas(this, [this](const QImage& p) { APicture_DropObject(p); });
     APicture->setObjectName(QStringLiteral("APicture"));
     APicture->setGeometry(336, 40, 75, 85);
-    GetPicture = bevel(this, "GetPicture", QStringLiteral("Get Picture"), 336, 128, 75, 18, 10);
-    ClearPic = bevel(this, "ClearPic", QStringLiteral("Clear Picture"), 336, 148, 75, 18, 10);
+    GetPicture = bevel(this, "GetPicture", QStringLiteral("Get Picture"), 334, 128, 86, 18, 10);
+    ClearPic = bevel(this, "ClearPic", QStringLiteral("Clear Picture"), 334, 148, 86, 18, 10);
 
     // ---- Money and counts ----
     GroupBox1 = place<QGroupBox>(this, "GroupBox1", 6, 332, 415, 110);

@@ -1,6 +1,7 @@
 // The account list's filters, name search, status and track displays.
 #include "data_window_fixture.h"
 
+#include <QKeyEvent>
 #include <QMenu>
 #include <QToolButton>
 
@@ -16,7 +17,9 @@ TEST_F(AccountList, NameSearchNarrowsWithEveryKeyAndBackspaceListsAll)
     addStudent(104, "O'Neil", "Di");
     addStudent(105, "Adams", "Sam");
     Data& w = open();
-    w.FindName_KeyDown("S");
+    // Keys typed into the search field reach the search, not the field's own editing.
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_S, Qt::NoModifier, "S");
+    QApplication::sendEvent(w.FindName, &key);
     EXPECT_EQ(w.View->text(), "3 Records Showing");
     w.FindName_KeyDown("m");
     EXPECT_EQ(rows(w), (QStringList{"103 Small Cy", "101 Smith Al", "102 Smothers Bo"}));

@@ -53,6 +53,10 @@ TEST_F(DataWindow, OpensFromTheLauncherInDataEntryModeWithRealAccountsOnly)
     EXPECT_EQ(a().WndDataL, QString::number(40));
     Data& again = open();
     EXPECT_EQ(again.pos(), QPoint(40, 50));
+    if (qEnvironmentVariableIsSet("ACCOUNTS_SCREENSHOT")) {
+        openAccount(again, "101");
+        again.grab().save(qEnvironmentVariable("ACCOUNTS_SCREENSHOT"));
+    }
 }
 
 TEST_F(DataWindow, AnEmptyDataFileBeepsOnceAndOpensForTheFirstAccount)
