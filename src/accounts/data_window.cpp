@@ -125,6 +125,14 @@ QToolButton* menuButton(QWidget* parent, const char* name, const QString& text, 
     return b;
 }
 
+// Cents as plain money text, exactly ("-3.50").
+QString centsText(qint64 cents)
+{
+    const qint64 whole = cents < 0 ? -cents : cents;
+    return (cents < 0 ? QStringLiteral("-") : QString()) + QString::number(whole / 100) + QLatin1Char('.') +
+           QStringLiteral("%1").arg(whole % 100, 2, 10, QLatin1Char('0'));
+}
+
 // The photo: shows its picture at the picture's own size from the top-left corner, cut off at the
 // edges, and takes dropped pictures and picture files.
 class PhotoCanvas : public QLabel {
@@ -582,7 +590,12 @@ void Data::ListAccounts_DoubleClick()
         a.ui().beep();
         return;
     }
-    a.RDB->GetSingleRecord(ListAccounts->Cell(ClickedRow, 0));
+    // An account deleted at another station since the list was filled: the store has beeped; the
+    // buffer still holds pieces of the account shown before, which must not appear as this one.
+    if (!a.RDB->GetSingleRecord(ListAccounts->Cell(ClickedRow, 0))) {
+        TurnOnEntry();
+        return;
+    }
     FillFields();
     ShowRate();
     ShowTrack();
@@ -1090,7 +1103,7 @@ void Data::Delete_Action()
     if (const auto standing = a.RDB->GetAccountStanding(OpenRecord)) {
         if (standing->balanceCents != 0)
             explanation += QStringLiteral("\rThis account still has a balance of ") +
-                           App::SDollars(QString::number(standing->balanceCents / 100.0, 'f', 2)) +
+                           App::SDollars(centsText(standing->balanceCents)) +
                            QStringLiteral(", which is deleted with it.");
         if (standing->pendingEntries > 0)
             explanation += QStringLiteral("\rIt has ") + QString::number(standing->pendingEntries) +

@@ -43,6 +43,31 @@ TEST_F(DataWindow, OpensFromTheLauncherInDataEntryModeWithRealAccountsOnly)
     EXPECT_TRUE(w.ID->isReadOnly());
     EXPECT_FALSE(w.PrintWindow->isVisibleTo(&w));
 
+    // An account deleted at another station since the list was filled opens nothing, and shows
+    // nothing of the account opened before.
+    exec("UPDATE Students SET Email = 'al@example.org', Note = 'Al only' WHERE ID = 102");
+    openAccount(w, "102");
+    EXPECT_EQ(w.email->text(), "al@example.org");
+    exec("DELETE FROM Students WHERE ID = 101");
+    const int beeps = ui().beeps;
+    openAccount(w, "101");
+    EXPECT_EQ(ui().beeps, beeps + 2);
+    EXPECT_EQ(w.Mode->text(), "Data Entry Mode");
+    EXPECT_TRUE(w.email->text().isEmpty());
+    EXPECT_TRUE(w.EFNotes->toPlainText().isEmpty());
+    EXPECT_TRUE(w.ID->text().isEmpty());
+    addStudent(101, "Adams", "Bo");
+
+    // Controls scale with the window.
+    w.resize(907 / 2, 651 / 2);
+    settle();
+    const int across = (907 / 2) * 100 / 907;  // whole percentages
+    EXPECT_EQ(w.ListAccounts->x(), 621 * across / 100);
+    EXPECT_EQ(w.SaveNew->width(), 163 * across / 100);
+    w.resize(907, 651);
+    settle();
+    EXPECT_EQ(w.ListAccounts->geometry(), QRect(621, 34, 277, 606));
+
     w.move(40, 50);
     w.close();
     settle();
