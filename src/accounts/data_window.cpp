@@ -727,6 +727,10 @@ bool Data::eventFilter(QObject* watched, QEvent* e)
         return false;
     }
     if (e->type() == QEvent::FocusOut) {
+        // A message box or menu taking the window's focus is not the user leaving the field.
+        const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
+        if (why == Qt::ActiveWindowFocusReason || why == Qt::PopupFocusReason)
+            return ElasticWindow::eventFilter(watched, e);
         if (watched == Status)
             Status_LostFocus();
         else if (watched == Track)

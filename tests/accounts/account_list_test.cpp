@@ -147,6 +147,16 @@ TEST_F(AccountList, StatusAndTrackNames)
         EXPECT_EQ(w.StaticStatus->text(), typed);
         EXPECT_EQ(ui().beeps, before + beeps);
     }
+    // Leaving the field by Tab checks it; a message box taking the window's focus does not.
+    w.Status->setText("Q");
+    int before = ui().beeps;
+    QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(w.Status, &away);
+    EXPECT_EQ(ui().beeps, before);
+    QFocusEvent tab(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(w.Status, &tab);
+    EXPECT_EQ(ui().beeps, before + 2);
+
     w.Track->setText("0");
     w.Track_LostFocus();
     EXPECT_EQ(w.StaticTrack->text(), "Track Zero");
