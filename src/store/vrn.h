@@ -308,6 +308,27 @@ public:
     // Detaches one account from its family.
     bool FamSetToZero(const QString& studentID);
 
+    // ---- The family manager's save and delete, the balance editor (vrn_families_form.cpp) ----
+    // Stores the family of the family buffer and links the listed member accounts to it, as one
+    // change. Adding inserts a new row (no balance, no deposit total, an empty note); saving
+    // writes back only what the family form edits, never Family_Amt, Dep_Total or Note, so
+    // postings made meanwhile are kept. Each member account gets the family's number and, with
+    // updateContact, the family's address, city, state, zip, phone and the e-mail pair (in
+    // Marked); an ID that names no account changes nothing. True when everything was stored.
+    bool FamilyFormSave(bool adding, const QStringList& memberIDs, bool updateContact);
+    // Deletes the family and then removes (removeStudents) or unlinks its listed member accounts,
+    // as one change. True when done.
+    bool FamilyFormDelete(const QString& familyID, const QStringList& memberIDs, bool removeStudents);
+    // What a family holds now, read fresh: its balance in cents and its pending deposits.
+    struct FamilyStanding {
+        qint64 balanceCents = 0;
+        int pendingDeposits = 0;
+    };
+    std::optional<FamilyStanding> GetFamilyStanding(const QString& familyID);
+    // Sets the family's balance to the amount text and records the correction as a "CFB" history
+    // row (Amount and Balance the new balance), together or not at all. True when both were written.
+    bool FamilyBalanceCorrection(const QString& familyID, const QString& balance);
+
     // ---- Family lists (vrn_families_lists.cpp) ----
     // Rows (FamilyID, Last, First) of the families the SELECT yields (number above 0). False
     // (list untouched) when it failed.

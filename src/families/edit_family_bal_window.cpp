@@ -1,0 +1,181 @@
+#include "families/edit_family_bal_window.h"
+
+#include "app/app.h"
+#include "families/family_texts.h"
+#include "store/account_support.h"
+#include "store/vrn.h"
+#include "ui/code_gui.h"
+#include "ui/help_button_widget.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+
+namespace {
+
+QPointer<EditFamilyBal> g_window;
+
+template <typename W>
+W* place(QWidget* parent, const char* name, int left, int top, int width, int height, const QFont& font)
+{
+    auto* w = new W(parent);
+    w->setObjectName(QLatin1String(name));
+    w->setGeometry(left, top, width, height);
+    w->setFont(font);
+    return w;
+}
+
+}  // namespace
+
+EditFamilyBal& EditFamilyBal::instance()
+{
+    if (!g_window) {
+        g_window = new EditFamilyBal;
+        g_window->Event_Open();
+        g_window->show();
+    }
+    return *g_window;
+}
+
+bool EditFamilyBal::exists()
+{
+    return !g_window.isNull();
+}
+
+EditFamilyBal::EditFamilyBal() : QWidget(nullptr)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Edit Family Balance"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowMaximizeButtonHint);
+    resize(253, 197);
+    setMinimumSize(64, 64);
+    QFont labels = QApplication::font();
+    labels.setPointSize(12);
+    const QFont small(QStringLiteral("Geneva"), 10);
+
+    EditID = place<QLabel>(this, "EditID", 12, 52, 237, 22, labels);
+    EditID->setAlignment(Qt::AlignCenter);
+    SearchEdit = place<QPushButton>(this, "SearchEdit", 180, 20, 60, 20, small);
+    SearchEdit->setText(QStringLiteral("Search"));
+    EditField1 = place<QLineEdit>(this, "EditField1", 122, 20, 52, 22, small);
+    // A family ID is a whole number, digits only.
+    EditField1->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), EditField1));
+    SaveEdit = place<QPushButton>(this, "SaveEdit", 106, 136, 60, 20, small);
+    SaveEdit->setText(QStringLiteral("Save"));
+    StaticText9 = place<QLabel>(this, "StaticText9", 37, 89, 57, 16, labels);
+    StaticText9->setText(QStringLiteral("Balance"));
+    StaticText9->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    EditBalance = place<QLineEdit>(this, "EditBalance", 106, 88, 71, 22, small);
+    PictureButton1 = new HelpButton(this);
+    PictureButton1->setObjectName(QStringLiteral("PictureButton1"));
+    PictureButton1->setGeometry(8, 168, 19, 19);
+    Label1 = place<QLabel>(this, "Label1", 12, 21, 102, 16, labels);
+    Label1->setText(QStringLiteral("Enter Account ID"));
+    Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    SearchEdit->setAutoDefault(false);
+    SaveEdit->setAutoDefault(false);
+    setTabOrder(SearchEdit, EditField1);
+    setTabOrder(EditField1, SaveEdit);
+    setTabOrder(SaveEdit, EditBalance);
+
+    connect(SearchEdit, &QPushButton::clicked, this, [this] { SearchEdit_Action(); });
+    connect(SaveEdit, &QPushButton::clicked, this, [this] { SaveEdit_Action(); });
+    // Return presses the default button: Search until a family is found, then Save.
+    for (QLineEdit* e : {EditField1, EditBalance})
+        connect(e, &QLineEdit::returnPressed, this, [this] {
+            if (SaveEdit->isDefault())
+                SaveEdit_Action();
+            else if (SearchEdit->isDefault())
+                SearchEdit_Action();
+        });
+}
+
+EditFamilyBal::~EditFamilyBal() = default;
+
+void EditFamilyBal::Event_Open()
+{
+    Code::CenterStage(this);
+}
+
+void EditFamilyBal::Event_Close()
+{
+    app().MenuOn();
+}
+
+void EditFamilyBal::closeEvent(QCloseEvent* event)
+{
+    Event_Close();
+    QWidget::closeEvent(event);
+}
+
+void EditFamilyBal::setDefault(QPushButton* button)
+{
+    SearchEdit->setDefault(button == SearchEdit);
+    SaveEdit->setDefault(button == SaveEdit);
+}
+
+void EditFamilyBal::clearFields()
+{
+    EditBalance->clear();
+    EditField1->clear();
+    EditID->clear();
+    m_familyID.clear();
+    m_shownCents = 0;
+}
+
+void EditFamilyBal::SearchEdit_Action()
+{
+    App& a = app();
+    const QString typed = EditField1->text();
+    const bool found = AccountSupport::accountNumber(typed) && a.RDB && a.RDB->FamilyGet(typed);
+    if (!found) {
+        if (!AccountSupport::accountNumber(typed)) {
+            a.ui().beep();
+            a.ui().beep();
+        }
+        clearFields();
+        a.ui().beep();
+        return;
+    }
+    m_familyID = a.FamID;
+    m_shownCents = CentsValue(a.FamBalance);
+    EditID->setText(a.FamID + QLatin1Char(' ') + a.FamFirst + QLatin1Char(' ') + a.FamLast);
+    const QString shown = FamilyTexts::balanceText(m_shownCents);
+    EditBalance->setText(shown);
+    a.FamBalance = shown;
+    setDefault(SaveEdit);
+}
+
+void EditFamilyBal::SaveEdit_Action()
+{
+    App& a = app();
+    // Only the family this window looked up is written; without one there is nothing to save.
+    if (m_familyID.isEmpty()) {
+        a.ui().beep();
+        return;
+    }
+    const auto typed = FamilyTexts::typedBalance(EditBalance->text());
+    if (!typed) {
+        a.ui().message(QStringLiteral("The balance \"") + EditBalance->text() +
+                       QStringLiteral("\" is not an amount.\rType the family's balance in dollars and cents, such as "
+                                      "25 or -3.50."));
+        EditBalance->setFocus();
+        return;
+    }
+    // An unchanged balance writes nothing, so a posting made since the search is kept.
+    if (*typed != m_shownCents &&
+        !a.RDB->FamilyBalanceCorrection(m_familyID, FamilyTexts::balanceText(*typed))) {
+        a.ui().message(QStringLiteral("The balance of family ") + m_familyID +
+                       QStringLiteral(" could not be saved: the family is no longer in the data file, or the data "
+                                      "file refused the change."));
+        return;
+    }
+    clearFields();
+    EditField1->setFocus();
+    setDefault(SearchEdit);
+}

@@ -1,0 +1,939 @@
+#include "families/families_window.h"
+
+#include "app/app.h"
+#include "families/family_texts.h"
+#include "store/account_support.h"
+#include "store/vrn.h"
+#include "ui/code_gui.h"
+#include "ui/help_button_widget.h"
+#include "ui/progress.h"
+#include "ui/sortable_listbox_widget.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <iterator>
+
+using AccountSupport::accountNumber;
+
+namespace {
+
+QPointer<Families> g_window;
+
+const QString kAddCaption = QStringLiteral("Add Family");
+const QString kSaveCaption = QStringLiteral("Save Family");
+const QString kExpand = QStringLiteral("Expand");
+const QString kCollapse = QStringLiteral("Collapse");
+const QString kNotYet = QStringLiteral(" is not part of this version of the program yet.");
+
+QFont systemFont(int size = 0, bool bold = false)
+{
+    QFont f = QApplication::font();
+    if (size > 0)
+        f.setPointSize(size);
+    f.setBold(bold);
+    return f;
+}
+
+template <typename W>
+W* place(QWidget* parent, const char* name, int left, int top, int width, int height, const QFont& font = systemFont())
+{
+    auto* w = new W(parent);
+    w->setObjectName(QLatin1String(name));
+    w->setGeometry(left, top, width, height);
+    w->setFont(font);
+    return w;
+}
+
+QLabel* label(QWidget* parent, const char* name, const QString& text, int left, int top, int width, int height,
+              Qt::Alignment align = Qt::AlignRight | Qt::AlignVCenter, const QFont& font = systemFont(12))
+{
+    auto* l = place<QLabel>(parent, name, left, top, width, height, font);
+    l->setText(text);
+    l->setAlignment(align);
+    return l;
+}
+
+QLineEdit* field(QWidget* parent, const char* name, int left, int top, int width, int height = 22)
+{
+    return place<QLineEdit>(parent, name, left, top, width, height, QFont(QStringLiteral("Helvetica"), 14));
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& text, int left, int top, int width, int height,
+                    const QFont& font = systemFont(12))
+{
+    auto* b = place<QPushButton>(parent, name, left, top, width, height, font);
+    b->setText(text);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QCheckBox* check(QWidget* parent, const char* name, const QString& text, int left, int top, int width, int height,
+                 const QString& tip)
+{
+    auto* c = place<QCheckBox>(parent, name, left, top, width, height, systemFont(12));
+    c->setText(text);
+    c->setToolTip(tip);
+    return c;
+}
+
+// A list box as a row sink of the store: drawn once, after it is filled.
+class ListRows : public RowSink {
+public:
+    explicit ListRows(SortableListbox* list) : m_list(list) {}
+    void clear() override { m_list->DeleteAllRows(); }
+    void addRow(const QStringList& cells) override { m_list->AddRow(cells); }
+    int rowCount() const override { return m_list->ListCount(); }
+    void beginFill() override { m_list->setUpdatesEnabled(false); }
+    void endFill() override { m_list->setUpdatesEnabled(true); }
+
+private:
+    SortableListbox* m_list;
+};
+
+// A pop-up menu as a row sink of the store (the letter templates).
+class ComboRows : public RowSink {
+public:
+    explicit ComboRows(QComboBox* box) : m_box(box) {}
+    void clear() override { m_box->clear(); }
+    void addRow(const QStringList& cells) override { m_box->addItem(cells.value(0)); }
+    int rowCount() const override { return m_box->count(); }
+    void selectRow(int row) override { m_box->setCurrentIndex(row); }
+
+private:
+    QComboBox* m_box;
+};
+
+// The shared progress window as the store's progress sink.
+class ProgressRows : public ProgressSink {
+public:
+    ProgressRows() : m_handle(ProgressHandle::shared()) { m_handle.show(); }
+    void setTitle(const QString& title) override { m_handle.setTitle(title); }
+    void setLabel(const QString& text) override { m_handle.setStage(text); }
+    void setMaximum(int maximum) override { m_handle.setMaximum(maximum); }
+    void setValue(int value) override
+    {
+        m_handle.setValue(value);
+        m_handle.refresh();
+    }
+    void close() override { m_handle.close(); }
+
+private:
+    ProgressHandle& m_handle;
+};
+
+void sortByLast(SortableListbox* list)
+{
+    // A list of no rows has nothing to sort.
+    if (list->ListCount() > 1)
+        list->Sort(1, SortableListbox::Text, false);
+}
+
+}  // namespace
+
+Families& Families::instance()
+{
+    if (!g_window) {
+        g_window = new Families;
+        g_window->Event_Open();
+        g_window->show();
+    }
+    return *g_window;
+}
+
+bool Families::exists()
+{
+    return !g_window.isNull();
+}
+
+Families::Families() : QWidget(nullptr)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Family Manager"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowMaximizeButtonHint);
+    resize(CollapsedWidth, 657);
+    setMinimumSize(64, 64);
+    CreateControls();
+}
+
+Families::~Families() = default;
+
+void Families::CreateControls()
+{
+    FamilyList = place<SortableListbox>(this, "FamilyList", 381, 69, 228, 574, systemFont(12));
+    FamilyList->setColumnCount(3);
+    FamilyList->setSelectionMode(QAbstractItemView::SingleSelection);
+    FamilyList->setRootIsDecorated(false);
+    FamilyIDEF = field(this, "FamilyIDEF", 76, 44, 101);
+    // A family ID is a whole number, digits only: IDs of families and accounts share one space.
+    FamilyIDEF->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), FamilyIDEF));
+    StaticText1 = label(this, "StaticText1", QStringLiteral("Family ID"), -1, 44, 65, 20);
+    StaticText2 = label(this, "StaticText2", QStringLiteral("First"), 204, 71, 29, 20);
+    StaticText3 = label(this, "StaticText3", QStringLiteral("Last"), 35, 69, 33, 25);
+    StaticText4 = label(this, "StaticText4", QStringLiteral("Address"), 5, 99, 59, 20);
+    StaticText5 = label(this, "StaticText5", QStringLiteral("City"), 17, 126, 47, 20);
+    StaticText6 = label(this, "StaticText6", QStringLiteral("State"), 25, 153, 40, 20);
+    StaticText7 = label(this, "StaticText7", QStringLiteral("Zip"), 128, 154, 24, 19);
+    StaticText8 = label(this, "StaticText8", QStringLiteral("Phone"), 17, 181, 47, 20);
+    StaticText9 = label(this, "StaticText9", QStringLiteral("Email"), 167, 181, 40, 20);
+    LastEf = field(this, "LastEf", 76, 71, 126);
+    FirstEF = field(this, "FirstEF", 245, 71, 110);
+    AddressEF = field(this, "AddressEF", 76, 98, 280);
+    CityEf = field(this, "CityEf", 76, 125, 280);
+    StateEF = field(this, "StateEF", 77, 152, 45);
+    ZipEF = field(this, "ZipEF", 164, 152, 72);
+    PhoneEF = field(this, "PhoneEF", 76, 179, 87);
+    EmailEF = field(this, "EmailEF", 213, 178, 143, 23);
+    StatusEF = field(this, "StatusEF", 76, 210, 46);
+    StatusEF->hide();
+    StaticText10 = label(this, "StaticText10", QStringLiteral("GUARDIAN INFORMATION"), 14, 14, 203, 25,
+                         Qt::AlignLeft | Qt::AlignVCenter, systemFont(16));
+
+    GroupBox1 = place<QGroupBox>(this, "GroupBox1", 14, 331, 358, 186, systemFont(12));
+    GroupBox1->setTitle(QStringLiteral("Sibling ID's"));
+    // Positions inside the group box are given in window coordinates: shift them into the box.
+    auto inBox = [](QWidget* w) { w->move(w->x() - 14, w->y() - 331); };
+    StaticText11 = label(GroupBox1, "StaticText11",
+                         QStringLiteral("To add a student enter their ID in the field above and press TAB or double "
+                                        "click on their name from the list on the far right. To remove a student ID "
+                                        "from the list, double-click on the item."),
+                         25, 406, 138, 104, Qt::AlignLeft | Qt::AlignTop, QFont(QStringLiteral("Geneva"), 10));
+    StaticText11->setWordWrap(true);
+    inBox(StaticText11);
+    ListStudents = place<SortableListbox>(GroupBox1, "ListStudents", 177, 354, 188, 156,
+                                          QFont(QStringLiteral("Helvetica"), 14));
+    inBox(ListStudents);
+    ListStudents->setColumnCount(3);
+    ListStudents->setHasHeading(false);
+    ListStudents->setColumnWidths(QStringLiteral("20%,40%,40%"));
+    ListStudents->setRootIsDecorated(false);
+    ListStudents->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListStudents->setDragDropMode(QAbstractItemView::InternalMove);
+    ListStudents->setDefaultDropAction(Qt::MoveAction);
+    GetData = button(GroupBox1, "GetData", QStringLiteral("Get Data"), 31, 379, 113, 15, systemFont(10));
+    GetData->setToolTip(QStringLiteral("Old Way: This button was used to retrieve address, phone, etc from a student "
+                                       "record to enter it in the fields above. The easier way is to click on the "
+                                       "student list when the window is expanded."));
+    inBox(GetData);
+    IDEnterEF = field(GroupBox1, "IDEnterEF", 33, 354, 108);
+    inBox(IDEnterEF);
+    IDEnterEF->installEventFilter(this);
+
+    AddFamily = button(this, "AddFamily", kAddCaption, 31, 580, 119, 20);
+    AddFamily->setEnabled(false);
+    DeleteFamily = button(this, "DeleteFamily", QStringLiteral("Delete Family"), 31, 522, 116, 20);
+    DeleteFamily->setEnabled(false);
+    ClearFamily = button(this, "ClearFamily", QStringLiteral("Clear Fields"), 31, 551, 116, 20);
+    StaticText12 = label(this, "StaticText12", QStringLiteral("Family Balance"), 181, 244, 91, 20);
+    StaticText13 = label(this, "StaticText13", QStringLiteral("Status"), 17, 212, 47, 20);
+    StaticText13->hide();
+    view = label(this, "view", QString(), 229, 18, 132, 20);
+    {
+        QPalette p = view->palette();
+        p.setColor(QPalette::WindowText, Qt::red);
+        view->setPalette(p);
+    }
+    addressetc = check(this, "addressetc", QStringLiteral("Update Student Record"), 182, 548, 189, 30,
+                       QStringLiteral("When checked, address information is updated in the student record."));
+    FamBalEF = field(this, "FamBalEF", 275, 241, 80);
+    FamBalEF->setReadOnly(true);
+    RemoveStudents = check(this, "RemoveStudents", QStringLiteral("Remove Students on Delete"), 180, 580, 185, 20,
+                           QStringLiteral("When checked, students are deleted when a family is deleted."));
+    KeepComon = check(this, "KeepComon", QStringLiteral("Keep Common Data"), 26, 612, 150, 20,
+                      QStringLiteral("When checked, city state and zip information is preserved between entries."));
+    KeepComon->setChecked(true);
+    StaticText14 = label(this, "StaticText14", QStringLiteral("Deposit Total:"), 0, 248, 91, 20);
+    StaticDepTotal = label(this, "StaticDepTotal", QString(), 99, 248, 77, 20);
+    FamilyPin = field(this, "FamilyPin", 254, 44, 101);
+    StaticText15 = label(this, "StaticText15", QStringLiteral("PIN"), 177, 44, 65, 20);
+    EmailEF1 = field(this, "EmailEF1", 213, 209, 143, 23);
+    StaticText16 = label(this, "StaticText16", QStringLiteral("Email"), 167, 212, 40, 20);
+    ClearFamily1 = button(this, "ClearFamily1", QStringLiteral("Resyncronize and Close"), 177, 624, 184, 20);
+    ClearFamily1->setToolTip(QStringLiteral("It is important to resyncronize and close if you have added students to "
+                                            "a family or deleted students from a family."));
+    FindName = place<QLineEdit>(this, "FindName", 384, 41, 171, 22);
+    FindName->installEventFilter(this);
+    FindStudent = place<QLineEdit>(this, "FindStudent", 612, 41, 171, 22);
+    FindStudent->installEventFilter(this);
+    ListAccounts = place<SortableListbox>(this, "ListAccounts", 612, 69, 227, 574);
+    ListAccounts->setColumnCount(3);
+    ListAccounts->setHeadings({QStringLiteral("ID"), QStringLiteral("Last"), QStringLiteral("First")});
+    ListAccounts->setColumnWidths(QStringLiteral("25%,40%,35%"));
+    ListAccounts->header()->setSectionResizeMode(QHeaderView::Fixed);
+    ListAccounts->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListAccounts->setRootIsDecorated(false);
+    StaticText101 = label(this, "StaticText101", QStringLiteral("Family List"), 384, 13, 203, 25,
+                          Qt::AlignLeft | Qt::AlignVCenter, systemFont(16));
+    StaticText1011 = label(this, "StaticText1011", QStringLiteral("School Student List"), 612, 13, 203, 25,
+                           Qt::AlignLeft | Qt::AlignVCenter, systemFont(16));
+    BevelButton1 = button(this, "BevelButton1", kExpand, 499, 9, 101, 22, systemFont());
+    BevelButton1->setFocusPolicy(Qt::NoFocus);
+    PictureButton1 = new HelpButton(this);
+    PictureButton1->setObjectName(QStringLiteral("PictureButton1"));
+    PictureButton1->setGeometry(5, 638, 19, 19);
+    StaticText241 = label(this, "StaticText241", QStringLiteral("Email Wizard"), 76, 276, 102, 15,
+                          Qt::AlignRight | Qt::AlignVCenter, systemFont());
+    LetterPop = place<QComboBox>(this, "LetterPop", 189, 276, 165, 20);
+    LetterPop->addItem(QStringLiteral("Select a template"));
+    Label1 = label(this, "Label1", QStringLiteral("Letter Writer"), 35, 303, 141, 15, Qt::AlignRight | Qt::AlignVCenter,
+                   systemFont());
+    LetterPop1 = place<QComboBox>(this, "LetterPop1", 190, 302, 165, 20);
+    LetterPop1->addItem(QStringLiteral("Select a template"));
+    BevelButton2 = button(this, "BevelButton2", QStringLiteral("Untitled"), -83, 276, 60, 22, systemFont());
+
+    QWidget* order[] = {FamilyIDEF, LastEf,       FirstEF,      AddressEF,      CityEf,    StateEF,
+                        ZipEF,      PhoneEF,      StatusEF,     EmailEF,        EmailEF1,  FamilyPin,
+                        IDEnterEF,  GetData,      ListStudents, AddFamily,      DeleteFamily, ClearFamily,
+                        addressetc, FamBalEF,     RemoveStudents, KeepComon,    ClearFamily1, FindName,
+                        FindStudent, ListAccounts, LetterPop,   LetterPop1,     BevelButton2};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    // Return in a record field presses the window's default button, Add/Save Family.
+    for (QLineEdit* e : {FamilyIDEF, LastEf, FirstEF, AddressEF, CityEf, StateEF, ZipEF, PhoneEF, EmailEF, EmailEF1,
+                         FamilyPin})
+        connect(e, &QLineEdit::returnPressed, this, [this] {
+            if (AddFamily->isEnabled())
+                AddFamily_Action();
+        });
+    connect(FamilyList, &QTreeWidget::itemDoubleClicked, this, [this] { FamilyList_DoubleClick(); });
+    connect(ListAccounts, &QTreeWidget::itemDoubleClicked, this, [this] { ListAccounts_DoubleClick(); });
+    connect(ListStudents, &QTreeWidget::itemDoubleClicked, this, [this] { ListStudents_DoubleClick(); });
+    connect(GetData, &QPushButton::clicked, this, [this] { GetData_Action(); });
+    connect(AddFamily, &QPushButton::clicked, this, [this] { AddFamily_Action(); });
+    connect(DeleteFamily, &QPushButton::clicked, this, [this] { DeleteFamily_Action(); });
+    connect(ClearFamily, &QPushButton::clicked, this, [this] { ClearFamily_Action(); });
+    connect(ClearFamily1, &QPushButton::clicked, this, [this] { ClearFamily1_Action(); });
+    connect(BevelButton1, &QPushButton::clicked, this, [this] { BevelButton1_Action(); });
+    connect(BevelButton2, &QPushButton::clicked, this, [this] { BevelButton2_Action(); });
+    connect(LetterPop, &QComboBox::activated, this, [this] { LetterPop_Change(); });
+    connect(LetterPop1, &QComboBox::activated, this, [this] { LetterPop1_Change(); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Opening, closing, layout
+// ---------------------------------------------------------------------------------------------
+
+void Families::Event_Open()
+{
+    App& a = app();
+    Code::CenterStage(this);
+    a.menuOff();
+    FamilyList->setHeadings({QStringLiteral("ID"), QStringLiteral("Last"), QStringLiteral("First")});
+    LetterPop_Open();
+    LetterPop1_Open();
+    if (!a.RDB || !a.RDB->isOpen()) {
+        a.ui().message(QStringLiteral("The RDB module was shutdown early"));
+        return;
+    }
+    FamilyList->hide();
+    fillFamilies(QStringLiteral("Select rowid,  FamilyID, Last, First FROM Families WHERE FamilyId > 0 Order by Last"));
+    FamilyList->show();
+    fillAccounts(QStringLiteral("Select rowid,id, Last, first, last from Students  WHERE ID >0 order by Last"));
+    displayCount();
+    FamilyIDEF->setFocus();
+    AddFamily->setEnabled(true);
+}
+
+void Families::Event_Close()
+{
+    app().MenuOn();
+}
+
+void Families::closeEvent(QCloseEvent* event)
+{
+    Event_Close();
+    QWidget::closeEvent(event);
+}
+
+bool Families::event(QEvent* e)
+{
+    // The menus are refreshed whenever the window comes to the front: keep the commands off.
+    if (e->type() == QEvent::WindowActivate && isVisible())
+        app().menuOff();
+    return QWidget::event(e);
+}
+
+void Families::displayCount()
+{
+    const int count = app().RDB->FamilyCount(QStringLiteral("Select rowid,  FamilyID from Families where FamilyID >0"));
+    view->setText(QString::number(count) + QStringLiteral(" Records Entered"));
+}
+
+void Families::BevelButton1_Action()
+{
+    if (BevelButton1->text() == kExpand) {
+        resize(ExpandedWidth, height());
+        BevelButton1->setText(kCollapse);
+    } else {
+        resize(CollapsedWidth, height());
+        BevelButton1->setText(kExpand);
+    }
+    Code::CenterStage(this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The record form
+// ---------------------------------------------------------------------------------------------
+
+void Families::ClearFields()
+{
+    FamilyIDEF->clear();
+    FamilyIDEF->setReadOnly(false);
+    FirstEF->clear();
+    LastEf->clear();
+    AddressEF->clear();
+    if (!KeepComon->isChecked()) {
+        CityEf->clear();
+        StateEF->clear();
+        ZipEF->clear();
+    }
+    PhoneEF->clear();
+    EmailEF->clear();
+    EmailEF1->clear();
+    FamBalEF->clear();
+    StaticDepTotal->clear();
+    IDEnterEF->clear();
+    StatusEF->clear();
+    FamilyPin->clear();
+    AddFamily->setEnabled(true);
+    FamilyIDEF->setFocus();
+    OpenFamilyRecord.clear();
+    ListStudents->DeleteAllRows();
+    DeleteFamily->setEnabled(false);
+    AddFamily->setText(kAddCaption);
+}
+
+bool Families::CheckDupID()
+{
+    App& a = app();
+    const auto id = accountNumber(FamilyIDEF->text());
+    if (!id)
+        return false;
+    QString said;
+    if (a.RDB->StudentIdUsed(*id))
+        said = QStringLiteral("You have already used this ID for a student!");
+    else if (a.RDB->FamilyIdUsed(*id))
+        said = QStringLiteral("You have already used this ID for another family!");
+    if (said.isEmpty())
+        return false;
+    a.ui().beep();
+    a.ui().beep();
+    a.ui().message(said);
+    FamilyIDEF->setFocus();
+    return true;
+}
+
+QStringList Families::memberIDs() const
+{
+    QStringList ids;
+    for (int i = 0; i < ListStudents->ListCount(); ++i)
+        ids << ListStudents->Cell(i, 0);
+    return ids;
+}
+
+void Families::CaptureFields()
+{
+    App& a = app();
+    if (FirstEF->text().compare(a.FamFirst, Qt::CaseInsensitive) != 0 ||
+        LastEf->text().compare(a.FamLast, Qt::CaseInsensitive) != 0) {
+        const QList<int> rows = familyRows(FamilyIDEF->text());
+        if (!rows.isEmpty()) {
+            FamilyList->SetCell(rows.first(), 1, LastEf->text());
+            FamilyList->SetCell(rows.first(), 2, FirstEF->text());
+        }
+    }
+    a.FamID = FamilyIDEF->text();
+    a.FamFirst = FirstEF->text();
+    a.FamLast = LastEf->text();
+    a.FamAddress = AddressEF->text();
+    a.FamCity = CityEf->text();
+    a.FamState = StateEF->text();
+    a.FamZip = ZipEF->text();
+    a.FamPhone = PhoneEF->text();
+    a.FamPIN = FamilyPin->text();
+    a.FamEmail = FamilyTexts::emailPair(EmailEF->text(), EmailEF1->text());
+    a.FamBalance = FamBalEF->text();
+    a.FamStatus = StatusEF->text();
+    a.FamStudents = FamilyTexts::memberList(memberIDs());
+}
+
+void Families::Stuff()
+{
+    App& a = app();
+    FamilyIDEF->setText(a.FamID);
+    FamilyIDEF->setReadOnly(true);
+    FirstEF->setText(a.FamFirst);
+    LastEf->setText(a.FamLast);
+    AddressEF->setText(a.FamAddress);
+    CityEf->setText(a.FamCity);
+    StateEF->setText(a.FamState);
+    ZipEF->setText(a.FamZip);
+    PhoneEF->setText(a.FamPhone);
+    const auto [first, second] = FamilyTexts::emailAddresses(a.FamEmail);
+    EmailEF->setText(first);
+    EmailEF1->setText(second);
+    FamBalEF->setText(App::SDollars(a.FamBalance));
+    FamilyPin->setText(a.FamPIN);
+    StaticDepTotal->setText(a.FamDepTotal);
+    const QString status = a.FamStatus;
+    ListStudents->DeleteAllRows();
+    // Loading the members replaces the family link of the buffer: the list is read first.
+    for (const QString& id : FamilyTexts::listedMembers(a.FamStudents))
+        GetStudentName(id);
+    StatusEF->setText(status);
+    FamilyIDEF->setFocus();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Saving
+// ---------------------------------------------------------------------------------------------
+
+void Families::AddFamily_Action()
+{
+    App& a = app();
+    const auto id = accountNumber(FamilyIDEF->text());
+    QStringList linked;
+    for (int i = 0; i < ListStudents->ListCount(); ++i)
+        if (!ListStudents->Cell(i, 1).isEmpty())
+            linked << ListStudents->Cell(i, 0);
+    if (AddFamily->text() == kAddCaption) {
+        if (!id) {
+            a.ui().message(QStringLiteral("Please assign a family ID number."));
+            FamilyIDEF->setFocus();
+        } else if (!CheckDupID() && CheckStatus()) {
+            // The family number as stored: "007" is family 7.
+            FamilyIDEF->setText(QString::number(*id));
+            CaptureFields();
+            if (a.RDB->FamilyFormSave(true, linked, addressetc->isChecked())) {
+                InsertNewItem();
+                ClearFields();
+            } else {
+                a.ui().message(QStringLiteral("The family ") + FamilyIDEF->text() +
+                               QStringLiteral(" was not added. The form still holds what you entered."));
+            }
+        }
+    } else if (AddFamily->text() == kSaveCaption && id) {
+        CaptureFields();
+        if (a.RDB->FamilyFormSave(false, linked, addressetc->isChecked())) {
+            ClearFields();
+        } else {
+            a.ui().message(QStringLiteral("The family ") + FamilyIDEF->text() +
+                           QStringLiteral(" could not be saved: it is no longer in the data file, or the data file "
+                                          "refused the change. The form still holds what you entered."));
+            return;
+        }
+    }
+    DeleteFamily->setEnabled(false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Members
+// ---------------------------------------------------------------------------------------------
+
+bool Families::IDEnterEF_KeyDown(const QString& key)
+{
+    KeyPressed = key;
+    return false;
+}
+
+void Families::IDEnterEF_LostFocus()
+{
+    const QString typed = IDEnterEF->text();
+    if (typed.isEmpty())
+        return;
+    if (NumericValue(typed) > 0) {
+        GetStudentName(typed);
+        IDEnterEF->setFocus();
+    }
+    IDEnterEF->clear();
+    if (KeyPressed == QLatin1String("\t"))
+        IDEnterEF->setFocus();
+}
+
+void Families::GetStudentName(const QString& id)
+{
+    App& a = app();
+    // Only a whole number names an account; "12abc" names none.
+    if (!accountNumber(id)) {
+        a.ui().beep();
+        a.ui().beep();
+        return;
+    }
+    if (!a.RDB->GetSingleRecord(id))
+        return;  // the store has beeped; nothing is listed
+    AddStudent();
+    IDEnterEF->setFocus();
+}
+
+void Families::AddStudent()
+{
+    const App& a = app();
+    for (int i = 0; i < ListStudents->ListCount(); ++i)
+        if (ListStudents->Cell(i, 0) == a.ID)
+            return;
+    ListStudents->AddRow({a.ID, a.First, a.Last});
+}
+
+bool Families::StuffStudentInfo()
+{
+    App& a = app();
+    if (NumericValue(FamilyIDEF->text()) > 0) {
+        if (NumericValue(a.FamID) > 0) {
+            a.ui().message(QStringLiteral("This student already has a family assigned. Load the family first."));
+            FamilyIDEF->setFocus();
+            return false;
+        }
+        AddStudent();
+        return true;
+    }
+    AddStudent();
+    LastEf->setText(a.Last);
+    AddressEF->setText(a.Address);
+    CityEf->setText(a.City);
+    StateEF->setText(a.ST);
+    ZipEF->setText(a.Zip);
+    PhoneEF->setText(a.Phone);
+    EmailEF->setText(a.email);
+    StatusEF->setText(a.Status);
+    FamilyPin->setText(a.PIN);
+    FamilyIDEF->setFocus();
+    return true;
+}
+
+void Families::ListStudents_DoubleClick()
+{
+    const int row = ListStudents->ListIndex();
+    if (row < 0) {
+        app().ui().beep();
+        return;
+    }
+    ListStudents->RemoveRow(row);
+}
+
+void Families::GetData_Action()
+{
+    App& a = app();
+    const int row = ListStudents->ListIndex();
+    const QString id = row < 0 ? QString() : ListStudents->Cell(row, 0);
+    if (!accountNumber(id)) {
+        a.ui().beep();
+        return;
+    }
+    if (!a.RDB->GetSingleRecord(id))
+        return;
+    LastEf->setText(a.Last);
+    AddressEF->setText(a.Address);
+    CityEf->setText(a.City);
+    StateEF->setText(a.ST);
+    ZipEF->setText(a.Zip);
+    PhoneEF->setText(a.Phone);
+    EmailEF->setText(a.email);
+    StatusEF->setText(a.Status);
+    FamilyPin->setText(a.PIN);
+    FamBalEF->setText(a.FamBalance);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The lists
+// ---------------------------------------------------------------------------------------------
+
+void Families::fillFamilies(const QString& statement, const QVector<QVariant>& values)
+{
+    ListRows rows(FamilyList);
+    if (app().RDB->FamilyDisplay(statement, values, rows))
+        sortByLast(FamilyList);
+}
+
+void Families::fillAccounts(const QString& statement, const QVector<QVariant>& values)
+{
+    ListRows rows(ListAccounts);
+    if (app().RDB->FamDisplayData(statement, values, rows))
+        sortByLast(ListAccounts);
+}
+
+QList<int> Families::familyRows(const QString& familyID) const
+{
+    QList<int> rows;
+    const auto family = accountNumber(familyID);
+    if (!family)
+        return rows;
+    for (int i = 0; i < FamilyList->ListCount(); ++i)
+        if (accountNumber(FamilyList->Cell(i, 0)) == family)
+            rows << i;
+    return rows;
+}
+
+void Families::FamilyList_DoubleClick()
+{
+    GetClickedSelection();
+}
+
+bool Families::GetClickedSelection()
+{
+    App& a = app();
+    const int row = FamilyList->ListIndex();
+    if (row < 0)
+        return false;
+    const QString id = FamilyList->Cell(row, 0);
+    // A family deleted at another station since the list was filled: the store has beeped, and
+    // the buffer's leftovers must not show as this family.
+    if (!a.RDB->FamilyGet(id))
+        return false;
+    clickedRow = row;
+    Stuff();
+    DeleteFamily->setEnabled(true);
+    AddFamily->setText(kSaveCaption);
+    OpenFamilyRecord = id;
+    return true;
+}
+
+bool Families::FindName_KeyDown(const QString& key)
+{
+    if (key == QLatin1String("\t")) {
+        FindName->clear();
+        return true;
+    }
+    if (key == QLatin1String("\b")) {
+        FindName->clear();
+        ListRows rows(FamilyList);
+        app().RDB->FamilyDisplay(QStringLiteral("Select rowid,Familyid, Last, first, last from Families  order by Last"),
+                                 {}, rows);
+        return true;
+    }
+    FindName->setText(FindName->text() + key);
+    FindName->selectAll();
+    ListRows rows(FamilyList);
+    app().RDB->FamilyDisplay(
+        QStringLiteral("Select rowid, FamilyID, Last, First from Families WHERE Last LIKE ? order by Last"),
+        {FindName->text() + QLatin1Char('%')}, rows);
+    return true;
+}
+
+bool Families::FindStudent_KeyDown(const QString& key)
+{
+    if (key == QLatin1String("\t")) {
+        FindStudent->clear();
+        return true;
+    }
+    if (key == QLatin1String("\b")) {
+        FindStudent->clear();
+        ListRows rows(ListAccounts);
+        app().RDB->FamDisplayData(QStringLiteral("Select rowid,id, Last, first, last from Students  order by Last"), {},
+                                  rows);
+        return true;
+    }
+    FindStudent->setText(FindStudent->text() + key);
+    FindStudent->selectAll();
+    ListRows rows(ListAccounts);
+    app().RDB->FamDisplayData(QStringLiteral("Select rowid, ID, Last, First from Students WHERE Last LIKE ? order by Last"),
+                              {FindStudent->text() + QLatin1Char('%')}, rows);
+    return true;
+}
+
+void Families::ListAccounts_DoubleClick()
+{
+    App& a = app();
+    const int row = ListAccounts->ListIndex();
+    if (row < 0) {
+        a.ui().beep();
+        return;
+    }
+    const bool familyTyped = NumericValue(FamilyIDEF->text()) > 0;
+    if (!a.RDB->GetSingleRecord(ListAccounts->Cell(row, 0)))
+        return;
+    if (StuffStudentInfo() && familyTyped)
+        FindName->clear();
+}
+
+void Families::InsertNewItem()
+{
+    const QString last = LastEf->text();
+    int at = FamilyList->ListCount();
+    for (int i = 0; i < FamilyList->ListCount(); ++i) {
+        if (FamilyList->Cell(i, 1).compare(last, Qt::CaseInsensitive) > 0) {
+            at = i;
+            break;
+        }
+    }
+    FamilyList->insertTopLevelItem(at, new QTreeWidgetItem(QStringList{FamilyIDEF->text(), last, FirstEF->text()}));
+    displayCount();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Delete, clear, resynchronise
+// ---------------------------------------------------------------------------------------------
+
+void Families::DeleteFamily_Action()
+{
+    App& a = app();
+    if (OpenFamilyRecord.isEmpty()) {
+        a.ui().beep();
+        return;
+    }
+    platform::Question q;
+    q.message = QStringLiteral("You are about to delete the record \r") + FamilyIDEF->text() + QLatin1Char(' ') +
+                FirstEF->text() + QLatin1Char(' ') + LastEf->text() + QLatin1Char('\r');
+    // Money the family still holds, or deposits not yet posted to it, go with it: say so.
+    if (const auto standing = a.RDB->GetFamilyStanding(OpenFamilyRecord)) {
+        QStringList said;
+        if (standing->balanceCents != 0)
+            said << QStringLiteral("This family still has a balance of ") +
+                        App::SDollars(FamilyTexts::balanceText(standing->balanceCents)) +
+                        QStringLiteral(", which is deleted with it.");
+        if (standing->pendingDeposits > 0)
+            said << QStringLiteral("It has ") + QString::number(standing->pendingDeposits) +
+                        QStringLiteral(" pending deposits, which will not be posted to any account.");
+        q.explanation = said.join(QLatin1Char('\r'));
+        if (!said.isEmpty())
+            q.icon = platform::Icon::Caution;
+    }
+    q.buttons = {QStringLiteral("Delete Now..."), QStringLiteral("No")};
+    if (a.ui().ask(q) != QLatin1String("Delete Now..."))
+        return;
+    QStringList members;
+    for (int i = 0; i < ListStudents->ListCount(); ++i)
+        if (!ListStudents->Cell(i, 1).isEmpty())
+            members << ListStudents->Cell(i, 0);
+    if (!a.RDB->FamilyFormDelete(OpenFamilyRecord, members, RemoveStudents->isChecked())) {
+        a.ui().message(QStringLiteral("The family ") + OpenFamilyRecord +
+                       QStringLiteral(" could not be deleted. Nothing was changed."));
+        return;
+    }
+    // The family's rows are found by its ID: the list may have been sorted or searched since.
+    const QList<int> rows = familyRows(OpenFamilyRecord);
+    for (int i = static_cast<int>(rows.size()) - 1; i >= 0; --i)
+        FamilyList->RemoveRow(rows[i]);
+    ClearFields();
+    if (FamilyList->ListCount() == 0) {
+        ListRows all(FamilyList);
+        a.RDB->FamilyDisplay(QStringLiteral("Select rowid,* from families where FamilyID > 0"), {}, all);
+    }
+    displayCount();
+}
+
+void Families::ClearFamily_Action()
+{
+    ClearFields();
+}
+
+void Families::ClearFamily1_Action()
+{
+    {
+        ProgressRows progress;
+        app().RDB->syncronizeFamilyID(&progress);
+    }
+    close();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Letters and e-mail
+// ---------------------------------------------------------------------------------------------
+
+void Families::fillLetterPop(QComboBox* pop)
+{
+    App& a = app();
+    a.WindowOpening = true;
+    ComboRows rows(pop);
+    if (a.RDB && a.RDB->isOpen() && a.RDB->DBLoadLetterPop(rows))
+        a.WindowOpening = false;
+    else
+        pop->clear();
+}
+
+void Families::LetterPop_Open()
+{
+    fillLetterPop(LetterPop);
+}
+
+void Families::LetterPop1_Open()
+{
+    fillLetterPop(LetterPop1);
+}
+
+void Families::chooseTemplate(QComboBox* pop, bool emails)
+{
+    App& a = app();
+    if (a.WindowOpening)
+        return;
+    if (!emails)
+        a.EmailFromDataWnd = true;
+    if (pop->currentIndex() <= 0) {
+        pop->setCurrentIndex(0);
+        return;
+    }
+    a.Emails = emails;
+    pop->setCurrentIndex(0);
+    a.ui().message(emails ? QStringLiteral("E-mail from a letter template") + kNotYet
+                          : QStringLiteral("The letter writer") + kNotYet);
+}
+
+void Families::LetterPop_Change()
+{
+    chooseTemplate(LetterPop, true);
+}
+
+void Families::LetterPop1_Change()
+{
+    chooseTemplate(LetterPop1, false);
+}
+
+void Families::BevelButton2_Action()
+{
+    const QString address = FamilyTexts::emailAddresses(app().FamEmail).first;
+    QString codes;
+    for (const QChar c : address)
+        codes += QString::number(c.unicode()) + QLatin1Char(' ');
+    app().ui().message(address + QLatin1Char('\r') + codes);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keys
+// ---------------------------------------------------------------------------------------------
+
+bool Families::eventFilter(QObject* watched, QEvent* e)
+{
+    if ((watched == FindName || watched == FindStudent) && e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        auto handler = [this, watched](const QString& key) {
+            return watched == FindName ? FindName_KeyDown(key) : FindStudent_KeyDown(key);
+        };
+        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab)
+            return handler(QStringLiteral("\t"));
+        if (k->key() == Qt::Key_Backspace)
+            return handler(QStringLiteral("\b"));
+        if (!k->text().isEmpty() && k->text().at(0).isPrint())
+            return handler(k->text());
+        return false;
+    }
+    if (watched == IDEnterEF && e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Tab) {
+            IDEnterEF_KeyDown(QStringLiteral("\t"));
+        } else if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            // A scanner ends an ID with Return: take it like Tab.
+            IDEnterEF_KeyDown(QStringLiteral("\t"));
+            IDEnterEF_LostFocus();
+            return true;
+        } else {
+            IDEnterEF_KeyDown(k->text());
+        }
+        return false;
+    }
+    if (watched == IDEnterEF && e->type() == QEvent::FocusOut) {
+        // A message box or menu taking the window's focus is not the user leaving the field.
+        const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
+        if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason)
+            IDEnterEF_LostFocus();
+    }
+    return QWidget::eventFilter(watched, e);
+}

@@ -1,0 +1,127 @@
+// The family manager's save and delete and the family balance editor's correction: each one
+// change of several statements that completes or leaves the data file as it was.
+#include "store/vrn.h"
+
+#include "app/app.h"
+#include "store/account_support.h"
+
+using AccountSupport::accountNumber;
+using AccountSupport::AtomicChange;
+using AccountSupport::firstCharacters;
+
+namespace {
+
+// The first row with the family number: the one the loader shows and the saver writes.
+const QString kFirstFamilyRow =
+    QStringLiteral("(SELECT rowid FROM Families WHERE FamilyID = ? ORDER BY rowid LIMIT 1)");
+
+}  // namespace
+
+bool VRN::FamilyFormSave(bool adding, const QStringList& memberIDs, bool updateContact)
+{
+    App& a = app();
+    const auto family = accountNumber(a.FamID);
+    if (!family || !isOpen())
+        return false;
+    AtomicChange change(*this, adding ? QStringLiteral("FamilyAdd") : QStringLiteral("FamilySave"));
+    if (adding) {
+        // A new family starts with no balance, no deposit total and no note of its own.
+        change.execute(1,
+                       QStringLiteral("INSERT INTO Families (FamilyID, First, Last, Address, City, State, Zip, Phone, "
+                                      "Email, Students, Note, Status, FamilyPIN, Dep_Total) VALUES "
+                                      "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                       {*family, firstCharacters(a.FamFirst, 19), firstCharacters(a.FamLast, 19),
+                        firstCharacters(a.FamAddress, 34), a.FamCity, a.FamState, a.FamZip, a.FamPhone, a.FamEmail,
+                        a.FamStudents, QString(), a.FamStatus, a.FamPIN, QString()});
+    } else {
+        QString pin = a.FamPIN;
+        pin.remove(QLatin1Char(' '));
+        const bool ran = change.execute(
+            1,
+            QStringLiteral("UPDATE Families SET First = ?, Last = ?, Address = ?, City = ?, State = ?, Zip = ?, "
+                           "Phone = ?, Email = ?, Students = ?, Status = ?, FamilyPIN = ? WHERE rowid = ") +
+                kFirstFamilyRow,
+            {a.FamFirst, a.FamLast, a.FamAddress, a.FamCity, a.FamState, a.FamZip, a.FamPhone, a.FamEmail,
+             a.FamStudents, a.FamStatus.toUpper(), pin, *family});
+        // A family deleted at another station since it was opened is not made again here.
+        if (ran && RBData->changes() == 0)
+            change.abandon();
+    }
+    for (const QString& member : memberIDs) {
+        const auto id = accountNumber(member);
+        if (!id || !change.ok())
+            continue;
+        if (updateContact)
+            change.execute(10,
+                           QStringLiteral("UPDATE Students SET FamilyID = ?, Address = ?, City = ?, State = ?, Zip = ?, "
+                                          "Phone = ?, Marked = ? WHERE ID = ?"),
+                           {*family, a.FamAddress, a.FamCity, a.FamState, a.FamZip, a.FamPhone, a.FamEmail, *id});
+        else
+            change.execute(11, QStringLiteral("UPDATE Students SET FamilyID = ? WHERE ID = ?"), {*family, *id});
+    }
+    return change.commit();
+}
+
+bool VRN::FamilyFormDelete(const QString& familyID, const QStringList& memberIDs, bool removeStudents)
+{
+    App& a = app();
+    const auto family = accountNumber(familyID);
+    if (!family || !isOpen())
+        return false;
+    AtomicChange change(*this, QStringLiteral("FamilyDelete"));
+    change.execute(1, QStringLiteral("DELETE FROM Families WHERE FamilyID = ?"), {*family});
+    // The account delete takes an account out of the family in App.FamID; this family is gone,
+    // and no other family's list may lose a member here.
+    const QString keptFamID = a.FamID;
+    a.FamID = QStringLiteral("0");
+    for (const QString& member : memberIDs) {
+        const auto id = accountNumber(member);
+        if (!id || !change.ok())
+            continue;
+        if (removeStudents) {
+            if (!DeleteRecord(QString::number(*id)))
+                change.abandon();
+        } else {
+            change.execute(2, QStringLiteral("UPDATE Students SET FamilyID = 0 WHERE ID = ?"), {*id});
+        }
+    }
+    a.FamID = keptFamID;
+    return change.commit();
+}
+
+std::optional<VRN::FamilyStanding> VRN::GetFamilyStanding(const QString& familyID)
+{
+    const auto family = accountNumber(familyID);
+    if (!family || !isOpen())
+        return std::nullopt;
+    auto rows = RBData->select(QStringLiteral("SELECT Family_Amt FROM Families WHERE rowid = ") + kFirstFamilyRow,
+                               {*family});
+    if (!rows || rows->rowCount() == 0)
+        return std::nullopt;
+    rows->moveFirst();
+    FamilyStanding standing;
+    standing.balanceCents = CentsValue(rows->text(QStringLiteral("Family_Amt")));
+    auto pending = RBData->select(QStringLiteral("SELECT rowid FROM Meal WHERE MealID = ?"),
+                                  {QStringLiteral("F") + QString::number(*family)});
+    if (!pending)
+        return std::nullopt;
+    standing.pendingDeposits = pending->rowCount();
+    return standing;
+}
+
+bool VRN::FamilyBalanceCorrection(const QString& familyID, const QString& balance)
+{
+    const auto family = accountNumber(familyID);
+    if (!family || !isOpen())
+        return false;
+    AtomicChange change(*this, QStringLiteral("FamilySave"));
+    const bool ran = change.execute(1, QStringLiteral("UPDATE Families SET Family_Amt = ? WHERE rowid = ") + kFirstFamilyRow,
+                                    {balance, *family});
+    if (ran && RBData->changes() == 0)
+        change.abandon();
+    if (change.ok() &&
+        AddMealDepositHistoryRecord(QString::number(*family), QString(), QStringLiteral("CFB"), balance, balance,
+                                    SaveDate(), QString(), QString(), 0, QString()) != 1)
+        change.abandon();
+    return change.commit();
+}

@@ -1,0 +1,124 @@
+#include "families_fixture.h"
+
+namespace {
+
+class BalanceEditor : public FamiliesFixture {
+protected:
+    void SetUp() override
+    {
+        FamiliesFixture::SetUp();
+        addFamily(20, QStringLiteral("Young"), QStringLiteral("0:"),
+                  {{"First", "Pat"}, {"Family_Amt", 7}, {"Dep_Total", "40"}, {"Note", "n"}});
+        addFamily(21, QStringLiteral("Other"), QStringLiteral("0:"), {{"Family_Amt", 1}});
+    }
+    EditFamilyBal& open() { return EditFamilyBal::instance(); }
+    void search(EditFamilyBal& w, const QString& id)
+    {
+        w.EditField1->setText(id);
+        w.SearchEdit_Action();
+    }
+    int corrections() { return count(QStringLiteral("SELECT count(*) FROM History WHERE Trans = 'CFB'")); }
+    qint64 balance(qint64 id) { return CentsValue(family(id, QStringLiteral("Family_Amt"))); }
+};
+
+TEST_F(BalanceEditor, SearchShowsTheFamilyWithTwoDecimals)
+{
+    EditFamilyBal& w = open();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Edit Family Balance"));
+    struct Case {
+        double stored;
+        const char* shown;
+    };
+    for (const Case& c : {Case{12.5, "12.50"}, Case{-3, "-3.00"}, Case{0, "0.00"}, Case{0.05, "0.05"}}) {
+        exec(QStringLiteral("UPDATE Families SET Family_Amt = ? WHERE FamilyID = 20"), {c.stored});
+        search(w, QStringLiteral("20"));
+        EXPECT_EQ(w.EditBalance->text(), QLatin1String(c.shown));
+    }
+    EXPECT_EQ(w.EditID->text(), QStringLiteral("20 Pat Young"));
+    EXPECT_TRUE(w.SaveEdit->isDefault());
+    EXPECT_FALSE(w.SearchEdit->isDefault());
+
+    search(w, QStringLiteral("99"));
+    EXPECT_EQ(ui().beeps, 3);
+    EXPECT_TRUE(w.EditBalance->text().isEmpty());
+    EXPECT_TRUE(w.EditID->text().isEmpty());
+    EXPECT_TRUE(w.loadedFamily().isEmpty());
+}
+
+TEST_F(BalanceEditor, SaveStoresOnlyAChangedAmountAndRecordsIt)
+{
+    EditFamilyBal& w = open();
+    // Unchanged, also when typed differently: nothing is written, so a posting made since the
+    // search stays.
+    for (const char* typed : {"7.00", "7", " 7.0 "}) {
+        SCOPED_TRACE(typed);
+        search(w, QStringLiteral("20"));
+        exec(QStringLiteral("UPDATE Families SET Family_Amt = 9 WHERE FamilyID = 20"));
+        w.EditBalance->setText(QLatin1String(typed));
+        w.SaveEdit_Action();
+        EXPECT_EQ(balance(20), 900);
+        EXPECT_EQ(corrections(), 0);
+        EXPECT_TRUE(w.EditField1->text().isEmpty());
+        EXPECT_TRUE(w.SearchEdit->isDefault());
+        exec(QStringLiteral("UPDATE Families SET Family_Amt = 7 WHERE FamilyID = 20"));
+    }
+
+    // A new amount is stored with two decimals and recorded; the rest of the family stays.
+    search(w, QStringLiteral("20"));
+    w.EditBalance->setText(QStringLiteral("12.5"));
+    w.SaveEdit_Action();
+    EXPECT_EQ(balance(20), 1250);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Amount FROM History WHERE Trans = 'CFB'")), QStringLiteral("12.50"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Balance FROM History WHERE Trans = 'CFB'")), QStringLiteral("12.50"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT HistoryID FROM History WHERE Trans = 'CFB'")), QStringLiteral("20"));
+    EXPECT_EQ(family(20, QStringLiteral("Dep_Total")), QStringLiteral("40"));
+    EXPECT_EQ(family(20, QStringLiteral("Note")), QStringLiteral("n"));
+    EXPECT_TRUE(ui().messages.isEmpty());
+}
+
+TEST_F(BalanceEditor, InvalidAmountsAreRefusedAndKept)
+{
+    EditFamilyBal& w = open();
+    search(w, QStringLiteral("20"));
+    for (const char* typed : {"", "abc", "7.005", "1e3", "12,50", "5-", "999999999999999"}) {
+        SCOPED_TRACE(typed);
+        ui().messages.clear();
+        w.EditBalance->setText(QLatin1String(typed));
+        w.SaveEdit_Action();
+        EXPECT_EQ(ui().messages.size(), 1);
+        EXPECT_TRUE(ui().shown(QStringLiteral("is not an amount")));
+        EXPECT_EQ(w.EditBalance->text(), QLatin1String(typed));
+        EXPECT_EQ(w.loadedFamily(), QStringLiteral("20"));
+    }
+    EXPECT_EQ(balance(20), 700);
+    EXPECT_EQ(corrections(), 0);
+}
+
+TEST_F(BalanceEditor, SavesOnlyTheFamilyItLookedUp)
+{
+    EditFamilyBal& w = open();
+    // Save before any search: nothing to write.
+    w.EditBalance->setText(QStringLiteral("5"));
+    w.SaveEdit_Action();
+    EXPECT_EQ(ui().beeps, 1);
+    EXPECT_EQ(corrections(), 0);
+
+    search(w, QStringLiteral("20"));
+    // Another ID typed without a search, and another family loaded into the shared buffer by
+    // another window: the family shown is the one saved.
+    w.EditField1->setText(QStringLiteral("21"));
+    ASSERT_TRUE(rdb().FamilyGet(QStringLiteral("21")));
+    w.EditBalance->setText(QStringLiteral("-2.25"));
+    w.SaveEdit_Action();
+    EXPECT_EQ(balance(20), -225);
+    EXPECT_EQ(balance(21), 100);
+    EXPECT_EQ(corrections(), 1);
+
+    // After the save the window holds no family: another save writes nothing.
+    w.EditBalance->setText(QStringLiteral("3"));
+    w.SaveEdit_Action();
+    EXPECT_EQ(corrections(), 1);
+    EXPECT_EQ(balance(20), -225);
+}
+
+}  // namespace

@@ -1,0 +1,281 @@
+#include "families_fixture.h"
+
+#include "ui/progress.h"
+
+namespace {
+
+class FamilyManager : public FamiliesFixture {
+protected:
+    void SetUp() override
+    {
+        FamiliesFixture::SetUp();
+        addStudent(101, QStringLiteral("Smith"), QStringLiteral("Ann"),
+                   {{"Address", "9 Oak"}, {"City", "Ville"}, {"State", "VS"}, {"Zip", "55555"}, {"Phone", "777"},
+                    {"Email", "ann@x.org"}, {"Status", "P1"}, {"FamilyID", 0}});
+        addStudent(102, QStringLiteral("Smith"), QStringLiteral("Bob"), {{"FamilyID", 0}});
+        addStudent(103, QStringLiteral("Young"), QStringLiteral("Cy"), {{"FamilyID", 20}});
+        addStudent(0, QStringLiteral("Zero"), QStringLiteral("Acct"));
+        addFamily(20, QStringLiteral("Young"), QStringLiteral("1:103:"),
+                  {{"First", "Pat"}, {"Email", "p@y.org"}, {"Family_Amt", 12.5}, {"Dep_Total", "40"}});
+        addFamily(10, QStringLiteral("Adams"), QStringLiteral("0:"), {{"First", "Al"}});
+        addFamily(0, QStringLiteral("Nobody"), QStringLiteral("0:"));
+    }
+};
+
+TEST_F(FamilyManager, OpensWithTheListsTheCountAndAnEmptyForm)
+{
+    Families& w = open();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Family Manager"));
+    EXPECT_EQ(rows(w.FamilyList), (QStringList{"10 Adams Al", "20 Young Pat"}));
+    EXPECT_EQ(rows(w.ListAccounts), (QStringList{"101 Smith Ann", "102 Smith Bob", "103 Young Cy"}));
+    EXPECT_EQ(w.view->text(), QStringLiteral("2 Records Entered"));
+    EXPECT_TRUE(w.AddFamily->isEnabled());
+    EXPECT_EQ(w.AddFamily->text(), QStringLiteral("Add Family"));
+    EXPECT_FALSE(w.DeleteFamily->isEnabled());
+    EXPECT_TRUE(w.KeepComon->isChecked());
+    EXPECT_EQ(w.width(), Families::CollapsedWidth);
+    w.BevelButton1_Action();
+    EXPECT_EQ(w.width(), Families::ExpandedWidth);
+    EXPECT_EQ(w.BevelButton1->text(), QStringLiteral("Collapse"));
+    w.BevelButton1_Action();
+    EXPECT_EQ(w.width(), Families::CollapsedWidth);
+    EXPECT_EQ(w.BevelButton1->text(), QStringLiteral("Expand"));
+
+    // Shown again from the launcher, it keeps what it holds.
+    w.LastEf->setText(QStringLiteral("typed"));
+    w.hide();
+    open();
+    EXPECT_EQ(&Families::instance(), &w);
+    EXPECT_EQ(w.LastEf->text(), QStringLiteral("typed"));
+}
+
+TEST_F(FamilyManager, AddRefusesAMissingOrTakenId)
+{
+    Families& w = open();
+    struct Case {
+        const char* id;
+        const char* message;
+        int beeps;
+    };
+    const Case cases[] = {
+        {"", "Please assign a family ID number.", 0},
+        {"0", "Please assign a family ID number.", 0},
+        {"12a", "Please assign a family ID number.", 0},
+        {"101", "You have already used this ID for a student!", 2},
+        {"0101", "You have already used this ID for a student!", 2},
+        {"20", "You have already used this ID for another family!", 2},
+        {"020", "You have already used this ID for another family!", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        ui().messages.clear();
+        ui().beeps = 0;
+        w.FamilyIDEF->setText(QLatin1String(c.id));
+        w.LastEf->setText(QStringLiteral("New"));
+        w.AddFamily_Action();
+        EXPECT_EQ(ui().messages, QStringList{QLatin1String(c.message)});
+        EXPECT_EQ(ui().beeps, c.beeps);
+        EXPECT_EQ(w.FamilyIDEF->text(), QLatin1String(c.id)) << "the form keeps what was typed";
+        EXPECT_EQ(w.LastEf->text(), QStringLiteral("New"));
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Families")), 3);
+}
+
+TEST_F(FamilyManager, MembersAreTypedPickedAndRemoved)
+{
+    Families& w = open();
+    typeMember(w, QStringLiteral("0101"));
+    typeMember(w, QStringLiteral("101"));  // already listed
+    EXPECT_EQ(rows(w.ListStudents), QStringList{"101 Ann Smith"});
+    EXPECT_EQ(ui().beeps, 0);
+    typeMember(w, QStringLiteral("999"));  // no such account
+    typeMember(w, QStringLiteral("12abc"));
+    EXPECT_EQ(ui().beeps, 4);
+    typeMember(w, QStringLiteral("abc"));  // not a number: dropped silently
+    EXPECT_EQ(ui().beeps, 4);
+    EXPECT_TRUE(w.IDEnterEF->text().isEmpty());
+
+    // Picked from the school list before the family's ID is typed: the guardian fields follow.
+    w.ListAccounts->SetListIndex(rowOf(w.ListAccounts, QStringLiteral("102")));
+    w.FirstEF->setText(QStringLiteral("Kept"));
+    w.ListAccounts_DoubleClick();
+    EXPECT_EQ(rows(w.ListStudents), (QStringList{"101 Ann Smith", "102 Bob Smith"}));
+    EXPECT_EQ(w.LastEf->text(), QStringLiteral("Smith"));
+    EXPECT_EQ(w.FirstEF->text(), QStringLiteral("Kept"));
+
+    // With an ID typed, a student of another family is refused.
+    w.FamilyIDEF->setText(QStringLiteral("30"));
+    w.FindName->setText(QStringLiteral("Y"));
+    w.ListAccounts->SetListIndex(rowOf(w.ListAccounts, QStringLiteral("103")));
+    w.ListAccounts_DoubleClick();
+    EXPECT_EQ(ui().lastMessage(), QStringLiteral("This student already has a family assigned. Load the family first."));
+    EXPECT_EQ(w.ListStudents->ListCount(), 2);
+    EXPECT_EQ(w.FindName->text(), QStringLiteral("Y"));
+
+    // A double-click removes that member only; with none selected it beeps.
+    w.ListStudents->SetListIndex(0);
+    w.ListStudents_DoubleClick();
+    EXPECT_EQ(rows(w.ListStudents), QStringList{"102 Bob Smith"});
+    w.ListStudents->SetListIndex(-1);
+    const int beeps = ui().beeps;
+    w.ListStudents_DoubleClick();
+    EXPECT_EQ(ui().beeps, beeps + 1);
+}
+
+TEST_F(FamilyManager, AddWithAndWithoutUpdatingTheStudentRecords)
+{
+    Families& w = open();
+    for (bool update : {false, true}) {
+        SCOPED_TRACE(update);
+        const QString id = update ? QStringLiteral("40") : QStringLiteral("30");
+        const QString last = update ? QStringLiteral("Zane") : QStringLiteral("Baker");
+        exec(QStringLiteral("UPDATE Students SET FamilyID = 0, Address = 'own', Marked = '' WHERE ID IN (101, 102)"));
+        w.addressetc->setChecked(update);
+        w.FamilyIDEF->setText(id);
+        w.LastEf->setText(last);
+        w.FirstEF->setText(QStringLiteral("Kim"));
+        w.AddressEF->setText(QStringLiteral("1 Elm"));
+        w.CityEf->setText(QStringLiteral("Town"));
+        w.EmailEF1->setText(QStringLiteral("b@c.org"));
+        typeMember(w, QStringLiteral("101"));
+        typeMember(w, QStringLiteral("102"));
+        w.AddFamily_Action();
+        const qint64 n = id.toLongLong();
+        EXPECT_EQ(family(n, QStringLiteral("Students")), QStringLiteral("2:101:102:"));
+        EXPECT_EQ(family(n, QStringLiteral("Email")), QStringLiteral("*|*b@c.org"));
+        for (qint64 member : {101, 102}) {
+            EXPECT_EQ(students(member, QStringLiteral("FamilyID")), id);
+            EXPECT_EQ(students(member, QStringLiteral("Address")), update ? QStringLiteral("1 Elm") : QStringLiteral("own"));
+            EXPECT_EQ(students(member, QStringLiteral("Marked")), update ? QStringLiteral("*|*b@c.org") : QString());
+        }
+        // The form is ready for the next family, keeping the common data.
+        EXPECT_TRUE(w.FamilyIDEF->text().isEmpty());
+        EXPECT_EQ(w.ListStudents->ListCount(), 0);
+        EXPECT_EQ(w.CityEf->text(), QStringLiteral("Town"));
+        EXPECT_TRUE(w.AddressEF->text().isEmpty());
+    }
+    // Each new family took its place by last name; the count follows.
+    EXPECT_EQ(rows(w.FamilyList), (QStringList{"10 Adams Al", "30 Baker Kim", "20 Young Pat", "40 Zane Kim"}));
+    EXPECT_EQ(w.view->text(), QStringLiteral("4 Records Entered"));
+    EXPECT_TRUE(ui().messages.isEmpty());
+}
+
+TEST_F(FamilyManager, OpenAndSaveAFamily)
+{
+    Families& w = open();
+    a().FamNote = QStringLiteral("stale");
+    openFamily(w, QStringLiteral("20"));
+    EXPECT_EQ(w.AddFamily->text(), QStringLiteral("Save Family"));
+    EXPECT_TRUE(w.DeleteFamily->isEnabled());
+    EXPECT_TRUE(w.FamilyIDEF->isReadOnly());
+    EXPECT_EQ(w.OpenFamilyRecord, QStringLiteral("20"));
+    EXPECT_EQ(w.EmailEF->text(), QStringLiteral("p@y.org"));
+    EXPECT_TRUE(w.EmailEF1->text().isEmpty());
+    EXPECT_EQ(w.FamBalEF->text(), QStringLiteral("12.50"));
+    EXPECT_EQ(w.StaticDepTotal->text(), QStringLiteral("40"));
+    EXPECT_EQ(rows(w.ListStudents), QStringList{"103 Cy Young"});
+
+    // A deposit posted to the family while it is open is not undone by the save.
+    exec(QStringLiteral("UPDATE Families SET Family_Amt = 32.5, Dep_Total = '60' WHERE FamilyID = 20"));
+    w.LastEf->setText(QStringLiteral("Younger"));
+    typeMember(w, QStringLiteral("101"));
+    w.AddFamily_Action();
+    EXPECT_EQ(rows(w.FamilyList), (QStringList{"10 Adams Al", "20 Younger Pat"}));
+    EXPECT_EQ(family(20, QStringLiteral("Last")), QStringLiteral("Younger"));
+    EXPECT_EQ(family(20, QStringLiteral("Students")), QStringLiteral("2:103:101:"));
+    EXPECT_EQ(family(20, QStringLiteral("Email")), QStringLiteral("p@y.org*|*"));
+    EXPECT_EQ(CentsValue(family(20, QStringLiteral("Family_Amt"))), 3250);
+    EXPECT_EQ(family(20, QStringLiteral("Dep_Total")), QStringLiteral("60"));
+    EXPECT_EQ(students(101, QStringLiteral("FamilyID")), QStringLiteral("20"));
+    EXPECT_EQ(w.AddFamily->text(), QStringLiteral("Add Family"));
+    EXPECT_FALSE(w.DeleteFamily->isEnabled());
+}
+
+TEST_F(FamilyManager, NameSearchAndHeadingSort)
+{
+    addFamily(30, QStringLiteral("smart"), QStringLiteral("0:"), {{"First", "Sue"}});
+    addFamily(31, QStringLiteral("O'Brien"), QStringLiteral("0:"), {{"First", "Ed"}});
+    Families& w = open();
+    w.FindName_KeyDown(QStringLiteral("S"));
+    w.FindName_KeyDown(QStringLiteral("m"));
+    EXPECT_EQ(rows(w.FamilyList), QStringList{"30 smart Sue"});
+    w.FindName_KeyDown(QStringLiteral("\t"));
+    EXPECT_TRUE(w.FindName->text().isEmpty());
+    EXPECT_EQ(w.FamilyList->ListCount(), 1) << "Tab leaves the list as it is";
+    for (const char* key : {"O", "'"})
+        w.FindName_KeyDown(QLatin1String(key));
+    EXPECT_EQ(rows(w.FamilyList), QStringList{"31 O'Brien Ed"});
+    w.FindName_KeyDown(QStringLiteral("\b"));
+    EXPECT_EQ(w.FamilyList->ListCount(), 5) << "every family, the one numbered 0 too";
+
+    w.FindStudent_KeyDown(QStringLiteral("y"));
+    EXPECT_EQ(rows(w.ListAccounts), QStringList{"103 Young Cy"});
+
+    w.FindName_KeyDown(QStringLiteral("\b"));
+    EXPECT_TRUE(w.FamilyList->SortColumn(0));
+    EXPECT_EQ(w.FamilyList->Cell(0, 0), QStringLiteral("10"));
+    EXPECT_EQ(w.FamilyList->Cell(4, 0), QStringLiteral("31"));
+}
+
+TEST_F(FamilyManager, DeleteAsksSaysWhatGoesAndFindsTheRowById)
+{
+    exec(QStringLiteral("INSERT INTO Meal (MealID, MealAmt) VALUES ('F20', '15.00')"));
+    Families& w = open();
+    openFamily(w, QStringLiteral("20"));
+    // The list is sorted by ID after the family was opened: its row moved.
+    w.FamilyList->Sort(0, SortableListbox::Number, true);
+
+    ui().answers = {QStringLiteral("No")};
+    w.DeleteFamily_Action();
+    ASSERT_EQ(ui().questions.size(), 1);
+    const platform::Question q = ui().questions.first();
+    EXPECT_EQ(q.message, QStringLiteral("You are about to delete the record \r20 Pat Young\r"));
+    EXPECT_EQ(q.buttons.first(), QStringLiteral("Delete Now..."));
+    EXPECT_TRUE(q.explanation.contains(QStringLiteral("balance of 12.50"))) << q.explanation.toStdString();
+    EXPECT_TRUE(q.explanation.contains(QStringLiteral("1 pending deposits"))) << q.explanation.toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Families WHERE FamilyID = 20")), 1);
+    EXPECT_EQ(w.ListStudents->ListCount(), 1);
+
+    ui().answers = {QStringLiteral("Delete Now...")};
+    w.DeleteFamily_Action();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Families WHERE FamilyID = 20")), 0);
+    EXPECT_EQ(students(103, QStringLiteral("FamilyID")), QStringLiteral("0"));
+    EXPECT_EQ(rows(w.FamilyList), QStringList{"10 Adams Al"});
+    EXPECT_EQ(w.view->text(), QStringLiteral("1 Records Entered"));
+    EXPECT_TRUE(w.OpenFamilyRecord.isEmpty());
+    EXPECT_FALSE(w.DeleteFamily->isEnabled());
+
+    // With "Remove Students on Delete" the member accounts go too; the question says nothing
+    // more for a family without money or pending deposits.
+    w.RemoveStudents->setChecked(true);
+    openFamily(w, QStringLiteral("10"));
+    typeMember(w, QStringLiteral("102"));
+    ui().answers = {QStringLiteral("Delete Now...")};
+    w.DeleteFamily_Action();
+    EXPECT_TRUE(ui().questions.last().explanation.isEmpty());
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID = 102")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID = 101")), 1);
+    // The list emptied by the delete is filled again with every family.
+    EXPECT_EQ(w.FamilyList->ListCount(), 0);
+    EXPECT_EQ(w.view->text(), QStringLiteral("0 Records Entered"));
+
+    const int beeps = ui().beeps;
+    w.DeleteFamily_Action();
+    EXPECT_EQ(ui().beeps, beeps + 1) << "no family open";
+}
+
+TEST_F(FamilyManager, ResynchroniseAndClose)
+{
+    exec(QStringLiteral("UPDATE Families SET Students = '2:103:101:' WHERE FamilyID = 20"));
+    Families& w = open();
+    QPointer<Families> guard(&w);
+    w.ClearFamily1_Action();
+    settle();
+    EXPECT_TRUE(guard.isNull()) << "the window closes";
+    EXPECT_EQ(students(101, QStringLiteral("FamilyID")), QStringLiteral("20"));
+    EXPECT_EQ(students(102, QStringLiteral("FamilyID")), QStringLiteral("0"));
+    EXPECT_FALSE(ProgressHandle::shared().isOpen());
+    EXPECT_GE(shell().menuOnCalls, 1);
+}
+
+}  // namespace

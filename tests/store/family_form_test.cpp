@@ -1,0 +1,144 @@
+#include "store_fixture.h"
+
+namespace {
+
+// The family manager's save and delete and the balance editor's correction, on the data file
+// and on the server.
+class FamilyForm : public StoreFixture {
+protected:
+    void SetUp() override
+    {
+        StoreFixture::SetUp();
+        for (qint64 id : {101, 102, 103})
+            addStudent(id, QStringLiteral("Kid"), QString::number(id),
+                       {{"Address", "old street"}, {"Email", "kid@x.org"}, {"Balance", 4.25}, {"FamilyID", 0}});
+    }
+    void fillBuffer(const QString& id, const QString& members)
+    {
+        App& x = a();
+        x.FamID = id;
+        x.FamFirst = QStringLiteral("Ann");
+        x.FamLast = QStringLiteral("Lee");
+        x.FamAddress = QStringLiteral("1 Elm");
+        x.FamCity = QStringLiteral("Town");
+        x.FamState = QStringLiteral("ST");
+        x.FamZip = QStringLiteral("12345");
+        x.FamPhone = QStringLiteral("555");
+        x.FamEmail = QStringLiteral("*|*b@c.org");
+        x.FamStudents = members;
+        x.FamPIN = QStringLiteral("9 9");
+        x.FamStatus = QStringLiteral("p1");
+        x.FamBalance = QStringLiteral("1.00");
+        x.FamDepTotal = QStringLiteral("2");
+        x.FamNote = QStringLiteral("note of the family loaded last");
+    }
+    QString family(qint64 id, const QString& column)
+    {
+        return scalar(QStringLiteral("SELECT %1 FROM Families WHERE FamilyID = ?").arg(column), {id});
+    }
+};
+
+TEST_F(FamilyForm, AddLinksMembersWithOrWithoutTheirContactData)
+{
+    for (bool contact : {false, true}) {
+        SCOPED_TRACE(contact);
+        const qint64 id = contact ? 60 : 50;
+        fillBuffer(QString::number(id), QStringLiteral("2:101:102:"));
+        ASSERT_TRUE(rdb().FamilyFormSave(true, {QStringLiteral("101"), QStringLiteral("102")}, contact));
+        EXPECT_EQ(family(id, QStringLiteral("Students")), QStringLiteral("2:101:102:"));
+        EXPECT_EQ(family(id, QStringLiteral("Note")), QString()) << "a new family has a note of its own";
+        EXPECT_EQ(family(id, QStringLiteral("Family_Amt")), QString());
+        for (qint64 member : {101, 102}) {
+            EXPECT_EQ(students(member, QStringLiteral("FamilyID")), QString::number(id));
+            EXPECT_EQ(students(member, QStringLiteral("Address")), contact ? QStringLiteral("1 Elm") : QStringLiteral("old street"));
+            EXPECT_EQ(students(member, QStringLiteral("Marked")), contact ? QStringLiteral("*|*b@c.org") : QString());
+            EXPECT_EQ(students(member, QStringLiteral("Email")), QStringLiteral("kid@x.org"));
+            EXPECT_EQ(students(member, QStringLiteral("Balance")), QStringLiteral("4.25"));
+        }
+    }
+    EXPECT_EQ(students(103, QStringLiteral("FamilyID")), QStringLiteral("0"));
+}
+
+TEST_F(FamilyForm, SaveKeepsMoneyPostedAfterOpeningAndTheNote)
+{
+    addFamily(7, QStringLiteral("Old"), QStringLiteral("0:"),
+              {{"Family_Amt", 10.5}, {"Dep_Total", "30"}, {"Note", "kept"}});
+    ASSERT_TRUE(rdb().FamilyGet(QStringLiteral("7")));
+    // A deposit posted to the family at another station while the form is open.
+    exec(QStringLiteral("UPDATE Families SET Family_Amt = 25.5, Dep_Total = '45' WHERE FamilyID = 7"));
+    fillBuffer(QStringLiteral("7"), QStringLiteral("1:103:"));
+    ASSERT_TRUE(rdb().FamilyFormSave(false, {QStringLiteral("103")}, false));
+    EXPECT_EQ(CentsValue(family(7, QStringLiteral("Family_Amt"))), 2550);
+    EXPECT_EQ(family(7, QStringLiteral("Dep_Total")), QStringLiteral("45"));
+    EXPECT_EQ(family(7, QStringLiteral("Note")), QStringLiteral("kept"));
+    EXPECT_EQ(family(7, QStringLiteral("Last")), QStringLiteral("Lee"));
+    EXPECT_EQ(family(7, QStringLiteral("Status")), QStringLiteral("P1"));
+    EXPECT_EQ(family(7, QStringLiteral("FamilyPIN")), QStringLiteral("99"));
+    EXPECT_EQ(students(103, QStringLiteral("FamilyID")), QStringLiteral("7"));
+}
+
+TEST_F(FamilyForm, ASaveThatCannotCompleteChangesNothing)
+{
+    // The family was deleted at another station: no member is linked to a family that is gone.
+    fillBuffer(QStringLiteral("8"), QStringLiteral("1:101:"));
+    EXPECT_FALSE(rdb().FamilyFormSave(false, {QStringLiteral("101")}, true));
+    EXPECT_EQ(students(101, QStringLiteral("FamilyID")), QStringLiteral("0"));
+    EXPECT_EQ(students(101, QStringLiteral("Address")), QStringLiteral("old street"));
+    // A member update the data file refuses takes the new family back out.
+    failOn(QStringLiteral("UPDATE"), QStringLiteral("Students"));
+    fillBuffer(QStringLiteral("9"), QStringLiteral("1:101:"));
+    EXPECT_FALSE(rdb().FamilyFormSave(true, {QStringLiteral("101")}, false));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Families")), 0);
+    // A listed ID without an account changes no other account.
+    stopFailing(QStringLiteral("UPDATE"), QStringLiteral("Students"));
+    fillBuffer(QStringLiteral("9"), QStringLiteral("2:999:102:"));
+    ASSERT_TRUE(rdb().FamilyFormSave(true, {QStringLiteral("999"), QStringLiteral("102")}, true));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE FamilyID = 9")), 1);
+}
+
+TEST_F(FamilyForm, DeleteRemovesOrUnlinksTheListedMembers)
+{
+    addFamily(5, QStringLiteral("Lee"), QStringLiteral("2:101:102:"));
+    addFamily(6, QStringLiteral("Other"), QStringLiteral("2:101:103:"));
+    exec(QStringLiteral("UPDATE Students SET FamilyID = 5 WHERE ID IN (101, 102)"));
+    exec(QStringLiteral("INSERT INTO History (HistoryID, Trans) VALUES (101, 'L')"));
+    ASSERT_TRUE(rdb().FamilyFormDelete(QStringLiteral("5"), {QStringLiteral("102")}, false));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Families WHERE FamilyID = 5")), 0);
+    EXPECT_EQ(students(102, QStringLiteral("FamilyID")), QStringLiteral("0"));
+    EXPECT_EQ(students(101, QStringLiteral("FamilyID")), QStringLiteral("5")) << "not listed: kept until a resync";
+
+    // With removal: the account goes with its history, and no other family's list is touched,
+    // whatever family the shared buffer last held.
+    addFamily(5, QStringLiteral("Lee"), QStringLiteral("1:101:"));
+    a().FamID = QStringLiteral("6");
+    ASSERT_TRUE(rdb().FamilyFormDelete(QStringLiteral("5"), {QStringLiteral("101")}, true));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID = 101")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM History WHERE HistoryID = 101")), 0);
+    EXPECT_EQ(family(6, QStringLiteral("Students")), QStringLiteral("2:101:103:"));
+    EXPECT_EQ(a().FamID, QStringLiteral("6"));
+    EXPECT_EQ(ui().beeps, 0);
+}
+
+TEST_F(FamilyForm, StandingAndBalanceCorrection)
+{
+    addFamily(5, QStringLiteral("Lee"), QStringLiteral("0:"), {{"Family_Amt", -3}, {"Dep_Total", "9"}});
+    exec(QStringLiteral("INSERT INTO Meal (MealID, MealAmt) VALUES ('F5', '20.00'), ('F55', '1'), ('5', '2')"));
+    const auto standing = rdb().GetFamilyStanding(QStringLiteral("5"));
+    ASSERT_TRUE(standing);
+    EXPECT_EQ(standing->balanceCents, -300);
+    EXPECT_EQ(standing->pendingDeposits, 1);
+    EXPECT_FALSE(rdb().GetFamilyStanding(QStringLiteral("4")));
+
+    ASSERT_TRUE(rdb().FamilyBalanceCorrection(QStringLiteral("5"), QStringLiteral("7.00")));
+    EXPECT_EQ(CentsValue(family(5, QStringLiteral("Family_Amt"))), 700);
+    EXPECT_EQ(family(5, QStringLiteral("Dep_Total")), QStringLiteral("9"));
+    for (const auto& [column, value] : {std::pair{"HistoryID", "5"}, {"Trans", "CFB"}, {"Amount", "7.00"},
+                                        {"Balance", "7.00"}, {"TransNumber", "0"}})
+        EXPECT_EQ(scalar(QStringLiteral("SELECT %1 FROM History").arg(QLatin1String(column))), QLatin1String(value))
+            << column;
+    // No family, no correction and no history row.
+    EXPECT_FALSE(rdb().FamilyBalanceCorrection(QStringLiteral("4"), QStringLiteral("1.00")));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM History")), 1);
+}
+
+}  // namespace
