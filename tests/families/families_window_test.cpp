@@ -122,6 +122,41 @@ TEST_F(FamilyManager, MembersAreTypedPickedAndRemoved)
     EXPECT_EQ(ui().beeps, beeps + 1);
 }
 
+TEST_F(FamilyManager, GetDataTemplatesAndTheAddressCodes)
+{
+    insertRow(QStringLiteral("Letters"), {{QStringLiteral("Subject"), QStringLiteral("Welcome")},
+                                          {QStringLiteral("Active"), QStringLiteral("YES")}}, {});
+    Families& w = open();
+    // "Get Data" copies the selected member's address into the guardian fields.
+    w.GetData_Action();
+    EXPECT_EQ(ui().beeps, 1) << "no member selected";
+    typeMember(w, QStringLiteral("101"));
+    w.ListStudents->SetListIndex(0);
+    w.FirstEF->setText(QStringLiteral("Kept"));
+    w.GetData_Action();
+    EXPECT_EQ(w.LastEf->text(), QStringLiteral("Smith"));
+    EXPECT_EQ(w.AddressEF->text(), QStringLiteral("9 Oak"));
+    EXPECT_EQ(w.ZipEF->text(), QStringLiteral("55555"));
+    EXPECT_EQ(w.EmailEF->text(), QStringLiteral("ann@x.org"));
+    EXPECT_EQ(w.StatusEF->text(), QStringLiteral("P1"));
+    EXPECT_EQ(w.FirstEF->text(), QStringLiteral("Kept"));
+
+    // The template pop-ups list the active templates; until the letter windows exist a choice
+    // says so and the pop-up is ready for the next choice.
+    ASSERT_EQ(w.LetterPop->count(), 2);
+    EXPECT_EQ(w.LetterPop->itemText(1), QStringLiteral("Welcome"));
+    w.LetterPop1->setCurrentIndex(1);
+    w.LetterPop1_Change();
+    EXPECT_TRUE(ui().shown(QStringLiteral("is not part of this version")));
+    EXPECT_EQ(w.LetterPop1->currentIndex(), 0);
+    EXPECT_FALSE(a().Emails);
+
+    // The diagnostic button spells out the first address of the family e-mail pair.
+    a().FamEmail = QStringLiteral("abc*|*d@e.org");
+    w.BevelButton2_Action();
+    EXPECT_EQ(ui().lastMessage(), QStringLiteral("abc\r97 98 99 "));
+}
+
 TEST_F(FamilyManager, AddWithAndWithoutUpdatingTheStudentRecords)
 {
     Families& w = open();
