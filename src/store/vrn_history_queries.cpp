@@ -119,6 +119,51 @@ void VRN::FixHistory()
     }
 }
 
+namespace {
+
+const char* HistoryColumns =
+    "SELECT rowid, HistoryID, Trans, Amount, Balance, MealDate, AlaCarte, TransDate, TransNumber FROM History ";
+
+}  // namespace
+
+std::unique_ptr<db::RecordSet> VRN::AccountHistory(const QString& id, const QString& begin, const QString& end)
+{
+    const QString select = QLatin1String(HistoryColumns);
+    if (begin == end)
+        return DisplayHistory(select + QStringLiteral("WHERE HistoryID = ? ORDER BY TransDate, TransNumber"), {idValue(id)});
+    return DisplayHistory(select + QStringLiteral("WHERE TransDate > ? AND TransDate < ? AND HistoryID = ? "
+                                                  "ORDER BY TransDate, TransNumber"),
+                          {begin, end, idValue(id)});
+}
+
+std::unique_ptr<db::RecordSet> VRN::DayHistory(const QString& day)
+{
+    return DisplayHistory(QLatin1String(HistoryColumns) +
+                              QStringLiteral("WHERE TransDate LIKE ? ORDER BY TransDate, TransNumber"),
+                          {day + QLatin1Char('%')});
+}
+
+std::unique_ptr<db::RecordSet> VRN::AlaCarteBuyerRows(const QString& day, const QString& itemName)
+{
+    return DisplayHistory(QLatin1String(HistoryColumns) + QStringLiteral("WHERE MealDate LIKE ? AND AlaCarte LIKE ?"),
+                          {day + QLatin1Char('%'), QLatin1Char('%') + itemName + QLatin1Char('%')});
+}
+
+std::optional<QString> VRN::HolderName(const QString& id)
+{
+    // Real accounts and families only: the posting lock's row (ID -1) is no one.
+    bool ok = false;
+    const qint64 key = id.trimmed().toLongLong(&ok);
+    if (!ok || key <= 0 || !isOpen())
+        return std::nullopt;
+    for (const char* sql : {"SELECT Last, First FROM Students WHERE ID = ?", "SELECT Last, First FROM Families WHERE FamilyID = ?"}) {
+        auto rows = RBData->select(QLatin1String(sql), {key});
+        if (rows && rows->rowCount() > 0)
+            return rows->text(0) + QStringLiteral(", ") + rows->text(1);
+    }
+    return std::nullopt;
+}
+
 QString VRN::AlaCarteSearch(RowTable& list, const QString& month, const QString& year)
 {
     if (!RBData)
