@@ -56,6 +56,13 @@ QFont helvetica(int size, bool bold = false)
     return f;
 }
 
+// A pick list in last-name order (an empty one has nothing to sort).
+void sortByLastName(SortableListbox* list)
+{
+    if (list->ListCount() > 1)
+        list->Sort(1, SortableListbox::Text, false);
+}
+
 QString studentQuery(const QString& condition)
 {
     return QStringLiteral("SELECT rowid, ID, Last, First FROM Students WHERE ") + condition + QStringLiteral(" ORDER BY Last");
@@ -334,7 +341,7 @@ void History::refillStudents(const QString& lastName, bool every)
     else
         app().RDB->DisplayHistoryList(studentQuery(QStringLiteral("ID > 0 AND Last LIKE ?")), {lastName + QLatin1Char('%')},
                                       rows);
-    StudentList->Sort(1, SortableListbox::Text, false);
+    sortByLastName(StudentList);
 }
 
 void History::refillFamilies(const QString& lastName, bool every)
@@ -345,7 +352,7 @@ void History::refillFamilies(const QString& lastName, bool every)
     else
         app().RDB->FamilyDisplay(familyQuery(QStringLiteral("FamilyID > 0 AND Last LIKE ?")),
                                  {lastName + QLatin1Char('%')}, rows);
-    FamilyList->Sort(1, SortableListbox::Text, false);
+    sortByLastName(FamilyList);
 }
 
 bool History::FindStudent_KeyDown(const QString& key)

@@ -41,13 +41,13 @@ QByteArray headerText(const QString& text)
 
 // What one message transfer saw of the server.
 struct Exchange {
-    QByteArray lastReply;   // the last complete reply line of the server (never a client line)
+    QByteArray lastRefusal;  // the server's last reply line with a 4xx or 5xx code (never a client line)
     bool connected = false;
     const std::atomic<bool>* cancel = nullptr;
     std::function<void()> onConnected;
 };
 
-// Only the server's replies are looked at, and only the last one is kept in memory, for the
+// Only the server's replies are looked at, and only its last refusal is kept in memory, for the
 // error message: what the client sends (the login among it) is never read or kept.
 int watchReplies(CURL*, curl_infotype type, char* data, size_t size, void* user)
 {
@@ -56,8 +56,8 @@ int watchReplies(CURL*, curl_infotype type, char* data, size_t size, void* user)
     auto* x = static_cast<Exchange*>(user);
     QByteArray line(data, static_cast<qsizetype>(size));
     line = line.trimmed();
-    if (!line.isEmpty())
-        x->lastReply = line;
+    if (!line.isEmpty() && (line.startsWith('4') || line.startsWith('5')))
+        x->lastRefusal = line;
     return 0;
 }
 
@@ -167,7 +167,7 @@ Result transfer(CURL* c, const MailMessage& m, const SmtpSettings& s, Exchange& 
     curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.constData());
     curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt);
     // One refused address among several does not stop the others.
-    curl_easy_setopt(c, CURLOPT_MAIL_RCPT_ALLOWFAILS, 1L);
+    curl_easy_setopt(c, CURLOPT_MAIL_RCPT_ALLLOWFAILS, 1L);
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(c, CURLOPT_MIMEPOST, mime);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
@@ -184,7 +184,7 @@ Result transfer(CURL* c, const MailMessage& m, const SmtpSettings& s, Exchange& 
     curl_easy_setopt(c, CURLOPT_DEBUGDATA, &x);
     curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
 
-    x.lastReply.clear();
+    x.lastRefusal.clear();
     if (rcpt == nullptr) {
         // Nowhere to send: the server would refuse the message anyway.
         r.outcome = Outcome::Refused;
@@ -194,7 +194,7 @@ Result transfer(CURL* c, const MailMessage& m, const SmtpSettings& s, Exchange& 
         const CURLcode code = curl_easy_perform(c);
         long reply = 0;
         curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply);
-        const QString serverText = QString::fromUtf8(x.lastReply);
+        const QString serverText = QString::fromUtf8(x.lastRefusal);
         if (code == CURLE_OK) {
             r.outcome = Outcome::Sent;
         } else if (x.cancel && x.cancel->load()) {

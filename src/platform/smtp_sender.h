@@ -77,7 +77,7 @@ public:
     static QByteArray crlf(const QString& body);
 
 signals:
-    // The link to the server is up (TCP and TLS), once per run.
+    // The server took the connection (encrypted) and the login, once per run.
     void connectionEstablished();
     // One message was accepted by the server.
     void messageSent(const platform::MailMessage& message);

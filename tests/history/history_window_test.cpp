@@ -295,7 +295,7 @@ TEST_F(HistoryWindowTest, FindAsYouType)
     EXPECT_EQ(w.FamilyList->ListCount(), 0);
     key(w.FindName, Qt::Key_Backspace, "\b");
     EXPECT_EQ(w.FamilyList->ListCount(), 2);
-    EXPECT_TRUE(ui().messages.isEmpty());
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join(" | ").toStdString();
 }
 
 TEST_F(HistoryWindowTest, KindFilterItemRowsAndExport)
@@ -394,7 +394,7 @@ TEST_F(HistoryWindowTest, PrintoutPagesReadBackFromPdf)
     const int jobs = printer().files.size();
     w.PrintHistory->click();
     EXPECT_EQ(printer().files.size(), jobs);
-    EXPECT_TRUE(ui().messages.isEmpty());
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join(" | ").toStdString();
 }
 
 TEST_F(HistoryWindowTest, ItemLinesCarryAPageOverItsEnd)
@@ -473,12 +473,7 @@ TEST_F(HistoryMailTest, AThreeRowHistoryArrivesAsTheListShowsIt)
     EXPECT_EQ(mail.from, "office@lincoln.test");
     EXPECT_EQ(mail.to, QStringList{"ann@home.test"});
     EXPECT_TRUE(mail.data.contains("Subject: Lincoln- Lunch Account History\r\n"));
-    const qsizetype start = mail.data.indexOf("Below is");
-    const qsizetype end = mail.data.indexOf("\r\n--", start);
-    QByteArray body = mail.data.mid(start, end - start);
-    body.replace("=\r\n", "");  // quoted-printable soft breaks
-    body.replace("=09", "\t");
-    body.replace("=20", " ");
+    const QByteArray body = mail.textPart();
     EXPECT_EQ(body, QByteArray("Below is the meal account history for: \r\n\r\nAnn Zed\r\n\r\n\r\nLegend\r\n"
                                "COLUMN 1= Date\r\nCOLUMN 2= Transaction Type\r\nCOLUMN 3= Transaction Amount\r\n"
                                "COLUMN 4= Balance after Transaction\r\n\r\n"

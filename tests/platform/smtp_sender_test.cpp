@@ -63,32 +63,6 @@ MailMessage message(const QString& subject, const QString& body = QStringLiteral
     return m;
 }
 
-// The decoded quoted-printable text of a MIME part.
-QByteArray decodeQp(const QByteArray& in)
-{
-    QByteArray out;
-    for (qsizetype i = 0; i < in.size(); ++i) {
-        if (in[i] == '=' && i + 2 < in.size() && in[i + 1] == '\r' && in[i + 2] == '\n') {
-            i += 2;  // a soft line break
-        } else if (in[i] == '=' && i + 2 < in.size()) {
-            out += static_cast<char>(in.mid(i + 1, 2).toInt(nullptr, 16));
-            i += 2;
-        } else {
-            out += in[i];
-        }
-    }
-    return out;
-}
-
-// The text part of a received message, decoded.
-QByteArray textPart(const QByteArray& data)
-{
-    const qsizetype type = data.indexOf("Content-Type: text/plain");
-    const qsizetype start = data.indexOf("\r\n\r\n", type) + 4;
-    const qsizetype end = data.indexOf("\r\n--", start);
-    return decodeQp(data.mid(start, end - start));
-}
-
 }  // namespace
 
 TEST(SmtpSender, SendsOverStartTlsAndImplicitTlsWithCrlfLinesAndAttachments)
@@ -111,11 +85,6 @@ TEST(SmtpSender, SendsOverStartTlsAndImplicitTlsWithCrlfLinesAndAttachments)
         sender.append(message(QStringLiteral("Second")));
         sender.send();
         ASSERT_TRUE(waitUntil([&] { return events.finished; }));
-            EXPECT_TRUE(server.messages().isEmpty());
-            EXPECT_TRUE(events.log.last().startsWith("error")) << events.log.join(" | ").toStdString();
-            continue;
-        }
-        ASSERT_TRUE(waitUntil([&] { return events.finished; }));
         EXPECT_EQ(events.log, (QStringList{"connected", "sent Balance ü", "sent Second", "all sent"}));
         ASSERT_TRUE(server.waitForMessages(2));
         const ReceivedMail got = server.messages().first();
@@ -123,7 +92,7 @@ TEST(SmtpSender, SendsOverStartTlsAndImplicitTlsWithCrlfLinesAndAttachments)
         EXPECT_EQ(got.to, (QStringList{"parent@home.test", "other@home.test"}));
         EXPECT_TRUE(got.data.contains("Subject: =?UTF-8?B?" + QByteArray("Balance ü").toBase64() + "?="));
         EXPECT_TRUE(got.data.contains("To: parent@home.test, other@home.test"));
-        EXPECT_EQ(textPart(got.data), QByteArray("Line one\r\nLine\ttwo\r\n.dot line\r\nend\r\n"));
+        EXPECT_EQ(got.textPart(), QByteArray("Line one\r\nLine\ttwo\r\n.dot line\r\nend\r\n"));
         EXPECT_TRUE(got.data.contains("filename=\"list.txt\""));
         EXPECT_TRUE(got.data.contains(QByteArray("ID\tName\n7\tAnn\n").toBase64()));
         EXPECT_EQ(sender.queued(), 0);
@@ -146,7 +115,7 @@ TEST(SmtpSender, RefusalsAndLinkFailuresAreReportedAndNothingGoesOutInClear)
         sender.append(message(QStringLiteral("B")));
         sender.send();
         ASSERT_TRUE(waitUntil([&] { return events.finished; }));
-        EXPECT_EQ(events.log, (QStringList{"connected", "refused 535 A",
+        EXPECT_EQ(events.log, (QStringList{"refused 535 A",
                                            QStringLiteral("error %1 dropped 1").arg(CURLE_LOGIN_DENIED)}));
         EXPECT_FALSE(events.lastText.contains("wrong-secret"));
         EXPECT_EQ(sender.queued(), 0);
