@@ -10,6 +10,7 @@
 #include "support/smtp_test_server.h"
 #include "support/wait.h"
 #include "ui/calendar_date_widget.h"
+#include "ui/help_button_widget.h"
 #include "ui/sortable_listbox_widget.h"
 
 #include <QApplication>
@@ -332,6 +333,40 @@ TEST_F(HistoryWindowTest, KindFilterItemRowsAndExport)
     EXPECT_EQ(column(w.HistoryList, 2), (QStringList{"Ala Carte", "Deposit"}));
     w.StudentList_DoubleClick();  // a new search brings every row back
     EXPECT_EQ(w.HistoryList->ListCount(), 4);
+}
+
+TEST_F(HistoryWindowTest, ToolsBelowTheFoldAndTheHelpButton)
+{
+    addStudent(5, "Zed", "Ann");
+    history(5, "L", "2020/03/05 10:00:00");
+    History& w = open();
+    pick(w.StudentList, "5");
+    w.StudentList_DoubleClick();
+    struct Case {
+        const char* typed;
+        bool found;
+        const char* caption;
+    };
+    const Case cases[] = {{"", false, ""}, {"F12", false, ""}, {"0", false, ""}, {"6", false, "No History for Entry"},
+                          {"5", true, ""}};
+    for (const Case& c : cases) {
+        w.StudentList_DoubleClick();
+        const int beeps = ui().beeps;
+        w.SearchHistoryID->setText(c.typed);
+        EXPECT_EQ(w.DisplayHistorySearch(), c.found) << c.typed;
+        EXPECT_EQ(w.HName->text(), c.caption) << c.typed;
+        EXPECT_EQ(w.HistoryList->ListCount(), c.found ? 1 : 0) << c.typed;
+        EXPECT_EQ(ui().beeps - beeps, c.found ? 0 : 2) << c.typed;
+        EXPECT_TRUE(w.SearchHistoryID->text().isEmpty());
+        EXPECT_FALSE(w.ProgressBar1->isVisibleTo(&w));
+    }
+
+    w.BevelButton1->click();  // "Fix History Date"
+    EXPECT_EQ(scalar("SELECT TransDate FROM History"), "2020-03-05 10:00:00");
+    EXPECT_TRUE(ui().messages.isEmpty());
+    w.PictureButton1->click();
+    ASSERT_EQ(ui().openedUrls.size(), 1);
+    EXPECT_TRUE(ui().openedUrls[0].endsWith("account-history.html")) << ui().openedUrls[0].toStdString();
 }
 
 TEST_F(HistoryWindowTest, PrintoutPagesReadBackFromPdf)
