@@ -156,6 +156,11 @@ void History::CreateControls()
     HistoryList->setColumnWidths(QStringLiteral("16%,25%,12%,12%,12%,24%,0"));
     HistoryList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     HistoryList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Rows can be dragged to another place in the list (never onto another row: see setRows).
+    HistoryList->setDragDropMode(QAbstractItemView::InternalMove);
+    HistoryList->setDefaultDropAction(Qt::MoveAction);
+    HistoryList->setRootIsDecorated(false);
+    HistoryList->setItemsExpandable(false);
 
     HName = place(new QLabel(this), "HName", 5, 6, 399, 27, L | T);
     HName->setFont(helvetica(18));
@@ -462,6 +467,9 @@ void History::setRows(const QVector<HistoryLine>& lines)
         const int row = HistoryList->AddRow(l.cells);
         if (l.tag.isValid())
             HistoryList->SetRowTag(row, l.tag);
+        // A row takes no drop itself, so a dragged row lands between rows and the list stays flat.
+        QTreeWidgetItem* item = HistoryList->topLevelItem(row);
+        item->setFlags(item->flags() & ~Qt::ItemIsDropEnabled);
     }
     HistoryList->setUpdatesEnabled(true);
 }
