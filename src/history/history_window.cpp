@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "history/history_mail.h"
 #include "history/history_print.h"
+#include "store/like_text.h"
 #include "store/vrn.h"
 #include "ui/calendar_date_widget.h"
 #include "ui/code_gui.h"
@@ -344,8 +345,8 @@ void History::refillStudents(const QString& lastName, bool every)
     else if (lastName.isEmpty())
         app().RDB->DisplayHistoryList(studentQuery(QStringLiteral("ID > 0")), {}, rows);
     else
-        app().RDB->DisplayHistoryList(studentQuery(QStringLiteral("ID > 0 AND Last LIKE ?")), {lastName + QLatin1Char('%')},
-                                      rows);
+        app().RDB->DisplayHistoryList(studentQuery(QStringLiteral("ID > 0 AND Last LIKE ?") + QLatin1String(LikeText::Escape)),
+                                      {LikeText::startsWith(lastName)}, rows);
     sortByLastName(StudentList);
 }
 
@@ -355,8 +356,8 @@ void History::refillFamilies(const QString& lastName, bool every)
     if (every || lastName.isEmpty())
         app().RDB->FamilyDisplay(familyQuery(QStringLiteral("FamilyID > 0")), {}, rows);
     else
-        app().RDB->FamilyDisplay(familyQuery(QStringLiteral("FamilyID > 0 AND Last LIKE ?")),
-                                 {lastName + QLatin1Char('%')}, rows);
+        app().RDB->FamilyDisplay(familyQuery(QStringLiteral("FamilyID > 0 AND Last LIKE ?") + QLatin1String(LikeText::Escape)),
+                                 {LikeText::startsWith(lastName)}, rows);
     sortByLastName(FamilyList);
 }
 

@@ -141,15 +141,18 @@ std::unique_ptr<db::RecordSet> VRN::AccountHistory(const QString& id, const QStr
 
 std::unique_ptr<db::RecordSet> VRN::DayHistory(const QString& day)
 {
-    return DisplayHistory(QLatin1String(HistoryColumns) +
-                              QStringLiteral("WHERE TransDate LIKE ? ORDER BY TransDate, TransNumber"),
-                          {day + QLatin1Char('%')});
+    return DisplayHistory(QLatin1String(HistoryColumns) + QStringLiteral("WHERE TransDate LIKE ?") +
+                              QLatin1String(LikeText::Escape) + QStringLiteral(" ORDER BY TransDate, TransNumber"),
+                          {LikeText::startsWith(day)});
 }
 
 std::unique_ptr<db::RecordSet> VRN::AlaCarteBuyerRows(const QString& day, const QString& itemName)
 {
-    return DisplayHistory(QLatin1String(HistoryColumns) + QStringLiteral("WHERE MealDate LIKE ? AND AlaCarte LIKE ?"),
-                          {day + QLatin1Char('%'), QLatin1Char('%') + itemName + QLatin1Char('%')});
+    // The item's name is found with every character it holds, "%" and "_" included.
+    return DisplayHistory(QLatin1String(HistoryColumns) + QStringLiteral("WHERE MealDate LIKE ?") +
+                              QLatin1String(LikeText::Escape) + QStringLiteral(" AND AlaCarte LIKE ?") +
+                              QLatin1String(LikeText::Escape),
+                          {LikeText::startsWith(day), QLatin1Char('%') + LikeText::literal(itemName) + QLatin1Char('%')});
 }
 
 std::optional<QString> VRN::HolderName(const QString& id)

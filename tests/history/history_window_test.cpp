@@ -278,6 +278,10 @@ TEST_F(HistoryWindowTest, FindAsYouType)
     History& w = open();
     key(w.FindStudent, Qt::Key_S, "S");
     EXPECT_EQ(column(w.StudentList, 1), (QStringList{"Small", "Smith"}));
+    key(w.FindStudent, Qt::Key_Underscore, "_");  // a letter to find, not a wildcard
+    EXPECT_EQ(w.StudentList->ListCount(), 0);
+    key(w.FindStudent, Qt::Key_Backspace, "\b");
+    key(w.FindStudent, Qt::Key_S, "S");
     key(w.FindStudent, Qt::Key_I, "i");
     EXPECT_EQ(w.FindStudent->text(), "Si");
     EXPECT_EQ(w.StudentList->ListCount(), 0);

@@ -70,6 +70,8 @@ TEST_F(HistorySearches, AlaCarteBuyersByScanDayAndItemName)
     addHistory(2, "A", "2020-03-05 10:00:00", "1:::C:*:Joe's Pie:*:1.25:::", "2020-03-05");
     addHistory(3, "A", "2020-03-05 10:00:00", "1:::D:*:Ice-Cream:*:1:::", "2020-03-05");
     addHistory(4, "A", "2020-03-05 10:00:00", "1:::B:*:Milk:*:.5:::", "2020-03-06");
+    addHistory(5, "A", "2020-03-05 10:00:00", "1:::E:*:50% Off:*:.5:::", "2020-03-05");
+    addHistory(6, "A", "2020-03-05 10:00:00", "1:::E:*:500 Off:*:.5:::", "2020-03-05");
     const auto ids = [&](const QString& item) {
         QStringList out;
         auto rows = rdb().AlaCarteBuyerRows("2020-03-05", item);
@@ -81,7 +83,8 @@ TEST_F(HistorySearches, AlaCarteBuyersByScanDayAndItemName)
     EXPECT_EQ(ids("milk"), QStringList{"1"});  // by the day entered, letter case ignored, anywhere in the text
     EXPECT_EQ(ids("Joe's Pie"), QStringList{"2"});
     EXPECT_EQ(ids("Ice-Cream"), QStringList{"3"});
-    EXPECT_EQ(ids(""), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(ids("50% Off"), QStringList{"5"});  // every character as it stands, no wildcard
+    EXPECT_EQ(ids(""), (QStringList{"1", "2", "3", "5", "6"}));
     EXPECT_EQ(ids("Soup"), QStringList{});
 }
 
