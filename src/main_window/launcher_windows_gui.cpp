@@ -2,6 +2,7 @@
 
 #include "accounts/data_window.h"
 #include "families/families_window.h"
+#include "history/history_window.h"
 #include "main_window/about_window.h"
 #include "reports/deposit_report_window.h"
 #include "reports/deposit_window.h"
@@ -21,6 +22,7 @@ WindowDirectory::WindowDirectory()
           {QStringLiteral("SummariesWnd"), entry<SummariesWnd>()},
           {QStringLiteral("Data"), entry<Data>()},
           {QStringLiteral("Families"), entry<Families>()},
+          {QStringLiteral("History"), entry<History>()},
       }
 {
 }
