@@ -10,6 +10,30 @@
 #include <QLineEdit>
 #include <QPointer>
 
+// Events as the window system delivers them, for windows driven offscreen.
+namespace offscreen {
+inline void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+inline void key(QWidget* w, int key, const QString& text = {})
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &release);
+}
+// Types letters, digits and other characters one key at a time.
+inline void type(QWidget* w, const QString& text)
+{
+    for (QChar c : text)
+        key(w, c.isDigit() ? Qt::Key_0 + (c.unicode() - '0') : c.isLetter() ? Qt::Key_A + (c.toUpper().unicode() - 'A') : c.unicode(),
+            QString(c));
+}
+}  // namespace offscreen
+
 // The settings window on a real data file, driven offscreen.
 class PrefsFixture : public StoreFixture {
 protected:
@@ -30,12 +54,7 @@ protected:
         settle();
         StoreFixture::TearDown();
     }
-    static void settle()
-    {
-        for (int i = 0; i < 5; ++i)
-            QApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    static void settle() { offscreen::settle(); }
     void setPref(int number, const QString& value)
     {
         exec("INSERT INTO Prefs (PNumber, PValue) VALUES (?, ?)", {QString::number(number), value});
@@ -62,18 +81,7 @@ protected:
         return !PrefsWnd::exists();
     }
 
-    static void key(QWidget* w, int key, const QString& text = {})
-    {
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-        QApplication::sendEvent(w, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-        QApplication::sendEvent(w, &release);
-    }
-    static void type(QWidget* w, const QString& text)
-    {
-        for (QChar c : text)
-            key(w, c.isDigit() ? Qt::Key_0 + (c.unicode() - '0') : c.isLetter() ? Qt::Key_A + (c.toUpper().unicode() - 'A') : c.unicode(),
-                QString(c));
-    }
+    static void key(QWidget* w, int k, const QString& text = {}) { offscreen::key(w, k, text); }
+    static void type(QWidget* w, const QString& text) { offscreen::type(w, text); }
     static void returnKey(QWidget* w) { key(w, Qt::Key_Return, QStringLiteral("\r")); }
 };
