@@ -253,7 +253,9 @@ TEST_F(PrefsWindow, TeacherAndGradeListsAreBuiltWithinTheirCapacity)
 TEST_F(PrefsWindow, SwitchesActAtOnceAndDistrictBoxesShowOnlyForADistrict)
 {
     setPref(342, "1");
+    a().msgtext = "left from before";
     PrefsWnd& w = open();
+    EXPECT_TRUE(w.area("message")->toPlainText().isEmpty());  // a new data file has no message yet
     EXPECT_FALSE(w.check("DistDepositBtn")->isVisibleTo(&w));
     EXPECT_TRUE(w.check("DistDepositBtn")->isChecked());  // hidden, yet filled and stored
     w.check("FamBalBtn")->click();
