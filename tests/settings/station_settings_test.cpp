@@ -1,12 +1,15 @@
 // The Station Settings window and the station file it writes.
 #include "prefs_fixture.h"
 
+#include "app/app_shell_gui.h"
 #include "app/station_settings.h"
+#include "main_window/about_window.h"
 #include "settings/station_settings_window.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 
@@ -85,6 +88,25 @@ TEST_F(StationSettingsTest, ReachedFromPreferences)
     prefs.StationSettingsBtn->click();
     EXPECT_EQ(a().PhNumber, "555-0199");
     EXPECT_EQ(shell().schoolLines.value(3), "555-0199");
+}
+
+TEST_F(StationSettingsTest, OfferedAfterANewDataFileAndShownOnTheMainWindow)
+{
+    GuiShell gui;
+    a().setShell(&gui);
+    ui().answers.push_back(QStringLiteral("Station Settings"));
+    QTimer::singleShot(0, [] {
+        auto* w = qobject_cast<StationSettingsWnd*>(QApplication::activeModalWidget());
+        ASSERT_NE(w, nullptr);
+        w->SchoolName->setText("Cedar Park School");
+        w->SaveBtn->click();
+    });
+    gui.showStationSettings();
+    EXPECT_EQ(ui().questions.value(0).buttons, (QStringList{"Station Settings", "Later"}));
+    ASSERT_TRUE(About::exists());
+    EXPECT_EQ(About::instance().Registered->text(), "Cedar Park School");
+    a().setShell(&shell());
+    delete &About::instance();
 }
 
 }  // namespace
