@@ -7,6 +7,7 @@
 #include "reports/deposit_window.h"
 #include "reports/last_report_window.h"
 #include "reports/meal_report_window.h"
+#include "settings/prefs_window.h"
 #include "summaries/summaries_window.h"
 #include "till/lunch_window.h"
 
@@ -19,6 +20,7 @@ WindowDirectory::WindowDirectory()
           {QStringLiteral("LastReport"), entry<LastReport>()},
           {QStringLiteral("Lunch"), entry<Lunch>()},
           {QStringLiteral("SummariesWnd"), entry<SummariesWnd>()},
+          {QStringLiteral("PrefsWnd"), entry<PrefsWnd>()},
           {QStringLiteral("Data"), entry<Data>()},
           {QStringLiteral("History"), entry<History>()},
       }

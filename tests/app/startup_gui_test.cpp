@@ -38,8 +38,10 @@ protected:
 TEST_F(StartupGuiTest, MainWindowShowsTheSchoolAfterStartUp)
 {
     ui().answers.push_back(QStringLiteral("Create Data File"));
+    ui().answers.push_back(QStringLiteral("Later"));
     a().Event_Open();
     ASSERT_TRUE(a().ending());
+    EXPECT_EQ(ui().questions.value(1).buttons.value(0), QStringLiteral("Station Settings"));
     ASSERT_TRUE(About::exists());
     EXPECT_TRUE(About::instance().isVisible());
     EXPECT_EQ(About::instance().Type->text(), QStringLiteral("Single-User"));

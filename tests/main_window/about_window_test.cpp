@@ -235,7 +235,7 @@ TEST_F(AboutTest, ButtonsWorkOnlyOnceTheirWindowsExist)
                            QStringLiteral("SnackBtn"),        QStringLiteral("SnackRptBtn"),
                            QStringLiteral("QEVBtn"),          QStringLiteral("LastReportMgrBtn"),
                            QStringLiteral("SummariesBtn"),    QStringLiteral("AccountManagerBtn"),
-                           QStringLiteral("HistoryBtn")};
+                           QStringLiteral("HistoryBtn"), QStringLiteral("PreferencesBtn")};
     for (QPushButton* b : w.launcherButtons())
         EXPECT_EQ(b->isEnabled(), held.contains(b->objectName())) << b->objectName().toStdString();
     EXPECT_TRUE(w.PictureButton1->isEnabled());
