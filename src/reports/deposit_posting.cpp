@@ -141,24 +141,26 @@ void DepositPosting::finishRun()
     App& a = app();
     VRN& vrn = *a.RDB;
     db::Connection* c = vrn.RBData.get();
-    if (a.MealPostError == 0 && !m_left && c && c->inTransaction() && !m_historyNotWritten.isEmpty()) {
-        // Credited without every history row: committed, and said so rather than "successfully".
+    QString posted;  // the closing message of a committed run, shown once its report file is written
+    if (a.MealPostError == 0 && !m_left && c && c->inTransaction()) {
         m_committed = c->commit();
-        if (m_committed) {
-            a.ui().message(QStringLiteral("The deposit report was posted, but ") +
-                           QString::number(m_historyNotWritten.size()) +
-                           (m_historyNotWritten.size() == 1 ? QStringLiteral(" history row") : QStringLiteral(" history rows")) +
-                           QStringLiteral(" could not be written, for account # ") +
-                           m_historyNotWritten.join(QStringLiteral(", # ")) +
-                           QStringLiteral(". Those accounts were credited; please check their history."));
-        } else {
-            a.ui().message(QStringLiteral("The deposit report could not be posted: ") + c->errorMessage() +
-                           QStringLiteral("\rNothing was posted; please try the deposit report again."));
+        if (!m_committed) {
+            a.ui().message(QStringLiteral("The deposit report may not have been posted correctly. Please check "
+                                          "histories and the summary report. If the report did not post properly you "
+                                          "may be able to try again. Call Norvex with questions.") +
+                           (c->errorMessage().isEmpty() ? QString()
+                                                        : QStringLiteral("\rThe database said: ") + c->errorMessage()));
             vrn.SectionRollBackPostDeposit();
+        } else if (m_historyNotWritten.isEmpty()) {
+            posted = QStringLiteral("The deposit report was posted successfully.");
+        } else {
+            // Credited without every history row: said so rather than "successfully".
+            posted = QStringLiteral("The deposit report was posted, but ") + QString::number(m_historyNotWritten.size()) +
+                     (m_historyNotWritten.size() == 1 ? QStringLiteral(" history row") : QStringLiteral(" history rows")) +
+                     QStringLiteral(" could not be written, for account # ") +
+                     m_historyNotWritten.join(QStringLiteral(", # ")) +
+                     QStringLiteral(". Those accounts were credited; please check their history.");
         }
-    } else if (a.MealPostError == 0 && !m_left && c && c->inTransaction()) {
-        vrn.SectionEndPostDeposit();
-        m_committed = !c->inTransaction() && !c->error();
     } else {
         // A second rollback finds no open transaction and does nothing.
         vrn.SectionRollBackPostDeposit();
@@ -174,9 +176,12 @@ void DepositPosting::finishRun()
     // The printout and the report file follow a posting that holds: a committed run or a trial.
     const qint64 count = Dtable ? Dtable->rowCount() : 0;
     const bool holds = (m_committed || (isTrial() && a.MealPostError == 3)) && !m_left && !m_failed;
+    // The report file follows the commit at once, before anything waits for the operator.
+    const bool saved = holds && count > 0 && SaveDepositReport(count);
+    if (!posted.isEmpty())
+        a.ui().message(posted);
     if (holds && count > 0) {
-        // The file first: a printout that fails or is cancelled then has a file to be printed from.
-        const bool saved = SaveDepositReport(count);
+        // A printout that fails or is cancelled has the file to be printed from.
         bool printed = false;
         try {
             printed = DoDepositReport(count);
