@@ -405,3 +405,24 @@ TEST_F(DepositReportFixture, AFailedLoadOfThePendingDepositsIsSaid)
 }
 
 }  // namespace
+
+namespace {
+
+// A credit that would carry a balance past what the arithmetic holds is refused, never wrapped.
+TEST_F(DepositReportFixture, ACreditThatWouldOverflowIsRefused)
+{
+    exec(QStringLiteral("UPDATE Students SET Balance = '92233720368547758.07' WHERE ID = 1003"));
+    pend(QStringLiteral("1003"), QStringLiteral("1.00"));
+    pend(QStringLiteral("1001"), QStringLiteral("2.00"));
+    const QString huge = balance(1003);
+    ui().answers = {QStringLiteral("Skip")};
+    RecordingDepositPosting p;
+    ASSERT_TRUE(run(p));
+    ASSERT_EQ(ui().questions.size(), 1);
+    EXPECT_EQ(ui().questions[0].message, QStringLiteral("The program experienced trouble posting to student account # 1003"));
+    EXPECT_EQ(p.notPosted(), QVector<int>{0});
+    EXPECT_EQ(balance(1003), huge);
+    EXPECT_EQ(balance(1001), QStringLiteral("7.5"));
+}
+
+}  // namespace
