@@ -52,6 +52,8 @@ TEST_F(DepositReportWindowTest, TheLauncherOpensThePendingDepositsAndContinuePos
     w.Dtable_DoubleClick();
     EXPECT_EQ(ui().lastMessage(), QStringLiteral("Deposit Reference:\rCHK 7"));
 
+    // A meal report closing meanwhile empties the shared report kind: this report stays a real one.
+    a().Which.clear();
     w.CalendarDate1->SetDate(QStringLiteral("2026-12-02"));
     w.Continue1_Action();
 
