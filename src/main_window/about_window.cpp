@@ -307,7 +307,7 @@ void About::QEVAutoProcess(DepositReport& window)
                              app().ui().message(QEV::loadFailure(loaded.error));
                              return;
                          }
-                         target->endOnlineLoading(loaded.rows);
+                         target->endOnlineLoading(loaded);
                          if (loaded.rows.isEmpty())
                              app().ui().message(
                                  QStringLiteral("There are no new QEV deposits to process at this time."));

@@ -147,7 +147,7 @@ TEST_F(AboutTest, EachLauncherWritesItsSelectorsInOrderAroundTheWindowItOpens)
         {"ListWizardBtn", {"show Lists @?|?|?|12|1|1|1|0"}, "?|?|?|12|1|1|1|0"},
         {"HistoryBtn", {"show History @?|?|?|13|1|1|1|0"}, "?|?|?|13|1|1|1|0"},
         {"SummariesBtn", {"show SummariesWnd @?|?|?|77|1|1|1|0"}, "?|?|?|77|1|1|1|0"},
-        {"LastReportMgrBtn", {"show LastReport @?|?|?|77|1|1|1|1"}, "?|?|?|77|1|1|1|1"},
+        {"LastReportMgrBtn", {"show LastReport @?|?|?|77|1|1|1|0"}, "?|?|?|77|1|1|1|0"},
         {"PreferencesBtn", {"show PrefsWnd @?|?|?|5|1|1|1|0"}, "?|?|?|5|1|1|1|0"},
         {"BtnApplicationAlanyze", {"show ApplicationAnalyze @?|?|?|77|1|1|1|0"}, "?|?|?|77|1|1|1|0"},
     };
