@@ -1,6 +1,9 @@
 #include "main_window/launcher_windows_gui.h"
 
 #include "main_window/about_window.h"
+#include "photos/size_and_send_window.h"
+#include "backups/backup_restore_window.h"
+#include "backups/backup_window.h"
 #include "reports/deposit_report_window.h"
 #include "reports/deposit_window.h"
 #include "reports/last_report_window.h"
@@ -17,6 +20,9 @@ WindowDirectory::WindowDirectory()
           {QStringLiteral("LastReport"), entry<LastReport>()},
           {QStringLiteral("Lunch"), entry<Lunch>()},
           {QStringLiteral("SummariesWnd"), entry<SummariesWnd>()},
+          {QStringLiteral("Backup"), entry<Backup>()},
+          {QStringLiteral("BackupRestore"), entry<BackupRestore>()},
+          {QStringLiteral("SizeAndSend"), entry<SizeAndSend>()},
       }
 {
 }
