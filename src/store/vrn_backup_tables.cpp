@@ -4,6 +4,7 @@
 #include "app/app.h"
 #include "app/support_contact.h"
 #include "platform/text_lines.h"
+#include "store/schema.h"
 
 #include <QDir>
 #include <QFile>
@@ -125,13 +126,22 @@ bool VRN::BackupTablesToText(const QString& table, const QString& folder, TableT
         wheel(false);
         return true;
     }
+    // The names as the data file spells them, whichever back end holds the table, so that a
+    // backup made on the server restores into a data file and back.
+    const Schema::Table* known = Schema::find(table);
     QStringList names;
-    for (columns->moveFirst(); !columns->eof(); columns->moveNext())
-        names << columns->text(0);
+    QStringList quoted;  // the names as this back end has them, for the select
+    for (columns->moveFirst(); !columns->eof(); columns->moveNext()) {
+        QString name = columns->text(0);
+        quoted << QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+        if (known) {
+            for (const Schema::Column& c : known->columns)
+                if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+                    name = c.name;
+        }
+        names << name;
+    }
     // Named columns in the table's order: the same on both back ends.
-    QStringList quoted;
-    for (const QString& n : names)
-        quoted << QLatin1Char('"') + QString(n).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
     auto rows = RBData->select(QStringLiteral("SELECT ") + quoted.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
                                table);
     if (!rows) {

@@ -44,7 +44,19 @@ protected:
     QString file(const QString& table) const { return folder + QLatin1Char('/') + table + QStringLiteral("_3-7-2024.txt"); }
 
     // The rows of a table as the restore must bring them back (numbers and texts as text).
-    QString students() { return dump(QStringLiteral("Students")); }
+    QString students()
+    {
+        auto rows = rdb().RBData->select(QStringLiteral("SELECT ID, Last, First, Note, Balance, Lunches, Track FROM Students "
+                                                        "ORDER BY ID"));
+        QStringList lines;
+        for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
+            QStringList cells;
+            for (int c = 0; c < rows->columnCount(); ++c)
+                cells << rows->text(c);  // a NULL comes back as empty text
+            lines << cells.join(QLatin1Char('|'));
+        }
+        return lines.join(QLatin1Char('\n'));
+    }
 
     QString folder;
 };
