@@ -8,6 +8,7 @@
 #include "main_window/qev_loading.h"
 #include "main_window/ririr_links.h"
 #include "reports/deposit_report_window.h"
+#include "ui/code.h"
 #include "ui/code_gui.h"
 #include "ui/progress.h"
 #include "ui/zrm.h"
@@ -262,16 +263,7 @@ void About::BackupBtn_Action()
         a.ui().beep();
         return;
     }
-    const QString file = a.RDB->CreateDataFile(QStringLiteral("BACKUP"));
-    if (file.isEmpty()) {
-        a.ui().message(QStringLiteral("The BACKUP File was not created. Try again."));
-        ProgressHandle::shared().close();
-        return;
-    }
-    if (a.RDB->CreateBACKUPFile(file)) {
-        a.ui().message(QStringLiteral("BACUP File Created!"));
-        ProgressHandle::shared().close();
-    }
+    Code::CreateBackup();
 }
 
 void About::UploadBtn_Action()
