@@ -98,8 +98,9 @@ void VRN::ExportPaySchools()
             auto family = RBData->select(QStringLiteral("SELECT Family_Amt FROM Families WHERE FamilyID = ?"),
                                          {static_cast<qint64>(NumericValue(familyID))});
             if (family && family->rowCount() > 0)
-                familyBalance = App::SDollars(family->text(0));
+                familyBalance = family->text(0);
         }
+        familyBalance = App::SDollars(familyBalance);
         const double trackNumber = NumericValue(rows->text(QStringLiteral("Track")));
         if (trackNumber < 0 || trackNumber >= a.Tracks.size()) {
             file.commit();
