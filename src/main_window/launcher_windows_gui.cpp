@@ -1,5 +1,6 @@
 #include "main_window/launcher_windows_gui.h"
 
+#include "accounts/data_window.h"
 #include "main_window/about_window.h"
 #include "photos/size_and_send_window.h"
 #include "backups/backup_restore_window.h"
@@ -20,6 +21,7 @@ WindowDirectory::WindowDirectory()
           {QStringLiteral("LastReport"), entry<LastReport>()},
           {QStringLiteral("Lunch"), entry<Lunch>()},
           {QStringLiteral("SummariesWnd"), entry<SummariesWnd>()},
+          {QStringLiteral("Data"), entry<Data>()},
           {QStringLiteral("Backup"), entry<Backup>()},
           {QStringLiteral("BackupRestore"), entry<BackupRestore>()},
           {QStringLiteral("SizeAndSend"), entry<SizeAndSend>()},
