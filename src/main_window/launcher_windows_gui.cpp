@@ -3,6 +3,9 @@
 #include "accounts/data_window.h"
 #include "history/history_window.h"
 #include "main_window/about_window.h"
+#include "photos/size_and_send_window.h"
+#include "backups/backup_restore_window.h"
+#include "backups/backup_window.h"
 #include "reports/deposit_report_window.h"
 #include "reports/deposit_window.h"
 #include "reports/last_report_window.h"
@@ -23,6 +26,9 @@ WindowDirectory::WindowDirectory()
           {QStringLiteral("PrefsWnd"), entry<PrefsWnd>()},
           {QStringLiteral("Data"), entry<Data>()},
           {QStringLiteral("History"), entry<History>()},
+          {QStringLiteral("Backup"), entry<Backup>()},
+          {QStringLiteral("BackupRestore"), entry<BackupRestore>()},
+          {QStringLiteral("SizeAndSend"), entry<SizeAndSend>()},
       }
 {
 }

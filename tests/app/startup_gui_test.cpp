@@ -82,7 +82,8 @@ TEST_F(StartupGuiTest, WebServiceSettingsDecideTheOnlinePaymentButton)
     ASSERT_FALSE(a().ending());
     About& about = About::instance();
     EXPECT_TRUE(about.QEVBtn->isEnabled());
-    EXPECT_FALSE(about.UploadBtn->isEnabled());
+    EXPECT_TRUE(about.UploadBtn->isEnabled());
+    EXPECT_TRUE(about.LaunchRirir->isEnabled());
     EXPECT_EQ(about.Version->text(), a().Version + QStringLiteral("\nRirir portal-3"));
 }
 
@@ -93,6 +94,8 @@ TEST_F(StartupGuiTest, WithoutTheWebServiceTheOnlinePaymentButtonStaysOff)
     a().Event_Open();
     ASSERT_FALSE(a().ending());
     EXPECT_FALSE(About::instance().QEVBtn->isEnabled());
+    EXPECT_FALSE(About::instance().UploadBtn->isEnabled());
+    EXPECT_FALSE(About::instance().LaunchRirir->isEnabled());
     EXPECT_EQ(About::instance().Version->text(), a().Version);
 }
 

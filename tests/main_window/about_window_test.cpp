@@ -235,7 +235,8 @@ TEST_F(AboutTest, ButtonsWorkOnlyOnceTheirWindowsExist)
                            QStringLiteral("SnackBtn"),        QStringLiteral("SnackRptBtn"),
                            QStringLiteral("QEVBtn"),          QStringLiteral("LastReportMgrBtn"),
                            QStringLiteral("SummariesBtn"),    QStringLiteral("AccountManagerBtn"),
-                           QStringLiteral("HistoryBtn"), QStringLiteral("PreferencesBtn")};
+                           QStringLiteral("HistoryBtn"), QStringLiteral("PreferencesBtn"),
+                           QStringLiteral("BackupBtn")};
     for (QPushButton* b : w.launcherButtons())
         EXPECT_EQ(b->isEnabled(), held.contains(b->objectName())) << b->objectName().toStdString();
     EXPECT_TRUE(w.PictureButton1->isEnabled());
@@ -251,7 +252,7 @@ TEST_F(AboutTest, ButtonsWorkOnlyOnceTheirWindowsExist)
         if (b->isEnabled())
             enabled << b->objectName();
     EXPECT_EQ(enabled, (QStringList{QStringLiteral("BreakfastBtn"), QStringLiteral("LunchBtn"),
-                                    QStringLiteral("SnackBtn")}));
+                                    QStringLiteral("SnackBtn"), QStringLiteral("BackupBtn")}));
     app().L = 3;
     w.MenuOn();
     EXPECT_FALSE(w.LunchRptBtn->isEnabled()) << "the meal report window does not exist yet";
