@@ -1,7 +1,7 @@
 #include "families/edit_family_bal_window.h"
 
 #include "app/app.h"
-#include "families/family_texts.h"
+#include "app/money.h"
 #include "store/account_support.h"
 #include "store/vrn.h"
 #include "ui/code_gui.h"
@@ -145,7 +145,7 @@ void EditFamilyBal::SearchEdit_Action()
     m_familyID = a.FamID;
     m_shownCents = CentsValue(a.FamBalance);
     EditID->setText(a.FamID + QLatin1Char(' ') + a.FamFirst + QLatin1Char(' ') + a.FamLast);
-    const QString shown = FamilyTexts::balanceText(m_shownCents);
+    const QString shown = Money::plain(m_shownCents);
     EditBalance->setText(shown);
     a.FamBalance = shown;
     setDefault(SaveEdit);
@@ -159,17 +159,14 @@ void EditFamilyBal::SaveEdit_Action()
         a.ui().beep();
         return;
     }
-    const auto typed = FamilyTexts::typedBalance(EditBalance->text());
-    if (!typed) {
-        a.ui().message(QStringLiteral("The balance \"") + EditBalance->text() +
-                       QStringLiteral("\" is not an amount.\rType the family's balance in dollars and cents, such as "
-                                      "25 or -3.50."));
+    const Money::Amount typed = Money::read(EditBalance->text());
+    if (!typed.ok) {
+        a.ui().message(Money::refusal(EditBalance->text(), typed));
         EditBalance->setFocus();
         return;
     }
     // An unchanged balance writes nothing, so a posting made since the search is kept.
-    if (*typed != m_shownCents &&
-        !a.RDB->FamilyBalanceCorrection(m_familyID, FamilyTexts::balanceText(*typed))) {
+    if (typed.cents != m_shownCents && !a.RDB->FamilyBalanceCorrection(m_familyID, Money::plain(typed.cents))) {
         a.ui().message(QStringLiteral("The balance of family ") + m_familyID +
                        QStringLiteral(" could not be saved: the family is no longer in the data file, or the data "
                                       "file refused the change."));

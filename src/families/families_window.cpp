@@ -1,6 +1,7 @@
 #include "families/families_window.h"
 
 #include "app/app.h"
+#include "app/money.h"
 #include "families/family_texts.h"
 #include "store/account_support.h"
 #include "store/vrn.h"
@@ -788,7 +789,7 @@ void Families::DeleteFamily_Action()
         QStringList said;
         if (standing->balanceCents != 0)
             said << QStringLiteral("This family still has a balance of ") +
-                        App::SDollars(FamilyTexts::balanceText(standing->balanceCents)) +
+                        App::SDollars(Money::plain(standing->balanceCents)) +
                         QStringLiteral(", which is deleted with it.");
         if (standing->pendingDeposits > 0)
             said << QStringLiteral("It has ") + QString::number(standing->pendingDeposits) +

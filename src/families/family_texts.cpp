@@ -1,7 +1,6 @@
 #include "families/family_texts.h"
 
 #include "app/app.h"
-#include "reports/deposit_entry.h"
 
 #include <cmath>
 
@@ -9,8 +8,6 @@ namespace FamilyTexts {
 
 namespace {
 const QString kSeparator = QStringLiteral("*|*");
-// Larger balances are typing mistakes, and stay far inside exact cents.
-constexpr qint64 kMaxCents = 99999999999LL;
 }  // namespace
 
 QString memberList(const QStringList& ids)
@@ -44,29 +41,6 @@ std::pair<QString, QString> emailAddresses(const QString& pair)
     const QString rest = pair.mid(at + kSeparator.size());
     const int next = static_cast<int>(rest.indexOf(kSeparator));
     return {pair.left(at), next < 0 ? rest : rest.left(next)};
-}
-
-std::optional<qint64> typedBalance(const QString& text)
-{
-    if (!DepositEntry::isAmount(text))
-        return std::nullopt;
-    const QString t = text.trimmed();
-    const int point = static_cast<int>(t.indexOf(QLatin1Char('.')));
-    if (point >= 0 && t.size() - point - 1 > 2)
-        return std::nullopt;
-    if ((point < 0 ? t.size() : point) > 12)
-        return std::nullopt;
-    const qint64 cents = CentsValue(t);
-    if (cents > kMaxCents || cents < -kMaxCents)
-        return std::nullopt;
-    return cents;
-}
-
-QString balanceText(qint64 cents)
-{
-    const qint64 whole = cents < 0 ? -cents : cents;
-    return (cents < 0 ? QStringLiteral("-") : QString()) + QString::number(whole / 100) + QLatin1Char('.') +
-           QStringLiteral("%1").arg(whole % 100, 2, 10, QLatin1Char('0'));
 }
 
 }  // namespace FamilyTexts

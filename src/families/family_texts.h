@@ -2,10 +2,9 @@
 
 #include <QString>
 #include <QStringList>
-#include <optional>
+#include <utility>
 
-// The two texts in which a family row keeps its members and its two e-mail addresses, and the
-// money texts of the family windows.
+// The two texts in which a family row keeps its members and its two e-mail addresses.
 namespace FamilyTexts {
 
 // The member list "n:id:...:" as the family form stores it: the count, then each ID as given,
@@ -20,11 +19,5 @@ QStringList listedMembers(const QString& list);
 QString emailPair(const QString& first, const QString& second);
 // The two addresses of a pair; a text without the separator is a first address alone.
 std::pair<QString, QString> emailAddresses(const QString& pair);
-
-// A balance typed into the balance editor, in cents: a decimal amount with at most two decimals
-// (an optional sign, blanks around it allowed). Anything else is no amount.
-std::optional<qint64> typedBalance(const QString& text);
-// A balance in the editor's form "-#0.00": at least one digit before the point, two after it.
-QString balanceText(qint64 cents);
 
 }  // namespace FamilyTexts

@@ -80,13 +80,13 @@ TEST_F(BalanceEditor, InvalidAmountsAreRefusedAndKept)
 {
     EditFamilyBal& w = open();
     search(w, QStringLiteral("20"));
-    for (const char* typed : {"", "abc", "7.005", "1e3", "12,50", "5-", "999999999999999"}) {
+    for (const char* typed : {"", "abc", "7.005", "1e3", "12,50", "5-", "10000000"}) {
         SCOPED_TRACE(typed);
         ui().messages.clear();
         w.EditBalance->setText(QLatin1String(typed));
         w.SaveEdit_Action();
         EXPECT_EQ(ui().messages.size(), 1);
-        EXPECT_TRUE(ui().shown(QStringLiteral("is not an amount")));
+        EXPECT_TRUE(ui().lastMessage().startsWith(QStringLiteral("The amount \"") + QLatin1String(typed)));
         EXPECT_EQ(w.EditBalance->text(), QLatin1String(typed));
         EXPECT_EQ(w.loadedFamily(), QStringLiteral("20"));
     }

@@ -59,22 +59,4 @@ TEST(FamilyTexts, EmailPairsRoundTrip)
     EXPECT_EQ(FamilyTexts::emailAddresses(QStringLiteral("a@b.org")), (std::pair{QStringLiteral("a@b.org"), QString()}));
 }
 
-TEST(FamilyTexts, BalancesTypedAndShown)
-{
-    struct Case {
-        const char* typed;
-        std::optional<qint64> cents;
-    };
-    const Case cases[] = {
-        {"7", 700},     {"7.00", 700},  {"-3.5", -350}, {" 12.50 ", 1250}, {".05", 5},
-        {"+1", 100},    {"0", 0},       {"", {}},       {"abc", {}},       {"7.005", {}},
-        {"12,50", {}},  {"1e3", {}},    {"-", {}},      {"999999999.99", 99999999999}, {"1000000000000", {}},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(FamilyTexts::typedBalance(QLatin1String(c.typed)), c.cents) << c.typed;
-    for (const auto& [cents, text] : {std::pair{qint64{0}, "0.00"}, {qint64{5}, "0.05"}, {qint64{-300}, "-3.00"},
-                                      {qint64{123456}, "1234.56"}})
-        EXPECT_EQ(FamilyTexts::balanceText(cents), QLatin1String(text));
-}
-
 }  // namespace
