@@ -87,6 +87,15 @@ qint64 CentsValue(const QString& text)
     return static_cast<qint64>(toCents(scaled(text)));
 }
 
+std::optional<qint64> ExactCentsValue(const QString& text)
+{
+    constexpr __int128 unit = 10000000;  // one cent in units of 10^-Scale
+    const __int128 v = scaled(text);
+    if (v % unit != 0)
+        return std::nullopt;
+    return static_cast<qint64>(v / unit);
+}
+
 QString App::SDollars(const QString& amount)
 {
     const __int128 cents = toCents(scaled(amount.isEmpty() ? QStringLiteral("0") : amount));

@@ -3,6 +3,7 @@
 
 #include "app/app.h"
 #include "app/support_contact.h"
+#include "store/posting_money.h"
 #include "store/vrn.h"
 #include "ui/progress.h"
 
@@ -50,6 +51,26 @@ int category(const QString& status)
 }
 
 }  // namespace
+
+// The run's tallies of the entries, kept in cents and counts while it goes through them and
+// written into their texts when it has (or when it stops).
+struct MealPosting::RunTallies {
+    using Tally = PostingMoney::Tally;
+    explicit RunTallies(MealPosting& p)
+        : TrayQty(p.TrayQty), TrayAmt(p.TrayAmt), TrayMilkQty(p.TrayMilkQty), TrayMilkAmt(p.TrayMilkAmt),
+          MilkQty(p.MilkQty), MilkAmt(p.MilkAmt), AlaQty(p.AlaQty), AlaAmt(p.AlaAmt), ChargedAmount(p.ChargedAmount),
+          qty{Tally(p.FreeQty), Tally(p.ReducedQty), Tally(p.R2Qty), Tally(p.Pay1Qty), Tally(p.Pay2Qty),
+              Tally(p.Pay3Qty), Tally(p.AdultQty), Tally(p.GCQty), Tally(p.GAQty)},
+          amt{Tally(p.FreeAmt), Tally(p.ReducedAmt), Tally(p.R2Amt), Tally(p.Pay1Amt), Tally(p.Pay2Amt),
+              Tally(p.Pay3Amt), Tally(p.AdultAmt), Tally(p.GCAmt), Tally(p.GAAmt)},
+          ala{Tally(p.AlaFree), Tally(p.AlaReduced), Tally(p.AlaR2), Tally(p.AlaPay1), Tally(p.AlaPay2),
+              Tally(p.AlaPay3), Tally(p.AlaAdult), Tally(p.AlaGC), Tally(p.AlaGA)}
+    {
+    }
+    Tally TrayQty, TrayAmt, TrayMilkQty, TrayMilkAmt, MilkQty, MilkAmt, AlaQty, AlaAmt, ChargedAmount;
+    // By category: F R R2 P1 P2 P3 A CG AG.
+    Tally qty[9], amt[9], ala[9];
+};
 
 MealPosting::MealPosting() : CalendarDate1(app().clock().today()) {}
 
@@ -350,8 +371,16 @@ void MealPosting::PostMeal()
         vrn.CheckError(QStringLiteral("postMeal"), 3);
 
         qint64 postingNumber = 0;
-        for (int row = 0; row < n && !m_left && !a.ending(); ++row)
-            postEntry(row, postingNumber, progress);
+        {
+            RunTallies tallies(*this);
+            m_tallies = &tallies;
+            struct Done {
+                RunTallies*& t;
+                ~Done() { t = nullptr; }
+            } done{m_tallies};
+            for (int row = 0; row < n && !m_left && !a.ending(); ++row)
+                postEntry(row, postingNumber, progress);
+        }
         if (m_left || a.ending())
             return;
 
@@ -406,6 +435,7 @@ void MealPosting::postEntry(int row, qint64& postingNumber, ProgressHandle& prog
 {
     App& a = app();
     VRN& vrn = *a.RDB;
+    RunTallies& tallies = *m_tallies;
     const bool trial = isTrial();
     const QString rebuildMark = cTable->cell(row, 8);
     progress.setValue(row);
@@ -470,16 +500,15 @@ void MealPosting::postEntry(int row, qint64& postingNumber, ProgressHandle& prog
             charge.snacks = 1;
             code = QStringLiteral("S");
         }
-        TrayQty = plus(TrayQty, QStringLiteral("1"));
-        TrayMilkQty = plus(TrayMilkQty, QStringLiteral("1"));
-        QString* qty[] = {&FreeQty, &ReducedQty, &R2Qty, &Pay1Qty, &Pay2Qty, &Pay3Qty, &AdultQty, &GCQty, &GAQty};
-        QString* amt[] = {&FreeAmt, &ReducedAmt, &R2Amt, &Pay1Amt, &Pay2Amt, &Pay3Amt, &AdultAmt, &GCAmt, &GAAmt};
+        const PostingMoney::Amount amount(price);
+        tallies.TrayQty.addOne();
+        tallies.TrayMilkQty.addOne();
         if (const int c = category(a.Status); c > 0) {
-            *qty[c - 1] = plus(*qty[c - 1], QStringLiteral("1"));
-            *amt[c - 1] = plus(*amt[c - 1], price);
+            tallies.qty[c - 1].addOne();
+            tallies.amt[c - 1].add(amount);
         }
-        TrayMilkAmt = plus(TrayMilkAmt, price);
-        TrayAmt = plus(TrayAmt, price);
+        tallies.TrayMilkAmt.add(amount);
+        tallies.TrayAmt.add(amount);
         a.Status = savedStatus;
     } else if (kind == QLatin1String("2")) {
         if (a.Flag2Milk)
@@ -489,10 +518,11 @@ void MealPosting::postEntry(int row, qint64& postingNumber, ProgressHandle& prog
         price = a.FigureMilkPrice();
         a.Milks = QString::number(a.Milks.toLongLong() + 1);
         charge.milks = 1;
-        TrayMilkQty = plus(TrayMilkQty, QStringLiteral("1"));
-        MilkQty = plus(MilkQty, QStringLiteral("1"));
-        MilkAmt = plus(MilkAmt, price);
-        TrayMilkAmt = plus(TrayMilkAmt, price);
+        const PostingMoney::Amount amount(price);
+        tallies.TrayMilkQty.addOne();
+        tallies.MilkQty.addOne();
+        tallies.MilkAmt.add(amount);
+        tallies.TrayMilkAmt.add(amount);
         a.Status = savedStatus;
     } else if (kind == QLatin1String("3")) {
         code = QStringLiteral("A");
@@ -500,12 +530,12 @@ void MealPosting::postEntry(int row, qint64& postingNumber, ProgressHandle& prog
         AlaAdd(cTable->cell(row, 6));
         a.Ala_Carte = App::SDollars(plus(a.Ala_Carte, price));
         charge.alaCarte = price;
-        AlaAmt = plus(AlaAmt, price);
-        AlaQty = plus(AlaQty, QStringLiteral("1"));
-        QString* ala[] = {&AlaFree, &AlaReduced, &AlaR2, &AlaPay1, &AlaPay2, &AlaPay3, &AlaAdult, &AlaGC, &AlaGA};
+        const PostingMoney::Amount amount(price);
+        tallies.AlaAmt.add(amount);
+        tallies.AlaQty.addOne();
         if (const int c = category(savedStatus); c > 0)
-            *ala[c - 1] = plus(*ala[c - 1], price);
-        TrayMilkAmt = plus(TrayMilkAmt, price);
+            tallies.ala[c - 1].add(amount);
+        tallies.TrayMilkAmt.add(amount);
     } else {
         // Pending entries carry only kinds 1 to 3; anything else is listed but neither priced
         // nor charged, and has no history row.
@@ -560,7 +590,7 @@ void MealPosting::postEntry(int row, qint64& postingNumber, ProgressHandle& prog
     work(w, 4) = after;
     if (NumericValue(after) < 0) {
         ++ChargedAccounts;
-        ChargedAmount = plus(ChargedAmount, price);
+        tallies.ChargedAmount.add(PostingMoney::Amount(price));
     }
 }
 

@@ -47,10 +47,18 @@ void Progress::showState(const ProgressState& state, bool repaint)
     setWindowTitle(state.title);
     NameT->setText(state.stage);
     applyProgressBar(ProgressBar1, state);
-    if (isHidden())
+    if (isHidden()) {
         show();
-    if (repaint)
-        QWidget::repaint();
+        m_painted.reset();
+    }
+    if (!repaint)
+        return;
+    // An indeterminate bar moves on every repaint; a counted one redraws its own fill.
+    const Painted now{state.title, state.stage, ProgressBar1->minimum(), ProgressBar1->maximum()};
+    if (m_painted == now && now.maximum > now.minimum)
+        return;
+    QWidget::repaint();
+    m_painted = now;
 }
 
 void Progress::closeEvent(QCloseEvent* event)

@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "store/posting_money.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,56 @@ TEST(NumericValue, LeadingNumberOnly)
     EXPECT_DOUBLE_EQ(NumericValue(QStringLiteral("-3.7x")), -3.7);
     EXPECT_DOUBLE_EQ(NumericValue(QStringLiteral(".50")), 0.5);
     EXPECT_EQ(CentsValue(QStringLiteral("-12.345")), -1235);
+}
+
+TEST(ExactCentsValue, OnlyWholeCents)
+{
+    struct Case {
+        const char* input;
+        std::optional<qint64> cents;
+    };
+    const Case cases[] = {{"2.50", 250}, {"-.05", -5},  {"40.350000", 4035}, {"", 0},
+                          {"7abc", 700}, {"0.005", {}}, {"-2.675", {}},      {"abc", 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ExactCentsValue(QString::fromUtf8(c.input)), c.cents) << "input " << c.input;
+}
+
+TEST(PostingTally, HoldsWhatAddStrsWouldHaveLeft)
+{
+    // Each sequence is added to a total that starts as the first text, once with App::AddStrs
+    // and once through a tally, and the two texts must be equal after every step.
+    const QStringList starts = {QString(), QStringLiteral("0"), QStringLiteral("0.005"), QStringLiteral("-1"),
+                                QStringLiteral("12.5")};
+    const QStringList amounts = {QStringLiteral("2.50"), QStringLiteral(".40"),  QStringLiteral("-0.75"),
+                                 QStringLiteral("0"),    QStringLiteral("0.005"), QStringLiteral("-0.005"),
+                                 QStringLiteral(""),     QStringLiteral("Meal"),  QStringLiteral("1"),
+                                 QStringLiteral("-2.675"), QStringLiteral("100000.01")};
+    for (const QString& start : starts) {
+        for (int shift = 0; shift < amounts.size(); ++shift) {
+            QString expected = start;
+            QString total = start;
+            {
+                PostingMoney::Tally tally(total);
+                for (int k = 0; k < 3 * amounts.size(); ++k) {
+                    const QString& amount = amounts[(k * (shift + 1) + shift) % amounts.size()];
+                    expected = App::AddStrs(expected, amount);
+                    tally.add(PostingMoney::Amount(amount));
+                    tally.flush();
+                    ASSERT_EQ(total, expected) << "start " << start.toStdString() << " step " << k;
+                }
+                for (int k = 0; k < 4; ++k) {
+                    expected = App::AddStrs(expected, QStringLiteral("1"));
+                    tally.addOne();
+                }
+            }
+            // The tally writes its total when it goes.
+            EXPECT_EQ(total, expected) << "start " << start.toStdString();
+        }
+    }
+    // A tally that was never added to leaves its text as it was, even one that is no number.
+    QString untouched = QStringLiteral("n/a");
+    { PostingMoney::Tally tally(untouched); }
+    EXPECT_EQ(untouched, QStringLiteral("n/a"));
 }
 
 TEST(EmailTest, LengthAtSignAndDot)
