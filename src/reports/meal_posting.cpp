@@ -52,12 +52,14 @@ int category(const QString& status)
 
 }  // namespace
 
-// The run's tallies of the entries, kept in cents and counts while it goes through them and
-// written into their texts when it has (or when it stops).
-struct MealPosting::RunTallies {
+// What the run keeps while it goes through the entries: the tallies, in cents and counts,
+// written into their texts when it has gone through them (or has stopped), and the charge date
+// every entry carries.
+struct MealPosting::RunState {
     using Tally = PostingMoney::Tally;
-    explicit RunTallies(MealPosting& p)
-        : TrayQty(p.TrayQty), TrayAmt(p.TrayAmt), TrayMilkQty(p.TrayMilkQty), TrayMilkAmt(p.TrayMilkAmt),
+    explicit RunState(MealPosting& p)
+        : transactionDate(p.CalendarDate1.toString(QStringLiteral("yyyy-MM-dd"))),
+          TrayQty(p.TrayQty), TrayAmt(p.TrayAmt), TrayMilkQty(p.TrayMilkQty), TrayMilkAmt(p.TrayMilkAmt),
           MilkQty(p.MilkQty), MilkAmt(p.MilkAmt), AlaQty(p.AlaQty), AlaAmt(p.AlaAmt), ChargedAmount(p.ChargedAmount),
           qty{Tally(p.FreeQty), Tally(p.ReducedQty), Tally(p.R2Qty), Tally(p.Pay1Qty), Tally(p.Pay2Qty),
               Tally(p.Pay3Qty), Tally(p.AdultQty), Tally(p.GCQty), Tally(p.GAQty)},
@@ -67,6 +69,7 @@ struct MealPosting::RunTallies {
               Tally(p.AlaPay3), Tally(p.AlaAdult), Tally(p.AlaGC), Tally(p.AlaGA)}
     {
     }
+    const QString transactionDate;
     Tally TrayQty, TrayAmt, TrayMilkQty, TrayMilkAmt, MilkQty, MilkAmt, AlaQty, AlaAmt, ChargedAmount;
     // By category: F R R2 P1 P2 P3 A CG AG.
     Tally qty[9], amt[9], ala[9];
@@ -372,12 +375,12 @@ void MealPosting::PostMeal()
 
         qint64 postingNumber = 0;
         {
-            RunTallies tallies(*this);
-            m_tallies = &tallies;
+            RunState run(*this);
+            m_run = &run;
             struct Done {
-                RunTallies*& t;
-                ~Done() { t = nullptr; }
-            } done{m_tallies};
+                RunState*& run;
+                ~Done() { run = nullptr; }
+            } done{m_run};
             for (int row = 0; row < n && !m_left && !a.ending(); ++row)
                 postEntry(row, postingNumber, progress);
         }
@@ -435,7 +438,7 @@ void MealPosting::postEntry(int row, qint64& postingNumber, ProgressHandle& prog
 {
     App& a = app();
     VRN& vrn = *a.RDB;
-    RunTallies& tallies = *m_tallies;
+    RunState& run = *m_run;
     const bool trial = isTrial();
     const QString rebuildMark = cTable->cell(row, 8);
     progress.setValue(row);
@@ -476,7 +479,7 @@ void MealPosting::postEntry(int row, qint64& postingNumber, ProgressHandle& prog
     QString price = QStringLiteral("0");
     QString code;
     VRN::MealCharge charge;
-    charge.lastTransactionDate = CalendarDate1.toString(QStringLiteral("yyyy-MM-dd"));
+    charge.lastTransactionDate = run.transactionDate;
     // The eligibility letter of the history row: "A" for a second meal or milk at the adult rate.
     QString billedStatus = savedStatus;
 
@@ -501,14 +504,14 @@ void MealPosting::postEntry(int row, qint64& postingNumber, ProgressHandle& prog
             code = QStringLiteral("S");
         }
         const PostingMoney::Amount amount(price);
-        tallies.TrayQty.addOne();
-        tallies.TrayMilkQty.addOne();
+        run.TrayQty.addOne();
+        run.TrayMilkQty.addOne();
         if (const int c = category(a.Status); c > 0) {
-            tallies.qty[c - 1].addOne();
-            tallies.amt[c - 1].add(amount);
+            run.qty[c - 1].addOne();
+            run.amt[c - 1].add(amount);
         }
-        tallies.TrayMilkAmt.add(amount);
-        tallies.TrayAmt.add(amount);
+        run.TrayMilkAmt.add(amount);
+        run.TrayAmt.add(amount);
         a.Status = savedStatus;
     } else if (kind == QLatin1String("2")) {
         if (a.Flag2Milk)
@@ -519,10 +522,10 @@ void MealPosting::postEntry(int row, qint64& postingNumber, ProgressHandle& prog
         a.Milks = QString::number(a.Milks.toLongLong() + 1);
         charge.milks = 1;
         const PostingMoney::Amount amount(price);
-        tallies.TrayMilkQty.addOne();
-        tallies.MilkQty.addOne();
-        tallies.MilkAmt.add(amount);
-        tallies.TrayMilkAmt.add(amount);
+        run.TrayMilkQty.addOne();
+        run.MilkQty.addOne();
+        run.MilkAmt.add(amount);
+        run.TrayMilkAmt.add(amount);
         a.Status = savedStatus;
     } else if (kind == QLatin1String("3")) {
         code = QStringLiteral("A");
@@ -531,11 +534,11 @@ void MealPosting::postEntry(int row, qint64& postingNumber, ProgressHandle& prog
         a.Ala_Carte = App::SDollars(plus(a.Ala_Carte, price));
         charge.alaCarte = price;
         const PostingMoney::Amount amount(price);
-        tallies.AlaAmt.add(amount);
-        tallies.AlaQty.addOne();
+        run.AlaAmt.add(amount);
+        run.AlaQty.addOne();
         if (const int c = category(savedStatus); c > 0)
-            tallies.ala[c - 1].add(amount);
-        tallies.TrayMilkAmt.add(amount);
+            run.ala[c - 1].add(amount);
+        run.TrayMilkAmt.add(amount);
     } else {
         // Pending entries carry only kinds 1 to 3; anything else is listed but neither priced
         // nor charged, and has no history row.
@@ -548,9 +551,9 @@ void MealPosting::postEntry(int row, qint64& postingNumber, ProgressHandle& prog
         price = QStringLiteral("0");
     const bool family = a.FamilyBalance && NumericValue(a.FamID) > 0;
     if (family)
-        a.FamBalance = App::SDollars(money(CentsValue(a.FamBalance) - CentsValue(price)));
+        a.FamBalance = PostingMoney::text(CentsValue(a.FamBalance) - CentsValue(price));
     else
-        a.Balance = App::SDollars(money(CentsValue(a.Balance) - CentsValue(price)));
+        a.Balance = PostingMoney::text(CentsValue(a.Balance) - CentsValue(price));
     charge.price = family ? QString() : price;
     vrn.CheckError(QStringLiteral("postMeal"), 6);
     a.Last_Transaction_Date = charge.lastTransactionDate;
@@ -590,7 +593,7 @@ void MealPosting::postEntry(int row, qint64& postingNumber, ProgressHandle& prog
     work(w, 4) = after;
     if (NumericValue(after) < 0) {
         ++ChargedAccounts;
-        tallies.ChargedAmount.add(PostingMoney::Amount(price));
+        run.ChargedAmount.add(PostingMoney::Amount(price));
     }
 }
 

@@ -117,7 +117,7 @@ private:
 
     bool m_left = false;
     bool m_windowClosed = false;
-    // The tallies of the entries while the run goes through them (meal_posting.cpp).
-    struct RunTallies;
-    RunTallies* m_tallies = nullptr;
+    // What the run keeps while it goes through the entries (meal_posting.cpp).
+    struct RunState;
+    RunState* m_run = nullptr;
 };

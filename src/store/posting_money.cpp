@@ -6,10 +6,20 @@ namespace PostingMoney {
 
 QString text(qint64 cents)
 {
+    // As App::SDollars writes a whole number of cents: no "0" before the point.
     const bool negative = cents < 0;
-    const qint64 a = negative ? -cents : cents;
-    return App::SDollars((negative ? QStringLiteral("-") : QString()) + QString::number(a / 100) + QLatin1Char('.') +
-                         QString::number(a % 100).rightJustified(2, QLatin1Char('0')));
+    const quint64 a = negative ? 0 - static_cast<quint64>(cents) : static_cast<quint64>(cents);
+    QString out;
+    out.reserve(24);
+    if (negative)
+        out += QLatin1Char('-');
+    if (a / 100 > 0)
+        out += QString::number(a / 100);
+    const int fraction = static_cast<int>(a % 100);
+    out += QLatin1Char('.');
+    out += QLatin1Char(char('0' + fraction / 10));
+    out += QLatin1Char(char('0' + fraction % 10));
+    return out;
 }
 
 Amount::Amount(const QString& amount) : text(amount), cents(ExactCentsValue(amount)) {}

@@ -148,9 +148,16 @@ bool loadAccount(VRN& vrn, const QString& id, bool withPicture)
                     texts[k] = QString::fromLatin1(kStudentFields[k].column);
                 return texts;
             }();
-            std::array<int, n> positions;
+            // The positions are found once for each set of columns the statement gives.
+            static std::shared_ptr<const db::ColumnNames> positionsOf;
+            static std::array<int, n> positions;
+            if (positionsOf != rows->columnNames()) {
+                positionsOf.reset();
+                for (size_t k = 0; k < n; ++k)
+                    positions[k] = rows->columnIndex(names[k]);
+                positionsOf = rows->columnNames();
+            }
             for (size_t k = 0; k < n; ++k) {
-                positions[k] = rows->columnIndex(names[k]);
                 if (positions[k] < 0) {
                     AccountSupport::recordFailure(kLoadFailure, id);
                     return false;

@@ -46,7 +46,15 @@ void Progress::showState(const ProgressState& state, bool repaint)
 {
     setWindowTitle(state.title);
     NameT->setText(state.stage);
-    applyProgressBar(ProgressBar1, state);
+    const qint64 fill = state.maximum > 0
+                            ? static_cast<qint64>(static_cast<double>(qBound<qint64>(0, state.value, state.maximum)) *
+                                                  ProgressBar1->width() / static_cast<double>(state.maximum))
+                            : -1;
+    if (state.maximum <= 0 || state.maximum != m_barMaximum || fill != m_barFill) {
+        applyProgressBar(ProgressBar1, state);
+        m_barMaximum = state.maximum;
+        m_barFill = fill;
+    }
     if (isHidden()) {
         show();
         m_painted.reset();

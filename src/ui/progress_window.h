@@ -41,6 +41,10 @@ private:
     ProgressHandle* m_handle;
     bool m_closingByCode = false;
     std::optional<Painted> m_painted;
+    // The bar's maximum and fill in pixels as last handed to it: a value that moves the fill by
+    // less than a pixel shows nothing new, and asking the bar costs it style computations.
+    qint64 m_barMaximum = -1;
+    qint64 m_barFill = -1;
 
 public:
     ~Progress() override;

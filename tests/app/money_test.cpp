@@ -81,6 +81,16 @@ TEST(ExactCentsValue, OnlyWholeCents)
         EXPECT_EQ(ExactCentsValue(QString::fromUtf8(c.input)), c.cents) << "input " << c.input;
 }
 
+TEST(PostingMoneyText, IsTheDisplayFormOfWholeCents)
+{
+    for (const qint64 cents : {qint64(0), qint64(5), qint64(-5), qint64(50), qint64(-99), qint64(100), qint64(-100),
+                               qint64(4035), qint64(-123456789), qint64(999999999999)}) {
+        const qint64 a = cents < 0 ? -cents : cents;
+        const QString plain = QStringLiteral("%1%2.%3").arg(cents < 0 ? "-" : "").arg(a / 100).arg(a % 100, 2, 10, QLatin1Char('0'));
+        EXPECT_EQ(PostingMoney::text(cents), App::SDollars(plain)) << cents;
+    }
+}
+
 TEST(PostingTally, HoldsWhatAddStrsWouldHaveLeft)
 {
     // Each sequence is added to a total that starts as the first text, once with App::AddStrs

@@ -68,7 +68,7 @@ TEST_F(MealPosting, TheChargeStartsFromTheStoredRowAfterTheLookUp)
     addStudent(102, "Roe", "Al", {{"Balance", -1.05}, {"Lunches", 0}});
     addFamily(12, "Doe", "1:101:", {{"Family_Amt", 20.1}});
     rdb().SectionBeginPostMeal();
-    exec("DELETE FROM Meal WHERE 0");  // the posting's first write, as the report's removal of its entries
+    exec("DELETE FROM Meal WHERE 1 = 0");  // the posting's first write, as the report's removal of its entries
 
     ASSERT_TRUE(rdb().GetSingleRecordNoPicture("101"));
     VRN::MealCharge charge = lunchAt("2.50");

@@ -88,6 +88,22 @@ QString RecordSet::asText(const QVariant& v)
         const double d = v.toDouble();
         if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e15)
             return QString::number(static_cast<qint64>(d));
+        // A money value: the double nearest to a whole number of cents, small enough that its
+        // ten decimals show the cents and then zeros only. Written without the general rounding.
+        if (std::fabs(d) < 500000) {
+            const qint64 cents = std::llround(d * 100);
+            if (static_cast<double>(cents) / 100.0 == d) {
+                const qint64 a = cents < 0 ? -cents : cents;
+                QString text = QString::number(a / 100);
+                if (cents < 0)
+                    text.prepend(QLatin1Char('-'));
+                text += QLatin1Char('.');
+                text += QLatin1Char(char('0' + a % 100 / 10));
+                if (a % 10 != 0)
+                    text += QLatin1Char(char('0' + a % 10));
+                return text;
+            }
+        }
         // Ten decimals, then the trailing zeros and a point left bare dropped.
         QString text = QString::number(d, 'f', 10);
         qsizetype end = text.size();

@@ -46,6 +46,8 @@ public:
     int rowCount() const { return static_cast<int>(m_rows.size()); }
     int columnCount() const { return m_names->size(); }
     const QStringList& columns() const { return m_names->names(); }
+    // The column names, shared by every result of the same statement while its columns stay.
+    const std::shared_ptr<const ColumnNames>& columnNames() const { return m_names; }
 
     // Cursor over the rows.
     bool eof() const { return m_pos >= rowCount(); }

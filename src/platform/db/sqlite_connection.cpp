@@ -104,6 +104,7 @@ void SqliteConnection::finalizeAll()
         delete s;
     }
     m_statements.clear();
+    m_recent.fill({});
 }
 
 void SqliteConnection::close()
@@ -137,11 +138,24 @@ SqliteConnection::Statement* SqliteConnection::prepare(const QString& sql)
         fail();
         return nullptr;
     }
-    auto it = m_statements.constFind(sql);
-    if (it != m_statements.constEnd()) {
-        sqlite3_reset((*it)->stmt);
-        sqlite3_clear_bindings((*it)->stmt);
-        return *it;
+    Statement* found = nullptr;
+    for (const auto& [text, statement] : m_recent) {
+        if (statement && text.constData() == sql.constData() && text.size() == sql.size()) {
+            found = statement;
+            break;
+        }
+    }
+    if (!found) {
+        auto it = m_statements.constFind(sql);
+        if (it != m_statements.constEnd()) {
+            found = *it;
+            m_recent[m_recentNext++ % m_recent.size()] = {sql, found};
+        }
+    }
+    if (found) {
+        sqlite3_reset(found->stmt);
+        sqlite3_clear_bindings(found->stmt);
+        return found;
     }
     sqlite3_stmt* stmt = nullptr;
     const QByteArray utf8 = sql.toUtf8();
@@ -202,9 +216,27 @@ bool SqliteConnection::bind(sqlite3_stmt* stmt, const Params& params)
                 break;
             }
             default: {
-                const QByteArray text = v.toString().toUtf8();
-                rc = sqlite3_bind_text64(stmt, i + 1, text.constData(), static_cast<sqlite3_uint64>(text.size()),
-                                         SQLITE_TRANSIENT, SQLITE_UTF8);
+                const QString text = v.toString();
+                // Short ASCII texts (most values) are the same bytes in UTF-8: copied straight,
+                // without a byte array of their own. SQLite copies the bytes in any case.
+                char ascii[128];
+                qsizetype n = text.size() <= qsizetype(sizeof ascii) ? text.size() : -1;
+                for (qsizetype k = 0; k < n; ++k) {
+                    const char16_t c = text.constData()[k].unicode();
+                    if (c >= 0x80) {
+                        n = -1;
+                        break;
+                    }
+                    ascii[k] = static_cast<char>(c);
+                }
+                if (n >= 0) {
+                    rc = sqlite3_bind_text64(stmt, i + 1, ascii, static_cast<sqlite3_uint64>(n), SQLITE_TRANSIENT,
+                                             SQLITE_UTF8);
+                } else {
+                    const QByteArray utf8 = text.toUtf8();
+                    rc = sqlite3_bind_text64(stmt, i + 1, utf8.constData(), static_cast<sqlite3_uint64>(utf8.size()),
+                                             SQLITE_TRANSIENT, SQLITE_UTF8);
+                }
                 break;
             }
             }

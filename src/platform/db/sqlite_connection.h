@@ -3,6 +3,7 @@
 #include "platform/db/connection.h"
 
 #include <QHash>
+#include <array>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -59,6 +60,10 @@ private:
     sqlite3* m_db = nullptr;
     QString m_path;
     QHash<QString, Statement*> m_statements;
+    // The statements used last, by the SQL text they were asked with: a text that shares its
+    // characters with one of these is the same text, found without hashing it.
+    std::array<std::pair<QString, Statement*>, 8> m_recent;
+    size_t m_recentNext = 0;
     // The SQL of inserts by table and column names, built once for each shape.
     struct InsertShape {
         QString table;
