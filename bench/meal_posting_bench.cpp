@@ -16,10 +16,12 @@
 #include "ui/progress.h"
 #include "ui/progress_window.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <benchmark/benchmark.h>
 #include <sqlcipher/sqlite3.h>
 #include <cstdio>
@@ -129,6 +131,15 @@ void postReport(benchmark::State& state, bool window)
             posting.reportType = QStringLiteral("Lunch");
             posting.Trans = QStringLiteral("L");
             posting.cTable = &run.list;
+            if (window) {
+                // The posting draws into the window it finds open, once the platform has shown it.
+                ProgressHandle::shared().show();
+                if (Progress* shown = Progress::of(ProgressHandle::shared())) {
+                    for (int i = 0; i < 200 && !(shown->windowHandle() && shown->windowHandle()->isExposed()); ++i)
+                        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+                    QCoreApplication::processEvents();
+                }
+            }
             state.ResumeTiming();
             posting.ContinueMealReport_Action();
             state.PauseTiming();

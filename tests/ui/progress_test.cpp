@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QHash>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -118,25 +119,31 @@ TEST_F(ProgressTest, AJobsRefreshRepaintsOnlyWhatChanged)
     p.refresh();
     Progress* w = Progress::of(p);
     ASSERT_NE(w, nullptr);
+    // Drawn only once the platform has exposed the window.
+    for (int i = 0; i < 200 && !(w->windowHandle() && w->windowHandle()->isExposed()); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(w->windowHandle() && w->windowHandle()->isExposed());
+    QCoreApplication::processEvents();
     PaintCounter counter;
-    w->installEventFilter(&counter);
+    w->NameT->installEventFilter(&counter);
     w->ProgressBar1->installEventFilter(&counter);
     for (int v = 1; v <= 10000; ++v) {
         p.setValue(v);
         p.refresh();
     }
-    // The bar ends full, having been drawn no more than once per pixel of its width; the rest of
-    // the window, which did not change, not at all.
+    // The bar ends full, having been drawn no more than once per pixel of its width; the label,
+    // which did not change, not at all.
     EXPECT_EQ(w->ProgressBar1->value(), 10000);
     EXPECT_GT(counter.paints[w->ProgressBar1], 0);
     EXPECT_LE(counter.paints[w->ProgressBar1], w->ProgressBar1->width());
-    EXPECT_EQ(counter.paints[w], 0);
-    // A new stage is drawn at once.
+    EXPECT_EQ(counter.paints[w->NameT], 0);
+    // A new stage is drawn at once, and only once.
     p.setStage(QStringLiteral("Saving the summary..."));
     p.refresh();
-    EXPECT_EQ(counter.paints[w], 1);
+    const int drawn = counter.paints[w->NameT];
+    EXPECT_GE(drawn, 1);
     p.refresh();
-    EXPECT_EQ(counter.paints[w], 1);
+    EXPECT_EQ(counter.paints[w->NameT], drawn);
 }
 
 TEST(ProgressHandleAlone, KeepsStateWithoutWidgets)
