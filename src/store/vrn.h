@@ -226,6 +226,23 @@ public:
     // file every account is already present, so nothing is added twice.
     void MoveAccounts(ProgressSink* progress = nullptr);
 
+    // ---- The account form's save and delete question (vrn_accounts_form.cpp) ----
+    // Writes back only what the account form edits (names, class, grade, track, status, block
+    // flags, family, contact data, PIN, notes, dates) from the student buffer, exactly as held
+    // (status upper-cased). The money, the counters, the dates of the last deposit and
+    // transaction, Extra and Marked are never written here, so postings made at any station
+    // while the form was open are kept. True when the account's row was written.
+    bool SaveAccountForm(const QString& id);
+    // What the account holds now, read fresh: its balance in cents and its pending entries.
+    struct AccountStanding {
+        qint64 balanceCents = 0;
+        int pendingEntries = 0;
+    };
+    std::optional<AccountStanding> GetAccountStanding(const QString& id);
+    // True when a student account / a family account has that number (compared as numbers).
+    bool StudentIdUsed(qint64 id);
+    bool FamilyIdUsed(qint64 id);
+
     // ---- Account ID, status and track (vrn_accounts_ids.cpp) ----
     // Moves the account's history, pending entries, row, photo and applications to the new ID,
     // all together. True when done.
@@ -443,6 +460,20 @@ public:
     // True when a payment with this reference is already in the history; an empty reference never is.
     bool CheckdupHist(const QString& reference);
     void FixHistory();
+    // The history window's searches. Every row carries rowid, HistoryID, Trans, Amount, Balance,
+    // MealDate, AlaCarte, TransDate and TransNumber; null after a database error (shown).
+    // One account's or family's rows by posting time, then number: every row when the two
+    // yyyy-mm-dd texts are equal, else those posted from the begin day up to, not including, the
+    // end day.
+    std::unique_ptr<db::RecordSet> AccountHistory(const QString& id, const QString& begin, const QString& end);
+    // Every row posted on the day (yyyy-mm-dd), by posting time, then number.
+    std::unique_ptr<db::RecordSet> DayHistory(const QString& day);
+    // The rows entered at the till on the day whose item list holds the name anywhere (letter
+    // case of ASCII letters ignored), in no particular order.
+    std::unique_ptr<db::RecordSet> AlaCarteBuyerRows(const QString& day, const QString& itemName);
+    // "Last, First" of the account or, failing that, of the family with that ID; nothing when
+    // neither exists. Loads no buffer and no photo.
+    std::optional<QString> HolderName(const QString& id);
 
     // -- A la carte tally and report comparison (vrn_history_queries.cpp) --
     QString AlaCarteSearch(RowTable& list, const QString& month, const QString& year);
