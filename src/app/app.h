@@ -14,6 +14,7 @@
 #include <QVariant>
 #include <QVector>
 #include <memory>
+#include <optional>
 
 class AppShell;
 class VRN;
@@ -247,3 +248,5 @@ public:
 double NumericValue(const QString& text);
 // The same value, exact, in cents (rounded half away from zero).
 qint64 CentsValue(const QString& text);
+// The value in cents when it is a whole number of cents, nothing when it has a fraction of one.
+std::optional<qint64> ExactCentsValue(const QString& text);
