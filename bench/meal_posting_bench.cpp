@@ -114,7 +114,7 @@ struct Run {
 class FilePosting : public MealPosting {
 public:
     bool BackupMeal() override { return cTable && MealReportFiles::BackupMeal(*cTable); }
-    void SaveMeal(qint64 count) override { MealReportFiles::SaveMeal(*this, count); }
+    QString SaveMeal(qint64 count) override { return MealReportFiles::SaveMeal(*this, count); }
 };
 
 void postReport(benchmark::State& state, bool window)
