@@ -5,6 +5,8 @@
 #include "main_window/menu_commands.h"
 #include "main_window/menu_items.h"
 #include "main_window/menu_rules.h"
+#include "app/app_shell_gui.h"
+#include "reports/meal_report_window.h"
 #include "store/vrn.h"
 #include "support/app_fixture.h"
 
@@ -673,6 +675,57 @@ TEST_F(MenuOnWindowTest, ChoosingAnEntryRunsItsCommandAndQuitClosesTheMainWindow
     EXPECT_FALSE(w.isVisible());
     EXPECT_FALSE(app().HelloOpen);
     EXPECT_EQ(shell().quitRequests, quits + 1);
+}
+
+TEST_F(MenuOnWindowTest, RebuildOpensTheRealMealReportWithItsRebuildButton)
+{
+    About::instance();  // the program's own windows
+    ASSERT_TRUE(Menu::instance().choose("UtilitiesRebuildLunch"));
+    ASSERT_TRUE(MealReport::exists());
+    MealReport& report = MealReport::instance();
+    extra << &report;
+    EXPECT_EQ(report.windowTitle(), "Lunch Report");
+    EXPECT_TRUE(report.btnRebuildMeal->isVisible());
+    EXPECT_EQ(report.ReportKind->text(), "Lunch Report");
+    EXPECT_TRUE(app().RebuildMealFlag);
+
+    // The lunch report chosen while it is open: the same window, its rebuild button still there.
+    ASSERT_TRUE(Menu::instance().choose("ReportsLunchReport"));
+    EXPECT_EQ(&MealReport::instance(), &report);
+    EXPECT_TRUE(report.btnRebuildMeal->isVisible());
+    EXPECT_TRUE(app().RebuildMealFlag);
+}
+
+TEST_F(MenuOnWindowTest, CloseEndsTheWindowInFrontAndWithOnlyTheMainWindowTheProgram)
+{
+    GuiShell gui;
+    app().setShell(&gui);
+    About& w = About::instance();
+    w.show();
+    auto* working = new QWidget;
+    extra << working;
+    working->setAttribute(Qt::WA_DeleteOnClose);
+    working->show();
+    working->activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), working);
+    Menu::instance().refresh();
+    EXPECT_TRUE(on("FileClose")) << "a working window is in front";
+
+    Menu::instance().choose("FileClose");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(extra.last().isNull());
+    EXPECT_TRUE(w.isVisible());
+
+    w.activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), &w);
+    Menu::instance().refresh();
+    EXPECT_FALSE(on("FileClose")) << "Ctrl+W is the list wizard's while the main window is in front";
+    app()._FileClose_Action();
+    EXPECT_FALSE(app().HelloOpen);
+    EXPECT_TRUE(app().ending());
+    app().setShell(&shell());
 }
 
 }  // namespace
