@@ -7,6 +7,7 @@
 #include "main_window/menu_rules.h"
 #include "app/app_shell_gui.h"
 #include "reports/meal_report_window.h"
+#include "summaries/summary_adjust_window.h"
 #include "store/vrn.h"
 #include "support/app_fixture.h"
 
@@ -726,6 +727,17 @@ TEST_F(MenuOnWindowTest, CloseEndsTheWindowInFrontAndWithOnlyTheMainWindowThePro
     EXPECT_FALSE(app().HelloOpen);
     EXPECT_TRUE(app().ending());
     app().setShell(&shell());
+}
+
+TEST_F(MenuOnWindowTest, TheSummaryEditorShowsTheSameMenus)
+{
+    const QList<QAction*> own = About::instance().findChild<QMenuBar*>(QStringLiteral("Menu"))->actions();
+    SummaryAdjustWnd& editor = SummaryAdjustWnd::instance();
+    extra << &editor;
+    const QMenuBar* bar = editor.findChild<QMenuBar*>(QStringLiteral("Menu"));
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->actions(), own);
+    EXPECT_EQ(editor.BtnSave->y(), 446 + bar->height()) << "its controls move down below the bar";
 }
 
 }  // namespace
