@@ -53,6 +53,7 @@ App::App()
       m_clock(std::make_unique<platform::SystemClock>()),
       m_printer(std::make_unique<platform::NoPrinter>())
 {
+    m_front.setTarget(m_ui.get());
 }
 
 App::~App() = default;
@@ -60,6 +61,7 @@ App::~App() = default;
 void App::setUi(std::unique_ptr<platform::Ui> ui)
 {
     m_ui = std::move(ui);
+    m_front.setTarget(m_ui.get());
 }
 
 void App::setPrinter(std::unique_ptr<platform::Printer> printer)

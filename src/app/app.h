@@ -2,6 +2,7 @@
 
 #include "app/station_settings.h"
 #include "app/work_table.h"
+#include "platform/catching_ui.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/ui.h"
@@ -34,7 +35,17 @@ public:
     App& operator=(const App&) = delete;
 
     // ---- Platform seam (set by main or by a test before start-up) ----
-    platform::Ui& ui() { return *m_ui; }
+    platform::Ui& ui() { return m_front; }
+    // While a catcher is set, the plain messages of ui() (the OK boxes) go to it in place of a
+    // modal box; questions, prompts and file dialogs stay modal. The till sets one while it
+    // handles an entry, so that no box takes the keys of the next scan. Returns the catcher it
+    // replaces.
+    platform::CatchingUi::Catcher setMessageCatcher(platform::CatchingUi::Catcher catcher)
+    {
+        return m_front.setCatcher(std::move(catcher));
+    }
+    // Modal messages also while a catcher is set: for what must be read before the program ends.
+    platform::Ui& modalUi() { return *m_ui; }
     platform::Clock& clock() { return *m_clock; }
     platform::Paths& paths() { return m_paths; }
     AppShell* shell() { return m_shell; }
@@ -226,6 +237,7 @@ public:
 
 private:
     std::unique_ptr<platform::Ui> m_ui;
+    platform::CatchingUi m_front;
     std::unique_ptr<platform::Clock> m_clock;
     std::unique_ptr<platform::Printer> m_printer;
     platform::Paths m_paths;

@@ -133,8 +133,7 @@ About::About()
     schooladdrs = label(this, "schooladdrs", QRect(574, 514, 284, 21), QString(), 10, false, QStringLiteral("white"));
     csz = label(this, "csz", QRect(574, 533, 272, 21), QString(), 10, false, QStringLiteral("white"));
     phone = label(this, "phone", QRect(574, 552, 284, 21), QString(), 10, false, QStringLiteral("white"));
-    for (QLabel* l : {Registered, schooladdrs, csz, phone})
-        l->setText(build);
+    // The school's lines stay empty until a data file is open and its settings are read.
     LastQEV1 = label(this, "LastQEV1", QRect(0, 575, 59, 20), QString(), 10, false, QStringLiteral("#CCCCCC"));
     LastQEV1->setText(QStringLiteral("Last QEV: "));
     LastQEV1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -354,8 +353,44 @@ void About::Event_Open()
 
 void About::closeEvent(QCloseEvent* event)
 {
+    // Quitting: every working window closes through its own closing steps first (the till
+    // writes its open visit and its closing backup file); one that cannot close stops the quit.
+    if (!closeWorkingWindows()) {
+        event->ignore();
+        return;
+    }
     QWidget::closeEvent(event);
     Event_Close();
+}
+
+bool About::closeWorkingWindows()
+{
+    QList<QPointer<QWidget>> open;
+    for (QWidget* w : openWindows()) {
+        if (w == this)
+            continue;
+        // The till first: its closing also settles its make-change window.
+        if (w->inherits("Lunch"))
+            open.prepend(w);
+        else
+            open.append(w);
+    }
+    for (const QPointer<QWidget>& w : open) {
+        // A window may have closed with another one (the till takes its make-change window).
+        if (!w || (!w->isVisible() && !w->property(HiddenByLauncher).toBool()))
+            continue;
+        if (!w->close()) {
+            // It stays open and says why; bring it to the user.
+            if (w) {
+                w->setProperty(HiddenByLauncher, false);
+                w->show();
+                w->raise();
+                w->activateWindow();
+            }
+            return false;
+        }
+    }
+    return true;
 }
 
 void About::Event_Close()

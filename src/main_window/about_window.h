@@ -104,6 +104,9 @@ public:
 
     void Event_Open();
     void Event_Close();
+    // Closes every other open window (hidden ones included) through its own closing steps, the
+    // till first. False, with that window brought forward, when one refused to close.
+    bool closeWorkingWindows();
     // The menu bar is about to be used while this window is in front.
     void Event_EnableMenuItems();
     // A press on the window's surface: brings the open working window forward. Never consumes it.

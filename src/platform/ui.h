@@ -11,7 +11,7 @@ enum class Icon { None, Note, Caution, Stop };
 // A modal question with up to three buttons. The first button is the default action; the
 // caption of the button pressed is the answer. A question without an icon shows in the program's
 // own question window: first button on the right (Return), second in the middle (Escape), third
-// on the left.
+// on the left; an empty caption leaves its button's slot empty.
 struct Question {
     QString message;
     QString explanation;

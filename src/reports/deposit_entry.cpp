@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "store/vrn.h"
+#include "store/like_text.h"
 
 #include <QDir>
 #include <QFile>
@@ -253,8 +254,9 @@ void DepositEntry::ReadNames(RowSink& list)
 void DepositEntry::SearchNames(const QString& text, RowSink& list)
 {
     app().RDB->DisplayLRM(
-        QStringLiteral("SELECT rowid, ID, Last, First FROM Students WHERE ID > 0 AND Last LIKE ? ORDER BY Last"),
-        {text + QLatin1Char('%')}, list);
+        QStringLiteral("SELECT rowid, ID, Last, First FROM Students WHERE ID > 0 AND Last LIKE ?") +
+            QLatin1String(LikeText::Escape) + QStringLiteral(" ORDER BY Last"),
+        {LikeText::startsWith(text)}, list);
 }
 
 QString DepositEntry::deleteExplanation(const QStringList& row)

@@ -370,8 +370,9 @@ public:
     qint64 MealsInWaitingCents(const QString& accountID);
     qint64 MealsInWaitingFamilyCents(const QString& members);
     // Loads an account for the till and raises today's count of the till's meal kind.
-    // -1 no such account or closed, 0 no meal kind, else today's count.
-    qint64 GetSingleLunch(const QString& id);
+    // -1 no such account or closed, 0 no meal kind, else today's count. A closed account sets
+    // *closed; the caller says so in its own window (a box would take the next scan's keys).
+    qint64 GetSingleLunch(const QString& id, bool* closed = nullptr);
     void SavePostLunch(const QString& id);
 
     // -- History rows (vrn_history.cpp) --
@@ -471,6 +472,14 @@ public:
     QString GetEnrollment(const QString& status, qint64 track);
     // Total of the student balances and of the family balances, "$#,###.00" each, joined by ":".
     QString GetMoneySummary();
+    // Accounts of the nine statuses F, R, R2, P1, P2, P3, A, CG, AG (as written, letter case
+    // counting), in that order: how many, and how many and how much stand below and above zero.
+    struct StatusMoney {
+        qint64 count = 0, below = 0, belowCents = 0, above = 0, aboveCents = 0;
+    };
+    // Of the student accounts, or of the family accounts. False when they could not be read
+    // (reported); the figures are then not to be printed.
+    bool AccountsByStatus(bool families, QVector<StatusMoney>& out);
 
     // -- Application records (vrn_applications.cpp) --
     // The current school year "2024-2025" (July to June) of a date.

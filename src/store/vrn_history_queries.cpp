@@ -3,6 +3,7 @@
 #include "store/vrn.h"
 
 #include "app/app.h"
+#include "store/like_text.h"
 
 #include <cmath>
 
@@ -24,8 +25,9 @@ qint64 VRN::CountHistoryCursor(const QString& key, const QString& searchText)
         return 0;
     std::unique_ptr<db::RecordSet> rows;
     if (searchText.contains(QLatin1Char('-')))
-        rows = RBData->select(QStringLiteral("SELECT count(*) FROM History WHERE TransDate LIKE ?"),
-                              {searchText + QLatin1Char('%')});
+        rows = RBData->select(QStringLiteral("SELECT count(*) FROM History WHERE TransDate LIKE ?") +
+                                  QLatin1String(LikeText::Escape),
+                              {LikeText::startsWith(searchText)});
     else
         rows = RBData->select(QStringLiteral("SELECT count(*) FROM History WHERE HistoryID = ?"), {idValue(key)});
     if (!rows || rows->rowCount() == 0)
@@ -72,8 +74,9 @@ void VRN::DisplayHistoryList(const QString& statement, const db::Params& params,
 
 std::unique_ptr<db::RecordSet> VRN::HistGetCounts(const QString& accountID, const QString& datePrefix)
 {
-    return DisplayHistory(QStringLiteral("SELECT rowid, Amount, Trans FROM History WHERE HistoryID = ? AND TransDate LIKE ?"),
-                          {idValue(accountID), datePrefix + QLatin1Char('%')});
+    return DisplayHistory(QStringLiteral("SELECT rowid, Amount, Trans FROM History WHERE HistoryID = ? AND TransDate LIKE ?") +
+                              QLatin1String(LikeText::Escape),
+                          {idValue(accountID), LikeText::startsWith(datePrefix)});
 }
 
 std::unique_ptr<db::RecordSet> VRN::GetPOSHistory(const QString& accountID, const QString& begin, const QString& end)

@@ -98,9 +98,11 @@ double VRN::MealsInWaitingFamily(const QString& members)
     return static_cast<double>(MealsInWaitingFamilyCents(members)) / 100.0;
 }
 
-qint64 VRN::GetSingleLunch(const QString& id)
+qint64 VRN::GetSingleLunch(const QString& id, bool* closed)
 {
     App& a = app();
+    if (closed)
+        *closed = false;
     const auto number = AccountSupport::accountNumber(id);
     if (!number || !RBData)
         return -1;
@@ -134,7 +136,8 @@ qint64 VRN::GetSingleLunch(const QString& id)
     CheckError(QStringLiteral("GetSingleLunch"), 3);
 
     if (a.Status.compare(QLatin1String("X"), Qt::CaseInsensitive) == 0) {
-        a.ui().message(QStringLiteral("This account is closed."));
+        if (closed)
+            *closed = true;
         return -1;
     }
 

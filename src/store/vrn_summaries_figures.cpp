@@ -81,3 +81,35 @@ QString VRN::GetMoneySummary()
         familyTotal += CentsValue(families->text(0));
     return summaryMoney(students) + QLatin1Char(':') + summaryMoney(familyTotal);
 }
+
+bool VRN::AccountsByStatus(bool families, QVector<StatusMoney>& out)
+{
+    static const QStringList codes = {QStringLiteral("F"),  QStringLiteral("R"), QStringLiteral("R2"),
+                                      QStringLiteral("P1"), QStringLiteral("P2"), QStringLiteral("P3"),
+                                      QStringLiteral("A"),  QStringLiteral("CG"), QStringLiteral("AG")};
+    out = QVector<StatusMoney>(codes.size());
+    if (!isOpen())
+        return false;
+    auto rows = RBData->select(families ? QStringLiteral("SELECT Status, Family_Amt FROM Families")
+                                        : QStringLiteral("SELECT Status, Balance FROM Students WHERE ID > 0"));
+    if (!rows) {
+        CheckError(QStringLiteral("AccountsByStatus"), 1);
+        return false;
+    }
+    for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
+        const qsizetype i = codes.indexOf(rows->text(0));
+        if (i < 0)
+            continue;
+        StatusMoney& s = out[i];
+        const qint64 cents = CentsValue(rows->text(1));
+        ++s.count;
+        if (cents < 0) {
+            ++s.below;
+            s.belowCents += cents;
+        } else if (cents > 0) {
+            ++s.above;
+            s.aboveCents += cents;
+        }
+    }
+    return true;
+}

@@ -121,11 +121,8 @@ void SummariesWnd::CreateControls()
     MoneySummary->setText(QStringLiteral("Print Money Summary"));
     MoneySummary->setFocusPolicy(Qt::NoFocus);
     MoneySummary->hide();
-    const auto notYet = [] {
-        app().ui().message(QStringLiteral("Printing the summaries is not available in this version yet."));
-    };
-    connect(PrintSummary, &QPushButton::clicked, this, notYet);
-    connect(MoneySummary, &QPushButton::clicked, this, notYet);
+    connect(PrintSummary, &QPushButton::clicked, this, &SummariesWnd::PrintSummary_Action);
+    connect(MoneySummary, &QPushButton::clicked, this, &SummariesWnd::MoneySummary_Action);
 
     struct Total {
         int column, left, width;
@@ -275,6 +272,37 @@ void SummariesWnd::SumList_DoubleClick()
     }
     if (reason.size() > 2)
         app().ui().message(QStringLiteral("This was an adjustment entry.") + QChar(13) + QChar(13) + reason);
+}
+
+SummaryPrint::Listing SummariesWnd::printListing() const
+{
+    SummaryPrint::Listing l;
+    l.typeText = m_listed.typeText;
+    l.monthText = m_listed.monthText;
+    l.yearText = m_listed.yearText;
+    l.trackText = m_listed.trackText;
+    l.reportName = ReportName;
+    for (int row = 0; row < SumList->ListCount(); ++row) {
+        QStringList cells;
+        for (int c = 0; c < 20; ++c)
+            cells << SumList->Cell(row, c);
+        l.rows << cells;
+    }
+    for (int c = 0; c <= 18; ++c)
+        l.totals << (c >= 2 ? Result[c]->text() : QString());
+    for (QLabel* label : {EnrolledFree, EnrolledReduced, EnrolledR2, EnrolledP1, EnrolledP2, EnrolledP3, EnrolledAdult})
+        l.enrolled << label->text();
+    return l;
+}
+
+void SummariesWnd::PrintSummary_Action()
+{
+    SummaryPrint::PrintSummary(printListing());
+}
+
+void SummariesWnd::MoneySummary_Action()
+{
+    SummaryPrint::PrintMoneySummary(printListing());
 }
 
 void SummariesWnd::BevelButton1_Action()

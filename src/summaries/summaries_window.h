@@ -1,6 +1,7 @@
 #pragma once
 
 #include "summaries/summary_display.h"
+#include "summaries/summary_print.h"
 #include "ui/elastic_window.h"
 
 #include <QVector>
@@ -33,6 +34,8 @@ public:
     void SumList_DoubleClick();
     void BevelButton1_Action();
     void BevelButton2_Action();
+    void PrintSummary_Action();
+    void MoneySummary_Action();
 
     // What the last listing showed, as stored (before the Control-key view): the printouts and
     // the adjustment hand-over read these, never the selectors as they stand now.
@@ -69,6 +72,8 @@ private:
     SummariesWnd();
     void CreateControls();
     void showRows(bool controlView);
+    // What the printouts take: the rows and labels as shown, the selection they were listed with.
+    SummaryPrint::Listing printListing() const;
 
     SummaryDisplay::Selection m_listed;
     QVector<QStringList> m_rows;

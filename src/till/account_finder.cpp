@@ -1,5 +1,7 @@
 #include "till/account_finder.h"
 
+#include "store/like_text.h"
+
 namespace AccountFinder {
 
 namespace {
@@ -16,12 +18,14 @@ Query all()
 
 Query byClass(const QString& className)
 {
-    return {kSelect + QStringLiteral(" AND upper(Teacher) LIKE upper(?)") + kOrder, {className + QLatin1Char('%')}};
+    return {kSelect + QStringLiteral(" AND upper(Teacher) LIKE upper(?)") + QLatin1String(LikeText::Escape) + kOrder,
+            {LikeText::startsWith(className)}};
 }
 
 Query byName(const QString& search)
 {
-    return {kSelect + QStringLiteral(" AND upper(Last) LIKE upper(?)") + kOrder, {search + QLatin1Char('%')}};
+    return {kSelect + QStringLiteral(" AND upper(Last) LIKE upper(?)") + QLatin1String(LikeText::Escape) + kOrder,
+            {LikeText::startsWith(search)}};
 }
 
 Query forFilter(const QString& filter)

@@ -14,9 +14,11 @@
 #include "ui/pictures.h"
 
 #include <QCloseEvent>
+#include <QPointer>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QRegularExpressionValidator>
+#include <QStyle>
 #include <cmath>
 
 namespace {
@@ -45,6 +47,18 @@ void setColour(QLabel* l, const QColor& c)
     QPalette p = l->palette();
     p.setColor(QPalette::WindowText, c);
     l->setPalette(p);
+}
+
+// Makes a button's caption fit its width: the text size comes down a point at a time until the
+// caption and the button's margins fit (never below 8 points).
+void fitCaption(QPushButton* b)
+{
+    const int room = b->width() - b->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b) -
+                     2 * b->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, b);
+    QFont f = b->font();
+    while (f.pointSize() > 8 && QFontMetrics(f).horizontalAdvance(b->text()) > room)
+        f.setPointSize(f.pointSize() - 1);
+    b->setFont(f);
 }
 
 QString display(const QString& text)
@@ -257,6 +271,12 @@ void Lunch::CreateControls()
     MakeChange1 = bevel(QStringLiteral("MakeChange1"), QStringLiteral("Make Change"), 234, 754, 122, 27, 12);
     AddMilk1 = bevel(QStringLiteral("AddMilk1"), QStringLiteral("Milk +"), 363, 754, 60, 27, 12);
     BtnShowTrackData = bevel(QStringLiteral("BtnShowTrackData"), QStringLiteral("Show Track Data"), 14, 592, 145, 44, 16);
+    // The captions of the command buttons fit their buttons whatever the fonts at hand; the mode
+    // buttons keep the sizes their row shows the mode with.
+    for (QPushButton* b : findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!b->isCheckable())
+            fitCaption(b);
+    }
 
     connect(MealBtn, &QPushButton::clicked, this, &Lunch::MealBtn_Action);
     connect(Milkbtn, &QPushButton::clicked, this, &Lunch::Milkbtn_Action);
@@ -301,10 +321,12 @@ void Lunch::compactArrangement()
     // The track button takes the free place at the end of the lower compact row.
     BtnShowTrackData->setGeometry(295, 571, 127, 44);
     textStyle(BtnShowTrackData, 12, true);
+    fitCaption(BtnShowTrackData);
 }
 
 void Lunch::Open()
 {
+    NoticeScope notices(*this);
     App& a = app();
     Code::CenterStage(this);
     m_engine.setOpeningModes();
@@ -397,7 +419,7 @@ void Lunch::showState()
     AlaTotal->setText(e.AlaTotal);
     Dep->setText(e.Dep);
     Status->setText(e.Status);
-    Warning->setText(display(e.Warning));
+    showWarning();
     efBal->setText(e.efBal);
     setColour(efBal, e.efBalRed ? QColor(255, 0, 0) : QColor(0, 0, 0));
     if (EFNotes->toPlainText() != display(e.EFNotes))
@@ -422,6 +444,41 @@ void Lunch::showState()
     mode(AlaBtn2, e.AlaBtn2, false);
 }
 
+Lunch::NoticeScope::NoticeScope(Lunch& till)
+{
+    till.m_notices.clear();
+    QPointer<Lunch> window(&till);
+    m_before = app().setMessageCatcher([window](const QString& text) {
+        if (window)
+            window->notice(text);
+        else
+            app().modalUi().message(text);
+    });
+}
+
+Lunch::NoticeScope::~NoticeScope()
+{
+    app().setMessageCatcher(std::move(m_before));
+}
+
+void Lunch::notice(const QString& text)
+{
+    m_notices << text;
+    app().ui().beep();
+    showWarning();
+}
+
+void Lunch::showWarning()
+{
+    QStringList lines = m_notices;
+    if (!m_engine.Warning.isEmpty())
+        lines << m_engine.Warning;
+    const QString text = display(lines.join(QLatin1Char('\r')));
+    Warning->setText(text);
+    // A long message may not fit the label; the whole of it stays at hand.
+    Warning->setToolTip(text);
+}
+
 void Lunch::pullModes()
 {
     TillEngine& e = m_engine;
@@ -437,6 +494,7 @@ void Lunch::pullModes()
 
 void Lunch::ProcessIDField()
 {
+    NoticeScope notices(*this);
     pullModes();
     m_engine.ProcessIDField();
     showState();
@@ -513,6 +571,7 @@ bool Lunch::eventFilter(QObject* watched, QEvent* event)
 
 bool Lunch::EnterID_KeyDown(int key)
 {
+    NoticeScope notices(*this);
     if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Tab)
         return false;
     pullModes();
@@ -551,6 +610,7 @@ void Lunch::KeepDefault_Action()
 
 void Lunch::Save_Action()
 {
+    NoticeScope notices(*this);
     pullModes();
     m_engine.Flush();
     showState();
@@ -559,6 +619,7 @@ void Lunch::Save_Action()
 
 void Lunch::Clear_Action()
 {
+    NoticeScope notices(*this);
     pullModes();
     m_engine.ClearLunch();
     showState();
@@ -567,6 +628,7 @@ void Lunch::Clear_Action()
 
 void Lunch::ShowBalance_Action()
 {
+    NoticeScope notices(*this);
     pullModes();
     m_engine.ShowBal(m_engine.CheckBalance());
     showState();
@@ -575,6 +637,7 @@ void Lunch::ShowBalance_Action()
 
 void Lunch::MakeChange_Action()
 {
+    NoticeScope notices(*this);
     focusEntry();
     pullModes();
     if (m_engine.ShowChange() && WndMakeChange::exists())
@@ -596,6 +659,7 @@ void Lunch::AddMilk_Action()
 
 void Lunch::BevelButton1_Action()
 {
+    NoticeScope notices(*this);
     pullModes();
     const QString count = m_engine.TotalEntries;
     m_engine.Flush();
@@ -608,6 +672,7 @@ void Lunch::BevelButton1_Action()
 
 void Lunch::BevelButton2_Action()
 {
+    NoticeScope notices(*this);
     pullModes();
     m_engine.Flush();
     showState();
@@ -659,6 +724,7 @@ QString Lunch::entryItems(int row) const
 
 void Lunch::BufferList_DoubleClick()
 {
+    NoticeScope notices(*this);
     App& a = app();
     const int row = BufferList->ListIndex();
     if (row < 0) {
@@ -693,6 +759,7 @@ void Lunch::BufferList_DoubleClick()
 
 void Lunch::AlaList_DoubleClick()
 {
+    NoticeScope notices(*this);
     QTreeWidgetItem* item = AlaList->currentItem();
     const int row = item ? AlaList->indexOfTopLevelItem(item) : -1;
     if (row < 0 || !m_engine.RemoveAlaItem(row))
@@ -715,6 +782,7 @@ void Lunch::refillByClass()
 
 bool Lunch::FindName_KeyDown(const QString& key)
 {
+    NoticeScope notices(*this);
     if (key == QLatin1String("\t")) {
         m_search.clear();
         FindName->clear();
@@ -739,11 +807,13 @@ bool Lunch::FindName_KeyDown(const QString& key)
 
 void Lunch::ShowClass_Change()
 {
+    NoticeScope notices(*this);
     refillByClass();
 }
 
 void Lunch::StudentList_DoubleClick()
 {
+    NoticeScope notices(*this);
     const int row = StudentList->ListIndex();
     if (row < 0) {
         app().ui().beep();

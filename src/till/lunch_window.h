@@ -15,6 +15,7 @@
 #include <QTabBar>
 #include <QTextEdit>
 #include <QTreeWidget>
+#include <functional>
 #include <memory>
 
 class AlaCarte;
@@ -128,6 +129,24 @@ public:
     void ShowClass_Change();
     void StudentList_DoubleClick();
 
+    // While one exists, the plain messages of the program (the lunch-hour warning, a failed
+    // store, "This account is closed." and the like) show in the till's warning label with a beep
+    // in place of a modal box, which would take the digits and the Return of the next scan. Each
+    // handler of the till holds one; the notices of the previous action are cleared first.
+    class NoticeScope {
+    public:
+        explicit NoticeScope(Lunch& till);
+        ~NoticeScope();
+        NoticeScope(const NoticeScope&) = delete;
+        NoticeScope& operator=(const NoticeScope&) = delete;
+
+    private:
+        std::function<void(const QString&)> m_before;
+    };
+    // A message shown in the warning label, above the engine's own warnings.
+    void notice(const QString& text);
+    const QStringList& notices() const { return m_notices; }
+
     // The engine's entry: the text in the entry field is processed.
     void ProcessIDField();
     // Shows the engine's state in the controls.
@@ -158,6 +177,7 @@ private:
     void compactArrangement();
     void modeAction(int mode, bool compact);
     void pullModes();
+    void showWarning();
     void refillByClass();
     void showTrackData();
 
@@ -165,5 +185,6 @@ private:
     std::unique_ptr<ListboxRows> m_bufferRows;
     std::unique_ptr<ListboxRows> m_studentRows;
     QString m_search;
+    QStringList m_notices;
     bool m_closed = false;
 };

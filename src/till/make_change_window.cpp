@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "platform/ui.h"
+#include "till/lunch_window.h"
 #include "till/make_change.h"
 #include "till/till_engine.h"
 #include "ui/code_gui.h"
@@ -9,6 +10,7 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <optional>
 
 namespace {
 WndMakeChange* g_window = nullptr;
@@ -138,6 +140,11 @@ void WndMakeChange::KeepAll_Action()
 void WndMakeChange::MakeMessage()
 {
     App& a = app();
+    // Its messages show in the till's warning label, like the till's own: the next scan may
+    // already be on its way.
+    std::optional<Lunch::NoticeScope> notices;
+    if (Lunch::exists())
+        notices.emplace(Lunch::instance());
     const bool give = TempGiveChange;
     TempGiveChange = a.FlagGiveChange;
     // The result belongs to the account the window was filled for: with no till, or with the

@@ -48,8 +48,9 @@ void fatal(const QString& message, const QFile* failed)
 {
     App& a = app();
     if (failed)
-        a.ui().message(QStringLiteral("There was an error: ") + QString::number(static_cast<int>(failed->error())));
-    a.ui().message(message);
+        a.modalUi().message(QStringLiteral("There was an error: ") + QString::number(static_cast<int>(failed->error())));
+    // The program ends next: the message is read in a box, even at the till.
+    a.modalUi().message(message);
     a.quit();
 }
 
@@ -129,8 +130,8 @@ void TillEngine::reportBackupFailure()
     // Reported once the visit's entries are all in the data file, which is the record.
     App& a = app();
     if (!m_backupNoFile)
-        a.ui().message(QStringLiteral("There was an error: ") + QString::number(m_backupError));
-    a.ui().message(kAppendFailed);
+        a.modalUi().message(QStringLiteral("There was an error: ") + QString::number(m_backupError));
+    a.modalUi().message(kAppendFailed);
     m_backupFailed = false;
     m_backupNoFile = false;
     a.quit();

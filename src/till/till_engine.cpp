@@ -9,6 +9,7 @@
 #include <cmath>
 
 const QString TillEngine::NoSuchID = QStringLiteral("ID number does not exist. Try again!!!");
+const QString TillEngine::AccountClosed = QStringLiteral("This account is closed.");
 const QString TillEngine::UsedTwice = QStringLiteral("Account has been used more than once!!\r");
 const QString TillEngine::NotSaved =
     QStringLiteral("The entries of this account were not saved. They are still on screen: try again.");
@@ -292,10 +293,11 @@ void TillEngine::doLunch(const QString& entry)
     // An account ID. It is looked up first; the buffers take the new account only when it can be
     // called up and the visit on screen has been written, so a miss leaves the open account whole.
     const StudentBuffer before = StudentBuffer::take();
-    const qint64 found = a.RDB ? a.RDB->GetSingleLunch(FilterNumber(entry)) : -1;
+    bool closed = false;
+    const qint64 found = a.RDB ? a.RDB->GetSingleLunch(FilterNumber(entry), &closed) : -1;
     if (found == -1) {
         before.restore();
-        Warning = NoSuchID;
+        Warning = closed ? AccountClosed : NoSuchID;
         a.ui().beep();
         a.ui().beep();
         EnterID.clear();

@@ -161,6 +161,7 @@ public:
 
     // Message texts the till shows.
     static const QString NoSuchID;
+    static const QString AccountClosed;
     static const QString UsedTwice;
     static const QString NotSaved;
 

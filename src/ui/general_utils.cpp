@@ -12,8 +12,10 @@ QString AnswerDlg(const QString& message, const QString& caption1, const QString
     // The buttons of the question, the default first: right, middle (cancel), left.
     platform::Question q;
     q.message = message;
+    // An empty middle caption keeps its slot when a left one follows, so the left caption stays
+    // on the left button and never becomes the cancel button.
     q.buttons << (caption3.isEmpty() ? QStringLiteral("OK") : caption3);
-    if (!caption2.isEmpty())
+    if (!caption2.isEmpty() || !caption1.isEmpty())
         q.buttons << caption2;
     if (!caption1.isEmpty())
         q.buttons << caption1;

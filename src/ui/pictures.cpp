@@ -37,11 +37,12 @@ QImage banner(const QString& caption, QColor top, QColor bottom)
     g.setColorAt(0, top);
     g.setColorAt(1, bottom);
     p.fillRect(img.rect(), g);
-    // A light band of plates along the right side.
+    // A light band of plates between the caption and the till's two banner buttons, which take
+    // the right end from x = 766 on.
     p.setPen(Qt::NoPen);
     for (int i = 0; i < 6; ++i) {
         p.setBrush(QColor(255, 255, 255, 40 + i * 10));
-        p.drawEllipse(QPointF(700 + i * 38, 33.5), 14, 14);
+        p.drawEllipse(QPointF(540 + i * 38, 33.5), 14, 14);
     }
     QFont f(QStringLiteral("Helvetica"));
     f.setPixelSize(40);

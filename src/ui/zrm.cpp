@@ -7,15 +7,48 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 #include <QThread>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
 namespace ZRM {
+
+QRect ScreensArea()
+{
+    QRect area;
+    if (qGuiApp) {
+        for (const QScreen* screen : QGuiApplication::screens())
+            area = area.united(screen->availableGeometry());
+    }
+    return area;
+}
+
+QString WindowPlace(const QString& text, bool top, const QRect& area)
+{
+    // The number the text begins with, as every number read from text.
+    static const QRegularExpression leading(QStringLiteral("^\\s*([-+]?[0-9]+)"));
+    const QRegularExpressionMatch m = leading.match(text);
+    if (!m.hasMatch())
+        return {};
+    // Read as a double: any number of digits gives a value to clamp, never an overflow.
+    const double value = m.captured(1).toDouble();
+    // Without a screen (no display), a bound that keeps every place a sane int.
+    double low = -16000, high = 16000;
+    if (area.isValid()) {
+        // The window's corner stays where its title bar can still be reached.
+        low = top ? area.top() : area.left();
+        high = top ? area.bottom() - kWindowPlaceReach.height() : area.right() - kWindowPlaceReach.width();
+        high = std::max(high, low);
+    }
+    return QString::number(static_cast<qint64>(std::clamp(value, low, high)));
+}
 
 void ReadWindows()
 {
@@ -29,8 +62,11 @@ void ReadWindows()
                          &a.WndDepositReportL, &a.WndDepositReportT, &a.WndLunchL,      &a.WndLunchT,
                          &a.WndMealReportL,    &a.WndMealReportT,    &a.WndListsL,      &a.WndListsT,
                          &a.WndHistoryL,       &a.WndHistoryT,       &a.WndExportRecordsL, &a.WndExportRecordsT};
+    // The file may be old, edited or damaged: each place is a whole number on the screens, or no
+    // place at all.
+    const QRect area = ScreensArea();
     for (int i = 0; i < 20; ++i)
-        *places[i] = i < lines.size() ? lines[i] : QString();
+        *places[i] = i < lines.size() ? WindowPlace(lines[i], i % 2 == 1, area) : QString();
 }
 
 void ReadTeachers()

@@ -3,6 +3,8 @@
 #include "ui/list_table.h"
 
 #include <QDate>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QVariant>
 
@@ -10,8 +12,17 @@
 namespace ZRM {
 
 // Reads the twenty window places of the window-position file "Wnds.zrm" in the program's folder
-// into App, one per line; a missing file changes nothing.
+// into App, one per line (left and top of each window in turn); a missing file changes nothing.
+// Each place is clamped to the screens (WindowPlace); a line that is no whole number gives none.
 void ReadWindows();
+// How much of a window placed at a saved corner stays on the screens at least.
+inline constexpr QSize kWindowPlaceReach{100, 60};
+// The united available area of the screens; an invalid rectangle without a display.
+QRect ScreensArea();
+// One line of the window-position file as a place: the whole number it begins with, clamped so
+// that the window's corner lies in the area with kWindowPlaceReach of it visible (a top when top
+// is set, else a left); the empty text for a line that begins with no number.
+QString WindowPlace(const QString& text, bool top, const QRect& area);
 // Adds the teacher and grade names kept in the settings to App.Teachers and App.Grades.
 void ReadTeachers();
 // Loads the stored letter text into App.msgtext.

@@ -406,7 +406,10 @@ TEST_F(AboutTest, OpeningShowsTheStationModeAndBuild)
         app().Version = QStringLiteral("Build: 2026-12-16");
         app().LastReportFlag = true;
         About& w = About::instance();
-        EXPECT_EQ(w.Registered->text(), w.StaticText3->text()) << "the build line until start-up fills it";
+        // The school's lines stay empty until start-up has read a data file's settings.
+        for (QLabel* l : {w.Registered, w.schooladdrs, w.csz, w.phone})
+            EXPECT_TRUE(l->text().isEmpty()) << l->objectName().toStdString();
+        EXPECT_TRUE(w.StaticText3->text().startsWith(QStringLiteral("Built with Qt")));
         w.show();
         EXPECT_EQ(w.Type->text(), server ? QStringLiteral("Multi-User") : QStringLiteral("Single-User"));
         EXPECT_EQ(w.Version->text(), QStringLiteral("Build: 2026-12-16"));

@@ -167,7 +167,7 @@ TEST_F(TillInterpreter, FailedCallUpKeepsTheOpenAccount)
         enter(id);
         EXPECT_EQ(till.ID, "5") << id;
         EXPECT_EQ(till.Meals, "3") << id;
-        EXPECT_EQ(till.Warning, TillEngine::NoSuchID) << id;
+        EXPECT_EQ(till.Warning, QString(id) == "77" ? TillEngine::AccountClosed : TillEngine::NoSuchID) << id;
         EXPECT_EQ(ui().beeps - beeps, 2) << id;
         EXPECT_TRUE(till.Milkbtn.value) << id;  // the mode is not put back
         EXPECT_EQ(till.RecordExists, count) << id;
@@ -175,7 +175,8 @@ TEST_F(TillInterpreter, FailedCallUpKeepsTheOpenAccount)
         EXPECT_EQ(a().Last, "Five") << id;
         EXPECT_EQ(a().Balance, "50") << id;
     }
-    EXPECT_EQ(ui().messages, QStringList{"This account is closed."});
+    // The till says it in its own window: a box would take the keys of the next scan.
+    EXPECT_TRUE(ui().messages.isEmpty());
     EXPECT_TRUE(pending().isEmpty());
     // The account on screen is then written whole by the next call-up.
     enter("12");

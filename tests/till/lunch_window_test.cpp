@@ -1,8 +1,12 @@
+#include "main_window/about_window.h"
 #include "main_window/launcher_windows_gui.h"
 #include "till/account_finder.h"
+#include "ui/pictures.h"
 #include "window_fixture.h"
 
 #include <QDir>
+#include <QStyleOptionButton>
+#include <functional>
 
 TEST_F(LunchWindowFixture, ScannerSequenceRunsAServiceFromTheKeyboard)
 {
@@ -65,7 +69,10 @@ TEST_F(LunchWindowFixture, OpeningWarnsAtTheWrongHourAndOnlyLunchPlaysTheNote)
         ui().notes = 0;
         Lunch& w = openWindow(c.kind, c.at);
         const QString expected = QString(c.kind) == "L" ? Lunch::LunchWarning : Lunch::BreakfastWarning;
-        EXPECT_EQ(ui().messages.contains(expected), c.warns) << c.kind << " " << c.at.toString().toStdString();
+        // In the till's warning label: a box would take the first scan of the service.
+        EXPECT_EQ(w.notices().contains(expected), c.warns) << c.kind << " " << c.at.toString().toStdString();
+        EXPECT_EQ(w.Warning->text().startsWith("WARNING!!!"), c.warns) << c.kind;
+        EXPECT_TRUE(ui().messages.isEmpty());
         EXPECT_EQ(ui().notes, QString(c.kind) == "L" ? 1 : 0) << c.kind;
         EXPECT_EQ(w.engine().Trans, c.kind);
         w.close();
@@ -220,4 +227,153 @@ TEST_F(LunchWindowFixture, LauncherButtonsOpenTheTillForTheirKind)
     EXPECT_EQ(Lunch::instance().engine().Trans, "B");
     EXPECT_EQ(a().WhichWindow, 1);
     EXPECT_TRUE(ui().messages.isEmpty());
+}
+
+// After every warning of the till, the next scan, keyed at scanner speed with no wait between the
+// keys, is taken by the till: no box came up to swallow its digits and its Return.
+TEST_F(LunchWindowFixture, TheScanAfterEveryWarningIsRecorded)
+{
+    addStudent(77, "Shut", "Al", {{"Status", "X"}, {"Balance", "10"}});
+    addStudent(88, "Block", "Bo", {{"Status", "P1"}, {"Balance", "10"}, {"Block_Activity", "1*0*0*0"}});
+    addStudent(66, "Low", "Lu", {{"Status", "P1"}, {"Balance", "1"}});
+    struct Case {
+        const char* name;
+        QTime opening;
+        QStringList scans;    // what comes before the warning
+        const char* warning;  // part of the warning label
+        std::function<void(Lunch&)> act = {};  // the warning's own trigger
+    };
+    const QTime noon(11, 30);
+    const Case cases[] = {
+        {"closed account", noon, {"77"}, "This account is closed."},
+        {"unknown ID", noon, {"999"}, "ID number does not exist"},
+        {"letter with no account", noon, {"Q"}, "ID number does not exist"},
+        {"blocked", noon, {"88"}, "blocked for Lunch"},
+        {"low balance", noon, {"66"}, "below Flag"},
+        {"used twice", noon, {"12", "5", "12"}, "used more than once"},
+        {"same account scanned again", noon, {"5", "5"}, ""},
+        {"lunch at the breakfast hour", QTime(9, 0), {}, "WARNING!!!"},
+        {"visit not stored", noon, {"12"}, "not saved",
+         [this](Lunch& w) {
+             failOn("INSERT", "Meal");
+             scan(w, "5");
+             stopFailing("INSERT", "Meal");
+         }},
+        {"make change short", noon, {"12"}, "All money was deposited",
+         [](Lunch& w) {
+             w.MakeChange->click();
+             WndMakeChange& m = WndMakeChange::instance();
+             m.Tendered->setText("1");
+             m.KeepAll->click();
+         }},
+    };
+    for (const Case& c : cases) {
+        Lunch& w = openWindow("L", c.opening);
+        a().FlagMeal = "1";
+        for (const QString& id : c.scans)
+            scan(w, id);
+        if (c.act)
+            c.act(w);
+        EXPECT_TRUE(w.Warning->text().contains(c.warning)) << c.name << ": " << w.Warning->text().toStdString();
+        // The account on screen, when it has something to write.
+        const QString open = w.Meals->text().isEmpty() ? QString() : w.ID->text();
+
+        scan(w, "123");
+        EXPECT_EQ(w.ID->text(), "123") << c.name;
+        EXPECT_EQ(w.Meals->text(), "1") << c.name;
+        EXPECT_TRUE(w.EnterID->text().isEmpty()) << c.name;
+        EXPECT_TRUE(ui().messages.isEmpty()) << c.name << ": " << ui().lastMessage().toStdString();
+        EXPECT_TRUE(ui().questions.isEmpty()) << c.name;
+        // The visit that was on screen went into the entry list on the way.
+        if (!open.isEmpty())
+            EXPECT_EQ(w.BufferList->Cell(0, 0), open) << c.name;
+        w.close();
+        QApplication::processEvents();
+        EXPECT_TRUE(pending().last().startsWith("L|Meal|123|")) << c.name;
+        exec("DELETE FROM Meal");
+    }
+}
+
+// Quitting from the main window closes the till through its own closing steps: the open visit is
+// stored and the closing backup file is made, also when the till was hidden by the launcher.
+TEST_F(LunchWindowFixture, QuittingStoresTheVisitOnTheTillAndItsClosingBackup)
+{
+    Lunch& w = openWindow();
+    scan(w, "12");
+    scan(w, "a");
+    w.setProperty(About::HiddenByLauncher, true);
+    w.hide();
+    About& main = About::instance();
+    main.show();
+    ASSERT_TRUE(filesIn("LWBackup").isEmpty());
+
+    EXPECT_TRUE(main.close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(Lunch::exists());
+    EXPECT_TRUE(a().ending());
+    const QStringList rows = pending();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_TRUE(rows[0].startsWith("L|Meal|12|Doe, Jo|1|"));
+    EXPECT_TRUE(rows[1].startsWith("L|0.75|12|Doe, Jo|3|"));
+    const QStringList backups = filesIn("LWBackup");
+    ASSERT_EQ(backups.size(), 1);
+    const QStringList lines = TillFixture::lines(folder("LWBackup") + backups[0]);
+    EXPECT_EQ(lines.size(), 3);  // the heading and the two entries
+    EXPECT_TRUE(ui().messages.isEmpty());
+}
+
+// A till whose visit cannot be stored stays open with it, and the program does not quit.
+TEST_F(LunchWindowFixture, ATillThatCannotStoreItsVisitStopsTheQuit)
+{
+    Lunch& w = openWindow();
+    scan(w, "12");
+    About& main = About::instance();
+    main.show();
+    failOn("INSERT", "Meal");
+    EXPECT_FALSE(main.close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(Lunch::exists());
+    EXPECT_TRUE(About::exists());
+    EXPECT_FALSE(a().ending());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.ID->text(), "12");
+    EXPECT_EQ(w.Meals->text(), "1");
+    EXPECT_TRUE(w.Warning->text().contains("not saved"));
+
+    // Once the data file takes the entry again, the quit goes through.
+    stopFailing("INSERT", "Meal");
+    EXPECT_TRUE(main.close());
+    EXPECT_TRUE(a().ending());
+    ASSERT_EQ(pending().size(), 1);
+    EXPECT_TRUE(pending()[0].startsWith("L|Meal|12|"));
+}
+
+// Every command button shows its whole caption, in both layouts, and the banner's circles stay
+// clear of the two buttons on it.
+TEST_F(LunchWindowFixture, CaptionsFitAndTheBannerButtonsStandOnPlainBackground)
+{
+    for (bool compact : {false, true}) {
+        a().smallWindow = compact;
+        setPref(346, compact ? "1" : "0");
+        Lunch& w = openWindow();
+        for (QPushButton* b : w.findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (b->isCheckable() || b->isHidden() || b->text().isEmpty())
+                continue;
+            QStyleOptionButton option;
+            option.initFrom(b);
+            option.text = b->text();
+            const QRect room = b->style()->subElementRect(QStyle::SE_PushButtonContents, &option, b);
+            EXPECT_LE(QFontMetrics(b->font()).horizontalAdvance(b->text()), room.width())
+                << (compact ? "compact " : "") << b->objectName().toStdString();
+        }
+        w.close();
+        QApplication::processEvents();
+    }
+    for (const QImage& banner : {Pictures::Lunchh(), Pictures::Breakfast(), Pictures::Snack()}) {
+        // The gradient runs top to bottom: under the buttons each row is one colour.
+        for (int y = 13; y < 60; ++y) {
+            for (int x = 760; x < banner.width(); ++x)
+                ASSERT_EQ(banner.pixel(x, y), banner.pixel(banner.width() - 1, y)) << x << "," << y;
+        }
+    }
 }

@@ -54,7 +54,9 @@ TEST_F(LunchWindowFixture, MakeChangeWritesIntoTheTillThatFilledItOnly)
     scan(w, "5");
     again.Tendered->setText("10");
     again.KeepAll->click();
-    EXPECT_TRUE(ui().messages.contains(WndMakeChange::AccountChanged));
+    // Said in the till's warning label, not in a box that would take the next scan.
+    EXPECT_TRUE(w.notices().contains(WndMakeChange::AccountChanged));
+    EXPECT_TRUE(ui().messages.isEmpty());
     EXPECT_TRUE(w.Dep->text().isEmpty());
 
     // The window closes with the till; no till, no empty till made by a press.

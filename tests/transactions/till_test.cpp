@@ -128,8 +128,12 @@ TEST_F(TillLookup, MissingOrClosedAccount)
 
     addStudent(101, "Shut", "Al", {{"Status", "x"}, {"Extra", "1::1:"}});
     a().Transaction = "Lunch";
-    EXPECT_EQ(rdb().GetSingleLunch("101"), -1);
-    EXPECT_EQ(ui().lastMessage(), "This account is closed.");
+    bool closed = false;
+    EXPECT_EQ(rdb().GetSingleLunch("101", &closed), -1);
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(ui().messages.isEmpty());
+    EXPECT_EQ(rdb().GetSingleLunch("999", &closed), -1);
+    EXPECT_FALSE(closed);
     EXPECT_EQ(a().Last, "Shut");
     EXPECT_EQ(a().Teacher, "Kept");  // not a column the till reads
     EXPECT_EQ(students(101, "Extra"), "1::1:");

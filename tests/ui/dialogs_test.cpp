@@ -32,6 +32,8 @@ TEST_F(QuestionTest, CaptionsBecomeButtonsDefaultFirst)
         {"", "No", "Delete Now...", {"Delete Now...", "No"}, "No"},
         {"", "Discard", "Save", {"Save", "Discard"}, "Save"},
         {"Left", "Middle", "Right", {"Right", "Middle", "Left"}, "Left"},
+        // No middle caption: the left one keeps its own slot.
+        {"Left", "", "Right", {"Right", "", "Left"}, "Left"},
         // One blank is a caption: its button shows and answers with the blank.
         {"", " ", "Go", {"Go", " "}, " "},
     };
@@ -173,6 +175,26 @@ TEST_F(QuestionTest, TheRealUiShowsTheProgramsOwnQuestionAndPrompt)
         w->Btn2->click();
     });
     EXPECT_EQ(real.ask(q), QStringLiteral("Cancel"));
+
+    // A left caption without a middle one lands on the left button; the middle slot stays empty
+    // and Escape does not answer with the left caption.
+    app().setUi(std::make_unique<QtUi>());
+    QTimer::singleShot(0, [] {
+        auto* w = qobject_cast<Answer*>(QApplication::activeModalWidget());
+        if (!w) {
+            ADD_FAILURE() << "no question window";
+            return;
+        }
+        EXPECT_EQ(w->Btn3->text(), QStringLiteral("Keep"));
+        EXPECT_FALSE(w->Btn3->isHidden());
+        EXPECT_TRUE(w->Btn2->isHidden());
+        EXPECT_EQ(w->Btn1->text(), QStringLiteral("OK"));
+        keyClick(w, Qt::Key_Escape);
+        EXPECT_TRUE(w->isVisible());
+        w->Btn3->click();
+    });
+    EXPECT_EQ(GeneralUtils::AnswerDlg(QStringLiteral("Keep it?"), QStringLiteral("Keep"), QString(), QString()),
+              QStringLiteral("Keep"));
 
     QTimer::singleShot(0, [] {
         auto* w = qobject_cast<Ask*>(QApplication::activeModalWidget());

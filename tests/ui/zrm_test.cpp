@@ -45,10 +45,34 @@ TEST_F(ZrmTest, ReadWindowsShortEmptyAndNonNumericLines)
     ZRM::ReadWindows();
     EXPECT_EQ(a().WndDataL, QStringLiteral("100"));
     EXPECT_EQ(a().WndDataT, QString());
-    EXPECT_EQ(a().WndMakeChangeL, QStringLiteral("120px"));
+    EXPECT_EQ(a().WndMakeChangeL, QStringLiteral("120"));  // the number the text begins with
     // Lines past the end of the file are empty.
     EXPECT_EQ(a().WndMakeChangeT, QString());
     EXPECT_EQ(a().WndHistoryT, QString());
+}
+
+// A place from the file never overflows and never puts a window off the screens.
+TEST_F(ZrmTest, ReadWindowsClampsPlacesToTheScreens)
+{
+    const QRect area = ZRM::ScreensArea();
+    ASSERT_TRUE(area.isValid());
+    const QString right = QString::number(area.right() - ZRM::kWindowPlaceReach.width());
+    const QString bottom = QString::number(area.bottom() - ZRM::kWindowPlaceReach.height());
+    const QString left = QString::number(area.left()), top = QString::number(area.top());
+    writeProgramFile(QStringLiteral("Wnds.zrm"), "-2147483648\n99999999999999999999999\n"
+                                                 "2147483648\n-99999999999999999999999\n"
+                                                 "abc\n1e9\n");
+    ZRM::ReadWindows();
+    EXPECT_EQ(a().WndDataL, left);
+    EXPECT_EQ(a().WndDataT, bottom);
+    EXPECT_EQ(a().WndMakeChangeL, right);
+    EXPECT_EQ(a().WndMakeChangeT, top);
+    EXPECT_EQ(a().WndPrefsWndL, QString());  // no number: no saved place
+    EXPECT_EQ(a().WndPrefsWndT, QStringLiteral("1"));
+
+    // Without a display only the int range is kept.
+    EXPECT_EQ(ZRM::WindowPlace(QStringLiteral("-2147483648"), false, QRect()), QStringLiteral("-16000"));
+    EXPECT_EQ(ZRM::WindowPlace(QStringLiteral(" 250 "), true, QRect()), QStringLiteral("250"));
 }
 
 TEST_F(ZrmTest, ReadWindowsWithoutFileChangesNothing)
