@@ -1,5 +1,6 @@
 #include "main_window/launcher_windows_gui.h"
 
+#include "accounts/data_window.h"
 #include "main_window/about_window.h"
 #include "reports/deposit_report_window.h"
 #include "reports/deposit_window.h"
@@ -21,6 +22,7 @@ WindowDirectory::WindowDirectory()
           {QStringLiteral("SummariesWnd"), entry<SummariesWnd>()},
           {QStringLiteral("ClearMeals"), entry<ClearMeals>()},
           {QStringLiteral("ReportBackupManager"), entry<ReportBackupManager>()},
+          {QStringLiteral("Data"), entry<Data>()},
       }
 {
 }

@@ -207,6 +207,18 @@ void Menu::refresh(bool menuOpening)
     if (!appExists())
         return;
     apply(MenuRules::refresh(inputs(menuOpening), [this](const QString& n) { return canCarryOut(n); }, m_hidden));
+    if (m_offInFront && QApplication::activeWindow() == m_offInFront)
+        switchOff();
+}
+
+void Menu::switchOff()
+{
+    MenuSwitches switches;
+    MenuRules::menuOff(switches);
+    QHash<QString, MenuRules::EntryState> states;
+    for (auto it = switches.items.constBegin(); it != switches.items.constEnd(); ++it)
+        states.insert(it.key(), {false, !m_hidden.contains(it.key())});
+    apply(states);
 }
 
 void Menu::scheduleRefresh()
@@ -232,13 +244,11 @@ void Menu::MenuOn()
 
 void Menu::menuOff()
 {
+    QWidget* front = QApplication::activeWindow();
+    const bool mainInFront = About::exists() && front == &About::instance();
+    m_offInFront = front && !mainInFront && About::openWindows().contains(front) ? front : nullptr;
     refresh();
-    MenuSwitches switches;
-    MenuRules::menuOff(switches);
-    QHash<QString, MenuRules::EntryState> states;
-    for (auto it = switches.items.constBegin(); it != switches.items.constEnd(); ++it)
-        states.insert(it.key(), {false, !m_hidden.contains(it.key())});
-    apply(states);
+    switchOff();
 }
 
 void Menu::MenuOnMaster()

@@ -4,14 +4,15 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QWidget>
 
 class LauncherWindows;
 class QAction;
 class QMenu;
 class QMenuBar;
-class QWidget;
 
 // The program's one menu bar: File, Edit, Data Entry, Reports and Utilities with every entry of
 // the menu table. The menus and their entries exist once; each window that shows a bar shows
@@ -59,6 +60,7 @@ private:
     Menu();
     void build();
     void apply(const QHash<QString, MenuRules::EntryState>& states);
+    void switchOff();
     void scheduleRefresh();
     void editCommand(const QString& name);
 
@@ -66,4 +68,7 @@ private:
     QHash<QString, QMenu*> m_menus;
     QSet<QString> m_hidden;
     bool m_refreshPending = false;
+    // A working window that switched the commands off while it was in front keeps them off at
+    // every refresh while it stays there (the account manager does so whenever it comes forward).
+    QPointer<QWidget> m_offInFront;
 };

@@ -227,6 +227,23 @@ public:
     // file every account is already present, so nothing is added twice.
     void MoveAccounts(ProgressSink* progress = nullptr);
 
+    // ---- The account form's save and delete question (vrn_accounts_form.cpp) ----
+    // Writes back only what the account form edits (names, class, grade, track, status, block
+    // flags, family, contact data, PIN, notes, dates) from the student buffer, exactly as held
+    // (status upper-cased). The money, the counters, the dates of the last deposit and
+    // transaction, Extra and Marked are never written here, so postings made at any station
+    // while the form was open are kept. True when the account's row was written.
+    bool SaveAccountForm(const QString& id);
+    // What the account holds now, read fresh: its balance in cents and its pending entries.
+    struct AccountStanding {
+        qint64 balanceCents = 0;
+        int pendingEntries = 0;
+    };
+    std::optional<AccountStanding> GetAccountStanding(const QString& id);
+    // True when a student account / a family account has that number (compared as numbers).
+    bool StudentIdUsed(qint64 id);
+    bool FamilyIdUsed(qint64 id);
+
     // ---- Account ID, status and track (vrn_accounts_ids.cpp) ----
     // Moves the account's history, pending entries, row, photo and applications to the new ID,
     // all together. True when done.

@@ -247,7 +247,7 @@ TEST_F(AboutTest, ButtonsWorkOnlyOnceTheirWindowsExist)
                            QStringLiteral("DepositBtn"),      QStringLiteral("DepositRptBtn"),
                            QStringLiteral("SnackBtn"),        QStringLiteral("SnackRptBtn"),
                            QStringLiteral("QEVBtn"),          QStringLiteral("LastReportMgrBtn"),
-                           QStringLiteral("SummariesBtn")};
+                           QStringLiteral("SummariesBtn"),    QStringLiteral("AccountManagerBtn")};
     for (QPushButton* b : w.launcherButtons())
         EXPECT_EQ(b->isEnabled(), held.contains(b->objectName())) << b->objectName().toStdString();
     EXPECT_TRUE(w.PictureButton1->isEnabled());

@@ -740,4 +740,34 @@ TEST_F(MenuOnWindowTest, TheSummaryEditorShowsTheSameMenus)
     EXPECT_EQ(editor.BtnSave->y(), 446 + bar->height()) << "its controls move down below the bar";
 }
 
+TEST_F(MenuOnWindowTest, AWindowThatSwitchesTheCommandsOffInFrontKeepsThemOffThere)
+{
+    About& w = About::instance();
+    w.show();
+    auto* working = new QWidget;
+    extra << working;
+    working->show();
+    const auto activate = [](QWidget* window) {
+        window->activateWindow();
+        QApplication::processEvents();
+        return QApplication::activeWindow() == window;
+    };
+
+    // Switched off as a window opens (the main window still in front): only until the next refresh.
+    ASSERT_TRUE(activate(&w));
+    Menu::instance().menuOff();
+    EXPECT_FALSE(on("FileQuit"));
+    ASSERT_TRUE(activate(working));
+    Menu::instance().refresh();
+    EXPECT_TRUE(on("FileQuit"));
+
+    // Switched off while in front: off at every refresh while it stays there.
+    Menu::instance().menuOff();
+    Menu::instance().refresh();
+    EXPECT_FALSE(on("FileQuit"));
+    ASSERT_TRUE(activate(&w));
+    Menu::instance().refresh();
+    EXPECT_TRUE(on("FileQuit"));
+}
+
 }  // namespace

@@ -1,0 +1,1209 @@
+#include "accounts/data_window.h"
+
+#include "accounts/account_form.h"
+#include "app/app.h"
+#include "store/account_support.h"
+#include "store/vrn.h"
+#include "ui/calendar_selector_widget.h"
+#include "ui/code_gui.h"
+#include "ui/help_button_widget.h"
+#include "ui/sortable_listbox_widget.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QToolButton>
+#include <QUrl>
+
+namespace {
+
+QPointer<Data> g_window;
+
+const QColor kRequiredBlue(0, 51, 255);
+const QColor kValueBrown(41, 26, 16);
+const QColor kViewPurple(86, 54, 108);
+const QColor kModeGreen(73, 90, 0);
+const QColor kMarkedRed(153, 0, 0);
+
+const QString kShowAll = QStringLiteral("Select rowid,  Id, Last, First FROM Students WHERE ID >0");
+const QString kEveryRow = QStringLiteral("Select rowid,id, Last, first, last from Students order by Last");
+const QString kAddNewCaption = QStringLiteral("Add New Record");
+const QString kSaveCaption = QStringLiteral("Save Current Record");
+const QString kApplicationInfo = QStringLiteral("Application Info");
+const QString kNotYet = QStringLiteral(" is not part of this version of the program yet.");
+
+QFont systemFont(int size = 0, bool bold = false)
+{
+    QFont f = QApplication::font();
+    if (size > 0)
+        f.setPointSize(size);
+    f.setBold(bold);
+    return f;
+}
+
+template <typename W>
+W* place(QWidget* parent, const char* name, int left, int top, int width, int height, int fontSize = 0)
+{
+    auto* w = new W(parent);
+    w->setObjectName(QLatin1String(name));
+    w->setGeometry(left, top, width, height);
+    w->setFont(systemFont(fontSize));
+    return w;
+}
+
+void colour(QWidget* w, const QColor& c)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, c);
+    p.setColor(QPalette::Text, c);
+    w->setPalette(p);
+}
+
+QLabel* caption(QWidget* parent, const char* name, const QString& text, int left, int top, int width,
+                bool required = false)
+{
+    auto* l = place<QLabel>(parent, name, left, top, width, 20);
+    l->setText(text);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    if (required) {
+        l->setFont(systemFont(0, true));
+        colour(l, kRequiredBlue);
+    }
+    return l;
+}
+
+QLineEdit* field(QWidget* parent, const char* name, int left, int top, int width, int limit = 0)
+{
+    auto* e = place<QLineEdit>(parent, name, left, top, width, 22);
+    if (limit > 0)
+        e->setMaxLength(limit);
+    return e;
+}
+
+QLabel* value(QWidget* parent, const char* name, int left, int top, int width, bool right = false)
+{
+    auto* l = place<QLabel>(parent, name, left, top, width, 18);
+    colour(l, kValueBrown);
+    if (right)
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+QPushButton* bevel(QWidget* parent, const char* name, const QString& text, int left, int top, int width, int height,
+                   int fontSize = 0)
+{
+    auto* b = place<QPushButton>(parent, name, left, top, width, height, fontSize);
+    b->setText(text);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QToolButton* menuButton(QWidget* parent, const char* name, const QString& text, int left, int top, int width,
+                        QMenu** menu)
+{
+    auto* b = place<QToolButton>(parent, name, left, top, width, 22);
+    b->setText(text);
+    b->setPopupMode(QToolButton::InstantPopup);
+    *menu = new QMenu(b);
+    b->setMenu(*menu);
+    return b;
+}
+
+// Cents as plain money text, exactly ("-3.50").
+QString centsText(qint64 cents)
+{
+    const qint64 whole = cents < 0 ? -cents : cents;
+    return (cents < 0 ? QStringLiteral("-") : QString()) + QString::number(whole / 100) + QLatin1Char('.') +
+           QStringLiteral("%1").arg(whole % 100, 2, 10, QLatin1Char('0'));
+}
+
+// The photo: shows its picture at the picture's own size from the top-left corner, cut off at the
+// edges, and takes dropped pictures and picture files.
+class PhotoCanvas : public QLabel {
+public:
+    explicit PhotoCanvas(QWidget* parent, std::function<void(const QImage&)> dropped)
+        : QLabel(parent), m_dropped(std::move(dropped))
+    {
+        setAcceptDrops(true);
+        setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+protected:
+    static bool acceptedFile(const QUrl& url)
+    {
+        static const QStringList kinds{QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("bmp"),
+                                       QStringLiteral("gif")};
+        return url.isLocalFile() && kinds.contains(QFileInfo(url.toLocalFile()).suffix().toLower());
+    }
+    void dragEnterEvent(QDragEnterEvent* e) override
+    {
+        const QMimeData* m = e->mimeData();
+        if (m->hasImage() || (m->hasUrls() && !m->urls().isEmpty() && acceptedFile(m->urls().first())))
+            e->acceptProposedAction();
+    }
+    void dropEvent(QDropEvent* e) override
+    {
+        const QMimeData* m = e->mimeData();
+        if (m->hasImage())
+            m_dropped(qvariant_cast<QImage>(m->imageData()));
+        else if (m->hasUrls() && !m->urls().isEmpty() && acceptedFile(m->urls().first()))
+            m_dropped(QImage(m->urls().first().toLocalFile()));
+        else
+            return;
+        e->acceptProposedAction();
+    }
+
+private:
+    std::function<void(const QImage&)> m_dropped;
+};
+
+// A pop-up menu as a row sink of the store (the letter templates).
+class ComboRows : public RowSink {
+public:
+    explicit ComboRows(QComboBox* box) : m_box(box) {}
+    void clear() override { m_box->clear(); }
+    void addRow(const QStringList& cells) override { m_box->addItem(cells.value(0)); }
+    int rowCount() const override { return m_box->count(); }
+    void selectRow(int row) override { m_box->setCurrentIndex(row); }
+
+private:
+    QComboBox* m_box;
+};
+
+// The account list as a row sink of the store: hidden while it fills, sorted by last name after.
+class AccountRows : public RowSink {
+public:
+    explicit AccountRows(SortableListbox* list) : m_list(list) {}
+    void clear() override { m_list->DeleteAllRows(); }
+    void addRow(const QStringList& cells) override { m_list->AddRow(cells); }
+    int rowCount() const override { return m_list->ListCount(); }
+    void beginFill() override { m_list->setUpdatesEnabled(false); }
+    void endFill() override { m_list->setUpdatesEnabled(true); }
+    void sortByColumn(int column) override
+    {
+        // A list of no rows has nothing to sort (the list's sort would complain about it).
+        if (m_list->ListCount() > 1)
+            m_list->Sort(column, SortableListbox::Text, false);
+    }
+
+private:
+    SortableListbox* m_list;
+};
+
+}  // namespace
+
+Data& Data::instance()
+{
+    if (!g_window) {
+        g_window = new Data;
+        g_window->show();
+    }
+    return *g_window;
+}
+
+bool Data::exists()
+{
+    return !g_window.isNull();
+}
+
+Data::Data() : ElasticWindow(nullptr)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Account Manager"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
+    resize(907, 651);
+    setMinimumSize(64, 64);
+    setMaximumSize(32000, 32000);
+    CreateControls();
+}
+
+Data::~Data() = default;
+
+void Data::CreateControls()
+{
+    // ---- Header and list ----
+    Mode = place<QLabel>(this, "Mode", 10, 6, 323, 26);
+    Mode->setFont(QFont(QStringLiteral("Helvetica"), 18, QFont::Bold));
+    colour(Mode, kModeGreen);
+    Separator1 = place<QLabel>(this, "Separator1", 6, 34, 415, 2);
+    Separator1->setFrameShape(QFrame::HLine);
+    View = place<QLabel>(this, "View", 700, 6, 198, 20);
+    View->setFont(systemFont(0, true));
+    View->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    colour(View, kViewPurple);
+    Srch = bevel(this, "Srch", QStringLiteral("Last"), 426, 6, 50, 22);
+    Srch->setCheckable(true);
+    FindName = field(this, "FindName", 480, 6, 136, 0);
+    FindName->installEventFilter(this);
+    ListAccounts = place<SortableListbox>(this, "ListAccounts", 621, 34, 277, 606, 10);
+    ListAccounts->setColumnCount(3);
+    ListAccounts->setHeadings({QStringLiteral("ID"), QStringLiteral("Last"), QStringLiteral("First")});
+    ListAccounts->setColumnWidths(QStringLiteral("25%,40%,35%"));
+    ListAccounts->header()->setSectionResizeMode(QHeaderView::Fixed);
+    ListAccounts->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListAccounts->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(ListAccounts, &QTreeWidget::itemDoubleClicked, this, [this] { ListAccounts_DoubleClick(); });
+
+    // ---- Account fields ----
+    StaticText1 = caption(this, "StaticText1", QStringLiteral("Account ID"), 6, 44, 80, true);
+    ID = field(this, "ID", 90, 44, 90);
+    // An account ID is digits only.
+    ID->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), ID));
+    StaticText24 = caption(this, "StaticText24", QStringLiteral("PIN #"), 184, 44, 50);
+    PIN = field(this, "PIN", 238, 44, 92);
+    StaticText3 = caption(this, "StaticText3", QStringLiteral("Last"), 6, 70, 80, true);
+    Last = field(this, "Last", 90, 70, 240, 15);
+    StaticText4 = caption(this, "StaticText4", QStringLiteral("First"), 6, 96, 80, true);
+    First = field(this, "First", 90, 96, 240, 15);
+    StaticText5 = caption(this, "StaticText5", QStringLiteral("Class"), 6, 122, 80, true);
+    Teacher = place<QComboBox>(this, "Teacher", 90, 122, 132, 22);
+    Teacher->setEditable(true);
+    TrackLabel1 = caption(this, "TrackLabel1", QStringLiteral("Grade"), 224, 122, 42);
+    Grade = place<QComboBox>(this, "Grade", 270, 122, 60, 22);
+    Grade->setEditable(true);
+    StatusLabel = caption(this, "StatusLabel", QStringLiteral("Status"), 6, 148, 80, true);
+    Status = field(this, "Status", 90, 148, 36, 2);
+    Status->installEventFilter(this);
+    StaticStatus = place<QLabel>(this, "StaticStatus", 130, 148, 68, 20);
+    BtnApplicaiton = bevel(this, "BtnApplicaiton", QStringLiteral("Applicaiton Info"), 200, 148, 130, 22);
+    BtnApplicaiton->setToolTip(QStringLiteral("You must save a new account before entering application information."));
+    TrackLabel = caption(this, "TrackLabel", QStringLiteral("Track"), 6, 174, 80);
+    Track = field(this, "Track", 90, 174, 36, 2);
+    Track->installEventFilter(this);
+    StaticTrack = place<QLabel>(this, "StaticTrack", 130, 174, 150, 20);
+    StaticText22 = caption(this, "StaticText22", QStringLiteral("FamilyID"), 6, 200, 80);
+    EFFamilyID = field(this, "EFFamilyID", 90, 200, 90, 14);
+    Siblings = place<QComboBox>(this, "Siblings", 184, 200, 236, 22);
+    Siblings->addItem(QStringLiteral("...Siblings"));
+    StaticText2 = caption(this, "StaticText2", QStringLiteral("Phone"), 6, 226, 80);
+    Phone = field(this, "Phone", 90, 226, 130, 14);
+    StaticText23 = caption(this, "StaticText23", QStringLiteral("Email"), 6, 252, 80);
+    email = field(this, "email", 90, 252, 330);
+    StaticText7 = caption(this, "StaticText7", QStringLiteral("Address"), 6, 278, 80);
+    Address = field(this, "Address", 90, 278, 330, 30);
+    StaticText8 = caption(this, "StaticText8", QStringLiteral("City"), 6, 304, 80);
+    City = field(this, "City", 90, 304, 150, 15);
+    StaticText9 = caption(this, "StaticText9", QStringLiteral("ST"), 242, 304, 24);
+    ST = field(this, "ST", 270, 304, 36, 2);
+    StaticText10 = caption(this, "StaticText10", QStringLiteral("Zip"), 308, 304, 30);
+    Zip = field(this, "Zip", 342, 304, 78, 5);
+
+    // ---- Photo ----
+    APicture = new PhotoCanvas(this, [this](const QImage& p) { APicture_DropObject(p); });
+    APicture->setObjectName(QStringLiteral("APicture"));
+    APicture->setGeometry(336, 40, 75, 85);
+    GetPicture = bevel(this, "GetPicture", QStringLiteral("Get Picture"), 334, 128, 86, 18, 10);
+    ClearPic = bevel(this, "ClearPic", QStringLiteral("Clear Picture"), 334, 148, 86, 18, 10);
+
+    // ---- Money and counts ----
+    GroupBox1 = place<QGroupBox>(this, "GroupBox1", 6, 332, 415, 110);
+    GroupBox1->setTitle(QStringLiteral("Money and Counts"));
+    StaticText19 = caption(GroupBox1, "StaticText19", QStringLiteral("Account Balance"), 4, 20, 100);
+    Balance = value(GroupBox1, "Balance", 108, 21, 70);
+    Last_Transaction_Date = value(GroupBox1, "Last_Transaction_Date", 180, 21, 100);
+    StaticText121 = caption(GroupBox1, "StaticText121", QStringLiteral("Family Bal."), 284, 20, 64);
+    FamBal = value(GroupBox1, "FamBal", 340, 21, 70, true);
+    StaticText12 = caption(GroupBox1, "StaticText12", QStringLiteral("Last Deposit"), 4, 40, 100);
+    Last_Deposit = value(GroupBox1, "Last_Deposit", 108, 41, 70);
+    Last_Deposit_Date = value(GroupBox1, "Last_Deposit_Date", 180, 41, 100);
+    StaticText13 = caption(GroupBox1, "StaticText13", QStringLiteral("Deposit Total"), 4, 60, 100);
+    Deposit_Total = value(GroupBox1, "Deposit_Total", 108, 61, 70);
+    StaticText14 = caption(GroupBox1, "StaticText14", QStringLiteral("Lunchs"), 4, 80, 60);
+    Lunches = value(GroupBox1, "Lunches", 68, 81, 40);
+    StaticText16 = caption(GroupBox1, "StaticText16", QStringLiteral("Milks"), 110, 80, 40);
+    Milks = value(GroupBox1, "Milks", 154, 81, 40);
+    StaticText15 = caption(GroupBox1, "StaticText15", QStringLiteral("Breakfasts"), 196, 80, 66);
+    Breakfasts = value(GroupBox1, "Breakfasts", 266, 81, 30);
+    StaticText17 = caption(GroupBox1, "StaticText17", QStringLiteral("Snacks"), 296, 60, 44);
+    Snacks = value(GroupBox1, "Snacks", 344, 61, 30);
+    StaticText18 = caption(GroupBox1, "StaticText18", QStringLiteral("Ala Carte"), 344, 40, 66);
+    Ala_Carte = value(GroupBox1, "Ala_Carte", 340, 81, 70, true);
+
+    Label1 = caption(this, "Label1", QStringLiteral("Notes"), 6, 446, 40);
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    EFNotes = place<QPlainTextEdit>(this, "EFNotes", 6, 466, 415, 60);
+    EFNotes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    EFNotes->setToolTip(QStringLiteral("Allergies, activity restrictions, and other notes can be kept here."));
+    EFNotes->setTabChangesFocus(true);
+    connect(EFNotes, &QPlainTextEdit::textChanged, this, [this] {
+        // The notes hold at most 200 characters.
+        const QString text = EFNotes->toPlainText();
+        if (text.size() > 200) {
+            EFNotes->setPlainText(text.left(200));
+            EFNotes->moveCursor(QTextCursor::End);
+        }
+    });
+
+    GroupBox3 = place<QGroupBox>(this, "GroupBox3", 6, 530, 415, 46, 12);
+    GroupBox3->setTitle(QStringLiteral("Block Activity"));
+    Block_Lunch = place<QCheckBox>(GroupBox3, "Block_Lunch", 10, 20, 80, 20);
+    Block_Lunch->setText(QStringLiteral("Lunch"));
+    Block_Breakfast = place<QCheckBox>(GroupBox3, "Block_Breakfast", 100, 20, 90, 20);
+    Block_Breakfast->setText(QStringLiteral("Breakfast"));
+    Block_Ala = place<QCheckBox>(GroupBox3, "Block_Ala", 200, 20, 100, 20);
+    Block_Ala->setText(QStringLiteral("A la Carte"));
+    Block_Milk = place<QCheckBox>(GroupBox3, "Block_Milk", 310, 20, 80, 20);
+    Block_Milk->setText(QStringLiteral("Milk"));
+
+    PictureButton1 = new HelpButton(this);
+    PictureButton1->setObjectName(QStringLiteral("PictureButton1"));
+    PictureButton1->setGeometry(8, 590, 19, 19);
+    Delete = bevel(this, "Delete", QStringLiteral("Delete Record"), 40, 588, 100, 22, 10);
+    PrintWindow = bevel(this, "PrintWindow", QStringLiteral("Print Window"), 150, 588, 100, 22, 10);
+    PrintWindow->hide();
+    EmailBtn = bevel(this, "EmailBtn", QStringLiteral("Email"), 260, 588, 80, 22, 10);
+
+    // ---- Middle column ----
+    ShowAll = bevel(this, "ShowAll", QStringLiteral("Show All"), 430, 40, 186, 24);
+    ShowClass = menuButton(this, "ShowClass", QStringLiteral("...in Class"), 430, 68, 91, &m_classMenu);
+    ShowStatus = menuButton(this, "ShowStatus", QStringLiteral("...Status"), 525, 68, 91, &m_statusMenu);
+    BevelButton5 = menuButton(this, "BevelButton5", QStringLiteral("...in Track"), 430, 94, 91, &m_trackMenu);
+    ShowGrade = menuButton(this, "ShowGrade", QStringLiteral("...Grade"), 525, 94, 91, &m_gradeMenu);
+    StaticText241 = place<QLabel>(this, "StaticText241", 430, 130, 186, 20);
+    StaticText241->setText(QStringLiteral("Email Wizard"));
+    LetterPop = place<QComboBox>(this, "LetterPop", 430, 150, 186, 22);
+    LetterPop->addItem(QStringLiteral("Select a template"));
+    Label2 = place<QLabel>(this, "Label2", 430, 180, 186, 20);
+    Label2->setText(QStringLiteral("Letter Writer"));
+    LetterPop1 = place<QComboBox>(this, "LetterPop1", 430, 200, 186, 22);
+    LetterPop1->addItem(QStringLiteral("Select a template"));
+    EnrollmentDate = place<CalendarSelector>(this, "EnrollmentDate", 428, 240, 188, 60);
+    BirthDate = place<CalendarSelector>(this, "BirthDate", 428, 304, 188, 60);
+    BirthDate->hide();
+    ClearNew = bevel(this, "ClearNew", QStringLiteral("Clear Record"), 440, 520, 163, 27);
+    ClearNew->setFont(QFont(QStringLiteral("Helvetica"), 12));
+    SaveNew = bevel(this, "SaveNew", kAddNewCaption, 440, 552, 163, 27, 12);
+    SaveNew->setDefault(true);
+    SaveNew->hide();
+    // Within reach under the save button, so that a run of new accounts can keep their common data.
+    CommonData = place<QCheckBox>(this, "CommonData", 440, 588, 176, 22);
+    CommonData->setText(QStringLiteral("Remember Common Data"));
+    CommonData->hide();
+
+    setTabOrder(ID, Last);
+    setTabOrder(Last, First);
+    setTabOrder(First, Teacher);
+    setTabOrder(Teacher, Status);
+    setTabOrder(Status, Track);
+    setTabOrder(Track, EFFamilyID);
+    setTabOrder(EFFamilyID, Phone);
+    setTabOrder(Phone, email);
+    setTabOrder(email, Address);
+    setTabOrder(Address, City);
+    setTabOrder(City, ST);
+    setTabOrder(ST, Zip);
+    setTabOrder(Zip, PIN);
+
+    connect(ClearNew, &QPushButton::clicked, this, [this] { ClearNew_Action(); });
+    connect(SaveNew, &QPushButton::clicked, this, [this] { SaveNew_Action(); });
+    connect(Delete, &QPushButton::clicked, this, [this] { Delete_Action(); });
+    connect(GetPicture, &QPushButton::clicked, this, [this] { GetPicture_Action(); });
+    connect(ClearPic, &QPushButton::clicked, this, [this] { ClearPic_Action(); });
+    connect(EmailBtn, &QPushButton::clicked, this, [this] { EmailBtn_Action(); });
+    connect(BtnApplicaiton, &QPushButton::clicked, this, [this] { BtnApplicaiton_Action(); });
+    connect(ShowAll, &QPushButton::clicked, this, [this] { ShowAll_Action(); });
+    connect(Srch, &QPushButton::clicked, this, [this] { Srch_Action(); });
+    connect(Siblings, &QComboBox::currentIndexChanged, this, [this] { Siblings_Change(); });
+    connect(LetterPop, &QComboBox::activated, this, [this] { LetterPop_Change(); });
+    connect(LetterPop1, &QComboBox::activated, this, [this] { LetterPop1_Change(); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Opening, closing, modes
+// ---------------------------------------------------------------------------------------------
+
+void Data::Open()
+{
+    App& a = app();
+    Code::CenterStage(this);
+    if (a.trackYesNo) {
+        TrackLabel->setFont(StatusLabel->font());
+        colour(TrackLabel, kRequiredBlue);
+    }
+    a.trans = QStringLiteral("Data");
+    a.menuOff();
+    if (!a.WndDataT.isEmpty())
+        move(static_cast<int>(NumericValue(a.WndDataL)), static_cast<int>(NumericValue(a.WndDataT)));
+    EnrollmentDate->Title->setText(QStringLiteral("Enrollment Date"));
+    BirthDate->Title->setText(QStringLiteral("Birthdate"));
+    PopulateTeacher();
+    m_statusMenu->clear();
+    for (int i = 0; i < AccountForm::statusChoices().size(); ++i)
+        m_statusMenu->addAction(AccountForm::statusChoices()[i].caption, this, [this, i] { ShowStatus_Action(i); });
+    m_trackMenu->clear();
+    m_trackNumbers.clear();
+    const auto tracks = AccountForm::trackChoices(a.Tracks);
+    for (int i = 0; i < tracks.size(); ++i) {
+        m_trackNumbers << tracks[i].track;
+        m_trackMenu->addAction(tracks[i].caption, this, [this, i] { BevelButton5_Action(i); });
+    }
+    LetterPop_Open();
+    LetterPop1_Open();
+    if (!a.RDB || !a.RDB->isOpen()) {
+        a.ui().message(QStringLiteral("The RDB module was shutdown early"));
+        return;
+    }
+    const int count = a.RDB->CountStudentCursor(QStringLiteral("Select rowid,  ID FROM Students WHERE ID > 0 ORDER BY Last"));
+    if (count == 0) {
+        a.ui().beep();
+        TurnOnEntry();
+    } else {
+        TurnOnEntry();
+        fill(QStringLiteral("Select rowid,  Id, Last, First FROM Students WHERE Id > 0 ORDER BY Last"));
+    }
+    FindName->setFocus();
+}
+
+void Data::closeEvent(QCloseEvent* event)
+{
+    App& a = app();
+    a.WndDataT = QString::number(y());
+    a.WndDataL = QString::number(x());
+    a.WhichWindow = 0;
+    a.ShowSchool();
+    a.MenuOn();
+    a.trans.clear();
+    ElasticWindow::closeEvent(event);
+}
+
+bool Data::event(QEvent* e)
+{
+    // The menus are refreshed whenever the window comes to the front: keep the commands off.
+    if (e->type() == QEvent::WindowActivate && isVisible())
+        app().menuOff();
+    return ElasticWindow::event(e);
+}
+
+void Data::TurnOnEntry()
+{
+    ClearNew->show();
+    SaveNew->show();
+    CommonData->show();
+    TurnOffBrowse();
+    ClearData();
+    ID->setReadOnly(false);
+    Mode->setText(QStringLiteral("Data Entry Mode"));
+}
+
+void Data::TurnOffBrowse()
+{
+    Delete->hide();
+    SaveNew->setText(kAddNewCaption);
+}
+
+void Data::TurnOnBrowse()
+{
+    ShowAll->show();
+    Delete->show();
+    CommonData->hide();
+    TurnOffEntry();
+    Mode->setText(QStringLiteral("Browse Mode"));
+    ClearData();
+}
+
+void Data::TurnOffEntry()
+{
+    SaveNew->setText(kSaveCaption);
+}
+
+void Data::ClearNew_Action()
+{
+    ClearData();
+    TurnOnEntry();
+}
+
+void Data::ClearData()
+{
+    Block_Lunch->setChecked(false);
+    BtnApplicaiton->setText(kApplicationInfo);
+    Block_Breakfast->setChecked(false);
+    Block_Ala->setChecked(false);
+    Block_Milk->setChecked(false);
+    for (QLabel* l : {Ala_Carte, Snacks, Breakfasts, Lunches, Milks, Deposit_Total, Last_Deposit, Last_Deposit_Date,
+                      Last_Transaction_Date, Balance})
+        l->clear();
+    Address->clear();
+    EFFamilyID->clear();
+    if (!CommonData->isChecked()) {
+        Zip->clear();
+        ST->clear();
+        City->clear();
+        StaticTrack->clear();
+        StaticStatus->clear();
+        Track->clear();
+        Teacher->setCurrentIndex(-1);
+        Teacher->setEditText(QString());
+        Status->clear();
+    }
+    for (QLineEdit* e : {Phone, Last, First, email, PIN, ID})
+        e->clear();
+    Grade->setCurrentIndex(-1);
+    Grade->setEditText(QString());
+    setBackdrop(QImage());
+    CurrentImage.clear();
+    EFNotes->clear();
+    app().ClearVariables();
+    ID->setReadOnly(false);
+    FamBal->clear();
+    m_siblingsFilling = true;
+    Siblings->clear();
+    m_siblingsFilling = false;
+    Siblings->hide();
+    EnrollmentDate->Clear();
+    BirthDate->Clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The list
+// ---------------------------------------------------------------------------------------------
+
+void Data::fill(const QString& statement, const QVector<QVariant>& values)
+{
+    AccountRows rows(ListAccounts);
+    if (const auto shown = app().RDB->DisplayData(statement, values, rows))
+        View->setText(VRN::RecordsShowing(*shown));
+}
+
+void Data::ListAccounts_DoubleClick()
+{
+    App& a = app();
+    TurnOnBrowse();
+    ClickedRow = ListAccounts->ListIndex();
+    if (ClickedRow < 0) {
+        a.ui().beep();
+        return;
+    }
+    // An account deleted at another station since the list was filled: the store has beeped; the
+    // buffer still holds pieces of the account shown before, which must not appear as this one.
+    if (!a.RDB->GetSingleRecord(ListAccounts->Cell(ClickedRow, 0))) {
+        TurnOnEntry();
+        return;
+    }
+    FillFields();
+    ShowRate();
+    ShowTrack();
+    FindName->clear();
+}
+
+void Data::InsertNewItem()
+{
+    QStringList lastNames;
+    for (int i = 0; i < ListAccounts->ListCount(); ++i)
+        lastNames << ListAccounts->Cell(i, 1);
+    const int at = AccountForm::insertPosition(lastNames, Last->text());
+    auto* item = new QTreeWidgetItem(QStringList{ID->text(), Last->text(), First->text()});
+    ListAccounts->insertTopLevelItem(at, item);
+}
+
+void Data::UpdateListAccounts()
+{
+    // The saved account's rows are found by its ID: the list may have been refilled since it was
+    // opened, or the account came through the siblings pop-up.
+    const auto saved = AccountForm::typedId(ID->text());
+    for (int i = 0; i < ListAccounts->ListCount();) {
+        if (saved && AccountSupport::accountNumber(ListAccounts->Cell(i, 0)) == saved)
+            ListAccounts->RemoveRow(i);
+        else
+            ++i;
+    }
+    InsertNewItem();
+    ClearData();
+}
+
+void Data::markRow(int row)
+{
+    ListAccounts->SetRowTag(row, QStringLiteral("X"));
+    if (QTreeWidgetItem* item = ListAccounts->topLevelItem(row))
+        for (int c = 0; c < ListAccounts->columnCount(); ++c)
+            item->setForeground(c, kMarkedRed);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Filters and name search
+// ---------------------------------------------------------------------------------------------
+
+void Data::ShowAll_Action()
+{
+    fill(kShowAll);
+}
+
+bool Data::FindName_KeyDown(const QString& key)
+{
+    if (key == QLatin1String("\t")) {
+        FindName->clear();
+        return true;
+    }
+    if (key == QLatin1String("\b")) {
+        FindName->clear();
+        fill(kEveryRow);
+        return true;
+    }
+    FindName->setText(FindName->text() + key);
+    FindName->selectAll();
+    const bool byLast = Srch->text().compare(QLatin1String("Last"), Qt::CaseInsensitive) == 0;
+    const QString statement = byLast
+        ? QStringLiteral("Select rowid, id, Last, First from Students WHERE Last LIKE ? order by Last")
+        : QStringLiteral("Select rowid, id, Last, First from Students WHERE First LIKE ? order by Last");
+    fill(statement, {FindName->text() + QLatin1Char('%')});
+    return true;
+}
+
+void Data::Srch_Action()
+{
+    Srch->setText(Srch->text().compare(QLatin1String("Last"), Qt::CaseInsensitive) == 0 ? QStringLiteral("First")
+                                                                                        : QStringLiteral("Last"));
+    FindName->setFocus();
+    FindName->clear();
+    fill(QStringLiteral("Select rowid,id, Last, first from Students WHERE ID > 0 ORDER by Last "));
+}
+
+void Data::ShowClass_Action(int item)
+{
+    const App& a = app();
+    if (item + 1 >= a.Teachers.size() || item < 0)
+        return;
+    fill(QStringLiteral("Select rowid, Id, Last, First FROM Students WHERE Teacher LIKE ? ORDER BY Last"),
+         {a.Teachers[item + 1] + QLatin1Char('%')});
+}
+
+void Data::ShowGrade_Action(int item)
+{
+    const App& a = app();
+    if (item + 1 >= a.Grades.size() || item < 0)
+        return;
+    fill(QStringLiteral("Select rowid, Id, Last, First FROM Students WHERE Grade LIKE ? ORDER BY Last"),
+         {a.Grades[item + 1] + QLatin1Char('%')});
+}
+
+void Data::ShowStatus_Action(int item)
+{
+    const auto& choices = AccountForm::statusChoices();
+    const AccountForm::StatusChoice choice = item >= 0 && item < choices.size() ? choices[item] : AccountForm::StatusChoice{};
+    fill(QStringLiteral("Select rowid,  Id, Last, First FROM Students WHERE Status LIKE ? ORDER By Last"),
+         {choice.code + QLatin1Char('%')});
+    if (choice.check.isEmpty())
+        return;
+    // Accounts whose application of this school year does not agree are marked.
+    VRN& rdb = *app().RDB;
+    for (int row = 0; row < ListAccounts->ListCount(); ++row)
+        if (!rdb.ApplicationAccountCheck(ListAccounts->Cell(row, 0), choice.check))
+            markRow(row);
+}
+
+void Data::BevelButton5_Action(int item)
+{
+    const QString track = item >= 0 && item < m_trackNumbers.size() ? QString::number(m_trackNumbers[item]) : QString();
+    fill(QStringLiteral("Select rowid,  Id, Last, First FROM Students WHERE Track LIKE ? ORDER By Last"),
+         {track + QLatin1Char('%')});
+}
+
+bool Data::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == FindName && e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab)
+            return FindName_KeyDown(QStringLiteral("\t"));
+        if (k->key() == Qt::Key_Backspace)
+            return FindName_KeyDown(QStringLiteral("\b"));
+        if (!k->text().isEmpty() && k->text().at(0).isPrint())
+            return FindName_KeyDown(k->text());
+        return false;
+    }
+    if (e->type() == QEvent::FocusOut) {
+        // A message box or menu taking the window's focus is not the user leaving the field.
+        const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
+        if (why == Qt::ActiveWindowFocusReason || why == Qt::PopupFocusReason)
+            return ElasticWindow::eventFilter(watched, e);
+        if (watched == Status)
+            Status_LostFocus();
+        else if (watched == Track)
+            Track_LostFocus();
+    }
+    return ElasticWindow::eventFilter(watched, e);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Status, track, classes and grades
+// ---------------------------------------------------------------------------------------------
+
+void Data::ShowStatus1()
+{
+    const App& a = app();
+    if (!Track->text().isEmpty()) {
+        const qint64 n = static_cast<qint64>(NumericValue(Track->text()));
+        if (n > 0)
+            StaticTrack->setText(a.Tracks.value(static_cast<int>(n)));
+    }
+    StaticStatus->setText(AccountForm::loadedStatusName(Status->text()));
+}
+
+void Data::ShowRate()
+{
+    const auto name = AccountForm::typedStatusName(Status->text());
+    StaticStatus->setText(name.value_or(QString()));
+    if (!name) {
+        app().ui().beep();
+        app().ui().beep();
+    }
+}
+
+void Data::ShowTrack()
+{
+    const App& a = app();
+    if (const auto name = AccountForm::trackName(Track->text().toUpper(), a.Tracks)) {
+        StaticTrack->setText(*name);
+        return;
+    }
+    if (a.trackYesNo)
+        Track->setFocus();
+    else
+        Track->clear();
+}
+
+void Data::PopulateTeacher()
+{
+    const App& a = app();
+    m_classMenu->clear();
+    Teacher->clear();
+    for (int k = 1; k < a.Teachers.size(); ++k) {
+        Teacher->addItem(a.Teachers[k]);
+        m_classMenu->addAction(a.Teachers[k], this, [this, k] { ShowClass_Action(k - 1); });
+    }
+    m_gradeMenu->clear();
+    Grade->clear();
+    for (int k = 1; k < a.Grades.size(); ++k) {
+        Grade->addItem(a.Grades[k]);
+        m_gradeMenu->addAction(a.Grades[k], this, [this, k] { ShowGrade_Action(k - 1); });
+    }
+    Teacher->setCurrentIndex(-1);
+    Grade->setCurrentIndex(-1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Loading
+// ---------------------------------------------------------------------------------------------
+
+void Data::FillFields()
+{
+    App& a = app();
+    const auto blocks = AccountForm::parseBlockFlags(a.Blocked);
+    Block_Lunch->setChecked(blocks[0]);
+    Block_Breakfast->setChecked(blocks[1]);
+    Block_Ala->setChecked(blocks[2]);
+    Block_Milk->setChecked(blocks[3]);
+    Ala_Carte->setText(App::SDollars(a.Ala_Carte));
+    Snacks->setText(a.Snacks);
+    Breakfasts->setText(a.Breakfasts);
+    Lunches->setText(a.Lunches);
+    Milks->setText(a.Milks);
+    Deposit_Total->setText(App::SDollars(a.Deposit_Total));
+    Last_Deposit->setText(App::SDollars(a.Last_Deposit));
+    Last_Deposit_Date->setText(a.Last_Deposit_Date);
+    Last_Transaction_Date->setText(a.Last_Transaction_Date);
+    Balance->setText(App::SDollars(a.Balance));
+    Zip->setText(a.Zip);
+    ST->setText(a.ST);
+    City->setText(a.City);
+    EFFamilyID->setText(a.FamID);
+    Address->setText(a.Address);
+    Track->setText(a.Track);
+    Teacher->setEditText(a.Teacher);
+    Grade->setEditText(a.Grade);
+    Status->setText(a.Status);
+    Phone->setText(a.Phone);
+    Last->setText(a.Last);
+    First->setText(a.First);
+    email->setText(a.email);
+    PIN->setText(a.PIN);
+    ID->setText(a.ID);
+    OpenRecord = ID->text();
+    setBackdrop(a.pict);
+    // A picture chosen for the account shown before belongs to that account, never to this one.
+    CurrentImage.clear();
+    EFNotes->setPlainText(a.Notes);
+    ID->setReadOnly(true);
+    const bool inFamily = AccountSupport::familyNumber(a.FamID).has_value() && a.RDB->FamilyGet(a.FamID);
+    if (inFamily) {
+        FamBal->setText(AccountForm::familyMoney(a.FamBalance));
+        Siblings->show();
+        PopulateSiblings();
+    } else {
+        FamBal->clear();
+        Siblings->hide();
+    }
+    ShowTrack();
+    ShowStatus1();
+    BtnApplicaiton->setText(a.RDB->ApplicationButtonUpdate(a.ID));
+    EnrollmentDate->SetDate(a.EnrollmentDate);
+    BirthDate->SetDate(a.Birthdate);
+}
+
+void Data::PopulateSiblings()
+{
+    App& a = app();
+    m_siblingsFilling = true;
+    Siblings->clear();
+    Siblings->addItem(QStringLiteral("...Siblings"));
+    for (const QString& member : AccountForm::siblingIds(a.FamStudents, a.ID))
+        Siblings->addItem(a.RDB->GetSibling(member));
+    Siblings->setCurrentIndex(0);
+    m_siblingsFilling = false;
+}
+
+void Data::Siblings_Change()
+{
+    if (m_siblingsFilling)
+        return;
+    const auto id = AccountForm::siblingRowId(Siblings->currentText());
+    if (!id)
+        return;
+    App& a = app();
+    if (!a.RDB->GetSingleRecord(QString::number(*id)))
+        return;
+    FillFields();
+    m_siblingsFilling = true;
+    Siblings->setCurrentIndex(0);
+    m_siblingsFilling = false;
+}
+
+QImage Data::LoadImage()
+{
+    App& a = app();
+    const QString path = a.ui().openFile(
+        QStringLiteral("Choose a picture"), QString(),
+        QStringLiteral("Pictures (*.jfif *.jpe *.jpeg *.jpg *.bmp *.dib *.pict *.jp2 *.jfx *.tif *.tiff)"));
+    if (path.isEmpty())
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        a.ui().message(QStringLiteral("The picture file \"") + path + QStringLiteral("\" could not be opened."));
+        return {};
+    }
+    const QByteArray bytes = file.readAll();
+    const QImage picture = QImage::fromData(bytes);
+    if (picture.isNull()) {
+        a.ui().message(QStringLiteral("The file \"") + QFileInfo(path).fileName() +
+                       QStringLiteral("\" is not a picture the program can read."));
+        return {};
+    }
+    CurrentImage = bytes;
+    return picture;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Photo
+// ---------------------------------------------------------------------------------------------
+
+void Data::setBackdrop(const QImage& picture)
+{
+    m_backdrop = picture;
+    if (picture.isNull())
+        APicture->clear();
+    else
+        APicture->setPixmap(QPixmap::fromImage(picture));
+}
+
+void Data::APicture_DropObject(const QImage& picture)
+{
+    setBackdrop(picture);
+}
+
+void Data::GetPicture_Action()
+{
+    App& a = app();
+    a.pict = LoadImage();
+    setBackdrop(a.pict);
+}
+
+void Data::ClearPic_Action()
+{
+    setBackdrop(QImage());
+    // Only the photo of the account opened from the list is removed; an ID typed into an empty
+    // form may belong to someone else.
+    if (!OpenRecord.isEmpty() && ID->isReadOnly() && ID->text() == OpenRecord)
+        app().RDB->DeletePicture(OpenRecord);
+    CurrentImage.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Saving
+// ---------------------------------------------------------------------------------------------
+
+bool Data::CheckSave()
+{
+    return AccountForm::requiredFieldsValid(ID->text(), Last->text(), First->text(), Teacher->currentText(),
+                                            Status->text());
+}
+
+bool Data::checkDupID()
+{
+    App& a = app();
+    const auto id = AccountForm::typedId(ID->text());
+    if (!id)
+        return false;  // no account number: the required-field check refuses it
+    QString said;
+    if (a.RDB->StudentIdUsed(*id))
+        said = QStringLiteral("You have already used this ID for another student!");
+    else if (a.RDB->FamilyIdUsed(*id))
+        said = QStringLiteral("You have already used this ID for a family!");
+    if (said.isEmpty())
+        return false;
+    a.ui().beep();
+    a.ui().beep();
+    a.ui().message(said);
+    ID->setFocus();
+    return true;
+}
+
+void Data::UnloadFields()
+{
+    App& a = app();
+    a.Address = Address->text();
+    a.Ala_Carte = Ala_Carte->text();
+    a.Balance = Balance->text();
+    a.Blocked = AccountForm::blockFlags(
+        {Block_Lunch->isChecked(), Block_Breakfast->isChecked(), Block_Ala->isChecked(), Block_Milk->isChecked()});
+    a.Breakfasts = Breakfasts->text();
+    a.City = City->text();
+    a.First = First->text();
+    a.ID = ID->text();
+    a.Last = Last->text();
+    a.Last_Deposit = Last_Deposit->text();
+    a.Last_Deposit_Date = Last_Deposit_Date->text();
+    a.Last_Transaction_Date = Last_Transaction_Date->text();
+    a.Lunches = Lunches->text();
+    a.Milks = Milks->text();
+    a.PIN = PIN->text();
+    a.Phone = Phone->text();
+    a.Snacks = Snacks->text();
+    a.ST = ST->text();
+    a.Status = Status->text();
+    a.Teacher = Teacher->currentText();
+    a.Grade = Grade->currentText();
+    a.Track = Track->text();
+    a.Zip = Zip->text();
+    a.email = email->text();
+    a.FamID = EFFamilyID->text().isEmpty() ? QStringLiteral("0") : EFFamilyID->text();
+    a.Notes = EFNotes->toPlainText();
+    a.pict = m_backdrop;
+    ID->setReadOnly(false);
+    a.EnrollmentDate = EnrollmentDate->GetDate();
+    a.Birthdate = BirthDate->GetDate();
+}
+
+void Data::SaveNew_Action()
+{
+    App& a = app();
+    const QDate today = a.clock().today();
+    if (SaveNew->text().compare(kAddNewCaption, Qt::CaseInsensitive) == 0) {
+        if (checkDupID())
+            return;
+        AddNew();
+        return;
+    }
+    if (!CheckSave()) {
+        a.ui().beep();
+        a.ui().beep();
+        a.ui().message(QStringLiteral("There is an error in data entry. All fields labeled in BLUE must be entered "
+                                      "correctly.\rPLEASE TRY AGAIN!!!"));
+        return;
+    }
+    Status->setText(Status->text().toUpper());
+    const QString loadedID = a.ID;
+    const bool statusChanged = a.Status.compare(Status->text(), Qt::CaseInsensitive) != 0;
+    const bool classChanged = a.Teacher.compare(Teacher->currentText(), Qt::CaseInsensitive) != 0;
+    const QString name = Last->text() + QStringLiteral(", ") + First->text();
+    const QString date = today.toString(QStringLiteral("yyyy-MM-dd"));
+    UnloadFields();
+    // The change rows are written only once the account itself is saved, so a save that did not
+    // happen leaves no history of a change.
+    if (!a.RDB->SaveAccountForm(OpenRecord)) {
+        ID->setReadOnly(true);
+        a.ui().message(QStringLiteral("The account ") + OpenRecord +
+                       QStringLiteral(" could not be saved: it is no longer in the data file, or the data file "
+                                      "refused the change. The form still holds what you entered."));
+        return;
+    }
+    if (statusChanged)
+        a.RDB->AddHistoryRecord(loadedID, name, QStringLiteral("Change Status"), Status->text(), QString(), date,
+                                QString(), QString(), 0, QString());
+    if (classChanged)
+        a.RDB->AddHistoryRecord(loadedID, name, QStringLiteral("CT"), Teacher->currentText(), QString(), date,
+                                QString(), QString(), 0, QString());
+    if (!CurrentImage.isEmpty()) {
+        a.RDB->AddImage(ID->text(), CurrentImage);
+        CurrentImage.clear();
+    }
+    UpdateListAccounts();
+    PopulateTeacher();
+    OpenRecord.clear();
+    TurnOnEntry();
+    ID->setFocus();
+    ID->setReadOnly(false);
+}
+
+void Data::AddNew()
+{
+    App& a = app();
+    const bool used = checkDupID();
+    Status->setText(Status->text().toUpper());
+    if (used)
+        return;
+    if (!CheckSave()) {
+        a.ui().beep();
+        a.ui().beep();
+        a.ui().message(QStringLiteral("There is an error in our data entry. All fields labeled in BLUE must be "
+                                      "entered correctly.\rPLEASE TRY AGAIN!!!"));
+        return;
+    }
+    UnloadFields();
+    // The account number as stored: "025" is account 25.
+    a.ID = QString::number(*AccountForm::typedId(ID->text()));
+    if (!a.RDB->AddRecord()) {
+        a.ui().message(QStringLiteral("The account ") + ID->text() +
+                       QStringLiteral(" was not added. The form still holds what you entered."));
+        return;
+    }
+    ID->setText(a.ID);
+    if (!CurrentImage.isEmpty()) {
+        a.RDB->AddImage(ID->text(), CurrentImage);
+        CurrentImage.clear();
+    }
+    InsertNewItem();
+    ClearData();
+    ID->setFocus();
+    TurnOnEntry();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Deleting
+// ---------------------------------------------------------------------------------------------
+
+void Data::Delete_Action()
+{
+    App& a = app();
+    if (ID->text().isEmpty())
+        return;
+    QString explanation = QStringLiteral(
+        "Deleting this record will not delete associated history and remove student from a family record if one "
+        "exists!");
+    if (const auto standing = a.RDB->GetAccountStanding(OpenRecord)) {
+        if (standing->balanceCents != 0)
+            explanation += QStringLiteral("\rThis account still has a balance of ") +
+                           App::SDollars(centsText(standing->balanceCents)) +
+                           QStringLiteral(", which is deleted with it.");
+        if (standing->pendingEntries > 0)
+            explanation += QStringLiteral("\rIt has ") + QString::number(standing->pendingEntries) +
+                           QStringLiteral(" pending entries, which are deleted and never posted.");
+    }
+    platform::Question q;
+    q.message = QStringLiteral("You are about to delete the record \r") + ID->text() + QLatin1Char(' ') +
+                First->text() + QLatin1Char(' ') + Last->text() + QLatin1Char('\r');
+    q.explanation = explanation;
+    q.buttons = {QStringLiteral("Delete Record"), QStringLiteral("Cancel")};
+    q.icon = platform::Icon::Caution;
+    if (a.ui().ask(q) != QLatin1String("Delete Record"))
+        return;
+    a.RDB->DeleteRecord(OpenRecord);
+    const auto deleted = AccountSupport::accountNumber(ID->text());
+    for (int i = 0; i < ListAccounts->ListCount();) {
+        if (deleted && AccountSupport::accountNumber(ListAccounts->Cell(i, 0)) == deleted)
+            ListAccounts->RemoveRow(i);
+        else
+            ++i;
+    }
+    ClearData();
+    TurnOnEntry();
+    OpenRecord.clear();
+    if (ListAccounts->ListCount() == 0)
+        fill(QStringLiteral("Select rowid,* from students where ID > 0"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Letters, e-mail, applications
+// ---------------------------------------------------------------------------------------------
+
+void Data::fillLetterPop(QComboBox* pop)
+{
+    App& a = app();
+    a.WindowOpening = true;
+    ComboRows rows(pop);
+    if (a.RDB && a.RDB->isOpen() && a.RDB->DBLoadLetterPop(rows))
+        a.WindowOpening = false;
+    else
+        pop->clear();
+}
+
+void Data::LetterPop_Open()
+{
+    fillLetterPop(LetterPop);
+}
+
+void Data::LetterPop1_Open()
+{
+    fillLetterPop(LetterPop1);
+}
+
+void Data::chooseTemplate(QComboBox* pop, bool emails)
+{
+    App& a = app();
+    if (!emails && !a.WindowOpening)
+        a.EmailFromDataWnd = true;
+    if (a.WindowOpening)
+        return;
+    if (pop->currentIndex() <= 0) {
+        pop->setCurrentIndex(0);
+        return;
+    }
+    a.Emails = emails;
+    pop->setCurrentIndex(0);
+    a.ui().message(emails ? QStringLiteral("E-mail from a letter template") + kNotYet
+                          : QStringLiteral("The letter writer") + kNotYet);
+}
+
+void Data::LetterPop_Change()
+{
+    chooseTemplate(LetterPop, true);
+}
+
+void Data::LetterPop1_Change()
+{
+    chooseTemplate(LetterPop1, false);
+}
+
+void Data::EmailBtn_Action()
+{
+    App& a = app();
+    if (email->text().isEmpty()) {
+        a.ui().beep();
+        return;
+    }
+    a.ui().message(QStringLiteral("The e-mail window") + kNotYet);
+}
+
+void Data::BtnApplicaiton_Action()
+{
+    App& a = app();
+    if (!AccountSupport::accountNumber(a.ID)) {
+        a.ui().beep();
+        return;
+    }
+    a.ui().message(QStringLiteral("The application information window") + kNotYet);
+}

@@ -1,0 +1,489 @@
+// The account manager: opening and modes, loading, saving, deleting and the photo.
+#include "data_window_fixture.h"
+
+#include "ui/calendar_selector_widget.h"
+
+#include <QFile>
+
+namespace {
+
+using DataWindow = DataWindowFixture;
+
+TEST_F(DataWindow, OpensFromTheLauncherInDataEntryModeWithRealAccountsOnly)
+{
+    ASSERT_EQ(count("SELECT COUNT(*) FROM Students WHERE ID = -1"), 1) << "the lock row";
+    addStudent(0, "Zero", "Row");
+    addStudent(102, "Smith", "Al");
+    addStudent(101, "Adams", "Bo");
+    Data& w = open();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.windowTitle(), "Account Manager");
+    EXPECT_EQ(a().trans, "Data");
+    EXPECT_EQ(shell().menuOffCalls >= 1, true);
+    EXPECT_EQ(rows(w), (QStringList{"101 Adams Bo", "102 Smith Al"}));
+    EXPECT_EQ(w.View->text(), "2 Records Showing");
+    EXPECT_EQ(w.Mode->text(), "Data Entry Mode");
+    EXPECT_EQ(w.SaveNew->text(), "Add New Record");
+    EXPECT_TRUE(w.SaveNew->isVisibleTo(&w));
+    EXPECT_TRUE(w.CommonData->isVisibleTo(&w));
+    EXPECT_FALSE(w.Delete->isVisibleTo(&w));
+    EXPECT_FALSE(w.PrintWindow->isVisibleTo(&w));
+    EXPECT_FALSE(w.BirthDate->isVisibleTo(&w));
+    EXPECT_EQ(w.BtnApplicaiton->text(), "Application Info");
+    EXPECT_EQ(w.EnrollmentDate->Title->text(), "Enrollment Date");
+    EXPECT_EQ(w.Teacher->count(), 2);
+    EXPECT_EQ(ui().beeps, 0);
+
+    // Browse mode keeps the clear, show-all and save buttons; only the caption changes.
+    openAccount(w, "102");
+    EXPECT_EQ(w.Mode->text(), "Browse Mode");
+    EXPECT_EQ(w.SaveNew->text(), "Save Current Record");
+    EXPECT_TRUE(w.Delete->isVisibleTo(&w));
+    EXPECT_FALSE(w.CommonData->isVisibleTo(&w));
+    EXPECT_TRUE(w.ID->isReadOnly());
+    EXPECT_FALSE(w.PrintWindow->isVisibleTo(&w));
+
+    // An account deleted at another station since the list was filled opens nothing, and shows
+    // nothing of the account opened before.
+    exec("UPDATE Students SET Email = 'al@example.org', Note = 'Al only' WHERE ID = 102");
+    openAccount(w, "102");
+    EXPECT_EQ(w.email->text(), "al@example.org");
+    exec("DELETE FROM Students WHERE ID = 101");
+    const int beeps = ui().beeps;
+    openAccount(w, "101");
+    EXPECT_EQ(ui().beeps, beeps + 2);
+    EXPECT_EQ(w.Mode->text(), "Data Entry Mode");
+    EXPECT_TRUE(w.email->text().isEmpty());
+    EXPECT_TRUE(w.EFNotes->toPlainText().isEmpty());
+    EXPECT_TRUE(w.ID->text().isEmpty());
+    addStudent(101, "Adams", "Bo");
+
+    // Controls scale with the window.
+    w.resize(907 / 2, 651 / 2);
+    settle();
+    const int across = (907 / 2) * 100 / 907;  // whole percentages
+    EXPECT_EQ(w.ListAccounts->x(), 621 * across / 100);
+    EXPECT_EQ(w.SaveNew->width(), 163 * across / 100);
+    w.resize(907, 651);
+    settle();
+    EXPECT_EQ(w.ListAccounts->geometry(), QRect(621, 34, 277, 606));
+
+    w.move(40, 50);
+    w.close();
+    settle();
+    EXPECT_FALSE(Data::exists());
+    EXPECT_EQ(a().WhichWindow, 0);
+    EXPECT_TRUE(a().trans.isEmpty());
+    EXPECT_GE(shell().menuOnCalls, 1);
+    EXPECT_EQ(a().WndDataL, QString::number(40));
+    Data& again = open();
+    EXPECT_EQ(again.pos(), QPoint(40, 50));
+    if (qEnvironmentVariableIsSet("ACCOUNTS_SCREENSHOT")) {
+        openAccount(again, "101");
+        again.grab().save(qEnvironmentVariable("ACCOUNTS_SCREENSHOT"));
+    }
+}
+
+TEST_F(DataWindow, AnEmptyDataFileBeepsOnceAndOpensForTheFirstAccount)
+{
+    addStudent(0, "Zero", "Row");
+    Data& w = open();
+    EXPECT_EQ(ui().beeps, 1);
+    EXPECT_EQ(w.ListAccounts->ListCount(), 0);
+    EXPECT_EQ(w.Mode->text(), "Data Entry Mode");
+    EXPECT_TRUE(ui().messages.isEmpty());
+}
+
+TEST_F(DataWindow, LoadShowsTheAccountAndASaveWithoutEditsChangesNoMoney)
+{
+    addStudent(101, "Adams", "Bo",
+               {{"Balance", "12.5"}, {"Ala_Carte", "3"}, {"Deposit_Total", "40"}, {"Last_Deposit", "-3"},
+                {"Last_Deposit_Date", "2026-12-01"}, {"Lunches", 7}, {"Milks", 2}, {"Status", "r2"},
+                {"Teacher", "Smith"}, {"Block_Activity", "1*0*1*x*"}, {"Extra", "2026-12-16:L1"},
+                {"Marked", "M"}, {"Note", "Peanuts"}, {"BirthDate", "2015-04-01"}, {"Track", 0}});
+    Data& w = open();
+    openAccount(w, "101");
+    EXPECT_EQ(w.Balance->text(), "12.50");
+    EXPECT_EQ(w.Ala_Carte->text(), "3.00");
+    EXPECT_EQ(w.Last_Deposit->text(), "-3.00");
+    EXPECT_EQ(w.Lunches->text(), "7");
+    EXPECT_EQ(w.OpenRecord, "101");
+    EXPECT_TRUE(w.Block_Lunch->isChecked());
+    EXPECT_FALSE(w.Block_Breakfast->isChecked());
+    EXPECT_TRUE(w.Block_Ala->isChecked());
+    EXPECT_FALSE(w.Block_Milk->isChecked());
+    EXPECT_EQ(w.StaticStatus->text(), "Reduced2");  // the double-click's status name
+    EXPECT_EQ(w.StaticTrack->text(), "Track Zero");
+    EXPECT_EQ(w.BirthDate->GetDate(), "2015-04-01");
+    EXPECT_FALSE(w.Siblings->isVisibleTo(&w));
+    EXPECT_TRUE(w.FamBal->text().isEmpty());
+
+    // Another station posts a lunch while the account is open.
+    exec("UPDATE Students SET Balance = 9.95, Lunches = 8 WHERE ID = 101");
+    w.SaveNew->click();
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().lastMessage().toStdString();
+    EXPECT_EQ(NumericValue(students(101, "Balance")), 9.95);
+    EXPECT_EQ(students(101, "Lunches"), "8");
+    EXPECT_EQ(NumericValue(students(101, "Ala_Carte")), 3);
+    EXPECT_EQ(students(101, "Extra"), "2026-12-16:L1");
+    EXPECT_EQ(students(101, "Marked"), "M");
+    EXPECT_EQ(students(101, "Status"), "R2");
+    EXPECT_EQ(students(101, "Block_Activity"), "1*0*1*0*");
+    EXPECT_EQ(students(101, "BirthDate"), "2015-04-01");
+    EXPECT_EQ(students(101, "Note"), "Peanuts");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM History"), 0) << "a case-only status change writes no row";
+    EXPECT_EQ(w.Mode->text(), "Data Entry Mode");
+    EXPECT_TRUE(w.OpenRecord.isEmpty());
+    EXPECT_EQ(rows(w), QStringList{"101 Adams Bo"});
+}
+
+TEST_F(DataWindow, RequiredFieldsRefuseBadIdsAndStatuses)
+{
+    struct Case {
+        const char* id;
+        const char* status;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"", "P1", false},  {"0", "P1", false},  {"-3", "P1", false}, {"abc", "P1", false},
+        {"12abc", "P1", false}, {"7", "p2", true}, {"8", "P0", false}, {"9", " F", false},
+        {"10", "", false},  {"11", "Z", false},  {"025", "X", true},
+    };
+    Data& w = open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.id) + "/" + c.status);
+        ui().messages.clear();
+        w.ClearNew_Action();
+        type(w, c.id, "Last", "First", "Smith", c.status);
+        w.SaveNew_Action();
+        if (c.accepted) {
+            EXPECT_TRUE(ui().messages.isEmpty()) << ui().lastMessage().toStdString();
+        } else {
+            EXPECT_EQ(ui().lastMessage(), "There is an error in our data entry. All fields labeled in BLUE must be "
+                                          "entered correctly.\rPLEASE TRY AGAIN!!!");
+            EXPECT_EQ(w.Last->text(), "Last") << "a refused add keeps the form";
+        }
+    }
+    EXPECT_EQ(students(7, "Status"), "P2");
+    EXPECT_EQ(students(25, "Last"), "Last") << "025 is account 25";
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Students WHERE ID > 0"), 2);
+
+    // The save's own wording has no "our".
+    openAccount(w, "7");
+    w.Status->setText("P0");
+    w.SaveNew_Action();
+    EXPECT_EQ(ui().lastMessage(), "There is an error in data entry. All fields labeled in BLUE must be entered "
+                                  "correctly.\rPLEASE TRY AGAIN!!!");
+    EXPECT_EQ(students(7, "Status"), "P2");
+}
+
+TEST_F(DataWindow, AnIdHeldByAStudentOrAFamilyIsRefused)
+{
+    addStudent(25, "Held", "By");
+    addFamily(30, "Family", "0");
+    Data& w = open();
+    const std::pair<const char*, const char*> cases[] = {
+        {"025", "You have already used this ID for another student!"},
+        {"25", "You have already used this ID for another student!"},
+        {"30", "You have already used this ID for a family!"},
+    };
+    for (const auto& [id, said] : cases) {
+        const int beeps = ui().beeps;
+        w.ClearNew_Action();
+        type(w, id, "New", "One");
+        w.SaveNew_Action();
+        EXPECT_EQ(ui().lastMessage(), said);
+        EXPECT_EQ(ui().beeps, beeps + 2);
+        EXPECT_EQ(w.Last->text(), "New");
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Students WHERE ID > 0"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Families"), 1);
+}
+
+TEST_F(DataWindow, AFailedInsertKeepsTheFormAndSaysSo)
+{
+    failOn("INSERT", "Students");
+    Data& w = open();
+    type(w, "40", "Kept", "Form");
+    w.SaveNew_Action();
+    EXPECT_TRUE(ui().shown("was not added"));
+    EXPECT_EQ(w.ID->text(), "40");
+    EXPECT_EQ(w.Last->text(), "Kept");
+    EXPECT_EQ(w.ListAccounts->ListCount(), 0);
+    stopFailing("INSERT", "Students");
+    w.SaveNew_Action();
+    EXPECT_EQ(students(40, "Last"), "Kept");
+    EXPECT_EQ(rows(w), QStringList{"40 Kept Form"});
+}
+
+TEST_F(DataWindow, StatusAndClassChangesWriteTheirRowsInOrder)
+{
+    clock().set(QDateTime(QDate(2026, 12, 16), QTime(9, 15, 0)));
+    addStudent(101, "Adams", "Bo", {{"Status", "F"}, {"Teacher", "smith"}, {"Balance", "4"}});
+    Data& w = open();
+    openAccount(w, "101");
+    w.Teacher->setEditText("Smith");
+    w.SaveNew_Action();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM History"), 0);
+    EXPECT_EQ(students(101, "Teacher"), "Smith");
+
+    openAccount(w, "101");
+    w.Status->setText("r");
+    w.Teacher->setEditText("Jones");
+    w.SaveNew_Action();
+    EXPECT_EQ(historyRows("HistoryID, Trans, Amount, Balance, MealDate, AlaCarte, TransNumber, TransDate, Eligibility"),
+              "101|Change Status|R||||0|2026-12-16 09:15:00|\n101|CT|Jones||||0|2026-12-16 09:15:00|");
+    EXPECT_EQ(students(101, "Status"), "R");
+    EXPECT_EQ(students(101, "Teacher"), "Jones");
+}
+
+TEST_F(DataWindow, NamesNotesAndBlocksAreStoredAndShownExactly)
+{
+    Data& w = open();
+    type(w, "50", "O'Brien", "\"Sunny\" Al");
+    w.EFNotes->setPlainText("Says \"no\" to milk; Mrs. O'Hara's note");
+    w.Block_Lunch->setChecked(true);
+    w.Block_Milk->setChecked(true);
+    w.EnrollmentDate->SetDate("2026-08-20");
+    w.SaveNew_Action();
+    ASSERT_TRUE(ui().messages.isEmpty()) << ui().lastMessage().toStdString();
+    EXPECT_EQ(students(50, "Last"), "O'Brien");
+    EXPECT_EQ(students(50, "First"), "\"Sunny\" Al");
+    EXPECT_EQ(students(50, "Note"), "Says \"no\" to milk; Mrs. O'Hara's note");
+    EXPECT_EQ(students(50, "Block_Activity"), "1*0*0*1*");
+    EXPECT_EQ(students(50, "FamilyID"), "0");
+    EXPECT_EQ(students(50, "EnrollmentDate"), "2026-08-20");
+
+    openAccount(w, "50");
+    EXPECT_EQ(w.Last->text(), "O'Brien");
+    EXPECT_EQ(w.EFNotes->toPlainText(), "Says \"no\" to milk; Mrs. O'Hara's note");
+    w.Block_Lunch->setChecked(false);
+    w.Block_Milk->setChecked(false);
+    w.SaveNew_Action();
+    EXPECT_EQ(students(50, "Last"), "O'Brien");
+    EXPECT_EQ(students(50, "Block_Activity"), "0*0*0*0*");
+}
+
+TEST_F(DataWindow, RememberCommonDataKeepsTheSharedFieldsForTheNextAccount)
+{
+    Data& w = open();
+    w.CommonData->setChecked(true);
+    type(w, "60", "First", "Kid", "Jones", "R");
+    w.City->setText("Elm");
+    w.Zip->setText("12345");
+    w.Phone->setText("555");
+    w.SaveNew_Action();
+    EXPECT_EQ(w.City->text(), "Elm");
+    EXPECT_EQ(w.Zip->text(), "12345");
+    EXPECT_EQ(w.Teacher->currentText(), "Jones");
+    EXPECT_EQ(w.Status->text(), "R");
+    EXPECT_TRUE(w.ID->text().isEmpty());
+    EXPECT_TRUE(w.Phone->text().isEmpty());
+    EXPECT_TRUE(a().ID.isEmpty());
+    w.CommonData->setChecked(false);
+    w.ClearNew_Action();
+    EXPECT_TRUE(w.City->text().isEmpty());
+    EXPECT_TRUE(w.Status->text().isEmpty());
+}
+
+TEST_F(DataWindow, DeletingAsksFirstAndTakesTheAccountOutOfItsFamily)
+{
+    addStudent(101, "Adams", "Bo", {{"FamilyID", 900}, {"Balance", "2.5"}});
+    addStudent(102, "Baker", "Cy", {{"FamilyID", 900}});
+    addFamily(900, "Fam", "2:101:102:");
+    rdb().AddImage("101", jpeg());
+    rdb().AddMealRecord("L", "Meal", "101", "Adams, Bo", 1, "2026/12/16", 1, "");
+    rdb().AddMealRecord("D", "5", "F900", "Fam", 1, "2026/12/16", 2, "");
+    Data& w = open();
+    openAccount(w, "101");
+
+    ui().answers.push_back("Cancel");
+    w.Delete_Action();
+    ASSERT_EQ(ui().questions.size(), 1);
+    const platform::Question q = ui().questions.last();
+    EXPECT_EQ(q.message, "You are about to delete the record \r101 Bo Adams\r");
+    EXPECT_TRUE(q.explanation.startsWith("Deleting this record will not delete associated history"));
+    EXPECT_TRUE(q.explanation.contains("balance of 2.50")) << q.explanation.toStdString();
+    EXPECT_TRUE(q.explanation.contains("1 pending entries")) << q.explanation.toStdString();
+    EXPECT_EQ(q.buttons, (QStringList{"Delete Record", "Cancel"}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Students WHERE ID = 101"), 1);
+    EXPECT_EQ(w.Mode->text(), "Browse Mode");
+
+    ui().answers.push_back("Delete Record");
+    w.Delete_Action();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Students WHERE ID = 101"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Pictures"), 0);
+    EXPECT_EQ(scalar("SELECT Students FROM Families WHERE FamilyID = 900"), "1:102:");
+    EXPECT_EQ(scalar("SELECT MealID FROM Meal"), "F900") << "the family's own pending deposit stays";
+    EXPECT_EQ(rows(w), QStringList{"102 Baker Cy"});
+    EXPECT_EQ(w.Mode->text(), "Data Entry Mode");
+    EXPECT_TRUE(w.OpenRecord.isEmpty());
+
+    // The only listed account deleted: the list shows every account again.
+    addStudent(103, "Cole", "Di");
+    w.FindName_KeyDown("B");
+    ASSERT_EQ(rows(w), QStringList{"102 Baker Cy"});
+    openAccount(w, "102");
+    ui().answers.push_back("Delete Record");
+    w.Delete_Action();
+    EXPECT_EQ(scalar("SELECT Students FROM Families WHERE FamilyID = 900"), "0");
+    EXPECT_EQ(rows(w), QStringList{"103 Cole Di"});
+}
+
+TEST_F(DataWindow, NewAccountsGoToTheirAlphabeticalPlace)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"Smith", 2}, {"smith", 2}, {"Baker", 1}, {"Zimmer", 3}, {"ZZZZZZ", 3}, {"Aaron", 0},
+    };
+    for (const auto& [last, at] : cases) {
+        SCOPED_TRACE(last);
+        Data& w = open();
+        w.ListAccounts->DeleteAllRows();
+        for (const char* name : {"Adams", "Smith", "Young"})
+            w.ListAccounts->AddRow({"1", name, "x"});
+        w.View->setText("3 Records Showing");
+        type(w, "9", last, "New");
+        w.InsertNewItem();
+        EXPECT_EQ(w.ListAccounts->Cell(at, 1), last);
+        EXPECT_EQ(w.ListAccounts->Cell(at, 0), "9");
+        EXPECT_EQ(w.ListAccounts->ListCount(), 4);
+        EXPECT_EQ(w.View->text(), "3 Records Showing");
+        w.close();
+        settle();
+    }
+    Data& w = open();
+    type(w, "9", "Only", "One");
+    w.InsertNewItem();
+    EXPECT_EQ(rows(w), QStringList{"9 Only One"});
+}
+
+TEST_F(DataWindow, ASavedAccountIsRelistedByItsIdEvenAfterTheListChanged)
+{
+    for (const auto& [id, last, first] : {std::tuple{101, "Adams", "Bo"}, {102, "Baker", "Cy"}, {103, "Cole", "Di"}})
+        addStudent(id, last, first, {{"Teacher", "Smith"}, {"Status", "P1"}});
+    Data& w = open();
+    openAccount(w, "101");
+    EXPECT_EQ(w.ClickedRow, 0);
+    // The list is narrowed while the account is open: row 0 is now another account.
+    w.FindName_KeyDown("C");
+    ASSERT_EQ(rows(w), QStringList{"103 Cole Di"});
+    w.Last->setText("Young");
+    w.SaveNew_Action();
+    EXPECT_EQ(rows(w), (QStringList{"103 Cole Di", "101 Young Bo"}));
+    EXPECT_EQ(students(101, "Last"), "Young");
+}
+
+TEST_F(DataWindow, SiblingsListTheOtherMembersAndOpenThem)
+{
+    addFamily(900, "Fam", "3:101:102:103:", {{"Family_Amt", -3}});
+    addStudent(101, "Lee", "Ann", {{"FamilyID", 900}});
+    addStudent(102, "Lee", "Ben", {{"FamilyID", 900}});
+    addStudent(103, "Lee", "Cal", {{"FamilyID", 900}});
+    Data& w = open();
+    openAccount(w, "102");
+    EXPECT_TRUE(w.Siblings->isVisibleTo(&w));
+    EXPECT_EQ(w.FamBal->text(), "-$3.00");
+    ASSERT_EQ(w.Siblings->count(), 3);
+    EXPECT_EQ(w.Siblings->itemText(0), "...Siblings");
+    EXPECT_EQ(w.Siblings->itemText(1), "101 Ann Lee");
+    EXPECT_EQ(w.Siblings->itemText(2), "103 Cal Lee");
+    EXPECT_EQ(w.Siblings->currentIndex(), 0);
+
+    // A picture chosen for 102 is not carried over to the sibling.
+    const QString file = programFile("kid.jpg");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(jpeg());
+    f.close();
+    ui().fileAnswers.push_back(file);
+    w.GetPicture_Action();
+    EXPECT_FALSE(w.CurrentImage.isEmpty());
+    w.Siblings->setCurrentIndex(2);
+    EXPECT_EQ(w.ID->text(), "103");
+    EXPECT_EQ(w.Siblings->currentIndex(), 0);
+    EXPECT_EQ(w.Siblings->itemText(1), "101 Ann Lee");
+    EXPECT_EQ(w.Siblings->itemText(2), "102 Ben Lee");
+    EXPECT_TRUE(w.CurrentImage.isEmpty());
+    w.SaveNew_Action();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Pictures"), 0);
+}
+
+TEST_F(DataWindow, PhotoIsChosenStoredAndClearedOnlyForTheOpenedAccount)
+{
+    addStudent(101, "Adams", "Bo", {{"Status", "F"}, {"Teacher", "Smith"}});
+    addStudent(102, "Baker", "Cy");
+    rdb().AddImage("102", jpeg(20, 20, Qt::blue));
+    const QString file = programFile("bo.jpg");
+    const QByteArray bytes = jpeg(120, 40);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+
+    Data& w = open();
+    openAccount(w, "101");
+    EXPECT_TRUE(w.backdrop().isNull());
+    ui().fileAnswers.push_back(file);
+    w.GetPicture_Action();
+    EXPECT_EQ(w.backdrop().width(), 120);
+    ui().fileAnswers.push_back("");  // cancelled: the canvas empties, the chosen file stays pending
+    w.GetPicture_Action();
+    EXPECT_TRUE(w.backdrop().isNull());
+    w.SaveNew_Action();
+    EXPECT_EQ(rdb().GetImageData("101"), bytes);
+
+    // Data-entry mode: "Clear Picture" never deletes the photo of an ID merely typed.
+    w.ClearNew_Action();
+    w.ID->setText("102");
+    w.ClearPic_Action();
+    EXPECT_FALSE(rdb().GetImageData("102").isEmpty());
+
+    openAccount(w, "102");
+    EXPECT_EQ(w.backdrop().width(), 20);
+    w.ClearPic_Action();
+    EXPECT_TRUE(rdb().GetImageData("102").isEmpty());
+    EXPECT_TRUE(w.backdrop().isNull());
+
+    // A file that is no picture is refused and nothing is kept.
+    const QString text = programFile("notes.jpg");
+    QFile t(text);
+    ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+    t.write("not a picture");
+    t.close();
+    ui().fileAnswers.push_back(text);
+    w.GetPicture_Action();
+    EXPECT_TRUE(ui().shown("is not a picture"));
+    EXPECT_TRUE(w.CurrentImage.isEmpty());
+}
+
+TEST_F(DataWindow, LettersEmailAndApplicationsSayTheyAreNotThereYet)
+{
+    addStudent(101, "Adams", "Bo", {{"Email", "bo@example.org"}});
+    exec("INSERT INTO Letters (Active, Subject, Letter) VALUES ('YES', 'Low balance', 'Dear')");
+    exec("INSERT INTO Application (ApplicationDate, ApplicationStatus, ApplicationLink, ApplicationYear) VALUES "
+         "('2023-09-01', 'F', '101', '2023-2024'), ('2024-08-20', 'R', '101', '2024-2025')");
+    Data& w = open();
+    EXPECT_EQ(w.LetterPop->count(), 2);
+    EXPECT_FALSE(a().WindowOpening);
+
+    w.BtnApplicaiton_Action();  // no account loaded
+    EXPECT_EQ(ui().beeps, 0 + 1);
+    w.EmailBtn_Action();  // empty address
+    EXPECT_EQ(ui().beeps, 2);
+    EXPECT_TRUE(ui().messages.isEmpty());
+
+    openAccount(w, "101");
+    EXPECT_EQ(w.BtnApplicaiton->text(), "2024-08-20");
+    w.BtnApplicaiton_Action();
+    w.EmailBtn_Action();
+    w.LetterPop1->setCurrentIndex(1);
+    w.LetterPop1_Change();
+    EXPECT_TRUE(a().EmailFromDataWnd);
+    EXPECT_FALSE(a().Emails);
+    EXPECT_EQ(w.LetterPop1->currentIndex(), 0);
+    EXPECT_EQ(ui().messages.size(), 3);
+    for (const QString& m : ui().messages)
+        EXPECT_TRUE(m.endsWith("is not part of this version of the program yet.")) << m.toStdString();
+}
+
+}  // namespace
