@@ -90,8 +90,8 @@ public:
     // The address of the school's page on the parent web service: RirirURL, "#", the Base64 form
     // of RirirName's UTF-8 bytes on one line.
     QString RirirPageAddress() const;
-    // The whole-database copy of the open data into a new backup file (true when it is complete).
-    // Unset until the backups are part of the program; the family re-index needs it.
+    // The whole-database copy of the open data into a new backup file (true when it is complete),
+    // which the family re-index makes first; tests may put another copy in its place.
     static std::function<bool(const QString& file)>& backupCopy();
 
     // ---- Settings, school display, folders ----

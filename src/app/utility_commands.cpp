@@ -45,7 +45,10 @@ bool answered(const QString& answer, const QString& button)
 
 std::function<bool(const QString&)>& App::backupCopy()
 {
-    static std::function<bool(const QString&)> copy;
+    static std::function<bool(const QString&)> copy = [](const QString& file) {
+        App& a = app();
+        return a.RDB && a.RDB->CreateBACKUPFile(file);
+    };
     return copy;
 }
 

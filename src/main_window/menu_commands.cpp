@@ -1,6 +1,7 @@
 #include "main_window/menu_commands.h"
 
 #include "app/app.h"
+#include "backups/photo_export.h"
 #include "store/vrn.h"
 #include "ui/code.h"
 
@@ -174,8 +175,7 @@ const QVector<Command>& commands()
         window("UtilitiesClearMealTable", "ClearMeals"),
         window("UtilitiesBackupReportManager", "ReportBackupManager"),
         window("UtilitiesPhotoSizeSend", "SizeAndSend"),
-        // Writing the stored photos out belongs to the photo work, which is not part of the program yet.
-        {QStringLiteral("UtilitiesExportPhotos"), {}, [](LauncherWindows&) {}, true, [] { return false; }},
+        inPlace("UtilitiesExportPhotos", [] { PhotoExport::UtilitiesExportPhotos(); }),
         window("UtilitiesBackupRestoreTables", "BackupRestore"),
         window("UtilitiesYearEnd", "YearEndClearWnd"),
         inPlace("UtilitiesVacuum", [] { app()._UtilitiesVacuum_Action(); }),

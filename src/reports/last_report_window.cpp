@@ -62,7 +62,9 @@ void LastReport::PopulateMeal(const QString& kind, const QString& monthText, int
 void LastReport::PrintClickedReport(const QString& name)
 {
     App& a = app();
-    a.LastReportFlag = true;
+    // The flag is set only once a reprint really starts (with the stored date and time), and is
+    // cleared whatever its outcome. No reprint starts here yet, so it stays clear.
+    a.LastReportFlag = false;
     if (Type != 1 && Type != 2)
         return;
     Q_UNUSED(name);

@@ -515,7 +515,6 @@ TEST_F(MenuCommandTest, MissingWindowsAndNoDataRunNothing)
     EXPECT_FALSE(MenuCommands::run("UtilitiesRebuildLunch", windows));
     EXPECT_FALSE(MenuCommands::run("FileImportRecords", windows));
     EXPECT_FALSE(MenuCommands::run("ReportsPreferencesReport", windows)) << "the settings report is not built";
-    EXPECT_FALSE(MenuCommands::run("UtilitiesExportPhotos", windows));
     EXPECT_FALSE(MenuCommands::run("NoSuchEntry", windows));
     EXPECT_TRUE(windows.log.isEmpty());
     EXPECT_EQ(selectors(), "?|?|?|77|1|1|1|0");

@@ -9,7 +9,8 @@ namespace {
 
 class UtilityCommands : public StoreFixture {
 protected:
-    void TearDown() override { App::backupCopy() = nullptr; }
+    void TearDown() override { App::backupCopy() = m_copy; }
+    const std::function<bool(const QString&)> m_copy = App::backupCopy();
 
     QString backupName() const
     {
@@ -109,6 +110,19 @@ TEST_F(UtilityCommands, FamilyReindexRunsOnlyBehindABackupMadeJustNow)
     EXPECT_TRUE(ui().messages.isEmpty()) << ui().lastMessage().toStdString();
     EXPECT_EQ(students(101, QStringLiteral("FamilyID")), QStringLiteral("7"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT Students FROM Families WHERE FamilyID = 7")), QStringLiteral("1:101:"));
+}
+
+TEST_F(UtilityCommands, FamilyReindexMakesARealBackupFirst)
+{
+    addStudent(101, QStringLiteral("Doe"), QStringLiteral("Ann"), {{QStringLiteral("FamilyID"), 0}});
+    addFamily(7, QStringLiteral("Doe"), QStringLiteral("1:101:"));
+    ui().answers = {QStringLiteral("RE-INDEX")};
+    ui().fileAnswers = {backupName()};
+    a()._UtilitiesUpdateFamilyAccounts_Action();
+    EXPECT_EQ(students(101, QStringLiteral("FamilyID")), QStringLiteral("7"));
+    // The backup holds the accounts as they were before the re-index.
+    EXPECT_EQ(runSqlite3(backupName(), QStringLiteral("SELECT FamilyID FROM Students WHERE ID = 101;")).trimmed(),
+              QStringLiteral("0"));
 }
 
 }  // namespace
