@@ -39,7 +39,8 @@ public:
     void OpenNewData();
     bool CheckWriteData();
     void CloseNewData();
-    void VAC();
+    // Compacts the data; false (after the error message) when the database refused.
+    bool VAC();
     // Replaces the connection (server mode, tests).
     void setConnection(std::unique_ptr<db::Connection> connection);
     bool isOpen() const { return RBData && RBData->isOpen(); }
