@@ -1,6 +1,7 @@
 #include "main_window/launcher_windows_gui.h"
 
 #include "accounts/data_window.h"
+#include "families/edit_family_bal_window.h"
 #include "families/families_window.h"
 #include "history/history_window.h"
 #include "main_window/about_window.h"
@@ -31,6 +32,7 @@ WindowDirectory::WindowDirectory()
           {QStringLiteral("PrefsWnd"), entry<PrefsWnd>()},
           {QStringLiteral("Data"), entry<Data>()},
           {QStringLiteral("Families"), entry<Families>()},
+          {QStringLiteral("EditFamilyBal"), entry<EditFamilyBal>()},
           {QStringLiteral("History"), entry<History>()},
           {QStringLiteral("Backup"), entry<Backup>()},
           {QStringLiteral("BackupRestore"), entry<BackupRestore>()},
