@@ -1,6 +1,7 @@
 #include "reports/last_report_window.h"
 
 #include "app/app.h"
+#include "reports/reprint.h"
 #include "ui/code_gui.h"
 
 #include <QPointer>
@@ -63,9 +64,13 @@ void LastReport::PrintClickedReport(const QString& name)
 {
     App& a = app();
     a.LastReportFlag = true;
-    if (Type != 1 && Type != 2)
-        return;
-    Q_UNUSED(name);
-    // Printing a saved report again comes with the saved-report printers.
-    a.ui().message(QStringLiteral("Printing a saved report again is not available yet."));
+    // The flag dates the page headers of this reprint only: a missing file, a cancelled dialog or
+    // an error must not leave it for the next report.
+    struct ClearFlag {
+        ~ClearFlag() { app().LastReportFlag = false; }
+    } clearFlag;
+    if (Type == 1)
+        ZRM::PrintLastMeal(ReportPath + name);
+    else if (Type == 2)
+        ZRM::PrintLastDeposit(ReportPath + name);
 }

@@ -218,7 +218,7 @@ TEST_F(ReportArchives, ABackupIsNotLoadedIntoAMealReportWindowThatIsOpen)
     EXPECT_EQ(w.cTable->Cell(0, 0), "101");
 }
 
-TEST_F(ReportArchives, LastReportManagerListsByKindAndSaysTheReprintIsNotAvailableYet)
+TEST_F(ReportArchives, LastReportManagerListsByKindAndReprintsTheDoubleClickedFile)
 {
     writeFile(ext("Deposit") + "2026-12-16 09_00_00", "x");
     writeFile(ext("Snack") + "2026-03-02 09_00_00.txt", "x");
@@ -239,8 +239,10 @@ TEST_F(ReportArchives, LastReportManagerListsByKindAndSaysTheReprintIsNotAvailab
     r.ReportsList->SetListIndex(0);
     a().LastReportFlag = false;
     r.ReportsList_DoubleClick();
-    EXPECT_TRUE(a().LastReportFlag);
-    EXPECT_EQ(ui().lastMessage(), "Printing a saved report again is not available yet.");
+    // Read back (the printer dialog is cancelled here); the saved report's date does not stay for
+    // the next report.
+    EXPECT_EQ(a().DateShortDate, "x");
+    EXPECT_FALSE(a().LastReportFlag);
     EXPECT_EQ(r.ReportsList->ListCount(), 1);
 
     QDir(ext("Breakfast")).removeRecursively();
