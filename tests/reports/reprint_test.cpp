@@ -9,6 +9,7 @@
 #include "ui/sortable_listbox_widget.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <QEvent>
 
 namespace {
@@ -291,13 +292,14 @@ TEST_F(Reprints, DepositFileWrittenByTheReportReprintsWhole)
               "DEPOSIT REPORT. . . . This a trial report not to be used as an official report");
     EXPECT_EQ(pages.lineAt(1, 22), "Hillside School");
     EXPECT_TRUE(pages.lineAt(1, 34).endsWith("2 ENTRIES"));
-    EXPECT_TRUE(pages.lineAt(1, 34).startsWith("Wednesday, December 16, 2026"));
+    EXPECT_TRUE(pages.lineAt(1, 34).startsWith(QLocale().toString(QDate(2026, 12, 16), QLocale::LongFormat)))
+        << pages.lineAt(1, 34).toStdString();
     EXPECT_EQ(pages.lineAt(1, 68), "Free 10.00");
     EXPECT_EQ(pages.lineAt(1, 92), "R-2 2.50");
     EXPECT_EQ(pages.lineAt(1, 188), "Ala Carte 1.25");
     EXPECT_EQ(pages.lineAt(1, 222), "DEPOSIT TOTAL 99.00");
     EXPECT_FALSE(pages.find("official", 2).isEmpty());
-    EXPECT_FALSE(pages.find("Wednesday,", 2).isEmpty());
+    EXPECT_FALSE(pages.find("2026", 2).isEmpty());
     EXPECT_FALSE(pages.find("Jo", 2).isEmpty());
     EXPECT_FALSE(pages.find("Al", 2).isEmpty());
     EXPECT_TRUE(pages.find("stale").isEmpty());

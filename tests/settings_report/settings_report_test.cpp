@@ -1,6 +1,7 @@
 #include "app/app.h"
 #include "platform/printer.h"
 #include "settings_report/settings_report.h"
+#include "store/vrn.h"
 #include "support/app_fixture.h"
 #include "support/pdf_pages.h"
 
@@ -43,7 +44,7 @@ protected:
         s.AlaItem[12] = "Muffin";
         s.AlaAmt[13] = "1.25";  // item N without a name
         s.AlaItem[25] = "Zest";
-        s.AlaAmt[25] = "2";
+        s.AlaAmt[25] = "2.75";
     }
 };
 
@@ -76,11 +77,11 @@ TEST_F(SettingsReport, PrintsTheSettingsPage)
     EXPECT_EQ(pages.lineAt(1, 340), "2nd Meal as Adult No I .00 V .00");
     EXPECT_EQ(pages.lineAt(1, 364), "Give Change Yes K .00 X .00");
     EXPECT_EQ(pages.lineAt(1, 376), "Meal Flag M L .00 Y .00");
-    EXPECT_EQ(pages.lineAt(1, 388), "Show Negative Balances M Muffin .00 Z Zest 2.00");
+    EXPECT_EQ(pages.lineAt(1, 388), "Show Negative Balances M Muffin .00 Z Zest 2.75");
     EXPECT_EQ(pages.lineAt(1, 425), "Class lists can be printed from the Class List Report");
     // Prices end at 375 and 530; names start at 265 and 420.
     EXPECT_NEAR(pages.first(".50").xMax, 375, 1.5);
-    EXPECT_NEAR(pages.first("2.00").xMax, 530, 1.5);
+    EXPECT_NEAR(pages.first("2.75").xMax, 530, 1.5);
     EXPECT_NEAR(pages.first("Zest").xMin, 420, 1.5);
     EXPECT_TRUE(pages.find("Adams").isEmpty());
     EXPECT_TRUE(pages.find("Kinder").isEmpty());
@@ -101,7 +102,7 @@ TEST_F(SettingsReport, BalanceChoiceSwitchesAndOffsets)
         a().ShowBalanceDefault = c.balance;
         ZRM::PrintPreferences();
         const PdfPages pages = readPdf(printer->files.value(job++));
-        EXPECT_EQ(pages.lineAt(1, 388), QString(c.line388 + " M Muffin .00 Z Zest 2.00").trimmed());
+        EXPECT_EQ(pages.lineAt(1, 388), QString(c.line388 + " M Muffin .00 Z Zest 2.75").trimmed());
         EXPECT_TRUE(pages.lineAt(1, 112).startsWith("Tracks On No"));
         EXPECT_TRUE(pages.lineAt(1, 208).startsWith("Show Status Yes"));
     }
