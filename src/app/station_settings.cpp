@@ -92,6 +92,7 @@ bool StationSettings::load(const QString& path, QString* error)
         else if (key == QLatin1String("UploadKey")) UploadKey = value;
         else if (key == QLatin1String("PaymentHost")) PaymentHost = value;
         else if (key == QLatin1String("PaymentCAFile")) PaymentCAFile = value;
+        else if (key == QLatin1String("MailCAFile")) MailCAFile = value;
         else if (key == QLatin1String("InstallationKey")) InstallationKey = QByteArray::fromBase64(value.trimmed().toLatin1());
     }
     return true;
@@ -129,6 +130,7 @@ bool StationSettings::save(const QString& path, QString* error) const
     put("UploadKey", UploadKey);
     put("PaymentHost", PaymentHost);
     put("PaymentCAFile", PaymentCAFile);
+    put("MailCAFile", MailCAFile);
     put("InstallationKey", QString::fromLatin1(InstallationKey.toBase64()));
     f.write(text.toUtf8());
     if (!f.commit()) {

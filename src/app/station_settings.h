@@ -21,6 +21,7 @@ struct StationSettings {
     QString UploadKey;                    // key of the upload file for the parent web service
     QString PaymentHost;                  // host of the online-payment service
     QString PaymentCAFile;                // CA certificates that verify it (empty: the system's)
+    QString MailCAFile;                   // CA certificates that verify the mail server (empty: the system's)
     QByteArray InstallationKey;           // 32 bytes; protects the secret settings in the database
                                           // (empty while the station has no saved key)
     static constexpr qint64 MaxStation = 6;

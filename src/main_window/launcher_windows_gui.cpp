@@ -1,6 +1,7 @@
 #include "main_window/launcher_windows_gui.h"
 
 #include "accounts/data_window.h"
+#include "history/history_window.h"
 #include "main_window/about_window.h"
 #include "reports/deposit_report_window.h"
 #include "reports/deposit_window.h"
@@ -19,6 +20,7 @@ WindowDirectory::WindowDirectory()
           {QStringLiteral("Lunch"), entry<Lunch>()},
           {QStringLiteral("SummariesWnd"), entry<SummariesWnd>()},
           {QStringLiteral("Data"), entry<Data>()},
+          {QStringLiteral("History"), entry<History>()},
       }
 {
 }

@@ -450,6 +450,20 @@ public:
     // True when a payment with this reference is already in the history; an empty reference never is.
     bool CheckdupHist(const QString& reference);
     void FixHistory();
+    // The history window's searches. Every row carries rowid, HistoryID, Trans, Amount, Balance,
+    // MealDate, AlaCarte, TransDate and TransNumber; null after a database error (shown).
+    // One account's or family's rows by posting time, then number: every row when the two
+    // yyyy-mm-dd texts are equal, else those posted from the begin day up to, not including, the
+    // end day.
+    std::unique_ptr<db::RecordSet> AccountHistory(const QString& id, const QString& begin, const QString& end);
+    // Every row posted on the day (yyyy-mm-dd), by posting time, then number.
+    std::unique_ptr<db::RecordSet> DayHistory(const QString& day);
+    // The rows entered at the till on the day whose item list holds the name anywhere (letter
+    // case of ASCII letters ignored), in no particular order.
+    std::unique_ptr<db::RecordSet> AlaCarteBuyerRows(const QString& day, const QString& itemName);
+    // "Last, First" of the account or, failing that, of the family with that ID; nothing when
+    // neither exists. Loads no buffer and no photo.
+    std::optional<QString> HolderName(const QString& id);
 
     // -- A la carte tally and report comparison (vrn_history_queries.cpp) --
     QString AlaCarteSearch(RowTable& list, const QString& month, const QString& year);

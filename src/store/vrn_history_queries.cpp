@@ -122,6 +122,54 @@ void VRN::FixHistory()
     }
 }
 
+namespace {
+
+const char* HistoryColumns =
+    "SELECT rowid, HistoryID, Trans, Amount, Balance, MealDate, AlaCarte, TransDate, TransNumber FROM History ";
+
+}  // namespace
+
+std::unique_ptr<db::RecordSet> VRN::AccountHistory(const QString& id, const QString& begin, const QString& end)
+{
+    const QString select = QLatin1String(HistoryColumns);
+    if (begin == end)
+        return DisplayHistory(select + QStringLiteral("WHERE HistoryID = ? ORDER BY TransDate, TransNumber"), {idValue(id)});
+    return DisplayHistory(select + QStringLiteral("WHERE TransDate > ? AND TransDate < ? AND HistoryID = ? "
+                                                  "ORDER BY TransDate, TransNumber"),
+                          {begin, end, idValue(id)});
+}
+
+std::unique_ptr<db::RecordSet> VRN::DayHistory(const QString& day)
+{
+    return DisplayHistory(QLatin1String(HistoryColumns) + QStringLiteral("WHERE TransDate LIKE ?") +
+                              QLatin1String(LikeText::Escape) + QStringLiteral(" ORDER BY TransDate, TransNumber"),
+                          {LikeText::startsWith(day)});
+}
+
+std::unique_ptr<db::RecordSet> VRN::AlaCarteBuyerRows(const QString& day, const QString& itemName)
+{
+    // The item's name is found with every character it holds, "%" and "_" included.
+    return DisplayHistory(QLatin1String(HistoryColumns) + QStringLiteral("WHERE MealDate LIKE ?") +
+                              QLatin1String(LikeText::Escape) + QStringLiteral(" AND AlaCarte LIKE ?") +
+                              QLatin1String(LikeText::Escape),
+                          {LikeText::startsWith(day), QLatin1Char('%') + LikeText::literal(itemName) + QLatin1Char('%')});
+}
+
+std::optional<QString> VRN::HolderName(const QString& id)
+{
+    // Real accounts and families only: the posting lock's row (ID -1) is no one.
+    bool ok = false;
+    const qint64 key = id.trimmed().toLongLong(&ok);
+    if (!ok || key <= 0 || !isOpen())
+        return std::nullopt;
+    for (const char* sql : {"SELECT Last, First FROM Students WHERE ID = ?", "SELECT Last, First FROM Families WHERE FamilyID = ?"}) {
+        auto rows = RBData->select(QLatin1String(sql), {key});
+        if (rows && rows->rowCount() > 0)
+            return rows->text(0) + QStringLiteral(", ") + rows->text(1);
+    }
+    return std::nullopt;
+}
+
 QString VRN::AlaCarteSearch(RowTable& list, const QString& month, const QString& year)
 {
     if (!RBData)

@@ -234,7 +234,8 @@ TEST_F(AboutTest, ButtonsWorkOnlyOnceTheirWindowsExist)
                            QStringLiteral("DepositBtn"),      QStringLiteral("DepositRptBtn"),
                            QStringLiteral("SnackBtn"),        QStringLiteral("SnackRptBtn"),
                            QStringLiteral("QEVBtn"),          QStringLiteral("LastReportMgrBtn"),
-                           QStringLiteral("SummariesBtn"),    QStringLiteral("AccountManagerBtn")};
+                           QStringLiteral("SummariesBtn"),    QStringLiteral("AccountManagerBtn"),
+                           QStringLiteral("HistoryBtn")};
     for (QPushButton* b : w.launcherButtons())
         EXPECT_EQ(b->isEnabled(), held.contains(b->objectName())) << b->objectName().toStdString();
     EXPECT_TRUE(w.PictureButton1->isEnabled());

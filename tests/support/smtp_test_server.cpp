@@ -148,3 +148,27 @@ bool SmtpTestServer::waitForMessages(int count, int deadlineMs) const
 {
     return waitUntil([&] { return messages().size() >= count; }, deadlineMs);
 }
+
+QByteArray ReceivedMail::textPart() const
+{
+    const qsizetype type = data.indexOf("Content-Type: text/plain");
+    if (type < 0)
+        return {};
+    const qsizetype start = data.indexOf("\r\n\r\n", type) + 4;
+    qsizetype end = data.indexOf("\r\n--", start);
+    if (end < 0)
+        end = data.size();
+    const QByteArray in = data.mid(start, end - start);
+    QByteArray out;
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        if (in[i] == '=' && i + 2 < in.size() && in[i + 1] == '\r' && in[i + 2] == '\n') {
+            i += 2;  // a soft line break
+        } else if (in[i] == '=' && i + 2 < in.size()) {
+            out += static_cast<char>(in.mid(i + 1, 2).toInt(nullptr, 16));
+            i += 2;
+        } else {
+            out += in[i];
+        }
+    }
+    return out;
+}

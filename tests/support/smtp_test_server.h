@@ -12,6 +12,9 @@ struct ReceivedMail {
     QString from;
     QStringList to;
     QByteArray data;
+
+    // The first text/plain part of the message, its quoted-printable transfer encoding undone.
+    QByteArray textPart() const;
 };
 
 // A real SMTP server on 127.0.0.1, on a free port: aiosmtpd run by the system's python3, with the
