@@ -199,6 +199,9 @@ bool App::CheckForDataFile()
     const QString answer = ui().ask(q);
     if (answer == QLatin1String("Create Data File")) {
         if (!RDB->CreateDataFile(QStringLiteral("CREATE")).isEmpty()) {
+            // A first start: the school and the station are set up before the restart.
+            if (m_shell)
+                m_shell->showStationSettings();
             ui().message(QStringLiteral(
                 "The data file should have been created. You will now need to restart your program."));
             quit();

@@ -31,6 +31,10 @@ public:
     // The meal report window's "print school by school" flag; asked only while that window is open
     // (App.MealReportOpen), so the question never creates the window.
     virtual bool mealReportPrintSpecial() { return false; }
+    // The main window's upload progress bar: its maximum and value (bytes).
+    virtual void setUploadProgress(qint64 maximum, qint64 value) {}
+    // The station settings window, modally; returns when it has closed.
+    virtual void showStationSettings() {}
     // Ends the program once control returns to the event loop.
     virtual void quit() = 0;
 };

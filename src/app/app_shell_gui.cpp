@@ -1,12 +1,17 @@
 #include "app/app_shell_gui.h"
 
+#include "app/app.h"
+
 #include "app/connect_window.h"
 #include "app/data_updater_window.h"
 #include "main_window/about_window.h"
 #include "reports/meal_report_window.h"
+#include "settings/station_settings_window.h"
 
 #include <QCoreApplication>
+#include <QProgressBar>
 #include <QTimer>
+#include <limits>
 
 void GuiShell::showAbout()
 {
@@ -69,4 +74,26 @@ void GuiShell::quit()
 bool GuiShell::mealReportPrintSpecial()
 {
     return MealReport::exists() && MealReport::instance().PrintSpecial;
+}
+
+void GuiShell::setUploadProgress(qint64 maximum, qint64 value)
+{
+    QProgressBar* bar = About::instance().ULProgress;
+    // The bar counts in ints; large uploads are shown in kilobytes.
+    const int shift = maximum > std::numeric_limits<int>::max() ? 10 : 0;
+    bar->setMaximum(static_cast<int>(maximum >> shift));
+    bar->setValue(static_cast<int>(value >> shift));
+}
+
+void GuiShell::showStationSettings()
+{
+    platform::Question q;
+    q.message = QStringLiteral("The data file has been created. Would you like to enter the school's name and this "
+                               "station's settings now?");
+    q.explanation = QStringLiteral("They can be changed later under Preferences, \"Station Settings...\".");
+    q.buttons = {QStringLiteral("Station Settings"), QStringLiteral("Later")};
+    if (app().ui().ask(q) != QLatin1String("Station Settings"))
+        return;
+    StationSettingsWnd window;
+    window.exec();
 }

@@ -16,4 +16,6 @@ public:
     void showUpdater() override;
     void quit() override;
     bool mealReportPrintSpecial() override;
+    void setUploadProgress(qint64 maximum, qint64 value) override;
+    void showStationSettings() override;
 };

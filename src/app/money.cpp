@@ -1,5 +1,8 @@
 // Money texts: the numeric value of a text, the display form and the exact sum.
 #include "app/app.h"
+#include "app/money.h"
+
+#include <limits>
 
 namespace {
 
@@ -41,9 +44,10 @@ __int128 scaled(const QString& text)
     const Decimal d = leadingNumber(text);
     __int128 v = 0;
     for (QChar c : d.whole) {
-        v = v * 10 + (c.unicode() - '0');
-        if (v > (__int128)1 << 100)
+        // Past 10^20 the value only saturates: the scaled value must stay far inside 128 bits.
+        if (v > (__int128)100000000000000000LL * 1000)
             break;
+        v = v * 10 + (c.unicode() - '0');
     }
     for (int i = 0; i < Scale; ++i)
         v = v * 10 + (i < d.fraction.size() ? d.fraction[i].unicode() - '0' : 0);
@@ -84,7 +88,13 @@ double NumericValue(const QString& text)
 
 qint64 CentsValue(const QString& text)
 {
-    return static_cast<qint64>(toCents(scaled(text)));
+    // Saturates rather than wraps; amounts from outside are held to Money::read's bound first.
+    const __int128 c = toCents(scaled(text));
+    if (c > std::numeric_limits<qint64>::max())
+        return std::numeric_limits<qint64>::max();
+    if (c < -std::numeric_limits<qint64>::max())
+        return -std::numeric_limits<qint64>::max();
+    return static_cast<qint64>(c);
 }
 
 QString App::SDollars(const QString& amount)
@@ -123,3 +133,127 @@ bool App::emailtest(const QString& address)
 {
     return address.size() >= 7 && address.contains(QLatin1Char('@')) && address.contains(QLatin1Char('.'));
 }
+
+// ---------------------------------------------------------------------------------------------
+// The one check of an amount and of a count
+// ---------------------------------------------------------------------------------------------
+
+namespace Money {
+
+Amount read(const QString& text, Sign sign)
+{
+    Amount out;
+    const QString t = text.trimmed();
+    int i = 0;
+    const int n = static_cast<int>(t.size());
+    bool negative = false;
+    if (i < n && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+'))) {
+        negative = t[i] == QLatin1Char('-');
+        ++i;
+    }
+    QString whole, fraction;
+    bool point = false;
+    while (i < n && t[i] >= QLatin1Char('0') && t[i] <= QLatin1Char('9'))
+        whole += t[i++];
+    if (i < n && t[i] == QLatin1Char('.')) {
+        point = true;
+        ++i;
+        while (i < n && t[i] >= QLatin1Char('0') && t[i] <= QLatin1Char('9'))
+            fraction += t[i++];
+    }
+    if (t.isEmpty()) {
+        out.problem = QStringLiteral("is empty");
+        return out;
+    }
+    if (i < n || (whole.isEmpty() && fraction.isEmpty())) {
+        out.problem = QStringLiteral("is not a number");
+        return out;
+    }
+    Q_UNUSED(point);
+    if (fraction.size() > 2) {
+        out.problem = QStringLiteral("has more than two decimals");
+        return out;
+    }
+    while (whole.size() > 1 && whole.startsWith(QLatin1Char('0')))
+        whole.remove(0, 1);
+    // Counted before it is converted, so that no length of digits can overflow.
+    if (whole.size() > 7) {
+        out.problem = QStringLiteral("is larger than 9,999,999.99");
+        return out;
+    }
+    const qint64 cents = (whole.isEmpty() ? 0 : whole.toLongLong()) * 100 +
+                         (fraction.isEmpty() ? 0 : fraction.leftJustified(2, QLatin1Char('0')).toLongLong());
+    if (cents > MaxCents) {
+        out.problem = QStringLiteral("is larger than 9,999,999.99");
+        return out;
+    }
+    if (negative && cents != 0 && sign == Sign::NotNegative) {
+        out.problem = QStringLiteral("is negative");
+        return out;
+    }
+    out.ok = true;
+    out.cents = negative ? -cents : cents;
+    return out;
+}
+
+QString refusal(const QString& text, const Amount& amount)
+{
+    return QStringLiteral("The amount \"") + text + QStringLiteral("\" ") + amount.problem +
+           QStringLiteral(". An amount is written in dollars and cents, such as 25 or 12.50, at most 9,999,999.99.");
+}
+
+Count readCount(const QString& text, qint64 max, bool emptyIsZero)
+{
+    Count out;
+    QString t = text.trimmed();
+    if (t.isEmpty()) {
+        out.ok = emptyIsZero;
+        if (!out.ok)
+            out.problem = QStringLiteral("is empty");
+        return out;
+    }
+    for (QChar c : t) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
+            out.problem = QStringLiteral("is not a whole number");
+            return out;
+        }
+    }
+    while (t.size() > 1 && t.startsWith(QLatin1Char('0')))
+        t.remove(0, 1);
+    const qint64 v = t.size() > 18 ? max + 1 : t.toLongLong();
+    if (v > max) {
+        out.problem = QStringLiteral("is larger than ") + QString::number(max);
+        return out;
+    }
+    out.ok = true;
+    out.value = v;
+    return out;
+}
+
+QString plain(qint64 cents)
+{
+    const bool neg = cents < 0;
+    const quint64 a = neg ? 0 - static_cast<quint64>(cents) : static_cast<quint64>(cents);
+    return (neg ? QStringLiteral("-") : QString()) + QString::number(a / 100) + QLatin1Char('.') +
+           QString::number(a % 100).rightJustified(2, QLatin1Char('0'));
+}
+
+bool add(qint64 a, qint64 b, qint64* out)
+{
+    qint64 r = 0;
+    if (__builtin_add_overflow(a, b, &r))
+        return false;
+    *out = r;
+    return true;
+}
+
+bool multiply(qint64 count, qint64 cents, qint64* out)
+{
+    qint64 r = 0;
+    if (__builtin_mul_overflow(count, cents, &r))
+        return false;
+    *out = r;
+    return true;
+}
+
+}  // namespace Money

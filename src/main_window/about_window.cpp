@@ -6,8 +6,11 @@
 #include "main_window/launcher.h"
 #include "main_window/launcher_windows_gui.h"
 #include "main_window/qev_loading.h"
+#include "main_window/ririr_links.h"
 #include "reports/deposit_report_window.h"
+#include "ui/code.h"
 #include "ui/code_gui.h"
+#include "ui/progress.h"
 #include "ui/zrm.h"
 
 #include <QApplication>
@@ -116,10 +119,13 @@ About::About()
     QEVBtn = launcher(this, "QEVBtn", QStringLiteral("QEV"), 530);
     QEVBtn->setToolTip(QStringLiteral("This button serves the online card-payment service. A school that wants to use "
                                       "the service contacts Norvex."));
-    // The backup and web-service buttons stay off until their work is added.
-    for (QPushButton* b : {BackupBtn, UploadBtn, LaunchRirir})
+    // The web-service buttons are on only for a school that uses the service (applyWebService).
+    for (QPushButton* b : {UploadBtn, LaunchRirir})
         b->setEnabled(false);
     connect(QEVBtn, &QPushButton::clicked, this, &About::QEVBtn_Action);
+    connect(BackupBtn, &QPushButton::clicked, this, &About::BackupBtn_Action);
+    connect(UploadBtn, &QPushButton::clicked, this, &About::UploadBtn_Action);
+    connect(LaunchRirir, &QPushButton::clicked, this, &About::LaunchRirir_Action);
 
     const QString build = buildLine();
     StaticText3 = label(this, "StaticText3", QRect(154, 454, 201, 21), QStringLiteral("Arial"), 9, false,
@@ -214,9 +220,9 @@ void About::applyWebService()
     const App& a = app();
     const bool service = a.Ririr == QLatin1String("yes");
     QEVBtn->setEnabled(service && windows().available(QStringLiteral("DepositReport")));
-    // The upload and the service's page come with their own commands; until then they stay off.
-    UploadBtn->setEnabled(false);
-    LaunchRirir->setEnabled(false);
+    const bool mealEntryOnly = a.LunchOnly == QLatin1String("yes");
+    UploadBtn->setEnabled(service && !mealEntryOnly);
+    LaunchRirir->setEnabled(service && !mealEntryOnly);
     Version->setText(service ? a.Version + QLatin1Char('\n') + QStringLiteral("Ririr ") + a.RirirServer : a.Version);
 }
 
@@ -248,6 +254,38 @@ void About::SummariesBtn_Action() { launch(QStringLiteral("SummariesBtn")); }
 void About::LastReportMgrBtn_Action() { launch(QStringLiteral("LastReportMgrBtn")); }
 void About::PreferencesBtn_Action() { launch(QStringLiteral("PreferencesBtn")); }
 void About::BtnApplicationAlanyze_Action() { launch(QStringLiteral("BtnApplicationAlanyze")); }
+
+void About::BackupBtn_Action()
+{
+    App& a = app();
+    if (!a.RDB || !a.RDB->isOpen()) {
+        a.ui().beep();
+        return;
+    }
+    Code::CreateBackup();
+}
+
+void About::UploadBtn_Action()
+{
+    App& a = app();
+    if (!a.RDB || !a.RDB->isOpen()) {
+        a.ui().beep();
+        return;
+    }
+    a.SendEncrypted = true;
+    const QString file = a.RDB->CreateDataFile(QStringLiteral("UPLOAD"));
+    if (file.isEmpty())
+        return;
+    if (!a.RDB->CreateUploadFile(file))
+        return;
+    a.ui().openUrl(RirirLinks::uploaderLink(a.RirirURL, a.RirirName));
+}
+
+void About::LaunchRirir_Action()
+{
+    const App& a = app();
+    app().ui().openUrl(RirirLinks::accountLink(a.RirirURL, a.RirirName));
+}
 
 void About::PictureButton1_Action()
 {
@@ -307,7 +345,7 @@ void About::QEVAutoProcess(DepositReport& window)
                              app().ui().message(QEV::loadFailure(loaded.error));
                              return;
                          }
-                         target->endOnlineLoading(loaded.rows);
+                         target->endOnlineLoading(loaded);
                          if (loaded.rows.isEmpty())
                              app().ui().message(
                                  QStringLiteral("There are no new QEV deposits to process at this time."));

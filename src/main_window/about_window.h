@@ -93,6 +93,12 @@ public:
     void LastReportMgrBtn_Action();
     void PreferencesBtn_Action();
     void BtnApplicationAlanyze_Action();
+    // "Create Backup File": a whole-database backup where the user chooses.
+    void BackupBtn_Action();
+    // "Upload Ririr File": makes the upload file and opens the service's uploader page.
+    void UploadBtn_Action();
+    // "Access Ririr": opens the school's page on the service.
+    void LaunchRirir_Action();
     // Opens the manual's page for this window.
     void PictureButton1_Action();
     // The QEV button: opens the deposit report for a run of online payments and loads the new ones.

@@ -134,7 +134,9 @@ const QVector<Button>& buttons()
          [](LauncherWindows& w) { simple(w, QStringLiteral("SummariesWnd"), 0); }},
         {QStringLiteral("LastReportMgrBtn"), {QStringLiteral("LastReport")},
          [](LauncherWindows& w) {
-             app().LastReportFlag = true;
+             // The reprint flag is set by a reprint as it starts, never by opening the window: left
+             // set, it would put an old report's date on the next report printed.
+             app().LastReportFlag = false;
              w.show(QStringLiteral("LastReport"));
          }},
         {QStringLiteral("PreferencesBtn"), {QStringLiteral("PrefsWnd")},

@@ -3,10 +3,14 @@
 #include "accounts/data_window.h"
 #include "history/history_window.h"
 #include "main_window/about_window.h"
+#include "photos/size_and_send_window.h"
+#include "backups/backup_restore_window.h"
+#include "backups/backup_window.h"
 #include "reports/deposit_report_window.h"
 #include "reports/deposit_window.h"
 #include "reports/last_report_window.h"
 #include "reports/meal_report_window.h"
+#include "settings/prefs_window.h"
 #include "summaries/summaries_window.h"
 #include "till/lunch_window.h"
 
@@ -19,8 +23,12 @@ WindowDirectory::WindowDirectory()
           {QStringLiteral("LastReport"), entry<LastReport>()},
           {QStringLiteral("Lunch"), entry<Lunch>()},
           {QStringLiteral("SummariesWnd"), entry<SummariesWnd>()},
+          {QStringLiteral("PrefsWnd"), entry<PrefsWnd>()},
           {QStringLiteral("Data"), entry<Data>()},
           {QStringLiteral("History"), entry<History>()},
+          {QStringLiteral("Backup"), entry<Backup>()},
+          {QStringLiteral("BackupRestore"), entry<BackupRestore>()},
+          {QStringLiteral("SizeAndSend"), entry<SizeAndSend>()},
       }
 {
 }

@@ -101,30 +101,4 @@ std::optional<bool> historyHolds(db::Connection& connection, const QString& refe
     return rows->rowCount() > 0;
 }
 
-Count countNew(const QVector<PaymentLine>& lines,
-               const std::function<std::optional<bool>(const QString& reference)>& isDuplicate)
-{
-    Count c;
-    QSet<QString> counted;
-    for (const PaymentLine& line : lines) {
-        const QString reference = line.reference();
-        if (counted.contains(reference))
-            continue;
-        const std::optional<bool> duplicate = isDuplicate(reference);
-        if (!duplicate) {
-            c.error = QStringLiteral("The history could not be searched for the payment \"%1\".").arg(reference);
-            c.count = 0;
-            return c;
-        }
-        if (*duplicate)
-            continue;
-        if (line.accountNumber() > 0) {
-            counted.insert(reference);
-            ++c.count;
-        }
-    }
-    c.ok = true;
-    return c;
-}
-
 }  // namespace QEV

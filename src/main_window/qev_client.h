@@ -71,9 +71,10 @@ QVector<PaymentLine> paymentLines(const QString& reply);
 // the history could not be searched.
 std::optional<bool> historyHolds(db::Connection& connection, const QString& reference);
 
-// Counts the payment lines that are new: not yet in the history by their reference, with an
-// account above 0 once every "F" is removed. A reference counts once however often the reply
-// repeats it. The duplicate test answers nothing when it fails; then the count fails as a whole.
+// Counts the payment lines that are new: exactly the rows the loading of the online payments would
+// list (QEV::newPayments): not yet in the history by their reference, sound in every field, a
+// reference once however often the reply repeats it. The duplicate test answers nothing when it
+// fails; then the count fails as a whole.
 struct Count {
     bool ok = false;
     qint64 count = 0;

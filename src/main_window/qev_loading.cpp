@@ -1,26 +1,95 @@
 #include "main_window/qev_loading.h"
 
+#include "app/app.h"
+#include "app/money.h"
+
+#include <QSet>
+
 namespace QEV {
 
-Loaded onlineRows(const QString& reply, const std::function<std::optional<bool>(const QString& reference)>& isDuplicate)
+QString lineProblem(const PaymentLine& line)
+{
+    const std::pair<const char*, QString> fields[] = {{"account", line.account()},
+                                                      {"payment reference", line.reference()},
+                                                      {"amount", line.amount()},
+                                                      {"payment date", line.paymentDate()}};
+    for (const auto& [name, value] : fields)
+        if (value.trimmed().isEmpty())
+            return QStringLiteral("the ") + QLatin1String(name) + QStringLiteral(" is missing");
+    QString account = line.account().trimmed();
+    if (account.startsWith(QLatin1Char('F'), Qt::CaseInsensitive))
+        account.remove(0, 1);
+    const Money::Count number = Money::readCount(account, 999999999999LL, false);
+    if (!number.ok || number.value < 1)
+        return QStringLiteral("the account \"") + line.account() + QStringLiteral("\" is no account number");
+    const Money::Amount amount = Money::read(line.amount(), Money::Sign::NotNegative);
+    if (!amount.ok)
+        return QStringLiteral("the amount \"") + line.amount() + QStringLiteral("\" ") + amount.problem;
+    return {};
+}
+
+Loaded newPayments(const QVector<PaymentLine>& lines,
+                   const std::function<std::optional<bool>(const QString& reference)>& isDuplicate)
 {
     Loaded out;
-    for (const PaymentLine& line : paymentLines(reply)) {
-        const std::optional<bool> duplicate = isDuplicate(line.reference());
+    QSet<QString> listed;
+    for (const PaymentLine& line : lines) {
+        const QString reference = line.reference();
+        // A reference the reply repeats is one payment: listed (and counted) once.
+        if (!reference.isEmpty() && listed.contains(reference))
+            continue;
+        const QString problem = lineProblem(line);
+        if (!problem.isEmpty()) {
+            out.refused << (reference.isEmpty() ? QStringLiteral("(no reference)") : reference) +
+                               (line.name().isEmpty() ? QString() : QStringLiteral(" ") + line.name()) +
+                               QStringLiteral(": ") + problem;
+            out.refusedDates << line.paymentDate();
+            continue;
+        }
+        const std::optional<bool> duplicate = isDuplicate(reference);
         if (!duplicate) {
             // Without the duplicate test a payment might be offered a second time: nothing is loaded.
             out.rows.clear();
-            out.error = QStringLiteral("The history could not be searched for the payment reference ") +
-                        line.reference() + QLatin1Char('.');
+            out.refused.clear();
+            out.refusedDates.clear();
+            out.error = QStringLiteral("The history could not be searched for the payment reference ") + reference +
+                        QLatin1Char('.');
             return out;
         }
-        if (*duplicate || !(line.accountNumber() > 0))
+        if (*duplicate)
             continue;
+        listed.insert(reference);
         out.rows << QStringList{line.account(),     line.name(),        line.amount(),     line.paymentDate(),
-                                QStringLiteral("0"), QStringLiteral("0"), line.reference()};
+                                QStringLiteral("0"), QStringLiteral("0"), reference};
     }
     out.ok = true;
     return out;
+}
+
+Loaded onlineRows(const QString& reply, const std::function<std::optional<bool>(const QString& reference)>& isDuplicate)
+{
+    return newPayments(paymentLines(reply), isDuplicate);
+}
+
+Count countNew(const QVector<PaymentLine>& lines,
+               const std::function<std::optional<bool>(const QString& reference)>& isDuplicate)
+{
+    // The same rows the loading lists, so the caption and the list agree.
+    const Loaded loaded = newPayments(lines, isDuplicate);
+    Count c;
+    c.ok = loaded.ok;
+    c.error = loaded.error;
+    c.count = loaded.ok ? loaded.rows.size() : 0;
+    return c;
+}
+
+QString refusedMessage(const QStringList& refused)
+{
+    return QStringLiteral("These online payments were not listed and will not be posted, because their lines from the "
+                          "payment service are not sound:\r") +
+           refused.join(QLatin1Char('\r')) +
+           QStringLiteral("\rThey stay with the payment service and are offered again at the next import; please "
+                          "check them with the payment service.");
 }
 
 QString loadFailure(const QString& reason)

@@ -7,15 +7,27 @@
 
 namespace QEV {
 
-// The rows that loading online payments puts into the deposit report: one per payment line whose
-// reference is not yet in the history and whose account (every "F" removed) is a number above 0.
-// Cells: account, name, amount, payment date, "0", "0", payment reference, as received.
+// The rows that loading online payments puts into the deposit report: one per payment reference
+// that is not yet in the history (a reference the reply repeats is listed once). Cells: account,
+// name, amount, payment date, "0", "0", payment reference, as received. A line with a field
+// missing, an account that is no number above 0 (every "F" removed) or an amount that is not a
+// money amount above nothing (negative, letters, an exponent, more than two decimals, past
+// 9,999,999.99) is refused: it is not listed, so it cannot be posted, and it is named in refused.
+// The main window's count of new payments counts exactly the listed rows.
 struct Loaded {
     bool ok = false;
     QVector<QStringList> rows;
-    QString error;  // why the payments could not be loaded
+    QStringList refused;       // one text per refused line: its reference, name and why
+    QStringList refusedDates;  // their payment dates, so that the next import still takes them in
+    QString error;             // why the payments could not be loaded
 };
+Loaded newPayments(const QVector<PaymentLine>& lines,
+                   const std::function<std::optional<bool>(const QString& reference)>& isDuplicate);
 Loaded onlineRows(const QString& reply, const std::function<std::optional<bool>(const QString& reference)>& isDuplicate);
+// Why a payment line cannot be posted, or an empty text.
+QString lineProblem(const PaymentLine& line);
+// The message listing the refused lines to the operator.
+QString refusedMessage(const QStringList& refused);
 
 // The words shown when loading failed, for the reason given.
 QString loadFailure(const QString& reason);

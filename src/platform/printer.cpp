@@ -33,6 +33,7 @@ std::unique_ptr<Graphics> PdfPrinter::openPrinter(const std::optional<QPageLayou
 {
     ++printerDialogs;
     lastLayout = layout;
+    const QString jobName = takeJobName();
     if (!printerAnswers.empty()) {
         const bool confirmed = printerAnswers.front();
         printerAnswers.pop_front();
@@ -41,6 +42,7 @@ std::unique_ptr<Graphics> PdfPrinter::openPrinter(const std::optional<QPageLayou
     }
     const QString file = QDir(m_folder).filePath(QStringLiteral("job%1.pdf").arg(files.size() + 1));
     files << file;
+    jobNames << jobName;
     auto writer = std::make_unique<QPdfWriter>(file);
     // A fine resolution, so that pictures keep their detail; the graphics still work in points.
     writer->setResolution(1200);

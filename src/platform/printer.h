@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace platform {
 
@@ -24,6 +25,14 @@ public:
     // defaults. The graphics of the first page of a new job, or nothing when the user cancelled. A
     // job that could not start comes back inactive.
     virtual std::unique_ptr<Graphics> openPrinter(const std::optional<QPageLayout>& layout) = 0;
+    // The name of the next job: where it is printed to a file, the file is named after it, so each
+    // report keeps its own file. It holds for the next job only.
+    void setJobName(const QString& name) { m_jobName = name; }
+    // The name set for the next job, handed over once (empty afterwards).
+    QString takeJobName() { return std::exchange(m_jobName, QString()); }
+
+private:
+    QString m_jobName;
 };
 
 // A printer that has nowhere to print: every dialog is cancelled. Used until the program (or a
@@ -44,6 +53,7 @@ public:
     std::deque<bool> printerAnswers;    // false = the user cancels the printer dialog
     std::optional<QPageLayout> pageSetupChoice;  // what the user picks in the page setup dialog
     QStringList files;                  // the PDF file of every job begun, in order
+    QStringList jobNames;               // the job name of every job begun, in order
     std::optional<QPageLayout> lastLayout;  // the layout the last printer dialog was handed
     int pageSetupDialogs = 0;
     int printerDialogs = 0;

@@ -1,6 +1,7 @@
 #include "reports/deposit_entry.h"
 
 #include "app/app.h"
+#include "app/money.h"
 #include "store/vrn.h"
 #include "store/like_text.h"
 
@@ -141,7 +142,11 @@ QString DepositEntry::FillInfo2(const QString& idText, const QString& amount) co
     if (isMilk(idText) || DepMsg.isEmpty() || !isLookedUp(idText))
         return {};
     App& a = app();
-    const qint64 sum = CentsValue(DepType ? a.FamBalance : a.Balance) + CentsValue(amount.trimmed());
+    // An amount that would be refused adds nothing; the sum is checked, never wrapped.
+    const Money::Amount typed = Money::read(amount);
+    qint64 sum = 0;
+    if (!Money::add(CentsValue(DepType ? a.FamBalance : a.Balance), typed.ok ? typed.cents : 0, &sum))
+        return DepMsg;
     return DepMsg + QStringLiteral("Future Balance = ") + App::SDollars(centsText(sum));
 }
 
@@ -151,8 +156,7 @@ QString DepositEntry::FillInfo2(const QString& idText, const QString& amount) co
 
 bool DepositEntry::isAmount(const QString& text)
 {
-    static const QRegularExpression number(QStringLiteral("^\\s*[-+]?(\\d+(\\.\\d*)?|\\.\\d+)\\s*$"));
-    return number.match(text).hasMatch();
+    return Money::read(text).ok;
 }
 
 DepositEntry::Accepted DepositEntry::Accept(const QString& idText, const QString& amount, const QString& reference)
@@ -167,10 +171,9 @@ DepositEntry::Accepted DepositEntry::Accept(const QString& idText, const QString
         r.outcome = Accepted::NoAmount;
         return r;
     }
-    if (!isAmount(amount)) {
-        a.ui().message(QStringLiteral("The amount \"") + amount +
-                       QStringLiteral("\" is not a number.\rType the deposit in dollars and cents, such as 25 or "
-                                      "12.50 (a minus sign for a correction)."));
+    const Money::Amount typed = Money::read(amount);
+    if (!typed.ok) {
+        a.ui().message(Money::refusal(amount, typed) + QStringLiteral("\rA minus sign makes a correction."));
         r.outcome = Accepted::BadAmount;
         return r;
     }
@@ -193,7 +196,7 @@ DepositEntry::Accepted DepositEntry::Accept(const QString& idText, const QString
         return r;
     }
 
-    const QString money = App::SDollars(amount.trimmed());
+    const QString money = App::SDollars(Money::plain(typed.cents));
     QStringList row;
     if (milk) {
         TransName = kMilkName;
@@ -229,7 +232,8 @@ QString DepositEntry::SumDeposits(const QStringList& amounts)
 {
     qint64 cents = 0;
     for (const QString& amount : amounts)
-        cents += CentsValue(amount);
+        if (!Money::add(cents, CentsValue(amount), &cents))
+            return QStringLiteral("too large");
     const bool negative = cents < 0;
     const qint64 a = negative ? -cents : cents;
     QString whole;

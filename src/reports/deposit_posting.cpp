@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "app/app_shell.h"
 #include "main_window/qev_client.h"
+#include "platform/printer.h"
 #include "store/vrn.h"
 #include "ui/printing.h"
 #include "ui/progress.h"
@@ -65,18 +66,23 @@ platform::Question question(const QString& message, const QString& explanation, 
 
 }  // namespace
 
-DepositPosting::DepositPosting() : reportDateText(app().clock().today().toString(QStringLiteral("yyyy-MM-dd"))) {}
+DepositPosting::DepositPosting()
+    : which(app().Which),
+      online(app().QEVdeposit),
+      reportDateText(app().clock().today().toString(QStringLiteral("yyyy-MM-dd")))
+{
+}
 
 DepositPosting::~DepositPosting() = default;
 
-bool DepositPosting::isTrial()
+bool DepositPosting::isTrial() const
 {
-    return app().Which.compare(QLatin1String("Deposit"), Qt::CaseInsensitive) != 0;
+    return which.compare(QLatin1String("Deposit"), Qt::CaseInsensitive) != 0;
 }
 
-bool DepositPosting::isOnline()
+bool DepositPosting::isOnline() const
 {
-    return !isTrial() && app().QEVdeposit;
+    return !isTrial() && online;
 }
 
 bool DepositPosting::isReportDate(const QString& text)
@@ -135,9 +141,26 @@ void DepositPosting::finishRun()
     App& a = app();
     VRN& vrn = *a.RDB;
     db::Connection* c = vrn.RBData.get();
+    QString posted;  // the closing message of a committed run, shown once its report file is written
     if (a.MealPostError == 0 && !m_left && c && c->inTransaction()) {
-        vrn.SectionEndPostDeposit();
-        m_committed = !c->inTransaction() && !c->error();
+        m_committed = c->commit();
+        if (!m_committed) {
+            a.ui().message(QStringLiteral("The deposit report may not have been posted correctly. Please check "
+                                          "histories and the summary report. If the report did not post properly you "
+                                          "may be able to try again. Call Norvex with questions.") +
+                           (c->errorMessage().isEmpty() ? QString()
+                                                        : QStringLiteral("\rThe database said: ") + c->errorMessage()));
+            vrn.SectionRollBackPostDeposit();
+        } else if (m_historyNotWritten.isEmpty()) {
+            posted = QStringLiteral("The deposit report was posted successfully.");
+        } else {
+            // Credited without every history row: said so rather than "successfully".
+            posted = QStringLiteral("The deposit report was posted, but ") + QString::number(m_historyNotWritten.size()) +
+                     (m_historyNotWritten.size() == 1 ? QStringLiteral(" history row") : QStringLiteral(" history rows")) +
+                     QStringLiteral(" could not be written, for account # ") +
+                     m_historyNotWritten.join(QStringLiteral(", # ")) +
+                     QStringLiteral(". Those accounts were credited; please check their history.");
+        }
     } else {
         // A second rollback finds no open transaction and does nothing.
         vrn.SectionRollBackPostDeposit();
@@ -153,14 +176,25 @@ void DepositPosting::finishRun()
     // The printout and the report file follow a posting that holds: a committed run or a trial.
     const qint64 count = Dtable ? Dtable->rowCount() : 0;
     const bool holds = (m_committed || (isTrial() && a.MealPostError == 3)) && !m_left && !m_failed;
+    // The report file follows the commit at once, before anything waits for the operator.
+    const bool saved = holds && count > 0 && SaveDepositReport(count);
+    if (!posted.isEmpty())
+        a.ui().message(posted);
     if (holds && count > 0) {
+        // A printout that fails or is cancelled has the file to be printed from.
+        bool printed = false;
         try {
-            DoDepositReport(count);
+            printed = DoDepositReport(count);
         } catch (const std::exception&) {
-            a.ui().message(QStringLiteral("The deposit report could not be printed. Its report file is saved; it can "
-                                          "be printed again from the saved reports."));
+            printed = false;
         }
-        SaveDepositReport(count);
+        if (!printed)
+            a.ui().message((isTrial() ? QStringLiteral("The trial deposit report was not printed.")
+                                      : QStringLiteral("The deposit report was posted, but it was not printed.")) +
+                           (saved ? QStringLiteral(" Its last report file is \"") + depositReportPath() +
+                                        QStringLiteral("\"; it can be printed from the Last Report Manager.")
+                                  : QStringLiteral(" Its last report file could not be written either; the list "
+                                                   "backup file in the RptBackup folder holds its entries.")));
     }
     // The window's close recounts the pending entries, now that the transaction has ended.
     if (!m_failed)
@@ -457,11 +491,14 @@ qint64 DepositPosting::PostHistory(const QString& account, const QString& amount
         if (answer == kTryAgain) {
             if (++attempts < 10)
                 continue;
-            if (!online)
+            if (!online) {
+                m_historyNotWritten << account;
                 return 1;
+            }
             a.ui().message(QStringLiteral("The history of an online payment could not be written after ten attempts. "
                                           "Nothing has been posted; please try the online deposits again later."));
         } else if (answer == kSkip && !online) {
+            m_historyNotWritten << account;
             return 1;
         }
         leavePosting();
@@ -505,7 +542,7 @@ qint64 DepositPosting::SaveDepositSummary()
 QString DepositPosting::backupText() const
 {
     const App& a = app();
-    const QString kind = a.Which.left(1) + (a.ActLike > 0 ? QString::number(a.ActLike) : QString());
+    const QString kind = which.left(1) + (a.ActLike > 0 ? QString::number(a.ActLike) : QString());
     QStringList lines{QStringList{QStringLiteral("mealamt"), QStringLiteral("mealid"), QStringLiteral("mealname"),
                                   QStringLiteral("mealtrans"), QStringLiteral("mealtype"), QStringLiteral("MealDate"),
                                   QStringLiteral("TransNumber"), QStringLiteral("AlaCarte")}
@@ -558,7 +595,7 @@ QString DepositPosting::depositReportText(qint64 count) const
     QStringList lines{a.TodaysDate.toString(QStringLiteral("yyyy-MM-dd")),
                       locale.toString(a.TodaysDate.date(), QLocale::LongFormat),
                       locale.toString(a.TodaysDate.time(), QLocale::LongFormat),
-                      a.Which,
+                      which,
                       FreeAmt,
                       ReducedAmt,
                       R2Amt,
@@ -604,19 +641,23 @@ bool DepositPosting::SaveDepositReport(qint64 count)
 // The printed report
 // ---------------------------------------------------------------------------------------------
 
-void DepositPosting::DoDepositReport(qint64 count)
+bool DepositPosting::DoDepositReport(qint64 count)
 {
     App& a = app();
-    a.ReportName = a.QEVdeposit ? QStringLiteral("QEV-DEPOSIT REPORT") : QStringLiteral("DEPOSIT REPORT");
+    a.ReportName = online ? QStringLiteral("QEV-DEPOSIT REPORT") : QStringLiteral("DEPOSIT REPORT");
     const QDateTime at = QDateTime::fromString(ReportDate, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const QLocale locale;
     const QString D = locale.toString(at.date(), QLocale::LongFormat);
     const QString T = locale.toString(at.time(), QLocale::LongFormat);
     const int copies = a.Master2Pages ? 2 : 1;
-    const bool trial = a.Which.compare(QLatin1String("Trial"), Qt::CaseInsensitive) == 0;
+    const bool trial = which.compare(QLatin1String("Trial"), Qt::CaseInsensitive) == 0;
+    // Printed to a file, each report keeps its own file: named by its kind, date and time.
+    a.printer().setJobName((online ? QStringLiteral("QEV Deposit Report ")
+                                   : trial ? QStringLiteral("Trial Deposit Report ") : QStringLiteral("Deposit Report ")) +
+                           a.clock().now().toString(QStringLiteral("yyyy-MM-dd HH_mm_ss")));
     std::unique_ptr<platform::Graphics> g = Printing::OpenPrinter(std::nullopt);
     if (!g)
-        return;
+        return false;
     platform::Graphics* p = g.get();
     const std::pair<const char*, const QString*> categories[] = {
         {"Free", &FreeAmt},     {"Reduced", &ReducedAmt},     {"Reduced-2", &R2Amt},    {"Pay 1", &Pay1Amt},
@@ -655,6 +696,15 @@ void DepositPosting::DoDepositReport(qint64 count)
         }
         p->nextPage();
     }
+    // The page body reads the report kind from App.Which: this run's own for the printout, App's
+    // again afterwards. It heads the pages with the present time, never a stored report's.
+    struct Restore {
+        QString which;
+        ~Restore() { app().Which = which; }
+    } restore{a.Which};
+    a.Which = which;
+    a.LastReportFlag = false;
     a.ReportBody(p, count, count);
     p->end();
+    return true;
 }

@@ -24,6 +24,11 @@ public:
     enum Column { ColID = 0, ColName, ColAmount, ColDate, ColMealTrans, ColTransNumber, ColReference, ColRowId };
     static constexpr int ColumnCount = 8;
 
+    // ---- The run selectors, copied from App when the report is opened ----
+    // A later command changes App's selectors; the run reads only these copies.
+    QString which;        // App.Which: "Deposit" or "Trial"
+    bool online = false;  // App.QEVdeposit: a run of online payments
+
     // ---- What the window gives the run ----
     RowTable* Dtable = nullptr;
     // The report date picked in the window, "yyyy-mm-dd".
@@ -54,15 +59,15 @@ public:
     // The list backup file of the rows; false when it could not be written (the program then ends).
     bool BackupDeposit();
     QString backupText() const;
-    // The printed report of the run's count entries.
-    void DoDepositReport(qint64 count);
+    // The printed report of the run's count entries; false when it was not printed (cancelled).
+    bool DoDepositReport(qint64 count);
     // The last deposit report file; false when it could not be written (said to the operator).
     bool SaveDepositReport(qint64 count);
     QString depositReportText(qint64 count) const;
     QString depositReportPath() const;
 
-    static bool isTrial();
-    static bool isOnline();
+    bool isTrial() const;
+    bool isOnline() const;
     // A text that is a real calendar date written "yyyy-mm-dd".
     static bool isReportDate(const QString& text);
 
@@ -75,6 +80,8 @@ public:
     QString storedQevLast() const { return m_qevLast; }
     // The entries that were not posted, by list row.
     QVector<int> notPosted() const { return m_notPosted; }
+    // The accounts credited without their history row (skipped, or tried until the tries ran out).
+    QStringList historyNotWritten() const { return m_historyNotWritten; }
 
 protected:
     // ---- The window's part ----
@@ -102,4 +109,5 @@ private:
     QDateTime m_start;
     QString m_qevLast;
     QVector<int> m_notPosted;
+    QStringList m_historyNotWritten;
 };

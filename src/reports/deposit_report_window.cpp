@@ -1,5 +1,7 @@
 #include "reports/deposit_report_window.h"
 
+#include "main_window/qev_loading.h"
+
 #include "app/app.h"
 #include "reports/deposit_entry.h"
 #include "store/vrn.h"
@@ -152,9 +154,12 @@ void DepositReport::Open()
     if (!a.WndDepositReportT.isEmpty())
         move(a.WndDepositReportL.toInt(), a.WndDepositReportT.toInt());
     Code::CenterStage(this);
-    if (!a.QEVdeposit)
+    // The run's selectors are copied now; a later command cannot change what this report does.
+    m_posting->which = a.Which;
+    m_posting->online = a.QEVdeposit;
+    if (!m_posting->online)
         LoadDepList();
-    DepReport->setText(a.Which);
+    DepReport->setText(m_posting->which);
 }
 
 void DepositReport::LoadDepList()
@@ -203,7 +208,7 @@ void DepositReport::Dtable_DoubleClick()
     q.buttons = {QStringLiteral("Delete Entry"), QStringLiteral("Cancel")};
     if (a.ui().ask(q) != QStringLiteral("Delete Entry"))
         return;
-    if (a.QEVdeposit) {
+    if (m_posting->online) {
         // An online payment is not stored here; taken off the list it is offered at the next import.
         m_posting->removedOnlineDates << cells.value(DepositPosting::ColDate);
         Dtable->RemoveRow(row);
@@ -219,6 +224,9 @@ void DepositReport::PictureButton1_Action()
 
 void DepositReport::beginOnlineLoading()
 {
+    // The main window turns this report into a run of online payments.
+    m_posting->which = QStringLiteral("Deposit");
+    m_posting->online = true;
     m_loading = true;
     m_loadFailed = false;
     m_posting->removedOnlineDates.clear();
@@ -233,6 +241,18 @@ void DepositReport::endOnlineLoading(const QVector<QStringList>& rows)
     for (const QStringList& r : rows)
         Dtable->AddRow(r.mid(0, 7) << QString());
     Continue1->setEnabled(true);
+}
+
+void DepositReport::endOnlineLoading(const QEV::Loaded& loaded)
+{
+    endOnlineLoading(loaded.rows);
+    if (loaded.refused.isEmpty())
+        return;
+    // Refused lines are not posted; like payments taken off the list, the next import must still
+    // take them in, so the last import time does not pass their dates.
+    m_posting->removedOnlineDates << loaded.refusedDates;
+    app().ui().beep();
+    app().ui().message(QEV::refusedMessage(loaded.refused));
 }
 
 void DepositReport::failOnlineLoading()

@@ -8,6 +8,9 @@
 #include <memory>
 
 class CalendarDate;
+namespace QEV {
+struct Loaded;
+}
 class QLabel;
 class QPushButton;
 class QToolButton;
@@ -47,6 +50,8 @@ public:
     void beginOnlineLoading();
     // The fetched rows (seven cells each) replace the list; Continue works again.
     void endOnlineLoading(const QVector<QStringList>& rows);
+    // The same from a loading: the refused lines are listed to the operator and kept out of the run.
+    void endOnlineLoading(const QEV::Loaded& loaded);
     // The fetch failed: the list stays empty and the run cannot start, so an empty run never
     // moves the last import time past payments that were not loaded.
     void failOnlineLoading();

@@ -2,13 +2,16 @@
 #include "reports/meal_posting.h"
 
 #include "app/app.h"
+#include "app/money.h"
 #include "app/support_contact.h"
 #include "store/vrn.h"
 #include "ui/progress.h"
 
 #include <QDir>
 #include <QLocale>
+#include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -32,11 +35,14 @@ QString money(qint64 cents)
            QString::number(a % 100).rightJustified(2, QLatin1Char('0'));
 }
 
-// A plain number text of a product, exact to the cent.
+// A plain number text of a product, exact to the cent. A count that is not one (CONTINUE refuses
+// it with a message) prices as nothing; the multiplication is checked, never wrapped.
 QString product(const QString& count, const QString& price)
 {
-    const double exact = NumericValue(count) * static_cast<double>(CentsValue(price));
-    const qint64 cents = static_cast<qint64>(exact + (exact >= 0 ? 0.5 : -0.5));
+    const Money::Count n = Money::readCount(count);
+    qint64 cents = 0;
+    if (!n.ok || !Money::multiply(n.value, CentsValue(price), &cents))
+        cents = 0;
     return App::AddStrs(money(cents), QString());
 }
 
@@ -51,13 +57,21 @@ int category(const QString& status)
 
 }  // namespace
 
-MealPosting::MealPosting() : CalendarDate1(app().clock().today()) {}
+MealPosting::MealPosting()
+    : which(app().Which),
+      loadingBackup(app().loadingBackup),
+      backupPath(app().BackupPath),
+      rebuildMealFlag(app().RebuildMealFlag),
+      whichLastReport(app().WhichLastReport),
+      CalendarDate1(app().clock().today())
+{
+}
 
 MealPosting::~MealPosting() = default;
 
-bool MealPosting::isTrial()
+bool MealPosting::isTrial() const
 {
-    return app().Which.left(5).compare(QLatin1String("Trial"), Qt::CaseInsensitive) == 0;
+    return which.left(5).compare(QLatin1String("Trial"), Qt::CaseInsensitive) == 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -192,7 +206,8 @@ void MealPosting::IncEaten(const QString& status, const QString& track)
 void MealPosting::AlaAdd(const QString& items)
 {
     const QStringList fields = items.split(QStringLiteral(":::"));
-    const qint64 n = static_cast<qint64>(NumericValue(fields.value(0)));
+    // Never more items than the text holds: a count of thousands must not raise thousands of messages.
+    const qint64 n = std::min<qint64>(static_cast<qint64>(NumericValue(fields.value(0))), fields.size() - 1);
     for (qint64 k = 1; k <= n; ++k) {
         const QString letter = fields.value(static_cast<int>(k)).section(QStringLiteral(":*:"), 0, 0);
         const int code = (letter + QLatin1Char('\r')).toUpper().at(0).unicode();
@@ -251,7 +266,7 @@ qint64 MealPosting::PostHistory(const QString& historyID, const QString& name, c
 {
     App& a = app();
     platform::Question q;
-    q.message = QStringLiteral("I'm having trouble posting the history for account # ");
+    q.message = QStringLiteral("I'm having trouble posting the history for account # ") + historyID;
     q.explanation = QStringList{QStringLiteral("Please choose one of the following: "), QString(),
                                 QStringLiteral("1) Try Again"), QStringLiteral("2) Skip and check record later"),
                                 QStringLiteral("3) Exit Post Process with out saving chages")}
@@ -265,12 +280,16 @@ qint64 MealPosting::PostHistory(const QString& historyID, const QString& name, c
             return 1;
         const QString answer = a.ui().ask(q);
         if (answer == QLatin1String("Try Again")) {
-            if (++attempts >= 10)
+            if (++attempts >= 10) {
+                historyNotWritten << historyID;
                 return 1;
+            }
             continue;
         }
-        if (answer == QLatin1String("Skip"))
+        if (answer == QLatin1String("Skip")) {
+            historyNotWritten << historyID;
             return 1;
+        }
         // Exit Post Process, and the Escape key that presses it.
         leavePosting();
         return 0;
@@ -280,8 +299,8 @@ qint64 MealPosting::PostHistory(const QString& historyID, const QString& name, c
 QStringList MealPosting::summaryRecords() const
 {
     const App& a = app();
-    const QString T = a.WhichLastReport == 2   ? QStringLiteral("B")
-                      : a.WhichLastReport == 3 ? QStringLiteral("S")
+    const QString T = whichLastReport == 2   ? QStringLiteral("B")
+                      : whichLastReport == 3 ? QStringLiteral("S")
                                                : QStringLiteral("L");
     QStringList records;
     records << QStringList{T,       DateShort, FW,     RW,    PW,    AW,     FreeQty, ReducedQty,  R2Qty,
@@ -517,10 +536,14 @@ void MealPosting::postEntry(int row, qint64& postingNumber, ProgressHandle& prog
     if (price.isEmpty())
         price = QStringLiteral("0");
     const bool family = a.FamilyBalance && NumericValue(a.FamID) > 0;
+    // Checked: a balance that would overflow stops the run (rolled back) rather than wrapping.
+    qint64 charged = 0;
+    if (!Money::add(CentsValue(family ? a.FamBalance : a.Balance), -CentsValue(price), &charged))
+        throw std::overflow_error("balance out of range");
     if (family)
-        a.FamBalance = App::SDollars(money(CentsValue(a.FamBalance) - CentsValue(price)));
+        a.FamBalance = App::SDollars(money(charged));
     else
-        a.Balance = App::SDollars(money(CentsValue(a.Balance) - CentsValue(price)));
+        a.Balance = App::SDollars(money(charged));
     charge.price = family ? QString() : price;
     vrn.CheckError(QStringLiteral("postMeal"), 6);
     a.Last_Transaction_Date = charge.lastTransactionDate;
@@ -576,6 +599,28 @@ bool MealPosting::workerFieldsClean() const
     return true;
 }
 
+bool MealPosting::typedCountsClean() const
+{
+    std::vector<std::pair<QString, const QString*>> fields = {
+        {QStringLiteral("Free Workers"), &FW}, {QStringLiteral("Reduced Workers"), &RW},
+        {QStringLiteral("Paid Workers"), &PW}, {QStringLiteral("Adult Workers"), &AW},
+        {QStringLiteral("Milk Tickets"), &MT}, {QStringLiteral("Guest Child"), &GC},
+        {QStringLiteral("Guest Adult"), &GA}};
+    for (int k = 0; k < 26; ++k)
+        fields.emplace_back(QStringLiteral("a la carte row ") + QChar('A' + k), &aQty[k]);
+    for (const auto& [name, text] : fields) {
+        const Money::Count count = Money::readCount(*text);
+        if (!count.ok) {
+            app().ui().message(QStringLiteral("The count \"") + *text + QStringLiteral("\" of ") + name +
+                               QLatin1Char(' ') + count.problem + QStringLiteral(". A count is a whole number from 0 to ") +
+                               QString::number(Money::MaxCount) +
+                               QStringLiteral(". Please correct it and press CONTINUE again."));
+            return false;
+        }
+    }
+    return true;
+}
+
 bool MealPosting::commitPosting()
 {
     // As the store's end of a meal posting, but telling the run whether the commit held, so that
@@ -595,8 +640,21 @@ bool MealPosting::commitPosting()
         a.RDB->SectionRollBackPostMeal();
         return false;
     }
-    a.ui().message(QStringLiteral("The Meal Report was posted successfully."));
+    // The closing message waits for the last report file, so that no pause comes between the
+    // commit and the file that records it.
     return true;
+}
+
+void MealPosting::postedMessage()
+{
+    App& a = app();
+    if (historyNotWritten.isEmpty())
+        a.ui().message(QStringLiteral("The Meal Report was posted successfully."));
+    else
+        a.ui().message(QStringLiteral("The Meal Report was posted, but ") + QString::number(historyNotWritten.size()) +
+                       (historyNotWritten.size() == 1 ? QStringLiteral(" history row") : QStringLiteral(" history rows")) +
+                       QStringLiteral(" could not be written, for account # ") + historyNotWritten.join(QStringLiteral(", # ")) +
+                       QStringLiteral(". Those accounts were charged; please check their history."));
 }
 
 bool MealPosting::ContinueMealReport_Action()
@@ -610,6 +668,9 @@ bool MealPosting::ContinueMealReport_Action()
                                       "press CONTINUE again."));
         return false;
     }
+    // Counts beyond any school's day would only overflow the totals and the deposits.
+    if (!typedCountsClean())
+        return false;
     const QString externals = a.ExternalsLocation;
     if (vrn.LockCheck()) {
         a.ui().message(QStringLiteral("The data file is locked at this time. Please try again in a few moments. If "
@@ -656,7 +717,7 @@ bool MealPosting::ContinueMealReport_Action()
     vrn.SectionBeginPostMeal();
     const bool trial = isTrial();
     bool aborted = false;
-    if (!trial && !a.loadingBackup) {
+    if (!trial && !loadingBackup) {
         if (!BackupMeal()) {
             // Nothing is posted without its backup: undo, free the lock, and stop.
             aborted = true;
@@ -668,8 +729,15 @@ bool MealPosting::ContinueMealReport_Action()
                 if (id > 0)
                     postedRowIds << id;
             }
-            if (!vrn.MealDeletePost(postedRowIds))
+            if (!vrn.MealDeletePost(postedRowIds)) {
+                // Posted entries that stayed pending would be charged again by the next report.
+                const QString why = vrn.RBData ? vrn.RBData->errorMessage() : QString();
+                a.ui().message(QStringLiteral("The posted entries could not be removed from the pending list, so "
+                                              "nothing was posted.") +
+                               (why.isEmpty() ? QString() : QStringLiteral("\rThe database said: ") + why) +
+                               QStringLiteral("\rPlease try the meal report again."));
                 aborted = true;
+            }
         }
     }
     bool committed = false;
@@ -691,16 +759,29 @@ bool MealPosting::ContinueMealReport_Action()
     // The report's file and printout follow a posting that holds: a committed run or a trial.
     if ((committed || (trial && a.MealPostError == 3)) && !m_left) {
         const qint64 count = entryCount;
+        bool printed = false;
         try {
-            SaveMeal(count);
+            reportFile = SaveMeal(count);
+        } catch (const std::exception&) {
+            reportFile.clear();
+        }
+        if (committed)
+            postedMessage();
+        try {
             TrayMilkAmt = plus(plus(plus(TrayMilkAmt, GuestChildAmount), GuestAdultAmount), AlaCarteAmount);
             TrayAmt = plus(plus(TrayAmt, GuestChildAmount), GuestAdultAmount);
-            doMealReport(count);
+            printed = doMealReport(count);
         } catch (const std::exception&) {
-            a.ui().message(QStringLiteral("The meal report was posted, but its report could not be finished. Please "
-                                          "report exactly what was going on to Norvex:  ") +
-                           QString::fromLatin1(SupportContact::Phone));
+            printed = false;
         }
+        if (!printed)
+            a.ui().message((trial ? QStringLiteral("The trial report was not printed.")
+                                  : QStringLiteral("The Meal Report was posted, but it was not printed.")) +
+                           (reportFile.isEmpty()
+                                ? QStringLiteral(" Its last report file could not be written either; the list backup "
+                                                 "file in the RptBackup folder holds its entries.")
+                                : QStringLiteral(" Its last report file is \"") + reportFile +
+                                      QStringLiteral("\"; it can be printed from the Last Report Manager.")));
     }
     clearSelectors();
     if (!m_windowClosed) {

@@ -21,6 +21,15 @@ public:
     MealPosting();
     virtual ~MealPosting();
 
+    // ---- The run selectors, copied from App when the report is opened ----
+    // A later command (the online-payment button, another report) changes App's selectors; the
+    // report reads only these copies.
+    QString which;              // App.Which: "Lunch Report", "Trial Snack", ...
+    bool loadingBackup = false; // App.loadingBackup: the list comes from a backup file
+    QString backupPath;         // App.BackupPath
+    bool rebuildMealFlag = false;
+    qint64 whichLastReport = 1;  // 1 lunch, 2 breakfast, 3 snack
+
     // ---- What the window gives the run ----
     QString reportType;  // "Lunch", "BreakFast" or "Snack"
     QString Trans;       // "L", "B" or "S"
@@ -61,6 +70,11 @@ public:
     qint64 entryCount = 0;
     // The Meal row ids the run deleted (a real run on a list loaded from the pending table).
     QVector<qint64> postedRowIds;
+    // The accounts whose history row could not be written (skipped, or tried until the tries ran
+    // out) although the account was charged.
+    QStringList historyNotWritten;
+    // The last meal report file the run wrote, empty when none.
+    QString reportFile;
 
     // ---- Operations ----
     // The CONTINUE button: lock, dates, bulk totals, transaction, backup and removal of the
@@ -89,7 +103,7 @@ public:
     // The school record and the track records of the run, as they would be saved.
     QStringList summaryRecords() const;
 
-    static bool isTrial();
+    bool isTrial() const;
     // True once the run has been left (the operator's Exit Post Process, a failed summary, an
     // abort): nothing more may be written.
     bool left() const { return m_left; }
@@ -98,10 +112,19 @@ public:
     // The list backup file of the whole list; false when it could not be written (the hook has
     // said so). Filled by the report files.
     virtual bool BackupMeal() { return true; }
-    // The last meal report file, from the totals as they stand at the call.
-    virtual void SaveMeal(qint64 count) { Q_UNUSED(count); }
-    // The printed meal report.
-    virtual void doMealReport(qint64 count) { Q_UNUSED(count); }
+    // The last meal report file, from the totals as they stand at the call; its path, or an empty
+    // text when it was not written.
+    virtual QString SaveMeal(qint64 count)
+    {
+        Q_UNUSED(count);
+        return {};
+    }
+    // The printed meal report; false when it was not printed (cancelled or failed).
+    virtual bool doMealReport(qint64 count)
+    {
+        Q_UNUSED(count);
+        return true;
+    }
     // The window's part: hide CONTINUE, close the window.
     virtual void hideContinue() {}
     virtual void closeWindow() {}
@@ -113,7 +136,12 @@ protected:
 private:
     void postEntry(int row, qint64& postingNumber, ProgressHandle& progress);
     bool commitPosting();
+    // "The Meal Report was posted successfully.", or how many history rows are missing and whose.
+    void postedMessage();
     bool workerFieldsClean() const;
+    // The hand-entered counts, each a whole number within the count bound; false after saying
+    // which is not.
+    bool typedCountsClean() const;
 
     bool m_left = false;
     bool m_windowClosed = false;

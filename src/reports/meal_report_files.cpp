@@ -1,6 +1,7 @@
 #include "reports/meal_report_files.h"
 
 #include "app/app.h"
+#include "app/money.h"
 #include "platform/text_lines.h"
 #include "reports/meal_posting.h"
 
@@ -93,12 +94,13 @@ bool writeListBackup(const QString& path, const RowTable& rows, const QString& k
     return writeLines(path, lines, errorNumber);
 }
 
-bool BackupMeal(const RowTable& rows, QString* writtenPath)
+bool BackupMeal(const RowTable& rows, QString* writtenPath, const QString* whichCopy)
 {
     App& a = app();
     a.RestoreDate();
+    const QString which = whichCopy ? *whichCopy : a.Which;
     const QString folder = a.ExternalsLocation + QStringLiteral("RptBackup") + QLatin1Char('/');
-    const QString first = a.Which.section(QLatin1Char(' '), 0, 0);
+    const QString first = which.section(QLatin1Char(' '), 0, 0);
     const QString name = freeFileName(folder, first + QLatin1Char('-') + stamp(a.TodaysDate), QStringLiteral(".txt"));
     const QString quitText = QStringLiteral(
         "We were unable to create the meal backup file. The program will now quit. Try restarting the program and "
@@ -111,7 +113,7 @@ bool BackupMeal(const RowTable& rows, QString* writtenPath)
     }
     // Start-up makes the subfolder; it is made again should it have gone since.
     QDir().mkpath(folder);
-    if (!writeListBackup(folder + name, rows, kindCode(a.Which, a.ActLike), &error)) {
+    if (!writeListBackup(folder + name, rows, kindCode(which, a.ActLike), &error)) {
         a.ui().message(QStringLiteral("There was an error: ") + QString::number(error) + QLatin1Char('\r') + quitText);
         a.quit();
         return false;
@@ -138,11 +140,62 @@ BackupRows readListBackup(const QString& path)
         return out;
     }
     for (int i = 1; i < lines->size(); ++i) {
+        // A blank line is no entry.
+        if (lines->at(i).trimmed().isEmpty())
+            continue;
         const QStringList f = lines->at(i).split(kTab);
         const auto field = [&](int n) { return Strip(f.value(n - 1)); };
-        out.rows << QStringList{field(2), field(3), field(1), field(6), field(4), field(7), field(8), field(5), {}};
+        const QStringList row{field(2), field(3), field(1), field(6), field(4), field(7), field(8), field(5), {}};
+        const QString problem = rowProblem(row);
+        if (!problem.isEmpty()) {
+            // Nothing of a file with a bad line is loaded: it would be posted as read.
+            out.rows.clear();
+            out.refused = refusedLine(path, i + 1, problem);
+            return out;
+        }
+        out.rows << row;
     }
     return out;
+}
+
+QString rowProblem(const QStringList& row)
+{
+    const QString kind = row.value(4).trimmed();
+    const QString amount = row.value(2);
+    if (kind == QLatin1String("1") || kind == QLatin1String("2")) {
+        const QString expected = kind == QLatin1String("1") ? QStringLiteral("Meal") : QStringLiteral("Milk");
+        if (amount.trimmed().compare(expected, Qt::CaseInsensitive) != 0)
+            return QStringLiteral("the amount \"") + amount + QStringLiteral("\" of a ") + expected.toLower() +
+                   QStringLiteral(" entry is not \"") + expected + QStringLiteral("\"");
+    } else if (kind == QLatin1String("3")) {
+        const Money::Amount a = Money::read(amount, Money::Sign::NotNegative);
+        if (!a.ok)
+            return QStringLiteral("the amount \"") + amount + QStringLiteral("\" ") + a.problem;
+    } else {
+        return QStringLiteral("the entry kind \"") + kind + QStringLiteral("\" is not 1 (meal), 2 (milk) or 3 (a la carte)");
+    }
+    const Money::Count number = Money::readCount(row.value(5), 999999999);
+    if (!number.ok)
+        return QStringLiteral("the entry number \"") + row.value(5) + QStringLiteral("\" ") + number.problem;
+    const QString items = row.value(6);
+    if (!items.isEmpty()) {
+        const QStringList parts = items.split(QStringLiteral(":::"));
+        int held = 0;
+        for (int k = 1; k < parts.size(); ++k)
+            if (!parts[k].isEmpty())
+                ++held;
+        const Money::Count count = Money::readCount(parts.value(0), held);
+        if (!count.ok)
+            return QStringLiteral("the item count \"") + parts.value(0) + QStringLiteral("\" ") + count.problem +
+                   QStringLiteral(" (the entry lists ") + QString::number(held) + QStringLiteral(" items)");
+    }
+    return {};
+}
+
+QString refusedLine(const QString& path, int line, const QString& problem)
+{
+    return QStringLiteral("The backup file \"") + path + QStringLiteral("\" cannot be loaded: on line ") +
+           QString::number(line) + QStringLiteral(", ") + problem + QStringLiteral(".\rNothing was loaded from it.");
 }
 
 bool rebuildHeaderAccepted(const QString& line)
@@ -191,7 +244,7 @@ QStringList lastMealReportLines(MealPosting& p, qint64 n)
     App& a = app();
     const auto money = [](const QString& v) { return App::SDollars(v); };
     QStringList out;
-    out << a.DateShortDate << a.DateLongDate << a.DateLongTime << a.Which;
+    out << a.DateShortDate << a.DateLongDate << a.DateLongTime << p.which;
     out << p.FreeQty << p.ReducedQty << p.R2Qty << p.Pay1Qty << p.Pay2Qty << p.Pay3Qty << p.AdultQty << p.GCQty
         << p.GAQty << p.MilkQty << p.AlaQty << p.TrayQty << p.TrayMilkQty;
     for (const QString* v : {&p.FreeAmt, &p.ReducedAmt, &p.R2Amt, &p.Pay1Amt, &p.Pay2Amt, &p.Pay3Amt, &p.AdultAmt,
@@ -242,7 +295,7 @@ QString SaveMeal(MealPosting& p, qint64 n)
     App& a = app();
     a.RestoreDate();
     static const char* const kFolders[] = {"Lunch", "Breakfast", "Snack"};
-    const int kind = static_cast<int>(qBound<qint64>(qint64(1), a.WhichLastReport, qint64(3)));
+    const int kind = static_cast<int>(qBound<qint64>(qint64(1), p.whichLastReport, qint64(3)));
     const QString folder = a.ExternalsLocation + QLatin1String(kFolders[kind - 1]) + QLatin1Char('/');
     if (!a.ExternalsLocation.isEmpty())
         QDir().mkpath(folder);

@@ -36,7 +36,8 @@ bool writeListBackup(const QString& path, const RowTable& rows, const QString& k
 // The meal report's list backup, in the report backup folder, named after the first word of
 // App.Which and the present moment (App.TodaysDate renewed). On failure the user is told, the
 // program quits and the result is false; on success the path written.
-bool BackupMeal(const RowTable& rows, QString* writtenPath = nullptr);
+// which is the report's own copy of the report kind; nullptr reads App.Which.
+bool BackupMeal(const RowTable& rows, QString* writtenPath = nullptr, const QString* which = nullptr);
 
 // The text without single quotes and backslashes.
 QString Strip(const QString& text);
@@ -47,7 +48,16 @@ QString Strip(const QString& text);
 struct BackupRows {
     QVector<QStringList> rows;
     bool failed = false;
+    // Why the file is refused, naming its first bad line; no rows are given then.
+    QString refused;
 };
+// What is wrong with one list row (list column order), or an empty text: the kind must be 1 (meal,
+// amount "Meal"), 2 (milk, amount "Milk") or 3 (a la carte, an amount of at most two decimals,
+// not negative, within the money bound), the entry number a count, and the item list's count no
+// more than the items it holds.
+QString rowProblem(const QStringList& row);
+// The refusal of a file for the problem of its line (counted from 1, the header being line 1).
+QString refusedLine(const QString& path, int line, const QString& problem);
 BackupRows readListBackup(const QString& path);
 
 // The rebuild: whether a file's first line is a list backup header (fields 1, 2, 3, 5 and 6,

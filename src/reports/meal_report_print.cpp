@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "reports/meal_posting.h"
 #include "reports/meal_report_files.h"
+#include "platform/printer.h"
 #include "ui/printing.h"
 
 #include <cmath>
@@ -34,7 +35,7 @@ void summaryPage(platform::Graphics* g, MealPosting& p, qint64 n)
     g->setBold(true);
     g->setTextSize(18);
     QString trailer;
-    if (MealPosting::isTrial()) {
+    if (p.isTrial()) {
         trailer = QStringLiteral(". . . . not to be used as an official report");
         g->setTextSize(10);
         PRNT(g, QStringLiteral("Balances on trial reports will not be acurate for second entries. "), 10, 724);
@@ -199,20 +200,26 @@ bool doMealReport(MealPosting& p, qint64 n, bool& printSpecial)
     App& a = app();
     const QString school = a.SchoolName;
     const int copies = a.Master2Pages ? 2 : 1;
-    a.ReportName = a.Which;
+    a.ReportName = p.which;
+    // Printed to a file, each report keeps its own file: named by its kind, date and time.
+    a.printer().setJobName(p.which + QLatin1Char(' ') + MealReportFiles::stamp(a.clock().now()));
     auto g = Printing::OpenPrinter(std::nullopt);
     if (!g)
         return false;
-    // The school's name comes back whatever happens below.
+    // The school's name comes back whatever happens below. The page body reads the report kind
+    // from App.Which: it is this report's own for the printout, and App's again afterwards.
     struct Restore {
         QString name;
         bool& special;
+        QString which;
         ~Restore()
         {
             app().SchoolName = name;
+            app().Which = which;
             special = false;
         }
-    } restore{school, printSpecial};
+    } restore{school, printSpecial, a.Which};
+    a.Which = p.which;
     for (int copy = 0; copy < copies; ++copy)
         summaryPage(g.get(), p, n);
     if (printSpecial)

@@ -32,9 +32,12 @@ const char* const kAmtNames[26] = {"aAmt", "bAmt", "cAmt", "dAmt", "eAmt", "fAmt
 class WindowPosting : public MealPosting {
 public:
     explicit WindowPosting(MealReport& w) : m_window(w) {}
-    bool BackupMeal() override { return cTable && MealReportFiles::BackupMeal(*cTable); }
-    void SaveMeal(qint64 count) override { MealReportFiles::SaveMeal(*this, count); }
-    void doMealReport(qint64 count) override { MealReportPrint::doMealReport(*this, count, m_window.PrintSpecial); }
+    bool BackupMeal() override { return cTable && MealReportFiles::BackupMeal(*cTable, nullptr, &which); }
+    QString SaveMeal(qint64 count) override { return MealReportFiles::SaveMeal(*this, count); }
+    bool doMealReport(qint64 count) override
+    {
+        return MealReportPrint::doMealReport(*this, count, m_window.PrintSpecial);
+    }
     void hideContinue() override { m_window.ContinueMealReport->hide(); }
     void closeWindow() override { m_window.close(); }
 
@@ -244,7 +247,7 @@ void MealReport::OpenReport()
     EstablishReportType();
     LoadList();
     showCount();
-    ReportKind->setText(a.Which);
+    ReportKind->setText(m_posting->which);
     a.menuOff();
     a.MealReportOpen = true;
     m_posting->Rebuild = false;
@@ -254,21 +257,22 @@ void MealReport::EstablishReportType()
 {
     App& a = app();
     MealPosting& p = *m_posting;
-    const auto is = [&](const char* kind) { return a.Which.compare(QLatin1String(kind), Qt::CaseInsensitive) == 0; };
+    const auto is = [&](const char* kind) { return p.which.compare(QLatin1String(kind), Qt::CaseInsensitive) == 0; };
     if (is("Trial Lunch") || is("Lunch Report")) {
         p.reportType = QStringLiteral("Lunch");
-        a.WhichLastReport = 1;
+        p.whichLastReport = 1;
         p.Trans = QStringLiteral("L");
     } else {
         p.reportType = QStringLiteral("BreakFast");
-        a.WhichLastReport = 2;
+        p.whichLastReport = 2;
         p.Trans = QStringLiteral("B");
     }
     if (is("Trial Snack") || is("Snack Report")) {
         p.reportType = QStringLiteral("Snack");
-        a.WhichLastReport = 3;
+        p.whichLastReport = 3;
         p.Trans = QStringLiteral("S");
     }
+    a.WhichLastReport = p.whichLastReport;
 }
 
 void MealReport::Event_Close()
@@ -319,8 +323,8 @@ void MealReport::LoadList()
     progress.setMaximum(0);
     progress.refresh();
     progress.setTitle(QStringLiteral("Reading Meal List..."));
-    if (a.loadingBackup) {
-        LoadFromBackup(a.BackupPath);
+    if (m_posting->loadingBackup) {
+        LoadFromBackup(m_posting->backupPath);
         progress.setValue(1);
         IsBackup->setText(QStringLiteral("Displayed report is from backup file"));
     } else {
@@ -336,7 +340,7 @@ void MealReport::LoadList()
 void MealReport::CheckMultiDays()
 {
     App& a = app();
-    if (a.RebuildMealFlag || cTable->ListCount() == 0)
+    if (m_posting->rebuildMealFlag || cTable->ListCount() == 0)
         return;
     const QString first = cTable->Cell(0, 3).section(QLatin1Char(' '), 0, 0);
     for (int i = 1; i < cTable->ListCount(); ++i) {
@@ -530,6 +534,12 @@ void MealReport::LoadFromBackup(const QString& path)
         app().ui().beep();
         app().ui().message(QStringLiteral("error MealLoadReport"));
     }
+    if (!loaded.refused.isEmpty()) {
+        // An empty list must not be posted in place of the file: the report cannot go on.
+        ContinueMealReport->hide();
+        app().ui().beep();
+        app().ui().message(loaded.refused);
+    }
 }
 
 QString MealReport::Strip(const QString& text)
@@ -567,9 +577,22 @@ void MealReport::btnRebuildMeal_Action()
         return;
     }
     if (!lines->isEmpty() && MealReportFiles::rebuildHeaderAccepted(lines->first())) {
-        const int before = m_rows->rowCount();
+        // Every line is checked before any is added: a file with a bad line adds nothing.
+        QVector<QStringList> read;
         for (int i = 1; i < lines->size(); ++i) {
+            if (lines->at(i).trimmed().isEmpty())
+                continue;
             const QStringList row = MealReportFiles::rebuildRow(lines->at(i));
+            const QString problem = MealReportFiles::rowProblem(row);
+            if (!problem.isEmpty()) {
+                a.ui().message(MealReportFiles::refusedLine(path, i + 1, problem) +
+                               QString());
+                return;
+            }
+            read << row;
+        }
+        const int before = m_rows->rowCount();
+        for (const QStringList& row : read) {
             // An entry that is still on the list (pending, or loaded before) must not be charged twice.
             bool onList = false;
             for (int r = 0; r < before && !onList; ++r)

@@ -172,6 +172,15 @@ public:
     // newest line first). Returns the number of photos stored.
     int ImportPictures(const QString& folderPath, const std::function<void(const QString&)>& logLine);
 
+    // ---- The photo window's account palette (vrn_photos_link.cpp) ----
+    // ID, Last, First of the real accounts (ID above 0); with a class, of the accounts of that
+    // class (the name bound as a value); withoutPhoto keeps the accounts that have no photo. A
+    // filter that selects nothing leaves the list as it was; otherwise the first row is selected.
+    void DisplaySASLinkData(RowSink& list, const std::optional<QString>& teacher = std::nullopt,
+                            bool withoutPhoto = false);
+    // The distinct class names of the accounts, in ascending order.
+    QStringList TeacherGenerateSASLink();
+
     // ---- Account lists and counts (vrn_accounts_lists.cpp) ----
     // Lists put rows of real accounts only (ID above 0): the lock row never shows in a list or
     // a count.
@@ -559,6 +568,74 @@ public:
     // ===================================================================================
     // Backups, table text backups and upload file (vrn_backup*.cpp)
     // ===================================================================================
+    // -- Whole-database backup copy (vrn_backup_copy.cpp) --
+    // Copies every table of the data into the empty backup file that CreateDataFile("BACKUP")
+    // made, inside one transaction of the backup file, each value with its own storage class
+    // (photos stay bytes). True when every row was copied and committed. Any failure rolls back,
+    // deletes the backup file, tells the user which table and column failed and gives false; the
+    // data itself is only read. The shared progress window is left open on success, closed on
+    // failure.
+    bool CreateBACKUPFile(const QString& file);
+    // Opens the backup file into BD (no key). False after "Database not created".
+    bool OpenBackupData(const QString& file);
+
+    // -- Upload file for the parent web service (vrn_backup_upload.cpp) --
+    // Fills the upload file that CreateDataFile("UPLOAD") made (a working file beside the final
+    // one) with the real students, the families, the settings that carry no secret and the recent
+    // history, in one transaction; on success the working file replaces the final upload file.
+    // Any failed row, commit or rename rolls back, deletes the working file, tells the user and
+    // gives false. The shared current-record buffers of App are not touched.
+    bool CreateUploadFile(const QString& file);
+    // Opens the upload file into UD, with the station's upload key while App.SendEncrypted.
+    bool OpenUpLoadData(const QString& file);
+    // The row writers: one row of the upload file each from a source row (positioned result of a
+    // select over the data file). True when the row went in; a refused row is shown.
+    bool AddUploadRecord(const db::RecordSet& student);
+    bool AddUploadFamily(const db::RecordSet& family);
+    bool AddUploadHistory(const QString& historyID, const QString& transDate, const QString& trans,
+                          const QString& amount, const QString& balance, const QString& mealDate,
+                          const QString& alaCarte, qint64 transNumber);
+    bool AddUploadPrefs(const QString& number, const QString& value);
+    // Settings that hold a secret (the mail password, the merchant code): never copied out.
+    static bool isSecretSetting(const QString& number);
+    // The upload file that a working file made by CreateDataFile("UPLOAD") becomes.
+    static QString uploadFinalPath(const QString& workingFile);
+
+    // -- Table text backups (vrn_backup_tables.cpp) --
+    // Where a table backup or restore shows how far it is (the table backup window).
+    class TableTextView {
+    public:
+        virtual ~TableTextView() = default;
+        virtual void showWorkingOn() = 0;
+        virtual void setWorkingOn(const QString& text) = 0;
+        virtual void setWheel(bool turning) = 0;
+    };
+    // Writes the table as "<table>_<m>-<d>-<yyyy>.txt" into the folder: a header line of the
+    // column names and one line per row, values joined by TAB. A value holding a TAB or a line
+    // break (or beginning with the marker) is written encoded behind the marker. True when the
+    // file holds every row, or the table had none (then no file is left).
+    bool BackupTablesToText(const QString& table, const QString& folder, TableTextView* view = nullptr);
+    // Loads such a file into the table in one transaction, emptying the table first when asked.
+    // True when every line went in and was committed; false leaves the table as it was.
+    bool RestoreTablesFromText(const QString& table, const QString& file, bool clearFirst,
+                               TableTextView* view = nullptr);
+    // The file name of a table's text backup on a day.
+    static QString tableBackupName(const QString& table, const QDate& day);
+    // The marker before an encoded value, and the encoding both ways.
+    static const QString& TextValueMarker();
+    static QString encodeTextValue(const QString& value);
+    static QString decodeTextValue(const QString& field);
+
+    // -- Exports (vrn_backup_exports.cpp) --
+    // Every stored photo as "<PictureID>.jpg" in the folder, decoded and encoded again in memory.
+    // Photos whose bytes make no picture are skipped and counted. Returns the number written, or
+    // -1 when there was nothing to export or the query failed.
+    int ExportPhotos(const QString& folder, int* skipped = nullptr);
+    // The outside payment service's send file "send.txt" at setting 400 (not wired to a command).
+    void ExportPaySchools();
+    // Appends the first 29 columns of a SELECT's rows to "ExportData.txt" beside the program (not
+    // wired to a command).
+    void ExportSearchCriteria(const QString& statement);
 
 private:
     // The settings cache: the value of each settings number, first row wins.

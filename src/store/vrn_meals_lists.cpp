@@ -85,15 +85,19 @@ void VRN::MealLoadReport(const QString& kind, qint64 order, RowSink& list)
 
 namespace {
 
-void loadDeposits(VRN& vrn, RowSink& list, bool moneyForm)
+void loadDeposits(VRN& vrn, RowSink& list, bool moneyForm, const QString& failure)
 {
     list.clear();
     if (!vrn.RBData)
         return;
     auto rows = vrn.RBData->select(kSelectMeal + VRN::KindCondition() + kEntryOrder,
                                    {VRN::KindValue(QStringLiteral("D"))});
-    if (!rows)
+    if (!rows) {
+        // An empty list would look like no deposits pending: the failure is said.
+        app().ui().beep();
+        app().ui().message(failure);
         return;
+    }
     for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
         const QString amount = rows->text(QStringLiteral("MealAmt"));
         list.addRow({rows->text(QStringLiteral("MealID")), rows->text(QStringLiteral("MealName")),
@@ -107,12 +111,12 @@ void loadDeposits(VRN& vrn, RowSink& list, bool moneyForm)
 
 void VRN::DepLoadDep(RowSink& list)
 {
-    loadDeposits(*this, list, true);
+    loadDeposits(*this, list, true, QStringLiteral("error DepLoadDep"));
 }
 
 void VRN::DepLoadReport(RowSink& list)
 {
-    loadDeposits(*this, list, false);
+    loadDeposits(*this, list, false, QStringLiteral("error DepLoadReport"));
 }
 
 void VRN::DepSaveTrial(qint64 count, const RowTable& list)

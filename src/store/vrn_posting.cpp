@@ -11,6 +11,7 @@
 #include "app/app.h"
 #include "store/account_support.h"
 #include "store/posting_money.h"
+#include <stdexcept>
 
 namespace {
 
@@ -80,10 +81,10 @@ VRN::PostResult VRN::PostStudentMeal(const QString& id, const MealCharge& charge
         CheckError(QStringLiteral("PostOpenRecord"), 2);
         return PostResult::Failed;
     }
-    const QString balance =
-        PostingMoney::text(CentsValue(row->text(QStringLiteral("Balance"))) - CentsValue(charge.price));
-    const QString alaCarte =
-        PostingMoney::text(CentsValue(row->text(QStringLiteral("Ala_Carte"))) + CentsValue(charge.alaCarte));
+    QString balance, alaCarte;
+    if (!PostingMoney::plus(row->text(QStringLiteral("Balance")), -CentsValue(charge.price), &balance) ||
+        !PostingMoney::plus(row->text(QStringLiteral("Ala_Carte")), CentsValue(charge.alaCarte), &alaCarte))
+        throw std::overflow_error("account total out of range");
     const qint64 breakfasts = row->integer(QStringLiteral("Breakfasts")) + charge.breakfasts;
     const qint64 lunches = row->integer(QStringLiteral("Lunches")) + charge.lunches;
     const qint64 milks = row->integer(QStringLiteral("Milks")) + charge.milks;
@@ -139,8 +140,9 @@ VRN::PostResult VRN::PostFamilyMeal(const QString& familyID, const QString& pric
         CheckError(QStringLiteral("PostFamilyMeal"), 2);
         return PostResult::Failed;
     }
-    const QString balance =
-        PostingMoney::text(CentsValue(row->text(QStringLiteral("Family_Amt"))) - CentsValue(price));
+    QString balance;
+    if (!PostingMoney::plus(row->text(QStringLiteral("Family_Amt")), -CentsValue(price), &balance))
+        throw std::overflow_error("family balance out of range");
     if (!RBData->execute(QStringLiteral("UPDATE Families SET Family_Amt = ? WHERE FamilyID = ?"),
                          {balance, idValue(familyID)})) {
         CheckError(QStringLiteral("PostFamilyMeal"), 4);
@@ -179,8 +181,10 @@ qint64 postStudentDeposit(VRN& vrn, const QString& id, const QString& amount, bo
         return 0;
     App& a = app();
     const qint64 credit = CentsValue(amount);
-    const QString balance = PostingMoney::text(CentsValue(row->text(QStringLiteral("Balance"))) + credit);
-    const QString total = PostingMoney::text(CentsValue(row->text(QStringLiteral("Deposit_Total"))) + credit);
+    QString balance, total;
+    if (!PostingMoney::plus(row->text(QStringLiteral("Balance")), credit, &balance) ||
+        !PostingMoney::plus(row->text(QStringLiteral("Deposit_Total")), credit, &total))
+        return 0;  // asked about like any refused credit; nothing wraps
     if (real) {
         const QString today = a.clock().today().toString(QStringLiteral("yyyy-MM-dd"));
         if (!c.execute(QStringLiteral("UPDATE Students SET Balance = ?, Deposit_Total = ?, Last_Deposit = ?, "
@@ -221,8 +225,10 @@ qint64 postFamilyDeposit(VRN& vrn, const QString& familyID, const QString& amoun
         return 0;
     App& a = app();
     const qint64 credit = CentsValue(amount);
-    const QString balance = PostingMoney::text(CentsValue(row->text(QStringLiteral("Family_Amt"))) + credit);
-    const QString total = PostingMoney::text(CentsValue(row->text(QStringLiteral("Dep_Total"))) + credit);
+    QString balance, total;
+    if (!PostingMoney::plus(row->text(QStringLiteral("Family_Amt")), credit, &balance) ||
+        !PostingMoney::plus(row->text(QStringLiteral("Dep_Total")), credit, &total))
+        return 0;  // asked about like any refused credit; nothing wraps
     if (real) {
         if (!c.execute(QStringLiteral("UPDATE Families SET Family_Amt = ?, Dep_Total = ? WHERE FamilyID = ?"),
                        {balance, total, idValue(familyID)})) {

@@ -8,20 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-namespace {
-
-// A setting may name the upload file: keep only a plain file name inside the program's folder.
-QString plainFileName(const QString& name)
-{
-    QString n = name;
-    n.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    n = n.section(QLatin1Char('/'), -1);
-    n.remove(QStringLiteral(".."));
-    return n.trimmed();
-}
-
-}  // namespace
+#include <QRegularExpression>
 
 QString VRN::CreateDataFile(const QString& kind)
 {
@@ -49,20 +36,22 @@ QString VRN::CreateDataFile(const QString& kind)
             return {};
         }
     } else if (k == QLatin1String("UPLOAD")) {
-        const QString name = plainFileName(a.RirirName + QStringLiteral(".vrn"));
-        if (name.isEmpty() || name == QLatin1String(".vrn")) {
-            a.ui().message(QStringLiteral("The upload file has no name: set the school's web service name first."));
+        // The name goes to an outside service and names a file beside the data file: letters,
+        // digits, "_" and "-" only, and never the data file itself.
+        const QString name = a.RirirName.trimmed();
+        static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_-]+$"));
+        const QString dataName = QFileInfo(a.RdbDataFile).completeBaseName();
+        if (!plain.match(name).hasMatch() || name.compare(dataName, Qt::CaseInsensitive) == 0) {
+            a.ui().message(QStringLiteral("The upload file was not made: the school's name on the web service (\"") +
+                           name +
+                           QStringLiteral("\") may hold only letters, digits, \"_\" and \"-\", and may not be the "
+                                          "data file's name."));
             return {};
         }
-        target = a.paths().programFile(name);
-        if (QFileInfo::exists(target)) {
-            const QString temp = a.paths().programFile(QStringLiteral("temp.vrn"));
-            QFile::remove(temp);
-            QFile::rename(target, temp);
-            QFile::remove(temp);
-            QFile::remove(target);
-            a.ui().message(QStringLiteral("Old upload file moved to trash."));
-        }
+        // The new file is made under a working name and takes the upload file's place only once
+        // it is complete (uploadFinalPath), so a failed upload never costs the last good one.
+        target = a.paths().programFile(name + QStringLiteral(".vrn.new"));
+        QFile::remove(target);
         if (a.SendEncrypted) {
             key = a.station().UploadKey.toUtf8();
             if (key.isEmpty()) {

@@ -156,7 +156,6 @@ void VRN::MessageRead()
         return;
     auto rows = RBData->select(QStringLiteral("Select rowid,Notes from message"));
     CheckError(QStringLiteral("messageRead"), 0);
-    if (!rows || rows->rowCount() == 0)
-        return;
-    app().msgtext = rows->text(QStringLiteral("Notes"));
+    // A data file whose settings were never saved has no message yet: the message is empty.
+    app().msgtext = rows && rows->rowCount() > 0 ? rows->text(QStringLiteral("Notes")) : QString();
 }

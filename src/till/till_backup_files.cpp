@@ -94,7 +94,7 @@ void TillEngine::CreateStuffBackup()
         fatal(kCreateFailed, nullptr);
         return;
     }
-    const QString path = dir + backupFileName(Trans, a.Which, a.TodaysDate);
+    const QString path = dir + backupFileName(Trans, Which, a.TodaysDate);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || !writeAll(file, backupHeader())) {
         fatal(kCreateFailed, &file);
@@ -146,7 +146,7 @@ void TillEngine::BackupMeal()
         fatal(kCreateFailed, nullptr);
         return;
     }
-    QFile file(dir + backupFileName(Trans, a.Which, a.TodaysDate));
+    QFile file(dir + backupFileName(Trans, Which, a.TodaysDate));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || !writeAll(file, backupHeader())) {
         fatal(kCreateFailed, &file);
         return;

@@ -57,6 +57,8 @@ void TillEngine::Open()
 {
     App& a = app();
     Trans = a.trans.left(1).toUpper();
+    Transaction = a.Transaction;
+    Which = a.Which;
     setOpeningModes();
     transaction = 1;
     IDValue = 0;

@@ -58,6 +58,9 @@ public:
     qint64 RecordExists = 0;      // today's call-up count of the open account, -1 after a miss
     bool BlockLunch = false, BlockBreak = false, BlockAla = false, BlockMilk = false;
     QString Trans;                // "L", "B" or "S"
+    // The run selectors App.Transaction and App.Which as they were when the till opened: a later
+    // command does not change the till's prices or its backup file names.
+    QString Transaction, Which;
     qint64 TransNumber = 0;       // running number of the entries written since the opening
     QString AlaCarteSTR;          // the item list of the a la carte entry being written
     QString f;                    // path of the running backup file; empty before it is made

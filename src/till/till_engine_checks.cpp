@@ -97,7 +97,7 @@ qint64 TillEngine::projectionCents(bool* family)
     const StudentBuffer open = StudentBuffer::take();
     const qint64 meals = static_cast<qint64>(std::trunc(NumericValue(Meals)));
     const qint64 milks = static_cast<qint64>(std::trunc(NumericValue(Milk)));
-    const qint64 charges = meals * CentsValue(a.FigureMealPrice(a.Transaction)) +
+    const qint64 charges = meals * CentsValue(a.FigureMealPrice(Transaction)) +
                            milks * CentsValue(a.FigureMilkPrice()) + CentsValue(Ala);
     qint64 result = 0;
     bool byFamily = false;
@@ -136,7 +136,7 @@ void TillEngine::CheckWarning()
     if (!accountOpen())
         return;
     const qint64 h = projectionCents(&m_familyShown);
-    const qint64 p = CentsValue(a.FigureMealPrice(a.Transaction));
+    const qint64 p = CentsValue(a.FigureMealPrice(Transaction));
     const bool free = a.Status.compare(QLatin1String("F"), Qt::CaseInsensitive) == 0;
     QString message;
     if (AlaList.isEmpty()) {

@@ -18,7 +18,7 @@ QString plusOne(const QString& count)
 
 void TillEngine::IncMeals()
 {
-    const QString& kind = app().Transaction;
+    const QString& kind = Transaction;
     bool counted = false;
     if (kind.compare(QLatin1String("Lunch"), Qt::CaseInsensitive) == 0) {
         counted = CheckBlockLunch();

@@ -117,7 +117,7 @@ bool TillEngine::ShowChange()
     }
     const qint64 meals = static_cast<qint64>(std::trunc(NumericValue(Meals)));
     const qint64 milks = static_cast<qint64>(std::trunc(NumericValue(Milk)));
-    qint64 charges = meals * CentsValue(a.FigureMealPrice(a.Transaction)) + milks * CentsValue(a.FigureMilkPrice());
+    qint64 charges = meals * CentsValue(a.FigureMealPrice(Transaction)) + milks * CentsValue(a.FigureMilkPrice());
     if (NumericValue(Ala) >= 0.01)
         charges += CentsValue(Ala);
     m_host->showMakeChange(name + QStringLiteral("  #") + ID, App::SDollars(CentsText(charges)));

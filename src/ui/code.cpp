@@ -107,12 +107,10 @@ void CreateBackup()
         ProgressHandle::shared().close();
         return;
     }
-    // The whole-database copy into the new file belongs to the backups; until it is part of the
-    // program, the empty file is removed again so that nobody takes it for a backup.
-    QFile::remove(file);
-    a.ui().message(QStringLiteral("The backup could not be made: copying the data file into a backup is not "
-                                  "available in this version. Nothing was saved."));
-    ProgressHandle::shared().close();
+    if (a.RDB->CreateBACKUPFile(file)) {
+        a.ui().message(QStringLiteral("BACUP File Created!"));
+        ProgressHandle::shared().close();
+    }
 }
 
 }  // namespace Code

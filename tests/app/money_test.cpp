@@ -1,4 +1,7 @@
 #include "app/app.h"
+#include "app/money.h"
+
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -66,6 +69,78 @@ TEST(NumericValue, LeadingNumberOnly)
     EXPECT_DOUBLE_EQ(NumericValue(QStringLiteral("-3.7x")), -3.7);
     EXPECT_DOUBLE_EQ(NumericValue(QStringLiteral(".50")), 0.5);
     EXPECT_EQ(CentsValue(QStringLiteral("-12.345")), -1235);
+}
+
+// The one definition of an amount entering from outside.
+TEST(MoneyRead, TheAmountTable)
+{
+    struct Case {
+        const char* text;
+        Money::Sign sign;
+        qint64 cents;  // when accepted
+        const char* problem;  // empty when accepted
+    };
+    const auto any = Money::Sign::Any;
+    const auto plus = Money::Sign::NotNegative;
+    const Case cases[] = {
+        {"-500.00", any, -50000, ""},
+        {"-500.00", plus, 0, "is negative"},
+        {"-0.00", plus, 0, ""},
+        {"abc", any, 0, "is not a number"},
+        {"1e3", any, 0, "is not a number"},
+        {"12345678901234567890", any, 0, "is larger than 9,999,999.99"},
+        {"1234567890123456789012345678901234567890", any, 0, "is larger than 9,999,999.99"},
+        {"-1234567890123456789012345678901234567890", any, 0, "is larger than 9,999,999.99"},
+        {"9999999.99", any, 999999999, ""},
+        {"-9999999.99", any, -999999999, ""},
+        {"10000000.00", any, 0, "is larger than 9,999,999.99"},
+        {"0009999999.99", any, 999999999, ""},
+        {" 12.5 ", any, 1250, ""},
+        {".5", any, 50, ""},
+        {"12.", any, 1200, ""},
+        {"+2.25", any, 225, ""},
+        {"2.505", any, 0, "has more than two decimals"},
+        {"1,50", any, 0, "is not a number"},
+        {"$5", any, 0, "is not a number"},
+        {"0x10", any, 0, "is not a number"},
+        {"5 00", any, 0, "is not a number"},
+        {"-", any, 0, "is not a number"},
+        {"", any, 0, "is empty"},
+    };
+    for (const Case& c : cases) {
+        const Money::Amount a = Money::read(QString::fromUtf8(c.text), c.sign);
+        EXPECT_EQ(a.ok, *c.problem == 0) << c.text;
+        EXPECT_EQ(a.problem.toStdString(), c.problem) << c.text;
+        if (a.ok)
+            EXPECT_EQ(a.cents, c.cents) << c.text;
+    }
+    EXPECT_EQ(Money::refusal(QStringLiteral("1e3"), Money::read(QStringLiteral("1e3"))),
+              QStringLiteral("The amount \"1e3\" is not a number. An amount is written in dollars and cents, such as 25 "
+                             "or 12.50, at most 9,999,999.99."));
+}
+
+TEST(MoneyRead, CountsAndCheckedArithmetic)
+{
+    EXPECT_EQ(Money::readCount(QStringLiteral(" 42 ")).value, 42);
+    EXPECT_TRUE(Money::readCount(QString()).ok);
+    EXPECT_FALSE(Money::readCount(QString(), 10, false).ok);
+    for (const char* bad : {"-1", "2.5", "1e3", "abc", "100000", "1234567890123456789012345678901234567890"})
+        EXPECT_FALSE(Money::readCount(QString::fromUtf8(bad)).ok) << bad;
+    EXPECT_TRUE(Money::readCount(QStringLiteral("99999")).ok);
+
+    qint64 out = 7;
+    EXPECT_FALSE(Money::add(std::numeric_limits<qint64>::max(), 1, &out));
+    EXPECT_EQ(out, 7);
+    EXPECT_FALSE(Money::multiply(99999, std::numeric_limits<qint64>::max() / 1000, &out));
+    EXPECT_TRUE(Money::multiply(99999, Money::MaxCents, &out));
+    EXPECT_EQ(out, 99999 * Money::MaxCents);
+    EXPECT_EQ(Money::plain(-1205), QStringLiteral("-12.05"));
+    EXPECT_EQ(Money::plain(std::numeric_limits<qint64>::min()), QStringLiteral("-92233720368547758.08"));
+
+    // The texts of the old sums never wrap: 40 digits saturate rather than turn into another number.
+    EXPECT_EQ(CentsValue(QStringLiteral("1234567890123456789012345678901234567890")), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(CentsValue(QStringLiteral("-1234567890123456789012345678901234567890")), -std::numeric_limits<qint64>::max());
+    EXPECT_FALSE(App::AddStrs(QStringLiteral("1234567890123456789012345678901234567890"), QStringLiteral("1")).startsWith('-'));
 }
 
 TEST(EmailTest, LengthAtSignAndDot)

@@ -38,8 +38,10 @@ protected:
 TEST_F(StartupGuiTest, MainWindowShowsTheSchoolAfterStartUp)
 {
     ui().answers.push_back(QStringLiteral("Create Data File"));
+    ui().answers.push_back(QStringLiteral("Later"));
     a().Event_Open();
     ASSERT_TRUE(a().ending());
+    EXPECT_EQ(ui().questions.value(1).buttons.value(0), QStringLiteral("Station Settings"));
     ASSERT_TRUE(About::exists());
     EXPECT_TRUE(About::instance().isVisible());
     EXPECT_EQ(About::instance().Type->text(), QStringLiteral("Single-User"));
@@ -80,7 +82,8 @@ TEST_F(StartupGuiTest, WebServiceSettingsDecideTheOnlinePaymentButton)
     ASSERT_FALSE(a().ending());
     About& about = About::instance();
     EXPECT_TRUE(about.QEVBtn->isEnabled());
-    EXPECT_FALSE(about.UploadBtn->isEnabled());
+    EXPECT_TRUE(about.UploadBtn->isEnabled());
+    EXPECT_TRUE(about.LaunchRirir->isEnabled());
     EXPECT_EQ(about.Version->text(), a().Version + QStringLiteral("\nRirir portal-3"));
 }
 
@@ -91,6 +94,8 @@ TEST_F(StartupGuiTest, WithoutTheWebServiceTheOnlinePaymentButtonStaysOff)
     a().Event_Open();
     ASSERT_FALSE(a().ending());
     EXPECT_FALSE(About::instance().QEVBtn->isEnabled());
+    EXPECT_FALSE(About::instance().UploadBtn->isEnabled());
+    EXPECT_FALSE(About::instance().LaunchRirir->isEnabled());
     EXPECT_EQ(About::instance().Version->text(), a().Version);
 }
 

@@ -147,7 +147,7 @@ TEST_F(AboutTest, EachLauncherWritesItsSelectorsInOrderAroundTheWindowItOpens)
         {"ListWizardBtn", {"show Lists @?|?|?|12|1|1|1|0"}, "?|?|?|12|1|1|1|0"},
         {"HistoryBtn", {"show History @?|?|?|13|1|1|1|0"}, "?|?|?|13|1|1|1|0"},
         {"SummariesBtn", {"show SummariesWnd @?|?|?|77|1|1|1|0"}, "?|?|?|77|1|1|1|0"},
-        {"LastReportMgrBtn", {"show LastReport @?|?|?|77|1|1|1|1"}, "?|?|?|77|1|1|1|1"},
+        {"LastReportMgrBtn", {"show LastReport @?|?|?|77|1|1|1|0"}, "?|?|?|77|1|1|1|0"},
         {"PreferencesBtn", {"show PrefsWnd @?|?|?|5|1|1|1|0"}, "?|?|?|5|1|1|1|0"},
         {"BtnApplicationAlanyze", {"show ApplicationAnalyze @?|?|?|77|1|1|1|0"}, "?|?|?|77|1|1|1|0"},
     };
@@ -235,7 +235,8 @@ TEST_F(AboutTest, ButtonsWorkOnlyOnceTheirWindowsExist)
                            QStringLiteral("SnackBtn"),        QStringLiteral("SnackRptBtn"),
                            QStringLiteral("QEVBtn"),          QStringLiteral("LastReportMgrBtn"),
                            QStringLiteral("SummariesBtn"),    QStringLiteral("AccountManagerBtn"),
-                           QStringLiteral("HistoryBtn")};
+                           QStringLiteral("HistoryBtn"), QStringLiteral("PreferencesBtn"),
+                           QStringLiteral("BackupBtn")};
     for (QPushButton* b : w.launcherButtons())
         EXPECT_EQ(b->isEnabled(), held.contains(b->objectName())) << b->objectName().toStdString();
     EXPECT_TRUE(w.PictureButton1->isEnabled());
@@ -251,7 +252,7 @@ TEST_F(AboutTest, ButtonsWorkOnlyOnceTheirWindowsExist)
         if (b->isEnabled())
             enabled << b->objectName();
     EXPECT_EQ(enabled, (QStringList{QStringLiteral("BreakfastBtn"), QStringLiteral("LunchBtn"),
-                                    QStringLiteral("SnackBtn")}));
+                                    QStringLiteral("SnackBtn"), QStringLiteral("BackupBtn")}));
     app().L = 3;
     w.MenuOn();
     EXPECT_FALSE(w.LunchRptBtn->isEnabled()) << "the meal report window does not exist yet";

@@ -1,5 +1,6 @@
 // The online-payment service's request, its reply and the duplicate test, on a real data file.
 #include "main_window/qev_client.h"
+#include "main_window/qev_loading.h"
 #include "store/vrn.h"
 #include "support/app_fixture.h"
 
@@ -120,6 +121,13 @@ protected:
     }
 };
 
+// A whole payment line: transaction, account, reference, name, amount and payment date.
+static QString payment(const QString& trans, const QString& account, const QString& reference,
+                const QString& amount = QStringLiteral("5.00"), const QString& date = QStringLiteral("2026-12-01"))
+{
+    return trans + "\t" + account + "\tLunch\t" + reference + "\tx\tSmith, Ann\tx\t" + amount + "\tx\tx\t" + date + "\n";
+}
+
 TEST_F(QevDuplicates, CountsPaymentsNotYetInTheHistory)
 {
     struct Case {
@@ -128,33 +136,84 @@ TEST_F(QevDuplicates, CountsPaymentsNotYetInTheHistory)
         qint64 expected;
     };
     const Case cases[] = {
-        {"new payment for a student", QStringLiteral("10001\t1001\tx\tREF-1\n"), 1},
-        {"already imported", QStringLiteral("10001\t1001\tx\tREF-OLD\n"), 0},
-        {"reference matched exactly, not in part", QStringLiteral("10001\t1001\tx\tREF-OL\n"), 1},
-        {"family account", QStringLiteral("10001\tF12\tx\tREF-2\n"), 1},
-        {"family account in lower case", QStringLiteral("10001\tf12\tx\tREF-3\n"), 1},
-        {"account 0", QStringLiteral("10001\t0\tx\tREF-4\n"), 0},
-        {"a lone F", QStringLiteral("10001\tF\tx\tREF-5\n"), 0},
-        {"empty account", QStringLiteral("10001\t\tx\tREF-6\n"), 0},
-        {"letters only", QStringLiteral("10001\tabc\tx\tREF-7\n"), 0},
-        {"the same reference twice counts once", QStringLiteral("10001\t1001\tx\tREF-8\n10002\t1001\tx\tREF-8\n"), 1},
-        {"empty reference matches a row without a la carte text", QStringLiteral("10001\t1001\n"), 0},
+        {"new payment for a student", payment("10001", "1001", "REF-1"), 1},
+        {"already imported", payment("10001", "1001", "REF-OLD"), 0},
+        {"reference matched exactly, not in part", payment("10001", "1001", "REF-OL"), 1},
+        {"family account", payment("10001", "F12", "REF-2"), 1},
+        {"family account in lower case", payment("10001", "f12", "REF-3"), 1},
+        {"account 0", payment("10001", "0", "REF-4"), 0},
+        {"a lone F", payment("10001", "F", "REF-5"), 0},
+        {"empty account", payment("10001", "", "REF-6"), 0},
+        {"letters only", payment("10001", "abc", "REF-7"), 0},
+        {"the same reference twice counts once", payment("10001", "1001", "REF-8") + payment("10002", "1001", "REF-8"), 1},
+        {"no reference", payment("10001", "1001", ""), 0},
+        {"a line without its amount and date", QStringLiteral("10001\t1001\tx\tREF-11\n"), 0},
         {"headings around payments",
-         QStringLiteral("Payments\r\n10001\t1001\tx\tREF-9\r\n10002\tF7\tx\tREF-OLD\r\n10003\t1002\tx\tREF-10\r\nEnd\r\n"),
+         "Payments\r\n" + payment("10001", "1001", "REF-9") + payment("10002", "F7", "REF-OLD") +
+             payment("10003", "1002", "REF-10") + "End\r\n",
          2},
     };
     for (const Case& c : cases) {
         const QEV::Count got = count(c.reply);
         EXPECT_TRUE(got.ok) << c.what;
         EXPECT_EQ(got.count, c.expected) << c.what;
+        // The caption counts exactly the rows the loading lists.
+        const QEV::Loaded loaded = QEV::onlineRows(c.reply, [this](const QString& reference) {
+            return QEV::historyHolds(*a().RDB->RBData, reference);
+        });
+        EXPECT_EQ(loaded.rows.size(), c.expected) << c.what;
     }
+}
+
+// Amounts from the payment service pass the program's one money check; a line that fails it, or
+// lacks a field, is refused and named, and the sound lines are still listed.
+TEST_F(QevDuplicates, UnsoundPaymentLinesAreRefusedAndNamed)
+{
+    struct Case {
+        QString amount;
+        const char* why;  // empty: listed
+    };
+    const Case cases[] = {{"-500.00", "is negative"},
+                          {"abc", "is not a number"},
+                          {"1e3", "is not a number"},
+                          {"12345678901234567890", "is larger than 9,999,999.99"},
+                          {"1234567890123456789012345678901234567890", "is larger than 9,999,999.99"},
+                          {"10000000.00", "is larger than 9,999,999.99"},
+                          {"2.505", "has more than two decimals"},
+                          {"", "the amount is missing"},
+                          {"9999999.99", ""},
+                          {" 12.5 ", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.amount.toStdString());
+        const QString reply = payment("10001", "1001", "REF-A", c.amount) + payment("10002", "1002", "REF-B");
+        const QEV::Loaded loaded = QEV::onlineRows(reply, [this](const QString& reference) {
+            return QEV::historyHolds(*a().RDB->RBData, reference);
+        });
+        ASSERT_TRUE(loaded.ok);
+        const bool refused = QString::fromUtf8(c.why).size() > 0;
+        ASSERT_EQ(loaded.rows.size(), refused ? 1 : 2);
+        EXPECT_EQ(loaded.rows.last().value(6), QStringLiteral("REF-B"));
+        ASSERT_EQ(loaded.refused.size(), refused ? 1 : 0);
+        if (refused) {
+            EXPECT_TRUE(loaded.refused[0].startsWith(QStringLiteral("REF-A Smith, Ann: ")));
+            EXPECT_TRUE(loaded.refused[0].contains(QString::fromUtf8(c.why))) << loaded.refused[0].toStdString();
+            EXPECT_EQ(loaded.refusedDates, QStringList{QStringLiteral("2026-12-01")});
+            EXPECT_EQ(count(reply).count, 1);
+        }
+    }
+    // A missing payment date is refused too.
+    const QEV::Loaded noDate = QEV::onlineRows(payment("10001", "1001", "REF-C", "5.00", ""),
+                                               [](const QString&) { return std::optional<bool>(false); });
+    EXPECT_TRUE(noDate.rows.isEmpty());
+    ASSERT_EQ(noDate.refused.size(), 1);
+    EXPECT_TRUE(noDate.refused[0].endsWith(QStringLiteral("the payment date is missing")));
 }
 
 TEST_F(QevDuplicates, AHistoryThatCannotBeSearchedGivesNoCount)
 {
     exec(QStringLiteral("DROP TABLE History"));
     EXPECT_EQ(QEV::historyHolds(*a().RDB->RBData, QStringLiteral("REF-1")), std::nullopt);
-    const QEV::Count got = count(QStringLiteral("10001\t1001\tx\tREF-1\n"));
+    const QEV::Count got = count(payment("10001", "1001", "REF-1"));
     EXPECT_FALSE(got.ok);
     EXPECT_EQ(got.count, 0);
     EXPECT_TRUE(got.error.contains(QStringLiteral("REF-1")));

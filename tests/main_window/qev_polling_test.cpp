@@ -60,9 +60,9 @@ TEST_F(QevPollingTest, CountsNewPaymentsFromTheService)
 {
     server.setReply("TransID\tAccount\tCategory\tReference\n"
                     "10001\t1001\tLunch\tREF-1\tx\tSmith, Ann\tx\t25.00\tx\tx\t2026-12-01\n"
-                    "10002\tF12\tLunch\tREF-2\n"
-                    "10003\t1002\tLunch\tREF-OLD\n"
-                    "10004\t0\tLunch\tREF-3\n");
+                    "10002\tF12\tLunch\tREF-2\tx\tName\tx\t5.00\tx\tx\t2026-12-01\n"
+                    "10003\t1002\tLunch\tREF-OLD\tx\tName\tx\t5.00\tx\tx\t2026-12-01\n"
+                    "10004\t0\tLunch\tREF-3\tx\tName\tx\t5.00\tx\tx\t2026-12-01\n");
 
     fetch();
 
@@ -79,7 +79,7 @@ TEST_F(QevPollingTest, CountsNewPaymentsFromTheService)
 
 TEST_F(QevPollingTest, ACrlfReplyCountsLikeAnLfReply)
 {
-    server.setReply("Heading\r\n10001\t1001\tLunch\tREF-1\r\n10002\t1001\tLunch\tREF-OLD\r\n");
+    server.setReply("Heading\r\n10001\t1001\tLunch\tREF-1\tx\tName\tx\t5.00\tx\tx\t2026-12-01\r\n10002\t1001\tLunch\tREF-OLD\tx\tName\tx\t5.00\tx\tx\t2026-12-01\r\n");
     fetch();
     EXPECT_EQ(poller.QEVCount, 1);
 }
@@ -100,7 +100,7 @@ TEST_F(QevPollingTest, StartDateFollowsTheLastImport)
 
 TEST_F(QevPollingTest, PollStepFetchesOnlyForAMerchantIdAboveZero)
 {
-    server.setReply("10001\t1001\tLunch\tREF-1\n");
+    server.setReply("10001\t1001\tLunch\tREF-1\tx\tName\tx\t5.00\tx\tx\t2026-12-01\n");
     for (const QString& id : {QStringLiteral("0"), QString(), QStringLiteral("abc")}) {
         a().MerchantID = id;
         poller.QEVCount = 5;
@@ -129,7 +129,7 @@ TEST_F(QevPollingTest, NoFetchWhileTheMultiUserLockIsTaken)
     // The lock row of server mode, taken by a posting at another station.
     a().postgres = true;
     exec(QStringLiteral("UPDATE Students SET Track = -1 WHERE ID = -1"));
-    server.setReply("10001\t1001\tLunch\tREF-1\n");
+    server.setReply("10001\t1001\tLunch\tREF-1\tx\tName\tx\t5.00\tx\tx\t2026-12-01\n");
 
     poller.QEVInfoUpdate();
     EXPECT_FALSE(poller.QEVLoadButton->isActive());
@@ -202,7 +202,7 @@ TEST_F(QevPollingTest, AnErrorStatusIsReportedOnceAndGivesNoCount)
     fetch();  // still failing: no second message box
     EXPECT_EQ(ui().messages.size(), 1);
 
-    server.setReply("10001\t1001\tLunch\tREF-1\n");
+    server.setReply("10001\t1001\tLunch\tREF-1\tx\tName\tx\t5.00\tx\tx\t2026-12-01\n");
     fetch();
     EXPECT_EQ(poller.QEVCount, 1);
     EXPECT_TRUE(poller.QEVError.isEmpty());
@@ -229,7 +229,7 @@ TEST_F(QevPollingTest, AnEmptyReplyIsNoNewPayments)
 TEST_F(QevPollingTest, ACertificateFromAnotherCaIsRefused)
 {
     a().station().PaymentCAFile = testPki().otherCaFile;
-    server.setReply("10001\t1001\tLunch\tREF-1\n");
+    server.setReply("10001\t1001\tLunch\tREF-1\tx\tName\tx\t5.00\tx\tx\t2026-12-01\n");
     fetch();
     EXPECT_EQ(poller.QEVCount, 0);
     EXPECT_TRUE(server.requests().isEmpty());
@@ -261,7 +261,7 @@ TEST_F(QevPollingTest, NoPaymentHostIsReported)
 
 TEST_F(QevPollingTest, AFailingDuplicateTestGivesNoCount)
 {
-    server.setReply("10001\t1001\tLunch\tREF-1\n10002\t1002\tLunch\tREF-2\n");
+    server.setReply("10001\t1001\tLunch\tREF-1\tx\tName\tx\t5.00\tx\tx\t2026-12-01\n10002\t1002\tLunch\tREF-2\tx\tName\tx\t5.00\tx\tx\t2026-12-01\n");
     exec(QStringLiteral("DROP TABLE History"));
     fetch();
     EXPECT_EQ(poller.QEVCount, 0);
@@ -290,7 +290,7 @@ TEST_F(QevPollingTest, ASecondFetchWaitsForTheFirst)
 
 TEST_F(QevPollingTest, StartUpArmsThePollingAndTheMainWindowShowsTheCount)
 {
-    server.setReply("10001\t1001\tLunch\tREF-1\n10002\tF3\tLunch\tREF-2\n10003\t1001\tLunch\tREF-OLD\n");
+    server.setReply("10001\t1001\tLunch\tREF-1\tx\tName\tx\t5.00\tx\tx\t2026-12-01\n10002\tF3\tLunch\tREF-2\tx\tName\tx\t5.00\tx\tx\t2026-12-01\n10003\t1001\tLunch\tREF-OLD\tx\tName\tx\t5.00\tx\tx\t2026-12-01\n");
     ASSERT_TRUE(a().RDB->PerfAdd(QStringLiteral("410"), QStringLiteral("4321")));
     ASSERT_TRUE(a().RDB->PerfAdd(QStringLiteral("412"), QStringLiteral("2026-12-01 09:00:00")));
     ASSERT_TRUE(a().RDB->PerfAdd(QStringLiteral("413"), QStringLiteral("1")));

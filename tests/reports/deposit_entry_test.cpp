@@ -234,6 +234,41 @@ TEST_F(DepositEntryTest, AmountsThatAreNotNumbersAreRefused)
     EXPECT_TRUE(pending().isEmpty());
 }
 
+// The typed deposit passes the program's one money check: within 9,999,999.99, two decimals at most.
+TEST_F(DepositEntryTest, TypedAmountsAreBounded)
+{
+    struct Case {
+        QString typed;
+        QString stored;  // empty: refused with the reason
+        QString reason;
+    };
+    const Case cases[] = {{"-500.00", "-500.00", ""},
+                          {"9999999.99", "9999999.99", ""},
+                          {"abc", "", "is not a number"},
+                          {"1e3", "", "is not a number"},
+                          {"12345678901234567890", "", "is larger than 9,999,999.99"},
+                          {"1234567890123456789012345678901234567890", "", "is larger than 9,999,999.99"},
+                          {"10000000.00", "", "is larger than 9,999,999.99"},
+                          {"1.005", "", "has more than two decimals"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        exec(QStringLiteral("DELETE FROM Meal"));
+        DepositEntry e;
+        e.FillInfoNew(QStringLiteral("1001"));
+        const int before = static_cast<int>(ui().messages.size());
+        const DepositEntry::Accepted r = e.Accept(QStringLiteral("1001"), c.typed, QString());
+        if (c.stored.isEmpty()) {
+            EXPECT_EQ(r.outcome, DepositEntry::Accepted::BadAmount);
+            ASSERT_EQ(ui().messages.size(), before + 1);
+            EXPECT_TRUE(ui().lastMessage().startsWith("The amount \"" + c.typed + "\" " + c.reason + "."));
+            EXPECT_TRUE(pending().isEmpty());
+        } else {
+            EXPECT_EQ(r.outcome, DepositEntry::Accepted::Stored);
+            EXPECT_EQ(scalar(QStringLiteral("SELECT MealAmt FROM Meal")), c.stored);
+        }
+    }
+}
+
 TEST_F(DepositEntryTest, DepositsCarryTheDayTheyAreMade)
 {
     clock().set(QDateTime(QDate(2026, 12, 16), QTime(23, 59, 10)));

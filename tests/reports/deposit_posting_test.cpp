@@ -175,6 +175,11 @@ TEST_F(DepositReportFixture, HistoryRetriesSkipOrGiveUpAfterTenAttempts)
     EXPECT_EQ(balance(1001), QStringLiteral("9.5"));
     EXPECT_EQ(balance(1003), QStringLiteral("2"));
     EXPECT_EQ(scalar("SELECT count(*) FROM History"), QStringLiteral("0"));
+    // Not "successfully": the closing message counts the missing history rows and names the accounts.
+    EXPECT_EQ(ui().questions[0].message, QStringLiteral("I'm having trouble posting the history for account # 1001"));
+    EXPECT_FALSE(ui().shown(QStringLiteral("posted successfully")));
+    EXPECT_TRUE(ui().shown(QStringLiteral("The deposit report was posted, but 2 history rows could not be written, "
+                                          "for account # 1001, # 1003.")));
 }
 
 TEST_F(DepositReportFixture, TenRefusedSummariesEndTheRunRolledBack)
@@ -281,6 +286,7 @@ TEST_F(DepositReportFixture, TwoMasterPagesAndACancelledPrinterDialog)
     const PdfPages pdf = readPdf(m_printer->files[0]);
     EXPECT_EQ(pdf.pageCount, 3);
     EXPECT_EQ(pdf.lineAt(1, 222), pdf.lineAt(2, 222));
+    EXPECT_EQ(m_printer->jobNames, QStringList{QStringLiteral("Deposit Report 2026-12-16 10_30_00")});
 
     pend(QStringLiteral("1001"), QStringLiteral("1.00"));
     m_printer->printerAnswers = {false};
@@ -293,6 +299,10 @@ TEST_F(DepositReportFixture, TwoMasterPagesAndACancelledPrinterDialog)
     EXPECT_EQ(a().ReportName, QStringLiteral("DEPOSIT REPORT"));
     EXPECT_EQ(filesIn(QStringLiteral("Deposit")).size(), 2);
     EXPECT_TRUE(q.committed());
+    // The cancelled printout is said, with the file to print it from.
+    EXPECT_TRUE(ui().shown(QStringLiteral("The deposit report was posted, but it was not printed. Its last report "
+                                          "file is \"") +
+                           q.depositReportPath() + QStringLiteral("\"; it can be printed from the Last Report Manager.")));
 }
 
 // ---- Online payments ----
@@ -374,3 +384,45 @@ TEST_F(OnlineDepositTest, AHistoryRowThatCannotBeWrittenOffersNoSkipAndARollback
     EXPECT_TRUE(shell().qevLast.isEmpty());
     EXPECT_EQ(p.onlinePosted, 0);
 }
+
+namespace {
+
+// A pending list that cannot be read is said, never shown as an empty list of no deposits.
+TEST_F(DepositReportFixture, AFailedLoadOfThePendingDepositsIsSaid)
+{
+    pend(QStringLiteral("1001"), QStringLiteral("5.00"));
+    exec(QStringLiteral("ALTER TABLE Meal RENAME TO MealElsewhere"));
+    const std::pair<void (VRN::*)(RowSink&), QString> loads[] = {{&VRN::DepLoadReport, QStringLiteral("error DepLoadReport")},
+                                                                 {&VRN::DepLoadDep, QStringLiteral("error DepLoadDep")}};
+    for (const auto& [load, message] : loads) {
+        const int beeps = ui().beeps;
+        VectorRowTable rows;
+        (a().RDB.get()->*load)(rows);
+        EXPECT_EQ(rows.rowCount(), 0);
+        EXPECT_EQ(ui().lastMessage(), message);
+        EXPECT_EQ(ui().beeps, beeps + 1);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A credit that would carry a balance past what the arithmetic holds is refused, never wrapped.
+TEST_F(DepositReportFixture, ACreditThatWouldOverflowIsRefused)
+{
+    exec(QStringLiteral("UPDATE Students SET Balance = '92233720368547758.07' WHERE ID = 1003"));
+    pend(QStringLiteral("1003"), QStringLiteral("1.00"));
+    pend(QStringLiteral("1001"), QStringLiteral("2.00"));
+    const QString huge = balance(1003);
+    ui().answers = {QStringLiteral("Skip")};
+    RecordingDepositPosting p;
+    ASSERT_TRUE(run(p));
+    ASSERT_EQ(ui().questions.size(), 1);
+    EXPECT_EQ(ui().questions[0].message, QStringLiteral("The program experienced trouble posting to student account # 1003"));
+    EXPECT_EQ(p.notPosted(), QVector<int>{0});
+    EXPECT_EQ(balance(1003), huge);
+    EXPECT_EQ(balance(1001), QStringLiteral("7.5"));
+}
+
+}  // namespace

@@ -52,6 +52,8 @@ TEST_F(DepositReportWindowTest, TheLauncherOpensThePendingDepositsAndContinuePos
     w.Dtable_DoubleClick();
     EXPECT_EQ(ui().lastMessage(), QStringLiteral("Deposit Reference:\rCHK 7"));
 
+    // A meal report closing meanwhile empties the shared report kind: this report stays a real one.
+    a().Which.clear();
     w.CalendarDate1->SetDate(QStringLiteral("2026-12-02"));
     w.Continue1_Action();
 
@@ -153,4 +155,30 @@ TEST_F(OnlineLoadingTest, AFailedLoadIsReportedAsSuchAndCannotBePosted)
     w.Continue1_Action();
     EXPECT_TRUE(DepositReport::exists());
     EXPECT_TRUE(scalar("SELECT PValue FROM Prefs WHERE PNumber = '412'").isEmpty());
+}
+
+// Lines of the payment service whose amount is no money amount are listed to the operator and kept
+// out of the run; the next import still takes them in.
+TEST_F(OnlineLoadingTest, UnsoundPaymentLinesAreNamedAndNotPosted)
+{
+    server.setReply("10001\t1001\tLunch\tREF-1\tx\tSmith, Ann\tx\t1e3\tx\tx\t2026-12-01\n"
+                    "10002\tF57\tLunch\tREF-2\tx\tJones, Pat\tx\t-500.00\tx\tx\t2026-12-02\n"
+                    "10003\t1001\tLunch\tREF-3\tx\tSmith, Ann\tx\t12.00\tx\tx\t2026-12-03\n");
+
+    DepositReport& w = load();
+
+    ASSERT_EQ(w.rows().size(), 1);
+    EXPECT_EQ(w.rows()[0].value(6), QStringLiteral("REF-3"));
+    ASSERT_EQ(ui().messages.size(), 1);
+    EXPECT_TRUE(ui().messages[0].startsWith(QStringLiteral("These online payments were not listed and will not be posted")));
+    EXPECT_TRUE(ui().messages[0].contains(QStringLiteral("REF-1 Smith, Ann: the amount \"1e3\" is not a number")));
+    EXPECT_TRUE(ui().messages[0].contains(QStringLiteral("REF-2 Jones, Pat: the amount \"-500.00\" is negative")));
+
+    w.Continue1_Action();
+
+    EXPECT_TRUE(closed());
+    EXPECT_EQ(balance(1001), QStringLiteral("17.5"));
+    EXPECT_EQ(familyBalance(57), QStringLiteral("40"));
+    EXPECT_EQ(scalar("SELECT count(*) FROM History WHERE AlaCarte IN ('REF-1', 'REF-2')"), QStringLiteral("0"));
+    EXPECT_EQ(scalar("SELECT PValue FROM Prefs WHERE PNumber = '412'"), QStringLiteral("2026-12-01 00:00:00"));
 }

@@ -1,6 +1,8 @@
 #include "meal_report_fixture.h"
 
 #include "platform/db/sqlite_connection.h"
+#include "platform/text_lines.h"
+#include "reports/meal_report_files.h"
 #include "ui/progress.h"
 
 #include <csignal>
@@ -48,7 +50,10 @@ TEST_F(MealPostingKill, KilledPartWayTheDataFileHoldsNoneOfThePosting)
         a().RDB->RBData = std::move(own);
         ProgressHandle::setDisplayFactory(
             [](ProgressHandle&) -> std::unique_ptr<ProgressHandle::Display> { return std::make_unique<KillAtEntry>(1500); });
-        RecordingPosting p;
+        // The real last report file, written before the closing message waits for anyone.
+        struct FilingPosting : RecordingPosting {
+            QString SaveMeal(qint64 n) override { return MealReportFiles::SaveMeal(*this, n); }
+        } p;
         load(p);
         p.ContinueMealReport_Action();
         ::_exit(4);  // the posting ended without reaching the entry: the test fails below
@@ -110,7 +115,10 @@ TEST_F(MealPostingKill, KilledRightAfterTheCommitTheLockIsFree)
             ::_exit(3);
         a().RDB->RBData = std::move(own);
         a().setUi(std::make_unique<KillAfterCommitUi>());
-        RecordingPosting p;
+        // The real last report file, written before the closing message waits for anyone.
+        struct FilingPosting : RecordingPosting {
+            QString SaveMeal(qint64 n) override { return MealReportFiles::SaveMeal(*this, n); }
+        } p;
         load(p);
         p.ContinueMealReport_Action();
         ::_exit(4);
@@ -125,6 +133,10 @@ TEST_F(MealPostingKill, KilledRightAfterTheCommitTheLockIsFree)
     EXPECT_EQ(scalar("SELECT count(*) FROM History"), "10");
     EXPECT_EQ(scalar("SELECT count(*) FROM Meal"), "0");
     EXPECT_EQ(scalar("SELECT Track FROM Students WHERE ID = -1"), "0");
+    // The posted report left its file for a printout later.
+    const QStringList reports = QDir(a().ExternalsLocation + "Lunch").entryList(QDir::Files);
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(TextLines::read(a().ExternalsLocation + "Lunch/" + reports[0])->value(3), "Lunch Report");
 }
 
 }  // namespace

@@ -193,11 +193,31 @@ TEST_F(MealPostingRun, HistoryQuestionTryAgainAndSkip)
         ui().answers.push_back("Try Again");
     ASSERT_TRUE(p.ContinueMealReport_Action());
     EXPECT_EQ(ui().questions.size(), 10);
-    EXPECT_EQ(ui().questions[0].message, "I'm having trouble posting the history for account # ");
+    EXPECT_EQ(ui().questions[0].message, "I'm having trouble posting the history for account # 101");
     EXPECT_EQ(ui().questions[0].buttons, QStringList({"Try Again", "Skip", "Exit Post Process"}));
     EXPECT_EQ(history("HistoryID, TransNumber"), "102|2");
     EXPECT_EQ(students(101, "Balance"), "7.5");
-    EXPECT_TRUE(ui().shown("posted successfully"));
+    // The account was charged without its history row: the closing message says so.
+    EXPECT_FALSE(ui().shown("posted successfully"));
+    EXPECT_TRUE(ui().shown("The Meal Report was posted, but 1 history row could not be written, for account # 101."));
+}
+
+// Posted entries that cannot be removed from the pending list stop the run, and it is said.
+TEST_F(MealPostingRun, PendingRowsThatCannotBeDeletedAreReported)
+{
+    addStudent(101, "Doe", "Jo", {{"Balance", "10.00"}, {"Status", "P1"}});
+    sale("101", "1");
+    failOn("DELETE", "Meal");
+    const QString before = state();
+    RecordingPosting p;
+    load(p);
+    ASSERT_TRUE(p.ContinueMealReport_Action());
+    EXPECT_EQ(state(), before);
+    EXPECT_FALSE(locked());
+    EXPECT_TRUE(ui().shown("The posted entries could not be removed from the pending list, so nothing was posted."));
+    EXPECT_TRUE(ui().shown("The database said: ") && ui().shown("refused"));
+    EXPECT_FALSE(ui().shown("posted successfully"));
+    EXPECT_EQ(p.prints, 0);
 }
 
 TEST_F(MealPostingRun, MissingAccountIsListedButNotChargedAndAsksContinueOrAbort)
@@ -271,6 +291,39 @@ TEST_F(MealPostingRun, FailedListBackupPostsNothingAndReleasesTheLock)
     EXPECT_FALSE(ui().shown("posted successfully"));
 }
 
+// Every hand-entered count passes the one count check before anything is locked or written.
+TEST_F(MealPostingRun, TypedCountsOutsideTheBoundAreRefused)
+{
+    addStudent(101, "Doe", "Jo", {{"Balance", "10.00"}, {"Status", "P1"}});
+    sale("101", "1");
+    const QString before = state();
+    const QString bad[] = {"-500.00", "abc", "1e3", "12345678901234567890",
+                           "1234567890123456789012345678901234567890", "2.5", "100000"};
+    for (const QString& text : bad) {
+        for (int field = 0; field < 3; ++field) {
+            SCOPED_TRACE(text.toStdString() + " in field " + std::to_string(field));
+            RecordingPosting p;
+            load(p);
+            (field == 0 ? p.GC : field == 1 ? p.FW : p.aQty[25]) = text;
+            ui().messages.clear();
+            EXPECT_FALSE(p.ContinueMealReport_Action());
+            ASSERT_EQ(ui().messages.size(), 1);
+            EXPECT_TRUE(ui().messages[0].startsWith("The count \"" + text + "\" of " +
+                                                    (field == 0 ? "Guest Child" : field == 1 ? "Free Workers" : "a la carte row Z")))
+                << ui().messages[0].toStdString();
+            EXPECT_EQ(p.hides, 0);
+            EXPECT_FALSE(locked());
+            EXPECT_EQ(state(), before);
+        }
+    }
+    RecordingPosting p;
+    load(p);
+    p.GC = " 99999 ";
+    p.AutoDeposit = false;
+    EXPECT_TRUE(p.ContinueMealReport_Action());
+    EXPECT_EQ(p.GCQty, "99999");
+}
+
 TEST_F(MealPostingRun, RefusalsBeforeTheRunChangeNothing)
 {
     addStudent(101, "Doe", "Jo", {{"Balance", "10.00"}, {"Status", "P1"}});
@@ -337,13 +390,13 @@ TEST_F(MealPostingRun, BulkRowsBecomeDepositsAndJoinTheTotals)
     p.FW = "3";
     p.aQty[0] = "2";
     p.setBulkRowAmount(0);
-    p.aQty[1] = "2.9";
+    p.aQty[1] = "2";
     p.SumBulk();
     EXPECT_EQ(p.MilkAmount, "4.2");
     EXPECT_EQ(p.GuestChildAmount, "3");
     EXPECT_EQ(p.GuestAdultAmount, "4");
     EXPECT_EQ(p.AlaCarteAmount, "1.5");
-    EXPECT_EQ(p.AlaBulkQty, "4.9");
+    EXPECT_EQ(p.AlaBulkQty, "4");
     EXPECT_EQ(p.BulkAmt, "12.70");
     EXPECT_EQ(a().Status, "P1");
     ASSERT_TRUE(p.ContinueMealReport_Action());
@@ -477,8 +530,12 @@ TEST_F(MealPostingRun, TalliesOfTracksItemsAndRepeats)
     EXPECT_EQ(p.AlaCount[0], 1);
     EXPECT_TRUE(ui().messages.isEmpty());
     p.AlaAdd("");
+    // A count past the items the text holds is said once, never once per missing item.
     p.AlaAdd("3:::C:*:Cake:*:1:::");
     EXPECT_EQ(p.AlaCount[2], 1);
+    EXPECT_EQ(ui().messages.size(), 1);
+    p.AlaAdd("5000:::C:*:Cake:*:1:::");
+    EXPECT_EQ(p.AlaCount[2], 2);
     EXPECT_EQ(ui().messages.size(), 2);
     p.AlaAdd("2:::[:*:x:*:1:::\\:*:y:*:1:::");
     EXPECT_EQ(p.AlaCount[26], 1);
@@ -547,7 +604,10 @@ namespace {
 TEST_F(MealPostingRun, AFailingPrintoutNeverUndoesACommittedPosting)
 {
     struct FailingPrint : RecordingPosting {
-        void doMealReport(qint64) override { throw std::runtime_error("printer gone"); }
+        bool doMealReport(qint64) override { throw std::runtime_error("printer gone"); }
+    };
+    struct CancelledPrint : RecordingPosting {
+        bool doMealReport(qint64) override { return false; }
     };
     addStudent(101, "Doe", "Jo", {{"Balance", "10.00"}, {"Status", "P1"}});
     sale("101", "1");
@@ -555,12 +615,23 @@ TEST_F(MealPostingRun, AFailingPrintoutNeverUndoesACommittedPosting)
     load(p);
     ASSERT_TRUE(p.ContinueMealReport_Action());
     EXPECT_TRUE(ui().shown("The Meal Report was posted successfully."));
-    EXPECT_TRUE(ui().shown("its report could not be finished"));
+    // Posted but not printed is said, with the last report file to print it from.
+    EXPECT_TRUE(ui().shown("The Meal Report was posted, but it was not printed. Its last report file is "
+                           "\"/reports/last.txt\"; it can be printed from the Last Report Manager."));
     EXPECT_EQ(students(101, "Balance"), "7.5");
     EXPECT_EQ(scalar("SELECT count(*) FROM Meal"), "0");
     EXPECT_EQ(p.saves, 1);
     EXPECT_FALSE(locked());
     EXPECT_EQ(p.closes, 1);
+
+    // A printout the operator cancelled is said the same way.
+    ui().messages.clear();
+    sale("101", "1");
+    CancelledPrint q;
+    load(q);
+    ASSERT_TRUE(q.ContinueMealReport_Action());
+    EXPECT_EQ(students(101, "Balance"), "5");
+    EXPECT_TRUE(ui().shown("The Meal Report was posted, but it was not printed."));
 }
 
 }  // namespace

@@ -17,12 +17,17 @@ public:
         ++backups;
         return !backupFails;
     }
-    void SaveMeal(qint64) override
+    QString SaveMeal(qint64) override
     {
         ++saves;
         trayAmtAtSave = TrayAmt;
+        return QStringLiteral("/reports/last.txt");
     }
-    void doMealReport(qint64) override { ++prints; }
+    bool doMealReport(qint64) override
+    {
+        ++prints;
+        return true;
+    }
     void hideContinue() override { ++hides; }
     void closeWindow() override { ++closes; }
 };

@@ -28,6 +28,7 @@ protected:
         s.DateLongDate = "Tuesday, December 15, 2026";
         s.DateLongTime = "10:30:00 AM";
         fill(p);
+        p.which = s.Which;
         p.DateLong = s.DateLongDate;
         p.DateTime = s.DateLongTime;
         p.FW = "2";
@@ -71,11 +72,15 @@ TEST_F(MealReportPrinting, RealRunSummaryBlocksThenTheEntryList)
     EXPECT_FALSE(pages.find("Doe,", 2).isEmpty());
     EXPECT_FALSE(pages.find("Tuesday,", 2).isEmpty());
     EXPECT_FALSE(a().LastReportFlag);
+    // Printed to a file, the report is named by its kind, date and time.
+    EXPECT_EQ(printer->jobNames, QStringList{"Lunch Report 2026-12-16 10_30_00"});
 }
 
 TEST_F(MealReportPrinting, TrialBannerFootLinesTwoSummaryPagesAndTracks)
 {
-    a().Which = "tRiAl Lunch";
+    // The report's own kind is printed, whatever the shared selector holds meanwhile.
+    p.which = "tRiAl Lunch";
+    a().Which = "Deposit";
     a().Master2Pages = true;
     a().trackYesNo = true;
     const PdfPages pages = readPdf(print(true));
@@ -91,6 +96,7 @@ TEST_F(MealReportPrinting, TrialBannerFootLinesTwoSummaryPagesAndTracks)
     EXPECT_FALSE(pages.find("Doe,", 3).isEmpty());
     // The first page of the entry list is headed with track 1.
     EXPECT_FALSE(pages.find("North", 3).isEmpty());
+    EXPECT_EQ(a().Which, "Deposit");
 }
 
 TEST_F(MealReportPrinting, ACancelledDialogPrintsNothing)

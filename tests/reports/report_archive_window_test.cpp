@@ -202,6 +202,103 @@ TEST_F(ReportArchives, BackupManagerListsAndLoadsABackupIntoANewMealReportWindow
     EXPECT_TRUE(ReportBackupManager::exists());
 }
 
+// The online-payment button sets the shared selectors for the deposit report while a lunch report
+// is open: the report posts, backs up, files and prints as the lunch report it was opened as.
+TEST_F(ReportArchives, AnOpenReportKeepsTheSelectorsItWasOpenedWith)
+{
+    auto pdf = std::make_unique<platform::PdfPrinter>(programFolder());
+    platform::PdfPrinter* printer = pdf.get();
+    a().setPrinter(std::move(pdf));
+    addStudent(101, "Doe", "Jo", {{"Balance", "10.00"}, {"Status", "P1"}});
+    sale("101", "1");
+    a().Which = "Lunch Report";
+    a().loadingBackup = false;
+    MealReport& w = MealReport::instance();
+    a().Which = "Deposit";
+    a().QEVdeposit = true;
+    a().WhichLastReport = 2;
+    a().loadingBackup = true;
+    w.AutoDeposit->setChecked(false);
+    w.ContinueMealReport->click();
+    flush();
+
+    const QStringList backups = QDir(ext("RptBackup")).entryList(QDir::Files);
+    ASSERT_EQ(backups, QStringList({"Lunch-2026-12-16 10_30_00.txt"}));
+    EXPECT_EQ(TextLines::read(ext("RptBackup") + backups[0])->value(1), "Meal\t101\tName 101\t1\tL\t2026/12/16\t1\t");
+    EXPECT_TRUE(QDir(ext("Breakfast")).entryList(QDir::Files).isEmpty());
+    const QStringList reports = QDir(ext("Lunch")).entryList(QDir::Files);
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(TextLines::read(ext("Lunch") + reports[0])->value(3), "Lunch Report");
+    EXPECT_EQ(scalar("SELECT group_concat(Type) FROM Summaries"), "L");
+    // Posted as a list of pending entries, not as a reloaded backup: the entry left the pending list.
+    EXPECT_EQ(scalar("SELECT count(*) FROM Meal"), "0");
+    EXPECT_EQ(students(101, "Balance"), "7.5");
+    ASSERT_EQ(printer->files.size(), 1);
+    EXPECT_EQ(readPdf(printer->files[0]).lineAt(1, 25, 18), "LUNCH REPORT");
+}
+
+// A list backup is checked line by line before anything is loaded; a bad line refuses the file.
+TEST_F(ReportArchives, ABackupFileWithABadLineIsRefusedWhole)
+{
+    const QByteArray good = "Meal\t101\tDoe\t1\tL\t2026/12/16\t1\t\n";
+    struct Case {
+        QByteArray line;
+        const char* says;
+    } cases[] = {
+        {"-500.00\t101\tDoe\t3\tL\td\t2\t1:::A:*:Cookie:*:0.75\n", "the amount \"-500.00\" is negative"},
+        {"abc\t101\tDoe\t3\tL\td\t2\t\n", "the amount \"abc\" is not a number"},
+        {"1e3\t101\tDoe\t3\tL\td\t2\t\n", "the amount \"1e3\" is not a number"},
+        {"12345678901234567890\t101\tDoe\t3\tL\td\t2\t\n", "is larger than 9,999,999.99"},
+        {"1234567890123456789012345678901234567890\t101\tDoe\t3\tL\td\t2\t\n", "is larger than 9,999,999.99"},
+        {"10000000.00\t101\tDoe\t3\tL\td\t2\t\n", "is larger than 9,999,999.99"},
+        {"2.00\t101\tDoe\t3\tL\td\t2\t5000:::A:*:Cookie:*:2.00\n", "the item count \"5000\" is larger than 1"},
+        {"Meal\t101\tDoe\t7\tL\td\t2\t\n", "the entry kind \"7\""},
+        {"5.00\t101\tDoe\t1\tL\td\t2\t\n", "the amount \"5.00\" of a meal entry is not \"Meal\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        const QString name = "Lunch-2026-12-16 10_00_00.txt";
+        writeFile(ext("RptBackup") + name, header + good + c.line + good);
+        ui().answers = {"Load Backup File to Report Window"};
+        ReportBackupManager::instance().LoadClickedBackup(name);
+        ASSERT_TRUE(MealReport::exists());
+        MealReport& w = MealReport::instance();
+        EXPECT_EQ(w.cTable->ListCount(), 0);
+        EXPECT_TRUE(w.ContinueMealReport->isHidden());
+        EXPECT_TRUE(ui().lastMessage().startsWith("The backup file \"" + ext("RptBackup") + name +
+                                                  "\" cannot be loaded: on line 3, "))
+            << ui().lastMessage().toStdString();
+        EXPECT_TRUE(ui().lastMessage().contains(c.says)) << ui().lastMessage().toStdString();
+        w.close();
+        flush();
+    }
+    // The largest amount and a full item list are taken.
+    writeFile(ext("RptBackup") + "Lunch-2026-12-16 10_00_00.txt",
+              header + good + "9999999.99\t101\tDoe\t3\tL\td\t2\t2:::A:*:Cookie:*:0.75:::B:*:Chips:*:1.25:::\n");
+    ui().answers = {"Load Backup File to Report Window"};
+    ReportBackupManager::instance().LoadClickedBackup("Lunch-2026-12-16 10_00_00.txt");
+    ASSERT_TRUE(MealReport::exists());
+    EXPECT_EQ(MealReport::instance().cTable->ListCount(), 2);
+    EXPECT_FALSE(MealReport::instance().ContinueMealReport->isHidden());
+}
+
+// The rebuild reads a backup file too: a bad line adds nothing.
+TEST_F(ReportArchives, RebuildFromAFileWithABadLineChangesNothing)
+{
+    const QString file = documentsFolder() + "/rebuild.txt";
+    writeFile(file, header + "Meal\t101\tDoe\t\tL\t2026/12/15 11:00\t5\t\n"
+                             "-500.00\t102\tRoe\t\tL\t2026/12/15 11:05\t6\t\n");
+    a().Which = "Lunch Report";
+    MealReport& w = MealReport::instance();
+    ui().answers = {"Rebuild Meal Report"};
+    ui().fileAnswers = {file};
+    w.btnRebuildMeal_Action();
+    EXPECT_EQ(w.cTable->ListCount(), 0);
+    EXPECT_FALSE(w.rebuilt());
+    EXPECT_TRUE(ui().lastMessage().contains("cannot be loaded: on line 3, the entry kind \"\""))
+        << ui().lastMessage().toStdString();
+}
+
 TEST_F(ReportArchives, ABackupIsNotLoadedIntoAMealReportWindowThatIsOpen)
 {
     addStudent(101, "Doe", "Jo", {{"Balance", "10.00"}, {"Status", "P1"}});
@@ -237,7 +334,7 @@ TEST_F(ReportArchives, LastReportManagerListsByKindAndReprintsTheDoubleClickedFi
     EXPECT_EQ(r.ReportPath, ext("Snack"));
     ASSERT_EQ(r.ReportsList->ListCount(), 1);
     r.ReportsList->SetListIndex(0);
-    a().LastReportFlag = false;
+    a().LastReportFlag = true;
     r.ReportsList_DoubleClick();
     // Read back (the printer dialog is cancelled here); the saved report's date does not stay for
     // the next report.

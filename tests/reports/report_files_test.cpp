@@ -204,7 +204,7 @@ TEST_F(ListBackupFile, ReloadCases)
         {"empty file", "", {}},
         {"no header: the first entry is lost", "Meal\t1\tA\t1\tL\td1\t1\t\nMilk\t2\tB\t2\tL\td2\t2\t\n",
          {{"2", "B", "Milk", "d2", "2", "2", "", "L", ""}}},
-        {"short line, CR line ends", "h\rMeal\t3\tC\r", {{"3", "C", "Meal", "", "", "", "", "", ""}}},
+        {"CR line ends, a blank line", "h\rMeal\t3\tC\t1\tL\td\t3\t\r\r", {{"3", "C", "Meal", "d", "1", "3", "", "L", ""}}},
         {"Mac Roman name, CR LF", "h\r\nMeal\t4\tM\x9Aller\t1\tL\td\t4\t\r\n",
          {{"4", "M\u00F6ller", "Meal", "d", "1", "4", "", "L", ""}}},
     };
@@ -215,6 +215,11 @@ TEST_F(ListBackupFile, ReloadCases)
         EXPECT_EQ(back.rows, c.rows) << c.what;
     }
     EXPECT_TRUE(readListBackup(documentsFolder() + "/none.txt").failed);
+    // A line without its kind is no entry that could be posted: the file is refused.
+    writeFile(f, "h\rMeal\t3\tC\r");
+    const BackupRows shortLine = readListBackup(f);
+    EXPECT_TRUE(shortLine.rows.isEmpty());
+    EXPECT_TRUE(shortLine.refused.contains("on line 2, the entry kind \"\"")) << shortLine.refused.toStdString();
 }
 
 TEST(TextLinesDecode, Utf8WithMacRomanForStrayBytes)

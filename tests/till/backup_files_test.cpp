@@ -31,6 +31,9 @@ TEST_F(TillBackupFiles, RunningAndClosingFilesOnTwoStations)
         clock().set(QDateTime(QDate(2026, 12, 16), QTime(11, 30, 0)));
         open();
         EXPECT_EQ(filesIn("StuffBackup"), QStringList{"LTrial-2026-12-16 07_58_10.txt"});
+        // The online-payment button sets the shared selectors meanwhile: the till keeps its own.
+        a().Which = "Deposit";
+        a().Transaction = "Breakfast";
         a().AlaAmt[0] = "1.25";
         a().AlaItem[0] = "Pie";
         enter("12");

@@ -145,15 +145,14 @@ TEST_F(CreateBackupTest, CancelledDialogReportsAndClosesProgress)
     EXPECT_TRUE(QDir(documentsFolder()).entryList(QDir::Files).isEmpty());
 }
 
-TEST_F(CreateBackupTest, WithoutTheCopierNoBackupIsClaimedOrLeftBehind)
+TEST_F(CreateBackupTest, AMadeBackupIsReportedWithTheProgressClosed)
 {
     openNewDataFile();
     const QString file = QDir(documentsFolder()).filePath(QStringLiteral("Backup-2026-12-16.sqlite"));
     ui().fileAnswers.push_back(file);
     Code::CreateBackup();
-    EXPECT_FALSE(ui().shown(QStringLiteral("BACUP File Created!")));
-    EXPECT_TRUE(ui().lastMessage().startsWith(QStringLiteral("The backup could not be made")));
-    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(ui().lastMessage(), QStringLiteral("BACUP File Created!"));
+    EXPECT_TRUE(QFile::exists(file));
     EXPECT_FALSE(ProgressHandle::shared().isOpen());
 }
 

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "mail/outgoing_email.h"
+
+#include <QString>
+#include <QStringList>
+
+struct PrefsRecord;
+
+// What the settings window does with values, apart from its widgets.
+namespace PrefsRules {
+
+// Capacity of the stored lists: teachers are settings 500 to 699, grades 700 to 749.
+constexpr int MaxTeachers = 200;
+constexpr int MaxGrades = 50;
+
+// The value the settings window shows for a settings number, from the settings held in App
+// (flags as "1" or "0").
+QString shown(int setting);
+// Puts a control's value into the record the settings save writes.
+void store(PrefsRecord& record, int setting, const QString& value);
+
+// A meal price as it is shown once its field is left: the number at the start of the text with
+// two decimals and at least one digit before the point ("##0.00"): "2.5" -> "2.50", "" -> "0.00".
+QString rateText(const QString& text);
+// An a la carte price: the same with no digit before the point below one ("##.00"): "" -> ".00".
+QString priceText(const QString& text);
+
+// The history-days rule, on the field's text before a key takes effect: a number above 30 or
+// below 0 empties the field. Returns the text the field keeps.
+QString ririrGuard(const QString& text);
+
+// The last online deposit: empty, or a date yyyy-mm-dd with an optional time hh:mm or hh:mm:ss.
+bool isDepositDate(const QString& text);
+
+// The fixed grade lists of "Short Names" and "Long Names".
+const QStringList& shortGrades();
+const QStringList& longGrades();
+
+// The status-code fields in the order that Return moves through, back to the first.
+const QStringList& codeRing();
+
+// The test message of the "Email Info" tab, from the fields as they stand.
+OutgoingEmail testEmail(const QString& returnAddress, const QString& testAddress, const QString& userName,
+                        const QString& server, const QString& password);
+// The outcome of a test: 0 sent, anything else libcurl's error code.
+QString testOutcome(int result);
+// The advice shown by "Gmail Issues".
+QString gmailAdvice();
+
+}  // namespace PrefsRules

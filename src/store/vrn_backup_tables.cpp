@@ -1,0 +1,318 @@
+// Table text backups: one table to a tab-separated text file with a header line, and back.
+#include "store/vrn.h"
+
+#include "app/app.h"
+#include "app/support_contact.h"
+#include "platform/text_lines.h"
+#include "store/schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+QString supportSentence()
+{
+    return QStringLiteral(" Contact norvex for help. ") + QLatin1String(SupportContact::Phone) + QLatin1Char('.');
+}
+
+// Numbers, not texts: an empty field goes in as NULL there, which both back ends accept.
+bool numericType(const QString& declared)
+{
+    const QString t = declared.toUpper();
+    return t.contains(QLatin1String("INT")) || t.contains(QLatin1String("FLOA")) || t.contains(QLatin1String("REAL")) ||
+           t.contains(QLatin1String("DOUB")) || t.contains(QLatin1String("NUM"));
+}
+
+bool needsEncoding(const QString& value)
+{
+    return value.contains(QLatin1Char('\t')) || value.contains(QLatin1Char('\r')) ||
+           value.contains(QLatin1Char('\n')) || value.startsWith(VRN::TextValueMarker());
+}
+
+}  // namespace
+
+const QString& VRN::TextValueMarker()
+{
+    static const QString marker = QStringLiteral("~ESC~");
+    return marker;
+}
+
+QString VRN::encodeTextValue(const QString& value)
+{
+    if (!needsEncoding(value))
+        return value;
+    QString out = TextValueMarker();
+    out.reserve(value.size() + 8);
+    for (const QChar c : value) {
+        switch (c.unicode()) {
+        case '\\': out += QStringLiteral("\\\\"); break;
+        case '\t': out += QStringLiteral("\\t"); break;
+        case '\r': out += QStringLiteral("\\r"); break;
+        case '\n': out += QStringLiteral("\\n"); break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+QString VRN::decodeTextValue(const QString& field)
+{
+    if (!field.startsWith(TextValueMarker()))
+        return field;
+    QString out;
+    const qsizetype start = TextValueMarker().size();
+    for (qsizetype i = start; i < field.size(); ++i) {
+        const QChar c = field.at(i);
+        if (c != QLatin1Char('\\') || i + 1 >= field.size()) {
+            out += c;
+            continue;
+        }
+        const QChar n = field.at(++i);
+        if (n == QLatin1Char('t'))
+            out += QLatin1Char('\t');
+        else if (n == QLatin1Char('r'))
+            out += QLatin1Char('\r');
+        else if (n == QLatin1Char('n'))
+            out += QLatin1Char('\n');
+        else
+            out += n;
+    }
+    return out;
+}
+
+QString VRN::tableBackupName(const QString& table, const QDate& day)
+{
+    return table + QLatin1Char('_') + QString::number(day.month()) + QLatin1Char('-') + QString::number(day.day()) +
+           QLatin1Char('-') + QString::number(day.year()) + QStringLiteral(".txt");
+}
+
+bool VRN::BackupTablesToText(const QString& table, const QString& folder, TableTextView* view)
+{
+    App& a = app();
+    auto working = [&](const QString& text) {
+        if (view)
+            view->setWorkingOn(text);
+    };
+    auto wheel = [&](bool on) {
+        if (view)
+            view->setWheel(on);
+    };
+    if (view)
+        view->showWorkingOn();
+    wheel(true);
+    working(QStringLiteral("Backing Up...") + table + QStringLiteral(" Table"));
+    if (!isOpen()) {
+        wheel(false);
+        return false;
+    }
+
+    auto columns = RBData->columnList(table);
+    if (!columns || columns->rowCount() == 0) {
+        a.ui().message(QStringLiteral("There was an error getting TABLE name. Nothing was backed up.") + supportSentence());
+        wheel(false);
+        return false;
+    }
+    auto counted = RBData->select(QStringLiteral("SELECT count(*) FROM ") + table);
+    if (!counted || counted->rowCount() == 0) {
+        a.ui().message(QStringLiteral("There was an error getting count. Nothing was backed up.") + supportSentence());
+        wheel(false);
+        return false;
+    }
+    if (counted->at(0, 0).toLongLong() < 1) {
+        a.ui().message(QStringLiteral("Nothing to Backup in ") + table + QLatin1Char('.'));
+        wheel(false);
+        return true;
+    }
+    // The names as the data file spells them, whichever back end holds the table, so that a
+    // backup made on the server restores into a data file and back.
+    const Schema::Table* known = Schema::find(table);
+    QStringList names;
+    QStringList quoted;  // the names as this back end has them, for the select
+    for (columns->moveFirst(); !columns->eof(); columns->moveNext()) {
+        QString name = columns->text(0);
+        quoted << QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+        if (known) {
+            for (const Schema::Column& c : known->columns)
+                if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+                    name = c.name;
+        }
+        names << name;
+    }
+    // Named columns in the table's order: the same on both back ends.
+    auto rows = RBData->select(QStringLiteral("SELECT ") + quoted.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+                               table);
+    if (!rows) {
+        a.ui().message(QStringLiteral("There was an error getting records name. Nothing was backed up.") +
+                       supportSentence());
+        wheel(false);
+        return false;
+    }
+    if (rows->rowCount() == 0) {
+        wheel(false);
+        return false;
+    }
+
+    // Written under a working name and put in place only when complete: a failed backup never
+    // leaves a file that looks whole, nor costs the one of the same name made earlier.
+    QSaveFile file(QDir(folder).filePath(tableBackupName(table, a.clock().today())));
+    if (!file.open(QIODevice::WriteOnly)) {
+        a.ui().message(QStringLiteral("Something went wrong during backup. Nothing was backed up.") + supportSentence() +
+                       QLatin1Char('\r') + file.errorString());
+        wheel(false);
+        return false;
+    }
+    const bool message = table.compare(QLatin1String("Message"), Qt::CaseInsensitive) == 0;
+    file.write(names.join(QLatin1Char('\t')).toUtf8() + '\n');
+    qint64 written = 0;
+    for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
+        QStringList values;
+        for (int c = 0; c < names.size(); ++c) {
+            const QString v = rows->text(c);
+            // The message text keeps its CR line breaks as lines of the file, as it always has;
+            // only what that form cannot carry is encoded.
+            if (message && !v.contains(QLatin1Char('\t')) && !v.contains(QLatin1Char('\n')) &&
+                !v.startsWith(TextValueMarker()))
+                values << QString(v).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+            else
+                values << encodeTextValue(v);
+        }
+        file.write(values.join(QLatin1Char('\t')).toUtf8() + '\n');
+        ++written;
+    }
+    if (!file.commit()) {
+        a.ui().message(QStringLiteral("Something went wrong during backup. Nothing was backed up.") + supportSentence() +
+                       QLatin1Char('\r') + file.errorString());
+        wheel(false);
+        return false;
+    }
+    working(QStringLiteral("Total Records Backed up = ") + QString::number(written));
+    wheel(false);
+    return true;
+}
+
+bool VRN::RestoreTablesFromText(const QString& table, const QString& file, bool clearFirst, TableTextView* view)
+{
+    App& a = app();
+    auto working = [&](const QString& text) {
+        if (view)
+            view->setWorkingOn(text);
+    };
+    auto wheel = [&](bool on) {
+        if (view)
+            view->setWheel(on);
+    };
+    if (view)
+        view->showWorkingOn();
+    wheel(true);
+    working(QStringLiteral("Restoring Table: ") + table);
+    if (!isOpen()) {
+        wheel(false);
+        return false;
+    }
+    const std::optional<QStringList> read = TextLines::read(file);
+    if (!read) {
+        wheel(false);
+        return false;
+    }
+    const QStringList& lines = *read;
+    const bool message = table.compare(QLatin1String("Message"), Qt::CaseInsensitive) == 0;
+    const QStringList header = lines.isEmpty() ? QStringList() : lines.first().split(QLatin1Char('\t'));
+
+    // The header must name columns of this table: a file of another table is refused before
+    // anything is deleted.
+    QHash<QString, QString> declared;  // column name (lower case) -> declared type
+    auto columns = RBData->columnList(table);
+    if (!columns || columns->rowCount() == 0) {
+        CheckDatabaseError(QStringLiteral("Restoring records."));
+        wheel(false);
+        return false;
+    }
+    for (columns->moveFirst(); !columns->eof(); columns->moveNext())
+        declared.insert(columns->text(0).toLower(), columns->text(1));
+    if (!message) {
+        QStringList unknown;
+        for (const QString& name : header)
+            if (!declared.contains(name.toLower()))
+                unknown << name;
+        if (header.isEmpty() || !unknown.isEmpty()) {
+            a.ui().message(QStringLiteral("The file does not hold the table ") + table +
+                           QStringLiteral(": its first line names columns that the table does not have (") +
+                           unknown.join(QStringLiteral(", ")) + QStringLiteral("). Nothing was restored."));
+            wheel(false);
+            return false;
+        }
+    }
+
+    auto undo = [&]() {
+        RBData->rollback();
+        wheel(false);
+        return false;
+    };
+    if (!RBData->begin()) {
+        CheckDatabaseError(QStringLiteral("Restoring records."));
+        wheel(false);
+        return false;
+    }
+    if (clearFirst) {
+        working(QStringLiteral("Clearing Table: ") + table);
+        RBData->execute(QStringLiteral("DELETE FROM ") + table);
+        if (CheckDatabaseError(QStringLiteral("Truncating records.")))
+            return undo();
+    }
+    working(QStringLiteral("Restoring Records in Table: ") + table);
+
+    if (message) {
+        // One encoded line is the whole text; otherwise the lines are the text's lines.
+        const QStringList body = lines.mid(1);
+        QString text;
+        if (body.size() == 1 && body.first().startsWith(TextValueMarker()))
+            text = decodeTextValue(body.first());
+        else
+            text = body.join(QLatin1Char('\r'));
+        RBData->insert(QStringLiteral("Message"), {{QStringLiteral("Notes"), text}});
+        CheckError(QStringLiteral("RestoreTablesFromText"), 3);
+        if (CheckDatabaseError(QStringLiteral("Restoring records.")))
+            return undo();
+    } else {
+        qint64 good = 0;
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QStringList fields = lines.at(i).split(QLatin1Char('\t'));
+            db::Record record;
+            for (qsizetype k = 0; k < header.size(); ++k) {
+                const QString value = k < fields.size() ? decodeTextValue(fields.at(k)) : QStringLiteral("");
+                if (value.isEmpty() && numericType(declared.value(header.at(k).toLower())))
+                    record.push_back({header.at(k), QVariant()});
+                else
+                    record.push_back({header.at(k), value});
+            }
+            RBData->insert(table, record);
+            CheckError(QStringLiteral("RestoreTablesFromText"), 2);
+            if (CheckDatabaseError(QStringLiteral("Restoring records."))) {
+                undo();
+                a.ui().message(QStringLiteral("This error happened after ") + QString::number(good) +
+                               QStringLiteral(" good records. The bad record was:") + QStringLiteral("\r\r") +
+                               lines.at(i));
+                return false;
+            }
+            ++good;
+        }
+    }
+    if (!RBData->commit()) {
+        CheckDatabaseError(QStringLiteral("Restoring records."));
+        return undo();
+    }
+    wheel(false);
+    // Settings restored under the running program are taken up at once, so that nothing holding
+    // the old values writes them back.
+    if (table.compare(QLatin1String("Prefs"), Qt::CaseInsensitive) == 0) {
+        PrefsReadTeachers();
+        PerfsMassLoad();
+        PrefsRead();
+    } else if (message) {
+        MessageRead();
+    }
+    return true;
+}

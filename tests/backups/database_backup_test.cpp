@@ -1,0 +1,234 @@
+// The whole-database backup and the upload file, made from a real data file (or the test server)
+// and read back with the stock sqlite3 client and the program's own SQLite layer.
+#include "main_window/about_window.h"
+#include "main_window/ririr_links.h"
+#include "platform/db/sqlite_connection.h"
+#include "store/store_fixture.h"
+#include "ui/progress.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+class DatabaseBackupTest : public StoreFixture {
+protected:
+    void SetUp() override
+    {
+        StoreFixture::SetUp();
+        photo = jpeg(75, 85, Qt::blue);
+        addStudent(101, QStringLiteral("O'Hara"), QStringLiteral("Ann"),
+                   {{QStringLiteral("Balance"), 12.5}, {QStringLiteral("Teacher"), QStringLiteral("Room 4")},
+                    {QStringLiteral("Pin"), QStringLiteral(" 12 34 ")}, {QStringLiteral("Note"), QStringLiteral("private")}});
+        addStudent(102, QStringLiteral("Baker"), QStringLiteral("Bo"), {{QStringLiteral("Balance"), -3.25}});
+        addFamily(7, QStringLiteral("O'Hara"), QStringLiteral("101"), {{QStringLiteral("Family_Amt"), 40.0}});
+        insertRow(QStringLiteral("Pictures"), {{QStringLiteral("PictureID"), 101}, {QStringLiteral("Image"), photo}}, {});
+        insertRow(QStringLiteral("Summaries"),
+                  {{QStringLiteral("Type"), QStringLiteral("L")}, {QStringLiteral("Adjust"), QStringLiteral("miscount")}}, {});
+        insertRow(QStringLiteral("Application"),
+                  {{QStringLiteral("ApplicationLink"), QStringLiteral("101")},
+                   {QStringLiteral("ApplicationNotes"), QStringLiteral("signed")}}, {});
+    }
+
+    void TearDown() override
+    {
+        if (About::exists())
+            delete &About::instance();
+        ProgressHandle::shared().close();
+    }
+
+    QString backupPath() const { return documentsFolder() + QStringLiteral("/Backup-2026-12-16.sqlite"); }
+
+    QString makeBackupFile()
+    {
+        ui().fileAnswers.push_back(backupPath());
+        return rdb().CreateDataFile(QStringLiteral("BACKUP"));
+    }
+
+    QByteArray photo;
+};
+
+TEST_F(DatabaseBackupTest, CopiesEveryValueWithItsKindAndOpensInTheStockClient)
+{
+    About& about = About::instance();
+    ui().fileAnswers.push_back(backupPath());
+    about.BackupBtn_Action();
+    EXPECT_EQ(ui().lastMessage(), QStringLiteral("BACUP File Created!"));
+    EXPECT_FALSE(ProgressHandle::shared().isOpen());
+    ASSERT_TRUE(QFileInfo::exists(backupPath()));
+
+    int rc = 1;
+    EXPECT_EQ(runSqlite3(backupPath(), QStringLiteral("SELECT typeof(Image), hex(Image) FROM Pictures;"), &rc).trimmed(),
+              QStringLiteral("blob|") + QString::fromLatin1(photo.toHex().toUpper()));
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(runSqlite3(backupPath(), QStringLiteral("SELECT ID, typeof(Balance), Balance, Last FROM Students WHERE ID > 0 "
+                                                      "ORDER BY ID;"))
+                  .trimmed(),
+              QStringLiteral("101|real|12.5|O'Hara\n102|real|-3.25|Baker"));
+    EXPECT_EQ(runSqlite3(backupPath(), QStringLiteral("SELECT Adjust FROM Summaries; SELECT ApplicationNotes FROM Application;"))
+                  .trimmed(),
+              QStringLiteral("miscount\nsigned"));
+
+    // A second backup of the day never replaces the first.
+    ui().fileAnswers.push_back(backupPath());
+    about.BackupBtn_Action();
+    EXPECT_TRUE(ui().shown(QStringLiteral("YOUR BACKUP WAS NOT CREATED.")));
+    EXPECT_EQ(ui().lastMessage(), QStringLiteral("The BACKUP File was not created. Try again."));
+}
+
+TEST_F(DatabaseBackupTest, AFailedCopyLeavesNoFileAndSaysWhatFailed)
+{
+    struct Case {
+        const char* sabotage;
+        const char* named;
+    } cases[] = {
+        {"CREATE TRIGGER refuse BEFORE INSERT ON Pictures BEGIN SELECT RAISE(ABORT, 'disk full'); END", "disk full"},
+        {"ALTER TABLE Students ADD Nickname TEXT", "I think Nickname is the problem."},
+    };
+    for (const Case& c : cases) {
+        const QString file = makeBackupFile();
+        ASSERT_EQ(file, backupPath());
+        {
+            db::SqliteConnection direct;
+            ASSERT_TRUE(direct.open(file));
+            ASSERT_TRUE(direct.execute(QLatin1String(c.sabotage)));
+        }
+        EXPECT_FALSE(rdb().CreateBACKUPFile(file)) << c.sabotage;
+        EXPECT_FALSE(QFileInfo::exists(file)) << c.sabotage;
+        EXPECT_TRUE(ui().lastMessage().contains(QLatin1String(c.named))) << ui().lastMessage().toStdString();
+        EXPECT_FALSE(ProgressHandle::shared().isOpen());
+        // The data itself is untouched and still works.
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID > 0")), 2);
+    }
+}
+
+class UploadFileTest : public DatabaseBackupTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseBackupTest::SetUp();
+        clock().set(QDateTime(QDate(2024, 3, 15), QTime(9, 0)));
+        a().RirirName = QStringLiteral("Lincoln_Elem");
+        a().RirirURL = QStringLiteral("https://parents.example/");
+        a().station().UploadKey = QStringLiteral("abcdefghijklmnopq");
+        a().FlagRirirHistory = QStringLiteral("10");
+        addStudent(0, QStringLiteral("Nobody"), QStringLiteral("Zero"));
+        for (auto [number, value] : {std::pair{"351", "mail-secret"}, std::pair{"411", "merchant-secret"},
+                                     std::pair{"352", "office@school.example"}})
+            insertRow(QStringLiteral("Prefs"),
+                      {{QStringLiteral("PNumber"), QLatin1String(number)}, {QStringLiteral("PValue"), QLatin1String(value)}}, {});
+        auto history = [&](const char* date, qint64 number) {
+            insertRow(QStringLiteral("History"),
+                      {{QStringLiteral("HistoryID"), 101}, {QStringLiteral("TransDate"), QLatin1String(date)},
+                       {QStringLiteral("Amount"), QStringLiteral("2.50")}, {QStringLiteral("TransNumber"), number},
+                       {QStringLiteral("Eligibility"), QStringLiteral("F")}},
+                      {});
+        };
+        history("2024-03-05 08:00:00", 12);
+        history("2024-03-04 23:59:59", 13);
+    }
+
+    QString uploadPath() const { return programFile(QStringLiteral("Lincoln_Elem.vrn")); }
+
+    static QString rows(db::Connection& c, const QString& sql)
+    {
+        auto r = c.select(sql);
+        if (!r)
+            return QStringLiteral("<") + c.errorMessage() + QLatin1Char('>');
+        QStringList lines;
+        for (r->moveFirst(); !r->eof(); r->moveNext()) {
+            QStringList cells;
+            for (int i = 0; i < r->columnCount(); ++i)
+                cells << (r->value(i).isNull() ? QStringLiteral("NULL") : r->text(i));
+            lines << cells.join(QLatin1Char('|'));
+        }
+        return lines.join(QLatin1Char('\n'));
+    }
+};
+
+TEST_F(UploadFileTest, MadeEncryptedWithoutSecretsAndOpensTheUploaderPage)
+{
+    a().ID = QStringLiteral("555");
+    a().Last = QStringLiteral("Current");
+    About::instance().UploadBtn_Action();
+    ASSERT_EQ(ui().openedUrls.size(), 1) << ui().messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(ui().openedUrls.first(), QStringLiteral("https://parents.example/#") +
+                                           QString::fromLatin1(QByteArray("UPLLincoln_Elem").toBase64()));
+    EXPECT_FALSE(QFileInfo::exists(uploadPath() + QStringLiteral(".new")));
+    // The account on screen stays the account on screen.
+    EXPECT_EQ(a().ID, QStringLiteral("555"));
+    EXPECT_EQ(a().Last, QStringLiteral("Current"));
+
+    int rc = 0;
+    runSqlite3(uploadPath(), QStringLiteral("SELECT count(*) FROM Students;"), &rc);
+    EXPECT_NE(rc, 0) << "readable without the key";
+    db::SqliteConnection wrong;
+    EXPECT_FALSE(wrong.open(uploadPath(), false, "abcdefghijklmnopz"));
+
+    db::SqliteConnection keyed;
+    ASSERT_TRUE(keyed.open(uploadPath(), false, "abcdefghijklmnopq"));
+    EXPECT_EQ(rows(keyed, QStringLiteral("SELECT ID, Last, Pin, Note, Teacher FROM Students ORDER BY ID")),
+              QStringLiteral("101|O''Hara|1234|NULL|Room 4\n102|Baker||NULL|"));
+    EXPECT_EQ(rows(keyed, QStringLiteral("SELECT FamilyID, Last, Dep_Total, Family_Amt FROM Families")),
+              QStringLiteral("7|O''Hara||40"));
+    EXPECT_EQ(rows(keyed, QStringLiteral("SELECT PNumber FROM Prefs ORDER BY PNumber")), QStringLiteral("352"));
+    EXPECT_EQ(rows(keyed, QStringLiteral("SELECT TransDate, TransNumber, Eligibility FROM History")),
+              QStringLiteral("2024-03-05 08:00:00|12|NULL"));
+    EXPECT_EQ(rows(keyed, QStringLiteral("SELECT count(*) FROM Pictures")), QStringLiteral("0"));
+}
+
+TEST_F(UploadFileTest, AFailedUploadKeepsTheLastGoodFileAndOpensNoPage)
+{
+    a().SendEncrypted = true;
+    QString file = rdb().CreateDataFile(QStringLiteral("UPLOAD"));
+    ASSERT_TRUE(rdb().CreateUploadFile(file));
+    ASSERT_TRUE(QFileInfo::exists(uploadPath()));
+    const QByteArray good = [&] {
+        QFile f(uploadPath());
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+
+    file = rdb().CreateDataFile(QStringLiteral("UPLOAD"));
+    {
+        db::SqliteConnection direct;
+        ASSERT_TRUE(direct.open(file, false, "abcdefghijklmnopq"));
+        ASSERT_TRUE(direct.execute(
+            QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Families BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    }
+    EXPECT_FALSE(rdb().CreateUploadFile(file));
+    EXPECT_TRUE(ui().shown(QStringLiteral("Unable to create upload file")));
+    EXPECT_FALSE(QFileInfo::exists(file));
+    QFile f(uploadPath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), good);
+    EXPECT_FALSE(ProgressHandle::shared().isOpen());
+}
+
+TEST_F(UploadFileTest, TheFileNameMustBePlainAndNotTheDataFile)
+{
+    a().SendEncrypted = true;
+    for (const char* name : {"../evil", "a b", "", "ZRD2011", "zrd2011"}) {
+        a().RdbDataFile = QStringLiteral("ZRD2011.vrn");
+        a().RirirName = QLatin1String(name);
+        EXPECT_EQ(rdb().CreateDataFile(QStringLiteral("UPLOAD")), QString()) << name;
+        EXPECT_TRUE(ui().lastMessage().startsWith(QStringLiteral("The upload file was not made"))) << name;
+    }
+    EXPECT_EQ(QDir(programFolder()).entryList({QStringLiteral("*.new")}, QDir::Files), QStringList());
+}
+
+TEST(RirirLinksTest, LongPayloadsBreakIntoLinesOf76)
+{
+    EXPECT_EQ(RirirLinks::accountLink(QStringLiteral("https://p.example/"), QString()), QStringLiteral("https://p.example/#"));
+    EXPECT_EQ(RirirLinks::uploaderLink(QStringLiteral("https://p.example/"), QString()),
+              QStringLiteral("https://p.example/#VVBM"));
+    const QString name54(54, QLatin1Char('x'));
+    EXPECT_FALSE(RirirLinks::uploaderLink(QString(), name54).contains(QLatin1Char('\n')));
+    const QStringList lines = RirirLinks::base64Lines(QString(58, QLatin1Char('y'))).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines.first().size(), 76);
+}
+
+}  // namespace

@@ -1,0 +1,175 @@
+// The photo window and its account palette offscreen on a real data file: the framing table,
+// the send into Pictures, folder mode and linking an account.
+#include "photos/photo_frame.h"
+#include "photos/sas_link_window.h"
+#include "photos/size_and_send_window.h"
+#include "store/store_fixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace {
+
+QImage photoOf(int w, int h, QColor colour = Qt::green)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+TEST(PhotoFrameTest, ScalesZoomsAndLimitsMovesAsTheViewFramesThem)
+{
+    struct Case {
+        int w, h, zoom;
+        int scaledW, scaledH;
+        int leftMoves, upMoves;  // allowed from (0, 0) before the first refusal
+    } cases[] = {
+        {640, 480, 0, 453, 340, 15, 0},  {480, 640, 0, 300, 400, 0, 5},  {480, 640, 10, 270, 360, 0, 1},
+        {480, 640, -10, 330, 440, 3, 9}, {640, 480, -1, 457, 343, 15, 0}, {500, 500, 0, 300, 300, 0, 0},
+        {1164, 1600, 0, 299, 412, 0, 6},
+    };
+    for (const Case& c : cases) {
+        PhotoFrame f;
+        const QImage scaled = f.DrawPicture(photoOf(c.w, c.h), c.zoom);
+        EXPECT_EQ(scaled.size(), QSize(c.scaledW, c.scaledH)) << c.w << "x" << c.h << " zoom " << c.zoom;
+        int left = 0;
+        while (f.move(PhotoFrame::Move::Left))
+            ++left;
+        int up = 0;
+        while (f.move(PhotoFrame::Move::Up))
+            ++up;
+        EXPECT_EQ(left, c.leftMoves) << c.w << "x" << c.h << " zoom " << c.zoom;
+        EXPECT_EQ(up, c.upMoves) << c.w << "x" << c.h << " zoom " << c.zoom;
+        EXPECT_FALSE(PhotoFrame().move(PhotoFrame::Move::Right));
+        EXPECT_FALSE(PhotoFrame().move(PhotoFrame::Move::Down));
+    }
+    EXPECT_EQ(PhotoFrame::zoomValue(QStringLiteral("Untitled")), 0);
+    EXPECT_EQ(PhotoFrame::zoomValue(QStringLiteral("-3")), -3);
+
+    // The stored photo is the framed area: move a two-coloured photo so only its right half shows.
+    QImage halves = photoOf(600, 340, Qt::red);
+    for (int y = 0; y < 340; ++y)
+        for (int x = 300; x < 600; ++x)
+            halves.setPixel(x, y, qRgb(0, 0, 255));
+    PhotoFrame f;
+    f.DrawPicture(halves, 0);
+    while (f.move(PhotoFrame::Move::Left)) {
+    }
+    EXPECT_EQ(f.XScroll, -300);
+    const QImage stored = f.framed();
+    EXPECT_EQ(stored.size(), QSize(75, 85));
+    EXPECT_GT(qBlue(stored.pixel(37, 42)), 200);
+    EXPECT_LT(qRed(stored.pixel(37, 42)), 50);
+}
+
+class PhotoWindowTest : public StoreFixture {
+protected:
+    void SetUp() override
+    {
+        StoreFixture::SetUp();
+        addStudent(101, QStringLiteral("O'Neil"), QStringLiteral("Ann"), {{QStringLiteral("Teacher"), QStringLiteral("O'Brien")}});
+        addStudent(102, QStringLiteral("Baker"), QStringLiteral("Bo"), {{QStringLiteral("Teacher"), QStringLiteral("Smith")}});
+        photos = documentsFolder() + QStringLiteral("/photos");
+        QDir().mkpath(photos);
+        photoOf(640, 480, Qt::blue).save(photos + QStringLiteral("/101.jpg"));
+        photoOf(480, 640, Qt::red).save(photos + QStringLiteral("/102.jpg"));
+        QFile hidden(photos + QStringLiteral("/.DS_Store"));
+        hidden.open(QIODevice::WriteOnly);
+    }
+    void TearDown() override
+    {
+        if (SizeAndSend::exists())
+            delete &SizeAndSend::instance();
+        if (SASLink::exists())
+            delete &SASLink::instance();
+    }
+    QString photos;
+};
+
+TEST_F(PhotoWindowTest, FolderModeLinkAndSendStoreOnePhotoPerAccount)
+{
+    SizeAndSend& w = SizeAndSend::instance();
+    SASLink& p = SASLink::instance();
+    EXPECT_EQ(p.x(), w.x() + w.width() + 2);
+    EXPECT_EQ(p.Accounts->rowCount(), 2);
+
+    // No account linked: two beeps, nothing stored.
+    w.Send_Action();
+    EXPECT_EQ(ui().beeps, 2);
+
+    ui().fileAnswers.push_back(photos);
+    w.GetFolder->click();
+    EXPECT_EQ(p.photoNames(), (QStringList{QStringLiteral("101.jpg"), QStringLiteral("102.jpg")}));
+    EXPECT_EQ(w.GetPic->text(), QStringLiteral("Get Next Photo"));
+    EXPECT_EQ(p.width(), SASLink::WideWidth);
+    w.GetPic->click();
+    EXPECT_EQ(w.Photo->text(), QStringLiteral("101.jpg"));
+    EXPECT_EQ(w.frame.Sizepic.size(), QSize(453, 340));
+
+    // Link by a typed ID; a wrong ID leaves the link as it was.
+    p.TextField1->setText(QStringLiteral("999"));
+    p.TextField1_KeyDown(Qt::Key_Tab);
+    EXPECT_EQ(w.AccountLink->text(), QString());
+    p.TextField1->setText(QStringLiteral("101"));
+    p.TextField1_KeyDown(Qt::Key_Return);
+    EXPECT_EQ(w.AccountLink->text(), QStringLiteral("101--Ann O'Neil"));
+
+    // Send twice for the account: one Pictures row, holding the later (same) 75 x 85 photo.
+    w.Send_Action();
+    EXPECT_EQ(w.AccountLink->text(), QString());
+    EXPECT_FALSE(w.Send->isVisibleTo(&w));
+    p.Accounts->selectRow(0);
+    p.Accounts_DoubleClick();
+    EXPECT_EQ(w.AccountLink->text(), QStringLiteral("101--Ann O'Neil"));
+    w.Send_Action();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Pictures WHERE PictureID = 101")), 1);
+    const QImage stored = rdb().GetImage(QStringLiteral("101"));
+    EXPECT_EQ(stored.size(), QSize(75, 85));
+    EXPECT_GT(qBlue(stored.pixel(40, 40)), 200);
+
+    // The class menu lists a class with an apostrophe, and picks exactly its accounts.
+    p.showClass(QStringLiteral("O'Brien"));
+    ASSERT_EQ(p.Accounts->rowCount(), 1);
+    EXPECT_EQ(p.Accounts->item(0, 0)->text(), QStringLiteral("101"));
+    p.showEmptyPhoto();
+    ASSERT_EQ(p.Accounts->rowCount(), 1);
+    EXPECT_EQ(p.Accounts->item(0, 0)->text(), QStringLiteral("102"));
+
+    w.GetPic->click();
+    EXPECT_EQ(w.Photo->text(), QStringLiteral("102.jpg"));
+    const int before = ui().beeps;
+    w.GetPic->click();  // the list is used up
+    EXPECT_EQ(ui().beeps, before + 2);
+    w.BackToSingle->click();
+    EXPECT_EQ(w.GetPic->text(), QStringLiteral("Get Single Picture"));
+    EXPECT_EQ(p.width(), SASLink::NarrowWidth);
+}
+
+TEST_F(PhotoWindowTest, KeysZoomAndMoveThePhoto)
+{
+    SizeAndSend& w = SizeAndSend::instance();
+    ui().fileAnswers.push_back(photos + QStringLiteral("/101.jpg"));
+    w.GetPic->click();
+    ASSERT_EQ(w.frame.Sizepic.size(), QSize(453, 340));
+    w.Event_KeyDown(Qt::Key_Left);
+    EXPECT_EQ(w.frame.XScroll, -10);
+    const int beeps = ui().beeps;
+    w.Event_KeyDown(Qt::Key_Up);
+    EXPECT_EQ(ui().beeps, beeps + 1);
+    ui().shift = true;
+    w.Event_KeyDown(Qt::Key_Left);
+    EXPECT_EQ(w.Size->text(), QStringLiteral("-1"));
+    EXPECT_EQ(w.frame.Sizepic.size(), QSize(457, 343));
+    EXPECT_EQ(w.frame.XScroll, -10) << "a zoom keeps the position";
+    ui().shift = false;
+    w.KeepSettings->click();  // unticked: nothing
+    w.KeepSettings->click();  // ticked again: the position goes back to 0
+    EXPECT_EQ(w.frame.XScroll, 0);
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+// The settings window's value rules, apart from its widgets.
+#include "settings/prefs_rules.h"
+
+#include <gtest/gtest.h>
+
+TEST(PrefsRules, PriceFormatsOnLeavingAField)
+{
+    struct Case {
+        const char* typed;
+        const char* rate;   // "##0.00"
+        const char* price;  // "##.00"
+    };
+    const Case cases[] = {{"", "0.00", ".00"},         {"abc", "0.00", ".00"},      {"3", "3.00", "3.00"},
+                          {"2.5", "2.50", "2.50"},     {"1.239", "1.24", "1.24"},   {"12abc", "12.00", "12.00"},
+                          {"1,50", "1.00", "1.00"},    {"125", "125.00", "125.00"}, {".5", "0.50", ".50"},
+                          {"3.456", "3.46", "3.46"},   {"-.5", "-0.50", "-.50"},    {"0.005", "0.01", ".01"},
+                          {"123456789012.99", "123456789012.99", "123456789012.99"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(PrefsRules::rateText(QLatin1String(c.typed)), QLatin1String(c.rate)) << c.typed;
+        EXPECT_EQ(PrefsRules::priceText(QLatin1String(c.typed)), QLatin1String(c.price)) << c.typed;
+    }
+}
+
+TEST(PrefsRules, HistoryDaysGuardAndDepositDates)
+{
+    const std::pair<const char*, const char*> guard[] = {{"45", ""}, {"31", ""}, {"30", "30"}, {"0", "0"},
+                                                         {"-", "-"}, {"-5", ""}, {"7", "7"},   {"x", "x"}};
+    for (const auto& [before, kept] : guard)
+        EXPECT_EQ(PrefsRules::ririrGuard(QLatin1String(before)), QLatin1String(kept)) << before;
+
+    for (const char* ok : {"", "2026-12-01", "2026-12-01 08:00", "2026-12-01 23:59:59", "2024-02-29"})
+        EXPECT_TRUE(PrefsRules::isDepositDate(QLatin1String(ok))) << ok;
+    for (const char* bad : {"2026-", "2026-13-01", "2025-02-29", "12/01/2026", "2026-12-01 24:00", "2026-12-01x",
+                            "2026-12-01' OR '1'='1", " 2026-12-01"})
+        EXPECT_FALSE(PrefsRules::isDepositDate(QLatin1String(bad))) << bad;
+}
+
+TEST(PrefsRules, TestMailOutcomeTexts)
+{
+    EXPECT_EQ(PrefsRules::testOutcome(0), QStringLiteral("Test emailwas sent. Please check your inbox in a few minutes."));
+    EXPECT_EQ(PrefsRules::testOutcome(67), QStringLiteral("Error: 67Email failed to send."));
+    const QStringList paragraphs = PrefsRules::gmailAdvice().split(QStringLiteral("\r\r"));
+    ASSERT_EQ(paragraphs.size(), 3);
+    EXPECT_TRUE(paragraphs[0].startsWith(QStringLiteral("Error 67 can be related")));
+    EXPECT_EQ(PrefsRules::shortGrades().size(), 25);
+    EXPECT_EQ(PrefsRules::longGrades().size(), 25);
+}

@@ -1,0 +1,321 @@
+// The settings window: opening, filling, editing, the lists and the one save at closing.
+#include "prefs_fixture.h"
+
+#include "app/protected_text.h"
+#include "settings/prefs_layout.h"
+#include "settings/prefs_rules.h"
+#include "ui/help_button_widget.h"
+#include "ui/zrm.h"
+
+#include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+using PrefsLayout::Format;
+
+namespace {
+
+// The stored text each setting starts with in the round trip.
+QString seed(const PrefsLayout::Control& c)
+{
+    switch (c.format) {
+    case Format::Flag:
+    case Format::Choice: return QStringLiteral("2");
+    default: break;
+    }
+    switch (c.setting) {
+    case 341: return QStringLiteral("7");
+    case 331: return QStringLiteral("12");
+    case 412: return QStringLiteral("2026-12-01 08:00:00");
+    default: return QStringLiteral("v%1 it's").arg(c.setting);
+    }
+}
+
+QStringList rows(const QTreeWidget* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        out << list->topLevelItem(i)->text(0);
+    return out;
+}
+
+using PrefsWindow = PrefsFixture;
+
+TEST_F(PrefsWindow, EveryControlIsFilledAtOpeningAndStoredBackAtClosing)
+{
+    QSet<int> seeded;
+    for (const PrefsLayout::Control& c : PrefsLayout::controls()) {
+        if (!c.setting || seeded.contains(c.setting))
+            continue;
+        seeded << c.setting;
+        const QString v = seed(c);
+        setPref(c.setting, c.format == Format::Secret ? ProtectedText::protect(v, a().installationKey()) : v);
+    }
+    setPref(500, "Room 7");
+    setPref(501, "Mr. O'Neil");
+    setPref(700, "K");
+    setPref(701, "1");
+    exec("INSERT INTO Message (Notes) VALUES (?)", {QStringLiteral("Line one\nIt's line two")});
+    a().GetPerfs();  // start-up
+    a().WndPrefsWndT = "5";
+
+    PrefsWnd& w = open();
+    EXPECT_EQ(a().WhichWindow, 5);
+    EXPECT_EQ(shell().menuOffCalls, 1);
+    EXPECT_EQ(w.PrefsPanel->currentIndex(), 0);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Preferences"));
+    for (const PrefsLayout::Control& c : PrefsLayout::controls()) {
+        if (!c.setting)
+            continue;
+        QWidget* control = w.control(c.name, c.index);
+        ASSERT_NE(control, nullptr) << c.key().toStdString();
+        const std::string name = c.key().toStdString();
+        if (c.format == Format::Flag)
+            EXPECT_TRUE(static_cast<QCheckBox*>(control)->isChecked()) << name;
+        else if (c.format == Format::Choice)
+            EXPECT_EQ(static_cast<QRadioButton*>(control)->isChecked(), c.choice == "2") << name;
+        else if (auto* f = qobject_cast<QLineEdit*>(control))
+            EXPECT_EQ(f->text(), seed(c)) << name;
+        else
+            EXPECT_EQ(static_cast<QPlainTextEdit*>(control)->toPlainText(), seed(c)) << name;
+    }
+    EXPECT_EQ(w.field("Password")->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(w.field("MerchantCode")->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(w.MR(9)->isVisibleTo(&w));
+    EXPECT_FALSE(w.area("EmailMsg1EF")->isVisibleTo(&w));
+    EXPECT_LT(w.field("Port")->geometry().right(), 0);
+    EXPECT_EQ(rows(w.TeacherList), (QStringList{"Room 7", "Mr. O'Neil"}));
+    EXPECT_EQ(rows(w.GradeList), (QStringList{"K", "1"}));
+    EXPECT_EQ(w.area("message")->toPlainText(), QStringLiteral("Line one\nIt's line two"));
+    EXPECT_EQ(w.TeacherList->headerItem()->text(0), QStringLiteral("Teachers"));
+
+    ASSERT_TRUE(closeWindow(w));
+    EXPECT_EQ(a().WhichWindow, 0);
+    EXPECT_EQ(shell().menuOnCalls, 1);
+    for (int s : std::as_const(seeded)) {
+        const PrefsLayout::Control* c = nullptr;
+        for (const PrefsLayout::Control& x : PrefsLayout::controls())
+            if (x.setting == s)
+                c = &x;
+        const QString stored = pref(s);
+        if (c->format == Format::Flag)
+            EXPECT_EQ(stored, "1") << s;  // "2" opened checked
+        else if (c->format == Format::Secret) {
+            EXPECT_TRUE(ProtectedText::isProtected(stored)) << s;
+            EXPECT_EQ(ProtectedText::reveal(stored, a().installationKey()).value_or(""), seed(*c)) << s;
+        } else
+            EXPECT_EQ(stored, seed(*c)) << s;
+    }
+    EXPECT_EQ(pref(336), "1");
+    EXPECT_EQ(pref(500) + "|" + pref(501) + "|" + pref(700) + "|" + pref(701), "Room 7|Mr. O'Neil|K|1");
+    EXPECT_EQ(dump("Message"), QStringLiteral("Line one\nIt's line two"));
+    EXPECT_EQ(a().EmailMsg1, seed(*PrefsLayout::find("EmailMsg1EF")));
+    EXPECT_EQ(shell().qevLast, QStringLiteral("2026-12-01 08:00:00"));
+    EXPECT_FALSE(a().WndPrefsWndT.isEmpty());
+
+    // The next opening shows what was stored, on "General" again.
+    PrefsWnd& again = open();
+    again.PrefsPanel->setCurrentIndex(3);
+    EXPECT_TRUE(again.check("Track3Btn")->isChecked());
+    ASSERT_TRUE(closeWindow(again));
+    EXPECT_EQ(open().PrefsPanel->currentIndex(), 0);
+}
+
+TEST_F(PrefsWindow, PricesFormatWhenLeftAndResetsCoverTheirRanges)
+{
+    setPref(101, "2.5");
+    setPref(252, "1.5");
+    PrefsWnd& w = open();
+    w.PrefsPanel->setCurrentIndex(1);
+    settle();
+    EXPECT_EQ(w.MR(0)->text(), "2.5");  // shown as stored until its field is left
+    EXPECT_EQ(w.AlaPrice(1)->text(), "1.5");
+    w.MR(0)->setFocus();
+    w.MR(1)->setFocus();
+    EXPECT_EQ(w.MR(0)->text(), "2.50");
+    EXPECT_EQ(w.MR(1)->text(), "");  // entered, not yet left
+    w.AlaPrice(0)->setFocus();
+    EXPECT_EQ(w.MR(1)->text(), "0.00");
+    w.AlaPrice(0)->setText(".5");
+    w.AlaPrice(1)->setFocus();
+    EXPECT_EQ(w.AlaPrice(0)->text(), ".50");
+
+    w.MR(5)->setText("4");
+    w.MR(15)->setText("4");
+    w.button("BevelButton3")->click();  // Breakfast
+    for (int i = 10; i <= 19; ++i)
+        EXPECT_EQ(w.MR(i)->text(), "0.00") << i;
+    EXPECT_EQ(w.MR(5)->text(), "4");
+    EXPECT_EQ(QApplication::focusWidget(), w.MR(10));
+    EXPECT_EQ(w.MR(10)->selectedText(), "0.00");
+    w.button("BevelButton2")->click();  // the whole grid, the hidden row too
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(w.MR(i)->text(), "0.00") << i;
+    w.AlaName(7)->setText("Juice");
+    w.button("BevelButton6")->click();
+    for (int i = 0; i < 26; ++i) {
+        EXPECT_TRUE(w.AlaName(i)->text().isEmpty()) << i;
+        EXPECT_EQ(w.AlaPrice(i)->text(), "0.00") << i;
+    }
+    EXPECT_EQ(QApplication::focusWidget(), w.AlaName(0));
+    ASSERT_TRUE(closeWindow(w));
+    EXPECT_EQ(pref(140), "0.00");
+    EXPECT_EQ(pref(276), "0.00");
+    EXPECT_EQ(pref(208), "");
+}
+
+TEST_F(PrefsWindow, ReturnRunsTheStatusCodeRingAndHistoryDaysStayInRange)
+{
+    PrefsWnd& w = open();
+    QLineEdit* free = w.field("EFFreeCode");
+    free->setFocus();
+    QStringList visited;
+    for (int i = 0; i < 9; ++i) {
+        returnKey(QApplication::focusWidget());
+        visited << QApplication::focusWidget()->objectName();
+    }
+    EXPECT_EQ(visited, (QStringList{"EFReducedCode", "EFR2Code", "EFPay1Code", "EFPay2Code", "EFPay3Code",
+                                    "EFAdultCode", "EFGuestCCode", "EFGuestACode", "EFFreeCode"}));
+    key(w.field("EFPay1Code"), Qt::Key_Enter, QString(QChar(3)));
+    EXPECT_EQ(QApplication::focusWidget(), w.field("EFPay2Code"));
+
+    QLineEdit* days = w.field("EFRirirHist");
+    days->setFocus();
+    type(days, "45");
+    EXPECT_EQ(days->text(), "45");  // what was typed last stays until the next key
+    type(days, "3");
+    EXPECT_EQ(days->text(), "3");
+    type(days, "0");
+    type(days, "1");
+    EXPECT_EQ(days->text(), "30");  // 30 stays, the limit is two characters
+    EXPECT_EQ(days->placeholderText(), "0<n<30");
+}
+
+TEST_F(PrefsWindow, TeacherAndGradeListsAreBuiltWithinTheirCapacity)
+{
+    addStudent(1, "A", "a", {{"Teacher", "Smith"}, {"Grade", "10"}});
+    addStudent(2, "B", "b", {{"Teacher", "Jones"}, {"Grade", "2"}});
+    addStudent(3, "C", "c", {{"Grade", "1"}});
+    PrefsWnd& w = open();
+    w.PrefsPanel->setCurrentIndex(2);
+    settle();
+    QLineEdit* entry = w.field("EFTeacher");
+    entry->setFocus();
+    returnKey(entry);  // empty: nothing
+    type(entry, " Ms Lee ");
+    returnKey(entry);
+    type(entry, "Rm");
+    key(entry, Qt::Key_Tab, "\t");
+    EXPECT_EQ(rows(w.TeacherList), (QStringList{" Ms Lee ", "Rm"}));
+    EXPECT_TRUE(entry->text().isEmpty());
+
+    const int beeps = ui().beeps;
+    w.TeacherList->clearSelection();
+    w.TeacherList_DoubleClick();
+    EXPECT_EQ(ui().beeps, beeps + 1);
+    w.TeacherList->topLevelItem(0)->setSelected(true);
+    w.TeacherList_DoubleClick();
+    EXPECT_EQ(rows(w.TeacherList), QStringList{"Rm"});
+
+    w.button("BtnGenerateTeachers")->click();
+    EXPECT_EQ(rows(w.TeacherList), (QStringList{"", "Jones", "Smith"}));  // an account without a teacher first
+    w.button("BtnGenerateGrades")->click();
+    EXPECT_EQ(rows(w.GradeList), (QStringList{"1", "10", "2"}));  // the database's text order
+    w.button("BtnShortGrades")->click();
+    w.button("BtnLongGrades")->click();
+    EXPECT_EQ(rows(w.GradeList), PrefsRules::longGrades());
+    w.button("BtnClearTeachers")->click();
+    EXPECT_EQ(w.TeacherList->topLevelItemCount(), 0);
+
+    // Full lists refuse a typed name; generated lists are cut with a warning.
+    for (int i = 0; i < PrefsRules::MaxTeachers; ++i)
+        w.TeacherList->addTopLevelItem(new QTreeWidgetItem(QStringList{QStringLiteral("T%1").arg(i)}));
+    entry->setText("One more");
+    returnKey(entry);
+    EXPECT_EQ(w.TeacherList->topLevelItemCount(), PrefsRules::MaxTeachers);
+    EXPECT_TRUE(ui().lastMessage().contains("at most 200"));
+    for (int i = 0; i < 52; ++i)
+        addStudent(100 + i, "G", "g", {{"Grade", QStringLiteral("G%1").arg(i, 2, 10, QLatin1Char('0'))}});
+    w.button("BtnGenerateGrades")->click();
+    EXPECT_EQ(w.GradeList->topLevelItemCount(), PrefsRules::MaxGrades);
+    EXPECT_TRUE(ui().lastMessage().contains("only the first 50")) << ui().lastMessage().toStdString();
+    w.field("SNACSsingleCode")->setText("S-1");
+    ASSERT_TRUE(closeWindow(w));
+    EXPECT_EQ(pref(699), "T199");
+    EXPECT_EQ(count("SELECT count(*) FROM Prefs WHERE PNumber BETWEEN '700' AND '749'"), 50);
+    EXPECT_EQ(pref(750), "S-1");
+    EXPECT_EQ(a().Grades.size(), 51);
+}
+
+TEST_F(PrefsWindow, SwitchesActAtOnceAndDistrictBoxesShowOnlyForADistrict)
+{
+    setPref(342, "1");
+    a().msgtext = "left from before";
+    PrefsWnd& w = open();
+    EXPECT_TRUE(w.area("message")->toPlainText().isEmpty());  // a new data file has no message yet
+    EXPECT_FALSE(w.check("DistDepositBtn")->isVisibleTo(&w));
+    EXPECT_TRUE(w.check("DistDepositBtn")->isChecked());  // hidden, yet filled and stored
+    w.check("FamBalBtn")->click();
+    EXPECT_TRUE(a().FamilyBalance);
+    w.check("PrintStatusOnReport")->click();
+    EXPECT_TRUE(a().PrintStatus);
+    w.check("SecondMealBtn")->click();
+    EXPECT_FALSE(a().Flag2Meal);  // takes effect at the next reading of the settings
+    w.PictureButton1->click();
+    EXPECT_EQ(ui().openedUrls, QStringList{ZRM::ManualUrl(QStringLiteral("Preferences"))});
+    w.button("BevelButton7")->click();
+    EXPECT_EQ(ui().lastMessage(), PrefsRules::gmailAdvice());
+    ASSERT_TRUE(closeWindow(w));
+    EXPECT_EQ(pref(342), "1");
+    EXPECT_EQ(pref(339), "1");
+    EXPECT_EQ(pref(332), "1");
+
+    a().ProgramType = "MultiSchool-District";
+    PrefsWnd& district = open();
+    EXPECT_TRUE(district.check("DistDepositBtn")->isVisibleTo(&district));
+    EXPECT_TRUE(district.check("DistMealReptBtn")->isVisibleTo(&district));
+}
+
+TEST_F(PrefsWindow, LastDepositTakesOnlyADate)
+{
+    setPref(412, "2026-11-30 10:00:00");
+    PrefsWnd& w = open();
+    QLineEdit* last = w.field("QEVLastDeposit");
+    last->setText("2026-");
+    EXPECT_EQ(a().QEVLast, "2026-11-30 10:00:00");
+    EXPECT_EQ(shell().qevLast, "2026-11-30 10:00:00");
+    last->setText("2026-12-05");
+    EXPECT_EQ(a().QEVLast, "2026-12-05");
+    EXPECT_EQ(shell().qevLast, "2026-12-05");
+    last->setText("12/05/2026");
+    EXPECT_FALSE(closeWindow(w));
+    EXPECT_TRUE(ui().lastMessage().contains("YYYY-MM-DD"));
+    EXPECT_EQ(pref(412), "2026-11-30 10:00:00");
+    last->clear();
+    EXPECT_EQ(a().QEVLast, "");
+    ASSERT_TRUE(closeWindow(w));
+    EXPECT_EQ(pref(412), "");
+}
+
+TEST_F(PrefsWindow, AFailedSaveKeepsTheStoredSettingsAndTheWindowOpen)
+{
+    setPref(321, "F");
+    PrefsWnd& w = open();
+    w.field("EFFreeCode")->setText("FREE");
+    const QString before = dump("Prefs");
+    failOn("INSERT", "Prefs");
+    EXPECT_FALSE(closeWindow(w));
+    EXPECT_TRUE(ui().lastMessage().contains("The settings were not saved."));
+    EXPECT_EQ(dump("Prefs"), before);
+    EXPECT_EQ(a().WhichWindow, 5);
+    EXPECT_EQ(shell().menuOnCalls, 0);
+    stopFailing("INSERT", "Prefs");
+    ASSERT_TRUE(closeWindow(w));
+    EXPECT_EQ(pref(321), "FREE");
+    EXPECT_EQ(shell().menuOnCalls, 1);
+}
+
+}  // namespace
