@@ -76,6 +76,7 @@ TEST_F(Reprints, MealFileWrittenByTheReportReadsBackWholeAndClearsTheWorkTable)
         fill(p);
         a().WhichLastReport = 1;
         a().Which = "Trial Lunch";
+        p.which = "Trial Lunch";
         a().DateShortDate = "2026-12-15";
         a().DateLongDate = "Tuesday, December 15, 2026";
         a().DateLongTime = "10:30:00 AM";
