@@ -1,7 +1,9 @@
-// The till's account look-up and the payment duplicate test on a data file of a large school:
-// 5,000 accounts, 500,000 history rows and 3,000 pending entries.
+// The till's account look-up and the payment duplicate test on the data file of a large school
+// (see school_file.h): 5,000 accounts with their photos, 1,000,000 history rows and 3,000 pending
+// entries.
 #include "app/app.h"
 #include "platform/null_ui.h"
+#include "school_file.h"
 #include "store/vrn.h"
 
 #include <QBuffer>
@@ -13,9 +15,9 @@
 
 namespace {
 
-constexpr int kAccounts = 5000;
-constexpr int kFirstId = 1000;
-constexpr int kHistory = 500000;
+using SchoolFile::kAccounts;
+using SchoolFile::kFirstId;
+constexpr int kHistory = 1000000;
 constexpr int kPending = 3000;
 
 // Built once for every benchmark of the program.
@@ -45,43 +47,22 @@ struct School {
     {
         db::Connection& c = *app().RDB->RBData;
         QRandomGenerator rng(42);
-        const QStringList statuses = {QStringLiteral("P1"), QStringLiteral("F"), QStringLiteral("R")};
         c.begin();
+        SchoolFile::fillAccounts(c, rng);
+        SchoolFile::fillHistory(c, kHistory, rng);
+        // Every account has its own photo, as at a school that takes them.
         for (int i = 0; i < kAccounts; ++i) {
-            c.execute(QStringLiteral("INSERT INTO Students (ID, Last, First, Status, Balance, Lunches, Extra, Teacher, "
-                                     "Grade) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                      {kFirstId + i, QStringLiteral("Last%1").arg(i), QStringLiteral("First%1").arg(i),
-                       statuses[i % 3], (i % 400) / 4.0, i % 90, QStringLiteral("15::1:"), QStringLiteral("Room %1").arg(i % 40),
-                       QString::number(i % 12)});
-        }
-        const QStringList codes = {QStringLiteral("L"), QStringLiteral("L"), QStringLiteral("B"), QStringLiteral("M"),
-                                   QStringLiteral("A"), QStringLiteral("D")};
-        for (int i = 0; i < kHistory; ++i) {
-            const QString code = codes[i % codes.size()];
-            const QDateTime when = QDateTime(QDate(2026, 1, 1), QTime(7, 0)).addSecs(qint64(i) * 60);
-            QString alaCarte;
-            if (code == QLatin1String("A"))
-                alaCarte = QStringLiteral("2:::A:*:Apple:*:.50:::C:*:Cookie:*:.75:::");
-            else if (code == QLatin1String("D") && i % 2 == 0)
-                alaCarte = QStringLiteral("PAY-%1").arg(i);
-            c.execute(QStringLiteral("INSERT INTO History (Amount, Balance, HistoryID, Trans, MealDate, TransNumber, "
-                                     "AlaCarte, TransDate, Eligibility) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                      {QStringLiteral("2.50"), QStringLiteral("10.00"), kFirstId + int(rng.bounded(kAccounts)), code,
-                       when.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), i % 500, alaCarte,
-                       when.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), QStringLiteral("P")});
-        }
-        // Every account has its photo, as at a school that takes them.
-        QImage picture(75, 85, QImage::Format_RGB32);
-        picture.fill(Qt::darkCyan);
-        QByteArray jpeg;
-        QBuffer buffer(&jpeg);
-        buffer.open(QIODevice::WriteOnly);
-        picture.save(&buffer, "JPEG");
-        if (jpeg.isEmpty())
-            jpeg = QByteArray(3000, 'x');
-        jpeg.append(QByteArray(4000, '\0'));  // the size of a real photo
-        for (int i = 0; i < kAccounts; ++i)
+            QImage picture(75, 85, QImage::Format_RGB32);
+            picture.fill(QColor::fromRgb(QRandomGenerator(i).generate()));
+            QByteArray jpeg;
+            QBuffer buffer(&jpeg);
+            buffer.open(QIODevice::WriteOnly);
+            picture.save(&buffer, "JPEG");
+            if (jpeg.isEmpty())
+                jpeg = QByteArray(3000, char(i));
+            jpeg.append(QByteArray(4000, '\0'));  // the size of a real photo
             c.execute(QStringLiteral("INSERT INTO Pictures (PictureID, Image) VALUES (?, ?)"), {kFirstId + i, jpeg});
+        }
         for (int i = 0; i < kPending; ++i) {
             const bool deposit = i % 5 == 0;
             c.execute(QStringLiteral("INSERT INTO Meal (MealType, MealAmt, MealID, MealName, MealTrans, MealDate, "

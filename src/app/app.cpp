@@ -31,6 +31,11 @@ App& app()
     return *g_app;
 }
 
+bool appExists()
+{
+    return g_app != nullptr;
+}
+
 AppScope::AppScope()
 {
     Q_ASSERT(!g_app);
@@ -281,6 +286,12 @@ void App::menuOff()
 {
     if (m_shell)
         m_shell->menuOff();
+}
+
+void App::MenuOnMaster()
+{
+    if (m_shell)
+        m_shell->menuOnMaster();
 }
 
 void App::SetExternals()

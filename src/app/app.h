@@ -13,7 +13,9 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class AppShell;
 class VRN;
@@ -77,6 +79,22 @@ public:
     // Utilities > "Reset Lock": frees the meal posting lock after asking (master station only).
     void ResetLock();
 
+    // ---- Menu commands that work in place (those that open windows: main_window/menu_commands) ----
+    // Each is the command of the menu entry of the same name; the result means nothing.
+    bool _FileClose_Action();
+    bool _FilePageSetup_Action();
+    bool _EditCopyRirirURLtoClipboard_Action();
+    bool _UtilitiesVacuum_Action();
+    bool _UtilitiesMoveMoney_Action();
+    bool _UtilitiesUpdateFamilyAccounts_Action();
+    bool _UtilitiesResetLock_Action();
+    // The address of the school's page on the parent web service: RirirURL, "#", the Base64 form
+    // of RirirName's UTF-8 bytes on one line.
+    QString RirirPageAddress() const;
+    // The whole-database copy of the open data into a new backup file (true when it is complete),
+    // which the family re-index makes first; tests may put another copy in its place.
+    static std::function<bool(const QString& file)>& backupCopy();
+
     // ---- Settings, school display, folders ----
     void GetPerfs();
     void ShowAbout();
@@ -84,6 +102,8 @@ public:
     void SetExternals();
     void MenuOn();
     void menuOff();
+    // The station-role and Control-key rules on their own.
+    void MenuOnMaster();
 
     // ---- Pricing and money texts ----
     QString FigureMealPrice(const QString& kind) const;
@@ -230,6 +250,8 @@ private:
 // The one application object. It exists from program start to program end (tests create a fresh
 // one for each case with AppScope).
 App& app();
+// False between application objects (a deferred event may arrive then in tests).
+bool appExists();
 
 // Creates the application object for a scope (main, or one test) and removes it afterwards.
 class AppScope {
@@ -247,3 +269,5 @@ public:
 double NumericValue(const QString& text);
 // The same value, exact, in cents (rounded half away from zero).
 qint64 CentsValue(const QString& text);
+// The value in cents when it is a whole number of cents, nothing when it has a fraction of one.
+std::optional<qint64> ExactCentsValue(const QString& text);

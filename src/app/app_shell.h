@@ -24,6 +24,9 @@ public:
     // working window is open.
     virtual void menuOn() = 0;
     virtual void menuOff() = 0;
+    virtual void menuOnMaster() {}
+    // Closes the window in front, as its close box would; nothing when no window is open.
+    virtual void closeFrontWindow() {}
     // The connect window, shown modally; returns when it has closed.
     virtual void showConnect(const QString& host) = 0;
     // The updater window for data files of earlier years, not modal.

@@ -5,9 +5,11 @@
 #include "app/connect_window.h"
 #include "app/data_updater_window.h"
 #include "main_window/about_window.h"
+#include "main_window/menu_bar_gui.h"
 #include "reports/meal_report_window.h"
 #include "settings/station_settings_window.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QProgressBar>
 #include <QTimer>
@@ -46,11 +48,25 @@ void GuiShell::qevTimerCheck()
 
 void GuiShell::menuOn()
 {
-    About::instance().MenuOn();
+    Menu::instance().MenuOn();
 }
 
 void GuiShell::menuOff()
 {
+    Menu::instance().menuOff();
+}
+
+void GuiShell::menuOnMaster()
+{
+    Menu::instance().MenuOnMaster();
+}
+
+void GuiShell::closeFrontWindow()
+{
+    // The window in front, as its close box would close it; the main window's close ends the program.
+    QWidget* front = QApplication::activeWindow();
+    if (front && About::openWindows().contains(front))
+        front->close();
 }
 
 void GuiShell::showConnect(const QString& host)

@@ -12,6 +12,8 @@ public:
     void qevTimerCheck() override;
     void menuOn() override;
     void menuOff() override;
+    void menuOnMaster() override;
+    void closeFrontWindow() override;
     void showConnect(const QString& host) override;
     void showUpdater() override;
     void quit() override;

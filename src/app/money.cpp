@@ -6,30 +6,36 @@
 
 namespace {
 
-// The leading number of a text, exactly: sign, whole digits and fraction digits.
+// The leading number of a text, exactly: sign, whole digits and fraction digits (views into the
+// text, which outlives them).
 struct Decimal {
     bool negative = false;
-    QString whole;
-    QString fraction;
+    QStringView whole;
+    QStringView fraction;
 };
 
-Decimal leadingNumber(const QString& text)
+Decimal leadingNumber(QStringView text)
 {
     Decimal d;
-    int i = 0;
-    const int n = static_cast<int>(text.size());
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    auto digit = [&](qsizetype k) { return k < n && text[k] >= QLatin1Char('0') && text[k] <= QLatin1Char('9'); };
     while (i < n && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
         ++i;
     if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
         d.negative = text[i] == QLatin1Char('-');
         ++i;
     }
-    while (i < n && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'))
-        d.whole += text[i++];
+    const qsizetype wholeStart = i;
+    while (digit(i))
+        ++i;
+    d.whole = text.sliced(wholeStart, i - wholeStart);
     if (i < n && text[i] == QLatin1Char('.')) {
         ++i;
-        while (i < n && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'))
-            d.fraction += text[i++];
+        const qsizetype fractionStart = i;
+        while (digit(i))
+            ++i;
+        d.fraction = text.sliced(fractionStart, i - fractionStart);
     }
     if (d.whole.isEmpty() && d.fraction.isEmpty())
         d.negative = false;
@@ -81,8 +87,32 @@ QString int128Text(__int128 v)
 double NumericValue(const QString& text)
 {
     const Decimal d = leadingNumber(text);
-    const QString t = (d.negative ? QStringLiteral("-") : QString()) + (d.whole.isEmpty() ? QStringLiteral("0") : d.whole) +
-                      QLatin1Char('.') + (d.fraction.isEmpty() ? QStringLiteral("0") : d.fraction);
+    if (d.whole.size() + d.fraction.size() <= 15) {
+        // Both parts are whole numbers below 2^53, exact as doubles, and so is the power of ten:
+        // one division rounds the quotient exactly as reading the decimal text would.
+        qint64 whole = 0, fraction = 0, scale = 1;
+        for (QChar c : d.whole)
+            whole = whole * 10 + (c.unicode() - '0');
+        for (QChar c : d.fraction) {
+            fraction = fraction * 10 + (c.unicode() - '0');
+            scale *= 10;
+        }
+        const double v = static_cast<double>(whole * scale + fraction) / static_cast<double>(scale);
+        return d.negative ? -v : v;
+    }
+    QString t;
+    t.reserve(d.whole.size() + d.fraction.size() + 4);
+    if (d.negative)
+        t += QLatin1Char('-');
+    if (d.whole.isEmpty())
+        t += QLatin1Char('0');
+    else
+        t += d.whole;
+    t += QLatin1Char('.');
+    if (d.fraction.isEmpty())
+        t += QLatin1Char('0');
+    else
+        t += d.fraction;
     return t.toDouble();
 }
 
@@ -95,6 +125,15 @@ qint64 CentsValue(const QString& text)
     if (c < -std::numeric_limits<qint64>::max())
         return -std::numeric_limits<qint64>::max();
     return static_cast<qint64>(c);
+}
+
+std::optional<qint64> ExactCentsValue(const QString& text)
+{
+    constexpr __int128 unit = 10000000;  // one cent in units of 10^-Scale
+    const __int128 v = scaled(text);
+    if (v % unit != 0)
+        return std::nullopt;
+    return static_cast<qint64>(v / unit);
 }
 
 QString App::SDollars(const QString& amount)

@@ -5,6 +5,8 @@
 #include "app/app.h"
 #include "main_window/launcher.h"
 #include "main_window/launcher_windows_gui.h"
+#include "main_window/menu_bar_gui.h"
+#include "main_window/menu_rules.h"
 #include "main_window/qev_loading.h"
 #include "main_window/ririr_links.h"
 #include "reports/deposit_report_window.h"
@@ -175,6 +177,8 @@ About::About()
         QEVBtn->setText(caption);
         QEVBtn->update();
     });
+
+    Menu::instance().installOn(this);
 }
 
 QList<QPushButton*> About::launcherButtons() const
@@ -354,21 +358,12 @@ void About::QEVAutoProcess(DepositReport& window)
 
 void About::MenuOn()
 {
-    const App& a = app();
-    auto set = [this](QPushButton* b, bool on) { b->setEnabled(on && works(b)); };
-    set(FamilyManagerBtn, a.FamilyBalance);
-    set(LunchRptBtn, a.L > 0);
-    set(BreakfastRptBtn, a.B > 0);
-    set(SnackRptBtn, a.S > 0);
-    set(DepositRptBtn, a.D > 0);
-    if (a.ActLike > 0)
-        PreferencesBtn->setEnabled(false);
-    if (a.LunchOnly == QLatin1String("yes")) {
-        for (QPushButton* b : {UploadBtn, LaunchRirir, QEVBtn, AccountManagerBtn, FamilyManagerBtn, ListWizardBtn,
-                               HistoryBtn, SummariesBtn, LastReportMgrBtn, PreferencesBtn, BtnApplicationAlanyze,
-                               BackupBtn})
-            b->setEnabled(false);
-    }
+    MenuSwitches switches;
+    MenuRules::MenuOn(MenuInputs::fromApp(), switches);
+    // A button is switched on only when its window is part of the program.
+    for (auto it = switches.buttons.constBegin(); it != switches.buttons.constEnd(); ++it)
+        if (QPushButton* b = findChild<QPushButton*>(it.key(), Qt::FindDirectChildrenOnly))
+            b->setEnabled(it.value() && works(b));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -12,25 +12,12 @@ const QString Lunch = QStringLiteral("Lunch");
 const QString MealReport = QStringLiteral("MealReport");
 const QString DepositReport = QStringLiteral("DepositReport");
 
-// The till and the meal report serve several kinds with one window. Pressing the button of another
-// kind while that window is open would change its title and selectors but not what it holds, so the
-// open window is brought forward as it is.
-bool openForOtherKind(LauncherWindows& w, const QString& window, const QString& wanted)
-{
-    if (!w.isOpen(window) || w.title(window) == wanted)
-        return false;
-    app().ui().message(QStringLiteral("The ") + w.title(window) + QStringLiteral(" window is still open. Finish "
-                       "and close it before opening ") + wanted + QLatin1Char('.'));
-    w.show(window);
-    return true;
-}
-
 // The three meal buttons write the same selectors; breakfast and snack set the title before the
 // window code and meal kind, lunch after them.
 void tillSteps(LauncherWindows& w, const QString& trans, const QString& transaction, const QString& title,
                bool titleFirst)
 {
-    if (openForOtherKind(w, Lunch, title))
+    if (busy(w, Lunch, title))
         return;
     App& a = app();
     a.trans = trans;
@@ -48,7 +35,7 @@ void tillSteps(LauncherWindows& w, const QString& trans, const QString& transact
 
 void mealReportSteps(LauncherWindows& w, const QString& which, bool titleBeforeCode)
 {
-    if (openForOtherKind(w, MealReport, which))
+    if (busy(w, MealReport, which))
         return;
     App& a = app();
     a.RebuildMealFlag = false;
@@ -66,15 +53,9 @@ void mealReportSteps(LauncherWindows& w, const QString& which, bool titleBeforeC
 
 void depositReportSteps(LauncherWindows& w)
 {
-    App& a = app();
-    // An open run of online payments must not turn into an ordinary deposit report: its posting
-    // would first delete the pending deposits and then post only the online payments.
-    if (w.isOpen(DepositReport) && a.QEVdeposit) {
-        a.ui().message(QStringLiteral("The deposit report holds a run of online payments. Post or close it before "
-                                      "opening an ordinary deposit report."));
-        w.show(DepositReport);
+    if (busy(w, DepositReport, QStringLiteral("Deposit")))
         return;
-    }
+    App& a = app();
     a.Which = QStringLiteral("Deposit");
     a.WhichWindow = 9;
     a.loadingBackup = false;
@@ -108,6 +89,8 @@ const QVector<Button>& buttons()
          [](LauncherWindows& w) { mealReportSteps(w, QStringLiteral("Lunch Report"), true); }},
         {QStringLiteral("DepositBtn"), {QStringLiteral("Deposit")},
          [](LauncherWindows& w) {
+             if (busy(w, QStringLiteral("Deposit"), QString()))
+                 return;
              app().WhichWindow = 8;
              app().trans = QStringLiteral("D");
              w.show(QStringLiteral("Deposit"));
@@ -170,6 +153,58 @@ bool press(const QString& name, LauncherWindows& windows)
         return false;
     windows.hideAll();
     b->steps(windows);
+    return true;
+}
+
+namespace {
+
+// The kind an open window serves, in the terms a button or command asks for it: the till and the
+// meal report by their titles, the deposit report by App.Which (which stays its own while it is
+// open) or its run of online payments.
+QString openKind(LauncherWindows& w, const QString& window)
+{
+    if (window == DepositReport) {
+        const App& a = app();
+        return a.QEVdeposit ? QStringLiteral("online payments") : a.Which;
+    }
+    return w.title(window);
+}
+
+QString describe(const QString& window, const QString& kind)
+{
+    if (window == DepositReport)
+        return kind == QLatin1String("online payments")
+                   ? QStringLiteral("The deposit report holds a run of online payments")
+                   : (kind == QLatin1String("Trial") ? QStringLiteral("The Trial Deposit window is still open")
+                                                     : QStringLiteral("The Deposit Report window is still open"));
+    return QStringLiteral("The ") + kind + QStringLiteral(" window is still open");
+}
+
+}  // namespace
+
+bool busy(LauncherWindows& w, const QString& window, const QString& wanted)
+{
+    // The windows that read App.Which and App.loadingBackup while they post.
+    static const QStringList sharingWhich{MealReport, DepositReport};
+    QString open;
+    if (w.isOpen(window))
+        open = window;
+    else if (sharingWhich.contains(window))
+        for (const QString& other : sharingWhich)
+            if (other != window && w.isOpen(other))
+                open = other;
+    if (open.isEmpty())
+        return false;
+    const QString kind = openKind(w, open);
+    if (open != window || (!wanted.isEmpty() && kind != wanted)) {
+        QString what = wanted;
+        if (window == DepositReport)
+            what = wanted == QLatin1String("Trial") ? QStringLiteral("a trial deposit report")
+                                                    : QStringLiteral("a deposit report");
+        app().ui().message(describe(open, kind) + QStringLiteral(". Finish and close it before opening ") + what +
+                           QLatin1Char('.'));
+    }
+    w.show(open);
     return true;
 }
 

@@ -23,6 +23,8 @@ public:
     virtual void show(const QString& window) = 0;
     // Hides every open window but the main window; hidden windows stay open.
     virtual void hideAll() = 0;
+    // Makes one control of an open window visible (the meal report's rebuild button).
+    virtual void showControl(const QString& window, const QString& control) {}
 };
 
 // What the main window's launcher buttons do: each writes the run selectors of App that tell its
@@ -49,6 +51,14 @@ bool available(const Button& button, const LauncherWindows& windows);
 // online payments), the press says so and brings that window forward unchanged.
 // False when nothing was opened.
 bool press(const QString& name, LauncherWindows& windows);
+
+// Guards the run selectors of an open window. Before a button or menu command writes the selectors
+// of `window` for `wanted` (the title or kind it would open it with; empty when the window has
+// only one): when that window is open, or another window is open that reads the same selectors
+// while it posts (the meal report and the deposit report share App.Which and App.loadingBackup),
+// the open window is brought forward unchanged and nothing is written. A message says so when the
+// open window serves something else. True when the caller must stop.
+bool busy(LauncherWindows& windows, const QString& window, const QString& wanted);
 
 // The working window that App.WhichWindow names (empty for 0 and codes outside the table).
 QString windowOfCode(qint64 code);

@@ -10,8 +10,10 @@
 #include "reports/deposit_window.h"
 #include "reports/last_report_window.h"
 #include "reports/meal_report_window.h"
+#include "reports/report_backup_manager_window.h"
 #include "settings/prefs_window.h"
 #include "summaries/summaries_window.h"
+#include "till/clear_meals_window.h"
 #include "till/lunch_window.h"
 
 WindowDirectory::WindowDirectory()
@@ -23,6 +25,8 @@ WindowDirectory::WindowDirectory()
           {QStringLiteral("LastReport"), entry<LastReport>()},
           {QStringLiteral("Lunch"), entry<Lunch>()},
           {QStringLiteral("SummariesWnd"), entry<SummariesWnd>()},
+          {QStringLiteral("ClearMeals"), entry<ClearMeals>()},
+          {QStringLiteral("ReportBackupManager"), entry<ReportBackupManager>()},
           {QStringLiteral("PrefsWnd"), entry<PrefsWnd>()},
           {QStringLiteral("Data"), entry<Data>()},
           {QStringLiteral("History"), entry<History>()},
@@ -68,6 +72,15 @@ void WindowDirectory::show(const QString& window)
     w->show();
     w->raise();
     w->activateWindow();
+}
+
+void WindowDirectory::showControl(const QString& window, const QString& control)
+{
+    const auto it = m_table.constFind(window);
+    if (it == m_table.constEnd())
+        return;
+    if (QWidget* c = it->instance()->findChild<QWidget*>(control))
+        c->setVisible(true);
 }
 
 void WindowDirectory::hideAll()

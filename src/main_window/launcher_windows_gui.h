@@ -36,6 +36,7 @@ public:
     void setTitle(const QString& window, const QString& title) override;
     void show(const QString& window) override;
     void hideAll() override;
+    void showControl(const QString& window, const QString& control) override;
 
 private:
     QHash<QString, Entry> m_table;

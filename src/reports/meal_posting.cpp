@@ -4,6 +4,7 @@
 #include "app/app.h"
 #include "app/money.h"
 #include "app/support_contact.h"
+#include "store/posting_money.h"
 #include "store/vrn.h"
 #include "ui/progress.h"
 
@@ -56,6 +57,29 @@ int category(const QString& status)
 }
 
 }  // namespace
+
+// What the run keeps while it goes through the entries: the tallies, in cents and counts,
+// written into their texts when it has gone through them (or has stopped), and the charge date
+// every entry carries.
+struct MealPosting::RunState {
+    using Tally = PostingMoney::Tally;
+    explicit RunState(MealPosting& p)
+        : transactionDate(p.CalendarDate1.toString(QStringLiteral("yyyy-MM-dd"))),
+          TrayQty(p.TrayQty), TrayAmt(p.TrayAmt), TrayMilkQty(p.TrayMilkQty), TrayMilkAmt(p.TrayMilkAmt),
+          MilkQty(p.MilkQty), MilkAmt(p.MilkAmt), AlaQty(p.AlaQty), AlaAmt(p.AlaAmt), ChargedAmount(p.ChargedAmount),
+          qty{Tally(p.FreeQty), Tally(p.ReducedQty), Tally(p.R2Qty), Tally(p.Pay1Qty), Tally(p.Pay2Qty),
+              Tally(p.Pay3Qty), Tally(p.AdultQty), Tally(p.GCQty), Tally(p.GAQty)},
+          amt{Tally(p.FreeAmt), Tally(p.ReducedAmt), Tally(p.R2Amt), Tally(p.Pay1Amt), Tally(p.Pay2Amt),
+              Tally(p.Pay3Amt), Tally(p.AdultAmt), Tally(p.GCAmt), Tally(p.GAAmt)},
+          ala{Tally(p.AlaFree), Tally(p.AlaReduced), Tally(p.AlaR2), Tally(p.AlaPay1), Tally(p.AlaPay2),
+              Tally(p.AlaPay3), Tally(p.AlaAdult), Tally(p.AlaGC), Tally(p.AlaGA)}
+    {
+    }
+    const QString transactionDate;
+    Tally TrayQty, TrayAmt, TrayMilkQty, TrayMilkAmt, MilkQty, MilkAmt, AlaQty, AlaAmt, ChargedAmount;
+    // By category: F R R2 P1 P2 P3 A CG AG.
+    Tally qty[9], amt[9], ala[9];
+};
 
 MealPosting::MealPosting()
     : which(app().Which),
@@ -369,8 +393,16 @@ void MealPosting::PostMeal()
         vrn.CheckError(QStringLiteral("postMeal"), 3);
 
         qint64 postingNumber = 0;
-        for (int row = 0; row < n && !m_left && !a.ending(); ++row)
-            postEntry(row, postingNumber, progress);
+        {
+            RunState run(*this);
+            m_run = &run;
+            struct Done {
+                RunState*& run;
+                ~Done() { run = nullptr; }
+            } done{m_run};
+            for (int row = 0; row < n && !m_left && !a.ending(); ++row)
+                postEntry(row, postingNumber, progress);
+        }
         if (m_left || a.ending())
             return;
 
@@ -425,6 +457,7 @@ void MealPosting::postEntry(int row, qint64& postingNumber, ProgressHandle& prog
 {
     App& a = app();
     VRN& vrn = *a.RDB;
+    RunState& run = *m_run;
     const bool trial = isTrial();
     const QString rebuildMark = cTable->cell(row, 8);
     progress.setValue(row);
@@ -465,7 +498,7 @@ void MealPosting::postEntry(int row, qint64& postingNumber, ProgressHandle& prog
     QString price = QStringLiteral("0");
     QString code;
     VRN::MealCharge charge;
-    charge.lastTransactionDate = CalendarDate1.toString(QStringLiteral("yyyy-MM-dd"));
+    charge.lastTransactionDate = run.transactionDate;
     // The eligibility letter of the history row: "A" for a second meal or milk at the adult rate.
     QString billedStatus = savedStatus;
 
@@ -489,16 +522,15 @@ void MealPosting::postEntry(int row, qint64& postingNumber, ProgressHandle& prog
             charge.snacks = 1;
             code = QStringLiteral("S");
         }
-        TrayQty = plus(TrayQty, QStringLiteral("1"));
-        TrayMilkQty = plus(TrayMilkQty, QStringLiteral("1"));
-        QString* qty[] = {&FreeQty, &ReducedQty, &R2Qty, &Pay1Qty, &Pay2Qty, &Pay3Qty, &AdultQty, &GCQty, &GAQty};
-        QString* amt[] = {&FreeAmt, &ReducedAmt, &R2Amt, &Pay1Amt, &Pay2Amt, &Pay3Amt, &AdultAmt, &GCAmt, &GAAmt};
+        const PostingMoney::Amount amount(price);
+        run.TrayQty.addOne();
+        run.TrayMilkQty.addOne();
         if (const int c = category(a.Status); c > 0) {
-            *qty[c - 1] = plus(*qty[c - 1], QStringLiteral("1"));
-            *amt[c - 1] = plus(*amt[c - 1], price);
+            run.qty[c - 1].addOne();
+            run.amt[c - 1].add(amount);
         }
-        TrayMilkAmt = plus(TrayMilkAmt, price);
-        TrayAmt = plus(TrayAmt, price);
+        run.TrayMilkAmt.add(amount);
+        run.TrayAmt.add(amount);
         a.Status = savedStatus;
     } else if (kind == QLatin1String("2")) {
         if (a.Flag2Milk)
@@ -508,10 +540,11 @@ void MealPosting::postEntry(int row, qint64& postingNumber, ProgressHandle& prog
         price = a.FigureMilkPrice();
         a.Milks = QString::number(a.Milks.toLongLong() + 1);
         charge.milks = 1;
-        TrayMilkQty = plus(TrayMilkQty, QStringLiteral("1"));
-        MilkQty = plus(MilkQty, QStringLiteral("1"));
-        MilkAmt = plus(MilkAmt, price);
-        TrayMilkAmt = plus(TrayMilkAmt, price);
+        const PostingMoney::Amount amount(price);
+        run.TrayMilkQty.addOne();
+        run.MilkQty.addOne();
+        run.MilkAmt.add(amount);
+        run.TrayMilkAmt.add(amount);
         a.Status = savedStatus;
     } else if (kind == QLatin1String("3")) {
         code = QStringLiteral("A");
@@ -519,12 +552,12 @@ void MealPosting::postEntry(int row, qint64& postingNumber, ProgressHandle& prog
         AlaAdd(cTable->cell(row, 6));
         a.Ala_Carte = App::SDollars(plus(a.Ala_Carte, price));
         charge.alaCarte = price;
-        AlaAmt = plus(AlaAmt, price);
-        AlaQty = plus(AlaQty, QStringLiteral("1"));
-        QString* ala[] = {&AlaFree, &AlaReduced, &AlaR2, &AlaPay1, &AlaPay2, &AlaPay3, &AlaAdult, &AlaGC, &AlaGA};
+        const PostingMoney::Amount amount(price);
+        run.AlaAmt.add(amount);
+        run.AlaQty.addOne();
         if (const int c = category(savedStatus); c > 0)
-            *ala[c - 1] = plus(*ala[c - 1], price);
-        TrayMilkAmt = plus(TrayMilkAmt, price);
+            run.ala[c - 1].add(amount);
+        run.TrayMilkAmt.add(amount);
     } else {
         // Pending entries carry only kinds 1 to 3; anything else is listed but neither priced
         // nor charged, and has no history row.
@@ -541,9 +574,9 @@ void MealPosting::postEntry(int row, qint64& postingNumber, ProgressHandle& prog
     if (!Money::add(CentsValue(family ? a.FamBalance : a.Balance), -CentsValue(price), &charged))
         throw std::overflow_error("balance out of range");
     if (family)
-        a.FamBalance = App::SDollars(money(charged));
+        a.FamBalance = PostingMoney::text(charged);
     else
-        a.Balance = App::SDollars(money(charged));
+        a.Balance = PostingMoney::text(charged);
     charge.price = family ? QString() : price;
     vrn.CheckError(QStringLiteral("postMeal"), 6);
     a.Last_Transaction_Date = charge.lastTransactionDate;
@@ -583,7 +616,7 @@ void MealPosting::postEntry(int row, qint64& postingNumber, ProgressHandle& prog
     work(w, 4) = after;
     if (NumericValue(after) < 0) {
         ++ChargedAccounts;
-        ChargedAmount = plus(ChargedAmount, price);
+        run.ChargedAmount.add(PostingMoney::Amount(price));
     }
 }
 

@@ -145,4 +145,7 @@ private:
 
     bool m_left = false;
     bool m_windowClosed = false;
+    // What the run keeps while it goes through the entries (meal_posting.cpp).
+    struct RunState;
+    RunState* m_run = nullptr;
 };

@@ -191,6 +191,7 @@ MealReport::MealReport() : m_posting(std::make_unique<WindowPosting>(*this))
     Refresh->hide();
     connect(Refresh, &QToolButton::clicked, this, [this] { Refresh_Action(); });
     btnRebuildMeal = new QToolButton(this);
+    btnRebuildMeal->setObjectName(QStringLiteral("btnRebuildMeal"));
     btnRebuildMeal->setText(QStringLiteral("Rebuild Meal -- Use under tech supervision only!"));
     btnRebuildMeal->setGeometry(453, 0, 447, 22);
     btnRebuildMeal->hide();

@@ -39,7 +39,8 @@ public:
     void OpenNewData();
     bool CheckWriteData();
     void CloseNewData();
-    void VAC();
+    // Compacts the data; false (after the error message) when the database refused.
+    bool VAC();
     // Replaces the connection (server mode, tests).
     void setConnection(std::unique_ptr<db::Connection> connection);
     bool isOpen() const { return RBData && RBData->isOpen(); }
@@ -433,6 +434,16 @@ public:
     PostResult PostStudentMeal(const QString& id, const MealCharge& charge);
     // Takes the price from the family balance; the new balance is read back into App.FamBalance.
     PostResult PostFamilyMeal(const QString& familyID, const QString& price);
+    // What the look-up of an account (or a family) read of the columns a posting changes, kept
+    // while the data file stays held and unchanged, so that posting to it needs no second read
+    // (vrn_accounts.cpp and vrn_families.cpp keep it, vrn_posting.cpp uses it).
+    void keepPostingRead(bool family, qint64 number, const db::RecordSet& rows);
+    struct PostingRead {
+        qint64 number = 0;  // the account or family number; 0 when nothing is kept
+        int rows = 0;       // how many rows have that number
+        qint64 mark = 0;    // the data file's unchanged mark when they were read
+        QVector<QVariant> values;
+    };
 
     // -- Deposit posting (vrn_posting.cpp) --
     // 1 posted, 0 failed (no such account or family included). The new values are left in the
@@ -638,6 +649,14 @@ public:
     void ExportSearchCriteria(const QString& statement);
 
 private:
+    // The kept read of that number, when the file has not changed since; used once.
+    std::optional<PostingRead> takePostingRead(bool family, qint64 number);
+    PostingRead m_studentRead;
+    PostingRead m_familyRead;
+    // The last photo GetImage decoded, and its bytes.
+    QByteArray m_decodedPhotoBytes;
+    QImage m_decodedPhoto;
+
     // The settings cache: the value of each settings number, first row wins.
     QHash<QString, QString> m_perfs;
     bool m_holdsLock = false;

@@ -4,6 +4,8 @@
 #include "app/app.h"
 #include "store/account_support.h"
 
+#include <array>
+
 using AccountSupport::accountNumber;
 using AccountSupport::cleanText;
 using AccountSupport::firstCharacters;
@@ -139,16 +141,33 @@ bool loadAccount(VRN& vrn, const QString& id, bool withPicture)
         }
         if (rows->rowCount() > 0) {
             rows->moveFirst();
-            for (const BufferField& f : kStudentFields) {
-                if (rows->columnIndex(QLatin1String(f.column)) < 0) {
+            constexpr size_t n = std::size(kStudentFields);
+            static const std::array<QString, n> names = [] {
+                std::array<QString, n> texts;
+                for (size_t k = 0; k < n; ++k)
+                    texts[k] = QString::fromLatin1(kStudentFields[k].column);
+                return texts;
+            }();
+            // The positions are found once for each set of columns the statement gives.
+            static std::shared_ptr<const db::ColumnNames> positionsOf;
+            static std::array<int, n> positions;
+            if (positionsOf != rows->columnNames()) {
+                positionsOf.reset();
+                for (size_t k = 0; k < n; ++k)
+                    positions[k] = rows->columnIndex(names[k]);
+                positionsOf = rows->columnNames();
+            }
+            for (size_t k = 0; k < n; ++k) {
+                if (positions[k] < 0) {
                     AccountSupport::recordFailure(kLoadFailure, id);
                     return false;
                 }
             }
-            for (const BufferField& f : kStudentFields)
-                a.*(f.property) = rows->text(QLatin1String(f.column));
+            for (size_t k = 0; k < n; ++k)
+                a.*(kStudentFields[k].property) = rows->text(positions[k]);
             found = true;
         }
+        vrn.keepPostingRead(false, *number, *rows);
     }
     if (!found) {
         a.ui().beep();

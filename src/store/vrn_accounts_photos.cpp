@@ -65,7 +65,14 @@ QImage VRN::GetImage(const QString& id)
     const QByteArray bytes = GetImageData(id);
     if (bytes.isEmpty())
         return {};
-    return QImage::fromData(bytes);
+    // The till calls the same account's photo up more than once per scan: the stored bytes are
+    // read each time, whoever changed them since, and decoded only when they differ from the
+    // last decoded.
+    if (bytes == m_decodedPhotoBytes)
+        return m_decodedPhoto;
+    m_decodedPhoto = QImage::fromData(bytes);
+    m_decodedPhotoBytes = bytes;
+    return m_decodedPhoto;
 }
 
 int VRN::ImportPictures(const QString& folderPath, const std::function<void(const QString&)>& logLine)

@@ -64,10 +64,11 @@ void VRN::CloseNewData()
         RBData->close();
 }
 
-void VRN::VAC()
+bool VRN::VAC()
 {
     if (!RBData)
-        return;
-    RBData->execute(QStringLiteral("VACUUM"));
+        return false;
+    const bool done = RBData->execute(QStringLiteral("VACUUM"));
     CheckError(QStringLiteral("Error on Vacuum"), 3);
+    return done;
 }

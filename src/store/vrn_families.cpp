@@ -64,6 +64,8 @@ bool VRN::FamilyGet(const QString& familyID)
             return false;
         }
     }
+    if (rows)
+        keepPostingRead(true, *familyNumber(familyID), *rows);
     if (!rows || rows->rowCount() == 0) {
         a.FamID.clear();
         a.ui().beep();

@@ -1,11 +1,14 @@
 // Posting meals and deposits to student and family accounts, inside the posting transaction
 // that the meal or deposit report opened.
 //
-// Every posting first changes the account's row in place ("SET Balance = Balance"), which makes
-// sure exactly one row exists and holds it for this transaction: on the server another station
-// waits for the row, on the data file for the file. The new values are then computed from the
+// On the shared server every posting first changes the account's row in place ("SET Balance =
+// Balance"), which makes sure exactly one row exists and holds it for this transaction, so that
+// another station waits for the row. A data file is held whole by the posting transaction from
+// its first write on, so there the row is only counted. The new values are then computed from the
 // stored ones, not from a copy loaded earlier, so a change made meanwhile by another station is
 // never overwritten, and the values written are read back into the buffers for the history row.
+// What the account's look-up read moments before is the stored row as long as the held file has
+// not changed since, and is used instead of reading the row a second time.
 #include "store/vrn.h"
 
 #include "app/app.h"
@@ -54,17 +57,124 @@ VRN::PostResult askContinue(VRN& vrn, const QString& message, const QString& exp
 
 }  // namespace
 
+namespace {
+
+const QString kStudentPostingColumns[] = {QStringLiteral("Balance"),   QStringLiteral("Breakfasts"),
+                                          QStringLiteral("Lunches"),   QStringLiteral("Milks"),
+                                          QStringLiteral("Snacks"),    QStringLiteral("Ala_Carte"),
+                                          QStringLiteral("Last_Transaction_Date")};
+const QString kFamilyPostingColumns[] = {QStringLiteral("Family_Amt")};
+
+const QString kReadStudent = QStringLiteral("SELECT Balance, Breakfasts, Lunches, Milks, Snacks, Ala_Carte, "
+                                            "Last_Transaction_Date FROM Students WHERE ID = ?");
+const QString kReadFamily = QStringLiteral("SELECT Family_Amt FROM Families WHERE FamilyID = ?");
+
+// The stored posting columns of an account and how many rows have its number; rows -1 and
+// failedAt set when a statement failed.
+struct StoredRow {
+    qint64 rows = 0;
+    qint64 failedAt = 0;
+    QVector<QVariant> values;
+};
+
+template <size_t N>
+StoredRow firstRowOf(const db::RecordSet& rows, const QString (&columns)[N])
+{
+    StoredRow stored;
+    stored.rows = rows.rowCount();
+    if (stored.rows > 0) {
+        for (const QString& column : columns)
+            stored.values << rows.at(0, column);
+    }
+    return stored;
+}
+
+}  // namespace
+
+void VRN::keepPostingRead(bool family, qint64 number, const db::RecordSet& rows)
+{
+    PostingRead& kept = family ? m_familyRead : m_studentRead;
+    kept = PostingRead{};
+    const std::optional<qint64> mark = RBData ? RBData->unchangedMark() : std::nullopt;
+    if (!mark || number <= 0)
+        return;
+    const StoredRow stored =
+        family ? firstRowOf(rows, kFamilyPostingColumns) : firstRowOf(rows, kStudentPostingColumns);
+    kept.number = number;
+    kept.rows = static_cast<int>(stored.rows);
+    kept.mark = *mark;
+    kept.values = stored.values;
+}
+
+std::optional<VRN::PostingRead> VRN::takePostingRead(bool family, qint64 number)
+{
+    PostingRead& kept = family ? m_familyRead : m_studentRead;
+    std::optional<PostingRead> result;
+    const std::optional<qint64> mark = RBData ? RBData->unchangedMark() : std::nullopt;
+    if (kept.number > 0 && kept.number == number && mark && *mark == kept.mark)
+        result = kept;
+    kept = PostingRead{};
+    return result;
+}
+
+namespace {
+
+// The stored row of the account for its posting, held as the connection needs: on the server
+// the row is locked first; on a held data file it is counted by the read itself, or taken from
+// the look-up that read it moments before.
+template <size_t N>
+StoredRow storedForPosting(db::Connection& c, const QString& hold, const QString& read, const QString& id,
+                           const std::optional<VRN::PostingRead>& kept, const QString (&columns)[N])
+{
+    StoredRow stored;
+    if (!c.holdsDatabase()) {
+        stored.rows = holdRow(c, hold, id);
+        if (stored.rows < 0) {
+            stored.failedAt = 1;
+            return stored;
+        }
+        if (stored.rows != 1)
+            return stored;
+        auto row = c.select(read, {idValue(id)});
+        if (!row || row->rowCount() != 1) {
+            stored.rows = -1;
+            stored.failedAt = 2;
+            return stored;
+        }
+        return firstRowOf(*row, columns);
+    }
+    if (kept) {
+        stored.rows = kept->rows;
+        stored.values = kept->values;
+        return stored;
+    }
+    const auto number = AccountSupport::accountNumber(id);
+    if (!number)
+        return stored;
+    auto row = c.select(read, {*number});
+    if (!row) {
+        stored.rows = -1;
+        stored.failedAt = 2;
+        return stored;
+    }
+    return firstRowOf(*row, columns);
+}
+
+}  // namespace
+
 VRN::PostResult VRN::PostStudentMeal(const QString& id, const MealCharge& charge)
 {
     if (!RBData)
         return PostResult::Failed;
     App& a = app();
-    const qint64 held = holdRow(*RBData, kHoldStudent, id);
-    if (held < 0) {
-        CheckError(QStringLiteral("PostOpenRecord"), 1);
+    const auto number = AccountSupport::accountNumber(id);
+    const StoredRow stored = storedForPosting(*RBData, kHoldStudent, kReadStudent, id,
+                                              takePostingRead(false, number.value_or(0)), kStudentPostingColumns);
+    if (stored.rows < 0) {
+        CheckError(QStringLiteral("PostOpenRecord"), stored.failedAt);
         return PostResult::Failed;
     }
-    if (held != 1) {
+    if (stored.rows != 1) {
         return askContinue(
             *this,
             QStringLiteral("Error happened while posting to student account ") + id +
@@ -74,24 +184,18 @@ VRN::PostResult VRN::PostStudentMeal(const QString& id, const MealCharge& charge
                            "would be to write this number down, continue with the report and fix it later. Which would "
                            "you like to do?"));
     }
-    auto row = RBData->select(QStringLiteral("SELECT Balance, Breakfasts, Lunches, Milks, Snacks, Ala_Carte, "
-                                             "Last_Transaction_Date FROM Students WHERE ID = ?"),
-                              {idValue(id)});
-    if (!row || row->rowCount() != 1) {
-        CheckError(QStringLiteral("PostOpenRecord"), 2);
-        return PostResult::Failed;
-    }
+    const QVector<QVariant>& v = stored.values;
+    using db::RecordSet;
     QString balance, alaCarte;
-    if (!PostingMoney::plus(row->text(QStringLiteral("Balance")), -CentsValue(charge.price), &balance) ||
-        !PostingMoney::plus(row->text(QStringLiteral("Ala_Carte")), CentsValue(charge.alaCarte), &alaCarte))
+    if (!PostingMoney::plus(RecordSet::asText(v[0]), -CentsValue(charge.price), &balance) ||
+        !PostingMoney::plus(RecordSet::asText(v[5]), CentsValue(charge.alaCarte), &alaCarte))
         throw std::overflow_error("account total out of range");
-    const qint64 breakfasts = row->integer(QStringLiteral("Breakfasts")) + charge.breakfasts;
-    const qint64 lunches = row->integer(QStringLiteral("Lunches")) + charge.lunches;
-    const qint64 milks = row->integer(QStringLiteral("Milks")) + charge.milks;
-    const qint64 snacks = row->integer(QStringLiteral("Snacks")) + charge.snacks;
-    const QString lastDate = charge.lastTransactionDate.isEmpty()
-                                 ? row->text(QStringLiteral("Last_Transaction_Date"))
-                                 : charge.lastTransactionDate;
+    const qint64 breakfasts = RecordSet::asInteger(v[1]) + charge.breakfasts;
+    const qint64 lunches = RecordSet::asInteger(v[2]) + charge.lunches;
+    const qint64 milks = RecordSet::asInteger(v[3]) + charge.milks;
+    const qint64 snacks = RecordSet::asInteger(v[4]) + charge.snacks;
+    const QString lastDate =
+        charge.lastTransactionDate.isEmpty() ? RecordSet::asText(v[6]) : charge.lastTransactionDate;
     if (!RBData->execute(QStringLiteral("UPDATE Students SET Balance = ?, Breakfasts = ?, Last_Transaction_Date = ?, "
                                         "Lunches = ?, Milks = ?, Snacks = ?, Ala_Carte = ? WHERE ID = ?"),
                          {balance, breakfasts, lastDate, lunches, milks, snacks, alaCarte, idValue(id)})) {
@@ -113,9 +217,11 @@ VRN::PostResult VRN::PostFamilyMeal(const QString& familyID, const QString& pric
     if (!RBData)
         return PostResult::Failed;
     App& a = app();
-    const qint64 held = holdRow(*RBData, kHoldFamily, familyID);
-    if (held < 0) {
-        CheckError(QStringLiteral("PostFamilyMeal"), 1);
+    const auto number = AccountSupport::accountNumber(familyID);
+    const StoredRow stored = storedForPosting(*RBData, kHoldFamily, kReadFamily, familyID,
+                                              takePostingRead(true, number.value_or(0)), kFamilyPostingColumns);
+    if (stored.rows < 0) {
+        CheckError(QStringLiteral("PostFamilyMeal"), stored.failedAt);
         return PostResult::Failed;
     }
     const QString explanation =
@@ -125,23 +231,18 @@ VRN::PostResult VRN::PostFamilyMeal(const QString& familyID, const QString& pric
         QStringLiteral(". This student will not be charged for this meal but will appear on the report. The safer "
                        "option would be to write this number down, continue with the report and fix it later. Which "
                        "would you like to do?");
-    if (held == 0)
+    if (stored.rows == 0)
         return askContinue(*this,
                            QStringLiteral("Error happened while posting to family number ") + familyID +
                                QStringLiteral(" and the family seems not to exist."),
                            explanation);
-    if (held > 1)
+    if (stored.rows > 1)
         return askContinue(*this,
                            QStringLiteral("Error happened while posting to family number ") + familyID +
                                QStringLiteral(": the family is stored more than once."),
                            explanation);
-    auto row = RBData->select(QStringLiteral("SELECT Family_Amt FROM Families WHERE FamilyID = ?"), {idValue(familyID)});
-    if (!row || row->rowCount() != 1) {
-        CheckError(QStringLiteral("PostFamilyMeal"), 2);
-        return PostResult::Failed;
-    }
     QString balance;
-    if (!PostingMoney::plus(row->text(QStringLiteral("Family_Amt")), -CentsValue(price), &balance))
+    if (!PostingMoney::plus(db::RecordSet::asText(stored.values[0]), -CentsValue(price), &balance))
         throw std::overflow_error("family balance out of range");
     if (!RBData->execute(QStringLiteral("UPDATE Families SET Family_Amt = ? WHERE FamilyID = ?"),
                          {balance, idValue(familyID)})) {
@@ -163,7 +264,11 @@ qint64 postStudentDeposit(VRN& vrn, const QString& id, const QString& amount, bo
         return 0;
     db::Connection& c = *vrn.RBData;
     const QString routine = QStringLiteral("StudentPostDeposit");
-    if (real) {
+    // Only an account number is posted to. A held data file needs no hold: the read below
+    // counts the account's rows.
+    if (real && !AccountSupport::accountNumber(id))
+        return 0;
+    if (real && !c.holdsDatabase()) {
         const qint64 held = holdRow(c, kHoldStudent, id);
         if (held < 0) {
             vrn.CheckError(routine, 1);
@@ -206,7 +311,9 @@ qint64 postFamilyDeposit(VRN& vrn, const QString& familyID, const QString& amoun
         return 0;
     db::Connection& c = *vrn.RBData;
     const QString routine = QStringLiteral("FamilyPostDeposit");
-    if (real) {
+    if (real && !AccountSupport::accountNumber(familyID))
+        return 0;
+    if (real && !c.holdsDatabase()) {
         const qint64 held = holdRow(c, kHoldFamily, familyID);
         if (held < 0) {
             vrn.CheckError(routine, 1);

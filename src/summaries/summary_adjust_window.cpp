@@ -1,6 +1,7 @@
 #include "summaries/summary_adjust_window.h"
 
 #include "app/app.h"
+#include "main_window/menu_bar_gui.h"
 #include "store/vrn.h"
 #include "summaries/summaries_window.h"
 #include "summaries/summary_display.h"
@@ -85,6 +86,8 @@ SummaryAdjustWnd::SummaryAdjustWnd() : QWidget(nullptr)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(488, 480);
     CreateControls();
+    // The program's menu bar shows here too; its commands are the application's.
+    Menu::instance().installOn(this);
     Event_Open();
 }
 

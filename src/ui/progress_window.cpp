@@ -46,11 +46,27 @@ void Progress::showState(const ProgressState& state, bool repaint)
 {
     setWindowTitle(state.title);
     NameT->setText(state.stage);
-    applyProgressBar(ProgressBar1, state);
-    if (isHidden())
+    const qint64 fill = state.maximum > 0
+                            ? static_cast<qint64>(static_cast<double>(qBound<qint64>(0, state.value, state.maximum)) *
+                                                  ProgressBar1->width() / static_cast<double>(state.maximum))
+                            : -1;
+    if (state.maximum <= 0 || state.maximum != m_barMaximum || fill != m_barFill) {
+        applyProgressBar(ProgressBar1, state);
+        m_barMaximum = state.maximum;
+        m_barFill = fill;
+    }
+    if (isHidden()) {
         show();
-    if (repaint)
-        QWidget::repaint();
+        m_painted.reset();
+    }
+    if (!repaint)
+        return;
+    // An indeterminate bar moves on every repaint; a counted one redraws its own fill.
+    const Painted now{state.title, state.stage, ProgressBar1->minimum(), ProgressBar1->maximum()};
+    if (m_painted == now && now.maximum > now.minimum)
+        return;
+    QWidget::repaint();
+    m_painted = now;
 }
 
 void Progress::closeEvent(QCloseEvent* event)

@@ -2,6 +2,7 @@
 #include "app/money.h"
 
 #include <limits>
+#include "store/posting_money.h"
 
 #include <gtest/gtest.h>
 
@@ -141,6 +142,66 @@ TEST(MoneyRead, CountsAndCheckedArithmetic)
     EXPECT_EQ(CentsValue(QStringLiteral("1234567890123456789012345678901234567890")), std::numeric_limits<qint64>::max());
     EXPECT_EQ(CentsValue(QStringLiteral("-1234567890123456789012345678901234567890")), -std::numeric_limits<qint64>::max());
     EXPECT_FALSE(App::AddStrs(QStringLiteral("1234567890123456789012345678901234567890"), QStringLiteral("1")).startsWith('-'));
+}
+
+TEST(ExactCentsValue, OnlyWholeCents)
+{
+    struct Case {
+        const char* input;
+        std::optional<qint64> cents;
+    };
+    const Case cases[] = {{"2.50", 250}, {"-.05", -5},  {"40.350000", 4035}, {"", 0},
+                          {"7abc", 700}, {"0.005", {}}, {"-2.675", {}},      {"abc", 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ExactCentsValue(QString::fromUtf8(c.input)), c.cents) << "input " << c.input;
+}
+
+TEST(PostingMoneyText, IsTheDisplayFormOfWholeCents)
+{
+    for (const qint64 cents : {qint64(0), qint64(5), qint64(-5), qint64(50), qint64(-99), qint64(100), qint64(-100),
+                               qint64(4035), qint64(-123456789), qint64(999999999999)}) {
+        const qint64 a = cents < 0 ? -cents : cents;
+        const QString plain = QStringLiteral("%1%2.%3").arg(cents < 0 ? "-" : "").arg(a / 100).arg(a % 100, 2, 10, QLatin1Char('0'));
+        EXPECT_EQ(PostingMoney::text(cents), App::SDollars(plain)) << cents;
+    }
+}
+
+TEST(PostingTally, HoldsWhatAddStrsWouldHaveLeft)
+{
+    // Each sequence is added to a total that starts as the first text, once with App::AddStrs
+    // and once through a tally, and the two texts must be equal after every step.
+    const QStringList starts = {QString(), QStringLiteral("0"), QStringLiteral("0.005"), QStringLiteral("-1"),
+                                QStringLiteral("12.5")};
+    const QStringList amounts = {QStringLiteral("2.50"), QStringLiteral(".40"),  QStringLiteral("-0.75"),
+                                 QStringLiteral("0"),    QStringLiteral("0.005"), QStringLiteral("-0.005"),
+                                 QStringLiteral(""),     QStringLiteral("Meal"),  QStringLiteral("1"),
+                                 QStringLiteral("-2.675"), QStringLiteral("100000.01")};
+    for (const QString& start : starts) {
+        for (int shift = 0; shift < amounts.size(); ++shift) {
+            QString expected = start;
+            QString total = start;
+            {
+                PostingMoney::Tally tally(total);
+                for (int k = 0; k < 3 * amounts.size(); ++k) {
+                    const QString& amount = amounts[(k * (shift + 1) + shift) % amounts.size()];
+                    expected = App::AddStrs(expected, amount);
+                    tally.add(PostingMoney::Amount(amount));
+                    tally.flush();
+                    ASSERT_EQ(total, expected) << "start " << start.toStdString() << " step " << k;
+                }
+                for (int k = 0; k < 4; ++k) {
+                    expected = App::AddStrs(expected, QStringLiteral("1"));
+                    tally.addOne();
+                }
+            }
+            // The tally writes its total when it goes.
+            EXPECT_EQ(total, expected) << "start " << start.toStdString();
+        }
+    }
+    // A tally that was never added to leaves its text as it was, even one that is no number.
+    QString untouched = QStringLiteral("n/a");
+    { PostingMoney::Tally tally(untouched); }
+    EXPECT_EQ(untouched, QStringLiteral("n/a"));
 }
 
 TEST(EmailTest, LengthAtSignAndDot)

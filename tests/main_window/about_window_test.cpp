@@ -8,6 +8,7 @@
 #include "ui/zrm.h"
 
 #include <QApplication>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
 #include <gtest/gtest.h>
@@ -183,11 +184,12 @@ TEST_F(AboutTest, ASharedWindowOpenForAnotherKindIsBroughtForwardUnchanged)
     ASSERT_EQ(ui().messages.size(), 1);
     EXPECT_TRUE(ui().lastMessage().contains(QStringLiteral("Breakfast Transactions")));
 
-    // The same kind again is an ordinary press.
+    // The same kind again only brings it forward: an open window's selectors are never rewritten.
     windows.log.clear();
     about().BreakfastBtn_Action();
-    EXPECT_EQ(windows.log.size(), 3);
-    EXPECT_EQ(app().trans, QStringLiteral("B"));
+    EXPECT_EQ(windows.log, (QStringList{QStringLiteral("hideAll"), QStringLiteral("show Lunch @?|?|?|77|1|1|1|0")}));
+    EXPECT_EQ(app().trans, QStringLiteral("?"));
+    EXPECT_EQ(ui().messages.size(), 1);
 
     windows.open << QStringLiteral("MealReport");
     windows.titles[QStringLiteral("MealReport")] = QStringLiteral("Lunch Report");
@@ -208,11 +210,22 @@ TEST_F(AboutTest, DepositReportButtonLeavesAnOpenRunOfOnlinePaymentsAlone)
     ASSERT_EQ(ui().messages.size(), 1);
     EXPECT_TRUE(ui().lastMessage().contains(QStringLiteral("online payments")));
 
-    // An ordinary deposit report that is open is reused.
+    // An ordinary deposit report that is open comes forward as it is: its posting reads
+    // App.loadingBackup, which stays what it was when it opened.
     app().QEVdeposit = false;
     about().DepositRptBtn_Action();
     EXPECT_EQ(ui().messages.size(), 1);
-    EXPECT_FALSE(app().loadingBackup);
+    EXPECT_TRUE(app().loadingBackup);
+
+    // A meal report open: the deposit report would overwrite the App.Which it posts by.
+    windows.open.remove(QStringLiteral("DepositReport"));
+    windows.open << QStringLiteral("MealReport");
+    windows.titles[QStringLiteral("MealReport")] = QStringLiteral("Trial Lunch");
+    app().Which = QStringLiteral("Trial Lunch");
+    about().DepositRptBtn_Action();
+    EXPECT_EQ(app().Which, QStringLiteral("Trial Lunch"));
+    EXPECT_EQ(windows.log.last(), QStringLiteral("show MealReport @?|?|Trial Lunch|9|1|1|0|0"));
+    EXPECT_TRUE(ui().lastMessage().contains(QStringLiteral("Trial Lunch window is still open")));
 }
 
 TEST_F(AboutTest, WithoutDataALauncherOnlyBeeps)
@@ -405,7 +418,9 @@ TEST_F(AboutTest, OpeningShowsTheStationModeAndBuild)
         EXPECT_TRUE(app().HelloOpen);
         EXPECT_FALSE(app().LastReportFlag);
         EXPECT_EQ(w.windowTitle(), QStringLiteral("Cantora 2020"));
-        EXPECT_EQ(w.size(), QSize(878, 630));
+        const QMenuBar* bar = w.findChild<QMenuBar*>(QStringLiteral("Menu"));
+        ASSERT_TRUE(bar);
+        EXPECT_EQ(w.size(), QSize(878, 630 + bar->height())) << "the launcher's own area sits below the menu bar";
         EXPECT_FALSE(w.ULProgress->isVisible());
         for (QTimer* t : {w.QEVTimer, w.QEVBtnUpdate, w.QEVLoadTimer, w.QEVLoadButton})
             EXPECT_FALSE(t->isActive()) << "nothing polls before start-up has loaded the settings";

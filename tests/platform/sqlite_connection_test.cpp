@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sqlcipher/sqlite3.h>
 
 namespace {
 
@@ -67,6 +68,103 @@ TEST_F(SqliteConnectionTest, PreparedStatementsAreReusedAcrossSchemaChanges)
     auto after = db.select(sql);
     ASSERT_TRUE(after);
     EXPECT_EQ(after->columnCount(), 5);
+}
+
+TEST_F(SqliteConnectionTest, ColumnsFoundByNameAfterTheStatementIsPreparedAgain)
+{
+    ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO T (Name, Amount, N) VALUES ('a', 1.5, 2)")));
+    const QString sql = QStringLiteral("SELECT * FROM T");
+    auto before = db.select(sql);
+    ASSERT_TRUE(before);
+    EXPECT_EQ(before->text(QStringLiteral("N")), QStringLiteral("2"));
+    EXPECT_EQ(before->text(QStringLiteral("aMOUNT")), QStringLiteral("1.5"));
+    // The table is made again with its columns in another order and one more: the same SQL is
+    // prepared again by SQLite, and every name must find its new place.
+    ASSERT_TRUE(db.execute(QStringLiteral("DROP TABLE T")));
+    ASSERT_TRUE(db.execute(QStringLiteral("CREATE TABLE T (N Integer, Extra Text, Amount Float, Name Text)")));
+    ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO T (Name, Amount, N, Extra) VALUES ('b', 2.25, 3, 'x')")));
+    auto after = db.select(sql);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->columns(), (QStringList{"N", "Extra", "Amount", "Name"}));
+    EXPECT_EQ(after->text(QStringLiteral("N")), QStringLiteral("3"));
+    EXPECT_EQ(after->text(QStringLiteral("aMOUNT")), QStringLiteral("2.25"));
+    EXPECT_EQ(after->text(QStringLiteral("extra")), QStringLiteral("x"));
+    EXPECT_EQ(after->text(QStringLiteral("Data")), QString());  // gone
+    // The earlier result keeps its own columns.
+    EXPECT_EQ(before->text(QStringLiteral("Name")), QStringLiteral("a"));
+}
+
+TEST(RecordSetText, NumbersAsTheProgramMovesThem)
+{
+    struct Case {
+        QVariant value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {40.35, "40.35"},   {40.3, "40.3"},     {-0.05, "-0.05"},   {-12.5, "-12.5"},  {12.10, "12.1"},
+        {7.0, "7"},         {-3.0, "-3"},       {0.0, "0"},         {0.1 + 0.2, "0.3"}, {1e-12, "0"},
+        {1e20, "100000000000000000000"},        {-1234567.89, "-1234567.8899999999"},          {0.0000000001, "0.0000000001"},
+        {499999.99, "499999.99"},               {-0.5, "-0.5"},     {1234567.5, "1234567.5"},
+        {qint64(-7), "-7"}, {QStringLiteral("2.50"), "2.50"},  {QVariant(), ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(db::RecordSet::asText(c.value).toStdString(), c.text) << c.value.toString().toStdString();
+}
+
+TEST_F(SqliteConnectionTest, TheFileIsHeldFromTheTransactionsFirstWrite)
+{
+    ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO T (Name) VALUES ('a')")));
+    EXPECT_FALSE(db.unchangedMark());  // no transaction
+    ASSERT_TRUE(db.begin());
+    ASSERT_TRUE(db.select(QStringLiteral("SELECT * FROM T")));
+    EXPECT_FALSE(db.unchangedMark());  // only read: another connection may still take the file
+    // A write that changes no row takes the file all the same.
+    ASSERT_TRUE(db.execute(QStringLiteral("UPDATE T SET N = 1 WHERE 0")));
+    const auto held = db.unchangedMark();
+    ASSERT_TRUE(held);
+    EXPECT_TRUE(db.holdsDatabase());
+    {
+        // Another connection that does not wait is refused at once.
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(path.toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(other, "INSERT INTO T (Name) VALUES ('refused')", nullptr, nullptr, nullptr), SQLITE_BUSY);
+        sqlite3_close(other);
+    }
+    ASSERT_TRUE(db.select(QStringLiteral("SELECT * FROM T")));
+    EXPECT_EQ(db.unchangedMark(), held);  // reads change nothing
+    ASSERT_TRUE(db.execute(QStringLiteral("UPDATE T SET N = 2")));
+    const auto changed = db.unchangedMark();
+    ASSERT_TRUE(changed);
+    EXPECT_NE(changed, held);
+    ASSERT_TRUE(db.rollback());
+    EXPECT_FALSE(db.unchangedMark());
+    // A new transaction never shows an earlier mark, even when it has changed no row yet.
+    ASSERT_TRUE(db.execute(QStringLiteral("Begin Transaction PostDeposit")));
+    ASSERT_TRUE(db.execute(QStringLiteral("DELETE FROM T WHERE 0")));
+    const auto next = db.unchangedMark();
+    ASSERT_TRUE(next);
+    EXPECT_NE(next, held);
+    EXPECT_NE(next, changed);
+    ASSERT_TRUE(db.commit());
+    EXPECT_FALSE(db.holdsDatabase());
+}
+
+TEST_F(SqliteConnectionTest, InsertsOfOneShapeAndOfAnother)
+{
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(db.insert(QStringLiteral("T"), {{QStringLiteral("Name"), QStringLiteral("n%1").arg(i)},
+                                                    {QStringLiteral("N"), qint64(i)}}));
+    // The same table with other columns, and the same columns in another order.
+    ASSERT_TRUE(db.insert(QStringLiteral("T"), {{QStringLiteral("Amount"), 2.5}}));
+    ASSERT_TRUE(db.insert(QStringLiteral("T"), {{QStringLiteral("N"), qint64(9)},
+                                                {QStringLiteral("Name"), QStringLiteral("swapped")}}));
+    ASSERT_TRUE(db.insert(QStringLiteral("T"), {}));
+    auto rows = db.select(QStringLiteral("SELECT Name, Amount, N FROM T ORDER BY rowid"));
+    ASSERT_TRUE(rows);
+    QStringList got;
+    for (rows->moveFirst(); !rows->eof(); rows->moveNext())
+        got << rows->text(0) + QLatin1Char('/') + rows->text(1) + QLatin1Char('/') + rows->text(2);
+    EXPECT_EQ(got, (QStringList{"n0//0", "n1//1", "n2//2", "/2.5/", "swapped//9", "//"}));
 }
 
 TEST_F(SqliteConnectionTest, TablesColumnsAndTransactions)

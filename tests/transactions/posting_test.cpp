@@ -60,6 +60,54 @@ TEST_F(MealPosting, AChangeMadeMeanwhileByAnotherStationIsKept)
     EXPECT_EQ(a().FamBalance, "37.50");
 }
 
+// Inside the posting the look-up just before the charge may stand in for a second read of the row,
+// but never once the row may have changed since, nor for another account.
+TEST_F(MealPosting, TheChargeStartsFromTheStoredRowAfterTheLookUp)
+{
+    addStudent(101, "Doe", "Jo", {{"Balance", 10.35}, {"Lunches", 3}, {"Ala_Carte", -0.5}});
+    addStudent(102, "Roe", "Al", {{"Balance", -1.05}, {"Lunches", 0}});
+    addFamily(12, "Doe", "1:101:", {{"Family_Amt", 20.1}});
+    rdb().SectionBeginPostMeal();
+    exec("DELETE FROM Meal WHERE 1 = 0");  // the posting's first write, as the report's removal of its entries
+
+    ASSERT_TRUE(rdb().GetSingleRecordNoPicture("101"));
+    VRN::MealCharge charge = lunchAt("2.50");
+    charge.alaCarte = "0.20";
+    EXPECT_EQ(rdb().PostStudentMeal("101", charge), VRN::PostResult::Posted);
+    EXPECT_EQ(a().Balance, "7.85");
+    EXPECT_EQ(a().Ala_Carte, "-.30");
+
+    // Changed in between by this very connection.
+    ASSERT_TRUE(rdb().GetSingleRecordNoPicture("101"));
+    exec("UPDATE Students SET Balance = 5.1, Lunches = 9 WHERE ID = 101");
+    EXPECT_EQ(rdb().PostStudentMeal("101", lunchAt("1.00")), VRN::PostResult::Posted);
+    EXPECT_EQ(a().Balance, "4.10");
+    EXPECT_EQ(a().Lunches, "10");
+
+    // The look-up was of another account.
+    ASSERT_TRUE(rdb().GetSingleRecordNoPicture("101"));
+    EXPECT_EQ(rdb().PostStudentMeal("102", lunchAt("1.00")), VRN::PostResult::Posted);
+    EXPECT_EQ(a().Balance, "-2.05");
+    EXPECT_EQ(a().Lunches, "1");
+
+    // The family, looked up and then changed, and looked up and charged twice.
+    ASSERT_TRUE(rdb().FamilyGet("12"));
+    exec("UPDATE Families SET Family_Amt = 19 WHERE FamilyID = 12");
+    EXPECT_EQ(rdb().PostFamilyMeal("12", "2.50"), VRN::PostResult::Posted);
+    EXPECT_EQ(a().FamBalance, "16.50");
+    ASSERT_TRUE(rdb().FamilyGet("12"));
+    EXPECT_EQ(rdb().PostFamilyMeal("12", "0.25"), VRN::PostResult::Posted);
+    EXPECT_EQ(rdb().PostFamilyMeal("12", "0.25"), VRN::PostResult::Posted);
+    EXPECT_EQ(a().FamBalance, "16.00");
+    rdb().SectionEnd();
+
+    EXPECT_EQ(students(101, "Balance"), "4.1");
+    EXPECT_EQ(students(101, "Lunches"), "10");
+    EXPECT_EQ(students(101, "Ala_Carte"), "-0.3");
+    EXPECT_EQ(students(102, "Balance"), "-2.05");
+    EXPECT_EQ(scalar("SELECT Family_Amt FROM Families WHERE FamilyID = 12"), "16");
+}
+
 TEST_F(MealPosting, FamilyPaysTheMealTheStudentKeepsTheCount)
 {
     addStudent(101, "Doe", "Jo", {{"Balance", 10.0}, {"Lunches", 1}, {"FamilyID", 12}});

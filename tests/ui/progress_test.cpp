@@ -6,6 +6,8 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QHash>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -95,6 +97,53 @@ TEST_F(ProgressTest, PrivateAndUploadingWindows)
     up.setValue(2);
     EXPECT_EQ(w->bar->value(), 2);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Finding designated student..."));
+}
+
+// Counts the paint events of the widgets it watches.
+class PaintCounter : public QObject {
+public:
+    QHash<QObject*, int> paints;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints[watched];
+        return false;
+    }
+};
+
+TEST_F(ProgressTest, AJobsRefreshRepaintsOnlyWhatChanged)
+{
+    ProgressHandle& p = ProgressHandle::shared();
+    p.setTitle(QStringLiteral("Updating Accounts..."));
+    p.setMaximum(10000);
+    p.refresh();
+    Progress* w = Progress::of(p);
+    ASSERT_NE(w, nullptr);
+    // Drawn only once the platform has exposed the window.
+    for (int i = 0; i < 200 && !(w->windowHandle() && w->windowHandle()->isExposed()); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(w->windowHandle() && w->windowHandle()->isExposed());
+    QCoreApplication::processEvents();
+    PaintCounter counter;
+    w->NameT->installEventFilter(&counter);
+    w->ProgressBar1->installEventFilter(&counter);
+    for (int v = 1; v <= 10000; ++v) {
+        p.setValue(v);
+        p.refresh();
+    }
+    // The bar ends full, having been drawn no more than once per pixel of its width; the label,
+    // which did not change, not at all.
+    EXPECT_EQ(w->ProgressBar1->value(), 10000);
+    EXPECT_GT(counter.paints[w->ProgressBar1], 0);
+    EXPECT_LE(counter.paints[w->ProgressBar1], w->ProgressBar1->width());
+    EXPECT_EQ(counter.paints[w->NameT], 0);
+    // A new stage is drawn at once, and only once.
+    p.setStage(QStringLiteral("Saving the summary..."));
+    p.refresh();
+    const int drawn = counter.paints[w->NameT];
+    EXPECT_GE(drawn, 1);
+    p.refresh();
+    EXPECT_EQ(counter.paints[w->NameT], drawn);
 }
 
 TEST(ProgressHandleAlone, KeepsStateWithoutWidgets)

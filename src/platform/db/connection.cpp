@@ -1,22 +1,40 @@
 #include "platform/db/connection.h"
 
-#include <QRegularExpression>
 #include <cmath>
 
 namespace db {
 
+int ColumnNames::indexOf(const QString& name) const
+{
+    if (const auto it = m_found.constFind(name); it != m_found.constEnd())
+        return *it;
+    int index = -1;
+    for (int i = 0; i < m_names.size(); ++i) {
+        if (m_names[i].compare(name, Qt::CaseInsensitive) == 0) {
+            index = i;
+            break;
+        }
+    }
+    // The program asks for a fixed set of names; a caller that asks for ever new ones only
+    // stops being remembered.
+    if (m_found.size() < 256)
+        m_found.insert(name, index);
+    return index;
+}
+
 RecordSet::RecordSet(QStringList columns, QVector<QVector<QVariant>> rows)
-    : m_columns(std::move(columns)), m_rows(std::move(rows))
+    : m_names(std::make_shared<ColumnNames>(std::move(columns))), m_rows(std::move(rows))
+{
+}
+
+RecordSet::RecordSet(std::shared_ptr<const ColumnNames> columns, QVector<QVector<QVariant>> rows)
+    : m_names(columns ? std::move(columns) : std::make_shared<ColumnNames>()), m_rows(std::move(rows))
 {
 }
 
 int RecordSet::columnIndex(const QString& name) const
 {
-    for (int i = 0; i < m_columns.size(); ++i) {
-        if (m_columns[i].compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
+    return m_names->indexOf(name);
 }
 
 QVariant RecordSet::at(int row, int column) const
@@ -43,7 +61,11 @@ QVariant RecordSet::value(int column) const
 
 qint64 RecordSet::integer(const QString& column) const
 {
-    const QVariant v = value(column);
+    return asInteger(value(column));
+}
+
+qint64 RecordSet::asInteger(const QVariant& v)
+{
     if (v.typeId() == QMetaType::Double)
         return static_cast<qint64>(v.toDouble());
     bool ok = false;
@@ -66,7 +88,31 @@ QString RecordSet::asText(const QVariant& v)
         const double d = v.toDouble();
         if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e15)
             return QString::number(static_cast<qint64>(d));
-        return QString::number(d, 'f', 10).remove(QRegularExpression(QStringLiteral("0+$"))).remove(QRegularExpression(QStringLiteral("\\.$")));
+        // A money value: the double nearest to a whole number of cents, small enough that its
+        // ten decimals show the cents and then zeros only. Written without the general rounding.
+        if (std::fabs(d) < 500000) {
+            const qint64 cents = std::llround(d * 100);
+            if (static_cast<double>(cents) / 100.0 == d) {
+                const qint64 a = cents < 0 ? -cents : cents;
+                QString text = QString::number(a / 100);
+                if (cents < 0)
+                    text.prepend(QLatin1Char('-'));
+                text += QLatin1Char('.');
+                text += QLatin1Char(char('0' + a % 100 / 10));
+                if (a % 10 != 0)
+                    text += QLatin1Char(char('0' + a % 10));
+                return text;
+            }
+        }
+        // Ten decimals, then the trailing zeros and a point left bare dropped.
+        QString text = QString::number(d, 'f', 10);
+        qsizetype end = text.size();
+        while (end > 0 && text[end - 1] == QLatin1Char('0'))
+            --end;
+        if (end > 0 && text[end - 1] == QLatin1Char('.'))
+            --end;
+        text.truncate(end);
+        return text;
     }
     return v.toString();
 }

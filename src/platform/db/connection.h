@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace db {
@@ -15,16 +17,37 @@ using Params = QVector<QVariant>;
 // One record for Connection::insert: column name and value, in column order.
 using Record = QVector<std::pair<QString, QVariant>>;
 
+// The column names of a result. Every result of one prepared statement shares one, so the
+// position of a name is searched once per statement and then remembered, not once per value.
+class ColumnNames {
+public:
+    ColumnNames() = default;
+    explicit ColumnNames(QStringList names) : m_names(std::move(names)) {}
+
+    const QStringList& names() const { return m_names; }
+    int size() const { return static_cast<int>(m_names.size()); }
+    // Position of a name (letter case ignored), -1 when absent.
+    int indexOf(const QString& name) const;
+
+private:
+    QStringList m_names;
+    // Positions found so far, by the name as it was asked for.
+    mutable QHash<QString, int> m_found;
+};
+
 // The rows a select returned, read by column name (letter case ignored) or by position.
 // A cursor walks the rows; field reads use the current row.
 class RecordSet {
 public:
-    RecordSet() = default;
+    RecordSet() : m_names(std::make_shared<ColumnNames>()) {}
     RecordSet(QStringList columns, QVector<QVector<QVariant>> rows);
+    RecordSet(std::shared_ptr<const ColumnNames> columns, QVector<QVector<QVariant>> rows);
 
     int rowCount() const { return static_cast<int>(m_rows.size()); }
-    int columnCount() const { return static_cast<int>(m_columns.size()); }
-    const QStringList& columns() const { return m_columns; }
+    int columnCount() const { return m_names->size(); }
+    const QStringList& columns() const { return m_names->names(); }
+    // The column names, shared by every result of the same statement while its columns stay.
+    const std::shared_ptr<const ColumnNames>& columnNames() const { return m_names; }
 
     // Cursor over the rows.
     bool eof() const { return m_pos >= rowCount(); }
@@ -50,9 +73,11 @@ public:
 
     // A value as the program moves it: null is the empty text, whole doubles without a point.
     static QString asText(const QVariant& v);
+    // A value as a whole number: doubles and number texts cut toward zero.
+    static qint64 asInteger(const QVariant& v);
 
 private:
-    QStringList m_columns;
+    std::shared_ptr<const ColumnNames> m_names;
     QVector<QVector<QVariant>> m_rows;
     int m_pos = 0;
 };
@@ -106,6 +131,15 @@ public:
         return true;
     }
     virtual void releaseSessionLock(qint64 key) { Q_UNUSED(key); }
+
+    // While the open transaction holds the whole database for writing, so that no other
+    // connection can change a row until it ends: a mark that changes with every row this
+    // connection inserts, changes or deletes and with every new transaction. Two equal marks
+    // mean nothing in the database changed between them, so a value read at the first is still
+    // the stored one. A data file is held from its transaction's first write on; the shared
+    // server locks rows, never the database, and so never gives a mark.
+    virtual std::optional<qint64> unchangedMark() const { return std::nullopt; }
+    bool holdsDatabase() const { return unchangedMark().has_value(); }
 
     // Error state of the last statement.
     bool error() const { return m_error; }

@@ -97,15 +97,25 @@ bool SqliteConnection::open(const QString& path, bool create, const QByteArray& 
     return true;
 }
 
+void SqliteConnection::finalizeAll()
+{
+    for (Statement* s : std::as_const(m_statements)) {
+        sqlite3_finalize(s->stmt);
+        delete s;
+    }
+    m_statements.clear();
+    m_recent.fill({});
+}
+
 void SqliteConnection::close()
 {
-    for (sqlite3_stmt* s : std::as_const(m_statements))
-        sqlite3_finalize(s);
-    m_statements.clear();
+    finalizeAll();
+    m_insertShapes.clear();
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }
+    m_transactionWrote = false;
 }
 
 void SqliteConnection::fail()
@@ -122,17 +132,30 @@ void SqliteConnection::failWith(qint64 code, const QString& message)
     setError(true, code, message);
 }
 
-sqlite3_stmt* SqliteConnection::prepare(const QString& sql)
+SqliteConnection::Statement* SqliteConnection::prepare(const QString& sql)
 {
     if (!m_db) {
         fail();
         return nullptr;
     }
-    auto it = m_statements.constFind(sql);
-    if (it != m_statements.constEnd()) {
-        sqlite3_reset(*it);
-        sqlite3_clear_bindings(*it);
-        return *it;
+    Statement* found = nullptr;
+    for (const auto& [text, statement] : m_recent) {
+        if (statement && text.constData() == sql.constData() && text.size() == sql.size()) {
+            found = statement;
+            break;
+        }
+    }
+    if (!found) {
+        auto it = m_statements.constFind(sql);
+        if (it != m_statements.constEnd()) {
+            found = *it;
+            m_recent[m_recentNext++ % m_recent.size()] = {sql, found};
+        }
+    }
+    if (found) {
+        sqlite3_reset(found->stmt);
+        sqlite3_clear_bindings(found->stmt);
+        return found;
     }
     sqlite3_stmt* stmt = nullptr;
     const QByteArray utf8 = sql.toUtf8();
@@ -154,13 +177,12 @@ sqlite3_stmt* SqliteConnection::prepare(const QString& sql)
         return nullptr;
     }
     // Keep a bounded number of prepared statements; the program's SQL is a fixed set.
-    if (m_statements.size() > 500) {
-        for (sqlite3_stmt* s : std::as_const(m_statements))
-            sqlite3_finalize(s);
-        m_statements.clear();
-    }
-    m_statements.insert(sql, stmt);
-    return stmt;
+    if (m_statements.size() > 500)
+        finalizeAll();
+    auto* kept = new Statement;
+    kept->stmt = stmt;
+    m_statements.insert(sql, kept);
+    return kept;
 }
 
 bool SqliteConnection::bind(sqlite3_stmt* stmt, const Params& params)
@@ -194,9 +216,27 @@ bool SqliteConnection::bind(sqlite3_stmt* stmt, const Params& params)
                 break;
             }
             default: {
-                const QByteArray text = v.toString().toUtf8();
-                rc = sqlite3_bind_text64(stmt, i + 1, text.constData(), static_cast<sqlite3_uint64>(text.size()),
-                                         SQLITE_TRANSIENT, SQLITE_UTF8);
+                const QString text = v.toString();
+                // Short ASCII texts (most values) are the same bytes in UTF-8: copied straight,
+                // without a byte array of their own. SQLite copies the bytes in any case.
+                char ascii[128];
+                qsizetype n = text.size() <= qsizetype(sizeof ascii) ? text.size() : -1;
+                for (qsizetype k = 0; k < n; ++k) {
+                    const char16_t c = text.constData()[k].unicode();
+                    if (c >= 0x80) {
+                        n = -1;
+                        break;
+                    }
+                    ascii[k] = static_cast<char>(c);
+                }
+                if (n >= 0) {
+                    rc = sqlite3_bind_text64(stmt, i + 1, ascii, static_cast<sqlite3_uint64>(n), SQLITE_TRANSIENT,
+                                             SQLITE_UTF8);
+                } else {
+                    const QByteArray utf8 = text.toUtf8();
+                    rc = sqlite3_bind_text64(stmt, i + 1, utf8.constData(), static_cast<sqlite3_uint64>(utf8.size()),
+                                             SQLITE_TRANSIENT, SQLITE_UTF8);
+                }
                 break;
             }
             }
@@ -209,40 +249,84 @@ bool SqliteConnection::bind(sqlite3_stmt* stmt, const Params& params)
     return true;
 }
 
+void SqliteConnection::noteStep(sqlite3_stmt* stmt, bool startedOutside)
+{
+    if (sqlite3_get_autocommit(m_db)) {
+        m_transactionWrote = false;
+        return;
+    }
+    if (startedOutside) {
+        // This statement opened the transaction.
+        ++m_transactionSerial;
+        m_transactionWrote = false;
+    }
+    // A write that ran inside the transaction took the file's write lock, which only the end of
+    // the transaction gives back.
+    if (!sqlite3_stmt_readonly(stmt))
+        m_transactionWrote = true;
+}
+
 bool SqliteConnection::execute(const QString& sql, const Params& params)
 {
-    sqlite3_stmt* stmt = prepare(sql);
-    if (!stmt)
+    Statement* st = prepare(sql);
+    if (!st)
         return false;
+    sqlite3_stmt* stmt = st->stmt;
     if (!bind(stmt, params))
         return false;
+    const bool outside = sqlite3_get_autocommit(m_db) != 0;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE) {
         fail();
         sqlite3_reset(stmt);
+        if (sqlite3_get_autocommit(m_db))
+            m_transactionWrote = false;
         return false;
     }
+    noteStep(stmt, outside);
     m_changes = sqlite3_changes(m_db);
     sqlite3_reset(stmt);
     clearError();
     return true;
 }
 
+std::shared_ptr<const ColumnNames> SqliteConnection::columnNames(Statement& st)
+{
+    // A statement that SQLite prepared again after a change of the schema may have other columns:
+    // the names are compared with those of its last result, which costs no allocation.
+    const int n = sqlite3_column_count(st.stmt);
+    bool same = st.names && st.rawNames.size() == n;
+    for (int i = 0; same && i < n; ++i)
+        same = qstrcmp(st.rawNames[i].constData(), sqlite3_column_name(st.stmt, i)) == 0;
+    if (!same) {
+        QVector<QByteArray> raw;
+        QStringList names;
+        raw.reserve(n);
+        for (int i = 0; i < n; ++i) {
+            raw << QByteArray(sqlite3_column_name(st.stmt, i));
+            names << QString::fromUtf8(raw.back());
+        }
+        st.rawNames = std::move(raw);
+        st.names = std::make_shared<ColumnNames>(std::move(names));
+    }
+    return st.names;
+}
+
 std::unique_ptr<RecordSet> SqliteConnection::select(const QString& sql, const Params& params)
 {
-    sqlite3_stmt* stmt = prepare(sql);
-    if (!stmt)
+    Statement* st = prepare(sql);
+    if (!st)
         return nullptr;
+    sqlite3_stmt* stmt = st->stmt;
     if (!bind(stmt, params))
         return nullptr;
+    const bool outside = sqlite3_get_autocommit(m_db) != 0;
     // The first step re-prepares a statement whose table changed, so read the columns after it.
     int rc = sqlite3_step(stmt);
-    QStringList columns;
-    const int n = sqlite3_column_count(stmt);
-    for (int i = 0; i < n; ++i)
-        columns << QString::fromUtf8(sqlite3_column_name(stmt, i));
+    std::shared_ptr<const ColumnNames> columns = columnNames(*st);
+    const int n = columns->size();
     QVector<QVector<QVariant>> rows;
     for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
         QVector<QVariant> row;
@@ -254,8 +338,11 @@ std::unique_ptr<RecordSet> SqliteConnection::select(const QString& sql, const Pa
     if (rc != SQLITE_DONE) {
         fail();
         sqlite3_reset(stmt);
+        if (sqlite3_get_autocommit(m_db))
+            m_transactionWrote = false;
         return nullptr;
     }
+    noteStep(stmt, outside);
     sqlite3_reset(stmt);
     clearError();
     return std::make_unique<RecordSet>(std::move(columns), std::move(rows));
@@ -263,19 +350,35 @@ std::unique_ptr<RecordSet> SqliteConnection::select(const QString& sql, const Pa
 
 bool SqliteConnection::insert(const QString& table, const Record& record)
 {
-    QStringList names;
-    QStringList marks;
     Params values;
-    for (const auto& [name, value] : record) {
-        names << quoteIdent(name);
-        marks << QStringLiteral("?");
+    values.reserve(record.size());
+    for (const auto& [name, value] : record)
         values << value;
+    for (const InsertShape& shape : std::as_const(m_insertShapes)) {
+        if (shape.table != table || shape.names.size() != record.size())
+            continue;
+        bool same = true;
+        for (qsizetype i = 0; same && i < record.size(); ++i)
+            same = shape.names[i] == record[i].first;
+        if (same)
+            return execute(shape.sql, values);
+    }
+    QStringList names;
+    QStringList quoted;
+    QStringList marks;
+    for (const auto& [name, value] : record) {
+        names << name;
+        quoted << quoteIdent(name);
+        marks << QStringLiteral("?");
     }
     QString sql;
     if (names.isEmpty())
         sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdent(table));
     else
-        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoteIdent(table), names.join(','), marks.join(','));
+        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoteIdent(table), quoted.join(','), marks.join(','));
+    if (m_insertShapes.size() >= 32)
+        m_insertShapes.removeFirst();
+    m_insertShapes.push_back({table, names, sql});
     return execute(sql, values);
 }
 
@@ -328,6 +431,13 @@ bool SqliteConnection::rollback()
 bool SqliteConnection::inTransaction() const
 {
     return m_db && sqlite3_get_autocommit(m_db) == 0;
+}
+
+std::optional<qint64> SqliteConnection::unchangedMark() const
+{
+    if (!m_db || sqlite3_get_autocommit(m_db) || !m_transactionWrote)
+        return std::nullopt;
+    return (m_transactionSerial << 32) + static_cast<quint32>(sqlite3_total_changes(m_db));
 }
 
 }  // namespace db

@@ -3,6 +3,7 @@
 #include "platform/db/connection.h"
 
 #include <QHash>
+#include <array>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -36,16 +37,45 @@ public:
     bool rollback() override;
     bool inTransaction() const override;
 
+    std::optional<qint64> unchangedMark() const override;
+
 private:
-    sqlite3_stmt* prepare(const QString& sql);
+    // One prepared statement, kept for reuse, with the column names of its last result.
+    struct Statement {
+        sqlite3_stmt* stmt = nullptr;
+        QVector<QByteArray> rawNames;
+        std::shared_ptr<const ColumnNames> names;
+    };
+
+    Statement* prepare(const QString& sql);
     bool bind(sqlite3_stmt* stmt, const Params& params);
+    // Runs the statement to its end; the error state set when it failed.
+    int step(sqlite3_stmt* stmt);
+    void noteStep(sqlite3_stmt* stmt, bool startedOutside);
+    std::shared_ptr<const ColumnNames> columnNames(Statement& statement);
+    void finalizeAll();
     void fail();
     void failWith(qint64 code, const QString& message);
 
     sqlite3* m_db = nullptr;
     QString m_path;
-    QHash<QString, sqlite3_stmt*> m_statements;
+    QHash<QString, Statement*> m_statements;
+    // The statements used last, by the SQL text they were asked with: a text that shares its
+    // characters with one of these is the same text, found without hashing it.
+    std::array<std::pair<QString, Statement*>, 8> m_recent;
+    size_t m_recentNext = 0;
+    // The SQL of inserts by table and column names, built once for each shape.
+    struct InsertShape {
+        QString table;
+        QStringList names;
+        QString sql;
+    };
+    QVector<InsertShape> m_insertShapes;
     qint64 m_changes = 0;
+    // The transaction that is open (counted from the first) and whether it has written, which
+    // holds the file against every other connection until it ends.
+    qint64 m_transactionSerial = 0;
+    bool m_transactionWrote = false;
 };
 
 }  // namespace db

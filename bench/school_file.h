@@ -1,0 +1,81 @@
+#pragma once
+// The data file of a large school as the benchmarks fill it: 5,000 accounts whose balances have
+// cents (spread over the year's range, some near zero and some below it), one account in ten in a
+// family of two that pays from the family balance, the status mix P1 / F / R, and a long history.
+#include "app/app.h"
+#include "platform/db/connection.h"
+#include "store/posting_money.h"
+
+#include <QDateTime>
+#include <QRandomGenerator>
+#include <QStringList>
+
+namespace SchoolFile {
+
+constexpr int kAccounts = 5000;
+constexpr int kFirstId = 1000;
+
+// A balance in cents: most between 0 and 80 dollars, one in eight within a dollar of zero, one in
+// sixteen below zero.
+inline qint64 balanceCents(QRandomGenerator& rng)
+{
+    const quint32 pick = rng.bounded(16);
+    if (pick == 0)
+        return -static_cast<qint64>(rng.bounded(2500)) - 1;
+    if (pick <= 2)
+        return static_cast<qint64>(rng.bounded(200)) - 100;
+    return static_cast<qint64>(rng.bounded(8000)) + 1;
+}
+
+// The family of an account (0: none): accounts 20k and 20k + 1 share family k + 1.
+inline int familyOf(int account)
+{
+    return account % 20 < 2 ? account / 20 + 1 : 0;
+}
+
+// Accounts and families, in the open transaction of c.
+inline void fillAccounts(db::Connection& c, QRandomGenerator& rng)
+{
+    const QStringList statuses = {QStringLiteral("P1"), QStringLiteral("F"), QStringLiteral("R")};
+    for (int i = 0; i < kAccounts; ++i) {
+        const qint64 cents = balanceCents(rng);
+        const int family = familyOf(i);
+        c.execute(QStringLiteral("INSERT INTO Students (ID, Last, First, Status, Balance, Lunches, Milks, Ala_Carte, "
+                                 "Extra, Teacher, Grade, FamilyID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                  {kFirstId + i, QStringLiteral("Last%1").arg(i), QStringLiteral("First%1").arg(i), statuses[i % 3],
+                   PostingMoney::text(cents), i % 90, i % 7, PostingMoney::text(i % 13 * 25),
+                   QStringLiteral("15::1:"), QStringLiteral("Room %1").arg(i % 40), QString::number(i % 12),
+                   family > 0 ? QVariant(family) : QVariant(QString())});
+        if (i % 20 == 0) {
+            c.execute(QStringLiteral("INSERT INTO Families (FamilyID, Last, First, Status, Family_Amt, Dep_Total, "
+                                     "Students) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                      {family, QStringLiteral("Last%1").arg(i), QStringLiteral("First%1").arg(i), statuses[i % 3],
+                       PostingMoney::text(balanceCents(rng)), QStringLiteral("120.00"),
+                       QStringLiteral("2:%1:%2:").arg(kFirstId + i).arg(kFirstId + i + 1)});
+        }
+    }
+}
+
+// History rows of meals, milks, a la carte and deposits over the year, in the open transaction.
+inline void fillHistory(db::Connection& c, int rows, QRandomGenerator& rng)
+{
+    const QStringList codes = {QStringLiteral("L"), QStringLiteral("L"), QStringLiteral("B"), QStringLiteral("M"),
+                               QStringLiteral("A"), QStringLiteral("D")};
+    const QDateTime start(QDate(2026, 1, 1), QTime(7, 0));
+    for (int i = 0; i < rows; ++i) {
+        const QString code = codes[i % codes.size()];
+        const QString when = start.addSecs(qint64(i) * 30).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        QString alaCarte;
+        if (code == QLatin1String("A"))
+            alaCarte = QStringLiteral("2:::A:*:Apple:*:.50:::C:*:Cookie:*:.75:::");
+        else if (code == QLatin1String("D") && (i / 6) % 2 == 0)  // half the deposits are online payments
+            alaCarte = QStringLiteral("PAY-%1").arg(i);
+        c.execute(QStringLiteral("INSERT INTO History (Amount, Balance, HistoryID, Trans, MealDate, TransNumber, "
+                                 "AlaCarte, TransDate, Eligibility) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                  {QStringLiteral("2.50"), PostingMoney::text(balanceCents(rng)),
+                   kFirstId + int(rng.bounded(kAccounts)), code, when, i % 500, alaCarte, when,
+                   QStringLiteral("P")});
+    }
+}
+
+}  // namespace SchoolFile

@@ -1,0 +1,319 @@
+#include "main_window/menu_bar_gui.h"
+
+#include "app/app.h"
+#include "main_window/about_window.h"
+#include "main_window/launcher_windows_gui.h"
+#include "main_window/menu_commands.h"
+#include "main_window/menu_items.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTimer>
+
+namespace {
+
+// The menus outlive every window that shows them; they go with the process, never before the
+// application object (a widget deleted after it would crash the exit).
+Menu* g_menu = nullptr;
+
+WindowDirectory& programWindows()
+{
+    static WindowDirectory directory;
+    return directory;
+}
+
+// The focused text control, when there is one.
+struct TextControl {
+    QLineEdit* line = nullptr;
+    QTextEdit* text = nullptr;
+    QPlainTextEdit* plain = nullptr;
+
+    static TextControl focused()
+    {
+        TextControl c;
+        QWidget* f = QApplication::focusWidget();
+        c.line = qobject_cast<QLineEdit*>(f);
+        c.text = qobject_cast<QTextEdit*>(f);
+        c.plain = qobject_cast<QPlainTextEdit*>(f);
+        return c;
+    }
+    bool any() const { return line || text || plain; }
+    bool readOnly() const
+    {
+        return line ? line->isReadOnly() : text ? text->isReadOnly() : plain ? plain->isReadOnly() : true;
+    }
+    bool selection() const
+    {
+        return line ? line->hasSelectedText()
+                    : text ? text->textCursor().hasSelection() : plain ? plain->textCursor().hasSelection() : false;
+    }
+    bool undo() const
+    {
+        return line ? line->isUndoAvailable()
+                    : text ? text->document()->isUndoAvailable() : plain ? plain->document()->isUndoAvailable() : false;
+    }
+};
+
+}  // namespace
+
+Menu& Menu::instance()
+{
+    if (!g_menu)
+        g_menu = new Menu;
+    return *g_menu;
+}
+
+Menu::Menu()
+{
+    build();
+    // Which window is in front and which control has the focus change what can be used.
+    connect(qApp, &QApplication::focusChanged, this, [this] { scheduleRefresh(); });
+}
+
+void Menu::build()
+{
+    for (const QString& name : MenuItems::menus()) {
+        const MenuItems::Item* item = MenuItems::find(name);
+        auto* m = new QMenu(item->caption);
+        m->setObjectName(name);
+        QAction* own = m->menuAction();
+        own->setObjectName(name);
+        // A caption-less menu has nothing to show.
+        own->setVisible(!item->caption.isEmpty());
+        connect(m, &QMenu::aboutToShow, this, [this] { refresh(true); });
+        m_menus.insert(name, m);
+        m_entries.insert(name, own);
+        for (const MenuItems::Item* e : MenuItems::entries(name)) {
+            auto* action = new QAction(e->caption == QLatin1String("-") ? QString() : e->caption, m);
+            action->setObjectName(e->name);
+            action->setMenuRole(QAction::NoRole);  // everything stays in the menu it was put in
+            if (e->kind == MenuItems::Kind::Separator) {
+                action->setSeparator(true);
+            } else {
+                if (!e->key.isNull()) {
+                    action->setShortcut(QKeySequence(MenuItems::shortcutText(*e)));
+                    action->setShortcutContext(Qt::ApplicationShortcut);
+                }
+                // A caption-less entry shows as nothing at all.
+                if (e->caption.isEmpty())
+                    action->setVisible(false);
+                connect(action, &QAction::triggered, this, [this, n = e->name] { choose(n); });
+            }
+            action->setEnabled(false);
+            m->addAction(action);
+            m_entries.insert(e->name, action);
+        }
+    }
+}
+
+QMenuBar* Menu::installOn(QWidget* window)
+{
+    auto* bar = new QMenuBar(window);
+    bar->setObjectName(QStringLiteral("Menu"));
+    bar->setNativeMenuBar(false);
+    for (const QString& name : MenuItems::menus())
+        bar->addMenu(m_menus.value(name));
+    const int h = bar->sizeHint().height();
+    for (QObject* child : window->children()) {
+        auto* w = qobject_cast<QWidget*>(child);
+        if (w && w != bar && !w->isWindow())
+            w->move(w->x(), w->y() + h);
+    }
+    if (window->minimumSize() == window->maximumSize())
+        window->setFixedSize(window->width(), window->height() + h);
+    else
+        window->resize(window->width(), window->height() + h);
+    bar->setGeometry(0, 0, window->width(), h);
+    bar->show();
+    scheduleRefresh();
+    return bar;
+}
+
+QAction* Menu::entry(const QString& name) const
+{
+    return m_entries.value(name);
+}
+
+QMenu* Menu::menu(const QString& name) const
+{
+    return m_menus.value(name);
+}
+
+LauncherWindows& Menu::windows()
+{
+    return About::exists() ? About::instance().windows() : programWindows();
+}
+
+bool Menu::canCarryOut(const QString& name) const
+{
+    const MenuItems::Item* item = MenuItems::find(name);
+    if (!item)
+        return false;
+    if (item->kind == MenuItems::Kind::Quit)
+        return true;
+    if (MenuRules::isStandardEdit(name)) {
+        const TextControl c = TextControl::focused();
+        if (!c.any())
+            return false;
+        if (name == QLatin1String("EditUndo"))
+            return !c.readOnly() && c.undo();
+        if (name == QLatin1String("EditCopy"))
+            return c.selection();
+        if (name == QLatin1String("EditPaste"))
+            return !c.readOnly();
+        return !c.readOnly() && c.selection();  // Cut, Clear
+    }
+    return MenuCommands::available(name, const_cast<Menu*>(this)->windows());
+}
+
+MenuInputs Menu::inputs(bool menuOpening) const
+{
+    MenuInputs in = MenuInputs::fromApp();
+    const QList<QWidget*> open = About::openWindows();
+    in.openWindows = static_cast<int>(open.size());
+    QWidget* front = QApplication::activeWindow();
+    if (front && About::exists() && front == &About::instance())
+        in.front = MenuInputs::Front::Main;
+    else if (front && open.contains(front))
+        in.front = MenuInputs::Front::Working;
+    in.controlHeld = menuOpening && app().ui().controlDown();
+    return in;
+}
+
+void Menu::apply(const QHash<QString, MenuRules::EntryState>& states)
+{
+    for (auto it = states.constBegin(); it != states.constEnd(); ++it) {
+        QAction* action = m_entries.value(it.key());
+        if (!action || action->isSeparator())
+            continue;
+        action->setEnabled(it->enabled);
+        const MenuItems::Item* item = MenuItems::find(it.key());
+        const bool shown = item && !item->caption.isEmpty();
+        action->setVisible(shown && it->visible);
+    }
+}
+
+void Menu::refresh(bool menuOpening)
+{
+    m_refreshPending = false;
+    if (!appExists())
+        return;
+    apply(MenuRules::refresh(inputs(menuOpening), [this](const QString& n) { return canCarryOut(n); }, m_hidden));
+    if (m_offInFront && QApplication::activeWindow() == m_offInFront)
+        switchOff();
+}
+
+void Menu::switchOff()
+{
+    MenuSwitches switches;
+    MenuRules::menuOff(switches);
+    QHash<QString, MenuRules::EntryState> states;
+    for (auto it = switches.items.constBegin(); it != switches.items.constEnd(); ++it)
+        states.insert(it.key(), {false, !m_hidden.contains(it.key())});
+    apply(states);
+}
+
+void Menu::scheduleRefresh()
+{
+    // Windows open, close and change places in bursts; one refresh after the burst will do.
+    if (m_refreshPending)
+        return;
+    m_refreshPending = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_refreshPending)
+            refresh();
+    });
+}
+
+void Menu::MenuOn()
+{
+    if (About::exists())
+        About::instance().MenuOn();
+    refresh();
+    // A window that is closing still counts as open; look again once it is gone.
+    scheduleRefresh();
+}
+
+void Menu::menuOff()
+{
+    QWidget* front = QApplication::activeWindow();
+    const bool mainInFront = About::exists() && front == &About::instance();
+    m_offInFront = front && !mainInFront && About::openWindows().contains(front) ? front : nullptr;
+    refresh();
+    switchOff();
+}
+
+void Menu::MenuOnMaster()
+{
+    const MenuInputs in = inputs(true);
+    const bool lunch = About::exists() && About::instance().LunchRptBtn->isEnabled();
+    const bool breakfast = About::exists() && About::instance().BreakfastRptBtn->isEnabled();
+    MenuSwitches switches;
+    MenuRules::MenuOnMaster(in, lunch, breakfast, switches);
+    QHash<QString, MenuRules::EntryState> states;
+    for (auto it = m_entries.constBegin(); it != m_entries.constEnd(); ++it)
+        states.insert(it.key(), {it.value()->isEnabled(), true});
+    MenuRules::apply(switches, [this](const QString& n) { return canCarryOut(n); }, states, m_hidden);
+    apply(states);
+}
+
+bool Menu::choose(const QString& name)
+{
+    const MenuItems::Item* item = MenuItems::find(name);
+    if (!item)
+        return false;
+    if (item->kind == MenuItems::Kind::Quit) {
+        // Closing the main window ends the program, after the working windows have closed.
+        if (About::exists())
+            About::instance().close();
+        else
+            app().quit();
+        return true;
+    }
+    if (MenuRules::isStandardEdit(name)) {
+        editCommand(name);
+        return true;
+    }
+    return MenuCommands::run(name, windows());
+}
+
+void Menu::editCommand(const QString& name)
+{
+    const TextControl c = TextControl::focused();
+    const char* slot = nullptr;
+    if (name == QLatin1String("EditUndo"))
+        slot = "undo";
+    else if (name == QLatin1String("EditCut"))
+        slot = "cut";
+    else if (name == QLatin1String("EditCopy"))
+        slot = "copy";
+    else if (name == QLatin1String("EditPaste"))
+        slot = "paste";
+    if (c.line) {
+        if (slot)
+            QMetaObject::invokeMethod(c.line, slot);
+        else
+            c.line->del();
+    } else if (c.text || c.plain) {
+        QObject* target = c.text ? static_cast<QObject*>(c.text) : static_cast<QObject*>(c.plain);
+        if (slot) {
+            QMetaObject::invokeMethod(target, slot);
+        } else if (c.text) {
+            QTextCursor cursor = c.text->textCursor();
+            cursor.removeSelectedText();
+            c.text->setTextCursor(cursor);
+        } else {
+            QTextCursor cursor = c.plain->textCursor();
+            cursor.removeSelectedText();
+            c.plain->setTextCursor(cursor);
+        }
+    }
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "main_window/menu_rules.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QWidget>
+
+class LauncherWindows;
+class QAction;
+class QMenu;
+class QMenuBar;
+
+// The program's one menu bar: File, Edit, Data Entry, Reports and Utilities with every entry of
+// the menu table. The menus and their entries exist once; each window that shows a bar shows
+// these same menus, so an entry switched off or hidden is so in every window. Entry shortcuts
+// (Ctrl + a key) work whichever program window is in front.
+//
+// Choosing an entry runs the command of its item name (main_window/menu_commands). Before a menu
+// opens, and whenever the state changes (a working window opens, closes or comes to the front, the
+// pending counts change), the enabling rules set every entry and the main window's launcher
+// buttons.
+class Menu : public QObject {
+public:
+    // The one bar; made on first use and kept until the program ends.
+    static Menu& instance();
+
+    // Shows the bar at the top of a window; the window's own controls move down to make room.
+    QMenuBar* installOn(QWidget* window);
+
+    // An entry or a menu by its item name; null when the bar has none of that name.
+    QAction* entry(const QString& name) const;
+    QMenu* menu(const QString& name) const;
+
+    // The working windows the commands open: the main window's (the program's own unless a test
+    // gave others).
+    LauncherWindows& windows();
+
+    // Runs the entry's command, as choosing it does. False when nothing ran.
+    bool choose(const QString& name);
+
+    // The refresh before the menus are used. The Control key counts only as the menus open, so
+    // holding Ctrl for a shortcut never unlocks the maintenance utilities.
+    void refresh(bool menuOpening = false);
+    // The application's enabling operations.
+    void MenuOn();
+    void menuOff();
+    void MenuOnMaster();
+
+    // What the rules read now.
+    MenuInputs inputs(bool menuOpening) const;
+    // Whether the entry's command can be carried out here and now (its windows exist; for the
+    // Edit entries, the focused text control can do it).
+    bool canCarryOut(const QString& name) const;
+
+private:
+    Menu();
+    void build();
+    void apply(const QHash<QString, MenuRules::EntryState>& states);
+    void switchOff();
+    void scheduleRefresh();
+    void editCommand(const QString& name);
+
+    QHash<QString, QAction*> m_entries;
+    QHash<QString, QMenu*> m_menus;
+    QSet<QString> m_hidden;
+    bool m_refreshPending = false;
+    // A working window that switched the commands off while it was in front keeps them off at
+    // every refresh while it stays there (the account manager does so whenever it comes forward).
+    QPointer<QWidget> m_offInFront;
+};
