@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "backups/photo_export.h"
+#include "settings_report/settings_report.h"
 #include "store/vrn.h"
 #include "ui/code.h"
 
@@ -166,8 +167,7 @@ const QVector<Command>& commands()
              w.show(QStringLiteral("LastReport"));
          }},
         window("ReportsSummary", "SummariesWnd"),
-        // The settings report is printed by the settings work, which is not part of the program yet.
-        {QStringLiteral("ReportsPreferencesReport"), {}, [](LauncherWindows&) {}, true, [] { return false; }},
+        inPlace("ReportsPreferencesReport", [] { ZRM::PrintPreferences(); }),
         // Utilities
         window("UtilitiesEditAccount", "ChangeAccount"),
         window("UtilitiesChangeAccountID", "ChangeIDWnd"),

@@ -1,6 +1,7 @@
 #include "reports/last_report_window.h"
 
 #include "app/app.h"
+#include "reports/reprint.h"
 #include "ui/code_gui.h"
 
 #include <QPointer>
@@ -62,12 +63,14 @@ void LastReport::PopulateMeal(const QString& kind, const QString& monthText, int
 void LastReport::PrintClickedReport(const QString& name)
 {
     App& a = app();
-    // The flag is set only once a reprint really starts (with the stored date and time), and is
-    // cleared whatever its outcome. No reprint starts here yet, so it stays clear.
-    a.LastReportFlag = false;
-    if (Type != 1 && Type != 2)
-        return;
-    Q_UNUSED(name);
-    // Printing a saved report again comes with the saved-report printers.
-    a.ui().message(QStringLiteral("Printing a saved report again is not available yet."));
+    a.LastReportFlag = true;
+    // The flag dates the page headers of this reprint only: a missing file, a cancelled dialog or
+    // an error must not leave it for the next report.
+    struct ClearFlag {
+        ~ClearFlag() { app().LastReportFlag = false; }
+    } clearFlag;
+    if (Type == 1)
+        ZRM::PrintLastMeal(ReportPath + name);
+    else if (Type == 2)
+        ZRM::PrintLastDeposit(ReportPath + name);
 }

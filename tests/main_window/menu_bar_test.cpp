@@ -508,13 +508,19 @@ TEST_F(MenuCommandTest, ACommandForAnOpenWindowOnlyBringsItForward)
     EXPECT_EQ(windows.log, QStringList{"show LastReport @?|?|?|77|1|1|1|1"});
 }
 
+TEST_F(MenuCommandTest, PreferencesReportPrintsInPlace)
+{
+    ASSERT_TRUE(MenuCommands::run("ReportsPreferencesReport", windows));
+    EXPECT_EQ(app().ReportName, QStringLiteral("Preferences Report"));
+    EXPECT_TRUE(windows.log.isEmpty());
+}
+
 TEST_F(MenuCommandTest, MissingWindowsAndNoDataRunNothing)
 {
     windows.missing << "MealReport" << "ImportWizardWnd";
     EXPECT_FALSE(MenuCommands::available("ReportsLunchReport", windows));
     EXPECT_FALSE(MenuCommands::run("UtilitiesRebuildLunch", windows));
     EXPECT_FALSE(MenuCommands::run("FileImportRecords", windows));
-    EXPECT_FALSE(MenuCommands::run("ReportsPreferencesReport", windows)) << "the settings report is not built";
     EXPECT_FALSE(MenuCommands::run("NoSuchEntry", windows));
     EXPECT_TRUE(windows.log.isEmpty());
     EXPECT_EQ(selectors(), "?|?|?|77|1|1|1|0");

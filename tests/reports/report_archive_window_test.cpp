@@ -315,7 +315,7 @@ TEST_F(ReportArchives, ABackupIsNotLoadedIntoAMealReportWindowThatIsOpen)
     EXPECT_EQ(w.cTable->Cell(0, 0), "101");
 }
 
-TEST_F(ReportArchives, LastReportManagerListsByKindAndSaysTheReprintIsNotAvailableYet)
+TEST_F(ReportArchives, LastReportManagerListsByKindAndReprintsTheDoubleClickedFile)
 {
     writeFile(ext("Deposit") + "2026-12-16 09_00_00", "x");
     writeFile(ext("Snack") + "2026-03-02 09_00_00.txt", "x");
@@ -334,11 +334,12 @@ TEST_F(ReportArchives, LastReportManagerListsByKindAndSaysTheReprintIsNotAvailab
     EXPECT_EQ(r.ReportPath, ext("Snack"));
     ASSERT_EQ(r.ReportsList->ListCount(), 1);
     r.ReportsList->SetListIndex(0);
-    // No reprint starts, so the reprint flag is not left set for the next report printed.
     a().LastReportFlag = true;
     r.ReportsList_DoubleClick();
+    // Read back (the printer dialog is cancelled here); the saved report's date does not stay for
+    // the next report.
+    EXPECT_EQ(a().DateShortDate, "x");
     EXPECT_FALSE(a().LastReportFlag);
-    EXPECT_EQ(ui().lastMessage(), "Printing a saved report again is not available yet.");
     EXPECT_EQ(r.ReportsList->ListCount(), 1);
 
     QDir(ext("Breakfast")).removeRecursively();
