@@ -161,11 +161,8 @@ const QVector<Command>& commands()
         window("ReportsClassLists", "ClassLists"),
         window("ReportsSNACSExport", "SNACS"),
         window("ReportsAlaCarteAnalysis", "AlaCarteAnalyzer"),
-        {QStringLiteral("ReportsLastReportManager"), {QStringLiteral("LastReport")},
-         [](LauncherWindows& w) {
-             app().LastReportFlag = true;
-             w.show(QStringLiteral("LastReport"));
-         }},
+        // The reprint flag is set by a reprint when it starts, never by opening the manager.
+        window("ReportsLastReportManager", "LastReport"),
         window("ReportsSummary", "SummariesWnd"),
         inPlace("ReportsPreferencesReport", [] { ZRM::PrintPreferences(); }),
         // Utilities

@@ -504,8 +504,8 @@ TEST_F(MenuCommandTest, ACommandForAnOpenWindowOnlyBringsItForward)
     reset();
     windows.open << "LastReport";
     MenuCommands::run("ReportsLastReportManager", windows);
-    EXPECT_TRUE(app().LastReportFlag);
-    EXPECT_EQ(windows.log, QStringList{"show LastReport @?|?|?|77|1|1|1|1"});
+    EXPECT_FALSE(app().LastReportFlag);
+    EXPECT_EQ(windows.log, QStringList{"show LastReport @?|?|?|77|1|1|1|0"});
 }
 
 TEST_F(MenuCommandTest, PreferencesReportPrintsInPlace)
