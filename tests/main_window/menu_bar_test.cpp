@@ -443,7 +443,7 @@ TEST_F(MenuCommandTest, EachCommandWritesItsSelectorsAroundTheFirstTouchOfItsWin
         {"DataEntryPreferences", {"show PrefsWnd @?|?|?|5|1|1|1|0"}, "?|?|?|5|1|1|1|0"},
         {"ReportsLists", {"show Lists @?|?|?|12|1|1|1|0"}, "?|?|?|12|1|1|1|0"},
         {"ReportsHistory", {"show History @?|?|?|13|1|1|1|0"}, "?|?|?|13|1|1|1|0"},
-        {"ReportsLastReportManager", {"show LastReport @?|?|?|77|1|1|1|1"}, "?|?|?|77|1|1|1|1"},
+        {"ReportsLastReportManager", {"show LastReport @?|?|?|77|1|1|1|0"}, "?|?|?|77|1|1|1|0"},
         {"ReportsSummary", {"show SummariesWnd @?|?|?|77|1|1|1|0"}, "?|?|?|77|1|1|1|0"},
         {"UtilitiesClearMealTable", {"show ClearMeals @?|?|?|77|1|1|1|0"}, "?|?|?|77|1|1|1|0"},
         {"UtilitiesBackupReportManager", {"show ReportBackupManager @?|?|?|77|1|1|1|0"}, "?|?|?|77|1|1|1|0"},
