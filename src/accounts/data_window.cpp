@@ -4,6 +4,7 @@
 #include "app/app.h"
 #include "store/account_support.h"
 #include "store/vrn.h"
+#include "ui/letter_templates_gui.h"
 #include "ui/calendar_selector_widget.h"
 #include "ui/code_gui.h"
 #include "ui/help_button_widget.h"
@@ -172,19 +173,6 @@ protected:
 
 private:
     std::function<void(const QImage&)> m_dropped;
-};
-
-// A pop-up menu as a row sink of the store (the letter templates).
-class ComboRows : public RowSink {
-public:
-    explicit ComboRows(QComboBox* box) : m_box(box) {}
-    void clear() override { m_box->clear(); }
-    void addRow(const QStringList& cells) override { m_box->addItem(cells.value(0)); }
-    int rowCount() const override { return m_box->count(); }
-    void selectRow(int row) override { m_box->setCurrentIndex(row); }
-
-private:
-    QComboBox* m_box;
 };
 
 // The account list as a row sink of the store: hidden while it fills, sorted by last name after.
@@ -1140,25 +1128,14 @@ void Data::Delete_Action()
 // Letters, e-mail, applications
 // ---------------------------------------------------------------------------------------------
 
-void Data::fillLetterPop(QComboBox* pop)
-{
-    App& a = app();
-    a.WindowOpening = true;
-    ComboRows rows(pop);
-    if (a.RDB && a.RDB->isOpen() && a.RDB->DBLoadLetterPop(rows))
-        a.WindowOpening = false;
-    else
-        pop->clear();
-}
-
 void Data::LetterPop_Open()
 {
-    fillLetterPop(LetterPop);
+    LetterTemplates::Fill(LetterPop);
 }
 
 void Data::LetterPop1_Open()
 {
-    fillLetterPop(LetterPop1);
+    LetterTemplates::Fill(LetterPop1);
 }
 
 void Data::chooseTemplate(QComboBox* pop, bool emails)

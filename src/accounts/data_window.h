@@ -210,7 +210,6 @@ private:
     void setBackdrop(const QImage& picture);
     void markRow(int row);
     void chooseTemplate(QComboBox* pop, bool emails);
-    void fillLetterPop(QComboBox* pop);
 
     QImage m_backdrop;
     QMenu* m_classMenu = nullptr;

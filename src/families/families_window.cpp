@@ -5,6 +5,7 @@
 #include "families/family_texts.h"
 #include "store/account_support.h"
 #include "store/vrn.h"
+#include "ui/letter_templates_gui.h"
 #include "ui/code_gui.h"
 #include "ui/help_button_widget.h"
 #include "ui/progress.h"
@@ -98,19 +99,6 @@ public:
 
 private:
     SortableListbox* m_list;
-};
-
-// A pop-up menu as a row sink of the store (the letter templates).
-class ComboRows : public RowSink {
-public:
-    explicit ComboRows(QComboBox* box) : m_box(box) {}
-    void clear() override { m_box->clear(); }
-    void addRow(const QStringList& cells) override { m_box->addItem(cells.value(0)); }
-    int rowCount() const override { return m_box->count(); }
-    void selectRow(int row) override { m_box->setCurrentIndex(row); }
-
-private:
-    QComboBox* m_box;
 };
 
 // The shared progress window as the store's progress sink.
@@ -840,25 +828,14 @@ void Families::ClearFamily1_Action()
 // Letters and e-mail
 // ---------------------------------------------------------------------------------------------
 
-void Families::fillLetterPop(QComboBox* pop)
-{
-    App& a = app();
-    a.WindowOpening = true;
-    ComboRows rows(pop);
-    if (a.RDB && a.RDB->isOpen() && a.RDB->DBLoadLetterPop(rows))
-        a.WindowOpening = false;
-    else
-        pop->clear();
-}
-
 void Families::LetterPop_Open()
 {
-    fillLetterPop(LetterPop);
+    LetterTemplates::Fill(LetterPop);
 }
 
 void Families::LetterPop1_Open()
 {
-    fillLetterPop(LetterPop1);
+    LetterTemplates::Fill(LetterPop1);
 }
 
 void Families::chooseTemplate(QComboBox* pop, bool emails)

@@ -149,7 +149,6 @@ private:
     void CreateControls();
     void fillFamilies(const QString& statement, const QVector<QVariant>& values = {});
     void fillAccounts(const QString& statement, const QVector<QVariant>& values = {});
-    void fillLetterPop(QComboBox* pop);
     void chooseTemplate(QComboBox* pop, bool emails);
     // Indexes of the FamilyList rows of a family, by its number.
     QList<int> familyRows(const QString& familyID) const;
