@@ -18,6 +18,9 @@ struct Question {
     QStringList buttons;
     Icon icon = Icon::None;
     QString title;
+    // The button that Return presses, by its place in `buttons`; with an icon only. A question
+    // whose first button destroys something can make a later, harmless one the default.
+    int defaultButton = 0;
 };
 
 // Every modal message, question, prompt, file dialog, beep, browser opening and clipboard use of

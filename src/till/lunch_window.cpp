@@ -745,6 +745,8 @@ void Lunch::BufferList_DoubleClick()
         if (NumericValue(BufferList->Cell(row, 2)) > 0)
             q.explanation += QStringLiteral("Ala Carte Items:\r") + entryItems(row);
         q.buttons = {QStringLiteral("Delete Entry"), QStringLiteral("Cancel")};
+        // A scan's Return landing in this box must not delete the entry.
+        q.defaultButton = 1;
         if (a.ui().ask(q) == QLatin1String("Delete Entry")) {
             // The entry is deleted by the row id kept with it; the list row goes only when
             // exactly that entry left the data file.

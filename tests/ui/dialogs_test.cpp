@@ -157,6 +157,27 @@ TEST_F(QuestionTest, AskWindowOkCancelAndKeys)
     EXPECT_EQ(w.palette().color(QPalette::Window), QColor(0xBC, 0xC8, 0xE5));
 }
 
+TEST_F(QuestionTest, ReturnInAnIconQuestionPressesItsNamedDefaultButton)
+{
+    QtUi real;
+    platform::Question q;
+    q.icon = platform::Icon::Note;
+    q.message = QStringLiteral("You are about to delete an entry");
+    q.buttons = {QStringLiteral("Delete Entry"), QStringLiteral("Cancel")};
+    for (const int defaultButton : {0, 1}) {
+        q.defaultButton = defaultButton;
+        QTimer::singleShot(0, [] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w) {
+                ADD_FAILURE() << "no question box";
+                return;
+            }
+            keyClick(w, Qt::Key_Return);
+        });
+        EXPECT_EQ(real.ask(q), q.buttons[defaultButton]);
+    }
+}
+
 TEST_F(QuestionTest, TheRealUiShowsTheProgramsOwnQuestionAndPrompt)
 {
     QtUi real;

@@ -71,7 +71,7 @@ QString QtUi::ask(const platform::Question& question)
     for (int i = 0; i < question.buttons.size(); ++i) {
         QPushButton* b = box.addButton(question.buttons[i], i == 0 ? QMessageBox::AcceptRole : QMessageBox::ActionRole);
         buttons << b;
-        if (i == 0)
+        if (i == question.defaultButton)
             box.setDefaultButton(b);
     }
     box.exec();
