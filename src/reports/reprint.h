@@ -64,4 +64,9 @@ std::optional<SavedLines> loadLastDeposit(const QString& path);
 // Draws the deposit summary page, starts the next page and prints the entries.
 void drawLastDeposit(platform::Graphics* g, const SavedLines& file);
 
+// One reprint: loads the file (two beeps and nothing more when it cannot be opened), opens the
+// printer dialog from the page setup the user chose and draws the report.
+void printSaved(const QString& path, std::optional<SavedLines> (*load)(const QString&),
+                void (*draw)(platform::Graphics*, const SavedLines&));
+
 }  // namespace Reprint

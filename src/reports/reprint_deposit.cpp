@@ -78,18 +78,7 @@ namespace ZRM {
 
 void PrintLastDeposit(const QString& path)
 {
-    App& a = app();
-    const std::optional<Reprint::SavedLines> file = Reprint::loadLastDeposit(path);
-    if (!file) {
-        a.ui().beep();
-        a.ui().beep();
-        return;
-    }
-    auto g = Printing::OpenPrinter(Printing::PageSetupPrefsLayout());
-    if (!g)
-        return;
-    Reprint::drawLastDeposit(g.get(), *file);
-    g->end();
+    Reprint::printSaved(path, Reprint::loadLastDeposit, Reprint::drawLastDeposit);
 }
 
 }  // namespace ZRM

@@ -243,14 +243,11 @@ void drawLastMeal(platform::Graphics* g, const SavedLines& f)
     app().ReportBody(g, n, n);
 }
 
-}  // namespace Reprint
-
-namespace ZRM {
-
-void PrintLastMeal(const QString& path)
+void printSaved(const QString& path, std::optional<SavedLines> (*load)(const QString&),
+                void (*draw)(platform::Graphics*, const SavedLines&))
 {
     App& a = app();
-    const std::optional<Reprint::SavedLines> file = Reprint::loadLastMeal(path);
+    const std::optional<SavedLines> file = load(path);
     if (!file) {
         a.ui().beep();
         a.ui().beep();
@@ -259,8 +256,17 @@ void PrintLastMeal(const QString& path)
     auto g = Printing::OpenPrinter(Printing::PageSetupPrefsLayout());
     if (!g)
         return;
-    Reprint::drawLastMeal(g.get(), *file);
+    draw(g.get(), *file);
     g->end();
+}
+
+}  // namespace Reprint
+
+namespace ZRM {
+
+void PrintLastMeal(const QString& path)
+{
+    Reprint::printSaved(path, Reprint::loadLastMeal, Reprint::drawLastMeal);
 }
 
 }  // namespace ZRM

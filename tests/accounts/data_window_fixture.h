@@ -4,6 +4,7 @@
 #include "main_window/launcher_windows_gui.h"
 #include "store/store_fixture.h"
 #include "ui/sortable_listbox_widget.h"
+#include "support/offscreen.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -25,12 +26,7 @@ protected:
     }
     void TearDown() override
     {
-        QList<QPointer<QWidget>> windows;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            windows.append(w);
-        for (const QPointer<QWidget>& w : windows)
-            if (w && w->testAttribute(Qt::WA_DeleteOnClose))
-                delete w.data();
+        offscreen::deleteWorkingWindows();
         settle();
     }
     static void settle()

@@ -12,6 +12,7 @@
 #include "ui/calendar_date_widget.h"
 #include "ui/help_button_widget.h"
 #include "ui/sortable_listbox_widget.h"
+#include "support/offscreen.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -50,12 +51,7 @@ protected:
     }
     void TearDown() override
     {
-        QList<QPointer<QWidget>> windows;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            windows.append(w);
-        for (const QPointer<QWidget>& w : windows)
-            if (w && w->testAttribute(Qt::WA_DeleteOnClose))
-                delete w.data();
+        offscreen::deleteWorkingWindows();
         settle();
     }
 

@@ -9,6 +9,7 @@
 #include "support/pdf_pages.h"
 #include "till/lunch_window.h"
 #include "ui/calendar_date_widget.h"
+#include "support/offscreen.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -28,12 +29,7 @@ protected:
     }
     void TearDown() override
     {
-        QList<QPointer<QWidget>> windows;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            windows.append(w);
-        for (const QPointer<QWidget>& w : windows)
-            if (w && w->testAttribute(Qt::WA_DeleteOnClose))
-                delete w.data();
+        offscreen::deleteWorkingWindows();
         offscreen::settle();
         MealReportFixture::TearDown();
     }

@@ -4,35 +4,12 @@
 #include "main_window/launcher_windows_gui.h"
 #include "settings/prefs_window.h"
 #include "store/store_fixture.h"
+#include "support/offscreen.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
-
-// Events as the window system delivers them, for windows driven offscreen.
-namespace offscreen {
-inline void settle()
-{
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-inline void key(QWidget* w, int key, const QString& text = {})
-{
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QApplication::sendEvent(w, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QApplication::sendEvent(w, &release);
-}
-// Types letters, digits and other characters one key at a time.
-inline void type(QWidget* w, const QString& text)
-{
-    for (QChar c : text)
-        key(w, c.isDigit() ? Qt::Key_0 + (c.unicode() - '0') : c.isLetter() ? Qt::Key_A + (c.toUpper().unicode() - 'A') : c.unicode(),
-            QString(c));
-}
-}  // namespace offscreen
 
 // The settings window on a real data file, driven offscreen.
 class PrefsFixture : public StoreFixture {
@@ -45,12 +22,7 @@ protected:
     }
     void TearDown() override
     {
-        QList<QPointer<QWidget>> windows;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            windows.append(w);
-        for (const QPointer<QWidget>& w : windows)
-            if (w && w->testAttribute(Qt::WA_DeleteOnClose))
-                delete w.data();
+        offscreen::deleteWorkingWindows();
         settle();
         StoreFixture::TearDown();
     }

@@ -5,6 +5,7 @@
 #include "summaries/summary_adjust_window.h"
 #include "summaries/summary_display.h"
 #include "ui/sortable_listbox_widget.h"
+#include "support/offscreen.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -31,12 +32,7 @@ protected:
     }
     void TearDown() override
     {
-        QList<QPointer<QWidget>> windows;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            windows.append(w);
-        for (const QPointer<QWidget>& w : windows)
-            if (w && w->testAttribute(Qt::WA_DeleteOnClose))
-                delete w.data();
+        offscreen::deleteWorkingWindows();
         settle();
     }
     void add(const QString& record) { ASSERT_EQ(rdb().AddSummaryRecord(record), 1); }

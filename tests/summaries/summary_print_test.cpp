@@ -8,6 +8,7 @@
 #include "support/pdf_pages.h"
 #include "support/scripted_ui.h"
 #include "ui/sortable_listbox_widget.h"
+#include "support/offscreen.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -37,12 +38,7 @@ protected:
     }
     void TearDown() override
     {
-        QList<QPointer<QWidget>> windows;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            windows.append(w);
-        for (const QPointer<QWidget>& w : windows)
-            if (w && w->testAttribute(Qt::WA_DeleteOnClose))
-                delete w.data();
+        offscreen::deleteWorkingWindows();
         settle();
     }
     void add(const QString& record) { ASSERT_EQ(rdb().AddSummaryRecord(record), 1); }

@@ -5,6 +5,7 @@
 #include "till/make_change_window.h"
 #include "till/till_fixture.h"
 #include "till/track_data_window.h"
+#include "support/offscreen.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -43,14 +44,7 @@ protected:
     }
     void TearDown() override
     {
-        // Deleting one window can delete another it owns, so hold them by guarded pointers.
-        QList<QPointer<QWidget>> windows;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            windows.append(w);
-        for (const QPointer<QWidget>& w : windows) {
-            if (w && w->testAttribute(Qt::WA_DeleteOnClose))
-                delete w.data();
-        }
+        offscreen::deleteWorkingWindows();
         TillFixture::TearDown();
     }
 
