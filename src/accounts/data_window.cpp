@@ -2,6 +2,8 @@
 
 #include "accounts/account_form.h"
 #include "app/app.h"
+#include "applications/application_info_window.h"
+#include "applications/application_lists_gui.h"
 #include "store/account_support.h"
 #include "store/vrn.h"
 #include "ui/letter_templates_gui.h"
@@ -1182,5 +1184,12 @@ void Data::BtnApplicaiton_Action()
         a.ui().beep();
         return;
     }
-    a.ui().message(QStringLiteral("The application information window") + kNotYet);
+    ApplicationInfo& w = ApplicationInfo::instance();
+    w.EFApplicationLink->setText(ID->text());
+    w.LabelFirst->setText(First->text());
+    w.LabelLast->setText(Last->text());
+    if (a.RDB) {
+        ApplicationLists::TaggedRows rows(w.listAppEntries, 4);
+        a.RDB->ApplicationDisplay(ID->text(), rows);
+    }
 }

@@ -1,6 +1,8 @@
 #include "main_window/launcher_windows_gui.h"
 
 #include "accounts/data_window.h"
+#include "applications/application_analyze_window.h"
+#include "applications/reset_application_status_window.h"
 #include "families/edit_family_bal_window.h"
 #include "families/families_window.h"
 #include "history/history_window.h"
@@ -37,6 +39,8 @@ WindowDirectory::WindowDirectory()
           {QStringLiteral("Backup"), entry<Backup>()},
           {QStringLiteral("BackupRestore"), entry<BackupRestore>()},
           {QStringLiteral("SizeAndSend"), entry<SizeAndSend>()},
+          {QStringLiteral("ApplicationAnalyze"), entry<ApplicationAnalyze>()},
+          {QStringLiteral("ResetApplicationStatus"), entry<ResetApplicationStatus>()},
       }
 {
 }

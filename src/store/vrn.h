@@ -571,6 +571,9 @@ public:
     QString ApplicationButtonUpdate(const QString& studentID);
     bool ApplicationAccountCheck(const QString& studentID, const QString& status);
     QString ApplicationDateCheck(const QString& studentID);
+    // The date of the student's latest entry of the current school year, "" when there is none,
+    // nothing when the entries could not be read.
+    std::optional<QString> LatestCurrentApplicationDate(const QString& studentID);
     // Candidates of the status reset: rows "", ID, Last, First (the ID is the row's id).
     void StuffApplicaitonViolation(const QString& statusWord, RowSink& list, const QString& compareDate);
     // Sets the status and writes the "Change Status" history row, together or not at all; true
@@ -579,6 +582,10 @@ public:
     // "rowid**siblingID": copies the entry to the sibling, whose status then follows its own
     // latest entry.
     void ApplicationCheckAddSibs(const QString& copy);
+    // The status reset of one student: the new status with its history row and, when asked, the
+    // un-enrolment entry of today (left in the application buffer), all or nothing. True when
+    // everything was written; a failure is shown.
+    bool ApplicationResetStudent(const QString& studentID, const QString& status, const QString& name, bool unenroll);
 
     // -- Application analysis, general information, agency look-ups (vrn_applications_reports.cpp) --
     // The month grid of one school year: column 0 the name, 1..12 July..June, the student ID in

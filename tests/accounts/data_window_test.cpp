@@ -1,5 +1,7 @@
 // The account manager: opening and modes, loading, saving, deleting and the photo.
 #include "data_window_fixture.h"
+#include "applications/application_info_window.h"
+#include "ui/sortable_listbox_widget.h"
 
 #include "ui/calendar_selector_widget.h"
 
@@ -456,7 +458,7 @@ TEST_F(DataWindow, PhotoIsChosenStoredAndClearedOnlyForTheOpenedAccount)
     EXPECT_TRUE(w.CurrentImage.isEmpty());
 }
 
-TEST_F(DataWindow, LettersEmailAndApplicationsSayTheyAreNotThereYet)
+TEST_F(DataWindow, LettersAndEmailSayTheyAreNotThereYetApplicationsOpen)
 {
     addStudent(101, "Adams", "Bo", {{"Email", "bo@example.org"}});
     exec("INSERT INTO Letters (Active, Subject, Letter) VALUES ('YES', 'Low balance', 'Dear')");
@@ -475,13 +477,20 @@ TEST_F(DataWindow, LettersEmailAndApplicationsSayTheyAreNotThereYet)
     openAccount(w, "101");
     EXPECT_EQ(w.BtnApplicaiton->text(), "2024-08-20");
     w.BtnApplicaiton_Action();
+    ASSERT_TRUE(ApplicationInfo::exists());
+    ApplicationInfo& info = ApplicationInfo::instance();
+    EXPECT_EQ(info.EFApplicationLink->text(), "101");
+    EXPECT_EQ(info.LabelLast->text(), "Adams");
+    EXPECT_EQ(info.LabelFirst->text(), "Bo");
+    ASSERT_EQ(info.listAppEntries->ListCount(), 2);
+    EXPECT_EQ(info.listAppEntries->Cell(1, 0), "2024-08-20");
     w.EmailBtn_Action();
     w.LetterPop1->setCurrentIndex(1);
     w.LetterPop1_Change();
     EXPECT_TRUE(a().EmailFromDataWnd);
     EXPECT_FALSE(a().Emails);
     EXPECT_EQ(w.LetterPop1->currentIndex(), 0);
-    EXPECT_EQ(ui().messages.size(), 3);
+    EXPECT_EQ(ui().messages.size(), 2);
     for (const QString& m : ui().messages)
         EXPECT_TRUE(m.endsWith("is not part of this version of the program yet.")) << m.toStdString();
 }
