@@ -195,6 +195,19 @@ void Lists::CreateControls()
     BtnChangeClass->setToolTip(QStringLiteral("Clicking this button will change all the class names in the list above with "
                                               "the name selected from the menu to the right."));
 
+    // The menu buttons fill their own menus.
+    BtnStudentSearch_Open();
+    BtnFamilySearch_Open();
+    BtnSelectClass_Open();
+    BtnSelectGrade_Open();
+    BtnRemove_Open();
+    connect(BevelButton3, &QPushButton::clicked, this, [this] { BevelButton3_Action(); });
+    connect(BtnMySchool, &QPushButton::clicked, this, [this] { BtnMySchool_Action(); });
+    connect(BtnAddFamilyBalance, &QPushButton::clicked, this, [this] { BtnAddFamilyBalance_Action(); });
+    connect(BevelButton1, &QPushButton::clicked, this, [this] { BevelButton1_Action(); });
+    connect(BevelButton2, &QPushButton::clicked, this, [this] { BevelButton2_Action(); });
+    connect(PushButton1, &QPushButton::clicked, this, [this] { PushButton1_Action(); });
+
     // Table events.
     connect(STable, &QTreeWidget::itemSelectionChanged, this, [this] { STable_Change(); });
     connect(STable, &QTreeWidget::itemDoubleClicked, this, [this] { STable_DoubleClick(); });
