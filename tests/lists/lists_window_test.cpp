@@ -4,6 +4,7 @@
 #include "main_window/launcher_windows_gui.h"
 #include "store/store_fixture.h"
 #include "support/offscreen.h"
+#include "ui/help_button_widget.h"
 #include "ui/sortable_listbox_widget.h"
 
 #include <QComboBox>
@@ -102,6 +103,17 @@ TEST_F(ListsWindowTest, CompactLayoutCutsTheFootOfTheTable)
     EXPECT_EQ(w.BevelButton2->geometry(), resetBig.translated(0, -140));
     EXPECT_EQ(w.GroupBox2->geometry(), groupBig.translated(0, -140));
     EXPECT_GT(w.ReportType->geometry().top(), w.height()) << "working controls stay out of view";
+
+    // From then on the controls follow their anchors.
+    w.resize(1200, 900);
+    EXPECT_EQ(w.STable->height(), 356 + 340);
+    EXPECT_EQ(w.GroupBox2->geometry().topLeft(), groupBig.topLeft() + QPoint(300, 200));
+    EXPECT_EQ(w.BtnStudentSearch->geometry().topLeft(), QPoint(12, 734));
+    EXPECT_GT(w.ReportType->geometry().top(), w.height());
+
+    w.PictureButton1->click();
+    ASSERT_EQ(ui().openedUrls.size(), 1);
+    EXPECT_TRUE(ui().openedUrls[0].endsWith(QStringLiteral("list-wizard.html")));
 }
 
 TEST_F(ListsWindowTest, TableCountsSortsByIdAndRemovesRows)
