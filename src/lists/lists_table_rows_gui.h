@@ -5,9 +5,9 @@
 
 // A store list's rows into a list box of the list windows. Selecting a row changes the list
 // box's selection, so its change handler (the list wizard's count) runs as it would for a user.
-class ListboxRows : public RowSink {
+class ListsTableRows : public RowSink {
 public:
-    explicit ListboxRows(SortableListbox* list) : m_list(list) {}
+    explicit ListsTableRows(SortableListbox* list) : m_list(list) {}
     void clear() override { m_list->DeleteAllRows(); }
     void addRow(const QStringList& cells) override { m_list->AddRow(cells); }
     int rowCount() const override { return m_list->ListCount(); }
