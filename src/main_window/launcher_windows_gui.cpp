@@ -6,6 +6,7 @@
 #include "families/edit_family_bal_window.h"
 #include "families/families_window.h"
 #include "history/history_window.h"
+#include "list_reports/class_lists_window.h"
 #include "lists/list_wizard_search_window.h"
 #include "lists/lists_window.h"
 #include "main_window/about_window.h"
@@ -45,6 +46,7 @@ WindowDirectory::WindowDirectory()
           {QStringLiteral("ListWizardSearch"), entry<ListWizardSearch>()},
           {QStringLiteral("ApplicationAnalyze"), entry<ApplicationAnalyze>()},
           {QStringLiteral("ResetApplicationStatus"), entry<ResetApplicationStatus>()},
+          {QStringLiteral("ClassLists"), entry<ClassLists>()},
       }
 {
 }
