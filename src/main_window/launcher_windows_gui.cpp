@@ -5,6 +5,8 @@
 #include "families/families_window.h"
 #include "history/history_window.h"
 #include "import/import_wizard_window.h"
+#include "lists/list_wizard_search_window.h"
+#include "lists/lists_window.h"
 #include "main_window/about_window.h"
 #include "photos/size_and_send_window.h"
 #include "backups/backup_restore_window.h"
@@ -39,6 +41,8 @@ WindowDirectory::WindowDirectory()
           {QStringLiteral("BackupRestore"), entry<BackupRestore>()},
           {QStringLiteral("SizeAndSend"), entry<SizeAndSend>()},
           {QStringLiteral("ImportWizardWnd"), entry<ImportWizardWnd>()},
+          {QStringLiteral("Lists"), {[]() -> QWidget* { return Lists::instance(); }, [] { return Lists::exists(); }}},
+          {QStringLiteral("ListWizardSearch"), entry<ListWizardSearch>()},
       }
 {
 }
