@@ -7,6 +7,7 @@
 #include "families/families_window.h"
 #include "history/history_window.h"
 #include "list_reports/class_lists_window.h"
+#include "import/import_wizard_window.h"
 #include "lists/list_wizard_search_window.h"
 #include "lists/lists_window.h"
 #include "main_window/about_window.h"
@@ -42,6 +43,7 @@ WindowDirectory::WindowDirectory()
           {QStringLiteral("Backup"), entry<Backup>()},
           {QStringLiteral("BackupRestore"), entry<BackupRestore>()},
           {QStringLiteral("SizeAndSend"), entry<SizeAndSend>()},
+          {QStringLiteral("ImportWizardWnd"), entry<ImportWizardWnd>()},
           {QStringLiteral("Lists"), {[]() -> QWidget* { return Lists::instance(); }, [] { return Lists::exists(); }}},
           {QStringLiteral("ListWizardSearch"), entry<ListWizardSearch>()},
           {QStringLiteral("ApplicationAnalyze"), entry<ApplicationAnalyze>()},

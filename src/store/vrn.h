@@ -301,6 +301,13 @@ public:
     static bool emailtest(const QString& address);
 
     // ===================================================================================
+    // Record import (vrn_import.cpp)
+    // ===================================================================================
+    // How many accounts have that ID (0 or 1), for an import line; nothing when the look-up
+    // failed (RBData's error state says why; the import tells the user once and stops).
+    std::optional<int> ImportCountID(qint64 id);
+
+    // ===================================================================================
     // Family records (vrn_families*.cpp)
     // ===================================================================================
     // Adds a family from the family buffer of App. True when added; a family number that is no
