@@ -1,5 +1,8 @@
 #include "main_window/launcher_windows_gui.h"
 
+#include "account_fix/change_account_window.h"
+#include "account_fix/change_id_window.h"
+#include "account_fix/year_end_clear_window.h"
 #include "accounts/data_window.h"
 #include "families/edit_family_bal_window.h"
 #include "families/families_window.h"
@@ -37,6 +40,9 @@ WindowDirectory::WindowDirectory()
           {QStringLiteral("Backup"), entry<Backup>()},
           {QStringLiteral("BackupRestore"), entry<BackupRestore>()},
           {QStringLiteral("SizeAndSend"), entry<SizeAndSend>()},
+          {QStringLiteral("ChangeAccount"), entry<ChangeAccount>()},
+          {QStringLiteral("ChangeIDWnd"), entry<ChangeIDWnd>()},
+          {QStringLiteral("YearEndClearWnd"), entry<YearEndClearWnd>()},
       }
 {
 }
