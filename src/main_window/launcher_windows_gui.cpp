@@ -1,5 +1,8 @@
 #include "main_window/launcher_windows_gui.h"
 
+#include "account_fix/change_account_window.h"
+#include "account_fix/change_id_window.h"
+#include "account_fix/year_end_clear_window.h"
 #include "accounts/data_window.h"
 #include "applications/application_analyze_window.h"
 #include "applications/reset_application_status_window.h"
@@ -49,6 +52,9 @@ WindowDirectory::WindowDirectory()
           {QStringLiteral("ApplicationAnalyze"), entry<ApplicationAnalyze>()},
           {QStringLiteral("ResetApplicationStatus"), entry<ResetApplicationStatus>()},
           {QStringLiteral("ClassLists"), entry<ClassLists>()},
+          {QStringLiteral("ChangeAccount"), entry<ChangeAccount>()},
+          {QStringLiteral("ChangeIDWnd"), entry<ChangeIDWnd>()},
+          {QStringLiteral("YearEndClearWnd"), entry<YearEndClearWnd>()},
       }
 {
 }
