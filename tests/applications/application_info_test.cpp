@@ -2,12 +2,14 @@
 // form, adding, saving and deleting, the account status and the copy to siblings.
 #include "accounts/data_window_fixture.h"
 #include "applications/application_info_window.h"
+#include "ui/cw_window.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -63,6 +65,15 @@ TEST_F(ApplicationEntries, FormRowsAndItsCheck)
 
     w.BtnUpdate_Action();
     EXPECT_EQ(ui().lastMessage(), QStringLiteral("This entry is not filled in correctly. Please review and try again."));
+    EXPECT_EQ(entries(101), 2);
+
+    // The active date comes from the calendar, padded; closing it without a day keeps the field.
+    QTimer::singleShot(0, [] { emit CW::current()->CC->clicked(QDate(2026, 3, 5)); });
+    w.BtnDate_Action();
+    EXPECT_EQ(w.EFApplicationDate->text(), QStringLiteral("2026-03-05"));
+    QTimer::singleShot(0, [] { CW::current()->reject(); });
+    w.BtnDate_Action();
+    EXPECT_EQ(w.EFApplicationDate->text(), QStringLiteral("2026-03-05"));
     fill(w, QStringLiteral("2026-11-02"), 3, 27);  // X-Enrolled, 30-Other
     w.CBApplicationYear->setEditText(QStringLiteral("2026-27"));
     EXPECT_FALSE(w.CheckSave());
