@@ -246,6 +246,21 @@ TEST_F(SiblingEntries, SwitchingToASiblingAndCopyingItsLatestEntry)
     w.BtnLeaveUpdateSiblings_Action();
     EXPECT_EQ(ui().messages.count(QStringLiteral("already exists")), 2);
     EXPECT_EQ(entries(101), 3);
+
+    // The account manager moves on to a child without a family: the window keeps no sibling of
+    // the family shown before, so a copy reaches nobody.
+    addStudent(105, QStringLiteral("Zed"), QStringLiteral("Ed"), {{QStringLiteral("Status"), QStringLiteral("F")}});
+    entry(105, "2026-10-10", "F", "DC");
+    Data& data = Data::instance();
+    data.ShowAll_Action();
+    openAccount(data, QStringLiteral("105"));
+    data.BtnApplicaiton_Action();
+    EXPECT_EQ(w.EFApplicationLink->text(), QStringLiteral("105"));
+    EXPECT_EQ(popRows(w), QStringList{"...Siblings"});
+    ui().answers.push_back(QStringLiteral("Yes"));
+    w.BtnLeaveUpdateSiblings_Action();
+    EXPECT_EQ(entries(101), 3);
+    EXPECT_EQ(entries(104), 2);
 }
 
 TEST_F(SiblingEntries, NoEntryNoCopyAndNoFamilyNoSiblings)
