@@ -123,6 +123,14 @@ EmailWizard& EmailWizard::ListLetters(const QString& kind, const QVector<QString
     return w;
 }
 
+void EmailWizard::PlaceholderChosen()
+{
+    if (!g_window)
+        return;
+    g_window->StepLetter->hide();
+    g_window->BuildAddField();
+}
+
 EmailWizard& EmailWizard::FromRecord(bool emails, const QString& kind, const QVector<QStringList>& rows,
                                      const QString& subject)
 {
