@@ -1150,6 +1150,7 @@ void Data::chooseTemplate(QComboBox* pop, bool emails)
     if (a.WindowOpening)
         return;
     if (pop->currentIndex() <= 0) {
+        EmailWizard::PlaceholderChosen();
         pop->setCurrentIndex(0);
         return;
     }
