@@ -82,6 +82,9 @@ School& school()
     return s;
 }
 
+// The look-up as the till makes it: the account with its photo and projected balance, and the
+// day counter raised in the transaction that the scan's first entry commits. That commit (here
+// made on its own, outside the timing) is the entry's; BM_TillScan times a whole scan.
 void BM_TillLookup(benchmark::State& state)
 {
     school();
@@ -89,11 +92,59 @@ void BM_TillLookup(benchmark::State& state)
     int n = 0;
     for (auto _ : state) {
         const QString id = QString::number(kFirstId + (n++ * 7919) % kAccounts);
-        benchmark::DoNotOptimize(rdb.GetSingleLunch(id));
+        benchmark::DoNotOptimize(rdb.GetSingleLunch(id, nullptr, true));
         benchmark::DoNotOptimize(rdb.MealsInWaiting(id));
+        state.PauseTiming();
+        if (!rdb.EndDayCounter())
+            state.SkipWithError("the day counter was not written");
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_TillLookup)->Unit(benchmark::kMicrosecond);
+
+// One scan at the till: the look-up of the next account and the lunch of the one before written
+// as its pending entry. countApart: the day counter committed on its own before the entry, as
+// a look-up that does not hold it does; otherwise it goes out in the entry's commit.
+void tillScan(benchmark::State& state, bool countApart)
+{
+    school();
+    VRN& rdb = *app().RDB;
+    int n = 0;
+    QList<qint64> written;
+    QString previous = QString::number(kFirstId);
+    for (auto _ : state) {
+        const QString id = QString::number(kFirstId + (n++ * 7919) % kAccounts);
+        benchmark::DoNotOptimize(rdb.GetSingleLunch(id, nullptr, !countApart));
+        benchmark::DoNotOptimize(rdb.MealsInWaiting(id));
+        const qint64 row = rdb.AddMealRecord(QStringLiteral("L"), QStringLiteral("Meal"), previous,
+                                             QStringLiteral("Name"), 1, QStringLiteral("2026-12-16 11:00:00"), n,
+                                             QString());
+        if (row <= 0 || !rdb.EndDayCounter()) {
+            state.SkipWithError(("the scan was not written: " + rdb.RBData->errorMessage()).toUtf8().constData());
+            break;
+        }
+        written << row;
+        previous = id;
+    }
+    // The next benchmarks find the pending entries as they were.
+    db::Connection& c = *rdb.RBData;
+    c.begin();
+    for (qint64 row : std::as_const(written))
+        c.execute(QStringLiteral("DELETE FROM Meal WHERE rowid = ?"), {row});
+    c.commit();
+}
+
+void BM_TillScan(benchmark::State& state)
+{
+    tillScan(state, false);
+}
+BENCHMARK(BM_TillScan)->Unit(benchmark::kMicrosecond);
+
+void BM_TillScanCountedApart(benchmark::State& state)
+{
+    tillScan(state, true);
+}
+BENCHMARK(BM_TillScanCountedApart)->Unit(benchmark::kMicrosecond);
 
 void BM_CheckdupHist(benchmark::State& state)
 {
