@@ -4,6 +4,8 @@
 #include "families/edit_family_bal_window.h"
 #include "families/families_window.h"
 #include "history/history_window.h"
+#include "lists/list_wizard_search_window.h"
+#include "lists/lists_window.h"
 #include "main_window/about_window.h"
 #include "photos/size_and_send_window.h"
 #include "backups/backup_restore_window.h"
@@ -37,6 +39,8 @@ WindowDirectory::WindowDirectory()
           {QStringLiteral("Backup"), entry<Backup>()},
           {QStringLiteral("BackupRestore"), entry<BackupRestore>()},
           {QStringLiteral("SizeAndSend"), entry<SizeAndSend>()},
+          {QStringLiteral("Lists"), {[]() -> QWidget* { return Lists::instance(); }, [] { return Lists::exists(); }}},
+          {QStringLiteral("ListWizardSearch"), entry<ListWizardSearch>()},
       }
 {
 }
