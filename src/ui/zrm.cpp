@@ -20,6 +20,9 @@
 
 namespace ZRM {
 
+QString Track;
+
+
 QRect ScreensArea()
 {
     QRect area;
