@@ -1,10 +1,10 @@
 #include "applications/application_range_window.h"
 
 #include "app/app.h"
-#include "lists/lists_table_rows_gui.h"
 #include "lists/lists_window.h"
 #include "store/vrn.h"
 #include "ui/code_gui.h"
+#include "ui/listbox_rows_gui.h"
 #include "ui/sortable_listbox_widget.h"
 
 #include <QLabel>
@@ -103,7 +103,7 @@ void ApplicationRange::BTNApplicationSearch_Action(const QString& entry)
     const QString monthName = entry.section(QLatin1Char('-'), 1);
     Lists* lists = Lists::instance();
     lists->STable->DeleteAllRows();
-    ListsTableRows rows(lists->STable);
+    ListboxRowSink<> rows(lists->STable);
     a.RDB->DisplayList(QStringLiteral("Students"), rows,
                        ListCondition::fixed("Status = 'F' or Status = 'R' or Status = 'R2' order by Last, First"));
     lists->SearchType->setText(QStringLiteral("Students"));

@@ -2,11 +2,11 @@
 
 #include "app/app.h"
 #include "lists/list_rows.h"
-#include "lists/lists_table_rows_gui.h"
 #include "lists/lists_window.h"
 #include "store/vrn.h"
 #include "ui/code_gui.h"
 #include "ui/help_button_widget.h"
+#include "ui/listbox_rows_gui.h"
 #include "ui/sortable_listbox_widget.h"
 
 #include <QCloseEvent>
@@ -365,7 +365,7 @@ void ListWizardSearch::StartSearch()
     SearchList->setColumnWidths(QStringLiteral("25%,40%,35%"));
     // A heading, a separator or an empty row names no column: nothing to ask the store.
     const std::optional<ListCondition> condition = CustomSearch::condition(kind(), terms);
-    ListsTableRows rows(SearchList);
+    ListboxRowSink<> rows(SearchList);
     if (!condition || !a.RDB->DisplayList(CustomSearch::kindText(kind()), rows, *condition)) {
         a.ui().beep();
         a.ui().beep();

@@ -3,9 +3,9 @@
 #include "lists/list_rows.h"
 #include "lists/list_searches.h"
 #include "lists/list_wizard_search_window.h"
-#include "lists/lists_table_rows_gui.h"
 #include "lists/lists_window.h"
 #include "store/vrn.h"
+#include "ui/listbox_rows_gui.h"
 #include "ui/progress.h"
 
 #include <QAction>
@@ -78,7 +78,7 @@ void Lists::BtnStudentSearch_Action(int position)
     SearchType->setText(QStringLiteral("Students"));
     ReportsStudent();
     BtnStudentSearch->setText(item->text);
-    ListsTableRows rows(STable);
+    ListboxRowSink<> rows(STable);
     if (item->text == QLatin1String(ListSearches::Designated)) {
         ProgressHandle& progress = ProgressHandle::shared();
         progress.show();
@@ -117,7 +117,7 @@ void Lists::BtnFamilySearch_Action(int position)
     ReportsFamily();
     STable->DeleteAllRows();
     BtnFamilySearch->setText(item->text);
-    ListsTableRows rows(STable);
+    ListboxRowSink<> rows(STable);
     if (!a.RDB->DisplayList(QStringLiteral("Family"), rows, *item->condition)) {
         a.ui().beep();
         a.ui().beep();
@@ -136,7 +136,7 @@ void Lists::BtnSelectClass_Action(int position)
     SearchType->setText(QStringLiteral("Students"));
     ReportsStudent();
     BtnSelectClass->setText(name);
-    ListsTableRows rows(STable);
+    ListboxRowSink<> rows(STable);
     if (!a.RDB->DisplayList(QStringLiteral("Students"), rows, ListSearches::classCondition(name))) {
         a.ui().beep();
         a.ui().beep();
@@ -155,7 +155,7 @@ void Lists::BtnSelectGrade_Action(int position)
     SearchType->setText(QStringLiteral("Students"));
     ReportsStudent();
     BtnSelectGrade->setText(name);
-    ListsTableRows rows(STable);
+    ListboxRowSink<> rows(STable);
     if (!a.RDB->DisplayList(QStringLiteral("Students"), rows, ListSearches::gradeCondition(name))) {
         a.ui().beep();
         a.ui().beep();

@@ -1,19 +1,13 @@
 #pragma once
 
 #include "till/till_entry_list.h"
-#include "ui/sortable_listbox_widget.h"
+#include "ui/listbox_rows_gui.h"
 
-// A SortableListbox as the till's entry list or as a store list's row sink: the list keeps the
-// order the cashier sorted it into; hidden cells are ordinary columns of zero width.
-class ListboxRows : public TillEntryList {
+// A SortableListbox as the till's entry list: the list keeps the order the cashier sorted it
+// into; hidden cells are ordinary columns of zero width.
+class ListboxRows : public ListboxRowSink<TillEntryList> {
 public:
-    explicit ListboxRows(SortableListbox* list) : m_list(list) {}
-    void clear() override { m_list->DeleteAllRows(); }
-    void addRow(const QStringList& cells) override { m_list->AddRow(cells); }
-    int rowCount() const override { return m_list->ListCount(); }
-    void beginFill() override { m_list->setUpdatesEnabled(false); }
-    void endFill() override { m_list->setUpdatesEnabled(true); }
-    void selectRow(int row) override { m_list->SetListIndex(row); }
+    using ListboxRowSink::ListboxRowSink;
     void sortByColumn(int column) override { m_list->Sort(column, SortableListbox::Text, false); }
     QString cell(int row, int column) const override
     {
@@ -32,7 +26,4 @@ public:
         if (row >= 0 && row < rowCount())
             m_list->RemoveRow(row);
     }
-
-private:
-    SortableListbox* m_list;
 };
