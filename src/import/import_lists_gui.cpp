@@ -7,10 +7,34 @@
 #include "store/vrn.h"
 #include "ui/sortable_listbox_widget.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextCursor>
 
 namespace ImportLists {
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption, int left, int top, int width)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setGeometry(left, top, width, 24);
+    return b;
+}
+
+SortableListbox* list(QWidget* parent, const char* name, int columns)
+{
+    auto* l = new SortableListbox(parent);
+    l->setObjectName(QLatin1String(name));
+    l->setColumnCount(columns);
+    l->setHasHeading(false);
+    l->setSelectionMode(QAbstractItemView::SingleSelection);
+    l->numberSortOnFirstHeading = false;
+    return l;
+}
 
 void resetFields(SortableListbox* fieldsList, SortableListbox* dataList, const QStringList& names)
 {
@@ -67,6 +91,46 @@ std::optional<QStringList> firstLineFields(const QString& file)
     if (!lines)
         return std::nullopt;
     return ImportRules::fields(lines->value(0));
+}
+
+QString readDataList(SortableListbox* dataList)
+{
+    const QString file = chooseImportFile();
+    if (file.isEmpty())
+        return {};
+    const auto cells = firstLineFields(file);
+    if (!cells) {
+        app().ui().beep();
+        return {};
+    }
+    if (cells->size() > 1) {
+        for (const QString& c : *cells)
+            dataList->AddRow({c, QString()});
+    }
+    return file;
+}
+
+ImportSetup setup(const QString& mode, const QString& file, const SortableListbox* dataList, ImportRules::Names names,
+                  const QCheckBox* compareStatus, const std::array<const QLineEdit*, 7>& statusWords)
+{
+    ImportSetup s;
+    s.mode = mode;
+    s.file = file;
+    s.pairedNames = pairedNames(dataList);
+    s.names = names;
+    s.status.compare = compareStatus->isChecked();
+    for (std::size_t i = 0; i < statusWords.size(); ++i)
+        s.status.words[i] = statusWords[i]->text();
+    return s;
+}
+
+void addLog(QPlainTextEdit* shown, QString& kept, const QString& text)
+{
+    kept += text + QChar(13);
+    QString line = text + QChar(13);
+    line.replace(QChar(13), QChar('\n'));
+    shown->moveCursor(QTextCursor::End);
+    shown->insertPlainText(line);
 }
 
 QString chooseImportFile()

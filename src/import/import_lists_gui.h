@@ -1,16 +1,27 @@
 #pragma once
 
+#include "import/import_run.h"
+
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <optional>
 
 class SortableListbox;
+class QCheckBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
 class QWidget;
 
 // The pairing lists both import windows share: DataList (column 0 a text of the file's first
 // line, column 1 the field paired with that column) and FieldsList (the names not yet paired and
 // one empty row that stands for no field).
 namespace ImportLists {
+
+// The windows' buttons (24 high) and their single-selection lists without a heading.
+QPushButton* button(QWidget* parent, const char* name, const QString& caption, int left, int top, int width);
+SortableListbox* list(QWidget* parent, const char* name, int columns);
 
 // Refills FieldsList with the names and the empty row, sorted (the empty row first); empties
 // DataList.
@@ -25,6 +36,15 @@ QStringList pairedNames(const SortableListbox* dataList);
 // The first line of a chosen import file split at TABs; nothing when the file cannot be read. The
 // same reader as the runs', so the preview and the run see the same texts.
 std::optional<QStringList> firstLineFields(const QString& file);
+// Asks for an import file and puts its first line's fields into DataList (one row a field, when
+// there are two or more); the file, or empty when cancelled or unreadable (a beep).
+QString readDataList(SortableListbox* dataList);
+// What a run needs from a window: its pairing, its status words (Free, Reduced, R2, P1, P2, P3,
+// Adult in that order) and "Compare Status".
+ImportSetup setup(const QString& mode, const QString& file, const SortableListbox* dataList, ImportRules::Names names,
+                  const QCheckBox* compareStatus, const std::array<const QLineEdit*, 7>& statusWords);
+// Adds a line to a window's log: the kept text (CR line ends) and the shown one.
+void addLog(QPlainTextEdit* shown, QString& kept, const QString& text);
 // Asks for an import file ("Text Files": .txt, .rtf, .doc); empty when cancelled.
 QString chooseImportFile();
 // Asks for the picture folder and imports the photos named by account ID; the lines for accounts

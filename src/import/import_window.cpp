@@ -17,30 +17,14 @@
 #include <QPushButton>
 #include <QTextCursor>
 
+using ImportLists::button;
+using ImportLists::list;
 using ImportRules::Names;
 
 namespace {
 
 QPointer<Import> g_window;
 
-QPushButton* button(QWidget* parent, const char* name, const QString& caption, int left, int top, int width)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setGeometry(left, top, width, 24);
-    return b;
-}
-
-SortableListbox* list(QWidget* parent, const char* name, int columns)
-{
-    auto* l = new SortableListbox(parent);
-    l->setObjectName(QLatin1String(name));
-    l->setColumnCount(columns);
-    l->setHasHeading(false);
-    l->setSelectionMode(QAbstractItemView::SingleSelection);
-    l->numberSortOnFirstHeading = false;
-    return l;
-}
 
 }  // namespace
 
@@ -164,18 +148,9 @@ void Import::ResetFieldList()
 
 void Import::GetDataList()
 {
-    const QString file = ImportLists::chooseImportFile();
+    const QString file = ImportLists::readDataList(DataList);
     if (file.isEmpty())
         return;
-    const auto cells = ImportLists::firstLineFields(file);
-    if (!cells) {
-        app().ui().beep();
-        return;
-    }
-    if (cells->size() > 1) {
-        for (const QString& c : *cells)
-            DataList->AddRow({c, QString()});
-    }
     Reset->setEnabled(true);
     DataList->setEnabled(true);
     FieldsList->setEnabled(true);
@@ -202,15 +177,8 @@ void Import::BevelButton1_Action()
 
 ImportSetup Import::setup() const
 {
-    ImportSetup s;
-    s.mode = QStringLiteral("IMPORT");
-    s.file = importFile;
-    s.pairedNames = ImportLists::pairedNames(DataList);
-    s.names = Names::Window;
-    s.status.compare = CompareStatus->isChecked();
-    s.status.words = {ImpFree->text(), ImpReduced->text(), ImpR2->text(), ImpP1->text(),
-                      ImpP2->text(),   ImpP3->text(),      ImpAdult->text()};
-    return s;
+    return ImportLists::setup(QStringLiteral("IMPORT"), importFile, DataList, Names::Window, CompareStatus,
+                              {ImpFree, ImpReduced, ImpR2, ImpP1, ImpP2, ImpP3, ImpAdult});
 }
 
 void Import::ImportRecords()
@@ -233,11 +201,7 @@ void Import::ChangeDataPass()
 
 void Import::AddLog(const QString& text)
 {
-    m_log += text + QChar(13);
-    QString shown = text + QChar(13);
-    shown.replace(QChar(13), QChar('\n'));
-    ImportLog->moveCursor(QTextCursor::End);
-    ImportLog->insertPlainText(shown);
+    ImportLists::addLog(ImportLog, m_log, text);
 }
 
 void Import::addPictureLine(const QString& line)

@@ -21,30 +21,14 @@
 #include <QPushButton>
 #include <QTextCursor>
 
+using ImportLists::button;
+using ImportLists::list;
 using ImportRules::Names;
 
 namespace {
 
 QPointer<ImportWizardWnd> g_window;
 
-QPushButton* button(QWidget* parent, const char* name, const QString& caption, int left, int top, int width)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setGeometry(left, top, width, 24);
-    return b;
-}
-
-SortableListbox* list(QWidget* parent, const char* name, int columns)
-{
-    auto* l = new SortableListbox(parent);
-    l->setObjectName(QLatin1String(name));
-    l->setColumnCount(columns);
-    l->setHasHeading(false);
-    l->setSelectionMode(QAbstractItemView::SingleSelection);
-    l->numberSortOnFirstHeading = false;
-    return l;
-}
 
 }  // namespace
 
@@ -199,18 +183,9 @@ void ImportWizardWnd::ResetFieldList()
 
 void ImportWizardWnd::GetDataList()
 {
-    const QString file = ImportLists::chooseImportFile();
+    const QString file = ImportLists::readDataList(DataList);
     if (file.isEmpty())
         return;
-    const auto cells = ImportLists::firstLineFields(file);
-    if (!cells) {
-        app().ui().beep();
-        return;
-    }
-    if (cells->size() > 1) {
-        for (const QString& c : *cells)
-            DataList->AddRow({c, QString()});
-    }
     BtnReset->setEnabled(true);
     DataList->setEnabled(true);
     FieldsList->setEnabled(true);
@@ -272,15 +247,9 @@ void ImportWizardWnd::ImportRecords(const QString& mode)
     App& a = app();
     if (!a.RDB)
         return;
-    ImportSetup setup;
-    setup.mode = mode;
-    setup.file = importFile;
-    setup.pairedNames = ImportLists::pairedNames(DataList);
-    setup.names = Names::Wizard;
-    setup.status.compare = CompareStatus->isChecked();
-    setup.status.words = {ImpFree->text(), ImpReduced->text(), ImpR2->text(), ImpP1->text(),
-                          ImpP2->text(),   ImpP3->text(),      ImpAdult->text()};
-    ImportRun(*a.RDB, *this).ImportRecords(setup);
+    ImportRun(*a.RDB, *this)
+        .ImportRecords(ImportLists::setup(mode, importFile, DataList, Names::Wizard, CompareStatus,
+                                          {ImpFree, ImpReduced, ImpR2, ImpP1, ImpP2, ImpP3, ImpAdult}));
     ResetFieldList();
 }
 
@@ -392,11 +361,7 @@ void ImportWizardWnd::Maps_DoubleClick()
 
 void ImportWizardWnd::AddLog(const QString& text)
 {
-    m_log += text + QChar(13);
-    QString shown = text + QChar(13);
-    shown.replace(QChar(13), QChar('\n'));
-    ImportLog->moveCursor(QTextCursor::End);
-    ImportLog->insertPlainText(shown);
+    ImportLists::addLog(ImportLog, m_log, text);
 }
 
 void ImportWizardWnd::setRecordNumber(const QString& number)
