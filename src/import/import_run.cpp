@@ -205,6 +205,24 @@ public:
         view.AddLog(logLine);
         ++totals.rejected;
     }
+    void badId(int lineNumber, const QString& idText)
+    {
+        rejected(QStringLiteral("Line ") + QString::number(lineNumber) + QStringLiteral(" skipped: the ID \"") + idText +
+                 QStringLiteral("\" is not a whole number above 0."));
+    }
+    void badValues(const QString& id, const QString& problem)
+    {
+        rejected(QStringLiteral("Record ") + id + QStringLiteral(" skipped: ") + problem + QLatin1Char('.'));
+    }
+    // Keeps the run's change; when the data file refuses it, nothing of the run counts.
+    void commit(AccountSupport::AtomicChange& change, const QString& failure)
+    {
+        if (!change.commit()) {
+            app().ui().message(failure);
+            totals = ImportTotals{};
+            totals.stopped = true;
+        }
+    }
     // Stores the buffer as a new account; a refusal is logged and counted, never taken as stored.
     bool add(const QString& id)
     {
@@ -223,6 +241,38 @@ public:
         rejected(QStringLiteral("Record rejected: ") + id);
         return false;
     }
+    // What every run checks first on a line: the account ID, the values and how many accounts
+    // hold the ID. Nothing when the line is rejected (logged, unless quietBadId and the ID is the
+    // fault) or the look-up failed (the run stops).
+    struct Checked {
+        QString idText;  // the ID as the file has it
+        QString id;      // the ID as the account stores it
+        std::array<std::optional<QString>, FieldCount> values;
+        int count = 0;
+    };
+    std::optional<Checked> check(const Line& line, bool quietBadId)
+    {
+        const QString idText = line.raw(ID).value_or(QString());
+        const auto number = AccountSupport::accountNumber(idText);
+        if (!number) {
+            if (quietBadId)
+                ++totals.rejected;
+            else
+                badId(line.number, idText);
+            return std::nullopt;
+        }
+        const QString id = QString::number(*number);
+        QString problem;
+        const auto values = lineValues(line, &problem);
+        if (!values) {
+            badValues(id, problem);
+            return std::nullopt;
+        }
+        const auto n = count(*number, line.number);
+        if (!n)
+            return std::nullopt;
+        return Checked{idText, id, *values, *n};
+    }
     // Looks the ID up; a failed look-up ends the run with one message.
     std::optional<int> count(qint64 id, int lineNumber)
     {
@@ -238,6 +288,17 @@ public:
         return n;
     }
 };
+
+// The progress window a run shows while it works through the file's lines.
+ProgressHandle& showRunProgress()
+{
+    ProgressHandle& progress = ProgressHandle::shared();
+    progress.show();
+    progress.setMaximum(0);
+    progress.refresh();
+    progress.setTitle(QStringLiteral("Importing Records..."));
+    return progress;
+}
 
 void logTotals(ImportView& view, const QStringList& lines)
 {
@@ -264,11 +325,7 @@ ImportTotals ImportRun::ImportRecords(const ImportSetup& setup)
 
     QStringList lines;
     if (readLines(setup, lines)) {
-        ProgressHandle& progress = ProgressHandle::shared();
-        progress.show();
-        progress.setMaximum(0);
-        progress.refresh();
-        progress.setTitle(QStringLiteral("Importing Records..."));
+        ProgressHandle& progress = showRunProgress();
 
         AccountSupport::AtomicChange change(m_vrn, QStringLiteral("ImportRecords"));
         if (!change.ok()) {
@@ -278,25 +335,14 @@ ImportTotals ImportRun::ImportRecords(const ImportSetup& setup)
                 Line line{n + 1, fields(lines.at(n)), &map, setup.names};
                 if (lines.at(n).trimmed().isEmpty())
                     continue;
-                const QString idText = line.raw(ID).value_or(QString());
-                const auto number = AccountSupport::accountNumber(idText);
-                if (!number) {
-                    run.rejected(QStringLiteral("Line ") + QString::number(line.number) +
-                                 QStringLiteral(" skipped: the ID \"") + idText +
-                                 QStringLiteral("\" is not a whole number above 0."));
+                // A failed look-up stops the run: the loop ends with it.
+                const auto checked = run.check(line, false);
+                if (!checked)
                     continue;
-                }
-                const QString id = QString::number(*number);
-                QString problem;
-                const auto values = lineValues(line, &problem);
-                if (!values) {
-                    run.rejected(QStringLiteral("Record ") + id + QStringLiteral(" skipped: ") + problem + QLatin1Char('.'));
-                    continue;
-                }
-                const auto count = run.count(*number, line.number);
-                if (!count)
-                    break;
-                const bool exists = *count > 0;
+                const QString& idText = checked->idText;
+                const QString& id = checked->id;
+                const auto& values = checked->values;
+                const bool exists = checked->count > 0;
 
                 // The line's values over the buffer: every field the window knows, the status
                 // translated ("P1" when it names none). With keepPosting, the money, counters and
@@ -305,7 +351,7 @@ ImportTotals ImportRun::ImportRecords(const ImportSetup& setup)
                     for (int f = 0; f < FieldCount; ++f) {
                         if (f == ID || !line.known(f))
                             continue;
-                        const auto& v = (*values)[f];
+                        const auto& v = values[f];
                         if (f == Status)
                             a.Status = v ? translateStatus(*v, setup.status).value_or(QStringLiteral("P1"))
                                          : QStringLiteral("P1");
@@ -373,7 +419,7 @@ ImportTotals ImportRun::ImportRecords(const ImportSetup& setup)
                         for (int f = 0; f < FieldCount; ++f) {
                             if (f == ID || !line.known(f))
                                 continue;
-                            const auto& v = (*values)[f];
+                            const auto& v = values[f];
                             if (f == Status) {
                                 if (!v)
                                     continue;
@@ -427,11 +473,7 @@ ImportTotals ImportRun::ImportRecords(const ImportSetup& setup)
                     run.add(id);
                 }
             }
-            if (!change.commit()) {
-                a.ui().message(QStringLiteral("The import could not be stored in the data file; nothing of it was kept."));
-                run.totals = ImportTotals{};
-                run.totals.stopped = true;
-            }
+            run.commit(change, QStringLiteral("The import could not be stored in the data file; nothing of it was kept."));
         }
         progress.close();
     }
@@ -462,11 +504,7 @@ ImportTotals ImportRun::ChangeData(const ImportSetup& setup)
 
     QStringList lines;
     if (readLines(setup, lines)) {
-        ProgressHandle& progress = ProgressHandle::shared();
-        progress.show();
-        progress.setMaximum(0);
-        progress.refresh();
-        progress.setTitle(QStringLiteral("Importing Records..."));
+        ProgressHandle& progress = showRunProgress();
 
         AccountSupport::AtomicChange change(m_vrn, QStringLiteral("ChangeData"));
         if (!change.ok()) {
@@ -474,35 +512,20 @@ ImportTotals ImportRun::ChangeData(const ImportSetup& setup)
         } else {
             for (int n = 0; n < lines.size() && !run.stop; ++n) {
                 Line line{n + 1, fields(lines.at(n)), &map, Names::Window};
-                const QString idText = line.raw(ID).value_or(QString());
-                const auto number = AccountSupport::accountNumber(idText);
-                if (!number) {
-                    if (lines.at(n).trimmed().isEmpty())
-                        ++run.totals.rejected;
-                    else
-                        run.rejected(QStringLiteral("Line ") + QString::number(line.number) +
-                                     QStringLiteral(" skipped: the ID \"") + idText +
-                                     QStringLiteral("\" is not a whole number above 0."));
+                // An empty line has no ID: counted as rejected without a log line.
+                const auto checked = run.check(line, lines.at(n).trimmed().isEmpty());
+                if (!checked)
                     continue;
-                }
-                const QString id = QString::number(*number);
-                QString problem;
-                const auto values = lineValues(line, &problem);
-                if (!values) {
-                    run.rejected(QStringLiteral("Record ") + id + QStringLiteral(" skipped: ") + problem + QLatin1Char('.'));
-                    continue;
-                }
-                const auto count = run.count(*number, line.number);
-                if (!count)
-                    break;
-                if (*count == 0 || !m_vrn.GetSingleRecordNoPicture(id)) {
+                const QString& id = checked->id;
+                const auto& values = checked->values;
+                if (checked->count == 0 || !m_vrn.GetSingleRecordNoPicture(id)) {
                     ++run.totals.rejected;
                     continue;
                 }
                 for (int f = 0; f < FieldCount; ++f) {
-                    if (f == ID || !line.known(f) || !(*values)[f])
+                    if (f == ID || !line.known(f) || !values[f])
                         continue;
-                    const QString& v = *(*values)[f];
+                    const QString& v = *values[f];
                     if (f == Status) {
                         if (const auto code = translateStatus(v, setup.status))
                             a.Status = *code;
@@ -518,11 +541,8 @@ ImportTotals ImportRun::ChangeData(const ImportSetup& setup)
                     m_view.setRecordNumber(QString::number(run.totals.changed));
                 }
             }
-            if (!change.commit()) {
-                a.ui().message(QStringLiteral("The changes could not be stored in the data file; nothing of them was kept."));
-                run.totals = ImportTotals{};
-                run.totals.stopped = true;
-            }
+            run.commit(change,
+                       QStringLiteral("The changes could not be stored in the data file; nothing of them was kept."));
         }
         progress.close();
     }
