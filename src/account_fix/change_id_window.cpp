@@ -4,6 +4,7 @@
 #include "store/account_support.h"
 #include "store/vrn.h"
 #include "ui/help_button_widget.h"
+#include "ui/window_controls_gui.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -18,14 +19,7 @@ QPointer<ChangeIDWnd> g_window;
 
 const QString NameCaption = QStringLiteral("Account Holder Name");
 
-template <typename W>
-W* place(QWidget* parent, const char* name, int left, int top, int width, int height)
-{
-    auto* w = new W(parent);
-    w->setObjectName(QLatin1String(name));
-    w->setGeometry(left, top, width, height);
-    return w;
-}
+using WindowControls::place;
 
 // An ID typed into one of the fields: a whole number above 0 in digits only (blanks around it
 // and leading zeros allowed, as everywhere an account ID is typed).

@@ -9,6 +9,7 @@
 #include "ui/code_gui.h"
 #include "ui/help_button_widget.h"
 #include "ui/progress.h"
+#include "ui/window_controls_gui.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -26,14 +27,7 @@ QPointer<YearEndClearWnd> g_window;
 const QString ExternalsTag =
     QStringLiteral("Used to delete backup files and saved reports from past years. Recommended at the end of the year.");
 
-template <typename W>
-W* place(QWidget* parent, const char* name, int left, int top, int width, int height)
-{
-    auto* w = new W(parent);
-    w->setObjectName(QLatin1String(name));
-    w->setGeometry(left, top, width, height);
-    return w;
-}
+using WindowControls::place;
 
 // A control inside a group box, placed by window coordinates.
 template <typename W>
@@ -90,12 +84,7 @@ bool YearEndClearWnd::exists()
 
 YearEndClearWnd::YearEndClearWnd() : QWidget(nullptr)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Year-End File Clear"));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowMaximizeButtonHint);
-    resize(874, 643);
-    setMinimumSize(64, 64);
+    WindowControls::setUpSizable(this, QStringLiteral("Year-End File Clear"), 874, 643);
     setMaximumSize(32000, 32000);
 
     StaticText1 = place<QLabel>(this, "StaticText1", 13, 14, 832, 95);

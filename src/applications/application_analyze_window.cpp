@@ -9,6 +9,7 @@
 #include "store/vrn.h"
 #include "ui/help_button_widget.h"
 #include "ui/sortable_listbox_widget.h"
+#include "ui/window_controls_gui.h"
 
 #include <algorithm>
 #include <QComboBox>
@@ -27,14 +28,7 @@ QPointer<ApplicationAnalyze> g_window;
 
 const char* const kMonths[12] = {"JUL", "AUG", "SEP", "OCT", "NOV", "DEC", "JAN", "FEB", "MAR", "APR", "MAY", "JUN"};
 
-template <typename W>
-W* place(QWidget* parent, const char* name, int left, int top, int width, int height)
-{
-    auto* w = new W(parent);
-    w->setObjectName(QLatin1String(name));
-    w->setGeometry(left, top, width, height);
-    return w;
-}
+using WindowControls::place;
 
 QLabel* label(QWidget* parent, const char* name, const QString& text, int left, int top, int width,
               Qt::Alignment alignment)
@@ -63,12 +57,7 @@ bool ApplicationAnalyze::exists()
 
 ApplicationAnalyze::ApplicationAnalyze() : QWidget(nullptr)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Application Analysis"));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowMaximizeButtonHint);
-    resize(956, 660);
-    setMinimumSize(64, 64);
+    WindowControls::setUpSizable(this, QStringLiteral("Application Analysis"), 956, 660);
     CreateControls();
     // The window's open event: the grid of the current school year for the whole school.
     PushButton1_Action();

@@ -11,6 +11,7 @@
 #include "ui/cw_window.h"
 #include "ui/help_button_widget.h"
 #include "ui/sortable_listbox_widget.h"
+#include "ui/window_controls_gui.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -24,14 +25,7 @@ namespace {
 
 QPointer<ApplicationInfo> g_window;
 
-template <typename W>
-W* place(QWidget* parent, const char* name, int left, int top, int width, int height)
-{
-    auto* w = new W(parent);
-    w->setObjectName(QLatin1String(name));
-    w->setGeometry(left, top, width, height);
-    return w;
-}
+using WindowControls::place;
 
 QLabel* label(QWidget* parent, const char* name, const QString& text, int left, int top, int width, int height,
               Qt::Alignment alignment = Qt::AlignLeft)

@@ -8,6 +8,7 @@
 #include "ui/help_button_widget.h"
 #include "ui/sortable_listbox_widget.h"
 #include "ui/zrm.h"
+#include "ui/window_controls_gui.h"
 
 #include <algorithm>
 #include <QCheckBox>
@@ -22,14 +23,7 @@ namespace {
 
 QPointer<ResetApplicationStatus> g_window;
 
-template <typename W>
-W* place(QWidget* parent, const char* name, int left, int top, int width, int height)
-{
-    auto* w = new W(parent);
-    w->setObjectName(QLatin1String(name));
-    w->setGeometry(left, top, width, height);
-    return w;
-}
+using WindowControls::place;
 
 QLabel* label(QWidget* parent, const char* name, const QString& text, int left, int top, int width, int height,
               Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop, bool wrap = true)
@@ -69,12 +63,7 @@ bool ResetApplicationStatus::exists()
 
 ResetApplicationStatus::ResetApplicationStatus() : QWidget(nullptr)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Reset Application Status"));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowMaximizeButtonHint);
-    resize(600, 602);
-    setMinimumSize(64, 64);
+    WindowControls::setUpSizable(this, QStringLiteral("Reset Application Status"), 600, 602);
     CreateControls();
 }
 
