@@ -3,12 +3,14 @@
 #include "app/app.h"
 #include "app/app_shell.h"
 #include "email/email_recipients.h"
+#include "email/mail_upload_gui.h"
 #include "mail/upload_curl.h"
 #include "platform/graphics.h"
 #include "platform/printer.h"
 #include "store/row_sink.h"
 #include "store/vrn.h"
 #include "ui/code_gui.h"
+#include "ui/combo_rows_gui.h"
 #include "ui/help_button_widget.h"
 #include "ui/html_body_viewer_window.h"
 #include "ui/sortable_listbox_widget.h"
@@ -36,26 +38,13 @@ namespace {
 QPointer<EmailWizard> g_window;
 QVector<QStringList> g_listRows;
 
-enum Anchor { L = 1, T = 2, R = 4, B = 8 };
+using enum AnchoredWidgets::Anchor;
 constexpr int DesignedWidth = 1006;
 constexpr int DesignedHeight = 643;
 // Placed this far right of "Save Log", a button of the other mode stays out of view.
 constexpr int OutOfView = 400;
 
 const QString CR = QStringLiteral("\r");
-
-// A pop-up menu as a row sink of the store.
-class PopRows : public RowSink {
-public:
-    explicit PopRows(QComboBox* box) : m_box(box) {}
-    void clear() override { m_box->clear(); }
-    void addRow(const QStringList& cells) override { m_box->addItem(cells.value(0)); }
-    int rowCount() const override { return m_box->count(); }
-    void selectRow(int row) override { m_box->setCurrentIndex(row); }
-
-private:
-    QComboBox* m_box;
-};
 
 QFont helvetica(int size)
 {
@@ -296,7 +285,7 @@ void EmailWizard::CreateControls()
 
     // ---- the controls' own opening steps ----
     {
-        PopRows rows(LetterPop);
+        ComboRows rows(LetterPop);
         if (a.RDB && a.RDB->isOpen())
             a.RDB->DBLoadLetterPop(rows);
     }
@@ -341,7 +330,7 @@ void EmailWizard::Event_Open()
 {
     App& a = app();
     Code::CenterStage(this);
-    PopRows rows(LetterPop);
+    ComboRows rows(LetterPop);
     if (!a.RDB || !a.RDB->isOpen() || !a.RDB->DBLoadLetterPop(rows))
         a.ui().message(QStringLiteral("Couldn't load letters."));
     if (a.Emails) {
@@ -372,18 +361,7 @@ void EmailWizard::resizeEvent(QResizeEvent* event)
         QWidget::resizeEvent(event);
     const int dw = width() - DesignedWidth;
     const int dh = height() - DesignedHeight;
-    for (const Anchored& c : m_anchored) {
-        QRect r = c.designed;
-        if ((c.anchors & L) && (c.anchors & R))
-            r.setWidth(r.width() + dw);
-        else if (c.anchors & R)
-            r.moveLeft(r.left() + dw);
-        if ((c.anchors & T) && (c.anchors & B))
-            r.setHeight(r.height() + dh);
-        else if (c.anchors & B)
-            r.moveTop(r.top() + dh);
-        c.widget->setGeometry(r);
-    }
+    AnchoredWidgets::place(m_anchored, dw, dh);
 }
 
 void EmailWizard::placeLeft(QWidget* w, int left)
@@ -518,7 +496,7 @@ void EmailWizard::Save_Action()
         return;
     }
     a.ui().message(isNew ? QStringLiteral("New template is saved.") : QStringLiteral("Template was saved."));
-    PopRows rows(LetterPop);
+    ComboRows rows(LetterPop);
     a.RDB->DBLoadLetterPop(rows);
     Clear();
 }
@@ -546,7 +524,7 @@ void EmailWizard::RemoveTemplate_Action()
     q.defaultButton = 1;
     if (a.ui().ask(q) != QLatin1String("Remove"))
         return;
-    PopRows rows(LetterPop);
+    ComboRows rows(LetterPop);
     if (a.RDB)
         a.RDB->DBRemoveLetter(LetterID->text(), &rows);
     Clear();
@@ -866,25 +844,11 @@ void EmailWizard::NextEmail()
 
 void EmailWizard::DoUpload()
 {
-    App& a = app();
     d.reset();
-    d = std::make_shared<UploadCURL>(a.paths().programFile(QStringLiteral("email.log")));
-    d->SetupEmail(*Email);
-    d->YieldTime = true;
+    d = newMailUpload(*Email);
     d->OptionVerbose = true;
     d->OptionConnectionTimeout = 5;
     d->OptionSSLVersion = 0;
-    d->OptionCAInfo = a.station().MailCAFile;
-    // The main window's upload bar follows the transfer.
-    d->onProgress = [](qint64 maximum, qint64 value) {
-        QMetaObject::invokeMethod(
-            qApp,
-            [maximum, value] {
-                if (appExists() && app().shell())
-                    app().shell()->setUploadProgress(maximum, value);
-            },
-            Qt::QueuedConnection);
-    };
     auto logFailed = std::make_shared<std::atomic<bool>>(false);
     d->onLogFailure = [logFailed] { *logFailed = true; };
     if (!m_job) {

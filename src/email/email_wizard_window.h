@@ -2,6 +2,7 @@
 
 #include "email/letter_mail.h"
 #include "email/letter_merge.h"
+#include "ui/anchored_widgets_gui.h"
 
 #include <QRect>
 #include <QStringList>
@@ -164,11 +165,7 @@ private:
     void transferDone(int result);
     int rowOfTag(quint64 tag) const;
 
-    struct Anchored {
-        QWidget* widget;
-        QRect designed;
-        int anchors;
-    };
+    using Anchored = AnchoredWidgets::Anchored;
     QVector<Anchored> m_anchored;
     QString m_log;
     LetterMerge::Merged m_merged;

@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "app/app_shell.h"
 #include "email/letter_mail.h"
+#include "email/mail_upload_gui.h"
 #include "mail/upload_curl.h"
 #include "ui/code_gui.h"
 #include "ui/help_button_widget.h"
@@ -126,23 +127,9 @@ bool SingleEmailWnd::sending() const
 
 void SingleEmailWnd::DoUpload()
 {
-    App& a = app();
     d.reset();
-    d = std::make_shared<UploadCURL>(a.paths().programFile(QStringLiteral("email.log")));
-    d->SetupEmail(*Email);
-    d->YieldTime = true;
+    d = newMailUpload(*Email);
     d->OptionVerbose = false;
-    d->OptionCAInfo = a.station().MailCAFile;
-    // The main window's upload bar follows the transfer.
-    d->onProgress = [](qint64 maximum, qint64 value) {
-        QMetaObject::invokeMethod(
-            qApp,
-            [maximum, value] {
-                if (appExists() && app().shell())
-                    app().shell()->setUploadProgress(maximum, value);
-            },
-            Qt::QueuedConnection);
-    };
     if (!m_job) {
         m_job = new MailJob(this);
         connect(m_job, &MailJob::finished, this, [this](int result) {

@@ -29,7 +29,7 @@ namespace {
 
 QPointer<History> g_window;
 
-enum Anchor { L = 1, T = 2, R = 4, B = 8 };
+using enum AnchoredWidgets::Anchor;
 
 constexpr int DesignedWidth = 1039;
 constexpr int DesignedHeight = 650;
@@ -302,18 +302,7 @@ void History::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     const int dw = width() - DesignedWidth;
     const int dh = height() - DesignedHeight;
-    for (const Anchored& c : m_anchored) {
-        QRect r = c.designed;
-        if ((c.anchors & L) && (c.anchors & R))
-            r.setWidth(r.width() + dw);
-        else if (c.anchors & R)
-            r.moveLeft(r.left() + dw);
-        if ((c.anchors & T) && (c.anchors & B))
-            r.setHeight(r.height() + dh);
-        else if (c.anchors & B)
-            r.moveTop(r.top() + dh);
-        c.widget->setGeometry(r);
-    }
+    AnchoredWidgets::place(m_anchored, dw, dh);
 }
 
 bool History::eventFilter(QObject* watched, QEvent* event)

@@ -2,6 +2,7 @@
 
 #include "history/history_rows.h"
 #include "platform/smtp_sender.h"
+#include "ui/anchored_widgets_gui.h"
 
 #include <QVector>
 #include <QWidget>
@@ -124,10 +125,6 @@ private:
     void refillStudents(const QString& lastName, bool every);
     void refillFamilies(const QString& lastName, bool every);
 
-    struct Anchored {
-        QWidget* widget;
-        QRect designed;
-        int anchors;
-    };
+    using Anchored = AnchoredWidgets::Anchored;
     QVector<Anchored> m_anchored;
 };

@@ -17,7 +17,7 @@ namespace {
 
 QPointer<Lists> g_window;
 
-enum Anchor { L = 1, T = 2, R = 4, B = 8 };
+using enum AnchoredWidgets::Anchor;
 
 constexpr int DesignedWidth = 900;
 constexpr int DesignedHeight = 700;
@@ -274,18 +274,7 @@ void Lists::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     const int dw = width() - m_designed.width();
     const int dh = height() - m_designed.height();
-    for (const Anchored& c : m_anchored) {
-        QRect r = c.designed;
-        if ((c.anchors & L) && (c.anchors & R))
-            r.setWidth(r.width() + dw);
-        else if (c.anchors & R)
-            r.moveLeft(r.left() + dw);
-        if ((c.anchors & T) && (c.anchors & B))
-            r.setHeight(r.height() + dh);
-        else if (c.anchors & B)
-            r.moveTop(r.top() + dh);
-        c.widget->setGeometry(r);
-    }
+    AnchoredWidgets::place(m_anchored, dw, dh);
 }
 
 // ---- the table ----

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/anchored_widgets_gui.h"
+
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -155,11 +157,7 @@ private:
     void Event_Open();
     void Event_Close();
 
-    struct Anchored {
-        QWidget* widget;
-        QRect designed;
-        int anchors;
-    };
+    using Anchored = AnchoredWidgets::Anchored;
     QVector<Anchored> m_anchored;
     QSize m_designed;
 };

@@ -3,27 +3,11 @@
 #include "app/app.h"
 #include "store/row_sink.h"
 #include "store/vrn.h"
+#include "ui/combo_rows_gui.h"
 
 #include <QComboBox>
 
 namespace LetterTemplates {
-
-namespace {
-
-// A pop-up menu as a row sink of the store.
-class ComboRows : public RowSink {
-public:
-    explicit ComboRows(QComboBox* box) : m_box(box) {}
-    void clear() override { m_box->clear(); }
-    void addRow(const QStringList& cells) override { m_box->addItem(cells.value(0)); }
-    int rowCount() const override { return m_box->count(); }
-    void selectRow(int row) override { m_box->setCurrentIndex(row); }
-
-private:
-    QComboBox* m_box;
-};
-
-}  // namespace
 
 void Fill(QComboBox* pop)
 {
