@@ -2,6 +2,7 @@
 
 #include "accounts/data_window.h"
 #include "families/edit_family_bal_window.h"
+#include "list_tools/ala_carte_analyzer_window.h"
 #include "families/families_window.h"
 #include "history/history_window.h"
 #include "main_window/about_window.h"
@@ -14,6 +15,7 @@
 #include "reports/meal_report_window.h"
 #include "reports/report_backup_manager_window.h"
 #include "settings/prefs_window.h"
+#include "snacs/snacs_window.h"
 #include "summaries/summaries_window.h"
 #include "till/clear_meals_window.h"
 #include "till/lunch_window.h"
@@ -37,6 +39,8 @@ WindowDirectory::WindowDirectory()
           {QStringLiteral("Backup"), entry<Backup>()},
           {QStringLiteral("BackupRestore"), entry<BackupRestore>()},
           {QStringLiteral("SizeAndSend"), entry<SizeAndSend>()},
+          {QStringLiteral("SNACS"), entry<SNACS>()},
+          {QStringLiteral("AlaCarteAnalyzer"), entry<AlaCarteAnalyzer>()},
       }
 {
 }

@@ -155,11 +155,14 @@ void VRN::UpdateTables()
     addColumn(QStringLiteral("Application"), QStringLiteral("ApplicationDate"));
     addColumn(QStringLiteral("Application"), QStringLiteral("ApplicationNotes"));
 
-    // The look-ups of the till and of the payment duplicate test need these on older files too.
+    // The look-ups of the till, of the payment duplicate test and of the history by account and
+    // period need these on older files too.
     const std::pair<const char*, const char*> indexes[] = {
         {"Meal", "CREATE INDEX IF NOT EXISTS meal_mealid_index ON Meal (MealID)"},
         {"History", "CREATE INDEX IF NOT EXISTS history_alacarte_index ON History (AlaCarte)"},
         {"Pictures", "CREATE INDEX IF NOT EXISTS pictures_pictureid_index ON Pictures (PictureID)"},
+        // One account's history of a period (the state agency's meals file, the meal statistics).
+        {"History", "CREATE INDEX IF NOT EXISTS history_id_transdate_index ON History (HistoryID, TransDate)"},
     };
     for (const auto& [table, statement] : indexes) {
         if (!tables)
