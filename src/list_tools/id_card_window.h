@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/sortable_listbox_widget.h"
+
 #include <QDialog>
 #include <QImage>
 #include <QPointer>
@@ -11,7 +13,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
-class SortableListbox;
 
 // The ID card window ("ID Card Viewer"): a sample card of the selected row of the list wizard's
 // table at actual size, arrows to step through the list, and the printed sheet of every listed

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/sortable_listbox_widget.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -7,7 +9,6 @@ class HelpButton;
 class QComboBox;
 class QLabel;
 class QPushButton;
-class SortableListbox;
 
 // The monthly meal statistics of the list wizard's list: one row per listed account with its
 // month's counts and sums by kind, from the history. A window beside the list wizard; it leaves

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/sortable_listbox_widget.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <QStringList>
@@ -11,7 +13,6 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
-class SortableListbox;
 
 // The PIN generator ("PIN Generator"): new random PINs for every account of the list wizard's
 // list, students or families. Modal over the list wizard; it closes when the run ends.

@@ -5,6 +5,8 @@
 #include "list_tools/ala_carte_analyzer_window.h"
 #include "families/families_window.h"
 #include "history/history_window.h"
+#include "lists/list_wizard_search_window.h"
+#include "lists/lists_window.h"
 #include "main_window/about_window.h"
 #include "photos/size_and_send_window.h"
 #include "backups/backup_restore_window.h"
@@ -41,6 +43,8 @@ WindowDirectory::WindowDirectory()
           {QStringLiteral("SizeAndSend"), entry<SizeAndSend>()},
           {QStringLiteral("SNACS"), entry<SNACS>()},
           {QStringLiteral("AlaCarteAnalyzer"), entry<AlaCarteAnalyzer>()},
+          {QStringLiteral("Lists"), {[]() -> QWidget* { return Lists::instance(); }, [] { return Lists::exists(); }}},
+          {QStringLiteral("ListWizardSearch"), entry<ListWizardSearch>()},
       }
 {
 }

@@ -23,6 +23,17 @@ public:
         m_buffer += '\n';
         return m_buffer.size() < (1 << 16) || flush();
     }
+    // A line made of a prefix already in UTF-8 and the rest of its fields.
+    bool line(const QByteArray& prefix, const QStringList& rest)
+    {
+        m_buffer += prefix;
+        for (const QString& field : rest) {
+            m_buffer += '\t';
+            m_buffer += field.toUtf8();
+        }
+        m_buffer += '\n';
+        return m_buffer.size() < (1 << 16) || flush();
+    }
     bool flush()
     {
         if (m_buffer.isEmpty())
@@ -77,8 +88,26 @@ std::pair<QString, QString> siteOf(const SiteRule& rule, const QString& track, c
 
 QString servingDate(const QString& transDate)
 {
-    const QStringList pieces = transDate.split(QLatin1Char('-'));
-    return pieces.value(1) + QLatin1Char('/') + pieces.value(2).left(2) + QLatin1Char('/') + pieces.value(0);
+    // The pieces between the dashes: the year, the month, and the day with the time after it.
+    const QStringView text(transDate);
+    const qsizetype first = text.indexOf(QLatin1Char('-'));
+    if (first < 0)
+        return QStringLiteral("//") + transDate;
+    const qsizetype second = text.indexOf(QLatin1Char('-'), first + 1);
+    const QStringView month = second < 0 ? text.mid(first + 1) : text.mid(first + 1, second - first - 1);
+    QStringView day;
+    if (second >= 0) {
+        const qsizetype third = text.indexOf(QLatin1Char('-'), second + 1);
+        day = (third < 0 ? text.mid(second + 1) : text.mid(second + 1, third - second - 1)).left(2);
+    }
+    QString out;
+    out.reserve(10);
+    out += month;
+    out += QLatin1Char('/');
+    out += day;
+    out += QLatin1Char('/');
+    out += text.left(first);
+    return out;
 }
 
 QString posHeader()
@@ -161,9 +190,10 @@ bool writePos(VRN& rdb, const VRN::TracksList& students, const PosRequest& reque
         const int transDate = rows->columnIndex(QStringLiteral("TransDate"));
         const int trans = rows->columnIndex(QStringLiteral("Trans"));
         const int eligibility = rows->columnIndex(QStringLiteral("Eligibility"));
+        // The student's six fields are the same on each of the student's lines.
+        const QByteArray prefix = QStringList{code, name, id, a.Last, a.First, QString()}.join(Tab).toUtf8();
         for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
-            if (!w.line({code, name, id, a.Last, a.First, QString(), servingDate(rows->text(transDate)),
-                         rows->text(eligibility).left(1), rows->text(trans)}))
+            if (!w.line(prefix, {servingDate(rows->text(transDate)), rows->text(eligibility).left(1), rows->text(trans)}))
                 return writeFailed(problem);
         }
     }

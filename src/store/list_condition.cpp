@@ -48,7 +48,12 @@ std::optional<ListCondition> ListCondition::search(const QString& table, const Q
         const QString op = term.op.trimmed().toUpper();
         if (column.isEmpty() || !operators.contains(op))
             return std::nullopt;
-        parts << column + QLatin1Char(' ') + op + QStringLiteral(" ?");
+        // LIKE compares the text form of the column, numbers included (the server has no LIKE
+        // on a number).
+        if (op == QLatin1String("LIKE"))
+            parts << QStringLiteral("CAST(") + column + QStringLiteral(" AS TEXT) LIKE ?");
+        else
+            parts << column + QLatin1Char(' ') + op + QStringLiteral(" ?");
         c.m_values << term.value;
     }
     c.m_where = parts.join(QLatin1Char(' ') + joinWord + QLatin1Char(' '));

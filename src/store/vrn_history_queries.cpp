@@ -84,8 +84,9 @@ std::unique_ptr<db::RecordSet> VRN::GetPOSHistory(const QString& accountID, cons
     const QString select = QStringLiteral("SELECT TransDate, Trans, Eligibility FROM History WHERE HistoryID = ? AND "
                                           "Trans IN ('L', 'S', 'B', 'M') AND TransDate >= ? AND ");
     // The end is a day: every row posted on it belongs to the result, whatever its time. The rows
-    // come in posting order, the same on either database.
-    const QString order = QStringLiteral(" ORDER BY TransDate, TransNumber");
+    // come in posting order, the same on either database (the order of the index by account
+    // and posting time, so no sorting is needed).
+    const QString order = QStringLiteral(" ORDER BY TransDate, rowid");
     const QDate endDay = QDate::fromString(end.trimmed(), QStringLiteral("yyyy-MM-dd"));
     if (endDay.isValid())
         return DisplayHistory(select + QStringLiteral("TransDate < ?") + order,

@@ -249,7 +249,8 @@ TEST_F(AboutTest, ButtonsWorkOnlyOnceTheirWindowsExist)
                            QStringLiteral("QEVBtn"),          QStringLiteral("LastReportMgrBtn"),
                            QStringLiteral("SummariesBtn"),    QStringLiteral("AccountManagerBtn"),
                            QStringLiteral("HistoryBtn"), QStringLiteral("PreferencesBtn"),
-                           QStringLiteral("BackupBtn"), QStringLiteral("FamilyManagerBtn")};
+                           QStringLiteral("BackupBtn"), QStringLiteral("FamilyManagerBtn"),
+                           QStringLiteral("ListWizardBtn")};
     for (QPushButton* b : w.launcherButtons())
         EXPECT_EQ(b->isEnabled(), held.contains(b->objectName())) << b->objectName().toStdString();
     EXPECT_TRUE(w.PictureButton1->isEnabled());

@@ -254,7 +254,11 @@ TEST_F(SnacsExport, FailuresAndCancelLeaveNoFile)
 TEST_F(SnacsExport, ServingDateAndSiteRule)
 {
     EXPECT_EQ(Snacs::servingDate(QStringLiteral("2024-03-07 11:45:10")), QStringLiteral("03/07/2024"));
-    EXPECT_EQ(Snacs::servingDate(QStringLiteral("2024-3-7")), QStringLiteral("3/7/2024"));  // copied, not checked
+    // The pieces are copied, not checked.
+    EXPECT_EQ(Snacs::servingDate(QStringLiteral("2024-3-7")), QStringLiteral("3/7/2024"));
+    EXPECT_EQ(Snacs::servingDate(QStringLiteral("2024-03-07-x")), QStringLiteral("03/07/2024"));
+    EXPECT_EQ(Snacs::servingDate(QStringLiteral("2024-03")), QStringLiteral("03//2024"));
+    EXPECT_EQ(Snacs::servingDate(QStringLiteral("garbled")), QStringLiteral("//garbled"));
     const QVector<QString> names{QString(), QStringLiteral("South"), QStringLiteral("North")};
     const Snacs::SiteRule tracks;
     EXPECT_EQ(Snacs::siteOf(tracks, QStringLiteral("2"), names), std::make_pair(QStringLiteral("2"), QStringLiteral("North")));
@@ -277,7 +281,7 @@ TEST_F(SnacsExport, ReachedFromTheReportsMenuAndServedByTheIndex)
         return;  // the server's planner may take either history index on a table this small
     EXPECT_TRUE(queryPlan(QStringLiteral("SELECT TransDate, Trans, Eligibility FROM History WHERE HistoryID = 101 AND "
                                          "Trans IN ('L', 'S', 'B', 'M') AND TransDate >= '2024-03-01' AND "
-                                         "TransDate < '2024-04-01' ORDER BY TransDate, TransNumber"))
+                                         "TransDate < '2024-04-01' ORDER BY TransDate, rowid"))
                     .contains(QLatin1String("history_id_transdate_index")));
 }
 

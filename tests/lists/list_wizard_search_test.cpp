@@ -1,0 +1,214 @@
+// The custom search window offscreen: opening over the list wizard and closing, the layout, the
+// query from the menus, and moving found accounts into the list wizard.
+#include "lists/list_wizard_search_window.h"
+#include "lists_fixture.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+namespace {
+
+class ListWizardSearchTest : public ListsFixture {
+protected:
+    void SetUp() override
+    {
+        ListsFixture::SetUp();
+        addStudent(1, QStringLiteral("Smith"), QStringLiteral("Al"),
+                   {{"Balance", 5.0}, {"Marked", "X"}, {"Pin", "11"}, {"FamilyID", 7}, {"Teacher", "O'Hara"}});
+        addStudent(2, QStringLiteral("SMITH"), QStringLiteral("Bo"), {{"Balance", -3.5}});
+        addStudent(3, QStringLiteral("Jones"), QStringLiteral("Cy"), {{"Balance", 1}});
+        addFamily(7, QStringLiteral("Smith"), QStringLiteral("1:1:"), {{"Family_Amt", -2}});
+    }
+    ListWizardSearch& fromLists()
+    {
+        open().PushButton1->click();
+        offscreen::settle();
+        return ListWizardSearch::instance();
+    }
+    static void field(ListWizardSearch& s, int row)
+    {
+        s.SearchField0->setCurrentIndex(row);
+        s.SearchField0_Change();
+    }
+    // One search: first field row, operator row, value.
+    static void search(ListWizardSearch& s, int row, int op, const QString& value)
+    {
+        field(s, row);
+        s.CompareSearch0->setCurrentIndex(op);
+        s.CompareField0->setText(value);
+        s.BeginListSearch->click();
+    }
+};
+
+TEST_F(ListWizardSearchTest, OpensModalOverTheListWizardAndLeavesItsMenusOff)
+{
+    ListWizardSearch& s = fromLists();
+    Lists& lists = *Lists::instance();
+    EXPECT_EQ(s.windowTitle(), QStringLiteral("List Wizard Search"));
+    EXPECT_EQ(s.windowModality(), Qt::ApplicationModal);
+    EXPECT_EQ(s.y(), lists.y());
+    EXPECT_EQ(s.SearchField0->currentText(), QStringLiteral("Student Search Options"));
+    EXPECT_EQ(s.CompareSearch0->currentText(), QStringLiteral("="));
+    EXPECT_FALSE(s.BeginListSearch->isEnabled());
+    for (QWidget* hidden : {static_cast<QWidget*>(s.SearchField1), static_cast<QWidget*>(s.CompareSearch1),
+                            static_cast<QWidget*>(s.CompareField1), static_cast<QWidget*>(s.ClassOptions0)})
+        EXPECT_FALSE(hidden->isVisibleTo(&s)) << hidden->objectName().toStdString();
+    EXPECT_EQ(s.ClassOptions0->count(), 3);
+
+    // The list wizard is still the working window when the search closes.
+    lists.move(210, 57);
+    s.close();
+    offscreen::settle();
+    EXPECT_EQ(shell().menuOnCalls, 0);
+    EXPECT_EQ(a().WhichWindow, 12);
+    EXPECT_EQ(a().WndListsL, QStringLiteral("210"));
+    EXPECT_EQ(a().WndListsT, QStringLiteral("57"));
+    lists.close();
+    offscreen::settle();
+    EXPECT_EQ(shell().menuOnCalls, 1);
+    EXPECT_EQ(a().WhichWindow, 0);
+}
+
+TEST_F(ListWizardSearchTest, FromTheLauncherItOpensTheListWizardBehindIt)
+{
+    WindowDirectory().show(QStringLiteral("ListWizardSearch"));
+    offscreen::settle();
+    ASSERT_TRUE(Lists::exists());
+    EXPECT_EQ(ListWizardSearch::instance().windowModality(), Qt::NonModal);
+    // Closing the list wizard first: the search's closing hands the menus back.
+    Lists::instance()->close();
+    ListWizardSearch::instance().close();
+    offscreen::settle();
+    EXPECT_FALSE(Lists::exists());
+    EXPECT_EQ(a().WhichWindow, 0);
+}
+
+TEST_F(ListWizardSearchTest, CompactLayout)
+{
+    a().smallWindow = true;
+    ListWizardSearch& s = fromLists();
+    EXPECT_EQ(s.size(), QSize(374, 640));
+    EXPECT_EQ(s.SearchList->geometry(), QRect(0, 0, 374, 317));
+    EXPECT_EQ(s.SearchField0->pos(), QPoint(10, 329));
+    EXPECT_EQ(s.SearchClause->pos(), QPoint(186, 355));
+    EXPECT_EQ(s.ClassOptions0->pos(), QPoint(10, 410));
+    EXPECT_EQ(s.BeginListSearch->pos(), QPoint(10, 438));
+    EXPECT_EQ(s.MoveFound->pos(), QPoint(186, 438));
+    EXPECT_EQ(s.ResetSearchList->pos(), QPoint(186, 465));
+}
+
+TEST_F(ListWizardSearchTest, HeadingSeparatorAndEmptyRowsNeverReachTheStore)
+{
+    ListWizardSearch& s = fromLists();
+    s.CompareField0->setText(QStringLiteral("Smith"));
+    // Headings are refused with two beeps; the separator has no text, which is one beep.
+    for (const auto& [row, beeps] : {std::pair{0, 2}, std::pair{10, 1}, std::pair{11, 2}}) {
+        field(s, row);
+        EXPECT_FALSE(s.BeginListSearch->isEnabled()) << row;
+        ui().beeps = 0;
+        s.BeginListSearch_Action();
+        EXPECT_EQ(ui().beeps, beeps) << row;
+    }
+    // A second condition with no field chosen.
+    field(s, 1);
+    EXPECT_TRUE(s.BeginListSearch->isEnabled());
+    s.SearchClause->click();
+    EXPECT_TRUE(s.SearchField1->isVisibleTo(&s));
+    EXPECT_FALSE(s.BeginListSearch->isEnabled());
+    s.SearchField1->setCurrentIndex(0);
+    s.SearchField1_Change();
+    EXPECT_FALSE(s.BeginListSearch->isEnabled());
+    EXPECT_TRUE(ui().messages.isEmpty()) << "no rejected statement reported";
+    EXPECT_EQ(s.SearchList->ListCount(), 0);
+
+    // An empty value: one beep.
+    s.SearchClause->click();
+    s.CompareField0->clear();
+    ui().beeps = 0;
+    s.BeginListSearch->click();
+    EXPECT_EQ(ui().beeps, 1);
+}
+
+TEST_F(ListWizardSearchTest, SearchesByMenuRowsAndLeavesTheListKindAlone)
+{
+    ListWizardSearch& s = fromLists();
+    Lists& lists = *Lists::instance();
+    search(s, 1, 0, QStringLiteral("smith"));
+    EXPECT_EQ(column(s.SearchList, 0), (QStringList{"1", "2"}));
+    EXPECT_TRUE(lists.SearchType->text().isEmpty()) << "set only when rows are moved";
+
+    // The class picker fills the value; two conditions joined by AND.
+    field(s, 3);
+    EXPECT_TRUE(s.ClassOptions0->isVisibleTo(&s));
+    s.ClassOptions0->setCurrentIndex(2);
+    s.ClassOptions0_Change();
+    EXPECT_EQ(s.CompareField0->text(), QStringLiteral("O'Hara"));
+    s.SearchClause->click();
+    s.SearchField1->setCurrentIndex(7);  // Balance
+    s.SearchField1_Change();
+    s.CompareSearch1->setCurrentIndex(2);  // >
+    s.CompareField1->setText(QStringLiteral("4"));
+    s.BeginListSearch->click();
+    EXPECT_EQ(column(s.SearchList, 0), QStringList{"1"});
+
+    // Families: "Balance" is the family's.
+    s.SearchClause->click();
+    search(s, 15, 1, QStringLiteral("0"));
+    EXPECT_EQ(column(s.SearchList, 0), QStringList{"7"});
+    EXPECT_EQ(s.SearchList->Cell(0, Lists::ColType), QStringLiteral("F"));
+    EXPECT_TRUE(lists.SearchType->text().isEmpty());
+}
+
+TEST_F(ListWizardSearchTest, MovingFoundRowsSetsTheKindAndNeverMixesKinds)
+{
+    ListWizardSearch& s = fromLists();
+    Lists& lists = *Lists::instance();
+    search(s, 1, 0, QStringLiteral("smith"));
+    const QStringList found = [&] {
+        QStringList r;
+        for (int c = 0; c < 18; ++c)
+            r << s.SearchList->Cell(0, c);
+        return r;
+    }();
+    ASSERT_EQ(found[Lists::ColMarked], QStringLiteral("X"));
+    s.MoveFound->click();
+    EXPECT_EQ(s.SearchList->ListCount(), 0);
+    EXPECT_EQ(lists.Display->text(), QStringLiteral("Custom Search"));
+    EXPECT_EQ(lists.SearchType->text(), QStringLiteral("Students"));
+    ASSERT_EQ(lists.STable->ListCount(), 2);
+    QStringList moved = lists.rowAt(0);
+    EXPECT_TRUE(moved[Lists::ColMarked].isEmpty());
+    moved[Lists::ColMarked] = found[Lists::ColMarked];
+    EXPECT_EQ(moved, found);
+
+    // Found again: appended again. A double-click moves one row; with Shift it only drops it.
+    search(s, 1, 0, QStringLiteral("smith"));
+    s.SearchList->SetListIndex(1);
+    s.SearchList_DoubleClick();
+    EXPECT_EQ(column(lists.STable, 0), (QStringList{"1", "2", "2"}));
+    ui().shift = true;
+    s.SearchList->SetListIndex(0);
+    s.SearchList_DoubleClick();
+    EXPECT_EQ(s.SearchList->ListCount(), 0);
+    EXPECT_EQ(lists.STable->ListCount(), 3);
+    ui().shift = false;
+    ui().beeps = 0;
+    s.SearchList_DoubleClick();
+    EXPECT_EQ(ui().beeps, 1);
+
+    // Families onto a student list: refused, and the found rows stay in the search.
+    search(s, 12, 0, QStringLiteral("smith"));
+    s.MoveFound->click();
+    EXPECT_TRUE(ui().lastMessage().contains(QStringLiteral("Reset the list first")));
+    EXPECT_EQ(s.SearchList->ListCount(), 1);
+    EXPECT_EQ(lists.STable->ListCount(), 3);
+    EXPECT_EQ(lists.SearchType->text(), QStringLiteral("Students"));
+
+    // After Reset they move, and the list becomes a family list.
+    lists.BevelButton2_Action();
+    s.MoveFound->click();
+    EXPECT_EQ(column(lists.STable, 0), QStringList{"7"});
+    EXPECT_EQ(lists.SearchType->text(), QStringLiteral("Families"));
+}
+
+}  // namespace
