@@ -2,6 +2,10 @@
 
 #include "accounts/account_form.h"
 #include "app/app.h"
+#include "applications/application_info_window.h"
+#include "applications/application_lists_gui.h"
+#include "email/email_wizard_window.h"
+#include "email/single_email_window.h"
 #include "store/account_support.h"
 #include "store/vrn.h"
 #include "ui/letter_templates_gui.h"
@@ -1149,10 +1153,17 @@ void Data::chooseTemplate(QComboBox* pop, bool emails)
         pop->setCurrentIndex(0);
         return;
     }
-    a.Emails = emails;
+    const QString subject = pop->currentText();
     pop->setCurrentIndex(0);
-    a.ui().message(emails ? QStringLiteral("E-mail from a letter template") + kNotYet
-                          : QStringLiteral("The letter writer") + kNotYet);
+    const QString name = First->text() + QLatin1Char(' ') + Last->text();
+    QVector<QStringList> rows;
+    if (emails) {
+        for (const QString& piece : email->text().split(QLatin1Char(',')))
+            rows.push_back({ID->text(), name, piece});
+    } else {
+        rows.push_back({ID->text(), name, QString()});
+    }
+    EmailWizard::FromRecord(emails, QStringLiteral("Students"), rows, subject);
 }
 
 void Data::LetterPop_Change()
@@ -1172,7 +1183,13 @@ void Data::EmailBtn_Action()
         a.ui().beep();
         return;
     }
-    a.ui().message(QStringLiteral("The e-mail window") + kNotYet);
+    QPointer<Data> self(this);
+    SingleEmailWnd::open(email->text(), [self] {
+        if (!self)
+            return SingleEmailWnd::AccountShown{};
+        return SingleEmailWnd::AccountShown{self->ID->text(), self->First->text(), self->Last->text(),
+                                            self->Balance->text()};
+    });
 }
 
 void Data::BtnApplicaiton_Action()
@@ -1182,5 +1199,12 @@ void Data::BtnApplicaiton_Action()
         a.ui().beep();
         return;
     }
-    a.ui().message(QStringLiteral("The application information window") + kNotYet);
+    ApplicationInfo& w = ApplicationInfo::instance();
+    w.EFApplicationLink->setText(ID->text());
+    w.LabelFirst->setText(First->text());
+    w.LabelLast->setText(Last->text());
+    if (a.RDB) {
+        ApplicationLists::TaggedRows rows(w.listAppEntries, 4);
+        a.RDB->ApplicationDisplay(ID->text(), rows);
+    }
 }

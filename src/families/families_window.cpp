@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "app/money.h"
+#include "email/email_wizard_window.h"
 #include "families/family_texts.h"
 #include "store/account_support.h"
 #include "store/vrn.h"
@@ -34,7 +35,6 @@ const QString kAddCaption = QStringLiteral("Add Family");
 const QString kSaveCaption = QStringLiteral("Save Family");
 const QString kExpand = QStringLiteral("Expand");
 const QString kCollapse = QStringLiteral("Collapse");
-const QString kNotYet = QStringLiteral(" is not part of this version of the program yet.");
 
 QFont systemFont(int size = 0, bool bold = false)
 {
@@ -849,10 +849,18 @@ void Families::chooseTemplate(QComboBox* pop, bool emails)
         pop->setCurrentIndex(0);
         return;
     }
-    a.Emails = emails;
+    const QString subject = pop->currentText();
     pop->setCurrentIndex(0);
-    a.ui().message(emails ? QStringLiteral("E-mail from a letter template") + kNotYet
-                          : QStringLiteral("The letter writer") + kNotYet);
+    const QString name = FirstEF->text() + QLatin1Char(' ') + LastEf->text();
+    QVector<QStringList> rows;
+    if (emails) {
+        for (const QLineEdit* field : {EmailEF, EmailEF1})
+            if (field->text().size() > 7)
+                rows.push_back({FamilyIDEF->text(), name, field->text()});
+    } else {
+        rows.push_back({FamilyIDEF->text(), name, QString()});
+    }
+    EmailWizard::FromRecord(emails, QStringLiteral("Families"), rows, subject);
 }
 
 void Families::LetterPop_Change()

@@ -98,7 +98,7 @@ QString OutgoingEmail::problem() const
     for (const Attachment& a : m_attachments) {
         if (hasLineBreak(a.name) || hasLineBreak(a.type) || hasLineBreak(a.inlineID))
             return QStringLiteral("A line break inside an attachment's name or type.");
-        if (!QFileInfo(a.file).isReadable())
+        if (!a.data && !QFileInfo(a.file).isReadable())
             return QStringLiteral("The attachment \"") + a.file + QStringLiteral("\" cannot be read.");
     }
     return {};
@@ -129,10 +129,14 @@ QByteArray OutgoingEmail::compose(const QDateTime& now) const
     if (!m_attachments.isEmpty()) {
         QVector<QByteArray> parts{body};
         for (const Attachment& a : m_attachments) {
-            QFile f(a.file);
             QByteArray content;
-            if (f.open(QIODevice::ReadOnly))
-                content = f.readAll();
+            if (a.data) {
+                content = *a.data;
+            } else {
+                QFile f(a.file);
+                if (f.open(QIODevice::ReadOnly))
+                    content = f.readAll();
+            }
             const QByteArray type = a.type.isEmpty() ? QByteArray("application/octet-stream") : a.type.toUtf8();
             QByteArray part = "Content-Type: " + type + "; name=\"" + headerText(a.name) + "\"\r\n" +
                               "Content-Transfer-Encoding: base64\r\n";

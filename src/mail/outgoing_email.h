@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <optional>
 
 // One e-mail message as a sending window fills it: the server and login it goes out through,
 // the sender, the one recipient, the subject, the bodies, extra header lines and attachments.
@@ -20,6 +21,7 @@ public:
         QString name;      // file name shown to the reader
         QString type;      // content type, e.g. "application/pdf"
         QString inlineID;  // content id for an inline picture of the HTML body; empty for none
+        std::optional<QByteArray> data;  // the content already read (then `file` is not read)
     };
 
     explicit OutgoingEmail(const QString& charset = QStringLiteral("UTF-8")) : m_charset(charset) {}
@@ -38,7 +40,12 @@ public:
     void AddHeader(const QString& header) { m_headers << header; }
     void AddAttachment(const QString& file, const QString& name, const QString& type, const QString& inlineID)
     {
-        m_attachments.push_back({file, name, type, inlineID});
+        m_attachments.push_back({file, name, type, inlineID, std::nullopt});
+    }
+    // Attaches content read beforehand (a run that sends one file to many reads it once).
+    void AddAttachmentData(const QByteArray& data, const QString& name, const QString& type)
+    {
+        m_attachments.push_back({QString(), name, type, QString(), data});
     }
 
     QString charset() const { return m_charset; }

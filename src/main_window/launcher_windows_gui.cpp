@@ -1,10 +1,17 @@
 #include "main_window/launcher_windows_gui.h"
 
+#include "account_fix/change_account_window.h"
+#include "account_fix/change_id_window.h"
+#include "account_fix/year_end_clear_window.h"
 #include "accounts/data_window.h"
+#include "applications/application_analyze_window.h"
+#include "applications/reset_application_status_window.h"
 #include "families/edit_family_bal_window.h"
 #include "list_tools/ala_carte_analyzer_window.h"
 #include "families/families_window.h"
 #include "history/history_window.h"
+#include "list_reports/class_lists_window.h"
+#include "import/import_wizard_window.h"
 #include "lists/list_wizard_search_window.h"
 #include "lists/lists_window.h"
 #include "main_window/about_window.h"
@@ -43,8 +50,15 @@ WindowDirectory::WindowDirectory()
           {QStringLiteral("SizeAndSend"), entry<SizeAndSend>()},
           {QStringLiteral("SNACS"), entry<SNACS>()},
           {QStringLiteral("AlaCarteAnalyzer"), entry<AlaCarteAnalyzer>()},
+          {QStringLiteral("ImportWizardWnd"), entry<ImportWizardWnd>()},
           {QStringLiteral("Lists"), {[]() -> QWidget* { return Lists::instance(); }, [] { return Lists::exists(); }}},
           {QStringLiteral("ListWizardSearch"), entry<ListWizardSearch>()},
+          {QStringLiteral("ApplicationAnalyze"), entry<ApplicationAnalyze>()},
+          {QStringLiteral("ResetApplicationStatus"), entry<ResetApplicationStatus>()},
+          {QStringLiteral("ClassLists"), entry<ClassLists>()},
+          {QStringLiteral("ChangeAccount"), entry<ChangeAccount>()},
+          {QStringLiteral("ChangeIDWnd"), entry<ChangeIDWnd>()},
+          {QStringLiteral("YearEndClearWnd"), entry<YearEndClearWnd>()},
       }
 {
 }

@@ -30,6 +30,8 @@ struct MailMessage {
     QString subject;
     QString body;
     QList<MailAttachment> attachments;
+    // The sender's own mark for the message (which list row it serves); never sent.
+    quint64 tag = 0;
 };
 
 // Where and how the mail goes. Either way no mail (and no login) goes out before the link is

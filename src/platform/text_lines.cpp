@@ -19,6 +19,12 @@ const char16_t kMacRoman[128] = {
     0xF8FF, 0x00D2, 0x00DA, 0x00DB, 0x00D9, 0x0131, 0x02C6, 0x02DC, 0x00AF, 0x02D8, 0x02D9, 0x02DA, 0x00B8, 0x02DD,
     0x02DB, 0x02C7};
 
+// Windows-1252 0x80..0x9F (0 where the table has no character); 0xA0..0xFF are Latin-1.
+const char16_t kWindows1252[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,
+    0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A,
+    0x0153, 0,      0x017E, 0x0178};
+
 // The length of the valid UTF-8 sequence at i (0 when there is none) and its code point.
 int utf8Sequence(const QByteArray& b, qsizetype i, char32_t& cp)
 {
@@ -61,8 +67,70 @@ QChar macRoman(unsigned char byte)
     return byte < 0x80 ? QChar(byte) : QChar(kMacRoman[byte - 0x80]);
 }
 
+QChar windows1252(unsigned char byte)
+{
+    if (byte < 0x80 || byte >= 0xA0)
+        return QChar(byte);
+    const char16_t c = kWindows1252[byte - 0x80];
+    return c ? QChar(c) : QChar(0xFFFD);
+}
+
+namespace {
+
+// How likely a character is in a name or an address beside its neighbours: a letter whose case
+// fits them, or common punctuation. A capital right after a small letter, or a small letter right
+// before a capital, is what a wrong table gives ("MuÒoz", "OíBrien").
+int likelihood(QChar c, QChar before, QChar after)
+{
+    if (c == QChar(0xFFFD))
+        return -1000;
+    if (c.isLetter()) {
+        if (c.isUpper() && before.isLower())
+            return 0;
+        if (c.isLower() && after.isUpper())
+            return 0;
+        return c.isLower() ? 2 : 1;
+    }
+    switch (c.unicode()) {
+    case 0x2018: case 0x2019: case 0x201C: case 0x201D: case 0x2013: case 0x2014: case 0x2026: case 0x00A0:
+    case 0x20AC:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+}  // namespace
+
+Encoding fallbackEncoding(const QByteArray& bytes)
+{
+    // The bytes that are no part of a UTF-8 sequence, read both ways and weighed in their places.
+    qint64 mac = 0, windows = 0;
+    qsizetype i = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    const auto neighbour = [&](qsizetype k, bool asMac) -> QChar {
+        if (k < 0 || k >= bytes.size())
+            return QChar(' ');
+        const unsigned char b = static_cast<unsigned char>(bytes[k]);
+        return asMac ? macRoman(b) : windows1252(b);
+    };
+    while (i < bytes.size()) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        char32_t cp = 0;
+        const int len = c < 0x80 ? 1 : utf8Sequence(bytes, i, cp);
+        if (len > 0) {
+            i += len;
+            continue;
+        }
+        mac += likelihood(macRoman(c), neighbour(i - 1, true), neighbour(i + 1, true));
+        windows += likelihood(windows1252(c), neighbour(i - 1, false), neighbour(i + 1, false));
+        ++i;
+    }
+    return windows > mac ? Encoding::Windows1252 : Encoding::MacRoman;
+}
+
 QString decode(const QByteArray& bytes)
 {
+    const Encoding fallback = fallbackEncoding(bytes);
     QString out;
     out.reserve(bytes.size());
     qsizetype i = 0;
@@ -81,7 +149,7 @@ QString decode(const QByteArray& bytes)
             out += QString::fromUcs4(&cp, 1);
             i += len;
         } else {
-            out += macRoman(c);
+            out += fallback == Encoding::Windows1252 ? windows1252(c) : macRoman(c);
             ++i;
         }
     }

@@ -215,9 +215,11 @@ public:
     // True when done.
     bool DeleteRecord(const QString& id);
     // The year-end clearing steps "1" to "7" of the text, in its order, as one change that
-    // completes or leaves everything as it was; then, once they are stored, step "8" (the
-    // externals folder, which ends the program when it is gone). The cut-off dates are
-    // "yyyy-mm-dd". True when the data steps were stored.
+    // completes or leaves everything as it was; the carry-over rows of "7" hold the balances as
+    // they stood before the run, also when the same run clears them. Then, once they are stored,
+    // step "8" (the externals folder, which ends the program when it was deleted; a missing
+    // folder is said to be nothing to delete). The cut-off dates are "yyyy-mm-dd". True when the
+    // data steps were stored.
     bool YearClear(const QString& steps, const QString& historyDate, const QString& summariesDate,
                    ProgressSink* progress = nullptr);
     // The whole-table clearing steps "1" to "6" (history and summaries emptied whole), as one
@@ -236,6 +238,20 @@ public:
     // Walks every account through the student buffer as the old two-file move did; in one data
     // file every account is already present, so nothing is added twice.
     void MoveAccounts(ProgressSink* progress = nullptr);
+
+    // ---- Hand corrections of one account's figures (vrn_accounts_corrections.cpp) ----
+    // One corrected column: the value to store (already checked by the caller) and the text
+    // logged as the correction row's Amount under its code ("CL", "CBA", ...).
+    struct AccountCorrection {
+        QString column;
+        QString code;
+        QVariant value;
+        QString amount;
+    };
+    // Writes only the listed columns of the account and one correction row per column (in list
+    // order), all together. Columns other than the ten running figures are refused. True when
+    // stored; an account that is no longer there (told) or a refused statement changes nothing.
+    bool SaveAccountCorrections(qint64 id, const QVector<AccountCorrection>& corrections);
 
     // ---- The account form's save and delete question (vrn_accounts_form.cpp) ----
     // Writes back only what the account form edits (names, class, grade, track, status, block
@@ -263,6 +279,9 @@ public:
     bool changeStudentIDinFamily(const QString& oldID, const QString& newID, const QString& familyID);
     // Both of the above as one change: the account and its family list move together or not at all.
     bool ChangeAccountID(const QString& oldID, const QString& newID, const QString& familyID);
+    // The same for the family the account itself names (its FamilyID as stored), read inside the
+    // change, so that no family left in a shared buffer by another look-up is edited.
+    bool ChangeAccountID(const QString& oldID, const QString& newID);
     bool ChangeStatus(const QString& id, const QString& status);
     bool ChangeTrack(const QString& id, const QString& track);
     bool isaStudent(qint64 id);
@@ -300,6 +319,13 @@ public:
     // Removes a template and refills the menu when one is given.
     void DBRemoveLetter(const QString& id, RowSink* menu = nullptr);
     static bool emailtest(const QString& address);
+
+    // ===================================================================================
+    // Record import (vrn_import.cpp)
+    // ===================================================================================
+    // How many accounts have that ID (0 or 1), for an import line; nothing when the look-up
+    // failed (RBData's error state says why; the import tells the user once and stops).
+    std::optional<int> ImportCountID(qint64 id);
 
     // ===================================================================================
     // Family records (vrn_families*.cpp)
@@ -572,6 +598,9 @@ public:
     QString ApplicationButtonUpdate(const QString& studentID);
     bool ApplicationAccountCheck(const QString& studentID, const QString& status);
     QString ApplicationDateCheck(const QString& studentID);
+    // The date of the student's latest entry of the current school year, "" when there is none,
+    // nothing when the entries could not be read.
+    std::optional<QString> LatestCurrentApplicationDate(const QString& studentID);
     // Candidates of the status reset: rows "", ID, Last, First (the ID is the row's id).
     void StuffApplicaitonViolation(const QString& statusWord, RowSink& list, const QString& compareDate);
     // Sets the status and writes the "Change Status" history row, together or not at all; true
@@ -580,6 +609,10 @@ public:
     // "rowid**siblingID": copies the entry to the sibling, whose status then follows its own
     // latest entry.
     void ApplicationCheckAddSibs(const QString& copy);
+    // The status reset of one student: the new status with its history row and, when asked, the
+    // un-enrolment entry of today (left in the application buffer), all or nothing. True when
+    // everything was written; a failure is shown.
+    bool ApplicationResetStudent(const QString& studentID, const QString& status, const QString& name, bool unenroll);
 
     // -- Application analysis, general information, agency look-ups (vrn_applications_reports.cpp) --
     // The month grid of one school year: column 0 the name, 1..12 July..June, the student ID in

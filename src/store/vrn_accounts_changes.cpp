@@ -1,6 +1,7 @@
 // Account deletion, the year-end clearing steps, the per-day counters and the account move.
 #include "store/vrn.h"
 
+#include "account_fix/externals_folder.h"
 #include "app/app.h"
 #include "store/account_support.h"
 
@@ -53,41 +54,46 @@ bool validDate(const QString& text)
     return QDate::fromString(text, QStringLiteral("yyyy-MM-dd")).isValid();
 }
 
-// The balances carried into the new year, one history row per account (and per family when
-// family balances are in use).
-void postCarryOverRows(VRN& vrn, AtomicChange& change)
+// The balances carried into the new year: one row per account (and per family when family
+// balances are in use), read before any step of the clearing runs, so that clearing the balances
+// in the same run does not carry zeros over.
+struct CarryOver {
+    qint64 id = 0;
+    QString balance;
+    QString eligibility;
+};
+
+bool readCarryOver(VRN& vrn, QVector<CarryOver>& out)
 {
-    App& a = app();
-    const QDateTime now = a.clock().now();
+    auto students = vrn.RBData->select(QStringLiteral("SELECT ID, Balance, Status FROM Students WHERE ID > 0 ORDER BY ID"));
+    if (!students)
+        return false;
+    for (students->moveFirst(); !students->eof(); students->moveNext())
+        out.push_back({students->integer(QStringLiteral("ID")), App::SDollars(students->text(QStringLiteral("Balance"))),
+                       students->text(QStringLiteral("Status")).left(1).toUpper()});
+    if (!app().FamilyBalance)
+        return true;
+    auto families =
+        vrn.RBData->select(QStringLiteral("SELECT FamilyID, Family_Amt FROM Families WHERE FamilyID > 0 ORDER BY rowid"));
+    if (!families)
+        return false;
+    for (families->moveFirst(); !families->eof(); families->moveNext())
+        out.push_back({families->integer(QStringLiteral("FamilyID")),
+                       App::SDollars(families->text(QStringLiteral("Family_Amt"))), QString()});
+    return true;
+}
+
+void postCarryOverRows(const QVector<CarryOver>& rows, AtomicChange& change)
+{
+    const QDateTime now = app().clock().now();
     const QString mealDate = now.date().toString(QStringLiteral("yyyy-MM-dd"));
     const QString transDate = now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     const QString insert = QStringLiteral(
         "INSERT INTO History (HistoryID, Trans, Amount, Balance, MealDate, TransNumber, AlaCarte, TransDate, "
         "Eligibility) VALUES (?, 'Year End Balance', ?, ?, ?, 0, '', ?, ?)");
-    auto students = vrn.RBData->select(QStringLiteral("SELECT ID, Balance, Status FROM Students WHERE ID > 0 ORDER BY ID"));
-    if (!students) {
-        change.fail(7);
-        return;
-    }
-    for (students->moveFirst(); !students->eof() && change.ok(); students->moveNext()) {
-        const QString balance = App::SDollars(students->text(QStringLiteral("Balance")));
-        change.execute(7, insert,
-                       {students->integer(QStringLiteral("ID")), balance, balance, mealDate, transDate,
-                        students->text(QStringLiteral("Status")).left(1).toUpper()});
-    }
-    if (!a.FamilyBalance || !change.ok())
-        return;
-    auto families =
-        vrn.RBData->select(QStringLiteral("SELECT FamilyID, Family_Amt FROM Families WHERE FamilyID > 0 ORDER BY rowid"));
-    if (!families) {
-        change.fail(7);
-        return;
-    }
-    for (families->moveFirst(); !families->eof() && change.ok(); families->moveNext()) {
-        const QString balance = App::SDollars(families->text(QStringLiteral("Family_Amt")));
-        change.execute(7, insert,
-                       {families->integer(QStringLiteral("FamilyID")), balance, balance, mealDate, transDate, QString()});
-    }
+    for (const CarryOver& row : rows)
+        if (!change.execute(7, insert, {row.id, row.balance, row.balance, mealDate, transDate, row.eligibility}))
+            return;
 }
 
 // Runs the data steps of the text in its order inside one change. True when stored.
@@ -95,6 +101,9 @@ bool runClearing(VRN& vrn, const QString& steps, Clearing kind, const QString& h
                  const QString& summariesDate, ProgressSink* progress)
 {
     AtomicChange change(vrn, QStringLiteral("Year Clear"));
+    QVector<CarryOver> carryOver;
+    if (kind == Clearing::UpToDates && steps.contains(QLatin1Char('7')) && !readCarryOver(vrn, carryOver))
+        change.fail(7);
     auto title = [progress](const char* text) {
         if (progress)
             progress->setTitle(QLatin1String(text));
@@ -144,7 +153,7 @@ bool runClearing(VRN& vrn, const QString& steps, Clearing kind, const QString& h
             break;
         case '7':
             if (kind == Clearing::UpToDates)
-                postCarryOverRows(vrn, change);
+                postCarryOverRows(carryOver, change);
             break;
         default:
             break;
@@ -199,21 +208,10 @@ bool VRN::YearClear(const QString& steps, const QString& historyDate, const QStr
     }
     // The externals folder goes only once the data steps are stored.
     if (steps.contains(QLatin1Char('8'))) {
-        QString documents = a.paths().documentsFolder();
-        if (!documents.endsWith(QLatin1Char('/')))
-            documents += QLatin1Char('/');
-        a.ExternalsLocation = documents;
-        QDir folder(documents + QStringLiteral("ZRExternals"));
-        const bool gone = !folder.exists() || folder.removeRecursively();
-        if (gone) {
-            a.ui().message(QStringLiteral("The ZRExternals folder was deleted successfully! The program will now shut "
-                                          "down. On restart, an empty externals folder will be created."));
+        if (ExternalsFolder::clearAndReport() == ExternalsFolder::Outcome::Deleted) {
             finishClearing(progress);
-            a.quit();
             return true;
         }
-        a.ui().message(QStringLiteral("I had trouble deleting the ZRExternals folder. You will need to delete this "
-                                      "folder manually from the documents folder."));
     }
     finishClearing(progress);
     return true;

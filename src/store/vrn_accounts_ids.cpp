@@ -160,3 +160,23 @@ QString VRN::Gettrack(const QString& id)
         return QStringLiteral("0");
     return rows->text(0);
 }
+
+bool VRN::ChangeAccountID(const QString& oldID, const QString& newID)
+{
+    const auto from = accountNumber(oldID);
+    const auto to = accountNumber(newID);
+    if (!from || !to || !isOpen())
+        return false;
+    AtomicChange change(*this, QStringLiteral("Change Student ID In Family"));
+    auto rows = RBData->select(QStringLiteral("SELECT FamilyID FROM Students WHERE ID = ?"), {*from});
+    if (!rows) {
+        change.fail(1);
+        return change.commit();
+    }
+    const QString family = rows->rowCount() > 0 ? rows->text(0) : QString();
+    if (!ChangeHistoryID(oldID, newID))
+        change.abandon();
+    else
+        swapFamilyMember(*this, *from, *to, family, change);
+    return change.commit();
+}

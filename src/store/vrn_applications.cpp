@@ -179,14 +179,21 @@ bool VRN::ApplicationAccountCheck(const QString& studentID, const QString& statu
 
 QString VRN::ApplicationDateCheck(const QString& studentID)
 {
+    return LatestCurrentApplicationDate(studentID).value_or(QString());
+}
+
+std::optional<QString> VRN::LatestCurrentApplicationDate(const QString& studentID)
+{
     if (!isOpen())
-        return {};
+        return std::nullopt;
     auto rows = RBData->select(QStringLiteral("SELECT rowid AS RowKey, ApplicationDate FROM Application "
                                               "WHERE ApplicationYear = ? AND ApplicationLink = ?") +
                                    kEntryOrder,
                                {CurrentSchoolYear(), studentID});
-    if (!rows || rows->rowCount() == 0)
-        return {};
+    if (!rows)
+        return std::nullopt;
+    if (rows->rowCount() == 0)
+        return QString();
     return lastText(*rows, QStringLiteral("ApplicationDate"));
 }
 
@@ -209,14 +216,56 @@ void VRN::StuffApplicaitonViolation(const QString& statusWord, RowSink& list, co
     }
     list.beginFill();
     list.clear();
+    // A student whose applications could not be read is no candidate: resetting on a guess would
+    // take a free or reduced status from a child who may hold a current application.
+    int unread = 0;
+    QString firstError;
     for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
         const QString id = rows->text(QStringLiteral("ID"));
-        if (ApplicationDateCheck(id) < compareDate)
+        const std::optional<QString> latest = LatestCurrentApplicationDate(id);
+        if (!latest) {
+            if (unread++ == 0)
+                firstError = RBData->errorMessage();
+            continue;
+        }
+        if (*latest < compareDate)
             list.addRow({QString(), id, rows->text(QStringLiteral("Last")), rows->text(QStringLiteral("First"))});
     }
     list.endFill();
-    CheckError(QStringLiteral("StuffApplicationViolation"), 1);
+    if (unread > 0)
+        app().ui().message(QStringLiteral("The applications of %1 student(s) could not be read; they were left off the "
+                                          "list.")
+                               .arg(unread) +
+                           QLatin1Char('\r') + QLatin1Char('\r') + firstError);
+    else
+        CheckError(QStringLiteral("StuffApplicationViolation"), 1);
     list.sortByColumn(1);
+}
+
+bool VRN::ApplicationResetStudent(const QString& studentID, const QString& status, const QString& name, bool unenroll)
+{
+    App& a = app();
+    if (!AccountSupport::accountNumber(studentID) || !isOpen())
+        return false;
+    // The new status, its history row and the un-enrolment entry are one change: a student must
+    // never be left paid without the record of why, nor un-enrolled without the status.
+    AccountSupport::AtomicChange change(*this, QStringLiteral("ResetApplicationStatus"));
+    if (!change.ok() || !UPdateStatus(studentID, status, name))
+        return false;
+    if (unenroll) {
+        const QDate today = a.clock().today();
+        a.ApplicationDate = today.toString(QStringLiteral("yyyy-MM-dd"));
+        a.ApplicationMethod = QStringLiteral("Admin");
+        a.ApplicationLink = studentID;
+        a.ApplicationNotes =
+            QStringLiteral("This status was changed based on not receiving a current application by due date.");
+        a.ApplicationStatus = QStringLiteral("X");
+        a.ApplicationNumber = QStringLiteral("None");
+        a.ApplicationYear = SchoolYearText(today);
+        if (!ApplicationAddRecord())
+            change.abandon();
+    }
+    return change.commit();
 }
 
 bool VRN::UPdateStatus(const QString& studentID, const QString& status, const QString& name)

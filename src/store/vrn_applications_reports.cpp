@@ -20,6 +20,18 @@ int monthColumn(int month)
     return month >= 7 ? month - 6 : month + 6;
 }
 
+// The last grid column into which statuses are carried: a past school year is over, so every
+// month carries; the current one carries to today's month; a future one has no month yet.
+int carryLimit(const QString& schoolYear, const QDate& today)
+{
+    bool ok = false;
+    const int first = schoolYear.section(QLatin1Char('-'), 0, 0).trimmed().toInt(&ok);
+    const int current = today.month() >= 7 ? today.year() : today.year() - 1;
+    if (!ok || first == current)
+        return monthColumn(today.month());
+    return first < current ? 12 : 0;
+}
+
 // The summary rows of one type and track in the month that the first eight characters of the date
 // name ("2024-09-").
 QString monthPrefix(const QString& date)
@@ -33,8 +45,7 @@ void VRN::ApplicationAnalyze(GridTable& grid, const QString& schoolYear, int tra
 {
     if (!isOpen())
         return;
-    const int currentMonth = app().clock().today().month();
-    const int limit = monthColumn(currentMonth);
+    const int limit = carryLimit(schoolYear, app().clock().today());
 
     std::unique_ptr<db::RecordSet> ids;
     if (trackIndex == 0) {

@@ -21,6 +21,9 @@
 
 namespace ZRM {
 
+QString Track;
+
+
 QRect ScreensArea()
 {
     QRect area;

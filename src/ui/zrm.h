@@ -11,6 +11,9 @@
 // Small shared helpers of the program's windows.
 namespace ZRM {
 
+// The track number (as text) of the list wizard's latest bulk track change; empty until the first.
+extern QString Track;
+
 // Reads the twenty window places of the window-position file "Wnds.zrm" in the program's folder
 // into App, one per line (left and top of each window in turn); a missing file changes nothing.
 // Each place is clamped to the screens (WindowPlace); a line that is no whole number gives none.

@@ -1,9 +1,14 @@
 // The account manager: opening and modes, loading, saving, deleting and the photo.
 #include "data_window_fixture.h"
+#include "applications/application_info_window.h"
+#include "email/email_wizard_window.h"
+#include "email/single_email_window.h"
+#include "ui/sortable_listbox_widget.h"
 
 #include "ui/calendar_selector_widget.h"
 
 #include <QFile>
+#include <QTextEdit>
 
 namespace {
 
@@ -456,10 +461,10 @@ TEST_F(DataWindow, PhotoIsChosenStoredAndClearedOnlyForTheOpenedAccount)
     EXPECT_TRUE(w.CurrentImage.isEmpty());
 }
 
-TEST_F(DataWindow, LettersEmailAndApplicationsSayTheyAreNotThereYet)
+TEST_F(DataWindow, ApplicationLetterAndEmailButtonsOpenTheirWindows)
 {
-    addStudent(101, "Adams", "Bo", {{"Email", "bo@example.org"}});
-    exec("INSERT INTO Letters (Active, Subject, Letter) VALUES ('YES', 'Low balance', 'Dear')");
+    addStudent(101, "Adams", "Bo", {{"Email", "bo@example.org, al@example.org"}});
+    exec("INSERT INTO Letters (Active, Subject, Letter) VALUES ('YES', 'Low balance', 'Dear <First>')");
     exec("INSERT INTO Application (ApplicationDate, ApplicationStatus, ApplicationLink, ApplicationYear) VALUES "
          "('2023-09-01', 'F', '101', '2023-2024'), ('2024-08-20', 'R', '101', '2024-2025')");
     Data& w = open();
@@ -470,20 +475,51 @@ TEST_F(DataWindow, LettersEmailAndApplicationsSayTheyAreNotThereYet)
     EXPECT_EQ(ui().beeps, 0 + 1);
     w.EmailBtn_Action();  // empty address
     EXPECT_EQ(ui().beeps, 2);
+    EXPECT_FALSE(SingleEmailWnd::exists());
     EXPECT_TRUE(ui().messages.isEmpty());
 
     openAccount(w, "101");
     EXPECT_EQ(w.BtnApplicaiton->text(), "2024-08-20");
     w.BtnApplicaiton_Action();
+    ASSERT_TRUE(ApplicationInfo::exists());
+    ApplicationInfo& info = ApplicationInfo::instance();
+    EXPECT_EQ(info.EFApplicationLink->text(), "101");
+    EXPECT_EQ(info.LabelLast->text(), "Adams");
+    EXPECT_EQ(info.LabelFirst->text(), "Bo");
+    ASSERT_EQ(info.listAppEntries->ListCount(), 2);
+    EXPECT_EQ(info.listAppEntries->Cell(1, 0), "2024-08-20");
+
+    // The e-mail button: the single-account window with the account's whole address field.
     w.EmailBtn_Action();
+    ASSERT_TRUE(SingleEmailWnd::exists());
+    EXPECT_EQ(SingleEmailWnd::instance().EmailAddress->text(), "bo@example.org, al@example.org");
+    SingleEmailWnd::instance().MessagePopup->setCurrentIndex(1);
+    SingleEmailWnd::instance().MessagePopup_Change();
+    EXPECT_TRUE(SingleEmailWnd::instance().Message->toPlainText().startsWith("Account ID: 101\nAccount Name: Bo Adams\n"));
+
+    // The letter pop-up: the letter writer with this one account and the template loaded.
     w.LetterPop1->setCurrentIndex(1);
     w.LetterPop1_Change();
     EXPECT_TRUE(a().EmailFromDataWnd);
     EXPECT_FALSE(a().Emails);
     EXPECT_EQ(w.LetterPop1->currentIndex(), 0);
-    EXPECT_EQ(ui().messages.size(), 3);
-    for (const QString& m : ui().messages)
-        EXPECT_TRUE(m.endsWith("is not part of this version of the program yet.")) << m.toStdString();
+    ASSERT_TRUE(EmailWizard::exists());
+    EmailWizard& l = EmailWizard::instance();
+    EXPECT_EQ(l.windowTitle(), "Letter Writer");
+    EXPECT_EQ(l.recipients(), (QVector<QStringList>{{"101", "Bo Adams", ""}}));
+    EXPECT_EQ(l.Subject->text(), "Low balance");
+    EXPECT_TRUE(l.Print->isVisibleTo(&l));
+    EXPECT_EQ(l.SearchType->text(), "Students");
+
+    // The e-mail pop-up adds one row per address below the rows already listed.
+    w.LetterPop->setCurrentIndex(1);
+    w.LetterPop_Change();
+    EXPECT_TRUE(a().Emails);
+    EXPECT_EQ(l.recipients(), (QVector<QStringList>{{"101", "Bo Adams", ""},
+                                                    {"101", "Bo Adams", "bo@example.org"},
+                                                    {"101", "Bo Adams", " al@example.org"}}));
+    EXPECT_EQ(l.windowTitle(), "Letter Writer") << "the layout stays that of the opening";
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().lastMessage().toStdString();
 }
 
 }  // namespace

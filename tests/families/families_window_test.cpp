@@ -1,4 +1,5 @@
 #include "families_fixture.h"
+#include "email/email_wizard_window.h"
 
 #include "ui/progress.h"
 
@@ -141,15 +142,29 @@ TEST_F(FamilyManager, GetDataTemplatesAndTheAddressCodes)
     EXPECT_EQ(w.StatusEF->text(), QStringLiteral("P1"));
     EXPECT_EQ(w.FirstEF->text(), QStringLiteral("Kept"));
 
-    // The template pop-ups list the active templates; until the letter windows exist a choice
-    // says so and the pop-up is ready for the next choice.
+    // The template pop-ups list the active templates; a choice hands the family in the form to
+    // the letter writer and leaves the pop-up ready for the next choice.
     ASSERT_EQ(w.LetterPop->count(), 2);
     EXPECT_EQ(w.LetterPop->itemText(1), QStringLiteral("Welcome"));
     w.LetterPop1->setCurrentIndex(1);
     w.LetterPop1_Change();
-    EXPECT_TRUE(ui().shown(QStringLiteral("is not part of this version")));
     EXPECT_EQ(w.LetterPop1->currentIndex(), 0);
     EXPECT_FALSE(a().Emails);
+    ASSERT_TRUE(EmailWizard::exists());
+    EmailWizard& l = EmailWizard::instance();
+    EXPECT_EQ(l.windowTitle(), QStringLiteral("Letter Writer"));
+    EXPECT_EQ(l.SearchType->text(), QStringLiteral("Families"));
+    EXPECT_EQ(l.Subject->text(), QStringLiteral("Welcome"));
+    const QString id = w.FamilyIDEF->text();
+    const QString name = w.FirstEF->text() + QLatin1Char(' ') + w.LastEf->text();
+    EXPECT_EQ(l.recipients(), (QVector<QStringList>{{id, name, QString()}}));
+    // The e-mail pop-up adds a row for each address field longer than 7 characters.
+    w.EmailEF->setText(QStringLiteral("a@bc.de"));
+    w.EmailEF1->setText(QStringLiteral("ab@cd.ef"));
+    w.LetterPop->setCurrentIndex(1);
+    w.LetterPop_Change();
+    EXPECT_TRUE(a().Emails);
+    EXPECT_EQ(l.recipients(), (QVector<QStringList>{{id, name, QString()}, {id, name, QStringLiteral("ab@cd.ef")}}));
 
     // The diagnostic button spells out the first address of the family e-mail pair.
     a().FamEmail = QStringLiteral("abc*|*d@e.org");

@@ -250,7 +250,7 @@ TEST_F(AboutTest, ButtonsWorkOnlyOnceTheirWindowsExist)
                            QStringLiteral("SummariesBtn"),    QStringLiteral("AccountManagerBtn"),
                            QStringLiteral("HistoryBtn"), QStringLiteral("PreferencesBtn"),
                            QStringLiteral("BackupBtn"), QStringLiteral("FamilyManagerBtn"),
-                           QStringLiteral("ListWizardBtn")};
+                           QStringLiteral("ListWizardBtn"), QStringLiteral("BtnApplicationAlanyze")};
     for (QPushButton* b : w.launcherButtons())
         EXPECT_EQ(b->isEnabled(), held.contains(b->objectName())) << b->objectName().toStdString();
     EXPECT_TRUE(w.PictureButton1->isEnabled());

@@ -153,22 +153,24 @@ TEST_F(YearEnd, CountersBalancesAndCarryOverRows)
     EXPECT_EQ(students(1, QStringLiteral("Balance")), QStringLiteral("12.5"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT Dep_Total FROM Families")), QStringLiteral("0"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT Family_Amt FROM Families")), QStringLiteral("0"));
-    // Carry-over rows: accounts with their balance (family 9 after its balance was cleared).
+    // Carry-over rows: the balances as they stood before the clearing (family 9's too, although
+    // the same run cleared it).
     EXPECT_EQ(column(QStringLiteral("SELECT HistoryID || '|' || Amount || '|' || Balance || '|' || Eligibility || '|' || "
                                     "MealDate || '|' || TransDate FROM History WHERE Trans = 'Year End Balance' "
                                     "ORDER BY HistoryID")),
               (QStringList{"1|12.50|12.50|R|2026-12-16|2026-12-16 10:30:00", "2|-3.20|-3.20||2026-12-16|2026-12-16 10:30:00",
-                           "9|.00|.00||2026-12-16|2026-12-16 10:30:00"}));
+                           "9|40.00|40.00||2026-12-16|2026-12-16 10:30:00"}));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM History WHERE HistoryID = -1")), 0);
     // The lock row is no account: its state is left alone.
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID = -1 AND Lunches IS NULL AND Track = 0")), 1);
 }
 
-TEST_F(YearEnd, StepsRunInTheirOrderAndRepeat)
+TEST_F(YearEnd, CarryOverRowsKeepTheBalanceClearedInTheSameRun)
 {
     ASSERT_TRUE(rdb().YearClear(QStringLiteral("277x"), {}, {}));
+    EXPECT_EQ(students(1, QStringLiteral("Balance")), QStringLiteral("0"));
     EXPECT_EQ(column(QStringLiteral("SELECT Amount FROM History WHERE Trans = 'Year End Balance' AND HistoryID = 1")),
-              (QStringList{".00", ".00"}));
+              (QStringList{"12.50", "12.50"}));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM History WHERE HistoryID = 9")), 0);  // family balances off
 }
 
@@ -215,11 +217,12 @@ TEST_F(YearEnd, ExternalsFolderGoesAfterTheDataAndEndsTheProgram)
     EXPECT_EQ(students(1, QStringLiteral("Lunches")), QStringLiteral("0"));
 }
 
-TEST_F(YearEnd, MissingExternalsFolderCountsAsDeleted)
+TEST_F(YearEnd, MissingExternalsFolderIsNothingToDelete)
 {
     ASSERT_TRUE(rdb().YearClear(QStringLiteral("8"), {}, {}));
-    EXPECT_TRUE(ui().shown(QStringLiteral("deleted successfully")));
-    EXPECT_TRUE(a().ending());
+    EXPECT_EQ(ui().messages,
+              QStringList{"There is no ZRExternals folder in the documents folder: there was nothing to delete."});
+    EXPECT_FALSE(a().ending());
 }
 
 TEST_F(YearEnd, WholeTableClearingEmptiesHistoryAndSummaries)

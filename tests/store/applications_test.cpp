@@ -314,4 +314,66 @@ TEST_F(Applications, AgencyStudentsInNumericOrderAndFailedReadsTold)
     EXPECT_GT(ui().messages.size(), shown);
 }
 
+TEST_F(Applications, GridCarriesToTheEndOfAPastYearAndNotIntoAFutureOne)
+{
+    student(5, QStringLiteral("Lee"), QStringLiteral("F"));
+    for (const char* year : {"2025-2026", "2026-2027", "2027-2028"}) {
+        const QString y = QLatin1String(year);
+        entry(QStringLiteral("5"), y.left(4) + QStringLiteral("-09-02"), QStringLiteral("F"), QStringLiteral("DC"), y);
+    }
+    today(2026, 12, 16);  // December of 2026-2027: column 6
+    struct Case {
+        const char* year;
+        int lastCarried;  // the last month column holding the September status
+    };
+    for (const Case& c : {Case{"2025-2026", 12}, Case{"2026-2027", 6}, Case{"2027-2028", 3}}) {
+        VectorGridTable grid;
+        rdb().ApplicationAnalyze(grid, QLatin1String(c.year), 0, QString());
+        ASSERT_EQ(grid.rowCount(), 1) << c.year;
+        for (int column = 3; column <= 12; ++column)
+            EXPECT_EQ(grid.cell(0, column), column <= c.lastCarried ? QStringLiteral("F-DC") : QString())
+                << c.year << " column " << column;
+        // A future year has no month of its own yet: its entries show, but not in bold.
+        EXPECT_EQ(grid.isBold(0, 3), QLatin1String(c.year) != QLatin1String("2027-2028")) << c.year;
+    }
+}
+
+TEST_F(Applications, UnreadableApplicationsMakeNoResetCandidates)
+{
+    student(9, QStringLiteral("Nine"), QStringLiteral("F"));
+    exec(QStringLiteral("ALTER TABLE Application RENAME TO Application_away"));
+    VectorRowSink list;
+    list.addRow({QString(), QStringLiteral("old")});
+    rdb().StuffApplicaitonViolation(QStringLiteral("Free"), list, QStringLiteral("2027-01-15"));
+    EXPECT_EQ(list.rowCount(), 0);
+    EXPECT_TRUE(ui().shown(QStringLiteral("could not be read; they were left off the list.")));
+}
+
+TEST_F(Applications, AResetIsWholeForEachStudent)
+{
+    student(5, QStringLiteral("Lee"), QStringLiteral("F"));
+    student(6, QStringLiteral("Ray"), QStringLiteral("R"));
+    today(2027, 3, 15);
+    EXPECT_TRUE(rdb().ApplicationResetStudent(QStringLiteral("5"), QStringLiteral("P2"), QStringLiteral("Lee, Kid"), true));
+    EXPECT_EQ(students(5, QStringLiteral("Status")), QStringLiteral("P2"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ApplicationDate || '|' || ApplicationMethod || '|' || ApplicationLink || '|' || "
+                                    "ApplicationNotes || '|' || ApplicationStatus || '|' || ApplicationNumber || '|' || "
+                                    "ApplicationYear FROM Application")),
+              QStringLiteral("2027-03-15|Admin|5|This status was changed based on not receiving a current application by "
+                             "due date.|X|None|2026-2027"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM History WHERE HistoryID = 5 AND Trans = 'Change Status' AND "
+                                   "Amount = 'P2'")),
+              1);
+
+    // The un-enrolment entry refused: neither the status nor its history row stays.
+    refuseInserts(QStringLiteral("Application"), QStringLiteral("ApplicationLink"), QStringLiteral("6"));
+    EXPECT_FALSE(rdb().ApplicationResetStudent(QStringLiteral("6"), QStringLiteral("P1"), QStringLiteral("Ray, Kid"), true));
+    EXPECT_EQ(students(6, QStringLiteral("Status")), QStringLiteral("R"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM History WHERE HistoryID = 6")), 0);
+    // Without the entry the same student is reset.
+    EXPECT_TRUE(rdb().ApplicationResetStudent(QStringLiteral("6"), QStringLiteral("P1"), QStringLiteral("Ray, Kid"), false));
+    EXPECT_EQ(students(6, QStringLiteral("Status")), QStringLiteral("P1"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Application")), 1);
+}
+
 }  // namespace

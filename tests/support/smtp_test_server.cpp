@@ -19,7 +19,7 @@ os.makedirs(mail, exist_ok=True)
 
 class Handler:
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
-        if mode == 'reject':
+        if mode == 'reject' or address.startswith('refused'):
             return '550 5.1.1 mailbox unavailable'
         envelope.rcpt_tos.append(address)
         return '250 OK'

@@ -24,6 +24,7 @@ struct ReceivedMail {
 //  - ImplicitTls: TLS from the first byte (smtps); AUTH required.
 //  - Plain: no TLS, no login.
 //  - RejectRecipients: like StartTls, but every RCPT TO is refused with 550.
+// In every mode a recipient whose address begins with "refused" is refused with 550.
 class SmtpTestServer {
 public:
     enum class Mode { StartTls, ImplicitTls, Plain, RejectRecipients };

@@ -1,0 +1,231 @@
+#include "account_fix/change_account_window.h"
+
+#include "account_fix/account_corrections.h"
+#include "app/app.h"
+#include "store/account_support.h"
+#include "store/vrn.h"
+#include "ui/code_gui.h"
+#include "ui/help_button_widget.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+namespace {
+
+QPointer<ChangeAccount> g_window;
+
+template <typename W>
+W* place(QWidget* parent, const QString& name, int left, int top, int width, int height, const QFont& font)
+{
+    auto* w = new W(parent);
+    w->setObjectName(name);
+    w->setGeometry(left, top, width, height);
+    w->setFont(font);
+    return w;
+}
+
+// The buffer properties of the ten figures, in field order.
+QVector<QString*> bufferFigures(App& a)
+{
+    return {&a.Lunches,         &a.Breakfasts, &a.Snacks,  &a.Milks,   &a.Ala_Carte, &a.Last_Deposit, &a.Last_Deposit_Date,
+            &a.Last_Transaction_Date, &a.Balance, &a.Deposit_Total};
+}
+
+}  // namespace
+
+ChangeAccount& ChangeAccount::instance()
+{
+    if (!g_window) {
+        g_window = new ChangeAccount;
+        g_window->Event_Open();
+        g_window->show();
+    }
+    return *g_window;
+}
+
+bool ChangeAccount::exists()
+{
+    return !g_window.isNull();
+}
+
+ChangeAccount::ChangeAccount() : QWidget(nullptr)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("ChangeAccount"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowMaximizeButtonHint);
+    resize(298, 435);
+    setMinimumSize(64, 64);
+    QFont labels = QApplication::font();
+    labels.setPointSize(12);
+    const QFont small(QStringLiteral("Geneva"), 10);
+
+    Label1 = place<QLabel>(this, QStringLiteral("Label1"), 9, 17, 123, 16, labels);
+    Label1->setText(QStringLiteral("Enter Account ID"));
+    Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    EditField1 = place<QLineEdit>(this, QStringLiteral("EditField1"), 144, 16, 52, 22, small);
+    SearchEdit = place<QPushButton>(this, QStringLiteral("SearchEdit"), 208, 16, 60, 20, small);
+    SearchEdit->setText(QStringLiteral("Search"));
+    EditID = place<QLabel>(this, QStringLiteral("EditID"), 19, 59, 262, 22, labels);
+    EditID->setAlignment(Qt::AlignCenter);
+
+    QLineEdit** figures[] = {&EditLunch,       &EditBreakfast,     &EditSnack,   &EditMilk,        &EditAlaCarte,
+                             &EditDeposit,     &EditLastDeposit,   &EditLastTransDate, &EditBalance, &EditDepositTotal};
+    const QVector<AccountCorrections::Field>& fields = AccountCorrections::fields();
+    for (int i = 0; i < fields.size(); ++i) {
+        const int top = 103 + 25 * i;
+        QLabel* caption = place<QLabel>(this, QStringLiteral("StaticText%1").arg(i + 1), 8, top + 3, 140, 16, labels);
+        caption->setText(fields[i].caption);
+        caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        StaticText << caption;
+        *figures[i] = place<QLineEdit>(this, fields[i].control, 168, top, 99, 22, small);
+    }
+    StaticText11 = place<QLabel>(this, QStringLiteral("StaticText11"), 13, 368, 134, 16, labels);
+    StaticText11->setText(QStringLiteral("Status"));
+    StaticText11->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    StaticStatus = place<QLabel>(this, QStringLiteral("StaticStatus"), 168, 367, 79, 16, small);
+    SaveEdit = place<QPushButton>(this, QStringLiteral("SaveEdit"), 119, 395, 60, 20, small);
+    SaveEdit->setText(QStringLiteral("Save"));
+    // Nothing to save until a search has loaded an account.
+    SaveEdit->setEnabled(false);
+    PictureButton1 = new HelpButton(this);
+    PictureButton1->setObjectName(QStringLiteral("PictureButton1"));
+    PictureButton1->setGeometry(7, 408, 19, 19);
+    SearchEdit->setAutoDefault(false);
+    SaveEdit->setAutoDefault(false);
+
+    setTabOrder(SearchEdit, SaveEdit);
+    setTabOrder(SaveEdit, EditField1);
+    QWidget* previous = EditField1;
+    for (QLineEdit* f : figureFields()) {
+        setTabOrder(previous, f);
+        previous = f;
+    }
+
+    connect(SearchEdit, &QPushButton::clicked, this, [this] { SearchEdit_Action(); });
+    connect(SaveEdit, &QPushButton::clicked, this, [this] { SaveEdit_Action(); });
+    // Return presses the default button: none when the window opens, Save once an account is
+    // loaded, Search after a save.
+    QVector<QLineEdit*> all = figureFields();
+    all << EditField1;
+    for (QLineEdit* e : all)
+        connect(e, &QLineEdit::returnPressed, this, [this] {
+            if (SaveEdit->isDefault() && SaveEdit->isEnabled())
+                SaveEdit_Action();
+            else if (SearchEdit->isDefault())
+                SearchEdit_Action();
+        });
+}
+
+ChangeAccount::~ChangeAccount() = default;
+
+QVector<QLineEdit*> ChangeAccount::figureFields() const
+{
+    return {EditLunch,   EditBreakfast,   EditSnack,         EditMilk,    EditAlaCarte,
+            EditDeposit, EditLastDeposit, EditLastTransDate, EditBalance, EditDepositTotal};
+}
+
+void ChangeAccount::Event_Open()
+{
+    Code::CenterStage(this);
+}
+
+void ChangeAccount::Event_Close()
+{
+    app().MenuOn();
+}
+
+void ChangeAccount::closeEvent(QCloseEvent* event)
+{
+    Event_Close();
+    QWidget::closeEvent(event);
+}
+
+void ChangeAccount::setDefault(QPushButton* button)
+{
+    SearchEdit->setDefault(button == SearchEdit);
+    SaveEdit->setDefault(button == SaveEdit);
+}
+
+void ChangeAccount::forgetAccount()
+{
+    m_accountID = 0;
+    m_loaded.clear();
+    SaveEdit->setEnabled(false);
+}
+
+void ChangeAccount::SearchEdit_Action()
+{
+    App& a = app();
+    a.ID.clear();
+    const bool found = a.RDB && a.RDB->GetSingleRecord(EditField1->text());
+    EditID->setText(a.ID + QLatin1Char(' ') + a.First + QLatin1Char(' ') + a.Last);
+    // The counters, the a la carte figure and the dates show as stored; the three money fields in
+    // their money form, which the buffer takes too.
+    const QVector<QString*> buffer = bufferFigures(a);
+    const QVector<QLineEdit*> shown = figureFields();
+    const QVector<AccountCorrections::Field>& fields = AccountCorrections::fields();
+    for (int i = 0; i < shown.size(); ++i) {
+        if (fields[i].moneyShown)
+            *buffer[i] = AccountCorrections::moneyForm(*buffer[i]);
+        shown[i]->setText(*buffer[i]);
+    }
+    StaticStatus->setText(a.Status);
+    const auto number = AccountSupport::accountNumber(a.ID);
+    if (found && number) {
+        m_accountID = *number;
+        m_loaded.clear();
+        for (QLineEdit* f : shown)
+            m_loaded << f->text();
+        SaveEdit->setEnabled(true);
+        setDefault(SaveEdit);
+        return;
+    }
+    forgetAccount();
+    EditBalance->clear();
+    EditField1->clear();
+    EditID->clear();
+    a.ui().beep();
+}
+
+void ChangeAccount::SaveEdit_Action()
+{
+    App& a = app();
+    // Only an account this window's search loaded is written.
+    if (m_accountID == 0) {
+        a.ui().beep();
+        return;
+    }
+    const QVector<QLineEdit*> shown = figureFields();
+    QStringList typed;
+    for (QLineEdit* f : shown)
+        typed << f->text();
+    const AccountCorrections::Result result = AccountCorrections::collect(m_loaded, typed);
+    if (result.refused >= 0) {
+        a.ui().message(result.message);
+        shown[result.refused]->setFocus();
+        return;
+    }
+    // Nothing changed writes nothing, so postings made since the search are kept.
+    if (!result.corrections.isEmpty() && !a.RDB->SaveAccountCorrections(m_accountID, result.corrections))
+        return;  // told by the store; the window keeps the account and the typed texts
+    // The buffer follows the saved values while it still holds this account.
+    if (AccountSupport::accountNumber(a.ID) == m_accountID) {
+        const QVector<QString*> buffer = bufferFigures(a);
+        for (int i = 0; i < typed.size(); ++i)
+            if (typed[i].compare(m_loaded[i], Qt::CaseInsensitive) != 0)
+                *buffer[i] = typed[i];
+    }
+    forgetAccount();
+    EditID->clear();
+    for (QLineEdit* f : shown)
+        f->clear();
+    EditField1->clear();
+    StaticStatus->clear();
+    EditField1->setFocus();
+    setDefault(SearchEdit);
+}

@@ -1,0 +1,173 @@
+#include "account_fix/change_id_window.h"
+
+#include "app/app.h"
+#include "store/account_support.h"
+#include "store/vrn.h"
+#include "ui/help_button_widget.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <optional>
+
+namespace {
+
+QPointer<ChangeIDWnd> g_window;
+
+const QString NameCaption = QStringLiteral("Account Holder Name");
+
+template <typename W>
+W* place(QWidget* parent, const char* name, int left, int top, int width, int height)
+{
+    auto* w = new W(parent);
+    w->setObjectName(QLatin1String(name));
+    w->setGeometry(left, top, width, height);
+    return w;
+}
+
+// An ID typed into one of the fields: a whole number above 0 in digits only (blanks around it
+// and leading zeros allowed, as everywhere an account ID is typed).
+std::optional<qint64> typedID(const QString& text)
+{
+    for (const QChar c : text.trimmed())
+        if (!c.isDigit())
+            return std::nullopt;
+    return AccountSupport::accountNumber(text);
+}
+
+}  // namespace
+
+ChangeIDWnd& ChangeIDWnd::instance()
+{
+    if (!g_window)
+        g_window = new ChangeIDWnd;
+    return *g_window;
+}
+
+bool ChangeIDWnd::exists()
+{
+    return !g_window.isNull();
+}
+
+QString ChangeIDWnd::explanation()
+{
+    return QStringLiteral(
+               "Changing student ID numbers should only be performed after some thought. ID numbers are linked to "
+               "histories and meals that haven't been posted. Although we make every attempt to change things "
+               "proberly please only perform this task after posting all meals and deposits.") +
+           QStringLiteral("\n\n") +
+           QStringLiteral("After changing an ID, check family accounts to make sure they are linked properly to the "
+                          "new student ID. Also check history under with the new ID number.") +
+           QStringLiteral("\n\n") + QStringLiteral("As always, only perform this task after making a complete backup.");
+}
+
+ChangeIDWnd::ChangeIDWnd() : QWidget(nullptr)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Change ID"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
+    resize(600, 400);
+    setMinimumSize(64, 64);
+    setMaximumSize(32000, 32000);
+
+    Label1 = place<QLabel>(this, "Label1", 42, 14, 517, 163);
+    Label1->setWordWrap(true);
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Label1->setText(explanation());
+    Label2 = place<QLabel>(this, "Label2", 51, 197, 298, 20);
+    Label2->setText(QStringLiteral("Enter ID to be changed and press the TAB key."));
+    OldID = place<QLineEdit>(this, "OldID", 51, 223, 80, 22);
+    AccountName = place<QLabel>(this, "AccountName", 147, 223, 292, 20);
+    AccountName->setText(NameCaption);
+    Label3 = place<QLabel>(this, "Label3", 51, 257, 298, 20);
+    Label3->setText(QStringLiteral("Enter new ID in the field below."));
+    NewID = place<QLineEdit>(this, "NewID", 51, 289, 80, 22);
+    Save = place<QPushButton>(this, "Save", 158, 289, 153, 22);
+    Save->setText(QStringLiteral("Save New ID"));
+    Save->setFocusPolicy(Qt::NoFocus);
+    Save->setAutoDefault(false);
+    Save->setVisible(false);
+    PictureButton1 = new HelpButton(this);
+    PictureButton1->setObjectName(QStringLiteral("PictureButton1"));
+    PictureButton1->setGeometry(11, 371, 19, 19);
+    PictureButton1->setFocusPolicy(Qt::NoFocus);
+    setTabOrder(OldID, NewID);
+
+    OldID->installEventFilter(this);
+    NewID->installEventFilter(this);
+    connect(Save, &QPushButton::clicked, this, [this] { Save_Action(); });
+}
+
+ChangeIDWnd::~ChangeIDWnd() = default;
+
+bool ChangeIDWnd::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == OldID || watched == NewID) && event->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        QString key = k->text();
+        if (k->key() == Qt::Key_Tab)
+            key = QStringLiteral("\t");
+        else if (k->key() == Qt::Key_Backspace)
+            key = QStringLiteral("\b");
+        if (watched == OldID)
+            return OldID_KeyDown(key);
+        return NewID_KeyDown(key);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool ChangeIDWnd::OldID_KeyDown(const QString& key)
+{
+    App& a = app();
+    if (key == QLatin1String("\t")) {
+        a.First.clear();
+        a.Last.clear();
+        if (a.RDB)
+            a.RDB->GetSingleRecord(OldID->text());
+        AccountName->setText(a.First + QLatin1Char(' ') + a.Last);
+    } else {
+        AccountName->clear();
+    }
+    return false;
+}
+
+bool ChangeIDWnd::NewID_KeyDown(const QString&)
+{
+    Save->setVisible(!NewID->text().isEmpty());
+    return false;
+}
+
+void ChangeIDWnd::Save_Action()
+{
+    App& a = app();
+    const auto oldID = typedID(OldID->text());
+    const auto newID = typedID(NewID->text());
+    if (!oldID || !newID) {
+        a.ui().message(QStringLiteral("Check IDs and try again."));
+        return;
+    }
+    // Account and family IDs share one number space: the new ID must be free among both. The
+    // account itself holds its old ID, so an unchanged ID ends here too.
+    if (a.RDB->StudentIdUsed(*newID) || a.RDB->FamilyIdUsed(*newID)) {
+        a.ui().message(QStringLiteral("Duplicate ID Number!!"));
+        OldID->setFocus();
+        return;
+    }
+    // Only a student or adult account's ID is changed: a family's history rows carry its own ID in
+    // the same column and must stay where they are.
+    if (!a.RDB->StudentIdUsed(*oldID)) {
+        a.ui().message(QStringLiteral("There is no student or adult account with the ID ") + QString::number(*oldID) +
+                       QStringLiteral(". Check IDs and try again."));
+        OldID->setFocus();
+        return;
+    }
+    // Everything filed under the old ID moves as one change, with the member list of the family
+    // the account itself names; a failure leaves all of it as it was (told by the store).
+    if (!a.RDB->ChangeAccountID(QString::number(*oldID), QString::number(*newID)))
+        return;
+    OldID->clear();
+    NewID->clear();
+    AccountName->setText(NameCaption);
+}

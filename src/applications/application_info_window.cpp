@@ -1,0 +1,446 @@
+#include "applications/application_info_window.h"
+
+#include "accounts/data_window.h"
+#include "app/app.h"
+#include "applications/application_lists_gui.h"
+#include "applications/application_texts.h"
+#include "store/account_support.h"
+#include "store/vrn.h"
+#include "ui/code.h"
+#include "ui/code_gui.h"
+#include "ui/cw_window.h"
+#include "ui/help_button_widget.h"
+#include "ui/sortable_listbox_widget.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+QPointer<ApplicationInfo> g_window;
+
+template <typename W>
+W* place(QWidget* parent, const char* name, int left, int top, int width, int height)
+{
+    auto* w = new W(parent);
+    w->setObjectName(QLatin1String(name));
+    w->setGeometry(left, top, width, height);
+    return w;
+}
+
+QLabel* label(QWidget* parent, const char* name, const QString& text, int left, int top, int width, int height,
+              Qt::Alignment alignment = Qt::AlignLeft)
+{
+    auto* l = place<QLabel>(parent, name, left, top, width, height);
+    l->setText(text);
+    l->setAlignment(alignment | Qt::AlignVCenter);
+    return l;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption, int left, int top, int width)
+{
+    auto* b = place<QPushButton>(parent, name, left, top, width, 20);
+    b->setText(caption);
+    return b;
+}
+
+bool sameAccount(const QString& x, const QString& y)
+{
+    const auto a = AccountSupport::accountNumber(x);
+    return a && a == AccountSupport::accountNumber(y);
+}
+
+}  // namespace
+
+ApplicationInfo& ApplicationInfo::instance()
+{
+    if (!g_window) {
+        g_window = new ApplicationInfo;
+        g_window->show();
+        g_window->Event_Open();
+    }
+    return *g_window;
+}
+
+bool ApplicationInfo::exists()
+{
+    return !g_window.isNull();
+}
+
+ApplicationInfo::ApplicationInfo() : QWidget(nullptr)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Application Information"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(414, 416);
+    CreateControls();
+}
+
+ApplicationInfo::~ApplicationInfo() = default;
+
+void ApplicationInfo::CreateControls()
+{
+    EFApplicationLink = place<QLineEdit>(this, "EFApplicationLink", 8, 6, 27, 22);
+    EFApplicationLink->setReadOnly(true);
+    EFApplicationLink->setVisible(false);
+    connect(EFApplicationLink, &QLineEdit::textChanged, this, [this] { EFApplicationLink_TextChange(); });
+
+    QFont big = font();
+    big.setBold(true);
+    big.setPointSize(14);
+    LabelFirst = label(this, "LabelFirst", QStringLiteral("Untitled"), 46, 5, 157, 20, Qt::AlignHCenter);
+    LabelFirst->setFont(big);
+    LabelLast = label(this, "LabelLast", QStringLiteral("Untitled"), 212, 5, 184, 20);
+    LabelLast->setFont(big);
+
+    AppDatelalbel = label(this, "AppDatelalbel", QStringLiteral("Active Date"), 36, 35, 107, 16);
+    AppDatelalbel->setToolTip(QStringLiteral("Date of subsidy application."));
+    Label1 = label(this, "Label1", QStringLiteral("Application Number"), 184, 36, 134, 20, Qt::AlignHCenter);
+    EFNumber = place<QLineEdit>(this, "EFNumber", 330, 36, 49, 22);
+    EFApplicationDate = place<QLineEdit>(this, "EFApplicationDate", 36, 55, 98, 20);
+    EFApplicationDate->setReadOnly(true);
+    EFApplicationDate->setToolTip(
+        QStringLiteral("Chose a date for application approval from the selector button to the right."));
+    BtnDate = place<QToolButton>(this, "BtnDate", 140, 55, 20, 20);
+    BtnDate->setText(QStringLiteral("..."));
+    BtnDate->setFont(QFont(QStringLiteral("Helvetica")));
+    BtnDate->setFocusPolicy(Qt::NoFocus);
+    connect(BtnDate, &QToolButton::clicked, this, [this] { BtnDate_Action(); });
+
+    Label2 = label(this, "Label2", QStringLiteral("Method"), 190, 68, 55, 20, Qt::AlignHCenter);
+    PoPAppMethod = place<QComboBox>(this, "PoPAppMethod", 255, 70, 141, 20);
+    const QStringList& methods = ApplicationTexts::methodRows();
+    for (int i = 0; i < methods.size(); ++i) {
+        if (methods.at(i) == QLatin1String("-"))
+            PoPAppMethod->insertSeparator(i);  // a divider, never a method
+        else
+            PoPAppMethod->addItem(methods.at(i));
+    }
+    AppDatelalbel1 = label(this, "AppDatelalbel1", QStringLiteral("Current Status"), 38, 77, 107, 16);
+    Label3 = label(this, "Label3", QStringLiteral("Year"), 189, 96, 55, 20, Qt::AlignHCenter);
+    PopStatus = place<QComboBox>(this, "PopStatus", 36, 97, 121, 20);
+    PopStatus->addItems(ApplicationTexts::statusRows());
+    CBApplicationYear = place<QComboBox>(this, "CBApplicationYear", 256, 98, 140, 20);
+    CBApplicationYear->setEditable(true);
+    CBApplicationYear->addItems(ApplicationTexts::schoolYearRows(app().clock().today()));
+
+    POPSiblings = place<QComboBox>(this, "POPSiblings", 255, 126, 142, 20);
+    POPSiblings->addItem(QStringLiteral("...Siblings"));
+    POPSiblings->setVisible(false);
+    connect(POPSiblings, &QComboBox::currentIndexChanged, this, [this] { POPSiblings_Change(); });
+
+    AppDatelalbel2 = label(this, "AppDatelalbel2", QStringLiteral("Note"), 27, 139, 54, 16);
+    EFApplicationNotes = place<QPlainTextEdit>(this, "EFApplicationNotes", 20, 158, 378, 72);
+    EFApplicationNotes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    listAppEntries = place<SortableListbox>(this, "listAppEntries", 20, 237, 376, 109);
+    listAppEntries->setColumnCount(4);
+    listAppEntries->setHeadings({QStringLiteral("Date"), QStringLiteral("Status"), QStringLiteral("Method"),
+                                 QStringLiteral("No.")});
+    listAppEntries->setColumnWidths(QStringLiteral("25%,15%,50%,10%"));
+    listAppEntries->header()->setSectionResizeMode(QHeaderView::Fixed);
+    listAppEntries->setSelectionMode(QAbstractItemView::SingleSelection);
+    listAppEntries->setRootIsDecorated(false);
+    listAppEntries->numberSortOnFirstHeading = false;
+    connect(listAppEntries, &QTreeWidget::itemDoubleClicked, this, [this] { listAppEntries_DoubleClick(); });
+
+    BtnClear = button(this, "BtnClear", QStringLiteral("Clear"), 36, 358, 66);
+    connect(BtnClear, &QPushButton::clicked, this, [this] { BtnClear_Action(); });
+    btnLeaveUpdate = button(this, "btnLeaveUpdate", QStringLiteral("Leave and Update Status"), 113, 358, 196);
+    connect(btnLeaveUpdate, &QPushButton::clicked, this, [this] { btnLeaveUpdate_Action(); });
+    BtnUpdate = button(this, "BtnUpdate", QStringLiteral("Add New"), 322, 358, 80);
+    BtnUpdate->setDefault(true);
+    connect(BtnUpdate, &QPushButton::clicked, this, [this] { BtnUpdate_Action(); });
+    PictureButton1 = place<HelpButton>(this, "PictureButton1", 8, 386, 19, 19);
+    BtnDelete = button(this, "BtnDelete", QStringLiteral("Delete"), 36, 386, 65);
+    connect(BtnDelete, &QPushButton::clicked, this, [this] { BtnDelete_Action(); });
+    BtnLeaveUpdateSiblings = button(this, "BtnLeaveUpdateSiblings", QStringLiteral("Leave and Update Siblings"), 113,
+                                    386, 196);
+    BtnLeaveUpdateSiblings->setVisible(false);
+    connect(BtnLeaveUpdateSiblings, &QPushButton::clicked, this, [this] { BtnLeaveUpdateSiblings_Action(); });
+
+    setTabOrder(EFApplicationDate, PoPAppMethod);
+    setTabOrder(PoPAppMethod, EFApplicationNotes);
+    setTabOrder(EFApplicationNotes, BtnUpdate);
+    setTabOrder(BtnUpdate, EFNumber);
+    setTabOrder(EFNumber, PopStatus);
+    setTabOrder(PopStatus, BtnDelete);
+    setTabOrder(BtnDelete, BtnClear);
+    setTabOrder(BtnClear, listAppEntries);
+    setTabOrder(listAppEntries, btnLeaveUpdate);
+    setTabOrder(btnLeaveUpdate, CBApplicationYear);
+    setTabOrder(CBApplicationYear, POPSiblings);
+    setTabOrder(POPSiblings, BtnLeaveUpdateSiblings);
+}
+
+void ApplicationInfo::Event_Open()
+{
+    App& a = app();
+    Code::CenterStage(this);
+    Clear();
+    const bool family = a.FamilyBalance && AccountSupport::familyNumber(a.FamID).has_value();
+    POPSiblings->setVisible(family);
+    BtnLeaveUpdateSiblings->setVisible(family);
+}
+
+void ApplicationInfo::Clear()
+{
+    EFApplicationDate->clear();
+    EFApplicationNotes->clear();
+    EFNumber->clear();
+    PopStatus->setCurrentIndex(0);
+    PoPAppMethod->setCurrentIndex(0);
+    BtnUpdate->setText(QStringLiteral("Add New"));
+    CBApplicationYear->setCurrentText(VRN::SchoolYearText(app().clock().today()));
+    // A cleared form adds: no later Save or Delete may reach the entry that was open before.
+    OpenRecord.clear();
+}
+
+void ApplicationInfo::Stuff()
+{
+    App& a = app();
+    EFApplicationDate->setText(a.ApplicationDate);
+    EFApplicationNotes->setPlainText(a.ApplicationNotes);
+    EFNumber->setText(a.ApplicationNumber);
+    CBApplicationYear->setCurrentText(a.ApplicationYear);
+    PopStatus->setCurrentIndex(ApplicationTexts::statusRowOf(a.ApplicationStatus));
+    PoPAppMethod->setCurrentIndex(ApplicationTexts::methodRowOf(a.ApplicationMethod));
+    BtnUpdate->setText(QStringLiteral("Save"));
+}
+
+void ApplicationInfo::Unload()
+{
+    App& a = app();
+    a.ApplicationDate = EFApplicationDate->text();
+    a.ApplicationMethod = PoPAppMethod->currentText();
+    a.ApplicationLink = EFApplicationLink->text();
+    a.ApplicationNotes = EFApplicationNotes->toPlainText();
+    a.ApplicationStatus = PopStatus->currentText().left(1);
+    a.ApplicationNumber = EFNumber->text();
+    a.ApplicationYear = CBApplicationYear->currentText();
+}
+
+bool ApplicationInfo::CheckSave() const
+{
+    return ApplicationTexts::checkSave(EFApplicationDate->text(), PopStatus->currentIndex(),
+                                       PoPAppMethod->currentIndex(), CBApplicationYear->currentText());
+}
+
+void ApplicationInfo::EFApplicationLink_TextChange()
+{
+    if (PostSiblings)
+        return;
+    // Another account: whatever was open belonged to the one before.
+    Clear();
+    App& a = app();
+    if (!AccountSupport::familyNumber(a.FamID) || !a.RDB)
+        return;
+    a.RDB->FamilyGet(a.FamID);
+    PopulateSiblings();
+}
+
+void ApplicationInfo::BtnDate_Action()
+{
+    CW cw(this);
+    cw.move(x() + BtnDate->x(), y() + BtnDate->y());
+    const QString day = cw.AssignDate();
+    if (!day.isEmpty())
+        EFApplicationDate->setText(Code::padDate(day));
+}
+
+void ApplicationInfo::reloadList()
+{
+    App& a = app();
+    if (!a.RDB)
+        return;
+    ApplicationLists::TaggedRows rows(listAppEntries, 4);
+    a.RDB->ApplicationDisplay(EFApplicationLink->text(), rows);
+}
+
+int ApplicationInfo::openRow() const
+{
+    if (!AccountSupport::accountNumber(OpenRecord))
+        return -1;
+    for (int row = 0; row < listAppEntries->ListCount(); ++row)
+        if (listAppEntries->RowTag(row).toString().compare(OpenRecord, Qt::CaseInsensitive) == 0)
+            return row;
+    return -1;
+}
+
+void ApplicationInfo::writeStatus(const QString& status)
+{
+    App& a = app();
+    const QString link = EFApplicationLink->text();
+    if (sameAccount(a.ID, link))
+        a.Status = status;
+    if (Data::exists() && sameAccount(Data::instance().ID->text(), link))
+        Data::instance().Status->setText(status);
+}
+
+void ApplicationInfo::BtnUpdate_Action()
+{
+    App& a = app();
+    if (!CheckSave()) {
+        a.ui().message(QStringLiteral("This entry is not filled in correctly. Please review and try again."));
+        return;
+    }
+    if (!a.RDB)
+        return;
+    const bool save = BtnUpdate->text().compare(QLatin1String("Save"), Qt::CaseInsensitive) == 0;
+    if (save && (openRow() < 0 || !a.RDB->ApplicationGetRecord(OpenRecord))) {
+        // The opened entry is not among this student's entries any more (removed elsewhere).
+        a.ui().message(QStringLiteral("The opened entry no longer exists. Please open the entry again."));
+        reloadList();
+        Clear();
+        return;
+    }
+    Unload();
+    if (save) {
+        a.RDB->ApplicationSaveRecord(OpenRecord);
+        Clear();
+    } else if (a.RDB->ApplicationAddRecord()) {
+        writeStatus(a.RDB->ApplicationStatusUpdate(EFApplicationLink->text()));
+        Clear();
+    } else {
+        a.ui().message(QStringLiteral("Failed to save information!"));
+        a.ui().beep();
+    }
+    reloadList();
+}
+
+void ApplicationInfo::listAppEntries_DoubleClick()
+{
+    App& a = app();
+    const int row = listAppEntries->ListIndex();
+    if (row < 0 || !a.RDB)
+        return;
+    const QString tag = listAppEntries->RowTag(row).toString();
+    if (!a.RDB->ApplicationGetRecord(tag)) {
+        // Removed from another station: its old buffer must not be shown as this entry.
+        a.ui().message(QStringLiteral("This entry no longer exists. The list has been reloaded."));
+        reloadList();
+        Clear();
+        return;
+    }
+    OpenRecord = tag;
+    Stuff();
+}
+
+void ApplicationInfo::BtnDelete_Action()
+{
+    App& a = app();
+    platform::Question q;
+    q.message = QStringLiteral("You are about to delete the selected Application entry.");
+    q.explanation = QStringLiteral("Deleting will remove it permanantly from the list. ");
+    q.buttons = {QStringLiteral("Delete"), QStringLiteral("Cancel")};
+    q.icon = platform::Icon::Caution;
+    q.defaultButton = 1;
+    if (a.ui().ask(q) != QLatin1String("Delete"))
+        return;
+    const int row = openRow();
+    if (row < 0 || !a.RDB) {
+        a.ui().beep();
+        return;
+    }
+    if (!a.RDB->ApplicationDeleteRecord(OpenRecord)) {
+        a.ui().beep();
+        return;
+    }
+    listAppEntries->RemoveRow(row);
+    Clear();
+}
+
+void ApplicationInfo::btnLeaveUpdate_Action()
+{
+    App& a = app();
+    if (a.RDB)
+        writeStatus(a.RDB->ApplicationStatusUpdate(EFApplicationLink->text()));
+    close();
+}
+
+void ApplicationInfo::PopulateSiblings()
+{
+    App& a = app();
+    const QString list = a.FamStudents;
+    const int n = static_cast<int>(NumericValue(list.section(QLatin1Char(':'), 0, 0)));
+    const bool was = PostSiblings;
+    // Refilling the pop-up raises its change event; nothing may switch accounts meanwhile.
+    PostSiblings = true;
+    POPSiblings->clear();
+    POPSiblings->addItem(QStringLiteral("...Siblings"));
+    if (n > 0) {
+        for (int field = 1; field <= n; ++field) {
+            const QString id = list.section(QLatin1Char(':'), field, field);
+            if (id.isEmpty() || id.compare(a.ID, Qt::CaseInsensitive) == 0)
+                continue;
+            const QString sibling = a.RDB ? a.RDB->GetSibling(id) : QString();
+            if (!sibling.isEmpty())
+                POPSiblings->addItem(sibling);
+        }
+        POPSiblings->setVisible(true);
+    } else {
+        POPSiblings->setVisible(false);
+    }
+    POPSiblings->setCurrentIndex(0);
+    PostSiblings = was;
+}
+
+void ApplicationInfo::POPSiblings_Change()
+{
+    App& a = app();
+    if (PostSiblings || !a.RDB)
+        return;
+    const QString id = POPSiblings->currentText().section(QLatin1Char(' '), 0, 0);
+    if (!AccountSupport::accountNumber(id))
+        return;
+    if (!a.RDB->GetSingleRecord(id)) {
+        POPSiblings->setCurrentIndex(0);
+        return;
+    }
+    EFApplicationLink->setText(a.ID);
+    LabelFirst->setText(a.First);
+    LabelLast->setText(a.Last);
+    reloadList();
+}
+
+void ApplicationInfo::BtnLeaveUpdateSiblings_Action()
+{
+    App& a = app();
+    const int last = listAppEntries->ListCount() - 1;
+    if (last < 0) {
+        a.ui().message(QStringLiteral("There is nothing to update. You must create an application entry for the active "
+                                      "account first. Refer to the manual for help."));
+        return;
+    }
+    const QString number = listAppEntries->Cell(last, 3);
+    const QString date = listAppEntries->Cell(last, 0);
+    const QString method = listAppEntries->Cell(last, 2);
+    const QString status = listAppEntries->Cell(last, 1);
+    const QString tag = listAppEntries->RowTag(last).toString();
+    platform::Question q;
+    q.message = QStringLiteral("All sibling accounts will be updated with the following Application entry.\r\r"
+                               "Application Number = ") +
+                number + QStringLiteral("\rActiveDate = ") + date + QStringLiteral("\rMethod = ") + method +
+                QStringLiteral("\rStatus= ") + status + QStringLiteral("\r");
+    q.buttons = {QStringLiteral("Yes"), QStringLiteral("No")};
+    if (a.ui().ask(q) != QLatin1String("Yes")) {
+        a.ui().message(QStringLiteral("No sibling accounts were updated. "));
+        return;
+    }
+    if (!a.RDB)
+        return;
+    PostSiblings = true;
+    for (int row = 1; row < POPSiblings->count(); ++row) {
+        POPSiblings->setCurrentIndex(row);
+        const QString id = POPSiblings->itemText(row).section(QLatin1Char(' '), 0, 0);
+        if (AccountSupport::accountNumber(id))
+            a.RDB->ApplicationCheckAddSibs(tag + QStringLiteral("**") + id);
+    }
+    POPSiblings->setCurrentIndex(0);
+    PostSiblings = false;
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+class HelpButton;
+class SortableListbox;
+
+// "Application Information": the free and reduced-price application entries of one student, one
+// entry form, the account status that follows the latest entry and the copy to siblings.
+class ApplicationInfo : public QWidget {
+    Q_OBJECT
+public:
+    static ApplicationInfo& instance();
+    static bool exists();
+    ~ApplicationInfo() override;
+
+    // The row id of the entry opened into the form; empty when none is (the form adds).
+    QString OpenRecord;
+    // True while an entry is copied to the siblings.
+    bool PostSiblings = false;
+
+    // The form.
+    void Clear();
+    void Stuff();
+    void Unload();
+    bool CheckSave() const;
+    void PopulateSiblings();
+
+    // Handlers.
+    void EFApplicationLink_TextChange();
+    void BtnDate_Action();
+    void BtnUpdate_Action();
+    void BtnDelete_Action();
+    void BtnClear_Action() { Clear(); }
+    void listAppEntries_DoubleClick();
+    void btnLeaveUpdate_Action();
+    void POPSiblings_Change();
+    void BtnLeaveUpdateSiblings_Action();
+
+    QLabel* AppDatelalbel = nullptr;
+    QLineEdit* EFApplicationDate = nullptr;
+    QComboBox* PoPAppMethod = nullptr;
+    QToolButton* BtnDate = nullptr;
+    QLabel* AppDatelalbel1 = nullptr;
+    QLineEdit* EFApplicationLink = nullptr;
+    QLabel* LabelFirst = nullptr;
+    QLabel* LabelLast = nullptr;
+    QPushButton* BtnUpdate = nullptr;
+    QPlainTextEdit* EFApplicationNotes = nullptr;
+    QLineEdit* EFNumber = nullptr;
+    QLabel* Label1 = nullptr;
+    QPushButton* BtnDelete = nullptr;
+    QPushButton* BtnClear = nullptr;
+    QComboBox* PopStatus = nullptr;
+    SortableListbox* listAppEntries = nullptr;
+    QLabel* AppDatelalbel2 = nullptr;
+    QPushButton* btnLeaveUpdate = nullptr;
+    HelpButton* PictureButton1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QComboBox* CBApplicationYear = nullptr;
+    QComboBox* POPSiblings = nullptr;
+    QPushButton* BtnLeaveUpdateSiblings = nullptr;
+
+private:
+    ApplicationInfo();
+    void CreateControls();
+    void Event_Open();
+    void reloadList();
+    // The row of the list shown whose entry is the opened one, -1 when it is not on it.
+    int openRow() const;
+    // The recomputed status goes to the account buffer and to the account manager only where they
+    // hold the account whose entries this window shows.
+    void writeStatus(const QString& status);
+};

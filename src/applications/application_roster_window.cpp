@@ -1,0 +1,166 @@
+#include "applications/application_roster_window.h"
+
+#include "app/app.h"
+#include "applications/application_roster_report.h"
+#include "applications/general_information.h"
+#include "platform/printer.h"
+#include "store/vrn.h"
+#include "ui/printing.h"
+#include "ui/report_data_list_box_widget.h"
+#include "ui/report_window.h"
+
+#include <algorithm>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+
+namespace {
+
+QPointer<ApplicationRoster> g_window;
+
+// A page setup with nothing chosen yet: the printer's letter page, portrait.
+QPageLayout newPageSetup()
+{
+    return QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(18, 18, 18, 18),
+                       QPageLayout::Point);
+}
+
+}  // namespace
+
+ApplicationRoster& ApplicationRoster::instance()
+{
+    if (!g_window) {
+        g_window = new ApplicationRoster;
+        g_window->show();
+    }
+    return *g_window;
+}
+
+bool ApplicationRoster::exists()
+{
+    return !g_window.isNull();
+}
+
+ApplicationRoster::ApplicationRoster() : QWidget(nullptr)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Application Roster"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowMaximizeButtonHint);
+    resize(824, 562);
+    setMinimumSize(64, 64);
+    setMaximumSize(32000, 32000);
+    CreateControls();
+}
+
+ApplicationRoster::~ApplicationRoster() = default;
+
+void ApplicationRoster::CreateControls()
+{
+    ReportName = new QLabel(this);
+    ReportName->setObjectName(QStringLiteral("ReportName"));
+    ReportName->setGeometry(27, 20, 769, 20);
+    QFont f(QStringLiteral("Helvetica"));
+    f.setPointSize(16);
+    ReportName->setFont(f);
+    ReportName->setText(QStringLiteral("Untitled"));
+
+    PrintableListBox = new ReportDataListBox(this);
+    PrintableListBox->setObjectName(QStringLiteral("PrintableListBox"));
+    PrintableListBox->setGeometry(20, 62, 784, 448);
+    PrintableListBox->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Teacher"), QStringLiteral("Grade"),
+                                       QStringLiteral("Status"), QStringLiteral("Method"), QStringLiteral("Cert Date"),
+                                       QStringLiteral("Change/Exit"), QStringLiteral("Select Y/N")});
+    PrintableListBox->setRootIsDecorated(false);
+    PrintableListBox->setSelectionMode(QAbstractItemView::SingleSelection);
+    PrintableListBox->header()->setSectionResizeMode(QHeaderView::Fixed);
+    PrintableListBox->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+
+    // The preview stays reachable: the button is shown, and it is the window's default button.
+    PrintPreviewButton = new QPushButton(QStringLiteral("Print Preview"), this);
+    PrintPreviewButton->setObjectName(QStringLiteral("PrintPreviewButton"));
+    PrintPreviewButton->setGeometry(20, 522, 156, 20);
+    PrintPreviewButton->setDefault(true);
+    connect(PrintPreviewButton, &QPushButton::clicked, this, [this] { PrintPreviewButton_Action(); });
+
+    PrintButton = new QPushButton(QStringLiteral("Print"), this);
+    PrintButton->setObjectName(QStringLiteral("PrintButton"));
+    PrintButton->setGeometry(724, 522, 80, 20);
+    connect(PrintButton, &QPushButton::clicked, this, [this] { PrintButton_Action(); });
+    setTabOrder(PrintableListBox, PrintPreviewButton);
+    setTabOrder(PrintPreviewButton, PrintButton);
+}
+
+void ApplicationRoster::setRoster(const QString& title, const QString& month, const QString& track)
+{
+    ReportName->setText(title);
+    m_month = month;
+    m_track = track;
+}
+
+qint64 ApplicationRoster::Enrolled(const QString& letter) const
+{
+    QStringList statuses;
+    for (int row = 0; row < PrintableListBox->ListCount(); ++row)
+        statuses << PrintableListBox->Cell(row, 3);
+    return GeneralInformation::countStatus(statuses, letter);
+}
+
+ReportWindow* ApplicationRoster::PrintPreviewButton_Action()
+{
+    ApplicationRosterReport report(ReportName->text());
+    if (!report.Run(*PrintableListBox))
+        return nullptr;
+    std::shared_ptr<ReportDocument> document = report.Document();
+    if (!document)
+        return nullptr;
+    auto* preview = new ReportWindow;
+    preview->setRptDoc(document);
+    preview->show();
+    return preview;
+}
+
+void ApplicationRoster::PrintButton_Action()
+{
+    App& a = app();
+    // The sheet's figures belong to the roster's own month and group; without them it would
+    // print the figures of every month in the data file under this roster's title.
+    if (m_month.isEmpty() || m_track.isEmpty() || !a.RDB) {
+        a.ui().message(QStringLiteral("Prepare the roster from the Application Analysis window before printing it."));
+        return;
+    }
+    GeneralInformation::Inputs in;
+    in.now = a.clock().now();
+    in.rosterTitle = ReportName->text();
+    in.month = m_month;
+    in.track = m_track;
+    ApplicationRosterReport report(ReportName->text());
+
+    QPageLayout setup = newPageSetup();
+    if (!a.printer().pageSetup(setup))
+        return;
+    std::unique_ptr<platform::Graphics> g = Printing::OpenPrinter(setup);
+    if (!g)
+        return;
+    in.approvedFree = Enrolled(QStringLiteral("F"));
+    in.approvedReduced = Enrolled(QStringLiteral("R"));
+    GeneralInformation::draw(*g, *a.RDB, in);
+    g->nextPage();
+    if (report.Run(*PrintableListBox, setup))
+        if (std::shared_ptr<ReportDocument> document = report.Document())
+            document->Print(*g);
+    g->end();
+}
+
+void ApplicationRoster::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const QSize s = event->size();
+    PrintableListBox->setGeometry(20, 62, std::max(0, s.width() - 40), std::max(0, s.height() - 114));
+    PrintPreviewButton->move(20, s.height() - 40);
+    PrintButton->move(s.width() - 100, s.height() - 40);
+}

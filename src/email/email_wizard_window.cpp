@@ -1,0 +1,907 @@
+#include "email/email_wizard_window.h"
+
+#include "app/app.h"
+#include "email/email_recipients.h"
+#include "mail/upload_curl.h"
+#include "platform/graphics.h"
+#include "platform/printer.h"
+#include "store/row_sink.h"
+#include "store/vrn.h"
+#include "ui/code_gui.h"
+#include "ui/help_button_widget.h"
+#include "ui/html_body_viewer_window.h"
+#include "ui/sortable_listbox_widget.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMetaObject>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTextDocument>
+#include <QTextEdit>
+
+namespace {
+
+QPointer<EmailWizard> g_window;
+QVector<QStringList> g_listRows;
+
+enum Anchor { L = 1, T = 2, R = 4, B = 8 };
+constexpr int DesignedWidth = 1006;
+constexpr int DesignedHeight = 643;
+// Placed this far right of "Save Log", a button of the other mode stays out of view.
+constexpr int OutOfView = 400;
+
+const QString CR = QStringLiteral("\r");
+
+// A pop-up menu as a row sink of the store.
+class PopRows : public RowSink {
+public:
+    explicit PopRows(QComboBox* box) : m_box(box) {}
+    void clear() override { m_box->clear(); }
+    void addRow(const QStringList& cells) override { m_box->addItem(cells.value(0)); }
+    int rowCount() const override { return m_box->count(); }
+    void selectRow(int row) override { m_box->setCurrentIndex(row); }
+
+private:
+    QComboBox* m_box;
+};
+
+QFont helvetica(int size)
+{
+    QFont f(QStringLiteral("Helvetica"));
+    f.setPointSize(size);
+    return f;
+}
+
+const QStringList SpecialItems{QStringLiteral("Add Special"), QStringLiteral("Start Italics"),
+                               QStringLiteral("End Italics"), QStringLiteral("Start Bold"), QStringLiteral("End Bold")};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Opening
+// ---------------------------------------------------------------------------------------------
+
+EmailWizard& EmailWizard::instance()
+{
+    if (!g_window) {
+        g_window = new EmailWizard;
+        g_window->show();
+    }
+    return *g_window;
+}
+
+bool EmailWizard::exists()
+{
+    return !g_window.isNull();
+}
+
+void EmailWizard::setListRows(const QVector<QStringList>& rows)
+{
+    g_listRows = rows;
+}
+
+EmailWizard& EmailWizard::ListEmail(const QString& kind, const QVector<QStringList>& rows)
+{
+    App& a = app();
+    a.Emails = true;
+    setListRows(rows);
+    EmailWizard& w = instance();
+    w.show();
+    w.raise();
+    w.SearchType->setText(kind);
+    w.EmailTo->DeleteAllRows();
+    for (const QStringList& r : EmailRecipients::letterEmailRows(rows))
+        w.addRecipient(r);
+    w.BuildAddField();
+    w.toSend->setText(QString::number(w.EmailTo->ListCount()));
+    return w;
+}
+
+EmailWizard& EmailWizard::ListLetters(const QString& kind, const QVector<QStringList>& rows)
+{
+    App& a = app();
+    a.Emails = false;
+    a.EmailFromDataWnd = false;
+    setListRows(rows);
+    EmailWizard& w = instance();
+    w.SearchType->setText(kind);
+    w.BuildAddField();
+    w.show();
+    w.raise();
+    return w;
+}
+
+EmailWizard& EmailWizard::FromRecord(bool emails, const QString& kind, const QVector<QStringList>& rows,
+                                     const QString& subject)
+{
+    App& a = app();
+    a.Emails = emails;
+    if (!emails)
+        a.EmailFromDataWnd = true;
+    EmailWizard& w = instance();
+    w.StepLetter->show();
+    w.SearchType->setText(kind);
+    for (const QStringList& r : rows)
+        w.addRecipient(r);
+    w.show();
+    w.raise();
+    if (a.RDB && a.RDB->DBGetLetter(subject)) {
+        w.StuffLetter();
+        w.Save->show();
+        w.TurnOnEmail();
+    } else {
+        a.ui().message(QStringLiteral("Could not retrieve letter."));
+        w.Clear();
+    }
+    w.BuildAddField();
+    w.countRule();
+    return w;
+}
+
+EmailWizard::EmailWizard() : QWidget(nullptr)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("EmailWizard"));
+    setWindowTitle(QStringLiteral("Email Wizard"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowMaximizeButtonHint);
+    resize(DesignedWidth, DesignedHeight);
+    setMinimumSize(64, 64);
+    setMaximumSize(32000, 32000);
+    CreateControls();
+    Event_Open();
+}
+
+EmailWizard::~EmailWizard() = default;
+
+void EmailWizard::CreateControls()
+{
+    App& a = app();
+    const auto place = [this](QWidget* w, const char* name, int left, int top, int width, int height, int anchors) {
+        w->setObjectName(QLatin1String(name));
+        w->setGeometry(left, top, width, height);
+        m_anchored.push_back({w, QRect(left, top, width, height), anchors});
+    };
+    const auto button = [&](QPushButton*& b, const char* name, const QString& text, int left, int top, int width,
+                            int height, int anchors) {
+        b = new QPushButton(text, this);
+        place(b, name, left, top, width, height, anchors);
+    };
+    const auto label = [&](QLabel*& l, const char* name, const QString& text, int left, int top, int width, int height,
+                           int anchors, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
+        l = new QLabel(text, this);
+        l->setAlignment(align);
+        place(l, name, left, top, width, height, anchors);
+    };
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+
+    LetterPop = new QComboBox(this);
+    place(LetterPop, "LetterPop", 27, 14, 173, 20, L | T);
+    button(Save, "Save", QStringLiteral("Save"), 26, 40, 100, 24, L | T);
+    button(Clealrl, "Clealrl", QStringLiteral("Clear"), 130, 40, 69, 24, L | T);
+    button(SendEmail, "SendEmail", QStringLiteral("Send Emails"), 888, 591, 114, 21, R | B);
+    button(StepLetter, "StepLetter", QStringLiteral("Step"), 888, 511, 114, 21, R | B);
+    button(TestPrint, "TestPrint", QStringLiteral("View Sample"), 888, 484, 114, 21, R | B);
+    SendEmail->hide();
+    StepLetter->hide();
+    TestPrint->hide();
+    EmailTo = new SortableListbox(this);
+    place(EmailTo, "EmailTo", 590, 0, 414, 466, T | R | B);
+    EmailTo->setHeadings({QString(), QString(), QString()});
+    EmailTo->setColumnWidths(QStringLiteral("15%,40%,45%"));
+    EmailTo->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    EmailTo->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    EmailTo->numberSortOnFirstHeading = false;
+    Subject = new QLineEdit(this);
+    place(Subject, "Subject", 86, 70, 302, 22, L | T);
+    Letter = new QTextEdit(this);
+    Letter->setAcceptRichText(false);
+    place(Letter, "Letter", 8, 98, 570, 489, L | T | R | B);
+    label(Label1, "Label1", QStringLiteral("Subject"), 19, 71, 55, 20, L | T, right);
+    AddField = new QComboBox(this);
+    place(AddField, "AddField", 398, 46, 177, 20, L | T);
+    logfile = new QPlainTextEdit(this);
+    logfile->setReadOnly(true);
+    logfile->setFont(helvetica(12));
+    place(logfile, "logfile", 590, 467, 295, 169, R | B);
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    ProgressBar1->hide();
+    place(ProgressBar1, "ProgressBar1", 904, 460, 98, 17, R | B);
+    SpecialPOPUP = new QComboBox(this);
+    place(SpecialPOPUP, "SpecialPOPUP", 594, -72, 164, 20, L | T);
+    SpecialPOPUP->hide();
+    SpecialPOPUP->setEnabled(false);
+    label(SearchType, "SearchType", QString(), 240, 7, 163, 28, L | T);
+    SearchType->setFont(helvetica(24));
+    button(SendQTY, "SendQTY", QStringLiteral("Remove Emails"), 888, 566, 114, 22, R | B);
+    button(BtnSaveLog, "BtnSaveLog", QStringLiteral("Save Log"), 888, 616, 114, 22, R | B);
+    SpecialPOPUP1 = new QComboBox(this);
+    place(SpecialPOPUP1, "SpecialPOPUP1", 400, 70, 174, 20, L | T);
+    button(ViewHTML, "ViewHTML", QStringLiteral("View as HTML"), 888, 539, 114, 22, R | B);
+    ViewHTML->hide();
+    FontPop1 = new QComboBox(this);
+    FontPop1->addItems({QStringLiteral("Select Font Size"), QStringLiteral("10"), QStringLiteral("11"),
+                        QStringLiteral("12"), QStringLiteral("13"), QStringLiteral("14")});
+    place(FontPop1, "FontPop1", 385, 608, 150, 20, L | B);
+    FontPop1->hide();
+    label(FontST, "FontST", QStringLiteral("12"), 540, 609, 38, 20, L | B);
+    FontST->hide();
+    leftM = new QLineEdit(this);
+    place(leftM, "leftM", 86, 609, 80, 22, L | B);
+    RightM = new QLineEdit(this);
+    place(RightM, "RightM", 280, 608, 80, 22, L | B);
+    label(StaticText1, "StaticText1", QStringLiteral("Left Adjust"), -12, 609, 88, 20, L | B, right);
+    label(StaticText2, "StaticText2", QStringLiteral("Right Adjust"), 180, 609, 88, 20, L | B, right);
+    label(StaticText3, "StaticText3",
+          QStringLiteral("A positive number makes margine bigger, negative adjust margine smaller"), 3, 590, 353, 20,
+          L | B);
+    QFont small = StaticText3->font();
+    small.setPointSize(9);
+    StaticText3->setFont(small);
+    button(Print, "Print", QStringLiteral("Print Letters"), 888, 566, 98, 23, R | B);
+    // Beside the attachment field, it follows the bottom edge with it.
+    button(BrowseAttachment, "BrowseAttachment", QStringLiteral("Browse Attachment"), 412, 615, 163, 22, L | B);
+    EFAttachment = new QLineEdit(this);
+    EFAttachment->setEnabled(false);
+    EFAttachment->setAlignment(Qt::AlignRight);
+    place(EFAttachment, "EFAttachment", 8, 615, 391, 22, L | B);
+    label(toSend, "toSend", QString(), 524, 3, 50, 20, L | T);
+    label(Sent, "Sent", QString(), 524, 24, 50, 23, L | T);
+    label(Label4, "Label4", QStringLiteral("To Send:"), 438, 3, 74, 20, L | T, right);
+    label(Label5, "Label5", QStringLiteral("Sent:"), 438, 24, 74, 23, L | T, right);
+    button(RemoveTemplate, "RemoveTemplate", QStringLiteral("Remove Template"), 257, 40, 131, 24, L | T);
+    RemoveTemplate->hide();
+    LetterID = new QLineEdit(this);
+    LetterID->setReadOnly(true);
+    place(LetterID, "LetterID", 211, 11, 80, 22, L | T);
+    // Stays in the subject row at the top.
+    PictureButton1 = new HelpButton(this);
+    place(PictureButton1, "PictureButton1", 4, 70, 19, 19, L | T);
+
+    SendEmail->setToolTip(QStringLiteral("SEND EMAILS attempts to send the quantity in the quantity button. If no "
+                                         "quantity is set, all emails will be attempted."));
+    StepLetter->setToolTip(
+        QStringLiteral("STEP allows you to step through the list to see how the merging data looks."));
+    TestPrint->setToolTip(QStringLiteral("View Sample allows you to view how the email will be viewed by reciepant.") +
+                          CR + CR + QStringLiteral("No email is actually sent with this option"));
+    SendQTY->setToolTip(QStringLiteral(
+        "Some email servers are set to limit the number of emails that can be sent at once. Choose the quantity that "
+        "suites you needs and each time you press SEND EMAILS, that quantity will be attempted."));
+    BtnSaveLog->setToolTip(
+        QStringLiteral("To save a text file of all activity listed in the log to the left, press this button."));
+    Print->setToolTip(QStringLiteral("If no names are highlighted in the list above all letters will be printed. If "
+                                     "individual names are highlighted above then only those letters will be printed."));
+
+    // ---- the controls' own opening steps ----
+    {
+        PopRows rows(LetterPop);
+        if (a.RDB && a.RDB->isOpen())
+            a.RDB->DBLoadLetterPop(rows);
+    }
+    Letter->setFont(helvetica(static_cast<int>(NumericValue(FontST->text()))));
+    SpecialPOPUP->addItems(SpecialItems);
+    SpecialPOPUP1->addItems(SpecialItems);
+    const int saveLogLeft = 888;
+    placeLeft(SendQTY, a.Emails ? saveLogLeft : saveLogLeft + OutOfView);
+    placeLeft(ViewHTML, a.Emails ? saveLogLeft : saveLogLeft + OutOfView);
+    placeLeft(Print, a.Emails ? saveLogLeft + OutOfView : saveLogLeft);
+    Print->hide();
+    LetterID->hide();
+
+    // ---- events ----
+    connect(LetterPop, &QComboBox::activated, this, [this] { LetterPop_Change(); });
+    connect(Save, &QPushButton::clicked, this, [this] { Save_Action(); });
+    connect(Clealrl, &QPushButton::clicked, this, [this] { Clealrl_Action(); });
+    connect(RemoveTemplate, &QPushButton::clicked, this, [this] { RemoveTemplate_Action(); });
+    connect(LetterID, &QLineEdit::textChanged, this, [this] { LetterID_TextChange(); });
+    connect(AddField, &QComboBox::activated, this, [this] { AddField_Change(); });
+    connect(SpecialPOPUP1, &QComboBox::activated, this, [this] { SpecialPOPUP1_Change(); });
+    connect(SpecialPOPUP, &QComboBox::activated, this, [this] { SpecialPOPUP_Change(); });
+    connect(FontPop1, &QComboBox::activated, this, [this] { FontPop1_Change(); });
+    connect(ViewHTML, &QPushButton::clicked, this, [this] { ViewHTML_Action(); });
+    connect(StepLetter, &QPushButton::clicked, this, [this] { StepLetter_Action(); });
+    connect(TestPrint, &QPushButton::clicked, this, [this] { TestPrint_Action(); });
+    connect(Print, &QPushButton::clicked, this, [this] { Print_Action(); });
+    connect(SendEmail, &QPushButton::clicked, this, [this] { SendEmail_Action(); });
+    connect(SendQTY, &QPushButton::clicked, this, [this] { SendQTY_Action(); });
+    connect(BtnSaveLog, &QPushButton::clicked, this, [this] { BtnSaveLog_Action(); });
+    connect(BrowseAttachment, &QPushButton::clicked, this, [this] { BrowseAttachment_Action(); });
+    connect(EmailTo, &QTreeWidget::itemSelectionChanged, this, [this] { countRule(); });
+    connect(EmailTo, &QTreeWidget::itemDoubleClicked, this, [this] { EmailTo_DoubleClick(); });
+    connect(EmailTo, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int column) {
+        EmailTo_CellClick(EmailTo->indexOfTopLevelItem(item), column);
+    });
+    Letter->installEventFilter(this);
+    Subject->installEventFilter(this);
+}
+
+void EmailWizard::Event_Open()
+{
+    App& a = app();
+    Code::CenterStage(this);
+    PopRows rows(LetterPop);
+    if (!a.RDB || !a.RDB->isOpen() || !a.RDB->DBLoadLetterPop(rows))
+        a.ui().message(QStringLiteral("Couldn't load letters."));
+    if (a.Emails) {
+        for (QWidget* w : {static_cast<QWidget*>(StaticText3), static_cast<QWidget*>(StaticText2),
+                           static_cast<QWidget*>(StaticText1), static_cast<QWidget*>(FontPop1),
+                           static_cast<QWidget*>(leftM), static_cast<QWidget*>(RightM), static_cast<QWidget*>(FontST)})
+            w->hide();
+        BrowseAttachment->show();
+        EFAttachment->show();
+        for (Anchored& c : m_anchored)
+            if (c.widget == Letter)
+                c.designed.setHeight(515);
+    } else {
+        BrowseAttachment->hide();
+        EFAttachment->hide();
+        SpecialPOPUP1->hide();
+        if (!a.EmailFromDataWnd)
+            DisplayLetterPeople();
+        setWindowTitle(QStringLiteral("Letter Writer"));
+    }
+    toSend->setText(QString::number(EmailTo->ListCount()));
+    resizeEvent(nullptr);
+}
+
+void EmailWizard::resizeEvent(QResizeEvent* event)
+{
+    if (event)
+        QWidget::resizeEvent(event);
+    const int dw = width() - DesignedWidth;
+    const int dh = height() - DesignedHeight;
+    for (const Anchored& c : m_anchored) {
+        QRect r = c.designed;
+        if ((c.anchors & L) && (c.anchors & R))
+            r.setWidth(r.width() + dw);
+        else if (c.anchors & R)
+            r.moveLeft(r.left() + dw);
+        if ((c.anchors & T) && (c.anchors & B))
+            r.setHeight(r.height() + dh);
+        else if (c.anchors & B)
+            r.moveTop(r.top() + dh);
+        c.widget->setGeometry(r);
+    }
+}
+
+void EmailWizard::placeLeft(QWidget* w, int left)
+{
+    for (Anchored& c : m_anchored)
+        if (c.widget == w)
+            c.designed.moveLeft(left);
+    resizeEvent(nullptr);
+}
+
+bool EmailWizard::eventFilter(QObject* watched, QEvent* event)
+{
+    // Every key in the letter or the subject hides the buttons that act on the stored template.
+    if ((watched == Letter || watched == Subject) && event->type() == QEvent::KeyPress)
+        TurnOffEmail();
+    return QWidget::eventFilter(watched, event);
+}
+
+void EmailWizard::Clear()
+{
+    setLetterText(QString());
+    LetterID->setText(QString());
+    Subject->setText(QString());
+    TurnOffEmail();
+}
+
+void EmailWizard::TurnOnEmail()
+{
+    if (app().Emails) {
+        TestPrint->show();
+        StepLetter->show();
+        SendEmail->show();
+        ViewHTML->show();
+        SendQTY->show();
+    } else {
+        Print->show();
+        StepLetter->show();
+    }
+}
+
+void EmailWizard::TurnOffEmail()
+{
+    for (QWidget* w : {TestPrint, StepLetter, SendEmail, SendQTY, ViewHTML, Print})
+        w->hide();
+}
+
+void EmailWizard::DisplayLetterPeople()
+{
+    EmailTo->DeleteAllRows();
+    for (const QStringList& r : EmailRecipients::letterPeopleRows(g_listRows))
+        addRecipient(r);
+}
+
+void EmailWizard::addRecipient(const QStringList& cells)
+{
+    const int row = EmailTo->AddRow(cells);
+    // Every row keeps its own mark: the send run removes the row it sent by the mark, wherever
+    // the row stands by then.
+    EmailTo->SetRowTag(row, m_nextTag++);
+    EmailTo->topLevelItem(row)->setFlags(EmailTo->topLevelItem(row)->flags() | Qt::ItemIsEditable);
+}
+
+QVector<QStringList> EmailWizard::recipients() const
+{
+    QVector<QStringList> out;
+    for (int i = 0; i < EmailTo->ListCount(); ++i)
+        out.push_back({EmailTo->Cell(i, 0), EmailTo->Cell(i, 1), EmailTo->Cell(i, 2)});
+    return out;
+}
+
+QVector<int> EmailWizard::selectedRows() const
+{
+    QVector<int> out;
+    for (int i = 0; i < EmailTo->ListCount(); ++i)
+        if (EmailTo->topLevelItem(i)->isSelected())
+            out << i;
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Templates
+// ---------------------------------------------------------------------------------------------
+
+void EmailWizard::setLetterText(const QString& text)
+{
+    Letter->setPlainText(text);
+}
+
+void EmailWizard::StuffLetter()
+{
+    App& a = app();
+    Subject->setText(a.subject);
+    LetterID->setText(a.LetterID.toString());
+    setLetterText(a.Letter);
+}
+
+void EmailWizard::GetFields()
+{
+    App& a = app();
+    a.subject = Subject->text();
+    a.Letter = Letter->toPlainText();
+    a.LetterID = LetterID->text();
+}
+
+void EmailWizard::LetterPop_Change()
+{
+    App& a = app();
+    if (LetterPop->currentIndex() <= 0) {
+        StepLetter->hide();
+        return;
+    }
+    StepLetter->show();
+    if (a.RDB && a.RDB->DBGetLetter(LetterPop->currentText())) {
+        StuffLetter();
+        Save->show();
+        TurnOnEmail();
+    } else {
+        a.ui().message(QStringLiteral("Could not retrieve letter."));
+        Clear();
+    }
+    LetterPop->setCurrentIndex(0);
+}
+
+void EmailWizard::Save_Action()
+{
+    App& a = app();
+    GetFields();
+    const bool isNew = NumericValue(a.LetterID.toString()) == 0;
+    const bool saved = a.RDB && (isNew ? a.RDB->DBAddLetter() : a.RDB->DBSaveLetter(LetterID->text()));
+    if (!saved) {
+        a.ui().message(QStringLiteral("TEMPLATE WAS NOT SAVED."));
+        return;
+    }
+    a.ui().message(isNew ? QStringLiteral("New template is saved.") : QStringLiteral("Template was saved."));
+    PopRows rows(LetterPop);
+    a.RDB->DBLoadLetterPop(rows);
+    Clear();
+}
+
+void EmailWizard::Clealrl_Action()
+{
+    Clear();
+    Save->show();
+}
+
+void EmailWizard::RemoveTemplate_Action()
+{
+    App& a = app();
+    Save->show();
+    if (NumericValue(LetterID->text()) <= 0) {
+        a.ui().beep();
+        return;
+    }
+    platform::Question q;
+    q.message = QStringLiteral("You are about to remove the active letter template?");
+    q.explanation = QStringLiteral("I");
+    q.buttons = {QStringLiteral("Remove"), QStringLiteral("Cancel")};
+    q.icon = platform::Icon::Caution;
+    // Return keeps the template; removing it takes a deliberate click.
+    q.defaultButton = 1;
+    if (a.ui().ask(q) != QLatin1String("Remove"))
+        return;
+    PopRows rows(LetterPop);
+    if (a.RDB)
+        a.RDB->DBRemoveLetter(LetterID->text(), &rows);
+    Clear();
+}
+
+void EmailWizard::LetterID_TextChange()
+{
+    RemoveTemplate->setVisible(NumericValue(LetterID->text()) > 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Merge fields, markup
+// ---------------------------------------------------------------------------------------------
+
+void EmailWizard::BuildAddField()
+{
+    AddField->clear();
+    AddField->addItems(LetterMerge::popupRows(LetterMerge::kindOf(SearchType->text())));
+    AddField->setCurrentIndex(0);
+}
+
+void EmailWizard::AddField_Change()
+{
+    const QString row = AddField->currentText();
+    if (row.compare(QLatin1String("Ririr Link"), Qt::CaseInsensitive) == 0) {
+        Letter->textCursor().insertText(LetterMerge::AddParlolink(app()));
+        return;
+    }
+    if (AddField->currentIndex() > 0)
+        Letter->textCursor().insertText(QLatin1Char('<') + row + QLatin1Char('>'));
+    AddField->setCurrentIndex(0);
+}
+
+void EmailWizard::special(QComboBox* pop)
+{
+    static const QStringList tags{QString(), QStringLiteral("<i>"), QStringLiteral("</i>"), QStringLiteral("<b>"),
+                                  QStringLiteral("</b>")};
+    const int i = pop->currentIndex();
+    if (i > 0 && i < tags.size())
+        Letter->textCursor().insertText(tags.at(i));
+    pop->setCurrentIndex(0);
+}
+
+void EmailWizard::FontPop1_Change()
+{
+    if (FontPop1->currentIndex() > 0)
+        FontST->setText(FontPop1->currentText());
+    FontPop1->setCurrentIndex(0);
+}
+
+bool EmailWizard::ReplaceFields()
+{
+    m_merged = LetterMerge::replaceFields(Letter->toPlainText(), LetterMerge::kindOf(SearchType->text()), app());
+    setLetterText(m_merged.text());
+    return true;
+}
+
+void EmailWizard::ViewHTML_Action()
+{
+    HTMLBodyViewer::instance().loadPage(LetterMerge::MakeHTML(Letter->toPlainText()), QString());
+}
+
+void EmailWizard::loadRecord(const QString& id)
+{
+    App& a = app();
+    if (!a.RDB)
+        return;
+    if (LetterMerge::kindOf(SearchType->text()) == LetterMerge::Kind::Students)
+        a.RDB->GetSingleRecord(id);
+    else
+        a.RDB->FamilyGet(id);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Preview
+// ---------------------------------------------------------------------------------------------
+
+void EmailWizard::StepLetter_Action()
+{
+    App& a = app();
+    Save->hide();
+    if (EmailTo->ListCount() == 0) {
+        a.ui().beep();
+        return;
+    }
+    const QVector<int> selected = selectedRows();
+    const int row = selected.isEmpty() ? 0 : selected.first();
+    loadRecord(EmailTo->Cell(row, 0));
+    if (a.RDB && a.RDB->DBGetLetter(Subject->text())) {
+        setLetterText(a.Letter);
+        ReplaceFields();
+    }
+    if (row < EmailTo->ListCount() - 1) {
+        EmailTo->clearSelection();
+        EmailTo->SetListIndex(row + 1);
+    } else {
+        EmailTo->clearSelection();
+        EmailTo->SetListIndex(row);
+        a.ui().beep();
+    }
+}
+
+void EmailWizard::TestPrint_Action()
+{
+    App& a = app();
+    Save->hide();
+    if (EmailTo->ListCount() == 0) {
+        a.ui().beep();
+        return;
+    }
+    loadRecord(EmailTo->Cell(0, 0));
+    ReplaceFields();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Printing
+// ---------------------------------------------------------------------------------------------
+
+void EmailWizard::PrintTestPrint()
+{
+    App& a = app();
+    std::unique_ptr<platform::Graphics> g = a.printer().openPrinter(std::nullopt);
+    if (!g || !g->isActive())
+        return;
+    for (int i = 0; i <= EmailTo->ListCount() - 1; ++i) {
+        setLetterText(a.Letter);
+        loadRecord(EmailTo->Cell(i, 0));
+        ReplaceFields();
+        PrintLetter(*g);
+        if (i + 1 < EmailTo->ListCount())
+            g->nextPage();
+    }
+    g->end();
+}
+
+void EmailWizard::PrintLetter(platform::Graphics& g)
+{
+    const double left = NumericValue(leftM->text());
+    const double rightAdjust = NumericValue(RightM->text());
+    const int x = static_cast<int>(70 + left);
+    const double size = NumericValue(FontST->text());
+    g.setTextSize(size);
+    const int width = static_cast<int>(468 - left - rightAdjust);
+    // Adjustments that leave no room print nothing rather than a column one letter wide.
+    if (width <= 0)
+        return;
+    QTextDocument doc;
+    QFont font(QStringLiteral("Helvetica"));
+    font.setPixelSize(qMax(1, static_cast<int>(size)));
+    doc.setDefaultFont(font);
+    doc.setDocumentMargin(0);
+    doc.setPlainText(Letter->toPlainText());
+    doc.setTextWidth(width);
+    QPainter& p = g.painter();
+    p.save();
+    p.translate(x, 70);
+    const QRectF block(0, 0, width, 720);
+    p.setClipRect(block);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.clip = block;
+    context.palette.setColor(QPalette::Text, Qt::black);
+    doc.documentLayout()->draw(&p, context);
+    p.restore();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Recipient list, log, send run
+// ---------------------------------------------------------------------------------------------
+
+void EmailWizard::countRule()
+{
+    toSend->setText(QString::number(EmailTo->ListCount()));
+}
+
+void EmailWizard::addLog(const QString& entry)
+{
+    m_log = entry + CR + m_log;
+    QString shown = m_log;
+    shown.replace(QChar(13), QChar(10));
+    logfile->setPlainText(shown);
+    countRule();
+}
+
+bool EmailWizard::EmailTo_CellClick(int row, int column)
+{
+    if (column != 2 || row < 0)
+        return false;
+    EmailTo->editItem(EmailTo->topLevelItem(row), 2);
+    return true;
+}
+
+void EmailWizard::EmailTo_DoubleClick()
+{
+    App& a = app();
+    if (!a.ui().shiftDown())
+        return;
+    const QVector<int> selected = selectedRows();
+    if (selected.isEmpty()) {
+        a.ui().beep();
+        return;
+    }
+    const int row = selected.first();
+    addLog(QStringLiteral("Removed: ") + EmailTo->Cell(row, 1));
+    EmailTo->RemoveRow(row);
+    countRule();
+}
+
+void EmailWizard::SendQTY_Action()
+{
+    for (int i = EmailTo->ListCount() - 1; i >= 0; --i)
+        if (EmailTo->topLevelItem(i)->isSelected())
+            EmailTo->RemoveRow(i);
+    countRule();
+}
+
+void EmailWizard::BtnSaveLog_Action()
+{
+    App& a = app();
+    const QString date = QLocale().toString(a.clock().now().date(), QLocale::LongFormat);
+    addLog(QStringLiteral("Email Log From: ") + date + CR);
+    const QString path = a.ui().saveFile(QStringLiteral("Save Log"), QStringLiteral("Email Log.txt"), QString());
+    if (path.isEmpty())
+        return;
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write((m_log + QLatin1Char('\n')).toUtf8()) < 0 ||
+        !f.flush()) {
+        a.ui().message(QStringLiteral("The log could not be written to \"") + path + QStringLiteral("\"."));
+        return;
+    }
+}
+
+void EmailWizard::BrowseAttachment_Action()
+{
+    const QString path = app().ui().openFile(QStringLiteral("Browse Attachment"), QString(), QString());
+    if (!path.isEmpty())
+        EFAttachment->setText(QFileInfo(path).absoluteFilePath());
+}
+
+void EmailWizard::SendEmail_Action()
+{
+    // One run at a time: its letters go one after another.
+    if (m_sending)
+        return;
+    m_runStarted = false;
+    NextEmail();
+}
+
+void EmailWizard::endRun()
+{
+    m_sending = false;
+    m_runStarted = false;
+    m_attachment.reset();
+    SendEmail->setEnabled(true);
+    emit runEnded();
+}
+
+int EmailWizard::rowOfTag(quint64 tag) const
+{
+    for (int i = 0; i < EmailTo->ListCount(); ++i)
+        if (EmailTo->RowTag(i).toULongLong() == tag)
+            return i;
+    return -1;
+}
+
+void EmailWizard::NextEmail()
+{
+    App& a = app();
+    Save->hide();
+    Email = std::make_unique<OutgoingEmail>(QStringLiteral("UTF-8"));
+    Email->SMTPUsername = a.UserName;
+    Email->SMTPServer = a.smptServer;
+    Email->SMTPPassword = a.Password;
+    Email->UseSSL = true;
+    if (EmailTo->ListCount() == 0) {
+        endRun();
+        return;
+    }
+    ProgressBar1->setRange(0, 0);
+    ProgressBar1->show();
+    const QString address = EmailTo->Cell(0, 2);
+    if (!VRN::emailtest(address)) {
+        addLog(QStringLiteral("Invalid Email...") + address);
+        endRun();
+        return;
+    }
+    if (!a.RDB || !a.RDB->DBGetLetter(Subject->text())) {
+        addLog(QStringLiteral("Could not read letter from database. Process aborted."));
+        endRun();
+        return;
+    }
+    // The attachment is read once, before the first letter goes: a file that cannot be read
+    // stops the run before anyone is mailed.
+    if (!m_runStarted) {
+        m_runStarted = true;
+        m_attachment.reset();
+        if (!EFAttachment->text().isEmpty()) {
+            QString problem;
+            m_attachment = LetterMail::readAttachment(EFAttachment->text(), &problem);
+            if (!m_attachment) {
+                a.ui().message(problem + QStringLiteral(" No email was sent."));
+                endRun();
+                return;
+            }
+        }
+    }
+    StuffLetter();
+    loadRecord(EmailTo->Cell(0, 0));
+    ReplaceFields();
+    Email = std::make_unique<OutgoingEmail>(LetterMail::letterEmail(a, Subject->text(), m_merged, address,
+                                                                     m_attachment ? &*m_attachment : nullptr));
+    // The row this letter serves, captured now: whatever happens to the list while the letter is
+    // in transfer, this row (and only it) leaves the list when the letter has gone.
+    m_inFlightTag = EmailTo->RowTag(0).toULongLong();
+    m_inFlightAddress = address;
+    DoUpload();
+}
+
+void EmailWizard::DoUpload()
+{
+    App& a = app();
+    d.reset();
+    d = std::make_shared<UploadCURL>(a.paths().programFile(QStringLiteral("email.log")));
+    d->SetupEmail(*Email);
+    d->YieldTime = true;
+    d->OptionVerbose = true;
+    d->OptionConnectionTimeout = 5;
+    d->OptionSSLVersion = 0;
+    d->OptionCAInfo = a.station().MailCAFile;
+    auto logFailed = std::make_shared<std::atomic<bool>>(false);
+    d->onLogFailure = [logFailed] { *logFailed = true; };
+    if (!m_job) {
+        m_job = new MailJob(this);
+        connect(m_job, &MailJob::finished, this, [this](int result) { transferDone(result); });
+    }
+    m_logFailed = logFailed;
+    m_sending = true;
+    SendEmail->setEnabled(false);
+    m_job->start(d);
+}
+
+void EmailWizard::transferDone(int result)
+{
+    App& a = app();
+    if (m_logFailed && *m_logFailed)
+        a.ui().message(QStringLiteral("Unable to write log"));
+    m_logFailed.reset();
+    if (result != 0) {
+        a.ui().message(QStringLiteral("Error: ") + QString::number(result) + QStringLiteral("Email failed to send."));
+        endRun();
+        return;
+    }
+    addLog(QStringLiteral("Sent to: ") + m_inFlightAddress);
+    // "Sent:" counts the letters that went out since the window opened.
+    Sent->setText(QString::number(++m_sentCount));
+    const int row = rowOfTag(m_inFlightTag);
+    if (row >= 0)
+        EmailTo->RemoveRow(row);
+    countRule();
+    if (EmailTo->ListCount() > 0) {
+        m_sending = false;
+        NextEmail();
+        return;
+    }
+    a.ui().message(QStringLiteral("All emails should have been sent!"));
+    ProgressBar1->hide();
+    endRun();
+}

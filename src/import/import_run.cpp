@@ -1,0 +1,533 @@
+#include "import/import_run.h"
+
+#include "app/app.h"
+#include "app/money.h"
+#include "platform/text_lines.h"
+#include "store/account_support.h"
+#include "store/vrn.h"
+#include "ui/code.h"
+#include "ui/progress.h"
+
+#include <QLocale>
+#include <array>
+
+using namespace ImportRules;
+
+namespace {
+
+const QChar CR(13);
+const QString kDashes = QStringLiteral("-------------------------");
+
+// The student buffer property each import field fills.
+QString App::*const kProperty[FieldCount] = {
+    &App::ID,         &App::First,        &App::Last,    &App::Status,  &App::Teacher,
+    &App::Track,      &App::Address,      &App::City,    &App::ST,      &App::Zip,
+    &App::Phone,      &App::Balance,      &App::Last_Deposit, &App::Last_Deposit_Date,
+    &App::Last_Transaction_Date, &App::Deposit_Total, &App::Lunches, &App::Milks, &App::Breakfasts,
+    &App::Snacks,     &App::Ala_Carte,    &App::email,   &App::PIN,     &App::Grade,
+    &App::EnrollmentDate};
+
+// A new account starts from nothing: no other account's note, counters, family or birth date.
+void emptyRecord(App& a)
+{
+    for (QString* p : {&a.Address, &a.Ala_Carte, &a.Balance, &a.Blocked, &a.Breakfasts, &a.City, &a.Deposit_Total,
+                       &a.Extra, &a.First, &a.ID, &a.Last, &a.Last_Deposit, &a.Last_Deposit_Date,
+                       &a.Last_Transaction_Date, &a.Lunches, &a.Marked, &a.Milks, &a.Phone, &a.Snacks, &a.ST,
+                       &a.Teacher, &a.Track, &a.Zip, &a.email, &a.PIN, &a.Notes, &a.Grade, &a.EnrollmentDate,
+                       &a.Birthdate})
+        p->clear();
+    a.Status = QStringLiteral("P1");
+    a.FamID = QStringLiteral("0");
+    a.pict = QImage();
+}
+
+}  // namespace
+
+namespace {
+
+// One line of the file as the run sees it: its TAB fields through the column map.
+struct Line {
+    int number = 0;
+    QStringList cells;
+    const ColumnMap* map = nullptr;
+    Names names = Names::Wizard;
+
+    // The cell of a field, nothing when the field is not paired or the line ends before it.
+    std::optional<QString> raw(int field) const
+    {
+        const int column = (*map)[field];
+        if (column < 1 || column > cells.size())
+            return std::nullopt;
+        return cells.at(column - 1);
+    }
+    bool known(int field) const { return !fieldName(field, names).isEmpty(); }
+};
+
+
+// A cell as the account stores it: amounts and counts through the one check of their kind,
+// tracks through the track rule, other texts without quotation marks. The status is translated
+// by the caller. On a refused cell, *problem says why.
+std::optional<QString> storedValue(int field, const QString& cell, QString* problem)
+{
+    if (isAmount(field) || isCount(field)) {
+        if (cell.trimmed().isEmpty())
+            return QString();
+        if (isAmount(field)) {
+            const Money::Amount amount = Money::read(cell);
+            if (amount.ok)
+                return Money::plain(amount.cents);
+            *problem = QStringLiteral("the ") + fieldName(field, Names::Wizard) + QStringLiteral(" \"") + cell +
+                       QStringLiteral("\" ") + amount.problem;
+            return std::nullopt;
+        }
+        const Money::Count count = Money::readCount(cell);
+        if (count.ok)
+            return QString::number(count.value);
+        *problem = QStringLiteral("the ") + fieldName(field, Names::Wizard) + QStringLiteral(" \"") + cell +
+                   QStringLiteral("\" ") + count.problem;
+        return std::nullopt;
+    }
+    if (field == Track)
+        return translateTrack(cell, app().Tracks);
+    return Code::CleanStr(cell);
+}
+
+// The stored values of every paired cell of the line (the status untranslated, the ID left out);
+// nothing when a cell is refused (*problem says which and why).
+std::optional<std::array<std::optional<QString>, FieldCount>> lineValues(const Line& line,
+                                                                         QString* problem);
+
+}  // namespace
+
+namespace {
+
+std::optional<std::array<std::optional<QString>, FieldCount>> lineValues(const Line& line,
+                                                                         QString* problem)
+{
+    std::array<std::optional<QString>, FieldCount> values;
+    for (int f = 0; f < FieldCount; ++f) {
+        if (f == ID || !line.known(f))
+            continue;
+        const auto cell = line.raw(f);
+        if (!cell)
+            continue;
+        if (f == Status) {
+            values[f] = *cell;
+            continue;
+        }
+        auto v = storedValue(f, *cell, problem);
+        if (!v)
+            return std::nullopt;
+        values[f] = *v;
+    }
+    return values;
+}
+
+}  // namespace
+
+ImportRun::ImportRun(VRN& vrn, ImportView& view) : m_vrn(vrn), m_view(view) {}
+
+void ImportRun::AddLogDate(ImportView& view)
+{
+    const QDateTime now = app().clock().now();
+    const QLocale locale;
+    view.AddLog(locale.toString(now.date(), QLocale::LongFormat));
+    view.AddLog(locale.toString(now.time(), QLocale::LongFormat));
+    view.AddLog(kDashes);
+}
+
+QString ImportRun::changeFieldLine(int field)
+{
+    const auto warning = [](const char* word) {
+        return QStringLiteral("You have attempted to import ") + QLatin1String(word) +
+               QStringLiteral(" information into accounts. Evaluate your new data before using it to assure the "
+                              "results your desire. If the data is not correct, use your backup instead.");
+    };
+    switch (field) {
+    case First: return QStringLiteral("Importing First Name");
+    case Last: return QStringLiteral("Importing Last Name");
+    case Status: return QStringLiteral("Importing Status Information");
+    case Teacher: return QStringLiteral("Importing Teachers");
+    case Track: return QStringLiteral("Importing Tracks");
+    case Address: return QStringLiteral("Importing Addresses");
+    case City: return QStringLiteral("Importing City Fields");
+    case State: return QStringLiteral("Importing State fields");
+    case Zip: return QStringLiteral("Importing Zip Codes");
+    case Phone: return QStringLiteral("Importing Phone Numbers");
+    case Balance: return warning("balance");
+    case Last_Deposit: return warning("last deposit");
+    case Last_Deposit_Date: return warning("Last Deposit Date");
+    case Last_Transaction_Date: return warning("Last Transaction Date");
+    case Deposit_Total: return warning("Deposit Total");
+    case Lunches: return warning("Lunches");
+    case Milks: return warning("Milk");
+    case Breakfasts: return warning("Breakfast");
+    case Snacks: return warning("Snack");
+    case Ala_Carte: return warning("Ala Carte");
+    case Email: return QStringLiteral("Importing Emails");
+    case PIN: return QStringLiteral("Importing PIN");
+    default: return {};
+    }
+}
+
+bool ImportRun::readLines(const ImportSetup& setup, QStringList& lines)
+{
+    if (setup.file.isEmpty())
+        return false;
+    const auto read = TextLines::read(setup.file);
+    if (!read)
+        return false;
+    lines = *read;
+    return true;
+}
+
+void ImportRun::reloadSettings(bool teachers)
+{
+    if (teachers)
+        m_vrn.PrefsReadTeachers();
+    m_vrn.PerfsMassLoad();
+    m_vrn.PrefsRead();
+}
+
+namespace {
+
+// The whole run inside one change of the data file; committed by its owner at the end.
+class RunState {
+public:
+    RunState(VRN& vrn, ImportView& view) : vrn(vrn), view(view) {}
+    VRN& vrn;
+    ImportView& view;
+    ImportTotals totals;
+    bool stop = false;
+
+    void rejected(const QString& logLine)
+    {
+        view.AddLog(logLine);
+        ++totals.rejected;
+    }
+    // Stores the buffer as a new account; a refusal is logged and counted, never taken as stored.
+    bool add(const QString& id)
+    {
+        if (vrn.AddRecord()) {
+            ++totals.imported;
+            view.setRecordNumber(QString::number(totals.imported));
+            return true;
+        }
+        rejected(QStringLiteral("Record rejected: ") + id);
+        return false;
+    }
+    bool save(const QString& id)
+    {
+        if (vrn.SaveOpenRecord(id))
+            return true;
+        rejected(QStringLiteral("Record rejected: ") + id);
+        return false;
+    }
+    // Looks the ID up; a failed look-up ends the run with one message.
+    std::optional<int> count(qint64 id, int lineNumber)
+    {
+        const auto n = vrn.ImportCountID(id);
+        if (!n) {
+            app().ui().message(QStringLiteral("The import stopped at line ") + QString::number(lineNumber) +
+                               QStringLiteral(": the accounts could not be looked up (") +
+                               (vrn.RBData ? vrn.RBData->errorMessage() : QString()) +
+                               QStringLiteral("). The lines before it are kept."));
+            totals.stopped = true;
+            stop = true;
+        }
+        return n;
+    }
+};
+
+void logTotals(ImportView& view, const QStringList& lines)
+{
+    view.AddLog(QString(CR));
+    for (const QString& l : lines)
+        view.AddLog(l);
+    view.AddLog(QString(CR));
+    view.AddLog(QString(CR));
+}
+
+}  // namespace
+
+ImportTotals ImportRun::ImportRecords(const ImportSetup& setup)
+{
+    App& a = app();
+    RunState run(m_vrn, m_view);
+    const QString mode = setup.mode.toUpper();
+
+    AddLogDate(m_view);
+    m_view.AddLog(QStringLiteral("Importing New Records"));
+    m_view.AddLog(kDashes + CR);
+    reloadSettings(false);
+    const ColumnMap map = columnMap(setup.pairedNames, setup.names);
+
+    QStringList lines;
+    if (readLines(setup, lines)) {
+        ProgressHandle& progress = ProgressHandle::shared();
+        progress.show();
+        progress.setMaximum(0);
+        progress.refresh();
+        progress.setTitle(QStringLiteral("Importing Records..."));
+
+        AccountSupport::AtomicChange change(m_vrn, QStringLiteral("ImportRecords"));
+        if (!change.ok()) {
+            run.totals.stopped = true;
+        } else {
+            for (int n = 0; n < lines.size() && !run.stop; ++n) {
+                Line line{n + 1, fields(lines.at(n)), &map, setup.names};
+                if (lines.at(n).trimmed().isEmpty())
+                    continue;
+                const QString idText = line.raw(ID).value_or(QString());
+                const auto number = AccountSupport::accountNumber(idText);
+                if (!number) {
+                    run.rejected(QStringLiteral("Line ") + QString::number(line.number) +
+                                 QStringLiteral(" skipped: the ID \"") + idText +
+                                 QStringLiteral("\" is not a whole number above 0."));
+                    continue;
+                }
+                const QString id = QString::number(*number);
+                QString problem;
+                const auto values = lineValues(line, &problem);
+                if (!values) {
+                    run.rejected(QStringLiteral("Record ") + id + QStringLiteral(" skipped: ") + problem + QLatin1Char('.'));
+                    continue;
+                }
+                const auto count = run.count(*number, line.number);
+                if (!count)
+                    break;
+                const bool exists = *count > 0;
+
+                // The line's values over the buffer: every field the window knows, the status
+                // translated ("P1" when it names none). With keepPosting, the money, counters and
+                // their dates that the file does not pair keep what the account holds.
+                const auto fullFill = [&](bool keepPosting) {
+                    for (int f = 0; f < FieldCount; ++f) {
+                        if (f == ID || !line.known(f))
+                            continue;
+                        const auto& v = (*values)[f];
+                        if (f == Status)
+                            a.Status = v ? translateStatus(*v, setup.status).value_or(QStringLiteral("P1"))
+                                         : QStringLiteral("P1");
+                        else if (v)
+                            a.*(kProperty[f]) = *v;
+                        else if (!(keepPosting && isPostingField(f)))
+                            a.*(kProperty[f]) = f == Track ? QStringLiteral("0") : QString();
+                    }
+                    a.Marked.clear();
+                    a.Blocked.clear();
+                };
+                const auto fillNew = [&] {
+                    emptyRecord(a);
+                    a.ID = id;
+                    fullFill(false);
+                };
+                const QString lineLast = line.raw(Last).value_or(QString());
+                const QString lineFirst = line.raw(First).value_or(QString());
+
+                if (mode == QLatin1String("IMPORT")) {
+                    if (!exists) {
+                        fillNew();
+                        run.add(id);
+                        continue;
+                    }
+                    if (!m_vrn.GetSingleRecordNoPicture(id)) {
+                        run.rejected(QStringLiteral("Record rejected: ") + id);
+                        continue;
+                    }
+                    platform::Question q;
+                    q.icon = platform::Icon::Caution;
+                    q.message = QStringLiteral("A record with an ID you are trying to import already exists. What "
+                                               "would you like to do?") +
+                                CR + CR + QStringLiteral("Record ID: ") + idText;
+                    q.explanation = QStringLiteral("EXISTING DATABASE RECORD: ") + CR + a.Last + QStringLiteral(", ") +
+                                    a.First + CR + CR + QStringLiteral("RECORD YOU ARE IMPORTING: ") + CR + lineLast +
+                                    QStringLiteral(", ") + lineFirst;
+                    q.buttons = {QStringLiteral("Replace Original Record"), QStringLiteral("Keep Original Record"),
+                                 QStringLiteral("Abort")};
+                    const QString answer = a.ui().ask(q);
+                    if (answer == QLatin1String("Replace Original Record")) {
+                        // The account is rewritten in place: its history, photo, pending entries,
+                        // family and the money the file does not pair stay with it.
+                        const QString stored = a.ID;
+                        fullFill(true);
+                        if (run.save(stored)) {
+                            m_view.AddLog(QStringLiteral("Duplicate Record: ") + stored + QStringLiteral("-----Replaced"));
+                            ++run.totals.replaced;
+                        }
+                        m_view.setRecordNumber(QString::number(run.totals.imported));
+                    } else if (answer == QLatin1String("Keep Original Record")) {
+                        m_view.AddLog(QStringLiteral("Duplicate Record: ") + a.ID + QStringLiteral("-----Kept Original"));
+                        ++run.totals.ignored;
+                    } else {
+                        m_view.AddLog(QStringLiteral("Import aborted by user."));
+                        run.totals.aborted = true;
+                        run.stop = true;
+                    }
+                } else if (mode == QLatin1String("CHANGE")) {
+                    if (exists) {
+                        if (!m_vrn.GetSingleRecordNoPicture(id)) {
+                            run.rejected(QStringLiteral("Record rejected: ") + id);
+                            continue;
+                        }
+                        for (int f = 0; f < FieldCount; ++f) {
+                            if (f == ID || !line.known(f))
+                                continue;
+                            const auto& v = (*values)[f];
+                            if (f == Status) {
+                                if (!v)
+                                    continue;
+                                if (const auto code = translateStatus(*v, setup.status))
+                                    a.Status = *code;
+                                else
+                                    m_view.AddLog(QStringLiteral("Record ") + id + QStringLiteral(": the status \"") +
+                                                  *v + QStringLiteral("\" is no status code; ") + a.Status +
+                                                  QStringLiteral(" kept."));
+                                continue;
+                            }
+                            // An empty cell leaves the stored value; judged before quotation marks go.
+                            if (!v || line.raw(f)->isEmpty())
+                                continue;
+                            a.*(kProperty[f]) = *v;
+                        }
+                        if (run.save(a.ID)) {
+                            ++run.totals.changed;
+                            m_view.setRecordNumber(QString::number(run.totals.changed));
+                        }
+                        continue;
+                    }
+                    fillNew();
+                    platform::Question q;
+                    q.icon = platform::Icon::Caution;
+                    q.message = QStringLiteral("There is no existing record for the one you are trying to change. "
+                                               "What would you like to do?") +
+                                CR + CR + QStringLiteral("Record ID: ") + idText;
+                    q.explanation = QStringLiteral("New Record: ") + CR + a.Last + QStringLiteral(", ") + a.First;
+                    q.buttons = {QStringLiteral("Add New Record"), QStringLiteral("Don't Add New"),
+                                 QStringLiteral("Abort")};
+                    const QString answer = a.ui().ask(q);
+                    if (answer == QLatin1String("Add New Record")) {
+                        if (a.Status.isEmpty())
+                            a.Status = QStringLiteral("P1");
+                        run.add(id);
+                    } else if (answer == QLatin1String("Don't Add New")) {
+                        m_view.AddLog(QStringLiteral("Record Ignored: ") + a.ID);
+                        ++run.totals.ignored;
+                    } else {
+                        m_view.AddLog(QStringLiteral("Import aborted by user"));
+                        run.totals.aborted = true;
+                        run.stop = true;
+                    }
+                } else if (mode == QLatin1String("MESH")) {
+                    if (exists) {
+                        ++run.totals.ignored;
+                        continue;
+                    }
+                    fillNew();
+                    run.add(id);
+                }
+            }
+            if (!change.commit()) {
+                a.ui().message(QStringLiteral("The import could not be stored in the data file; nothing of it was kept."));
+                run.totals = ImportTotals{};
+                run.totals.stopped = true;
+            }
+        }
+        progress.close();
+    }
+
+    logTotals(m_view, {QString::number(run.totals.imported) + QStringLiteral(" Records were imported"),
+                       QString::number(run.totals.replaced) + QStringLiteral(" Records were replaced"),
+                       QString::number(run.totals.ignored) + QStringLiteral(" Records were ignored"),
+                       QString::number(run.totals.rejected) + QStringLiteral(" Records were rejected")});
+    return run.totals;
+}
+
+ImportTotals ImportRun::ChangeData(const ImportSetup& setup)
+{
+    App& a = app();
+    RunState run(m_vrn, m_view);
+
+    AddLogDate(m_view);
+    m_view.AddLog(QStringLiteral("Importing new data into existing records"));
+    m_view.AddLog(kDashes + CR);
+    reloadSettings(true);
+    const ColumnMap map = columnMap(setup.pairedNames, Names::Window);
+    // One line per paired field, in the order of the file's columns, before any line is read.
+    for (const QString& name : setup.pairedNames) {
+        const int f = fieldOf(name, Names::Window);
+        if (f > 0)
+            m_view.AddLog(changeFieldLine(f));
+    }
+
+    QStringList lines;
+    if (readLines(setup, lines)) {
+        ProgressHandle& progress = ProgressHandle::shared();
+        progress.show();
+        progress.setMaximum(0);
+        progress.refresh();
+        progress.setTitle(QStringLiteral("Importing Records..."));
+
+        AccountSupport::AtomicChange change(m_vrn, QStringLiteral("ChangeData"));
+        if (!change.ok()) {
+            run.totals.stopped = true;
+        } else {
+            for (int n = 0; n < lines.size() && !run.stop; ++n) {
+                Line line{n + 1, fields(lines.at(n)), &map, Names::Window};
+                const QString idText = line.raw(ID).value_or(QString());
+                const auto number = AccountSupport::accountNumber(idText);
+                if (!number) {
+                    if (lines.at(n).trimmed().isEmpty())
+                        ++run.totals.rejected;
+                    else
+                        run.rejected(QStringLiteral("Line ") + QString::number(line.number) +
+                                     QStringLiteral(" skipped: the ID \"") + idText +
+                                     QStringLiteral("\" is not a whole number above 0."));
+                    continue;
+                }
+                const QString id = QString::number(*number);
+                QString problem;
+                const auto values = lineValues(line, &problem);
+                if (!values) {
+                    run.rejected(QStringLiteral("Record ") + id + QStringLiteral(" skipped: ") + problem + QLatin1Char('.'));
+                    continue;
+                }
+                const auto count = run.count(*number, line.number);
+                if (!count)
+                    break;
+                if (*count == 0 || !m_vrn.GetSingleRecordNoPicture(id)) {
+                    ++run.totals.rejected;
+                    continue;
+                }
+                for (int f = 0; f < FieldCount; ++f) {
+                    if (f == ID || !line.known(f) || !(*values)[f])
+                        continue;
+                    const QString& v = *(*values)[f];
+                    if (f == Status) {
+                        if (const auto code = translateStatus(v, setup.status))
+                            a.Status = *code;
+                        else
+                            m_view.AddLog(QStringLiteral("Record ") + id + QStringLiteral(": the status \"") + v +
+                                          QStringLiteral("\" is no status code; ") + a.Status + QStringLiteral(" kept."));
+                        continue;
+                    }
+                    a.*(kProperty[f]) = v;
+                }
+                if (run.save(a.ID)) {
+                    ++run.totals.changed;
+                    m_view.setRecordNumber(QString::number(run.totals.changed));
+                }
+            }
+            if (!change.commit()) {
+                a.ui().message(QStringLiteral("The changes could not be stored in the data file; nothing of them was kept."));
+                run.totals = ImportTotals{};
+                run.totals.stopped = true;
+            }
+        }
+        progress.close();
+    }
+
+    logTotals(m_view, {QString::number(run.totals.changed) + QStringLiteral(" Records were changed"),
+                       QString::number(run.totals.rejected) + QStringLiteral(" Records were rejected")});
+    return run.totals;
+}

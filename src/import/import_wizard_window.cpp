@@ -1,0 +1,439 @@
+#include "import/import_wizard_window.h"
+
+#include "app/app.h"
+#include "import/import_lists_gui.h"
+#include "store/vrn.h"
+#include "ui/code_gui.h"
+#include "ui/help_button_widget.h"
+#include "ui/sortable_listbox_widget.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTextCursor>
+
+using ImportRules::Names;
+
+namespace {
+
+QPointer<ImportWizardWnd> g_window;
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption, int left, int top, int width)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setGeometry(left, top, width, 24);
+    return b;
+}
+
+SortableListbox* list(QWidget* parent, const char* name, int columns)
+{
+    auto* l = new SortableListbox(parent);
+    l->setObjectName(QLatin1String(name));
+    l->setColumnCount(columns);
+    l->setHasHeading(false);
+    l->setSelectionMode(QAbstractItemView::SingleSelection);
+    l->numberSortOnFirstHeading = false;
+    return l;
+}
+
+}  // namespace
+
+ImportWizardWnd& ImportWizardWnd::instance()
+{
+    if (!g_window) {
+        g_window = new ImportWizardWnd;
+        // Opening: the pairing, the saved maps, no family for new accounts, the menus off.
+        g_window->ResetFieldList();
+        g_window->MAPLoad();
+        app().FamID = QStringLiteral("0");
+        app().menuOff();
+        Code::CenterStage(g_window);
+    }
+    return *g_window;
+}
+
+bool ImportWizardWnd::exists()
+{
+    return !g_window.isNull();
+}
+
+ImportWizardWnd::~ImportWizardWnd() = default;
+
+ImportWizardWnd::ImportWizardWnd() : QWidget(nullptr)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("ImportWizardWnd"));
+    setWindowTitle(QStringLiteral("Import Wizard"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFixedSize(753, 596);
+
+    POPwhichFields = new QComboBox(this);
+    POPwhichFields->setObjectName(QStringLiteral("POPwhichFields"));
+    POPwhichFields->addItem(QStringLiteral("Student Fields"));
+    POPwhichFields->setGeometry(10, 10, 160, 24);
+    connect(POPwhichFields, &QComboBox::activated, this, [this] { POPwhichFields_Change(); });
+
+    FieldsList = list(this, "FieldsList", 1);
+    FieldsList->setGeometry(10, 40, 160, 360);
+    FieldsList->setEnabled(false);
+    DataList = list(this, "DataList", 2);
+    DataList->setHeadings({QStringLiteral("Import Value"), QStringLiteral("Field")});
+    DataList->setHasHeading(true);
+    DataList->setGeometry(180, 10, 300, 390);
+    DataList->setColumnWidths(QStringLiteral("50%,50%"));
+    connect(FieldsList, &QTreeWidget::itemDoubleClicked, this, [this] { FieldsList_DoubleClick(); });
+    connect(DataList, &QTreeWidget::itemDoubleClicked, this, [this] { DataList_DoubleClick(); });
+
+    BtnReset = button(this, "BtnReset", QStringLiteral("Reset"), 500, 10, 90);
+    BtnReset->setEnabled(false);
+    connect(BtnReset, &QPushButton::clicked, this, [this] { BtnReset_Action(); });
+    CompareStatus = new QCheckBox(QStringLiteral("Compare Status"), this);
+    CompareStatus->setObjectName(QStringLiteral("CompareStatus"));
+    CompareStatus->setGeometry(500, 40, 160, 20);
+
+    struct Code {
+        QLabel** label;
+        const char* labelName;
+        const char* caption;
+        QLineEdit** field;
+        const char* fieldName;
+    };
+    const Code codes[] = {{&StaticText2, "StaticText2", "Free", &ImpFree, "ImpFree"},
+                          {&StaticText4, "StaticText4", "Reduced", &ImpReduced, "ImpReduced"},
+                          {&StaticText12, "StaticText12", "R2", &ImpR2, "ImpR2"},
+                          {&StaticText6, "StaticText6", "P1", &ImpP1, "ImpP1"},
+                          {&StaticText7, "StaticText7", "P2", &ImpP2, "ImpP2"},
+                          {&StaticText8, "StaticText8", "P3", &ImpP3, "ImpP3"},
+                          {&StaticText5, "StaticText5", "Adult", &ImpAdult, "ImpAdult"}};
+    int top = 64;
+    for (const Code& c : codes) {
+        *c.label = new QLabel(QLatin1String(c.caption), this);
+        (*c.label)->setObjectName(QLatin1String(c.labelName));
+        (*c.label)->setGeometry(500, top, 60, 20);
+        *c.field = new QLineEdit(this);
+        (*c.field)->setObjectName(QLatin1String(c.fieldName));
+        (*c.field)->setGeometry(565, top, 170, 20);
+        top += 24;
+    }
+
+    BtnGetFile = button(this, "BtnGetFile", QStringLiteral("Find Import File"), 500, 238, 118);
+    BtnAutoMatch = button(this, "BtnAutoMatch", QStringLiteral("Auto Match"), 622, 238, 60);
+    BtnAddPics = button(this, "BtnAddPics", QStringLiteral("Add Pics"), 686, 238, 60);
+    connect(BtnGetFile, &QPushButton::clicked, this, [this] { BtnGetFile_Action(); });
+    connect(BtnAutoMatch, &QPushButton::clicked, this, [this] { BtnAutoMatch_Action(); });
+    connect(BtnAddPics, &QPushButton::clicked, this, [this] { BtnAddPics_Action(); });
+    Separator1 = new QFrame(this);
+    Separator1->setObjectName(QStringLiteral("Separator1"));
+    Separator1->setFrameShape(QFrame::HLine);
+    Separator1->setGeometry(500, 268, 246, 4);
+    BtnImport = button(this, "BtnImport", QStringLiteral("Import Records"), 500, 278, 100);
+    BtnChangeData = button(this, "BtnChangeData", QStringLiteral("Change Data"), 604, 278, 82);
+    BtnMesh = button(this, "BtnMesh", QStringLiteral("Mesh"), 690, 278, 56);
+    setImportButtons(false);
+    connect(BtnImport, &QPushButton::clicked, this, [this] { BtnImport_Action(); });
+    connect(BtnChangeData, &QPushButton::clicked, this, [this] { BtnChangeData_Action(); });
+    connect(BtnMesh, &QPushButton::clicked, this, [this] { BtnMesh_Action(); });
+
+    StaticText11 = new QLabel(QStringLiteral("Importing Record #:"), this);
+    StaticText11->setObjectName(QStringLiteral("StaticText11"));
+    StaticText11->setGeometry(500, 310, 120, 20);
+    RecordNumber = new QLabel(this);
+    RecordNumber->setObjectName(QStringLiteral("RecordNumber"));
+    RecordNumber->setGeometry(622, 310, 50, 20);
+    BtnSaveLog = button(this, "BtnSaveLog", QStringLiteral("Save Log"), 676, 308, 70);
+    BtnSaveLog->setToolTip(
+        QStringLiteral("To save a text file of all activity listed in the log to the left, press this button."));
+    connect(BtnSaveLog, &QPushButton::clicked, this, [this] { BtnSaveLog_Action(); });
+    ImportLog = new QPlainTextEdit(this);
+    ImportLog->setObjectName(QStringLiteral("ImportLog"));
+    ImportLog->setReadOnly(true);
+    ImportLog->setGeometry(500, 338, 246, 250);
+
+    PictureButton2 = new HelpButton(this);
+    PictureButton2->setObjectName(QStringLiteral("PictureButton2"));
+    PictureButton2->setGeometry(10, 410, 19, 19);
+    BtnRemoveMap = button(this, "BtnRemoveMap", QStringLiteral("Remove"), 36, 408, 70);
+    connect(BtnRemoveMap, &QPushButton::clicked, this, [this] { BtnRemoveMap_Action(); });
+    MapName = new QLineEdit(this);
+    MapName->setObjectName(QStringLiteral("MapName"));
+    MapName->setGeometry(112, 408, 260, 24);
+    MapName->setEnabled(false);
+    BtnAddImportMap = button(this, "BtnAddImportMap", QStringLiteral("Add Map"), 378, 408, 102);
+    BtnAddImportMap->setEnabled(false);
+    AddMapMenu = new QMenu(BtnAddImportMap);
+    for (const QString& type : {QStringLiteral("Import"), QStringLiteral("Change"), QStringLiteral("Mesh")})
+        AddMapMenu->addAction(type, this, [this, type] { BtnAddImportMap_Action(type); });
+    BtnAddImportMap->setMenu(AddMapMenu);
+    Maps = list(this, "Maps", 3);
+    Maps->setHeadings({QStringLiteral("ID"), QStringLiteral("Action"), QString()});
+    Maps->setHasHeading(true);
+    Maps->setGeometry(10, 440, 470, 148);
+    Maps->setColumnWidths(QStringLiteral("20%,80%,0"));
+    connect(Maps, &QTreeWidget::itemDoubleClicked, this, [this] { Maps_DoubleClick(); });
+}
+
+void ImportWizardWnd::setImportButtons(bool on)
+{
+    BtnImport->setEnabled(on);
+    BtnChangeData->setEnabled(on);
+    BtnMesh->setEnabled(on);
+}
+
+// ---- pairing ----
+
+void ImportWizardWnd::ResetFieldList()
+{
+    ImportLists::resetFields(FieldsList, DataList, ImportRules::offeredNames(Names::Wizard));
+    CheckImport();
+}
+
+void ImportWizardWnd::GetDataList()
+{
+    const QString file = ImportLists::chooseImportFile();
+    if (file.isEmpty())
+        return;
+    const auto cells = ImportLists::firstLineFields(file);
+    if (!cells) {
+        app().ui().beep();
+        return;
+    }
+    if (cells->size() > 1) {
+        for (const QString& c : *cells)
+            DataList->AddRow({c, QString()});
+    }
+    BtnReset->setEnabled(true);
+    DataList->setEnabled(true);
+    FieldsList->setEnabled(true);
+    importFile = file;
+    Maps->setEnabled(true);
+    MapName->setEnabled(true);
+    BtnRemoveMap->setEnabled(true);
+    BtnAddImportMap->setEnabled(true);
+}
+
+void ImportWizardWnd::MoveImportField()
+{
+    const int row = DataList->ListIndex();
+    if (ImportLists::moveField(FieldsList, DataList) && row + 1 < DataList->ListCount())
+        DataList->SetListIndex(row + 1);
+    CheckImport();
+}
+
+void ImportWizardWnd::DataList_DoubleClick()
+{
+    const int row = DataList->ListIndex();
+    if (row < 0 || DataList->Cell(row, 1).isEmpty()) {
+        app().ui().beep();
+        return;
+    }
+    FieldsList->AddRow({DataList->Cell(row, 1)});
+    for (int r = FieldsList->ListCount() - 1; r > 0; --r)
+        FieldsList->swap(r, r - 1);
+    DataList->SetCell(row, 1, QString());
+    CheckImport();
+}
+
+void ImportWizardWnd::BtnAutoMatch_Action()
+{
+    for (int r = 0; r < DataList->ListCount(); ++r) {
+        const QString sample = DataList->Cell(r, 0);
+        for (int k = 0; k < FieldsList->ListCount(); ++k) {
+            const QString name = FieldsList->Cell(k, 0);
+            if (name.compare(sample, Qt::CaseInsensitive) != 0)
+                continue;
+            DataList->SetCell(r, 1, name);
+            if (!name.isEmpty())
+                FieldsList->RemoveRow(k);
+            break;
+        }
+    }
+    CheckImport();
+}
+
+void ImportWizardWnd::CheckImport()
+{
+    setImportButtons(ImportLists::idPaired(DataList));
+}
+
+// ---- the run ----
+
+void ImportWizardWnd::ImportRecords(const QString& mode)
+{
+    App& a = app();
+    if (!a.RDB)
+        return;
+    ImportSetup setup;
+    setup.mode = mode;
+    setup.file = importFile;
+    setup.pairedNames = ImportLists::pairedNames(DataList);
+    setup.names = Names::Wizard;
+    setup.status.compare = CompareStatus->isChecked();
+    setup.status.words = {ImpFree->text(), ImpReduced->text(), ImpR2->text(), ImpP1->text(),
+                          ImpP2->text(),   ImpP3->text(),      ImpAdult->text()};
+    ImportRun(*a.RDB, *this).ImportRecords(setup);
+    ResetFieldList();
+}
+
+// ---- saved maps ----
+
+QString ImportWizardWnd::MapStuff() const
+{
+    QVector<ImportMaps::Pair> rows;
+    for (int r = 0; r < DataList->ListCount(); ++r)
+        rows.append({DataList->Cell(r, 0), DataList->Cell(r, 1)});
+    return ImportMaps::MapStuff(rows);
+}
+
+void ImportWizardWnd::MapExtract(const QString& mapping)
+{
+    for (const ImportMaps::Pair& p : ImportMaps::MapPairs(mapping)) {
+        for (int r = 0; r < DataList->ListCount(); ++r) {
+            if (DataList->Cell(r, 0).compare(p.first, Qt::CaseInsensitive) == 0)
+                DataList->SetCell(r, 1, p.second);
+        }
+        for (int k = FieldsList->ListCount() - 1; k >= 0; --k) {
+            if (FieldsList->Cell(k, 0).compare(p.second, Qt::CaseInsensitive) == 0)
+                FieldsList->RemoveRow(k);
+        }
+    }
+}
+
+void ImportWizardWnd::MapSave()
+{
+    QVector<ImportMaps::Map> maps;
+    for (int r = 0; r < Maps->ListCount(); ++r)
+        maps.append({Maps->Cell(r, 0), Maps->Cell(r, 1), Maps->Cell(r, 2)});
+    // An empty list is stored too: the last map removed stays removed.
+    const QString text = maps.isEmpty() ? QStringLiteral("0") + SEPMap : ImportMaps::storedText(maps);
+    App& a = app();
+    if (a.RDB)
+        a.RDB->PerfAdd(QStringLiteral("2000"), text);
+    a.ImportMaps = text;
+}
+
+void ImportWizardWnd::MAPLoad()
+{
+    const auto maps = ImportMaps::load(app().ImportMaps);
+    if (!maps)
+        return;
+    Maps->DeleteAllRows();
+    for (const ImportMaps::Map& m : *maps)
+        Maps->AddRow({m.type, m.name, m.mapping});
+}
+
+void ImportWizardWnd::BtnAddImportMap_Action(const QString& type)
+{
+    App& a = app();
+    const QString name = MapName->text();
+    if (name.isEmpty()) {
+        a.ui().message(QStringLiteral("You must enter a name for this map first."));
+        return;
+    }
+    QVector<ImportMaps::Pair> rows;
+    for (int r = 0; r < DataList->ListCount(); ++r)
+        rows.append({DataList->Cell(r, 0), DataList->Cell(r, 1)});
+    if (const auto bad = ImportMaps::unstorablePart(name, rows)) {
+        a.ui().message(QStringLiteral("The map cannot be saved: \"") + *bad +
+                       QStringLiteral("\" holds characters the saved maps use to separate their parts (") + SEPMap +
+                       QStringLiteral(", ") + SEPListColumn + QStringLiteral(", ") + SEPField +
+                       QStringLiteral("). Change the name or the file's first line."));
+        return;
+    }
+    setImportButtons(false);
+    if (type == QLatin1String("Import") || type == QLatin1String("Change") || type == QLatin1String("Mesh"))
+        Maps->AddRow({type, name, MapStuff()});
+    ResetFieldList();
+}
+
+void ImportWizardWnd::BtnRemoveMap_Action()
+{
+    const int row = Maps->ListIndex();
+    if (row < 0)
+        return;
+    Maps->RemoveRow(row);
+    MapSave();
+}
+
+void ImportWizardWnd::Maps_DoubleClick()
+{
+    const int row = Maps->ListIndex();
+    if (row < 0) {
+        app().ui().beep();
+        return;
+    }
+    if (app().ui().shiftDown()) {
+        Maps->RemoveRow(row);
+        return;
+    }
+    MapExtract(Maps->Cell(row, 2));
+    const QString type = Maps->Cell(row, 0);
+    // A map prepares its run only once a file has been read: the run needs one.
+    if (importFile.isEmpty())
+        return;
+    if (type.compare(QLatin1String("Mesh"), Qt::CaseInsensitive) == 0)
+        BtnMesh->setEnabled(true);
+    else if (type.compare(QLatin1String("Import"), Qt::CaseInsensitive) == 0)
+        BtnImport->setEnabled(true);
+    else if (type.compare(QLatin1String("Change"), Qt::CaseInsensitive) == 0)
+        BtnChangeData->setEnabled(true);
+}
+
+// ---- log, pictures ----
+
+void ImportWizardWnd::AddLog(const QString& text)
+{
+    m_log += text + QChar(13);
+    QString shown = text + QChar(13);
+    shown.replace(QChar(13), QChar('\n'));
+    ImportLog->moveCursor(QTextCursor::End);
+    ImportLog->insertPlainText(shown);
+}
+
+void ImportWizardWnd::setRecordNumber(const QString& number)
+{
+    RecordNumber->setText(number);
+    RecordNumber->repaint();
+}
+
+void ImportWizardWnd::BtnSaveLog_Action()
+{
+    App& a = app();
+    const QString path = a.ui().saveFile(QStringLiteral("Save Log"),
+                                         QDir(a.paths().documentsFolder()).filePath(QStringLiteral("Import Log.txt")),
+                                         QString());
+    if (path.isEmpty())
+        return;
+    // The program's text files end their lines with LF.
+    QString text = m_log;
+    text.replace(QChar(13), QChar('\n'));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write((text + QChar('\n')).toUtf8()) < 0 ||
+        !f.flush()) {
+        a.ui().message(QStringLiteral("The log could not be saved to ") + path + QStringLiteral(": ") + f.errorString() +
+                       QStringLiteral(". The log stays in the window."));
+    }
+}
+
+void ImportWizardWnd::BtnAddPics_Action()
+{
+    ImportLists::importPictures();
+}
+
+void ImportWizardWnd::closeEvent(QCloseEvent* event)
+{
+    MapSave();
+    App& a = app();
+    a.ShowSchool();
+    a.MenuOn();
+    QWidget::closeEvent(event);
+}

@@ -1,0 +1,265 @@
+#include "list_changes/bulk_changes.h"
+
+#include "app/app.h"
+#include "store/account_support.h"
+#include "store/vrn.h"
+#include "ui/progress.h"
+#include "ui/zrm.h"
+
+#include <QDate>
+#include <functional>
+
+namespace ListChanges {
+
+namespace {
+
+// One account's change and, after it, its history row, as one transaction: the history row is
+// written only when the change took place, and a failed history row undoes the change.
+bool changeAccount(const QString& routine, const std::function<bool(VRN&)>& change,
+                   const std::function<void(VRN&)>& history = {})
+{
+    App& a = app();
+    if (!a.RDB || !a.RDB->isOpen())
+        return false;
+    VRN& vrn = *a.RDB;
+    AccountSupport::AtomicChange atomic(vrn, routine);
+    if (!change(vrn)) {
+        atomic.abandon();
+        return false;
+    }
+    if (history) {
+        history(vrn);
+        if (vrn.RBData->error())
+            atomic.abandon();
+    }
+    return atomic.commit();
+}
+
+void historyRow(VRN& vrn, const QString& id, const QString& trans, const QString& amount)
+{
+    vrn.AddHistoryRecord(id, QString(), trans, amount, QString(), QString(), QString(), QString(), 0, QString());
+}
+
+// Runs the change over the student rows, moving the bar to the row's number counted from 1;
+// family rows are passed over.
+RunResult overStudents(const Rows& rows, ProgressHandle* progress, const std::function<bool(const QString& id)>& one)
+{
+    ProgressHandle own;
+    ProgressHandle& bar = progress ? *progress : own;
+    bar.show();
+    bar.setMaximum(rows.size());
+    RunResult result;
+    for (int r = 0; r < rows.size(); ++r) {
+        if (!ListRows::isStudentRow(rows.at(r)))
+            continue;
+        if (one(rows.at(r).value(ListRows::ID)))
+            ++result.changed;
+        else
+            ++result.failed;
+        bar.setValue(r + 1);
+        bar.refresh();
+    }
+    bar.close();
+    return result;
+}
+
+}  // namespace
+
+QStringList ClassMenuItems()
+{
+    return app().Teachers.mid(1);
+}
+
+QStringList TrackMenuItems()
+{
+    App& a = app();
+    QStringList items;
+    for (int n = 1; n <= 6; ++n)
+        if (a.TrackNo.value(n) == 1)
+            items << QString::number(n) + QStringLiteral(" - ") + a.Tracks.value(n);
+    return items;
+}
+
+std::optional<QString> ClassChoice(const QString& caption)
+{
+    // Only a class of the settings: the pick list's resting caption is no class.
+    if (caption.isEmpty() || !ClassMenuItems().contains(caption))
+        return std::nullopt;
+    return caption;
+}
+
+std::optional<QString> TrackChoice(const QString& caption)
+{
+    const qsizetype at = caption.indexOf(QStringLiteral(" - "));
+    const QString number = at < 0 ? caption : caption.left(at);
+    for (const QString& item : TrackMenuItems())
+        if (item.startsWith(number + QStringLiteral(" - ")))
+            return number;
+    return std::nullopt;
+}
+
+RunResult ChangeToP1(const Rows& rows, ProgressHandle* progress)
+{
+    return overStudents(rows, progress, [](const QString& id) {
+        return changeAccount(
+            QStringLiteral("ChangeStatus"), [&](VRN& v) { return v.ChangeStatus(id, QStringLiteral("P1")); },
+            [&](VRN& v) { historyRow(v, id, QStringLiteral("Change Status"), QStringLiteral("P1")); });
+    });
+}
+
+RunResult ChangeAllClass(const Rows& rows, const QString& className, ProgressHandle* progress)
+{
+    return overStudents(rows, progress, [&](const QString& id) {
+        return changeAccount(
+            QStringLiteral("ChangeTeacher"), [&](VRN& v) { return v.ChangeTeacher(id, className); },
+            [&](VRN& v) { historyRow(v, id, QStringLiteral("CT"), className); });
+    });
+}
+
+RunResult ChangeAllTrack(const Rows& rows, const QString& track, ProgressHandle* progress)
+{
+    ZRM::Track = track;
+    return overStudents(rows, progress, [&](const QString& id) {
+        return changeAccount(QStringLiteral("ChangeTrack"), [&](VRN& v) { return v.ChangeTrack(id, track); });
+    });
+}
+
+std::optional<QString> ClassForTypedNumber(const QStringList& row, const QString& typed)
+{
+    if (!ListRows::isStudentRow(row))
+        return std::nullopt;
+    // Only a whole number that names a class of the settings: a fraction, 0 or a number past
+    // the list would otherwise store the typed text as a class that does not exist.
+    bool ok = false;
+    const qint64 n = typed.trimmed().toLongLong(&ok);
+    const QStringList& teachers = app().Teachers;
+    if (!ok || n < 1 || n >= teachers.size() || teachers.at(n).isEmpty())
+        return std::nullopt;
+    return teachers.at(n);
+}
+
+bool ChangeOneClass(const QStringList& row, const QString& className)
+{
+    const QString id = row.value(ListRows::ID);
+    return changeAccount(
+        QStringLiteral("ChangeTeacher"), [&](VRN& v) { return v.ChangeTeacher(id, className); },
+        [&](VRN& v) { historyRow(v, id, QStringLiteral("CT"), className); });
+}
+
+std::optional<QString> NextGrade(const QStringList& grades, const QString& grade)
+{
+    for (int k = 1; k < grades.size(); ++k) {
+        if (grades.at(k).compare(grade, Qt::CaseInsensitive) != 0)
+            continue;
+        return k + 1 < grades.size() ? grades.at(k + 1) : QString();
+    }
+    return std::nullopt;
+}
+
+RunResult AdvanceGrades(const Rows& rows, ProgressHandle* progress)
+{
+    App& a = app();
+    ProgressHandle& bar = progress ? *progress : ProgressHandle::shared();
+    bar.show();
+    bar.setMaximum(rows.isEmpty() ? 0 : rows.size() - 1);
+    RunResult result;
+    const QStringList grades = a.Grades;
+    for (int r = 0; r < rows.size(); ++r) {
+        bar.setValue(r);
+        const QString id = rows.at(r).value(ListRows::ID);
+        if (!a.RDB || !a.RDB->SearchSingle(id))
+            continue;
+        bool moved = false;
+        const bool ok = changeAccount(QStringLiteral("GradeSave"), [&](VRN& v) {
+            const auto next = NextGrade(grades, v.GradeGet(id));
+            if (!next)
+                return false;
+            moved = true;
+            return v.GradeSave(id, *next);
+        });
+        if (ok)
+            ++result.changed;
+        else if (moved)
+            ++result.failed;
+    }
+    bar.close();
+    return result;
+}
+
+DeleteRefusal CheckDeletable(const QString& searchType, const Rows& rows)
+{
+    if (searchType.compare(QLatin1String("Families"), Qt::CaseInsensitive) == 0)
+        return DeleteRefusal::Families;
+    // A family ID handed to the account delete would take another account, or the family's
+    // whole history: only a list of student rows is deleted.
+    for (const QStringList& row : rows)
+        if (!ListRows::isStudentRow(row))
+            return DeleteRefusal::NotStudents;
+    return DeleteRefusal::None;
+}
+
+QString RefusalMessage(DeleteRefusal refusal)
+{
+    switch (refusal) {
+    case DeleteRefusal::Families:
+        return QStringLiteral(
+            "You are unable to delete families in this manner. You will need to delete them one at a time. If you would "
+            "like help clearing the family table, contact Norvex for help.");
+    case DeleteRefusal::NotStudents:
+        return QStringLiteral(
+            "This list holds family rows as well as student accounts. Only a list of student accounts can be deleted "
+            "this way; search for the students again and delete that list. Nothing was deleted.");
+    case DeleteRefusal::None:
+        break;
+    }
+    return {};
+}
+
+RunResult DeleteRightList(const QString& searchType, const Rows& rows)
+{
+    App& a = app();
+    RunResult result;
+    const DeleteRefusal refusal = CheckDeletable(searchType, rows);
+    if (refusal != DeleteRefusal::None) {
+        a.ui().message(RefusalMessage(refusal));
+        return result;
+    }
+    ProgressHandle& bar = ProgressHandle::shared();
+    bar.show();
+    bar.setTitle(QStringLiteral("Deleting Records..."));
+    bar.setMaximum(0);
+    bar.refresh();
+    for (const QStringList& row : rows) {
+        const QString id = row.value(ListRows::ID);
+        if (!a.RDB)
+            break;
+        // Each account leaves its own family's member list: its family is read from the account
+        // itself, never left over from whatever was loaded before.
+        if (!a.RDB->SearchSingle(id) || !a.RDB->GetSingleRecordNoPicture(id))
+            a.FamID.clear();
+        if (a.RDB->DeleteRecord(id))
+            ++result.changed;
+        else
+            ++result.failed;
+    }
+    a.ui().beep();
+    bar.close();
+    return result;
+}
+
+bool MakeBackupFirst()
+{
+    App& a = app();
+    const QString file = a.RDB ? a.RDB->CreateDataFile(QStringLiteral("BACKUP")) : QString();
+    if (file.isEmpty())
+        return false;
+    if (a.RDB->CreateBACKUPFile(file)) {
+        a.ui().message(QStringLiteral("BACUP File Created!"));
+        ProgressHandle::shared().close();
+        return true;
+    }
+    a.ui().message(QStringLiteral("Backup was not created."));
+    return false;
+}
+
+}  // namespace ListChanges

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "list_reports/list_rows.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class ProgressHandle;
+
+// Changes to every listed student: the status "P1", a class, a track, the next grade, and the
+// deletion of the listed accounts. Each account changes in a transaction of its own, its history
+// row written only after the change itself succeeded; a failure on one account is reported by
+// the store and the run goes on with the next.
+namespace ListChanges {
+
+using ListRows::Rows;
+
+struct RunResult {
+    int changed = 0;  // accounts changed (with their history row where one is written)
+    int failed = 0;   // student rows whose account could not be changed (missing or refused)
+};
+
+// The class menu of the Change All pick list: the class names of the settings, in order.
+QStringList ClassMenuItems();
+// The track menu: "n - name" for every track n (1 to 6) in use, in order.
+QStringList TrackMenuItems();
+
+// The class a Change All caption names: one of the class names of the settings; nothing for the
+// "Class List" caption or any other text.
+std::optional<QString> ClassChoice(const QString& caption);
+// The track number a caption names: the text before the first " - ", when it is a track in use.
+std::optional<QString> TrackChoice(const QString& caption);
+
+// Every student row to status "P1", each with its "Change Status" history row.
+RunResult ChangeToP1(const Rows& rows, ProgressHandle* progress = nullptr);
+// Every student row to the class, each with its "CT" history row.
+RunResult ChangeAllClass(const Rows& rows, const QString& className, ProgressHandle* progress = nullptr);
+// Every student row to the track number (no history row); the number is kept in ZRM::Track.
+RunResult ChangeAllTrack(const Rows& rows, const QString& track, ProgressHandle* progress = nullptr);
+
+// A class number typed into a row's Class cell: the class of that number in the settings, when
+// the row is a student's and the number names a class. Nothing otherwise.
+std::optional<QString> ClassForTypedNumber(const QStringList& row, const QString& typed);
+// Gives the student of the row that class, with its "CT" history row. True when stored.
+bool ChangeOneClass(const QStringList& row, const QString& className);
+
+// Every listed account (by ID, whatever its type) to the grade after its present one in the
+// school's grade list; the last grade becomes empty, a grade not in the list stays.
+RunResult AdvanceGrades(const Rows& rows, ProgressHandle* progress = nullptr);
+// The grade that follows a grade in the list (letter case ignored, the first match decides);
+// nothing when the grade is not in the list.
+std::optional<QString> NextGrade(const QStringList& grades, const QString& grade);
+
+// Why a list cannot be deleted: a family list, or a list that holds other rows than students'.
+enum class DeleteRefusal { None, Families, NotStudents };
+DeleteRefusal CheckDeletable(const QString& searchType, const Rows& rows);
+// The message for a refusal.
+QString RefusalMessage(DeleteRefusal refusal);
+// Deletes every listed student account with its history, photo and pending entries, each
+// account as one change that also takes it out of its own family's member list. Refuses (with
+// its message, nothing deleted) what CheckDeletable refuses.
+RunResult DeleteRightList(const QString& searchType, const Rows& rows);
+
+// The backup offered before a bulk change: a whole-database copy in a file the user names.
+// True when the backup was made.
+bool MakeBackupFirst();
+
+}  // namespace ListChanges

@@ -1,0 +1,209 @@
+#include "list_changes/list_exports.h"
+
+#include "app/app.h"
+#include "store/vrn.h"
+#include "ui/file_types.h"
+
+#include <QDir>
+#include <QSaveFile>
+
+namespace ListExports {
+
+namespace {
+
+const QString Tab = QStringLiteral("\t");
+const QString Lf = QStringLiteral("\n");
+const QString DidNotHappen = QStringLiteral("The export did not happen.");
+
+QString today()
+{
+    return app().clock().today().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+// The save dialog for a name, then the file; the outcome.
+ExportOutcome saveAs(const QString& caption, const QString& name, const QString& text)
+{
+    App& a = app();
+    const QString path =
+        a.ui().saveFile(caption, QDir(a.paths().documentsFolder()).filePath(name), FileTypes::txt().filter());
+    if (path.isEmpty())
+        return ExportOutcome::Cancelled;
+    if (!WriteWholeFile(path, text)) {
+        a.ui().message(DidNotHappen);
+        return ExportOutcome::Failed;
+    }
+    return ExportOutcome::Written;
+}
+
+// The student value of each box 0..22, from the student buffer.
+QString studentValue(int box)
+{
+    App& a = app();
+    const QString* values[] = {&a.First, &a.Last,  &a.Address, &a.City,    &a.ST,         &a.Zip,
+                               &a.Phone, &a.email, &a.ID,      &a.PIN,     &a.FamID,      &a.Status,
+                               &a.Teacher, &a.Grade, &a.Notes, &a.Balance, &a.Track,      &a.Lunches,
+                               &a.Breakfasts, &a.Milks, &a.Snacks, &a.Ala_Carte, &a.EnrollmentDate};
+    return *values[box];
+}
+
+QString familyValue(int box)
+{
+    App& a = app();
+    switch (box) {
+    case 0: return a.FamFirst;
+    case 1: return a.FamLast;
+    case 2: return a.FamAddress;
+    case 3: return a.FamCity;
+    case 4: return a.FamState;
+    case 5: return a.FamZip;
+    case 6: return a.FamPhone;
+    case 7: return a.FamEmail;
+    case 8: return a.FamID;
+    case 9: return a.FamPIN;
+    case 14: return a.FamNote;
+    case 15: return a.FamBalance;
+    default: return {};
+    }
+}
+
+}  // namespace
+
+QString IDBalanceText(const Rows& rows)
+{
+    QString out;
+    for (const QStringList& row : rows)
+        out += row.value(ListRows::ID) + Tab + row.value(ListRows::Balance) + Lf;
+    return out;
+}
+
+QString BlackboardText(const Rows& rows)
+{
+    QString out = QStringLiteral("ReferenceCode\tContactType\tCustom\n");
+    for (const QStringList& row : rows)
+        out += row.value(ListRows::ID) + Tab + QStringLiteral("Student") + Tab + row.value(ListRows::Balance) + Lf;
+    return out;
+}
+
+bool ExportIDBalance(const Rows& rows)
+{
+    return saveAs(QStringLiteral("Save the ID and balance export as"),
+                  QStringLiteral("BalanceExport.") + today() + QStringLiteral(".txt"),
+                  IDBalanceText(rows)) == ExportOutcome::Written;
+}
+
+bool ExportBlackBoard(const Rows& rows)
+{
+    return saveAs(QStringLiteral("Save the Blackboard list as"),
+                  QStringLiteral("Blackboard List.") + today() + QStringLiteral(".txt"),
+                  BlackboardText(rows)) == ExportOutcome::Written;
+}
+
+const QStringList& FieldCaptions()
+{
+    static const QStringList captions = {
+        "First",   "Last",  "Address", "City",   "State",     "Zip",      "Phone",      "Email",
+        "ID",      "PIN",   "FamilyID", "Status", "Teacher",  "Grade",    "Note",       "Balance",
+        "Track",   "Lunches", "Breakfasts", "Milks", "Snacks", "Ala Carte", "EnrollmentDate", IncludeFamilyBalance};
+    return captions;
+}
+
+const QVector<int>& FamilyFields()
+{
+    static const QVector<int> fields = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 14, 15};
+    return fields;
+}
+
+FieldExport FieldExportText(bool families, const QVector<bool>& checked, const QStringList& captions,
+                            const QStringList& ids, const std::function<void(int)>& onRow)
+{
+    App& a = app();
+    auto ticked = [&](int box) {
+        return checked.value(box) && !captions.value(box).isEmpty() && captions.value(box) == FieldCaptions().at(box);
+    };
+    QVector<int> boxes;
+    if (families) {
+        for (int box : FamilyFields())
+            if (ticked(box))
+                boxes << box;
+    } else {
+        for (int box = 0; box <= 22; ++box)
+            if (ticked(box))
+                boxes << box;
+    }
+    const bool familyBalance = !families && ticked(23);
+
+    FieldExport out;
+    QString heading;
+    for (int box : boxes)
+        heading += FieldCaptions().at(box) + Tab;
+    if (familyBalance)
+        heading += QStringLiteral("Family Balance") + Tab;
+    out.text = heading + Lf;
+
+    for (int i = 0; i < ids.size(); ++i) {
+        const QString& id = ids.at(i);
+        QString line;
+        bool found = false;
+        if (a.RDB) {
+            if (families)
+                found = a.RDB->FamilyGet(id);
+            else
+                found = a.RDB->SearchSingle(id) && a.RDB->GetSingleRecordNoPicture(id);
+        }
+        if (!found)
+            ++out.missing;
+        for (int box : boxes)
+            line += (found ? (families ? familyValue(box) : studentValue(box)) : QString()) + Tab;
+        if (familyBalance && found) {
+            // The student's family read before the family load replaces the family buffer.
+            const QString familyID = a.FamID;
+            if (NumericValue(familyID) > 0) {
+                if (a.RDB->FamilyGet(familyID)) {
+                    line += a.FamBalance + Tab;
+                } else {
+                    ++out.missing;
+                    line += Tab;
+                }
+            }
+        }
+        out.text += line + Lf;
+        if (onRow)
+            onRow(i);
+    }
+    return out;
+}
+
+ExportOutcome ExportFields(bool families, const QVector<bool>& checked, const QStringList& captions,
+                           const QStringList& ids, const std::function<void(int)>& onRow)
+{
+    App& a = app();
+    const QString kind = families ? QStringLiteral("Family") : QStringLiteral("Student");
+    const QString name = kind + QStringLiteral(" Export ") + today() + QStringLiteral(".txt");
+    const QString path = a.ui().saveFile(QStringLiteral("Save the export as"),
+                                         QDir(a.paths().documentsFolder()).filePath(name), FileTypes::txt().filter());
+    if (path.isEmpty())
+        return ExportOutcome::Cancelled;
+    const FieldExport data = FieldExportText(families, checked, captions, ids, onRow);
+    if (!WriteWholeFile(path, data.text)) {
+        a.ui().message(DidNotHappen);
+        return ExportOutcome::Failed;
+    }
+    if (data.missing > 0)
+        a.ui().message(QStringLiteral("The export is written, but %1 of the listed records could not be found; their "
+                                      "fields are left empty.")
+                           .arg(data.missing));
+    return ExportOutcome::Written;
+}
+
+bool WriteWholeFile(const QString& path, const QString& text)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = text.toUtf8();
+    if (file.write(bytes) != bytes.size())
+        return false;
+    return file.commit();
+}
+
+}  // namespace ListExports

@@ -1,0 +1,81 @@
+#include "list_reports/class_list_print.h"
+
+#include "app/app.h"
+#include "store/list_condition.h"
+#include "store/row_sink.h"
+#include "store/vrn.h"
+#include "ui/printing.h"
+
+#include <algorithm>
+
+namespace ClassListPrint {
+
+namespace {
+
+void setWorkRow(int row, const QString& c1, const QString& c2 = {}, const QString& c4 = {})
+{
+    WorkTable& w = app().Work;
+    for (int c = 0; c < WorkTable::Columns; ++c)
+        w(row, c).clear();
+    w(row, 1) = c1;
+    w(row, 2) = c2;
+    w(row, 4) = c4;
+}
+
+}  // namespace
+
+bool doClassLists(const QStringList& classes, bool balances)
+{
+    App& a = app();
+    if (classes.isEmpty()) {
+        a.ui().beep();
+        a.ui().beep();
+        return false;
+    }
+    auto g = Printing::OpenPrinter();
+    if (!g)
+        return false;
+    bool printed = false;
+    for (const QString& name : classes) {
+        VectorRowSink list;
+        if (a.RDB)
+            a.RDB->DisplayClassList(ListCondition::fixed("Teacher = ?", {name}), list, balances);
+        if (list.rows.isEmpty())
+            continue;
+        std::stable_sort(list.rows.begin(), list.rows.end(), [](const QStringList& x, const QStringList& y) {
+            return x.value(1).compare(y.value(1), Qt::CaseInsensitive) < 0;
+        });
+        // Each class on a page of its own; a class without accounts takes no page, so no blank
+        // sheet follows when the last classes are empty.
+        if (printed)
+            g->nextPage();
+        a.ReportName = QStringLiteral("Class List For ") + name;
+        const int n = static_cast<int>(list.rows.size());
+        for (int r = 1; r <= n; ++r) {
+            const QStringList& row = list.rows.at(r - 1);
+            setWorkRow(r, row.value(0), row.value(1) + QStringLiteral(", ") + row.value(2),
+                       balances ? row.value(3) : QString());
+        }
+        a.ReportBody(g.get(), n, n);
+        printed = true;
+    }
+    g->end();
+    return true;
+}
+
+bool printClassNameList()
+{
+    App& a = app();
+    const int m = static_cast<int>(a.Teachers.size()) - 1;
+    for (int i = 1; i <= m; ++i)
+        setWorkRow(i, a.Teachers.at(i));
+    auto g = Printing::OpenPrinter();
+    if (!g)
+        return false;
+    a.ReportName = QStringLiteral("Class Name List");
+    a.ReportBody(g.get(), m, m);
+    g->end();
+    return true;
+}
+
+}  // namespace ClassListPrint

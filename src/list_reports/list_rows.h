@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// The rows of the list wizard's table as the list actions read them: one row per listed account
+// or family, 18 text cells each, in the order the user sees them.
+namespace ListRows {
+
+using Rows = QVector<QStringList>;
+
+// The columns of a row. A family row leaves the student-only columns empty.
+enum Column {
+    ID = 0,
+    Last = 1,
+    First = 2,
+    Balance = 3,
+    Teacher = 4,
+    Status = 5,
+    Track = 6,
+    LastTransactionDate = 7,
+    Phone = 8,
+    Address = 9,
+    City = 10,
+    State = 11,
+    Zip = 12,
+    Marked = 13,
+    Type = 14,
+    Email = 15,
+    PIN = 16,
+    FamilyID = 17,
+};
+
+// The text of a cell; "" for a cell the row does not hold.
+inline QString cell(const Rows& rows, int row, int column)
+{
+    if (row < 0 || row >= rows.size() || column < 0)
+        return {};
+    return rows.at(row).value(column);
+}
+
+// True for a student row (type "S", letter case ignored).
+inline bool isStudentRow(const QStringList& row)
+{
+    return row.value(Type).trimmed().compare(QLatin1String("S"), Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace ListRows

@@ -1,0 +1,145 @@
+#include "account_fix_fixture.h"
+
+#include "account_fix/account_corrections.h"
+
+namespace {
+
+class EditAccount : public AccountFixFixture {
+protected:
+    void SetUp() override
+    {
+        AccountFixFixture::SetUp();
+        addStudent(12, QStringLiteral("Lee"), QStringLiteral("Ann"),
+                   {{"Lunches", 40}, {"Breakfasts", 7}, {"Snacks", 0}, {"Milks", 2}, {"Ala_Carte", 3.5},
+                    {"Last_Deposit", 20}, {"Last_Deposit_Date", "2026-12-01"},
+                    {"Last_Transaction_Date", "2026-12-15"}, {"Balance", 12.5}, {"Status", "F"}});
+        addStudent(13, QStringLiteral("Kim"), QStringLiteral("Bo"), {{"Balance", -3.25}, {"Deposit_Total", 5}});
+    }
+    ChangeAccount& open() { return fromMenu<ChangeAccount>("UtilitiesEditAccount"); }
+    void search(ChangeAccount& w, const QString& id)
+    {
+        w.EditField1->setText(id);
+        w.SearchEdit_Action();
+    }
+    QStringList shown(ChangeAccount& w)
+    {
+        QStringList out;
+        for (QLineEdit* f : w.figureFields())
+            out << f->text();
+        return out;
+    }
+    QStringList rows() { return historyRows(QStringLiteral("SELECT Trans || '=' || Amount FROM History ORDER BY rowid")); }
+};
+
+TEST_F(EditAccount, SearchShowsTheFiguresMoneyInItsForm)
+{
+    ChangeAccount& w = open();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("ChangeAccount"));
+    EXPECT_FALSE(w.SaveEdit->isEnabled());
+    search(w, QStringLiteral("12"));
+    EXPECT_EQ(w.EditID->text(), QStringLiteral("12 Ann Lee"));
+    EXPECT_EQ(shown(w), (QStringList{"40", "7", "0", "2", "3.5", "20.00", "2026-12-01", "2026-12-15", "12.50", "0.00"}));
+    EXPECT_EQ(w.StaticStatus->text(), QStringLiteral("F"));
+    EXPECT_EQ(a().Balance, QStringLiteral("12.50"));
+    EXPECT_EQ(a().Deposit_Total, QStringLiteral("0.00"));
+    EXPECT_TRUE(w.SaveEdit->isEnabled());
+    EXPECT_TRUE(w.SaveEdit->isDefault());
+    EXPECT_EQ(w.loadedAccount(), 12);
+    // Searched again: the same texts, the money form of a money-form text being itself.
+    search(w, QStringLiteral("12"));
+    EXPECT_EQ(shown(w)[8], QStringLiteral("12.50"));
+    search(w, QStringLiteral("13"));
+    EXPECT_EQ(shown(w)[8], QStringLiteral("-3.25"));
+
+    // An ID no account has: three beeps, nothing to save, the buffer holds no account.
+    for (const char* id : {"99", "", "12a"}) {
+        SCOPED_TRACE(id);
+        ui().beeps = 0;
+        search(w, QLatin1String(id));
+        EXPECT_EQ(ui().beeps, 3);
+        EXPECT_TRUE(w.EditField1->text().isEmpty());
+        EXPECT_TRUE(w.EditID->text().isEmpty());
+        EXPECT_TRUE(w.EditBalance->text().isEmpty());
+        EXPECT_TRUE(a().ID.isEmpty());
+        EXPECT_FALSE(w.SaveEdit->isEnabled());
+        EXPECT_EQ(w.loadedAccount(), 0);
+    }
+    // Save with nothing loaded writes nothing, not even a row under an empty ID.
+    w.EditBalance->setText(QStringLiteral("50"));
+    w.SaveEdit_Action();
+    EXPECT_TRUE(rows().isEmpty());
+    EXPECT_EQ(students(13, QStringLiteral("Balance")), QStringLiteral("-3.25"));
+}
+
+TEST_F(EditAccount, SaveRecordsEachChangedFieldAndWritesOnlyThoseColumns)
+{
+    ChangeAccount& w = open();
+    // Nothing changed: no row, and a posting made since the search is kept.
+    search(w, QStringLiteral("12"));
+    exec(QStringLiteral("UPDATE Students SET Balance = 8.25, Milks = 3 WHERE ID = 12"));
+    w.SaveEdit_Action();
+    EXPECT_TRUE(rows().isEmpty());
+    EXPECT_EQ(students(12, QStringLiteral("Balance")), QStringLiteral("8.25"));
+    EXPECT_TRUE(w.EditID->text().isEmpty());
+    EXPECT_TRUE(shown(w).join(QString()).isEmpty());
+    EXPECT_TRUE(w.SearchEdit->isDefault());
+    EXPECT_FALSE(w.SaveEdit->isEnabled());
+
+    // Counters store the new value, not a difference; 12.5 typed over 12.50 is a change; a
+    // field emptied is logged empty; the rows come in the order of the fields.
+    search(w, QStringLiteral("12"));
+    w.EditLunch->setText(QStringLiteral("38"));
+    w.EditLastDeposit->setText(QString());
+    w.EditBalance->setText(QStringLiteral("12.5"));
+    w.EditDepositTotal->setText(QStringLiteral("0.00"));  // unchanged
+    w.EditMilk->setText(QStringLiteral("3"));             // unchanged as text: "3" was loaded
+    ASSERT_TRUE(a().ID == QStringLiteral("12"));
+    // Another window loads another account meanwhile: this window still saves account 12.
+    ASSERT_TRUE(rdb().GetSingleRecord(QStringLiteral("13")));
+    w.SaveEdit_Action();
+    EXPECT_EQ(rows(), (QStringList{"CL=38", "CLD=", "CBA=12.5"}));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM History WHERE HistoryID = 12")), 3);
+    EXPECT_EQ(students(12, QStringLiteral("Lunches")), QStringLiteral("38"));
+    EXPECT_EQ(students(12, QStringLiteral("Last_Deposit_Date")), QString());
+    EXPECT_EQ(students(12, QStringLiteral("Balance")), QStringLiteral("12.5"));
+    EXPECT_EQ(students(13, QStringLiteral("Lunches")), QString());
+    EXPECT_EQ(a().Lunches, QString()) << "the buffer holds account 13 and keeps its values";
+}
+
+TEST_F(EditAccount, TextsThatAreNoCountOrAmountAreRefusedAndKept)
+{
+    ChangeAccount& w = open();
+    search(w, QStringLiteral("12"));
+    struct Case {
+        QLineEdit* field;
+        const char* typed;
+        const char* said;
+    };
+    for (const Case& c : {Case{w.EditLunch, "forty", "Lunches: \"forty\" is not a whole number"},
+                          Case{w.EditMilk, "-1", "Milks: \"-1\" is not a whole number"},
+                          Case{w.EditBalance, "7.005", "Balance: The amount \"7.005\""},
+                          Case{w.EditAlaCarte, "1e3", "Ala Carte: The amount \"1e3\""},
+                          Case{w.EditDepositTotal, "", "Deposit Total: The amount \"\""}}) {
+        SCOPED_TRACE(c.typed);
+        const QString before = c.field->text();
+        c.field->setText(QLatin1String(c.typed));
+        ui().messages.clear();
+        w.SaveEdit_Action();
+        ASSERT_EQ(ui().messages.size(), 1);
+        EXPECT_TRUE(ui().lastMessage().startsWith(QLatin1String(c.said))) << ui().lastMessage().toStdString();
+        EXPECT_EQ(c.field->text(), QLatin1String(c.typed));
+        EXPECT_EQ(w.loadedAccount(), 12);
+        c.field->setText(before);
+    }
+    EXPECT_TRUE(rows().isEmpty());
+    EXPECT_EQ(students(12, QStringLiteral("Lunches")), QStringLiteral("40"));
+}
+
+TEST(AccountCorrectionsForm, MoneyForm)
+{
+    for (const auto& [in, out] : {std::pair{"12.5", "12.50"}, {"20", "20.00"}, {"7.128", "7.13"}, {"", "0.00"},
+                                  {"-3.25", "-3.25"}, {"abc", "0.00"}, {"0.5", "0.50"}})
+        EXPECT_EQ(AccountCorrections::moneyForm(QLatin1String(in)), QLatin1String(out)) << in;
+}
+
+}  // namespace

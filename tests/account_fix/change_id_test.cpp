@@ -1,0 +1,117 @@
+#include "account_fix_fixture.h"
+
+namespace {
+
+class ChangeID : public AccountFixFixture {
+protected:
+    void SetUp() override
+    {
+        AccountFixFixture::SetUp();
+        addStudent(102, QStringLiteral("Two"), QStringLiteral("Tess"), {{"FamilyID", 3}});
+        addStudent(105, QStringLiteral("Five"), QStringLiteral("Finn"), {{"FamilyID", 3}});
+        addFamily(3, QStringLiteral("Family"), QStringLiteral("3:101:102:103:"));
+        addFamily(300, QStringLiteral("Big"), QStringLiteral("0:"));
+        exec(QStringLiteral("INSERT INTO History (HistoryID, Trans) VALUES (102, 'L'), (102, 'D'), (3, 'D'), (300, 'D')"));
+        exec(QStringLiteral("INSERT INTO Meal (MealID, MealType) VALUES ('102', 'L'), ('F3', 'D')"));
+        exec(QStringLiteral("INSERT INTO Pictures (PictureID, Image) VALUES (102, ?)"), {jpeg()});
+        exec(QStringLiteral("INSERT INTO Application (ApplicationLink, ApplicationStatus) VALUES ('102', 'F')"));
+    }
+    ChangeIDWnd& open() { return fromMenu<ChangeIDWnd>("UtilitiesChangeAccountID"); }
+    void save(ChangeIDWnd& w, const QString& oldID, const QString& newID)
+    {
+        w.OldID->setText(oldID);
+        w.NewID->setText(newID);
+        w.Save_Action();
+    }
+    QString where(qint64 id)
+    {
+        return scalar(QStringLiteral("SELECT (SELECT count(*) FROM Students WHERE ID = ?) || ':' || (SELECT count(*) FROM "
+                                     "History WHERE HistoryID = ?) || ':' || (SELECT count(*) FROM Meal WHERE MealID = ?) "
+                                     "|| ':' || (SELECT count(*) FROM Pictures WHERE PictureID = ?) || ':' || (SELECT "
+                                     "count(*) FROM Application WHERE ApplicationLink = ?)"),
+                      {id, id, QString::number(id), id, QString::number(id)});
+    }
+    QString members() { return scalar(QStringLiteral("SELECT Students FROM Families WHERE FamilyID = 3")); }
+};
+
+TEST_F(ChangeID, TheAccountAndEverythingFiledUnderItMoves)
+{
+    ChangeIDWnd& w = open();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Change ID"));
+    EXPECT_FALSE(w.Save->isVisibleTo(&w));
+    // Tab in the old ID names the holder; the shared family buffer is then changed by another
+    // window, which Save must not follow.
+    w.OldID->setText(QStringLiteral("102"));
+    offscreen::key(w.OldID, Qt::Key_Tab);
+    EXPECT_EQ(w.AccountName->text(), QStringLiteral("Tess Two"));
+    a().FamID = QStringLiteral("300");
+    offscreen::type(w.NewID, QStringLiteral("2"));
+    EXPECT_FALSE(w.Save->isVisibleTo(&w)) << "shown only once the field held a character before the key";
+    offscreen::type(w.NewID, QStringLiteral("05"));
+    EXPECT_TRUE(w.Save->isVisibleTo(&w));
+    ASSERT_EQ(w.NewID->text(), QStringLiteral("205"));
+    w.Save_Action();
+
+    EXPECT_EQ(where(102), QStringLiteral("0:0:0:0:0"));
+    EXPECT_EQ(where(205), QStringLiteral("1:2:1:1:1"));
+    EXPECT_EQ(members(), QStringLiteral("3:101:205:103:"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Students FROM Families WHERE FamilyID = 300")), QStringLiteral("0:"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal WHERE MealID = 'F3'")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM History WHERE HistoryID = 3")), 1);
+    EXPECT_TRUE(w.OldID->text().isEmpty());
+    EXPECT_TRUE(w.NewID->text().isEmpty());
+    EXPECT_EQ(w.AccountName->text(), QStringLiteral("Account Holder Name"));
+    EXPECT_TRUE(w.Save->isVisibleTo(&w));
+    EXPECT_TRUE(ui().messages.isEmpty());
+}
+
+TEST_F(ChangeID, UnusableOrTakenIdsChangeNothing)
+{
+    ChangeIDWnd& w = open();
+    struct Case {
+        const char* oldID;
+        const char* newID;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"102", "0", "Check IDs and try again."},   {"102", "", "Check IDs and try again."},
+        {"102", "-3", "Check IDs and try again."},  {"102", "12a", "Check IDs and try again."},
+        {"102", "4.5", "Check IDs and try again."}, {"0", "400", "Check IDs and try again."},
+        {"", "400", "Check IDs and try again."},    {"105", "105", "Duplicate ID Number!!"},
+        {"102", "105", "Duplicate ID Number!!"},    {"102", "300", "Duplicate ID Number!!"},
+        // A family's ID is no student's: its history must not move.
+        {"300", "400", "There is no student or adult account with the ID 300."},
+        {"999", "400", "There is no student or adult account with the ID 999."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.oldID) + " -> " + c.newID);
+        ui().messages.clear();
+        save(w, QLatin1String(c.oldID), QLatin1String(c.newID));
+        ASSERT_EQ(ui().messages.size(), 1);
+        EXPECT_TRUE(ui().lastMessage().startsWith(QLatin1String(c.said))) << ui().lastMessage().toStdString();
+        EXPECT_EQ(w.OldID->text(), QLatin1String(c.oldID));
+    }
+    EXPECT_EQ(where(102), QStringLiteral("1:2:1:1:1"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM History WHERE HistoryID = 300")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM History WHERE HistoryID = 400")), 0);
+    EXPECT_EQ(members(), QStringLiteral("3:101:102:103:"));
+
+    // A failing step undoes the whole change.
+    failOn(QStringLiteral("UPDATE"), QStringLiteral("Families"));
+    ui().messages.clear();
+    save(w, QStringLiteral("102"), QStringLiteral("400"));
+    EXPECT_FALSE(ui().messages.isEmpty());
+    EXPECT_EQ(where(102), QStringLiteral("1:2:1:1:1"));
+    EXPECT_EQ(w.NewID->text(), QStringLiteral("400"));
+}
+
+TEST_F(ChangeID, AccountNotInItsFamilyListStillMovesAndSaysSo)
+{
+    ChangeIDWnd& w = open();
+    save(w, QStringLiteral("105"), QStringLiteral("505"));
+    EXPECT_TRUE(ui().shown(QStringLiteral("The family record did not contain a student with that ID.")));
+    EXPECT_EQ(where(505), QStringLiteral("1:0:0:0:0"));
+    EXPECT_EQ(members(), QStringLiteral("3:101:102:103:"));
+}
+
+}  // namespace

@@ -1,0 +1,255 @@
+// The application entry window opened from the account manager on a real data file: the entry
+// form, adding, saving and deleting, the account status and the copy to siblings.
+#include "accounts/data_window_fixture.h"
+#include "applications/application_info_window.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+class ApplicationEntries : public DataWindowFixture {
+protected:
+    void SetUp() override
+    {
+        DataWindowFixture::SetUp();
+        clock().set(QDateTime(QDate(2026, 12, 16), QTime(10, 30)));
+        addStudent(101, QStringLiteral("Adams"), QStringLiteral("Bo"), {{QStringLiteral("Status"), QStringLiteral("P1")}});
+        entry(101, "2026-09-01", "F", "INCOME");
+        entry(101, "2026-10-01", "R", "DC");
+    }
+    void entry(int id, const char* date, const char* status, const char* method, const char* number = "7")
+    {
+        exec(QStringLiteral("INSERT INTO Application (ApplicationLink, ApplicationDate, ApplicationStatus, ApplicationMethod, "
+                            "ApplicationNumber, ApplicationYear, ApplicationNotes) VALUES (?, ?, ?, ?, ?, '2026-2027', '')"),
+             {QString::number(id), QLatin1String(date), QLatin1String(status), QLatin1String(method), QLatin1String(number)});
+    }
+    // The account manager on the account, and its application button pressed.
+    ApplicationInfo& openFor(const QString& id)
+    {
+        Data& w = open();
+        openAccount(w, id);
+        w.BtnApplicaiton_Action();
+        settle();
+        EXPECT_TRUE(ApplicationInfo::exists());
+        return ApplicationInfo::instance();
+    }
+    static void openRow(ApplicationInfo& w, int row)
+    {
+        w.listAppEntries->SetListIndex(row);
+        w.listAppEntries_DoubleClick();
+    }
+    static void fill(ApplicationInfo& w, const QString& date, int status, int method)
+    {
+        w.EFApplicationDate->setText(date);
+        w.PopStatus->setCurrentIndex(status);
+        w.PoPAppMethod->setCurrentIndex(method);
+    }
+    int entries(int id) { return count(QStringLiteral("SELECT COUNT(*) FROM Application WHERE ApplicationLink = ?"), {QString::number(id)}); }
+};
+
+TEST_F(ApplicationEntries, FormRowsAndItsCheck)
+{
+    ApplicationInfo& w = openFor(QStringLiteral("101"));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Application Information"));
+    EXPECT_EQ(w.BtnUpdate->text(), QStringLiteral("Add New"));
+    EXPECT_EQ(w.CBApplicationYear->currentText(), QStringLiteral("2026-2027"));
+    EXPECT_EQ(w.CBApplicationYear->count(), 4);
+    EXPECT_FALSE(w.CheckSave());
+    EXPECT_FALSE(w.POPSiblings->isVisible());
+
+    w.BtnUpdate_Action();
+    EXPECT_EQ(ui().lastMessage(), QStringLiteral("This entry is not filled in correctly. Please review and try again."));
+    fill(w, QStringLiteral("2026-11-02"), 3, 27);  // X-Enrolled, 30-Other
+    w.CBApplicationYear->setEditText(QStringLiteral("2026-27"));
+    EXPECT_FALSE(w.CheckSave());
+    w.CBApplicationYear->setEditText(QStringLiteral("2026-2027"));
+    ASSERT_TRUE(w.CheckSave());
+    w.Unload();
+    EXPECT_EQ(a().ApplicationStatus, QStringLiteral("X"));
+    EXPECT_EQ(a().ApplicationMethod, QStringLiteral("30-Other"));
+    EXPECT_EQ(a().ApplicationLink, QStringLiteral("101"));
+
+    a().ApplicationStatus = QStringLiteral("r");
+    a().ApplicationMethod = QStringLiteral("11-Income");
+    a().ApplicationYear = QStringLiteral("1999-2000");
+    w.Stuff();
+    EXPECT_EQ(w.PopStatus->currentText(), QStringLiteral("Reduced"));
+    EXPECT_EQ(w.PoPAppMethod->currentIndex(), 0);
+    EXPECT_EQ(w.CBApplicationYear->currentText(), QStringLiteral("1999-2000"));
+    EXPECT_EQ(w.BtnUpdate->text(), QStringLiteral("Save"));
+}
+
+TEST_F(ApplicationEntries, AddingFollowsTheLatestEntryIntoTheAccountManager)
+{
+    ApplicationInfo& w = openFor(QStringLiteral("101"));
+    Data& data = Data::instance();
+    fill(w, QStringLiteral("2026-08-01"), 1, 1);  // earlier than the others: the latest still rules
+    w.BtnUpdate_Action();
+    EXPECT_EQ(data.Status->text(), QStringLiteral("R"));
+    EXPECT_EQ(w.listAppEntries->ListCount(), 3);
+    EXPECT_EQ(w.listAppEntries->Cell(0, 0), QStringLiteral("2026-08-01"));
+    EXPECT_EQ(w.BtnUpdate->text(), QStringLiteral("Add New"));
+    fill(w, QStringLiteral("2026-11-15"), 1, 2);
+    w.BtnUpdate_Action();
+    EXPECT_EQ(data.Status->text(), QStringLiteral("F"));
+    EXPECT_EQ(students(101, QStringLiteral("Status")), QStringLiteral("F"));
+
+    // Saving an opened entry recomputes nothing until the user leaves.
+    openRow(w, 3);
+    w.PopStatus->setCurrentIndex(2);
+    w.BtnUpdate_Action();
+    EXPECT_EQ(data.Status->text(), QStringLiteral("F"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ApplicationStatus FROM Application WHERE ApplicationDate = '2026-11-15'")),
+              QStringLiteral("R"));
+    w.btnLeaveUpdate_Action();
+    EXPECT_EQ(data.Status->text(), QStringLiteral("R"));
+    settle();
+    EXPECT_FALSE(ApplicationInfo::exists());
+}
+
+TEST_F(ApplicationEntries, SaveAndDeleteReachOnlyTheEntryOpenOnTheList)
+{
+    ApplicationInfo& w = openFor(QStringLiteral("101"));
+    const int beeps = ui().beeps;
+    // Nothing opened yet: the question, then only a beep.
+    ui().answers.push_back(QStringLiteral("Delete"));
+    w.BtnDelete_Action();
+    EXPECT_EQ(ui().questions.size(), 1);
+    EXPECT_EQ(ui().beeps, beeps + 1);
+
+    openRow(w, 0);
+    EXPECT_EQ(w.BtnUpdate->text(), QStringLiteral("Save"));
+    EXPECT_EQ(w.EFApplicationDate->text(), QStringLiteral("2026-09-01"));
+    w.BtnClear_Action();
+    EXPECT_TRUE(w.OpenRecord.isEmpty());
+    ui().answers.push_back(QStringLiteral("Delete"));
+    w.BtnDelete_Action();  // the cleared form deletes nothing
+    EXPECT_EQ(entries(101), 2);
+    EXPECT_EQ(ui().beeps, beeps + 2);
+
+    openRow(w, 0);
+    ui().answers.push_back(QStringLiteral("Cancel"));
+    w.BtnDelete_Action();
+    EXPECT_EQ(entries(101), 2);
+    ui().answers.push_back(QStringLiteral("Delete"));
+    w.BtnDelete_Action();
+    EXPECT_EQ(entries(101), 1);
+    EXPECT_EQ(w.listAppEntries->ListCount(), 1);
+    EXPECT_EQ(w.BtnUpdate->text(), QStringLiteral("Add New"));
+    ui().answers.push_back(QStringLiteral("Delete"));
+    w.BtnDelete_Action();  // the same entry a second time: nothing left to reach
+    EXPECT_EQ(entries(101), 1);
+
+    // Removed by another station after the list was loaded: reported, the list reloaded, the
+    // form stays empty rather than showing the previous entry.
+    openRow(w, 0);
+    const QString opened = w.OpenRecord;
+    exec(QStringLiteral("DELETE FROM Application WHERE rowid = ?"), {opened.toLongLong()});
+    w.BtnUpdate_Action();
+    EXPECT_TRUE(ui().shown(QStringLiteral("no longer exists")));
+    EXPECT_EQ(entries(101), 0) << "a save must not bring the removed entry back";
+    EXPECT_EQ(w.listAppEntries->ListCount(), 0);
+    EXPECT_EQ(w.BtnUpdate->text(), QStringLiteral("Add New"));
+
+    entry(101, "2026-12-01", "F", "DC");
+    Data::instance().BtnApplicaiton_Action();
+    ASSERT_EQ(w.listAppEntries->ListCount(), 1);
+    exec(QStringLiteral("DELETE FROM Application"));
+    const int before = static_cast<int>(ui().messages.size());
+    openRow(w, 0);
+    EXPECT_EQ(ui().messages.size(), before + 1);
+    EXPECT_TRUE(ui().lastMessage().contains(QStringLiteral("no longer exists")));
+    EXPECT_EQ(w.BtnUpdate->text(), QStringLiteral("Add New"));
+    EXPECT_TRUE(w.EFApplicationDate->text().isEmpty());
+    EXPECT_EQ(w.listAppEntries->ListCount(), 0);
+}
+
+class SiblingEntries : public ApplicationEntries {
+protected:
+    void SetUp() override
+    {
+        ApplicationEntries::SetUp();
+        a().FamilyBalance = true;
+        addStudent(102, QStringLiteral("Adams"), QStringLiteral("Cy"), {{QStringLiteral("Status"), QStringLiteral("P1")}});
+        addStudent(104, QStringLiteral("Adams"), QStringLiteral("Di"), {{QStringLiteral("Status"), QStringLiteral("P2")}});
+        for (int id : {101, 102, 104})
+            exec(QStringLiteral("UPDATE Students SET FamilyID = 7 WHERE ID = ?"), {id});
+        // 103 is listed but has no account.
+        addFamily(7, QStringLiteral("Adams"), QStringLiteral("4:101:102:103:104:"));
+        entry(102, "2026-11-20", "F", "INCOME", "9");
+        entry(104, "2026-09-01", "R", "DC", "3");
+    }
+    static QStringList popRows(ApplicationInfo& w)
+    {
+        QStringList out;
+        for (int i = 0; i < w.POPSiblings->count(); ++i)
+            out << w.POPSiblings->itemText(i);
+        return out;
+    }
+};
+
+TEST_F(SiblingEntries, SwitchingToASiblingAndCopyingItsLatestEntry)
+{
+    ApplicationInfo& w = openFor(QStringLiteral("101"));
+    EXPECT_TRUE(w.POPSiblings->isVisible());
+    EXPECT_TRUE(w.BtnLeaveUpdateSiblings->isVisible());
+    EXPECT_EQ(popRows(w), (QStringList{"...Siblings", "102 Cy Adams", "104 Di Adams"}));
+    openRow(w, 0);
+
+    w.POPSiblings->setCurrentIndex(1);
+    EXPECT_EQ(w.EFApplicationLink->text(), QStringLiteral("102"));
+    EXPECT_EQ(w.LabelFirst->text(), QStringLiteral("Cy"));
+    EXPECT_EQ(popRows(w), (QStringList{"...Siblings", "101 Bo Adams", "104 Di Adams"}));
+    EXPECT_EQ(w.POPSiblings->currentIndex(), 0);
+    EXPECT_TRUE(w.OpenRecord.isEmpty()) << "101's entry must not be saved or deleted from 102's list";
+    EXPECT_EQ(w.BtnUpdate->text(), QStringLiteral("Add New"));
+    ASSERT_EQ(w.listAppEntries->ListCount(), 1);
+
+    // 102's status is not written into the account manager, which still shows 101.
+    fill(w, QStringLiteral("2026-12-01"), 2, 1);
+    w.BtnUpdate_Action();
+    EXPECT_EQ(Data::instance().ID->text(), QStringLiteral("101"));
+    EXPECT_EQ(Data::instance().Status->text(), QStringLiteral("P1"));
+    EXPECT_EQ(students(102, QStringLiteral("Status")), QStringLiteral("R"));
+
+    ui().answers.push_back(QStringLiteral("No"));
+    w.BtnLeaveUpdateSiblings_Action();
+    EXPECT_EQ(ui().lastMessage(), QStringLiteral("No sibling accounts were updated. "));
+    ui().answers.push_back(QStringLiteral("Yes"));
+    w.BtnLeaveUpdateSiblings_Action();
+    EXPECT_TRUE(ui().questions.last().message.contains(QStringLiteral("\rActiveDate = 2026-12-01\rMethod = INCOME\rStatus= R\r")));
+    EXPECT_EQ(entries(101), 3);
+    EXPECT_EQ(entries(104), 2);
+    EXPECT_EQ(students(101, QStringLiteral("Status")), QStringLiteral("R"));
+    EXPECT_EQ(students(104, QStringLiteral("Status")), QStringLiteral("R"));
+    EXPECT_EQ(w.EFApplicationLink->text(), QStringLiteral("102"));
+    EXPECT_EQ(w.POPSiblings->currentIndex(), 0);
+    EXPECT_FALSE(w.PostSiblings);
+
+    // Copying again: every sibling already holds it.
+    ui().answers.push_back(QStringLiteral("Yes"));
+    w.BtnLeaveUpdateSiblings_Action();
+    EXPECT_EQ(ui().messages.count(QStringLiteral("already exists")), 2);
+    EXPECT_EQ(entries(101), 3);
+}
+
+TEST_F(SiblingEntries, NoEntryNoCopyAndNoFamilyNoSiblings)
+{
+    exec(QStringLiteral("DELETE FROM Application WHERE ApplicationLink = '101'"));
+    ApplicationInfo& w = openFor(QStringLiteral("101"));
+    w.BtnLeaveUpdateSiblings_Action();
+    EXPECT_TRUE(ui().lastMessage().startsWith(QStringLiteral("There is nothing to update.")));
+    EXPECT_TRUE(ui().questions.isEmpty());
+    w.close();
+    settle();
+
+    a().FamilyBalance = false;
+    ApplicationInfo& again = openFor(QStringLiteral("101"));
+    EXPECT_FALSE(again.BtnLeaveUpdateSiblings->isVisible());
+}
+
+}  // namespace

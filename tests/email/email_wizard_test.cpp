@@ -1,0 +1,235 @@
+// The letter and e-mail wizard: its two modes, templates, merge fields, preview and printing.
+#include "email_fixture.h"
+
+#include "support/pdf_pages.h"
+#include "ui/html_body_viewer_window.h"
+
+#include <QTextBrowser>
+#include <QTextCursor>
+
+namespace {
+
+class EmailWizardTest : public EmailFixture {};
+
+TEST_F(EmailWizardTest, TheListHandOffOpensEachModeWithItsControls)
+{
+    const QVector<QStringList> list{listRow("5", "Zed", "Ann", "a@x.test, b@y.test"), listRow("6", "Yu", "", "none"),
+                                    listRow("40", "Baker", "The", "mum@h.test*|*dad@w.test")};
+    EmailWizard& w = EmailWizard::ListEmail("Students", list);
+    EXPECT_EQ(ui().messages, QStringList{"Couldn't load letters."}) << "no template stored";
+    EXPECT_EQ(w.windowTitle(), "Email Wizard");
+    EXPECT_TRUE(a().Emails);
+    EXPECT_EQ(w.Letter->height(), 515);
+    EXPECT_EQ(w.recipients(), (QVector<QStringList>{{"5", "Ann Zed", "a@x.test"},
+                                                    {"5", "Ann Zed", "b@y.test"},
+                                                    {"40", "The Baker", "mum@h.test"},
+                                                    {"40", "The Baker", "dad@w.test"}}));
+    EXPECT_EQ(w.toSend->text(), "4");
+    EXPECT_EQ(w.SearchType->text(), "Students");
+    EXPECT_EQ(w.AddField->count(), 25);
+    EXPECT_EQ(w.AddField->itemText(22), "ApplicationDate");
+    EXPECT_EQ(w.AddField->itemText(23), "PIN");
+    for (QWidget* shown : {(QWidget*)w.EFAttachment, (QWidget*)w.BrowseAttachment, (QWidget*)w.SpecialPOPUP1,
+                           (QWidget*)w.SendQTY})
+        EXPECT_TRUE(shown->isVisibleTo(&w)) << shown->objectName().toStdString();
+    for (QWidget* hidden : {(QWidget*)w.leftM, (QWidget*)w.RightM, (QWidget*)w.StaticText3, (QWidget*)w.TestPrint,
+                            (QWidget*)w.StepLetter, (QWidget*)w.SendEmail, (QWidget*)w.ViewHTML, (QWidget*)w.Print})
+        EXPECT_FALSE(hidden->isVisibleTo(&w)) << hidden->objectName().toStdString();
+    EXPECT_EQ(w.SendQTY->x(), w.BtnSaveLog->x());
+    w.TurnOnEmail();
+    for (QWidget* shown : {(QWidget*)w.TestPrint, (QWidget*)w.StepLetter, (QWidget*)w.SendEmail, (QWidget*)w.ViewHTML})
+        EXPECT_TRUE(shown->isVisibleTo(&w));
+    EXPECT_FALSE(w.Print->isVisibleTo(&w));
+
+    // The letter button while the window is open: the e-mail layout and rows stay.
+    EmailWizard::ListLetters("Families", list);
+    EXPECT_EQ(w.windowTitle(), "Email Wizard");
+    EXPECT_EQ(w.EmailTo->ListCount(), 4);
+    EXPECT_EQ(w.AddField->count(), 15);
+    w.close();
+    offscreen::settle();
+
+    // A new window in letter mode lists every table row once.
+    EmailWizard& l = EmailWizard::ListLetters("Families", list);
+    EXPECT_EQ(l.windowTitle(), "Letter Writer");
+    EXPECT_EQ(l.recipients(), (QVector<QStringList>{{"5", "Ann Zed", ""}, {"6", " Yu", ""}, {"40", "The Baker", ""}}));
+    EXPECT_EQ(l.toSend->text(), "3");
+    EXPECT_EQ(l.Letter->height(), 489);
+    EXPECT_TRUE(l.leftM->isVisibleTo(&l));
+    EXPECT_TRUE(l.StaticText3->isVisibleTo(&l));
+    EXPECT_FALSE(l.EFAttachment->isVisibleTo(&l));
+    EXPECT_FALSE(l.SpecialPOPUP1->isVisibleTo(&l));
+    l.TurnOnEmail();
+    EXPECT_TRUE(l.Print->isVisibleTo(&l));
+    EXPECT_TRUE(l.StepLetter->isVisibleTo(&l));
+    EXPECT_FALSE(l.SendEmail->isVisibleTo(&l));
+    l.resize(3000, 900);
+    EXPECT_GE(l.SendQTY->x(), l.width()) << "out of view at any width";
+    EXPECT_EQ(l.Print->x(), l.BtnSaveLog->x());
+    l.TurnOffEmail();
+    EXPECT_FALSE(l.Print->isVisibleTo(&l));
+    EXPECT_FALSE(l.StepLetter->isVisibleTo(&l));
+}
+
+TEST_F(EmailWizardTest, TemplatesAreChosenSavedAndRemoved)
+{
+    addLetter("Low balance", "Dear <First>, first");
+    addLetter("Low balance", "second");
+    addLetter("Bob's \"notice\"", "Hi");
+    EmailWizard& w = EmailWizard::ListEmail("Students", {listRow("5", "Zed", "Ann", "ann@home.test")});
+    EXPECT_TRUE(ui().messages.isEmpty());
+    ASSERT_EQ(w.LetterPop->count(), 4);
+    EXPECT_EQ(w.LetterPop->itemText(1), "Low balance");
+    EXPECT_EQ(w.LetterPop->itemText(2), "Low balance");
+
+    choose(w, "Bob's \"notice\"");
+    EXPECT_EQ(w.Subject->text(), "Bob's \"notice\"");
+    EXPECT_EQ(w.LetterPop->currentIndex(), 0);
+    EXPECT_TRUE(w.RemoveTemplate->isVisibleTo(&w));
+    EXPECT_TRUE(w.SendEmail->isVisibleTo(&w));
+
+    w.LetterPop->setCurrentIndex(2);
+    w.LetterPop_Change();
+    EXPECT_EQ(w.Letter->toPlainText(), "Dear <First>, first") << "the first stored row of the subject";
+    const QString oldId = w.LetterID->text();
+
+    // A key in the subject hides the buttons; a tag from Add Special does not.
+    offscreen::key(w.Subject, Qt::Key_Left);
+    EXPECT_FALSE(w.SendEmail->isVisibleTo(&w));
+    w.TurnOnEmail();
+    w.Letter->moveCursor(QTextCursor::End);
+    w.SpecialPOPUP1->setCurrentIndex(3);
+    w.SpecialPOPUP1_Change();
+    EXPECT_EQ(w.Letter->toPlainText(), "Dear <First>, first<b>");
+    EXPECT_TRUE(w.SendEmail->isVisibleTo(&w));
+    EXPECT_EQ(w.SpecialPOPUP1->currentIndex(), 0);
+
+    // A field from the pop-up replaces the selection.
+    w.Letter->moveCursor(QTextCursor::Start);
+    w.Letter->moveCursor(QTextCursor::NextWord, QTextCursor::KeepAnchor);
+    w.AddField->setCurrentIndex(w.AddField->findText("Last"));
+    w.AddField_Change();
+    EXPECT_TRUE(w.Letter->toPlainText().startsWith("<Last><First>")) << w.Letter->toPlainText().toStdString();
+    EXPECT_EQ(w.AddField->currentIndex(), 0);
+
+    // A save the store refuses keeps the template in the fields.
+    w.Subject->setText("Reminder");
+    failOn("INSERT", "Letters");
+    w.Save_Action();
+    EXPECT_EQ(ui().lastMessage(), "TEMPLATE WAS NOT SAVED.");
+    EXPECT_EQ(w.Subject->text(), "Reminder");
+    EXPECT_EQ(w.LetterID->text(), oldId);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Letters WHERE ID = ?", {oldId}), 1) << "the stored row stays";
+    stopFailing("INSERT", "Letters");
+
+    // Saving replaces the stored row under a new ID; the old subject leaves the pop-up.
+    w.Save_Action();
+    EXPECT_EQ(ui().lastMessage(), "Template was saved.");
+    EXPECT_TRUE(w.Subject->text().isEmpty());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Letters WHERE ID = ?", {oldId}), 0);
+    EXPECT_EQ(scalar("SELECT Letter FROM Letters WHERE Subject = 'Reminder'"), "<Last><First>, first<b>");
+    EXPECT_EQ(w.LetterPop->findText("Reminder"), 3);
+    EXPECT_EQ(w.LetterPop->count(), 4);
+
+    // Remove Template asks; Cancel keeps it, Remove deletes it and refreshes the pop-up.
+    w.RemoveTemplate_Action();
+    EXPECT_EQ(ui().beeps, 1) << "no stored template in hand";
+    choose(w, "Reminder");
+    ui().answers.push_back("Cancel");
+    w.RemoveTemplate_Action();
+    EXPECT_EQ(ui().questions.last().message, "You are about to remove the active letter template?");
+    EXPECT_EQ(w.Subject->text(), "Reminder");
+    ui().answers.push_back("Remove");
+    w.RemoveTemplate_Action();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Letters WHERE Subject = 'Reminder'"), 0);
+    EXPECT_EQ(w.LetterPop->findText("Reminder"), -1);
+    EXPECT_TRUE(w.Subject->text().isEmpty());
+    EXPECT_FALSE(w.RemoveTemplate->isVisibleTo(&w));
+
+    // A new template.
+    w.Subject->setText("Welcome");
+    w.Letter->setPlainText("Hello <First>");
+    w.Save_Action();
+    EXPECT_EQ(ui().lastMessage(), "New template is saved.");
+    EXPECT_EQ(scalar("SELECT Letter FROM Letters WHERE Subject = 'Welcome'"), "Hello <First>");
+}
+
+TEST_F(EmailWizardTest, StepAndViewSampleMergeEachRecipient)
+{
+    addLetter("Balance", "Dear <First> <Last>, you owe <Balance>.");
+    for (int id = 1; id <= 6; ++id)
+        addStudent(id, QStringLiteral("Last%1").arg(id), QStringLiteral("First%1").arg(id), {{"Balance", id * 1.5}});
+    QVector<QStringList> list;
+    for (int id = 1; id <= 6; ++id)
+        list << listRow(QString::number(id), QStringLiteral("Last%1").arg(id), QStringLiteral("First%1").arg(id));
+    EmailWizard& w = EmailWizard::ListLetters("Students", list);
+    choose(w, "Balance");
+
+    w.StepLetter_Action();
+    EXPECT_EQ(w.Letter->toPlainText(), "Dear First1 Last1, you owe 1.50.");
+    EXPECT_EQ(w.selectedRows(), QVector<int>{1});
+    EXPECT_FALSE(w.Save->isVisibleTo(&w));
+
+    w.EmailTo->clearSelection();
+    w.EmailTo->topLevelItem(2)->setSelected(true);
+    w.EmailTo->topLevelItem(5)->setSelected(true);
+    w.StepLetter_Action();
+    EXPECT_EQ(w.Letter->toPlainText(), "Dear First3 Last3, you owe 4.50.");
+    EXPECT_EQ(w.selectedRows(), QVector<int>{3});
+
+    w.EmailTo->SetListIndex(5);
+    w.StepLetter_Action();
+    w.StepLetter_Action();
+    EXPECT_EQ(w.Letter->toPlainText(), "Dear First6 Last6, you owe 9.00.");
+    EXPECT_EQ(w.selectedRows(), QVector<int>{5});
+    EXPECT_EQ(ui().beeps, 2);
+
+    // View Sample merges row 0 into the letter as it stands and leaves the selection.
+    w.Letter->setPlainText("Hi <First>");
+    w.TestPrint_Action();
+    EXPECT_EQ(w.Letter->toPlainText(), "Hi First1");
+    EXPECT_EQ(w.selectedRows(), QVector<int>{5});
+
+    // The HTML preview shows the letter's body.
+    w.Letter->setPlainText("<b>Bold</b>\n\nNext");
+    w.ViewHTML_Action();
+    ASSERT_TRUE(HTMLBodyViewer::exists());
+    EXPECT_EQ(HTMLBodyViewer::instance().viewer()->toPlainText(), "Bold\nNext");
+}
+
+TEST_F(EmailWizardTest, PrintingGivesOnePagePerRecipientWithTheMargins)
+{
+    addLetter("Note", "Dear <First> <Last>,\nyour balance is <Balance>.");
+    addStudent(1, "Adams", "Bo", {{"Balance", "2.5"}});
+    addStudent(2, "Baker", "Cy", {{"Balance", "-1"}});
+    addFamily(40, "Cole", "0:", {{"First", "Di"}, {"Family_Amt", "7"}});
+    EmailWizard& w = EmailWizard::ListLetters("Students", {listRow("1", "Adams", "Bo"), listRow("2", "Baker", "Cy")});
+    choose(w, "Note");
+    ASSERT_TRUE(w.Print->isVisibleTo(&w));
+
+    // Cancelling the dialog prints nothing and leaves the letter.
+    printer().printerAnswers.push_back(false);
+    w.Print_Action();
+    EXPECT_TRUE(printer().files.isEmpty());
+    EXPECT_EQ(w.Letter->toPlainText(), "Dear <First> <Last>,\nyour balance is <Balance>.");
+
+    // A third recipient added by the family window's letter pop-up; unsaved edits are not printed.
+    w.EmailTo->AddRow({"2", "Cy Baker", ""});
+    w.Letter->setPlainText("edited");
+    w.leftM->setText("10");
+    w.RightM->setText("20");
+    w.Print_Action();
+    ASSERT_EQ(printer().files.size(), 1);
+    const PdfPages pages = readPdf(printer().files.last());
+    ASSERT_EQ(pages.pageCount, 3);
+    EXPECT_EQ(pages.first("Bo").page, 1);
+    EXPECT_EQ(pages.first("Cy", 2).page, 2);
+    EXPECT_EQ(pages.first("Cy", 3).page, 3);
+    EXPECT_FALSE(pdfText(printer().files.last()).contains("edited"));
+    EXPECT_TRUE(pdfText(printer().files.last()).contains("your balance is 2.50."));
+    EXPECT_TRUE(pdfText(printer().files.last()).contains("your balance is -1.00."));
+    EXPECT_NEAR(pages.first("Dear").xMin, 80, 1.5) << "left edge 70 + 10";
+    EXPECT_EQ(w.Letter->toPlainText(), "Dear Cy Baker,\nyour balance is -1.00.");
+}
+
+}  // namespace

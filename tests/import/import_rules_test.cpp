@@ -1,0 +1,98 @@
+// The rules both import windows share: the status and track tables, the column map, and the
+// saved maps' stored text.
+#include "import/import_maps.h"
+#include "import/import_rules.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace ImportRules;
+
+TEST(ImportRulesTest, StatusTable)
+{
+    StatusRule codes;  // "Compare Status" off: the cell must be a code
+    StatusRule words;
+    words.compare = true;
+    words.words[0] = QStringLiteral("Free");
+    words.words[1] = QStringLiteral("Reduced");
+    words.words[6] = QStringLiteral("F");
+    struct Case {
+        const StatusRule* rule;
+        const char* cell;
+        const char* code;  // "" for no code
+    } cases[] = {
+        {&codes, "f", "F"},       {&codes, "r2", "R2"},  {&codes, "p3", "P3"},     {&codes, " F", "F"},
+        {&codes, "X", ""},        {&codes, "CG", ""},    {&codes, "P0", ""},       {&codes, "", ""},
+        {&codes, "Free", ""},     {&codes, "\"F\"", ""}, {&words, "free", "F"},    {&words, "REDUCED", "R"},
+        {&words, "F", "A"},       {&words, "P1", ""},    {&words, "", ""},  // empty code fields match nothing
+    };
+    for (const Case& c : cases) {
+        const auto code = translateStatus(QLatin1String(c.cell), *c.rule);
+        EXPECT_EQ(code.value_or(QString()), QLatin1String(c.code)) << c.cell;
+    }
+}
+
+TEST(ImportRulesTest, TrackTable)
+{
+    QVector<QString> names(12);
+    names[1] = QStringLiteral("West");
+    names[2] = QStringLiteral("North");
+    names[4] = QStringLiteral("1");
+    names[5] = QStringLiteral("north");  // a later equal name loses to the first
+    const QVector<QString> unnamed(12);
+    struct Case {
+        const QVector<QString>* names;
+        const char* cell;
+        const char* track;
+    } cases[] = {
+        {&names, "north", "2"}, {&names, "West", "1"}, {&names, "4", "4"},  {&names, " 3 ", "3"},
+        {&names, "7", "0"},     {&names, "-1", "0"},   {&names, "abc", "0"}, {&names, "2.5", "0"},
+        {&names, "4b", "0"},    {&names, "", "0"},     {&unnamed, "", "0"},  {&unnamed, "6", "6"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(translateTrack(QLatin1String(c.cell), *c.names), QLatin1String(c.track)) << c.cell;
+}
+
+TEST(ImportRulesTest, ColumnMapTakesTheLaterRowAndKnowsEachWindowsNames)
+{
+    const ColumnMap wizard = columnMap({"first", "ID", "", "First", "St", "State", "Grade", "nonsense"}, Names::Wizard);
+    EXPECT_EQ(wizard[ID], 2);
+    EXPECT_EQ(wizard[First], 4);
+    EXPECT_EQ(wizard[State], 6);
+    EXPECT_EQ(wizard[Grade], 7);
+    const ColumnMap window = columnMap({"ID", "St", "State", "Grade", "Milks"}, Names::Window);
+    EXPECT_EQ(window[State], 2);
+    EXPECT_EQ(window[Grade], 0);
+    EXPECT_EQ(window[Milks], 5);
+    EXPECT_EQ(offeredNames(Names::Wizard).size(), 16);
+    EXPECT_EQ(offeredNames(Names::Window).size(), 23);
+}
+
+TEST(ImportMapsTest, WorkedExampleRoundTrip)
+{
+    using namespace ImportMaps;
+    QVector<Map> maps{{"Import", "Roster",
+                       MapStuff({{"Student Number", "ID"}, {"Surname", "Last"}, {"Grade Level", ""}})}};
+    const QString one = storedText(maps);
+    EXPECT_EQ(one.size(), 80);
+    EXPECT_EQ(one, QStringLiteral("1**$**Import:*^*:Roster:*^*:::^::Student Number::^::ID::^::Surname::^::Last**$**"));
+    maps.append({"Change", "Phones", MapStuff({{"Student Number", "ID"}, {"Home Phone", "Phone"}})});
+    const QString two = storedText(maps);
+    EXPECT_EQ(two.size(), 158);
+    EXPECT_TRUE(two.startsWith(QStringLiteral("2**$**")));
+    EXPECT_EQ(load(two).value(), maps);
+    EXPECT_EQ(MapPairs(maps[1].mapping), (QVector<Pair>{{"Student Number", "ID"}, {"Home Phone", "Phone"}}));
+
+    // A map of no pairs, a count beyond the maps, and texts that cannot be read back.
+    EXPECT_EQ(storedText({{"Mesh", "Empty", MapStuff({{"x", ""}})}}), QStringLiteral("1**$**Mesh:*^*:Empty:*^*:**$**"));
+    EXPECT_EQ(load(QStringLiteral("2**$**Mesh:*^*:A:*^*:**$**")).value().size(), 2);
+    EXPECT_FALSE(load(QString()).has_value());
+    EXPECT_FALSE(load(QStringLiteral("0**$**")).has_value());
+    EXPECT_FALSE(unstorablePart(QStringLiteral(" Roster "), {{"Surname", "Last"}}).has_value());
+    EXPECT_EQ(unstorablePart(QStringLiteral("Bad:*^*"), {}).value(), QStringLiteral("Bad:*^*"));
+    EXPECT_EQ(unstorablePart(QStringLiteral("Ok"), {{"a**$**b", "ID"}}).value(), QStringLiteral("a**$**b"));
+    EXPECT_EQ(unstorablePart(QStringLiteral("Ok"), {{"Code::^:", "ID"}}).value(), QStringLiteral("Code::^:"));
+}
+
+}  // namespace

@@ -1,0 +1,305 @@
+// The record import run on a real data file (and on the shared server): the three modes of the
+// wizard, the older window's change pass, what a replace keeps, and the run's one transaction.
+#include "import/import_run.h"
+#include "store/store_fixture.h"
+
+#include <QFile>
+
+namespace {
+
+class RecordingView : public ImportView {
+public:
+    QString log;
+    QStringList numbers;
+    void AddLog(const QString& text) override { log += text + QChar(13); }
+    void setRecordNumber(const QString& number) override { numbers << number; }
+    QStringList lines() const { return log.split(QChar(13)); }
+};
+
+class ImportRunTest : public StoreFixture {
+protected:
+    RecordingView view;
+
+    QString writeFile(const QByteArray& bytes)
+    {
+        const QString path = programFile(QStringLiteral("roster.txt"));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        return path;
+    }
+
+    ImportTotals run(const QString& mode, const QByteArray& bytes,
+                     const QStringList& paired = {QStringLiteral("ID"), QStringLiteral("Last"), QStringLiteral("First")},
+                     ImportRules::Names names = ImportRules::Names::Wizard)
+    {
+        ImportSetup s;
+        s.mode = mode;
+        s.file = writeFile(bytes);
+        s.pairedNames = paired;
+        s.names = names;
+        return ImportRun(rdb(), view).ImportRecords(s);
+    }
+
+    ImportTotals change(const QByteArray& bytes, const QStringList& paired, ImportRules::StatusRule status = {})
+    {
+        ImportSetup s;
+        s.file = writeFile(bytes);
+        s.pairedNames = paired;
+        s.names = ImportRules::Names::Window;
+        s.status = status;
+        return ImportRun(rdb(), view).ChangeData(s);
+    }
+
+    int accounts() { return count(QStringLiteral("SELECT COUNT(*) FROM Students WHERE ID > 0")); }
+};
+
+TEST_F(ImportRunTest, ModesExistingNewAndBadIdsByAnswer)
+{
+    struct Case {
+        const char* mode;
+        const char* id;      // the line is "<id>\tNew\tBob"; account 7 "Old, Amy" exists
+        const char* answer;  // "" when no question may come
+        const char* last7;   // Last of account 7 afterwards
+        int accounts;        // real accounts afterwards
+        qint64 imported, replaced, ignored, rejected, changed;
+        const char* logLine;  // a line the log must hold ("" for none of the mode's own)
+    } cases[] = {
+        {"IMPORT", "8", "", "Old", 2, 1, 0, 0, 0, 0, ""},
+        {"IMPORT", " 8 ", "", "Old", 2, 1, 0, 0, 0, 0, ""},
+        {"IMPORT", "7", "Replace Original Record", "New", 1, 0, 1, 0, 0, 0, "Duplicate Record: 7-----Replaced"},
+        {"IMPORT", "007", "Keep Original Record", "Old", 1, 0, 0, 1, 0, 0, "Duplicate Record: 7-----Kept Original"},
+        {"IMPORT", "7", "Abort", "Old", 1, 0, 0, 0, 0, 0, "Import aborted by user."},
+        {"MESH", "8", "", "Old", 2, 1, 0, 0, 0, 0, ""},
+        {"MESH", "7", "", "Old", 1, 0, 0, 1, 0, 0, ""},
+        {"CHANGE", "7", "", "New", 1, 0, 0, 0, 0, 1, ""},
+        {"CHANGE", "8", "Add New Record", "Old", 2, 1, 0, 0, 0, 0, ""},
+        {"CHANGE", "8", "Don't Add New", "Old", 1, 0, 0, 1, 0, 0, "Record Ignored: 8"},
+        {"CHANGE", "8", "Abort", "Old", 1, 0, 0, 0, 0, 0, "Import aborted by user"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " " + c.id + " " + c.answer);
+        exec(QStringLiteral("DELETE FROM Students WHERE ID > 0"));
+        addStudent(7, QStringLiteral("Old"), QStringLiteral("Amy"));
+        view = RecordingView();
+        ui().questions.clear();
+        if (*c.answer)
+            ui().answers.push_back(QLatin1String(c.answer));
+        const ImportTotals t = run(QLatin1String(c.mode), QByteArray(c.id) + "\tNew\tBob\n");
+        EXPECT_EQ(ui().questions.size(), *c.answer ? 1 : 0);
+        EXPECT_EQ(students(7, QStringLiteral("Last")), QLatin1String(c.last7));
+        EXPECT_EQ(accounts(), c.accounts);
+        EXPECT_EQ(t.imported, c.imported);
+        EXPECT_EQ(t.replaced, c.replaced);
+        EXPECT_EQ(t.ignored, c.ignored);
+        EXPECT_EQ(t.rejected, c.rejected);
+        EXPECT_EQ(t.changed, c.changed);
+        if (*c.logLine)
+            EXPECT_TRUE(view.lines().contains(QLatin1String(c.logLine))) << view.log.toStdString();
+        // The totals close every run's log.
+        EXPECT_TRUE(view.lines().contains(QString::number(c.imported) + QStringLiteral(" Records were imported")));
+        EXPECT_TRUE(view.lines().contains(QString::number(c.ignored) + QStringLiteral(" Records were ignored")));
+    }
+    // The duplicate question shows the ID as written and both names.
+    exec(QStringLiteral("DELETE FROM Students WHERE ID > 0"));
+    addStudent(7, QStringLiteral("Old"), QStringLiteral("Amy"));
+    ui().questions.clear();
+    ui().answers.push_back(QStringLiteral("Keep Original Record"));
+    run(QStringLiteral("IMPORT"), "007\tNew\tBob\n");
+    ASSERT_EQ(ui().questions.size(), 1);
+    EXPECT_TRUE(ui().questions[0].message.endsWith(QStringLiteral("\r\rRecord ID: 007")));
+    EXPECT_EQ(ui().questions[0].explanation,
+              QStringLiteral("EXISTING DATABASE RECORD: \rOld, Amy\r\rRECORD YOU ARE IMPORTING: \rNew, Bob"));
+}
+
+TEST_F(ImportRunTest, IdsThatAreNoWholeNumberAboveZeroAreLoggedAndNeverTouchAnAccount)
+{
+    const QString lockBefore = dump(QStringLiteral("Students"));
+    for (const char* mode : {"IMPORT", "CHANGE", "MESH"}) {
+        view = RecordingView();
+        const ImportTotals t = run(QLatin1String(mode), "ID\tLast\tFirst\n0\tZero\tZ\n-1\tLock\tL\n12abc\tMixed\tM\n\n");
+        EXPECT_EQ(t.rejected, 4) << mode;
+        EXPECT_TRUE(ui().questions.isEmpty()) << mode;
+        EXPECT_TRUE(view.lines().contains(QStringLiteral("Line 4 skipped: the ID \"12abc\" is not a whole number above 0.")));
+        EXPECT_TRUE(view.lines().contains(QStringLiteral("Line 3 skipped: the ID \"-1\" is not a whole number above 0.")));
+    }
+    EXPECT_EQ(dump(QStringLiteral("Students")), lockBefore) << "the lock row and every other row stay as they were";
+}
+
+TEST_F(ImportRunTest, AbortOnLineFiveKeepsLinesOneToFourCommitted)
+{
+    addStudent(5, QStringLiteral("Five"), QStringLiteral("Old"));
+    ui().answers.push_back(QStringLiteral("Abort"));
+    const ImportTotals t = run(QStringLiteral("IMPORT"), "1\tA\ta\n2\tB\tb\n3\tC\tc\n4\tD\td\n5\tE\te\n6\tF\tf\n");
+    EXPECT_TRUE(t.aborted);
+    EXPECT_EQ(t.imported, 4);
+    EXPECT_EQ(view.numbers, (QStringList{"1", "2", "3", "4"}));
+    // Another station sees them: the run's transaction was committed.
+    auto other = otherStation();
+    ASSERT_TRUE(other);
+    auto rows = other->select(QStringLiteral("SELECT ID, Last FROM Students WHERE ID > 0 ORDER BY ID"));
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(rows->rowCount(), 5);
+    EXPECT_EQ(students(5, QStringLiteral("Last")), QStringLiteral("Five"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Students WHERE ID = 6")), 0);
+    const QStringList lines = view.lines();
+    const int aborted = lines.indexOf(QStringLiteral("Import aborted by user."));
+    ASSERT_GE(aborted, 0);
+    EXPECT_EQ(lines.mid(aborted + 1, 6),
+              (QStringList{"", "", "4 Records were imported", "0 Records were replaced", "0 Records were ignored",
+                           "0 Records were rejected"}));
+}
+
+TEST_F(ImportRunTest, ReplaceRewritesTheAccountInPlaceKeepingHistoryPhotoEntriesFamilyAndUnpairedMoney)
+{
+    addFamily(3, QStringLiteral("Old"), QStringLiteral("1:7:"));
+    addStudent(7, QStringLiteral("Old"), QStringLiteral("Amy"),
+               {{QStringLiteral("Balance"), 12.5}, {QStringLiteral("Lunches"), 4}, {QStringLiteral("FamilyID"), 3},
+                {QStringLiteral("Note"), QStringLiteral("allergic")}, {QStringLiteral("BirthDate"), QStringLiteral("2015-03-02")},
+                {QStringLiteral("Marked"), QStringLiteral("x")}, {QStringLiteral("Status"), QStringLiteral("P2")},
+                {QStringLiteral("Phone"), QStringLiteral("555")}});
+    insertRow(QStringLiteral("History"), {{QStringLiteral("HistoryID"), 7}, {QStringLiteral("Trans"), QStringLiteral("L")}}, {});
+    insertRow(QStringLiteral("Meal"), {{QStringLiteral("MealID"), QStringLiteral("7")}, {QStringLiteral("MealAmt"), QStringLiteral("2.50")}}, {});
+    ASSERT_TRUE(rdb().AddImage(QStringLiteral("7"), jpeg()));
+
+    ui().answers.push_back(QStringLiteral("Replace Original Record"));
+    const ImportTotals t = run(QStringLiteral("IMPORT"), "7\tO'Neil\tBea\tf\t3.25\n",
+                               {QStringLiteral("ID"), QStringLiteral("Last"), QStringLiteral("First"),
+                                QStringLiteral("Status"), QStringLiteral("Deposit_Total")});
+    EXPECT_EQ(t.replaced, 1);
+    EXPECT_EQ(students(7, QStringLiteral("Last")), QStringLiteral("ONeil"));
+    EXPECT_EQ(students(7, QStringLiteral("Status")), QStringLiteral("F"));
+    EXPECT_EQ(students(7, QStringLiteral("Deposit_Total")).toDouble(), 3.25);
+    EXPECT_EQ(students(7, QStringLiteral("Balance")).toDouble(), 12.5);
+    EXPECT_EQ(students(7, QStringLiteral("Lunches")), QStringLiteral("4"));
+    EXPECT_EQ(students(7, QStringLiteral("FamilyID")), QStringLiteral("3"));
+    EXPECT_EQ(students(7, QStringLiteral("Note")), QStringLiteral("allergic"));
+    EXPECT_EQ(students(7, QStringLiteral("BirthDate")), QStringLiteral("2015-03-02"));
+    EXPECT_EQ(students(7, QStringLiteral("Marked")), QString()) << "marks clear as on any replace";
+    EXPECT_EQ(students(7, QStringLiteral("Phone")), QString()) << "an unpaired text field takes the line's (none)";
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM History WHERE HistoryID = 7")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Meal WHERE MealID = '7'")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Pictures WHERE PictureID = 7")), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Students FROM Families WHERE FamilyID = 3")), QStringLiteral("1:7:"));
+}
+
+TEST_F(ImportRunTest, ANewAccountStartsFromAnEmptyRecordNeverFromTheAccountLoadedBefore)
+{
+    addStudent(7, QStringLiteral("Old"), QStringLiteral("Amy"),
+               {{QStringLiteral("FamilyID"), 3}, {QStringLiteral("Note"), QStringLiteral("allergic")},
+                {QStringLiteral("BirthDate"), QStringLiteral("2015-03-02")}, {QStringLiteral("Grade"), QStringLiteral("4")},
+                {QStringLiteral("Extra"), QStringLiteral("2026-12-16*1")}});
+    ui().answers.push_back(QStringLiteral("Add New Record"));
+    const ImportTotals t = run(QStringLiteral("CHANGE"), "7\tChanged\t\n9\tNew\tCal\n");
+    EXPECT_EQ(t.changed, 1);
+    EXPECT_EQ(t.imported, 1);
+    EXPECT_EQ(students(7, QStringLiteral("First")), QStringLiteral("Amy")) << "an empty cell leaves the stored value";
+    for (const char* column : {"BirthDate", "Note", "Grade", "Extra"})
+        EXPECT_EQ(students(9, QLatin1String(column)), QString()) << column;
+    EXPECT_EQ(students(9, QStringLiteral("FamilyID")), QStringLiteral("0"));
+    EXPECT_EQ(students(9, QStringLiteral("Status")), QStringLiteral("P1"));
+    EXPECT_EQ(students(9, QStringLiteral("Track")), QStringLiteral("0"));
+    EXPECT_EQ(ui().questions[0].explanation, QStringLiteral("New Record: \rNew, Cal"));
+}
+
+TEST_F(ImportRunTest, RefusedInsertsAndBadAmountsAreRejectedAndLoggedWhileTheRestIsStored)
+{
+    refuseInserts(QStringLiteral("Students"), QStringLiteral("Last"), QStringLiteral("Refuse"));
+    const ImportTotals t = run(QStringLiteral("MESH"),
+                               "8\tRefuse\tX\t1.00\t2\n9\tDecimals\tY\t1.234\t2\n10\tCount\tZ\t1\t2.5\n11\tFine\tW\t-4.5\t3\n",
+                               {QStringLiteral("ID"), QStringLiteral("Last"), QStringLiteral("First"),
+                                QStringLiteral("Balance"), QStringLiteral("Lunches")});
+    EXPECT_EQ(t.imported, 1);
+    EXPECT_EQ(t.rejected, 3);
+    const QStringList lines = view.lines();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Record rejected: 8")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Record 9 skipped: the Balance \"1.234\" has more than two decimals.")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Record 10 skipped: the Lunches \"2.5\" is not a whole number.")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("3 Records were rejected")));
+    EXPECT_EQ(accounts(), 1);
+    EXPECT_EQ(students(11, QStringLiteral("Balance")).toDouble(), -4.5);
+    EXPECT_EQ(students(11, QStringLiteral("Lunches")), QStringLiteral("3"));
+}
+
+TEST_F(ImportRunTest, AFailedLookupStopsTheRunWithOneMessage)
+{
+    exec(QStringLiteral("DROP TABLE Students"));
+    const ImportTotals t = run(QStringLiteral("MESH"), "8\tA\ta\n9\tB\tb\n");
+    EXPECT_TRUE(t.stopped);
+    EXPECT_EQ(t.imported, 0);
+    ASSERT_EQ(ui().messages.size(), 1);
+    EXPECT_TRUE(ui().messages[0].startsWith(QStringLiteral("The import stopped at line 1: the accounts could not be looked up")));
+}
+
+TEST_F(ImportRunTest, LineEndsEncodingsAndEmptyFiles)
+{
+    // CR, CR LF and LF line ends, no end after the last line, a BOM; names in Windows-1252.
+    const ImportTotals t = run(QStringLiteral("MESH"),
+                               "\xEF\xBB\xBF" "1\tA\ta\r2\tB\tb\r\n3\tC\tc\n4\tMu\xF1oz\tZo\xEB");
+    EXPECT_EQ(t.imported, 4);
+    EXPECT_EQ(students(4, QStringLiteral("Last")), QStringLiteral("Muñoz"));
+    EXPECT_EQ(students(4, QStringLiteral("First")), QStringLiteral("Zoë"));
+    // The same bytes from an older installation are Mac Roman.
+    run(QStringLiteral("MESH"), "5\tJos\x8E\tM\x9Fller\r");
+    EXPECT_EQ(students(5, QStringLiteral("Last")), QStringLiteral("José"));
+    EXPECT_EQ(students(5, QStringLiteral("First")), QStringLiteral("Müller"));
+
+    for (const QString& mode : {QStringLiteral("IMPORT"), QStringLiteral("CHANGE")}) {
+        view = RecordingView();
+        const ImportTotals empty = run(mode, QByteArray());
+        EXPECT_EQ(empty.imported + empty.rejected + empty.changed, 0);
+        EXPECT_EQ(view.lines().mid(3),
+                  (QStringList{"Importing New Records", "-------------------------", "", "", "",
+                               "0 Records were imported", "0 Records were replaced", "0 Records were ignored",
+                               "0 Records were rejected", "", "", "", "", ""}));
+    }
+}
+
+TEST_F(ImportRunTest, ChangeStatusRulesKeepTheStoredStatusForAnUnknownWord)
+{
+    addStudent(7, QStringLiteral("Seven"), QStringLiteral("S"), {{QStringLiteral("Status"), QStringLiteral("R")}});
+    addStudent(8, QStringLiteral("Eight"), QStringLiteral("E"), {{QStringLiteral("Status"), QStringLiteral("R")}});
+    ImportSetup s;
+    s.mode = QStringLiteral("CHANGE");
+    s.file = writeFile("7\tFREE\n8\tMaybe\n");
+    s.pairedNames = {QStringLiteral("ID"), QStringLiteral("Status")};
+    s.status.compare = true;
+    s.status.words[0] = QStringLiteral("Free");
+    ImportRun(rdb(), view).ImportRecords(s);
+    EXPECT_EQ(students(7, QStringLiteral("Status")), QStringLiteral("F"));
+    EXPECT_EQ(students(8, QStringLiteral("Status")), QStringLiteral("R"));
+    EXPECT_TRUE(view.lines().contains(QStringLiteral("Record 8: the status \"Maybe\" is no status code; R kept.")));
+}
+
+TEST_F(ImportRunTest, ChangePassRewritesPairedFieldsOfExistingAccountsAndRejectsTheRest)
+{
+    addStudent(7, QStringLiteral("Seven"), QStringLiteral("S"),
+               {{QStringLiteral("Balance"), 9.0}, {QStringLiteral("Status"), QStringLiteral("R")},
+                {QStringLiteral("Track"), 2}, {QStringLiteral("City"), QStringLiteral("Oldtown")}});
+    addStudent(8, QStringLiteral("Eight"), QStringLiteral("E"), {{QStringLiteral("Balance"), 4.0}});
+    exec(QStringLiteral("DELETE FROM Prefs WHERE PNumber = '314'"));
+    insertRow(QStringLiteral("Prefs"), {{QStringLiteral("PNumber"), QStringLiteral("314")}, {QStringLiteral("PValue"), QStringLiteral("North")}}, {});
+    const ImportTotals t =
+        change("ID\tBalance\tCity\tLunches\tStatus\tTrack\n7\t\t\"New\"town\t3\tr2\tnorth\n8\t1.50\n99\t1\n",
+               {QStringLiteral("ID"), QStringLiteral("Balance"), QStringLiteral("City"), QStringLiteral("Lunches"),
+                QStringLiteral("Status"), QStringLiteral("Track")});
+    EXPECT_EQ(t.changed, 2);
+    EXPECT_EQ(t.rejected, 2) << "the caption line and ID 99";
+    EXPECT_EQ(students(7, QStringLiteral("Balance")), QString()) << "an empty paired cell empties the field";
+    EXPECT_EQ(students(7, QStringLiteral("City")), QStringLiteral("Newtown"));
+    EXPECT_EQ(students(7, QStringLiteral("Status")), QStringLiteral("R2"));
+    EXPECT_EQ(students(7, QStringLiteral("Track")), QStringLiteral("4"));
+    EXPECT_EQ(students(8, QStringLiteral("Balance")).toDouble(), 1.5);
+    EXPECT_EQ(students(8, QStringLiteral("City")), QString()) << "a cell beyond the line keeps the stored value";
+    const QStringList lines = view.lines();
+    const int first = lines.indexOf(QStringLiteral("Importing new data into existing records"));
+    ASSERT_GE(first, 0);
+    EXPECT_TRUE(lines[first + 3].startsWith(QStringLiteral("You have attempted to import balance information")));
+    EXPECT_EQ(lines[first + 4], QStringLiteral("Importing City Fields"));
+    EXPECT_TRUE(lines[first + 5].startsWith(QStringLiteral("You have attempted to import Lunches information")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("2 Records were changed")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("2 Records were rejected")));
+    EXPECT_EQ(view.numbers, (QStringList{"1", "2"}));
+}
+
+}  // namespace

@@ -1,0 +1,237 @@
+// The import wizard and the older import window offscreen on a real data file: reached from the
+// File menu, a file paired and imported, saved maps applied to another file and kept in the
+// settings, the log saved, and the picture import that opens the older window.
+#include "import/import_window.h"
+#include "import/import_wizard_window.h"
+#include "main_window/launcher_windows_gui.h"
+#include "main_window/menu_commands.h"
+#include "store/store_fixture.h"
+#include "support/offscreen.h"
+#include "ui/sortable_listbox_widget.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+class ImportWindowsTest : public StoreFixture {
+protected:
+    QString writeFile(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = programFile(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        return path;
+    }
+    ImportWizardWnd& wizard()
+    {
+        WindowDirectory windows;
+        ui().answers.push_back(QStringLiteral("Go to Import"));
+        EXPECT_TRUE(MenuCommands::run(QStringLiteral("FileImportRecords"), windows));
+        EXPECT_TRUE(ImportWizardWnd::exists());
+        return ImportWizardWnd::instance();
+    }
+    // Picks the file with "Find Import File".
+    void readFile(QPushButton* findButton, const QString& path)
+    {
+        ui().fileAnswers.push_back(path);
+        findButton->click();
+    }
+    static QStringList column(const SortableListbox* list, int c)
+    {
+        QStringList out;
+        for (int r = 0; r < list->ListCount(); ++r)
+            out << list->Cell(r, c);
+        return out;
+    }
+    // Pairs a DataList row with a name of FieldsList by double-click, as the user does.
+    template <class W>
+    void pair(W& w, int row, const QString& name)
+    {
+        w.DataList->SetListIndex(row);
+        w.FieldsList->SetListIndex(column(w.FieldsList, 0).indexOf(name));
+        w.FieldsList_DoubleClick();
+    }
+    static QStringList lines(const QString& log) { return log.split(QChar(13)); }
+};
+
+TEST_F(ImportWindowsTest, FileMenuOpensTheWizardWhichPairsAndImportsAFile)
+{
+    const int menuOff = shell().menuOffCalls;
+    ImportWizardWnd& w = wizard();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Import Wizard"));
+    EXPECT_GT(shell().menuOffCalls, menuOff);
+    EXPECT_EQ(column(w.FieldsList, 0).first(), QString()) << "the empty row leads the sorted names";
+    EXPECT_EQ(w.FieldsList->ListCount(), 17);
+    EXPECT_FALSE(w.BtnImport->isEnabled());
+    EXPECT_FALSE(w.MapName->isEnabled());
+
+    addStudent(1, QStringLiteral("Old"), QStringLiteral("One"), {{QStringLiteral("Status"), QStringLiteral("R")}});
+    readFile(w.BtnGetFile, writeFile(QStringLiteral("roster.txt"),
+                                     "ID\tLast\tFirst\tStatus\tNickname\r\n1\tAdams\tAl\tFree\tx\r\n2\tBrown\tBo\tREDUCED\ty\r\n"));
+    EXPECT_EQ(column(w.DataList, 0), (QStringList{"ID", "Last", "First", "Status", "Nickname"}));
+    EXPECT_TRUE(w.MapName->isEnabled());
+    w.BtnAutoMatch->click();
+    EXPECT_EQ(column(w.DataList, 1), (QStringList{"ID", "Last", "First", "Status", ""}));
+    EXPECT_FALSE(column(w.FieldsList, 0).contains(QStringLiteral("ID")));
+    EXPECT_TRUE(w.BtnImport->isEnabled());
+    EXPECT_TRUE(w.BtnMesh->isEnabled());
+
+    // Taking "ID" back off its row switches the run buttons off again.
+    w.DataList->SetListIndex(0);
+    w.DataList_DoubleClick();
+    EXPECT_FALSE(w.BtnImport->isEnabled());
+    EXPECT_EQ(column(w.FieldsList, 0).first(), QStringLiteral("ID"));
+    pair(w, 0, QStringLiteral("ID"));
+    EXPECT_EQ(w.DataList->ListIndex(), 1) << "the selection moves on to the next column";
+    EXPECT_TRUE(w.BtnImport->isEnabled());
+
+    w.CompareStatus->setChecked(true);
+    w.ImpFree->setText(QStringLiteral("Free"));
+    w.ImpReduced->setText(QStringLiteral("Reduced"));
+    ui().answers.push_back(QStringLiteral("Replace Original Record"));
+    w.BtnImport->click();
+    EXPECT_EQ(students(1, QStringLiteral("Last")), QStringLiteral("Adams"));
+    EXPECT_EQ(students(1, QStringLiteral("Status")), QStringLiteral("F"));
+    EXPECT_EQ(students(2, QStringLiteral("Status")), QStringLiteral("R"));
+    EXPECT_EQ(w.RecordNumber->text(), QStringLiteral("1"));
+    const QStringList log = lines(w.logText());
+    EXPECT_TRUE(log.contains(QStringLiteral("Duplicate Record: 1-----Replaced")));
+    EXPECT_TRUE(log.contains(QStringLiteral("1 Records were imported")));
+    // The run ends with the pairing reset; the file must be read again.
+    EXPECT_EQ(w.DataList->ListCount(), 0);
+    EXPECT_EQ(w.FieldsList->ListCount(), 17);
+    EXPECT_FALSE(w.BtnImport->isEnabled());
+    EXPECT_TRUE(w.CompareStatus->isChecked());
+
+    // Save Log writes the log with the program's line ends; a failed write says so.
+    const QString saved = programFile(QStringLiteral("Import Log.txt"));
+    ui().fileAnswers.push_back(saved);
+    w.BtnSaveLog->click();
+    QFile f(saved);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QString expected = w.logText();
+    expected.replace(QChar(13), QChar('\n'));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()), expected + QChar('\n'));
+    ui().fileAnswers.push_back(programFile(QStringLiteral("missing/folder/Import Log.txt")));
+    w.BtnSaveLog->click();
+    EXPECT_TRUE(ui().lastMessage().startsWith(QStringLiteral("The log could not be saved")));
+
+    const int menuOn = shell().menuOnCalls;
+    w.close();
+    offscreen::settle();
+    EXPECT_FALSE(ImportWizardWnd::exists());
+    EXPECT_GT(shell().menuOnCalls, menuOn);
+}
+
+TEST_F(ImportWindowsTest, SavedMapsApplyToReorderedColumnsAndStayInTheSettings)
+{
+    ImportWizardWnd& w = wizard();
+    readFile(w.BtnGetFile, writeFile(QStringLiteral("a.txt"), "Student Number\tSurname\tGrade Level\n5\tFive\t3\n"));
+    pair(w, 0, QStringLiteral("ID"));
+    pair(w, 1, QStringLiteral("Last"));
+    ui().messages.clear();
+    w.BtnAddImportMap_Action(QStringLiteral("Import"));
+    EXPECT_EQ(ui().lastMessage(), QStringLiteral("You must enter a name for this map first."));
+    w.MapName->setText(QStringLiteral("Roster"));
+    w.BtnAddImportMap_Action(QStringLiteral("Import"));
+    EXPECT_EQ(w.Maps->ListCount(), 1);
+    EXPECT_EQ(w.DataList->ListCount(), 0) << "adding a map resets the pairing";
+    EXPECT_FALSE(w.BtnImport->isEnabled());
+
+    // Another file with the columns in another order and one more.
+    readFile(w.BtnGetFile, writeFile(QStringLiteral("b.txt"), "Surname\tPhone\tStudent Number\nSix\t555\t6\n"));
+    w.Maps->SetListIndex(0);
+    w.Maps_DoubleClick();
+    EXPECT_EQ(column(w.DataList, 1), (QStringList{"Last", "", "ID"}));
+    EXPECT_FALSE(column(w.FieldsList, 0).contains(QStringLiteral("Last")));
+    EXPECT_TRUE(w.BtnImport->isEnabled());
+    EXPECT_FALSE(w.BtnMesh->isEnabled()) << "only the map's own run";
+    w.BtnImport->click();
+    EXPECT_EQ(students(6, QStringLiteral("Last")), QStringLiteral("Six"));
+
+    // A name the stored form could not read back is refused.
+    readFile(w.BtnGetFile, writeFile(QStringLiteral("c.txt"), "ID\tLast\n"));
+    w.MapName->setText(QStringLiteral("Bad**$**name"));
+    w.BtnAddImportMap_Action(QStringLiteral("Mesh"));
+    EXPECT_TRUE(ui().lastMessage().startsWith(QStringLiteral("The map cannot be saved")));
+    EXPECT_EQ(w.Maps->ListCount(), 1);
+
+    w.close();
+    offscreen::settle();
+    const QString stored = scalar(QStringLiteral("SELECT PValue FROM Prefs WHERE PNumber = '2000'"));
+    EXPECT_EQ(stored.size(), 80);
+    EXPECT_EQ(a().ImportMaps, stored);
+
+    // Reopened, the map is listed; removing the last one stores an empty list.
+    ImportWizardWnd& again = wizard();
+    ASSERT_EQ(again.Maps->ListCount(), 1);
+    EXPECT_EQ(again.Maps->Cell(0, 1), QStringLiteral("Roster"));
+    again.Maps->SetListIndex(0);
+    again.BtnRemoveMap->click();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT PValue FROM Prefs WHERE PNumber = '2000'")), QStringLiteral("0**$**"));
+    again.close();
+    offscreen::settle();
+    EXPECT_EQ(wizard().Maps->ListCount(), 0);
+}
+
+TEST_F(ImportWindowsTest, PictureImportOpensTheImportWindowWhosePassesImportAndChange)
+{
+    addStudent(1, QStringLiteral("One"), QStringLiteral("A"));
+    addStudent(2, QStringLiteral("Two"), QStringLiteral("B"), {{QStringLiteral("Balance"), 8.0}});
+    addStudent(3, QStringLiteral("Three"), QStringLiteral("C"));
+    const QString folder = programFile(QStringLiteral("pics"));
+    QDir().mkpath(folder);
+    QFile pic(folder + QStringLiteral("/1.jpg"));
+    ASSERT_TRUE(pic.open(QIODevice::WriteOnly));
+    pic.write(jpeg());
+    pic.close();
+
+    ImportWizardWnd& w = wizard();
+    EXPECT_FALSE(Import::exists());
+    ui().fileAnswers.push_back(folder);
+    w.BtnAddPics->click();
+    ASSERT_TRUE(Import::exists());
+    Import& imp = Import::instance();
+    EXPECT_EQ(lines(imp.logText()).mid(0, 2),
+              (QStringList{"Record: 3 no picture!", "Record: 2 no picture!"}));
+    EXPECT_TRUE(w.logText().isEmpty());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Pictures WHERE PictureID = 1")), 1);
+
+    // The older window pairs by hand only, with its own names ("St", the money fields).
+    EXPECT_EQ(imp.FieldsList->ListCount(), 24);
+    EXPECT_FALSE(imp.Import1->isEnabled());
+    readFile(imp.GetFile, writeFile(QStringLiteral("w.txt"), "2\tWA\t1.25\n4\tOR\t3\n"));
+    pair(imp, 0, QStringLiteral("ID"));
+    EXPECT_EQ(imp.DataList->ListIndex(), 0) << "this window keeps the selection on its row";
+    pair(imp, 1, QStringLiteral("St"));
+    pair(imp, 2, QStringLiteral("Balance"));
+    EXPECT_TRUE(imp.Import1->isEnabled());
+    EXPECT_TRUE(imp.ChangeData->isEnabled());
+    imp.ChangeData->click();
+    EXPECT_EQ(students(2, QStringLiteral("State")), QStringLiteral("WA"));
+    EXPECT_EQ(students(2, QStringLiteral("Balance")).toDouble(), 1.25);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Students WHERE ID = 4")), 0);
+    EXPECT_TRUE(lines(imp.logText()).contains(QStringLiteral("1 Records were rejected")));
+    EXPECT_FALSE(imp.ChangeData->isEnabled());
+
+    readFile(imp.GetFile, programFile(QStringLiteral("w.txt")));
+    pair(imp, 0, QStringLiteral("ID"));
+    pair(imp, 1, QStringLiteral("St"));
+    ui().answers.push_back(QStringLiteral("Keep Original Record"));
+    imp.Import1->click();
+    EXPECT_EQ(students(4, QStringLiteral("State")), QStringLiteral("OR"));
+    EXPECT_EQ(imp.RecordNumber->text(), QStringLiteral("1"));
+
+    imp.close();
+    w.close();
+    offscreen::settle();
+    EXPECT_FALSE(Import::exists());
+}
+
+}  // namespace

@@ -1,0 +1,194 @@
+#include "../list_reports/list_fixture.h"
+
+#include "list_changes/bulk_changes.h"
+#include "ui/zrm.h"
+
+namespace {
+
+class BulkChangeTest : public ListFixture {
+protected:
+    BulkChangeTest()
+    {
+        a().Teachers = QStringList{QString(), "Ames", "Bell"};
+        a().TrackNo[2] = 1;
+        a().TrackNo[3] = 1;
+        a().Tracks[2] = "North - East";
+        a().Tracks[3] = "South";
+        addStudent(101, "Doe", "Jo", "Ames", 1);
+        addStudent(102, "Roe", "Al", "Ames", 1);
+        addFamily(7, "Doe", "Ann", "1:101:");
+    }
+    // A mixed list: two students, a family, and a student deleted since the search.
+    const ListRows::Rows mixed{student("101", "Doe", "Jo"), family("7", "Doe", "Ann"), student("102", "Roe", "Al"),
+                               student("999", "Gone", "Gus")};
+    QString history() { return dump("History"); }
+    QString historyOf(const QString& id)
+    {
+        return scalar("SELECT COUNT(*) FROM History WHERE HistoryID = ?", {id});
+    }
+};
+
+TEST_F(BulkChangeTest, StatusP1ChangesStudentRowsOnlyEachWithOneHistoryRow)
+{
+    const ListChanges::RunResult result = ListChanges::ChangeToP1(mixed);
+    EXPECT_EQ(result.changed, 2);
+    EXPECT_EQ(result.failed, 1);  // 999: no account, so no history row for it either
+    EXPECT_EQ(scalar("SELECT Status FROM Students WHERE ID = 101"), "P1");
+    EXPECT_EQ(scalar("SELECT Status FROM Students WHERE ID = 102"), "P1");
+    EXPECT_EQ(historyOf("101"), "1");
+    EXPECT_EQ(historyOf("7"), "0");
+    EXPECT_EQ(historyOf("999"), "0");
+    EXPECT_EQ(scalar("SELECT Trans || '|' || Amount || '|' || COALESCE(Balance, '') || '|' || COALESCE(Eligibility, '') || "
+                     "'|' || TransNumber FROM History WHERE HistoryID = 102"),
+              "Change Status|P1|||0");
+}
+
+TEST_F(BulkChangeTest, ClassAndTrackChangesTakeOnlyValidChoices)
+{
+    EXPECT_EQ(ListChanges::ClassMenuItems(), (QStringList{"Ames", "Bell"}));
+    EXPECT_EQ(ListChanges::TrackMenuItems(), (QStringList{"2 - North - East", "3 - South"}));
+    struct Case {
+        QString caption;
+        std::optional<QString> cls, track;
+    };
+    const QVector<Case> cases = {
+        {"Bell", "Bell", std::nullopt},
+        {"Class List", std::nullopt, std::nullopt},
+        {"Choose A Track", std::nullopt, std::nullopt},
+        {"2 - North - East", std::nullopt, "2"},
+        {"5 - Old", std::nullopt, std::nullopt},  // a track not in use
+        {"", std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ListChanges::ClassChoice(c.caption), c.cls) << c.caption.toStdString();
+        EXPECT_EQ(ListChanges::TrackChoice(c.caption), c.track) << c.caption.toStdString();
+    }
+
+    EXPECT_EQ(ListChanges::ChangeAllClass(mixed, "Bell").changed, 2);
+    EXPECT_EQ(scalar("SELECT Teacher FROM Students WHERE ID = 102"), "Bell");
+    EXPECT_EQ(scalar("SELECT Trans || '|' || Amount FROM History WHERE HistoryID = 101"), "CT|Bell");
+    EXPECT_EQ(historyOf("999"), "0");
+
+    EXPECT_EQ(ListChanges::ChangeAllTrack(mixed, "3").changed, 2);
+    EXPECT_EQ(scalar("SELECT Track FROM Students WHERE ID = 101"), "3");
+    EXPECT_EQ(ZRM::Track, "3");
+    EXPECT_EQ(historyOf("101"), "1");  // a track change writes no history
+}
+
+TEST_F(BulkChangeTest, ARefusedHistoryRowUndoesTheAccountsChange)
+{
+    refuseInserts("History", "Amount", "Bell");
+    const ListChanges::RunResult result = ListChanges::ChangeAllClass(mixed, "Bell");
+    EXPECT_EQ(result.changed, 0);
+    EXPECT_EQ(result.failed, 3);
+    EXPECT_EQ(scalar("SELECT Teacher FROM Students WHERE ID = 101"), "Ames");
+    EXPECT_EQ(historyOf("101"), "0");
+    EXPECT_FALSE(ui().messages.isEmpty());  // the store's error report
+}
+
+TEST_F(BulkChangeTest, TypedClassNumbersMustNameAClass)
+{
+    struct Case {
+        QString typed;
+        bool familyRow;
+        std::optional<QString> cls;
+    };
+    const QVector<Case> cases = {
+        {"2", false, "Bell"},         {" 1 ", false, "Ames"},       {"0", false, std::nullopt},
+        {"0.5", false, std::nullopt}, {"3", false, std::nullopt},   {"-1", false, std::nullopt},
+        {"Ames", false, std::nullopt}, {"2", true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const QStringList row = c.familyRow ? family("7", "Doe", "Ann") : student("101", "Doe", "Jo");
+        EXPECT_EQ(ListChanges::ClassForTypedNumber(row, c.typed), c.cls) << c.typed.toStdString();
+    }
+    EXPECT_TRUE(ListChanges::ChangeOneClass(student("102", "Roe", "Al"), "Bell"));
+    EXPECT_EQ(scalar("SELECT Teacher FROM Students WHERE ID = 102"), "Bell");
+    EXPECT_EQ(scalar("SELECT Amount FROM History WHERE HistoryID = 102 AND Trans = 'CT'"), "Bell");
+}
+
+TEST_F(BulkChangeTest, GradesMoveToTheNextGradeOfTheList)
+{
+    const QStringList grades = {"", "K", "1", "2", "1", "8"};
+    struct Case {
+        QString grade;
+        std::optional<QString> next;
+    };
+    const QVector<Case> cases = {{"K", "1"}, {"k", "1"}, {"1", "2"}, {"8", ""}, {"9", std::nullopt}, {"", std::nullopt}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ListChanges::NextGrade(grades, c.grade), c.next) << c.grade.toStdString();
+
+    a().Grades = QStringList{"", "K", "1", "2"};
+    exec("UPDATE Students SET Grade = 'k' WHERE ID = 101");
+    exec("UPDATE Students SET Grade = '2' WHERE ID = 102");
+    addStudent(103, "Poe", "Ed");
+    exec("UPDATE Students SET Grade = '9' WHERE ID = 103");
+    // 101 listed twice moves up twice; the family row names no student.
+    const ListRows::Rows rows{student("101", "Doe", "Jo"), student("101", "Doe", "Jo"), family("7", "Doe", "Ann"),
+                              student("102", "Roe", "Al"), student("103", "Poe", "Ed")};
+    EXPECT_EQ(ListChanges::AdvanceGrades(rows).changed, 3);
+    EXPECT_EQ(scalar("SELECT Grade FROM Students WHERE ID = 101"), "2");
+    EXPECT_EQ(scalar("SELECT COALESCE(Grade, '') FROM Students WHERE ID = 102"), "");
+    EXPECT_EQ(scalar("SELECT Grade FROM Students WHERE ID = 103"), "9");
+
+    a().Grades = QStringList{""};
+    EXPECT_EQ(ListChanges::AdvanceGrades(rows).changed, 0);
+}
+
+class DeleteListTest : public BulkChangeTest {
+protected:
+    DeleteListTest()
+    {
+        addStudent(103, "Poe", "Ed");
+        addFamily(8, "Poe", "Pat", "1:103:");
+        exec("UPDATE Families SET Students = '2:101:102:' WHERE FamilyID = 7");
+        exec("UPDATE Students SET FamilyID = 7 WHERE ID IN (101, 102)");
+        exec("UPDATE Students SET FamilyID = 8 WHERE ID = 103");
+        for (const char* id : {"101", "103", "7"})
+            exec("INSERT INTO History (HistoryID, Trans, Amount) VALUES (?, 'D', '1.00')", {QString::fromLatin1(id)});
+        exec("INSERT INTO Meal (MealID, MealType, MealAmt) VALUES ('101', 'L', '2.00')");
+    }
+};
+
+TEST_F(DeleteListTest, FamilyAndMixedListsAreRefused)
+{
+    struct Case {
+        QString searchType;
+        ListRows::Rows rows;
+        ListChanges::DeleteRefusal refusal;
+    };
+    using R = ListChanges::DeleteRefusal;
+    const QVector<Case> cases = {
+        {"Families", {family("7", "Doe", "Ann")}, R::Families},
+        {"FAMILIES", {}, R::Families},
+        {"Students", {student("101", "Doe", "Jo"), family("7", "Doe", "Ann")}, R::NotStudents},
+        {"Students", {family("7", "Doe", "Ann")}, R::NotStudents},  // a stale list kind
+        {"", {student("101", "Doe", "Jo")}, R::None},
+        {"Students", {}, R::None},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ListChanges::CheckDeletable(c.searchType, c.rows), c.refusal) << c.searchType.toStdString();
+
+    const QString before = dump("Students") + dump("History") + dump("Families");
+    EXPECT_EQ(ListChanges::DeleteRightList("Students", mixed).changed, 0);
+    EXPECT_EQ(ui().lastMessage(), ListChanges::RefusalMessage(R::NotStudents));
+    EXPECT_EQ(dump("Students") + dump("History") + dump("Families"), before);
+}
+
+TEST_F(DeleteListTest, EachAccountGoesWithItsRowsAndLeavesItsOwnFamily)
+{
+    a().FamID = "8";  // left by whatever was loaded last
+    const ListChanges::RunResult result =
+        ListChanges::DeleteRightList("Students", {student("103", "Poe", "Ed"), student("101", "Doe", "Jo")});
+    EXPECT_EQ(result.changed, 2);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM Students WHERE ID IN (101, 103)"), "0");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM Students WHERE ID = 102"), "1");
+    EXPECT_EQ(historyOf("101"), "0");
+    EXPECT_EQ(historyOf("7"), "1");  // the family's own history stays
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM Meal WHERE MealID = '101'"), "0");
+    EXPECT_EQ(scalar("SELECT Students FROM Families WHERE FamilyID = 7"), "1:102:");
+    EXPECT_EQ(scalar("SELECT Students FROM Families WHERE FamilyID = 8"), "0");
+    EXPECT_EQ(ui().beeps, 1);
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "list_reports/list_rows.h"
+#include "platform/printer.h"
+#include "store/vrn.h"
+#include "support/app_fixture.h"
+#include "support/pdf_pages.h"
+
+#include <QLocale>
+#include <initializer_list>
+#include <utility>
+
+// A data file, a PDF printer and list rows built cell by cell.
+class ListFixture : public AppFixture {
+protected:
+    platform::PdfPrinter* printer = nullptr;
+
+    ListFixture()
+    {
+        openNewDataFile();
+        auto pdf = std::make_unique<platform::PdfPrinter>(programFolder());
+        printer = pdf.get();
+        a().setPrinter(std::move(pdf));
+        a().SchoolName = QStringLiteral("Hillside");
+    }
+
+    // An 18-cell row with the given cells set.
+    static QStringList row(std::initializer_list<std::pair<int, QString>> cells)
+    {
+        QStringList r;
+        for (int i = 0; i < 18; ++i)
+            r << QString();
+        for (const auto& [column, text] : cells)
+            r[column] = text;
+        return r;
+    }
+    static QStringList student(const QString& id, const QString& last, const QString& first, const QString& balance = {},
+                               const QString& teacher = {})
+    {
+        return row({{ListRows::ID, id}, {ListRows::Last, last}, {ListRows::First, first},
+                    {ListRows::Balance, balance}, {ListRows::Teacher, teacher}, {ListRows::Type, "S"}});
+    }
+    static QStringList family(const QString& id, const QString& last, const QString& first, const QString& balance = {})
+    {
+        return row({{ListRows::ID, id}, {ListRows::Last, last}, {ListRows::First, first},
+                    {ListRows::Balance, balance}, {ListRows::Type, "F"}});
+    }
+
+    void addStudent(int id, const QString& last, const QString& first, const QString& teacher = {}, int track = 0,
+                    const QString& balance = QStringLiteral("0"))
+    {
+        exec(QStringLiteral("INSERT INTO Students (ID, Last, First, Teacher, Track, Balance, Status) VALUES (?, ?, ?, ?, ?, ?, 'F')"),
+             {id, last, first, teacher, track, balance});
+    }
+    void addFamily(int id, const QString& last, const QString& first, const QString& members)
+    {
+        exec(QStringLiteral("INSERT INTO Families (FamilyID, Last, First, Students, Family_Amt) VALUES (?, ?, ?, ?, 0)"),
+             {id, last, first, members});
+    }
+
+    PdfPages printed(int job = 0) { return readPdf(printer->files.value(job)); }
+    // Work-table cells 1 to 4 of a row, joined by "|".
+    QString work(int r)
+    {
+        QStringList cells;
+        for (int c = 1; c <= 4; ++c)
+            cells << a().Work.at(r, c);
+        return cells.join(QLatin1Char('|'));
+    }
+};
