@@ -4,6 +4,7 @@
 #include "app/app.h"
 #include "applications/application_info_window.h"
 #include "applications/application_lists_gui.h"
+#include "email/email_recipients.h"
 #include "email/email_wizard_window.h"
 #include "email/single_email_window.h"
 #include "store/account_support.h"
@@ -1150,6 +1151,7 @@ void Data::chooseTemplate(QComboBox* pop, bool emails)
     if (a.WindowOpening)
         return;
     if (pop->currentIndex() <= 0) {
+        EmailWizard::PlaceholderChosen();
         pop->setCurrentIndex(0);
         return;
     }
@@ -1158,8 +1160,8 @@ void Data::chooseTemplate(QComboBox* pop, bool emails)
     const QString name = First->text() + QLatin1Char(' ') + Last->text();
     QVector<QStringList> rows;
     if (emails) {
-        for (const QString& piece : email->text().split(QLatin1Char(',')))
-            rows.push_back({ID->text(), name, piece});
+        for (const QString& address : EmailRecipients::splitAddresses(email->text()))
+            rows.push_back({ID->text(), name, address});
     } else {
         rows.push_back({ID->text(), name, QString()});
     }

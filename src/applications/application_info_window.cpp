@@ -238,8 +238,17 @@ void ApplicationInfo::EFApplicationLink_TextChange()
     // Another account: whatever was open belonged to the one before.
     Clear();
     App& a = app();
-    if (!AccountSupport::familyNumber(a.FamID) || !a.RDB)
+    if (!AccountSupport::familyNumber(a.FamID) || !a.RDB) {
+        // An account without a family has no siblings: the pop-up must not keep the members of
+        // the family shown before, or a copy would reach another family's children.
+        const bool was = PostSiblings;
+        PostSiblings = true;
+        POPSiblings->clear();
+        POPSiblings->addItem(QStringLiteral("...Siblings"));
+        POPSiblings->setVisible(false);
+        PostSiblings = was;
         return;
+    }
     a.RDB->FamilyGet(a.FamID);
     PopulateSiblings();
 }

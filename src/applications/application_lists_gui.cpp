@@ -47,6 +47,9 @@ void Grid::addRow(const QStringList& cells)
 {
     const int row = m_list->AddRow(cells);
     m_list->SetRowTag(row, cells.value(13));
+    QTreeWidgetItem* item = m_list->topLevelItem(row);
+    for (int column = 1; column <= 12; ++column)
+        item->setTextAlignment(column, Qt::AlignHCenter | Qt::AlignVCenter);
 }
 
 int Grid::rowCount() const
@@ -101,7 +104,10 @@ void CheckRows::clear()
 void CheckRows::addRow(const QStringList& cells)
 {
     const int row = m_list->AddRow(cells);
-    m_list->topLevelItem(row)->setCheckState(0, Qt::Unchecked);
+    QTreeWidgetItem* item = m_list->topLevelItem(row);
+    // The window flips the box on a click anywhere in the row; the box must not flip itself too.
+    item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+    item->setCheckState(0, Qt::Unchecked);
 }
 
 int CheckRows::rowCount() const

@@ -161,6 +161,16 @@ void ApplicationRoster::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     const QSize s = event->size();
     PrintableListBox->setGeometry(20, 62, std::max(0, s.width() - 40), std::max(0, s.height() - 114));
+    // Column widths as shares of the list: 20%, 15%, 7%, 7%, 15%, 15%, 15%, the rest to the last.
+    const int width = PrintableListBox->viewport()->width();
+    const int shares[] = {20, 15, 7, 7, 15, 15, 15};
+    int used = 0;
+    for (int c = 0; c < 7; ++c) {
+        const int w = width * shares[c] / 100;
+        PrintableListBox->setColumnWidth(c, w);
+        used += w;
+    }
+    PrintableListBox->setColumnWidth(7, std::max(0, width - used));
     PrintPreviewButton->move(20, s.height() - 40);
     PrintButton->move(s.width() - 100, s.height() - 40);
 }

@@ -1,6 +1,7 @@
 #include "email/email_wizard_window.h"
 
 #include "app/app.h"
+#include "app/app_shell.h"
 #include "email/email_recipients.h"
 #include "mail/upload_curl.h"
 #include "platform/graphics.h"
@@ -120,6 +121,14 @@ EmailWizard& EmailWizard::ListLetters(const QString& kind, const QVector<QString
     w.show();
     w.raise();
     return w;
+}
+
+void EmailWizard::PlaceholderChosen()
+{
+    if (!g_window)
+        return;
+    g_window->StepLetter->hide();
+    g_window->BuildAddField();
 }
 
 EmailWizard& EmailWizard::FromRecord(bool emails, const QString& kind, const QVector<QStringList>& rows,
@@ -866,6 +875,16 @@ void EmailWizard::DoUpload()
     d->OptionConnectionTimeout = 5;
     d->OptionSSLVersion = 0;
     d->OptionCAInfo = a.station().MailCAFile;
+    // The main window's upload bar follows the transfer.
+    d->onProgress = [](qint64 maximum, qint64 value) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [maximum, value] {
+                if (appExists() && app().shell())
+                    app().shell()->setUploadProgress(maximum, value);
+            },
+            Qt::QueuedConnection);
+    };
     auto logFailed = std::make_shared<std::atomic<bool>>(false);
     d->onLogFailure = [logFailed] { *logFailed = true; };
     if (!m_job) {

@@ -48,6 +48,9 @@ public:
     static EmailWizard& ListLetters(const QString& kind, const QVector<QStringList>& rows);
     // A template picked in the account or family window's pop-ups: kind "Students" or "Families",
     // the recipient rows (ID, name, address) it adds, and the template's subject.
+    // "Choose a letter" picked in one of those pop-ups: an open letter writer hides its Step
+    // button and rebuilds its field pop-up (no window is opened for it).
+    static void PlaceholderChosen();
     static EmailWizard& FromRecord(bool emails, const QString& kind, const QVector<QStringList>& rows,
                                    const QString& subject);
 

@@ -1,13 +1,16 @@
 #include "email/single_email_window.h"
 
 #include "app/app.h"
+#include "app/app_shell.h"
 #include "email/letter_mail.h"
 #include "mail/upload_curl.h"
 #include "ui/code_gui.h"
 #include "ui/help_button_widget.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QMetaObject>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -130,6 +133,16 @@ void SingleEmailWnd::DoUpload()
     d->YieldTime = true;
     d->OptionVerbose = false;
     d->OptionCAInfo = a.station().MailCAFile;
+    // The main window's upload bar follows the transfer.
+    d->onProgress = [](qint64 maximum, qint64 value) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [maximum, value] {
+                if (appExists() && app().shell())
+                    app().shell()->setUploadProgress(maximum, value);
+            },
+            Qt::QueuedConnection);
+    };
     if (!m_job) {
         m_job = new MailJob(this);
         connect(m_job, &MailJob::finished, this, [this](int result) {

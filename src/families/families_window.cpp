@@ -846,6 +846,7 @@ void Families::chooseTemplate(QComboBox* pop, bool emails)
     if (!emails)
         a.EmailFromDataWnd = true;
     if (pop->currentIndex() <= 0) {
+        EmailWizard::PlaceholderChosen();
         pop->setCurrentIndex(0);
         return;
     }

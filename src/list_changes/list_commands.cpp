@@ -157,8 +157,9 @@ bool RunDelete(const QString& searchType, const Rows& rows)
     }
     if (answer != q.buttons.at(0))
         return false;
-    if (ListChanges::CheckDeletable(searchType, rows) != ListChanges::DeleteRefusal::None) {
-        ListChanges::DeleteRightList(searchType, rows);  // says why, deletes nothing
+    const ListChanges::DeleteRefusal refusal = ListChanges::CheckDeletable(searchType, rows);
+    if (refusal != ListChanges::DeleteRefusal::None) {
+        a.ui().message(ListChanges::RefusalMessage(refusal));
         return false;
     }
     const ListChanges::RunResult result = ListChanges::DeleteRightList(searchType, rows);

@@ -6,8 +6,6 @@
 #include "store/account_support.h"
 
 #include <QDate>
-#include <QDir>
-#include <QFileInfo>
 
 using AccountSupport::accountNumber;
 using AccountSupport::AtomicChange;

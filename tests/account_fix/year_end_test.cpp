@@ -142,6 +142,22 @@ TEST_F(YearEnd, ClearDataAsksFirstThenCarriesTheBalancesBeforeClearingThem)
     EXPECT_FALSE(YearEndClearWnd::exists());
 }
 
+TEST_F(YearEnd, BackupFirst)
+{
+    YearEndClearWnd& w = open(false);
+    ui().fileAnswers.push_back(QString());
+    w.BackupBtn->click();
+    EXPECT_EQ(ui().lastMessage(), QStringLiteral("The BACKUP File was not created. Try again."));
+
+    const QString file = programFile(QStringLiteral("Backup-2026-12-16.sqlite"));
+    ui().fileAnswers.push_back(file);
+    w.BackupBtn->click();
+    EXPECT_EQ(ui().lastMessage(), QStringLiteral("BACUP File Created!"));
+    EXPECT_EQ(runSqlite3(file, QStringLiteral("SELECT Balance FROM Students WHERE ID = 1;")).trimmed(),
+              QStringLiteral("12.5"));
+    EXPECT_TRUE(YearEndClearWnd::exists());
+}
+
 TEST_F(YearEnd, ExternalsFolderDeletion)
 {
     YearEndClearWnd& w = open(false);

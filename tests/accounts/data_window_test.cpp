@@ -511,13 +511,13 @@ TEST_F(DataWindow, ApplicationLetterAndEmailButtonsOpenTheirWindows)
     EXPECT_TRUE(l.Print->isVisibleTo(&l));
     EXPECT_EQ(l.SearchType->text(), "Students");
 
-    // The e-mail pop-up adds one row per address below the rows already listed.
+    // The e-mail pop-up adds one row per address, blanks trimmed, below the rows already listed.
     w.LetterPop->setCurrentIndex(1);
     w.LetterPop_Change();
     EXPECT_TRUE(a().Emails);
     EXPECT_EQ(l.recipients(), (QVector<QStringList>{{"101", "Bo Adams", ""},
                                                     {"101", "Bo Adams", "bo@example.org"},
-                                                    {"101", "Bo Adams", " al@example.org"}}));
+                                                    {"101", "Bo Adams", "al@example.org"}}));
     EXPECT_EQ(l.windowTitle(), "Letter Writer") << "the layout stays that of the opening";
     EXPECT_TRUE(ui().messages.isEmpty()) << ui().lastMessage().toStdString();
 }

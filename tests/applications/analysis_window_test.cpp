@@ -171,6 +171,7 @@ TEST_F(AnalysisWindow, MonthMenuBuildsTheRosterAndPrintsItBehindTheSheet)
 
     const QString rosterPage = pages.at(1);
     EXPECT_TRUE(rosterPage.contains(QStringLiteral("Change Date")));
+    EXPECT_TRUE(rosterPage.contains(QStringLiteral("Free and Reduced Report for October, 2026")));
     EXPECT_TRUE(rosterPage.contains(QStringLiteral("Ames, Al")));
     EXPECT_TRUE(rosterPage.contains(QStringLiteral("CATEGORICALLY")));
     EXPECT_TRUE(rosterPage.contains(QStringLiteral("Bell, Bo")));

@@ -2,12 +2,14 @@
 // form, adding, saving and deleting, the account status and the copy to siblings.
 #include "accounts/data_window_fixture.h"
 #include "applications/application_info_window.h"
+#include "ui/cw_window.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -63,6 +65,15 @@ TEST_F(ApplicationEntries, FormRowsAndItsCheck)
 
     w.BtnUpdate_Action();
     EXPECT_EQ(ui().lastMessage(), QStringLiteral("This entry is not filled in correctly. Please review and try again."));
+    EXPECT_EQ(entries(101), 2);
+
+    // The active date comes from the calendar, padded; closing it without a day keeps the field.
+    QTimer::singleShot(0, [] { emit CW::current()->CC->clicked(QDate(2026, 3, 5)); });
+    w.BtnDate_Action();
+    EXPECT_EQ(w.EFApplicationDate->text(), QStringLiteral("2026-03-05"));
+    QTimer::singleShot(0, [] { CW::current()->reject(); });
+    w.BtnDate_Action();
+    EXPECT_EQ(w.EFApplicationDate->text(), QStringLiteral("2026-03-05"));
     fill(w, QStringLiteral("2026-11-02"), 3, 27);  // X-Enrolled, 30-Other
     w.CBApplicationYear->setEditText(QStringLiteral("2026-27"));
     EXPECT_FALSE(w.CheckSave());
@@ -235,6 +246,21 @@ TEST_F(SiblingEntries, SwitchingToASiblingAndCopyingItsLatestEntry)
     w.BtnLeaveUpdateSiblings_Action();
     EXPECT_EQ(ui().messages.count(QStringLiteral("already exists")), 2);
     EXPECT_EQ(entries(101), 3);
+
+    // The account manager moves on to a child without a family: the window keeps no sibling of
+    // the family shown before, so a copy reaches nobody.
+    addStudent(105, QStringLiteral("Zed"), QStringLiteral("Ed"), {{QStringLiteral("Status"), QStringLiteral("F")}});
+    entry(105, "2026-10-10", "F", "DC");
+    Data& data = Data::instance();
+    data.ShowAll_Action();
+    openAccount(data, QStringLiteral("105"));
+    data.BtnApplicaiton_Action();
+    EXPECT_EQ(w.EFApplicationLink->text(), QStringLiteral("105"));
+    EXPECT_EQ(popRows(w), QStringList{"...Siblings"});
+    ui().answers.push_back(QStringLiteral("Yes"));
+    w.BtnLeaveUpdateSiblings_Action();
+    EXPECT_EQ(entries(101), 3);
+    EXPECT_EQ(entries(104), 2);
 }
 
 TEST_F(SiblingEntries, NoEntryNoCopyAndNoFamilyNoSiblings)

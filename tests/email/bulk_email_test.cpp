@@ -217,4 +217,28 @@ TEST_F(BulkEmailTest, RefusedAndInvalidAddressesStayListed)
     EXPECT_TRUE(w.logText().endsWith("Adding Accounts...\r"));
 }
 
+TEST_F(BulkEmailTest, NoLoginWithoutTlsAndAFailedLinkLeavesTheRowsToSendAgain)
+{
+    // A server that offers no TLS gets neither the login nor a message.
+    SmtpTestServer plain(SmtpTestServer::Mode::Plain);
+    ASSERT_TRUE(plain.started()) << plain.error().toStdString();
+    EmailWnd& w = open(accounts(2));
+    useBulkServer(plain);
+    w.RadioButton2->setChecked(true);
+    sendAndWait(w, &EmailWnd::Send_Action);
+    EXPECT_TRUE(plain.messages().isEmpty());
+    EXPECT_TRUE(w.logText().startsWith("Error...")) << w.logText().toStdString();
+    EXPECT_FALSE(w.ProgressBar1->isVisibleTo(&w));
+    EXPECT_EQ(w.emailto->ListCount(), 2);
+
+    // Once the server is right, the same rows go out.
+    SmtpTestServer server;
+    ASSERT_TRUE(server.started()) << server.error().toStdString();
+    useBulkServer(server);
+    sendAndWait(w, &EmailWnd::Send_Action);
+    ASSERT_TRUE(server.waitForMessages(3));
+    EXPECT_EQ(recipientsOf(server), (QStringList{"test@school.test", "p1@home.test", "p2@home.test"}));
+    EXPECT_EQ(w.emailto->ListCount(), 0);
+}
+
 }  // namespace

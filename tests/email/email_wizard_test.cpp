@@ -4,6 +4,9 @@
 #include "support/pdf_pages.h"
 #include "ui/html_body_viewer_window.h"
 
+#include <QDate>
+#include <QFile>
+#include <QLocale>
 #include <QTextBrowser>
 #include <QTextCursor>
 
@@ -230,6 +233,45 @@ TEST_F(EmailWizardTest, PrintingGivesOnePagePerRecipientWithTheMargins)
     EXPECT_TRUE(pdfText(printer().files.last()).contains("your balance is -1.00."));
     EXPECT_NEAR(pages.first("Dear").xMin, 80, 1.5) << "left edge 70 + 10";
     EXPECT_EQ(w.Letter->toPlainText(), "Dear Cy Baker,\nyour balance is -1.00.");
+}
+
+TEST_F(EmailWizardTest, RecipientRowsAndTheLogFile)
+{
+    EmailWizard& w = EmailWizard::ListEmail("Families", {listRow("40", "Baker", "The", "mum@h.test*|*dad@w.test"),
+                                                         listRow("41", "Cole", "Di", "di@h.test")});
+    // Shift double-click removes the selected row and says so; without Shift nothing happens.
+    w.EmailTo->SetListIndex(1);
+    w.EmailTo_DoubleClick();
+    EXPECT_EQ(w.EmailTo->ListCount(), 3);
+    ui().shift = true;
+    w.EmailTo_DoubleClick();
+    EXPECT_EQ(w.EmailTo->ListCount(), 2);
+    EXPECT_EQ(w.logText(), "Removed: The Baker\r");
+    EXPECT_EQ(w.toSend->text(), "2");
+    w.EmailTo->clearSelection();
+    w.EmailTo_DoubleClick();
+    EXPECT_EQ(ui().beeps, 1);
+
+    // "Remove Emails" takes exactly the selected rows and logs nothing.
+    w.EmailTo->topLevelItem(1)->setSelected(true);
+    w.SendQTY_Action();
+    EXPECT_EQ(w.recipients(), (QVector<QStringList>{{"40", "The Baker", "mum@h.test"}}));
+    EXPECT_EQ(w.toSend->text(), "1");
+    EXPECT_EQ(w.logText(), "Removed: The Baker\r");
+    EXPECT_TRUE(w.EmailTo_CellClick(0, 2)) << "the address column is typed into";
+    EXPECT_FALSE(w.EmailTo_CellClick(0, 1));
+
+    // "Save Log": the header goes first also when the dialog is cancelled.
+    const QString header = "Email Log From: " + QLocale().toString(QDate(2026, 12, 16), QLocale::LongFormat) + "\r\r";
+    ui().fileAnswers.push_back("");
+    w.BtnSaveLog_Action();
+    EXPECT_EQ(w.logText(), header + "Removed: The Baker\r");
+    ui().fileAnswers.push_back(programFile("log.txt"));
+    w.BtnSaveLog_Action();
+    EXPECT_EQ(ui().fileProposals.last(), "Email Log.txt");
+    QFile f(programFile("log.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()), header + header + "Removed: The Baker\r\n");
 }
 
 }  // namespace

@@ -165,6 +165,12 @@ TEST_F(FamilyManager, GetDataTemplatesAndTheAddressCodes)
     w.LetterPop_Change();
     EXPECT_TRUE(a().Emails);
     EXPECT_EQ(l.recipients(), (QVector<QStringList>{{id, name, QString()}, {id, name, QStringLiteral("ab@cd.ef")}}));
+    EXPECT_TRUE(l.StepLetter->isVisibleTo(&l));
+    // "Choose a letter" itself only hides the open letter writer's Step button.
+    w.LetterPop->setCurrentIndex(0);
+    w.LetterPop_Change();
+    EXPECT_FALSE(l.StepLetter->isVisibleTo(&l));
+    EXPECT_EQ(l.EmailTo->ListCount(), 2);
 
     // The diagnostic button spells out the first address of the family e-mail pair.
     a().FamEmail = QStringLiteral("abc*|*d@e.org");

@@ -1,0 +1,71 @@
+// The application range search over the list wizard's table, on a real data file.
+#include "applications/application_range_window.h"
+#include "lists/lists_window.h"
+#include "store/store_fixture.h"
+#include "support/offscreen.h"
+#include "ui/sortable_listbox_widget.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+class RangeSearch : public StoreFixture {
+protected:
+    void SetUp() override
+    {
+        StoreFixture::SetUp();
+        for (const auto& [id, last, status] : {std::tuple{1, "Ames", "F"}, {2, "Bell", "R"}, {3, "Cole", "R2"},
+                                               {4, "Dunn", "P1"}, {5, "Ely", "F"}, {6, "Ford", "F"}})
+            addStudent(id, QLatin1String(last), QStringLiteral("Kid"), {{QStringLiteral("Status"), QLatin1String(status)}});
+        entry(1, "2025-08-20", "INCOME");
+        entry(2, "2026-08-03", "INCOME");
+        entry(2, "2026-08-09", "INCOME");  // two matches: listed once
+        entry(3, "2026-08-03", "DC");
+        entry(4, "2026-08-03", "INCOME");  // paid: not a candidate
+        entry(5, "2026-08-03", "11-Income");  // another method text
+        entry(6, "2026-09-03", "INCOME");
+    }
+    void TearDown() override
+    {
+        offscreen::deleteWorkingWindows();
+        offscreen::settle();
+    }
+    void entry(int id, const char* date, const char* method)
+    {
+        exec(QStringLiteral("INSERT INTO Application (ApplicationLink, ApplicationDate, ApplicationStatus, ApplicationMethod, "
+                            "ApplicationYear) VALUES (?, ?, 'F', ?, '2026-2027')"),
+             {QString::number(id), QLatin1String(date), QLatin1String(method)});
+    }
+    QStringList search(const QString& method, const QString& range)
+    {
+        ApplicationRange& w = ApplicationRange::instance();
+        w.ApplicationType->setText(method);
+        w.show();
+        w.BTNApplicationSearch_Action(range);
+        offscreen::settle();
+        EXPECT_FALSE(ApplicationRange::exists()) << "the window closes after its search";
+        QStringList ids;
+        for (int r = 0; r < Lists::instance()->STable->ListCount(); ++r)
+            ids << Lists::instance()->STable->Cell(r, 0);
+        return ids;
+    }
+};
+
+TEST_F(RangeSearch, KeepsStudentsWithAnApplicationOfTheMethodInTheMonthOfAnyYear)
+{
+    EXPECT_EQ(ApplicationRange::rangeEntries().size(), 15);
+    EXPECT_EQ(search(QStringLiteral("INCOME"), QStringLiteral("08-August")), (QStringList{"1", "2"}));
+    Lists* lists = Lists::instance();
+    EXPECT_EQ(lists->Display->text(), QStringLiteral("Application by INCOME for August"));
+    EXPECT_EQ(lists->SearchType->text(), QStringLiteral("Students"));
+
+    EXPECT_EQ(search(QStringLiteral("INCOME"), QStringLiteral("Entire Database")), (QStringList{"1", "2", "6"}));
+    EXPECT_EQ(lists->Display->text(), QStringLiteral("All Application by INCOME"));
+    EXPECT_EQ(search(QStringLiteral("DC"), QStringLiteral("Entire Database")), QStringList{"3"});
+
+    EXPECT_TRUE(search(QStringLiteral("INCOME"), QStringLiteral("07-July")).isEmpty());
+    EXPECT_EQ(lists->Display->text(), QStringLiteral("Application by INCOME for July"));
+}
+
+}  // namespace

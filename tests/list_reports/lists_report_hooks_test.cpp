@@ -1,0 +1,176 @@
+#include "list_fixture.h"
+
+#include "list_changes/export_filter_window.h"
+#include "list_reports/list_report_print.h"
+#include "lists/lists_window.h"
+#include "main_window/launcher_windows_gui.h"
+#include "support/offscreen.h"
+#include "ui/sortable_listbox_widget.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+
+namespace {
+
+// The list wizard opened as the launcher opens it, with its list actions reached through its
+// buttons and menus as the user reaches them.
+class ListsReportHooks : public ListFixture {
+protected:
+    ListsReportHooks()
+    {
+        a().setShell(&shell());
+        a().Teachers = QStringList{QString(), "Ames", "Bell"};
+        a().TrackNo[2] = 1;
+        a().Tracks[2] = "North";
+        addStudent(101, "Doe", "Jo", "Ames", 1, "1.25");
+        addStudent(102, "Roe", "Al", "Ames", 1, "-0.75");
+    }
+    ~ListsReportHooks() override
+    {
+        offscreen::deleteWorkingWindows();
+        offscreen::settle();
+    }
+    Lists& open(const ListRows::Rows& rows)
+    {
+        WindowDirectory().show(QStringLiteral("Lists"));
+        offscreen::settle();
+        Lists& w = *Lists::instance();
+        for (const QStringList& r : rows)
+            w.STable->AddRow(r);
+        w.SearchType->setText(ListRows::isStudentRow(rows.value(0)) ? "Students" : "Families");
+        return w;
+    }
+    static QStringList menu(QPushButton* button)
+    {
+        QStringList texts;
+        for (QAction* action : button->menu()->actions())
+            texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        return texts;
+    }
+    static void choose(QPushButton* button, const QString& text)
+    {
+        for (QAction* action : button->menu()->actions())
+            if (action->text() == text) {
+                action->trigger();
+                return;
+            }
+        ADD_FAILURE() << "no menu row " << text.toStdString();
+    }
+    const ListRows::Rows students{student("101", "Doe", "Jo", "1.25", "Ames"), student("102", "Roe", "Al", "-.75", "Ames")};
+};
+
+TEST_F(ListsReportHooks, PrintReportMenuFollowsTheListKindAndPrints)
+{
+    Lists& w = open(students);
+    EXPECT_TRUE(w.BtnPrintReport->isEnabled());
+    EXPECT_EQ(menu(w.BtnPrintReport), ListReports::StudentItems());
+    choose(w.BtnPrintReport, "Alpha/Numeric/Balances");
+    EXPECT_EQ(w.BtnPrintReport->text(), "Print Report");
+    EXPECT_EQ(printed().lineAt(1, 78 + 4 * 12), "TOTAL LIST BALANCE = $0.50");
+    w.ReportsFamily();
+    EXPECT_EQ(menu(w.BtnPrintReport), ListReports::FamilyItems());
+    choose(w.BtnPrintReport, "Email Message");  // names no report: nothing printed
+    EXPECT_EQ(printer->files.size(), 1);
+
+    // Barcodes and labels from their buttons.
+    w.BtnBarcodes->click();
+    EXPECT_EQ(readBarcodes(printer->files.value(1)).size(), 2);
+    choose(w.BtnLagels, "Mailing Labels");
+    EXPECT_EQ(w.BtnLagels->text(), "Labels");
+    EXPECT_EQ(printer->files.size(), 3);
+}
+
+TEST_F(ListsReportHooks, SpecialStatusChangeAndClassChangeThroughTheButtons)
+{
+    Lists& w = open(students);
+    EXPECT_EQ(menu(w.BtnSpecial), (QStringList{"Change Class", "Change Track", "Change Status to P1",
+                                               "Move Grades Forward", "-", "Generate Random PINs"}));
+    ui().answers = {"Change Status to P1"};
+    choose(w.BtnSpecial, "Change Status to P1");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM Students WHERE Status = 'P1'"), "2");
+    EXPECT_EQ(w.STable->ListCount(), 0);
+    EXPECT_EQ(w.BtnSpecial->text(), "Special");
+
+    for (const QStringList& r : students)
+        w.STable->AddRow(r);
+    ui().answers = {"Change Class"};
+    choose(w.BtnSpecial, "Change Class");
+    EXPECT_FALSE(w.BtnChangeClass->isEnabled());
+    EXPECT_EQ(menu(w.BtnClassList), (QStringList{"Ames", "Bell"}));
+    choose(w.BtnClassList, "Bell");
+    EXPECT_EQ(w.BtnClassList->text(), "Bell");
+    ASSERT_TRUE(w.BtnChangeClass->isEnabled());
+    w.BtnChangeClass->click();
+    EXPECT_EQ(ui().lastMessage(), "The class has been change.");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM Students WHERE Teacher = 'Bell'"), "2");
+    EXPECT_EQ(w.STable->ListCount(), 0);
+    EXPECT_FALSE(w.BtnChangeClass->isEnabled());
+    EXPECT_FALSE(w.BtnClassList->isEnabled());
+    EXPECT_EQ(w.BtnClassList->text(), "Class List");
+}
+
+TEST_F(ListsReportHooks, TrackChangeAndTypedClassNumbers)
+{
+    Lists& w = open(students);
+    ui().answers = {"Change Track"};
+    choose(w.BtnSpecial, "Change Track");
+    EXPECT_EQ(w.ChangeWhich, "Track");
+    EXPECT_EQ(w.BtnClassList->text(), "Choose A Track");
+    EXPECT_TRUE(w.BtnPrintReport->isHidden());
+
+    // A class number in a Class cell: 2 names Bell; 7 names no class and stores nothing.
+    w.STable->SetCell(0, Lists::ColClass, "2");
+    EXPECT_EQ(w.STable->Cell(0, Lists::ColClass), "Bell");
+    EXPECT_EQ(scalar("SELECT Teacher FROM Students WHERE ID = 101"), "Bell");
+    w.STable->SetCell(1, Lists::ColClass, "7");
+    EXPECT_EQ(scalar("SELECT Teacher FROM Students WHERE ID = 102"), "Ames");
+
+    // Change All before a track is chosen changes nothing and rests the buttons.
+    w.BtnChangeClass->setEnabled(true);
+    w.BtnChangeClass->click();
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM Students WHERE Track = 1"), "2");
+    EXPECT_EQ(w.STable->ListCount(), 2);
+
+    ui().answers = {"Change Track"};
+    choose(w.BtnSpecial, "Change Track");
+    choose(w.BtnClassList, "2 - North");
+    w.BtnChangeClass->click();
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM Students WHERE Track = 2"), "2");
+    EXPECT_EQ(w.STable->ListCount(), 0);
+}
+
+TEST_F(ListsReportHooks, DeleteRefusesAMixedListAndExportsWriteFiles)
+{
+    Lists& w = open(students);
+    w.STable->AddRow(family("7", "Doe", "Ann", "3.00"));
+    ui().answers = {"Delete Records"};
+    w.BtnDelete->click();
+    EXPECT_TRUE(ui().lastMessage().contains("Only a list of student accounts"));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM Students WHERE ID > 0"), "2");
+    EXPECT_EQ(w.STable->ListCount(), 3);
+
+    const QString path = QDir(documentsFolder()).filePath("ids.txt");
+    ui().fileAnswers = {path};
+    choose(w.BtnExport, "ID and Balance");
+    EXPECT_EQ(w.BtnExport->text(), "Export");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("101\t1.25\n102\t-.75\n7\t3.00\n"));
+
+    choose(w.BtnExport, "Record Info");
+    ASSERT_TRUE(ExportFilter::exists());
+    EXPECT_EQ(ExportFilter::instance().windowTitle(), "Student Export Filter");
+
+    w.STable->RemoveRow(2);
+    ui().answers = {"Delete Records"};
+    w.BtnDelete->click();
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM Students WHERE ID > 0"), "0");
+    EXPECT_EQ(w.STable->ListCount(), 0);
+}
+
+}  // namespace
