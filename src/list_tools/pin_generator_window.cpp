@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "list_tools/pin_generator.h"
+#include "lists/lists_window.h"
 #include "store/vrn.h"
 #include "ui/code_gui.h"
 #include "ui/help_button_widget.h"
@@ -33,6 +34,9 @@ PINGenerator& PINGenerator::instance()
 {
     if (!g_window) {
         g_window = new PINGenerator;
+        // Opened over the list wizard: its table, and its kind as it is now.
+        if (Lists::exists())
+            g_window->setList(Lists::instance()->STable, Lists::instance()->SearchType->text());
         Code::CenterStage(g_window);
         g_window->show();
     }

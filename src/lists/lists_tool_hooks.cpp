@@ -1,13 +1,9 @@
-// The list wizard's tools: meal statistics, ID cards and PINs over the listed accounts (the a la
-// carte analysis is opened from the Reports menu).
+// The list wizard's tools: meal statistics and ID cards over the listed accounts (the PIN
+// generator hangs on the Special menu, the a la carte analysis on the Reports menu).
 #include "lists/lists_window.h"
 #include "list_tools/id_card_window.h"
 #include "list_tools/meal_stats_window.h"
-#include "list_tools/pin_generator_window.h"
 
-#include <QAction>
-#include <QLabel>
-#include <QMenu>
 #include <QPushButton>
 
 void Lists::setupToolActions()
@@ -28,15 +24,5 @@ void Lists::setupToolActions()
         w.setList(STable);
         w.raise();
     });
-    // The Special menu's "Generate Random PINs", after the items of the list's other special
-    // changes; the generator takes the list's kind when it opens.
-    if (QMenu* special = menuOf(BtnSpecial)) {
-        QAction* pins = special->addAction(QStringLiteral("Generate Random PINs"));
-        connect(pins, &QAction::triggered, this, [this] {
-            PINGenerator& w = PINGenerator::instance();
-            w.setList(STable, SearchType->text());
-            BtnSpecial->setText(QStringLiteral("Special"));
-        });
-        BtnSpecial->setEnabled(true);
-    }
+    // The PIN generator is opened by the Special menu; it takes this window's table and kind itself.
 }

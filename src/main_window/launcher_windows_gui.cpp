@@ -8,6 +8,7 @@
 #include "applications/reset_application_status_window.h"
 #include "families/edit_family_bal_window.h"
 #include "list_tools/ala_carte_analyzer_window.h"
+#include "list_tools/pin_generator_window.h"
 #include "families/families_window.h"
 #include "history/history_window.h"
 #include "list_reports/class_lists_window.h"
@@ -50,6 +51,7 @@ WindowDirectory::WindowDirectory()
           {QStringLiteral("SizeAndSend"), entry<SizeAndSend>()},
           {QStringLiteral("SNACS"), entry<SNACS>()},
           {QStringLiteral("AlaCarteAnalyzer"), entry<AlaCarteAnalyzer>()},
+          {QStringLiteral("PINGenerator"), entry<PINGenerator>()},
           {QStringLiteral("ImportWizardWnd"), entry<ImportWizardWnd>()},
           {QStringLiteral("Lists"), {[]() -> QWidget* { return Lists::instance(); }, [] { return Lists::exists(); }}},
           {QStringLiteral("ListWizardSearch"), entry<ListWizardSearch>()},
