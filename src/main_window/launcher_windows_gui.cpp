@@ -7,6 +7,8 @@
 #include "applications/application_analyze_window.h"
 #include "applications/reset_application_status_window.h"
 #include "families/edit_family_bal_window.h"
+#include "list_tools/ala_carte_analyzer_window.h"
+#include "list_tools/pin_generator_window.h"
 #include "families/families_window.h"
 #include "history/history_window.h"
 #include "list_reports/class_lists_window.h"
@@ -23,6 +25,7 @@
 #include "reports/meal_report_window.h"
 #include "reports/report_backup_manager_window.h"
 #include "settings/prefs_window.h"
+#include "snacs/snacs_window.h"
 #include "summaries/summaries_window.h"
 #include "till/clear_meals_window.h"
 #include "till/lunch_window.h"
@@ -46,6 +49,9 @@ WindowDirectory::WindowDirectory()
           {QStringLiteral("Backup"), entry<Backup>()},
           {QStringLiteral("BackupRestore"), entry<BackupRestore>()},
           {QStringLiteral("SizeAndSend"), entry<SizeAndSend>()},
+          {QStringLiteral("SNACS"), entry<SNACS>()},
+          {QStringLiteral("AlaCarteAnalyzer"), entry<AlaCarteAnalyzer>()},
+          {QStringLiteral("PINGenerator"), entry<PINGenerator>()},
           {QStringLiteral("ImportWizardWnd"), entry<ImportWizardWnd>()},
           {QStringLiteral("Lists"), {[]() -> QWidget* { return Lists::instance(); }, [] { return Lists::exists(); }}},
           {QStringLiteral("ListWizardSearch"), entry<ListWizardSearch>()},

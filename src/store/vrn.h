@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QDateTime>
 #include <QHash>
 #include <QImage>
 #include <QString>
@@ -634,9 +635,19 @@ public:
     // Removes from the table (account ID in column 0) every account without an application of
     // that method ("Any" for all) in that month ("01".."12", or "Entire Database").
     void DisplayApplicationCategory(const QString& method, const QString& period, GridTable& table);
-    QHash<QString, QString> LoadTracksDictionary();
-    // "yyyy-mm-dd^code" of the latest application before the date, "None" when none is, the
-    // empty text when the student has no application.
+    // The students the state agency files cover (status "F", or beginning with "R" or "P" in
+    // either letter case), each ID with its Track text, in ascending numeric ID order. Nothing
+    // (after the database's message) when they could not be read: an empty list is a school
+    // without such students, never a failed read.
+    using TracksList = QVector<std::pair<QString, QString>>;
+    std::optional<TracksList> LoadTracksDictionary();
+    // "yyyy-mm-dd^code" of the latest application dated before the qualification value (the
+    // application's day taken at midnight), "None" when none is, the empty text when the student
+    // has no application. A query that fails beeps and gives "None"; *failed (when given) tells
+    // that case apart from a real "None".
+    QString ApplicationDateQualification(const QString& studentID, const QDateTime& qualificationValue,
+                                         bool* failed = nullptr);
+    // The same for a value at midnight of the day.
     QString ApplicationDateQualification(const QString& studentID, const QDate& qualificationDate);
 
     // ===================================================================================

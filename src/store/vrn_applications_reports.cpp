@@ -220,26 +220,37 @@ void VRN::DisplayApplicationCategory(const QString& method, const QString& perio
     }
 }
 
-QHash<QString, QString> VRN::LoadTracksDictionary()
+std::optional<VRN::TracksList> VRN::LoadTracksDictionary()
 {
-    QHash<QString, QString> tracks;
     if (!isOpen())
-        return tracks;
-    auto rows = RBData->select(QStringLiteral("SELECT ID, Track FROM Students WHERE (Status = 'F' OR UPPER(Status) LIKE 'R%' "
-                                              "OR UPPER(Status) LIKE 'P%') ORDER BY ID"));
+        return std::nullopt;
+    auto rows = RBData->select(QStringLiteral("SELECT ID, Track FROM Students WHERE ID > 0 AND (Status = 'F' OR "
+                                              "UPPER(Status) LIKE 'R%' OR UPPER(Status) LIKE 'P%') ORDER BY ID"));
     if (!rows) {
         app().ui().message(RBData->errorMessage());
-        return tracks;
+        return std::nullopt;
     }
+    TracksList tracks;
+    tracks.reserve(rows->rowCount());
     for (rows->moveFirst(); !rows->eof(); rows->moveNext())
-        tracks.insert(rows->text(QStringLiteral("ID")), rows->text(QStringLiteral("Track")));
+        tracks.push_back({rows->text(QStringLiteral("ID")), rows->text(QStringLiteral("Track"))});
     return tracks;
 }
 
 QString VRN::ApplicationDateQualification(const QString& studentID, const QDate& qualificationDate)
 {
-    if (!isOpen())
+    return ApplicationDateQualification(studentID, qualificationDate.startOfDay());
+}
+
+QString VRN::ApplicationDateQualification(const QString& studentID, const QDateTime& qualificationValue, bool* failed)
+{
+    if (failed)
+        *failed = false;
+    if (!isOpen()) {
+        if (failed)
+            *failed = true;
         return QStringLiteral("None");
+    }
     CheckError(QStringLiteral("Display Applications"), 1);
     auto rows = RBData->select(QStringLiteral("SELECT rowid AS RowKey, ApplicationDate, ApplicationStatus, ApplicationMethod, "
                                               "ApplicationNumber FROM Application WHERE ApplicationLink = ?") +
@@ -247,6 +258,8 @@ QString VRN::ApplicationDateQualification(const QString& studentID, const QDate&
                                {studentID});
     if (!rows) {
         app().ui().beep();
+        if (failed)
+            *failed = true;
         return QStringLiteral("None");
     }
     if (rows->rowCount() == 0)
@@ -255,7 +268,7 @@ QString VRN::ApplicationDateQualification(const QString& studentID, const QDate&
         const QString dateText = db::RecordSet::asText(rows->at(row, QStringLiteral("ApplicationDate")));
         const QDate date = QDate::fromString(dateText.left(10), QStringLiteral("yyyy-MM-dd"));
         // A date that does not read cannot qualify; an older entry still may.
-        if (!date.isValid() || date >= qualificationDate)
+        if (!date.isValid() || !(date.startOfDay() < qualificationValue))
             continue;
         const QString method = db::RecordSet::asText(rows->at(row, QStringLiteral("ApplicationMethod")));
         return date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('^') + method.section(QLatin1Char('-'), 0, 0);

@@ -83,12 +83,15 @@ std::unique_ptr<db::RecordSet> VRN::GetPOSHistory(const QString& accountID, cons
 {
     const QString select = QStringLiteral("SELECT TransDate, Trans, Eligibility FROM History WHERE HistoryID = ? AND "
                                           "Trans IN ('L', 'S', 'B', 'M') AND TransDate >= ? AND ");
-    // The end is a day: every row posted on it belongs to the result, whatever its time.
+    // The end is a day: every row posted on it belongs to the result, whatever its time. The rows
+    // come in posting order, the same on either database (the order of the index by account
+    // and posting time, so no sorting is needed).
+    const QString order = QStringLiteral(" ORDER BY TransDate, rowid");
     const QDate endDay = QDate::fromString(end.trimmed(), QStringLiteral("yyyy-MM-dd"));
     if (endDay.isValid())
-        return DisplayHistory(select + QStringLiteral("TransDate < ?"),
+        return DisplayHistory(select + QStringLiteral("TransDate < ?") + order,
                               {idValue(accountID), begin, endDay.addDays(1).toString(QStringLiteral("yyyy-MM-dd"))});
-    return DisplayHistory(select + QStringLiteral("TransDate <= ?"), {idValue(accountID), begin, end});
+    return DisplayHistory(select + QStringLiteral("TransDate <= ?") + order, {idValue(accountID), begin, end});
 }
 
 bool VRN::CheckdupHist(const QString& reference)
@@ -191,7 +194,8 @@ QString VRN::AlaCarteSearch(RowTable& list, const QString& month, const QString&
         const qint64 last = std::min<qint64>(count > 0 ? static_cast<qint64>(count) : 0, fields.size() - 1);
         for (qint64 i = 1; i <= last; ++i) {
             const QString letter = fields.at(i).split(partMark).value(0).toUpper();
-            if (letter.isEmpty())
+            // An item's letter is one of A to Z; any other text names no slot.
+            if (letter.size() != 1)
                 continue;
             const int slot = letter.at(0).unicode() - 'A';
             // Only the 26 item slots A to Z have a row; anything else has nowhere to count.

@@ -155,19 +155,40 @@ void VRN::UpdateTables()
     addColumn(QStringLiteral("Application"), QStringLiteral("ApplicationDate"));
     addColumn(QStringLiteral("Application"), QStringLiteral("ApplicationNotes"));
 
-    // The look-ups of the till and of the payment duplicate test need these on older files too.
-    const std::pair<const char*, const char*> indexes[] = {
-        {"Meal", "CREATE INDEX IF NOT EXISTS meal_mealid_index ON Meal (MealID)"},
-        {"History", "CREATE INDEX IF NOT EXISTS history_alacarte_index ON History (AlaCarte)"},
-        {"Pictures", "CREATE INDEX IF NOT EXISTS pictures_pictureid_index ON Pictures (PictureID)"},
+    // The look-ups of the till, of the payment duplicate test and of the history by account and
+    // period need these on older files too.
+    struct Index {
+        const char* table;
+        const char* statement;
+        QStringList columns;  // an older table without them gets no index
     };
-    for (const auto& [table, statement] : indexes) {
+    const Index indexes[] = {
+        {"Meal", "CREATE INDEX IF NOT EXISTS meal_mealid_index ON Meal (MealID)", {}},
+        {"History", "CREATE INDEX IF NOT EXISTS history_alacarte_index ON History (AlaCarte)", {}},
+        {"Pictures", "CREATE INDEX IF NOT EXISTS pictures_pictureid_index ON Pictures (PictureID)", {}},
+        // One account's history of a period (the state agency's meals file, the meal statistics).
+        {"History", "CREATE INDEX IF NOT EXISTS history_id_transdate_index ON History (HistoryID, TransDate)",
+         {QStringLiteral("HistoryID"), QStringLiteral("TransDate")}},
+    };
+    for (const Index& index : indexes) {
         if (!tables)
             break;
         tables->moveFirst();
-        if (!CheckTables(QLatin1String(table), *tables))
+        if (!CheckTables(QLatin1String(index.table), *tables))
             continue;
-        RBData->execute(QLatin1String(statement));
+        if (!index.columns.isEmpty()) {
+            auto columns = RBData->columnList(QLatin1String(index.table));
+            bool present = columns && columns->rowCount() > 0;
+            for (const QString& column : index.columns) {
+                if (!present)
+                    break;
+                columns->moveFirst();
+                present = CheckFields(column, *columns);
+            }
+            if (!present)
+                continue;
+        }
+        RBData->execute(QLatin1String(index.statement));
         reportError();
     }
 

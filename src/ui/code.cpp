@@ -61,13 +61,13 @@ void ListExport(const ListTable& list)
                                          QDir(a.paths().documentsFolder()).filePath(name), FileTypes::txt().filter());
     if (path.isEmpty())
         return;
-    QFile f(path);
+    // Written beside the chosen file and put in its place only when whole.
+    QSaveFile f(path);
     const QByteArray bytes = ListExportText(list).toUtf8();
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush()) {
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
         a.ui().message(QStringLiteral("File was not expoted. Something went wrong."));
         return;
     }
-    f.close();
     a.ui().message(QStringLiteral("Your file was exported."));
 }
 

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QFile>
+#include <QSaveFile>
 #include <QHash>
 #include <QRegularExpression>
 #include <QThread>
@@ -226,8 +227,9 @@ bool WriteTabTextFile(const ListTable& list)
         progress.close();
         return true;
     }
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // Written beside the chosen file and put in its place only when whole.
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) {
         progress.close();
         return false;
     }
@@ -249,8 +251,10 @@ bool WriteTabTextFile(const ListTable& list)
         progress.setValue(r + 1);
         progress.refresh();
     }
-    ok = f.flush() && ok;
-    f.close();
+    if (ok)
+        ok = f.commit();
+    else
+        f.cancelWriting();
     progress.close();
     if (!ok)
         return false;

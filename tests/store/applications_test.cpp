@@ -263,9 +263,10 @@ TEST_F(Applications, AgencyLookUps)
 {
     for (const auto& [id, status] : {std::pair{1, "F"}, {2, "r2"}, {3, "P0"}, {4, "A"}, {5, "X"}, {6, "CG"}})
         student(id, QStringLiteral("S"), QLatin1String(status), id);
-    const QHash<QString, QString> tracks = rdb().LoadTracksDictionary();
-    EXPECT_EQ(tracks.size(), 3);
-    EXPECT_EQ(tracks.value(QStringLiteral("2")), QStringLiteral("2"));
+    const auto tracks = rdb().LoadTracksDictionary();
+    ASSERT_TRUE(tracks);
+    ASSERT_EQ(tracks->size(), 3);
+    EXPECT_EQ(tracks->at(1), std::make_pair(QStringLiteral("2"), QStringLiteral("2")));
 
     entry(QStringLiteral("1"), QStringLiteral("2026-08-01"), QStringLiteral("F"), QStringLiteral("30-Carryover"));
     entry(QStringLiteral("1"), QStringLiteral("2026-10-01"), QStringLiteral("F"), QStringLiteral("INCOME"));
@@ -279,6 +280,38 @@ TEST_F(Applications, AgencyLookUps)
         EXPECT_EQ(rdb().ApplicationDateQualification(QStringLiteral("1"), c.on), QLatin1String(c.expected))
             << c.on.toString().toStdString();
     EXPECT_EQ(rdb().ApplicationDateQualification(QStringLiteral("2"), QDate(2027, 1, 1)), QString());
+}
+
+TEST_F(Applications, AgencyStudentsInNumericOrderAndFailedReadsTold)
+{
+    // Text order would give 10, 100, 9.
+    for (qint64 id : {100, 9, 10})
+        student(id, QStringLiteral("S"), QStringLiteral("F"), 0);
+    const auto tracks = rdb().LoadTracksDictionary();
+    ASSERT_TRUE(tracks);
+    QStringList ids;
+    for (const auto& t : *tracks)
+        ids << t.first;
+    EXPECT_EQ(ids, (QStringList{QStringLiteral("9"), QStringLiteral("10"), QStringLiteral("100")}));
+
+    // An application dated on the qualification day counts once the value is past midnight.
+    entry(QStringLiteral("9"), QStringLiteral("2026-10-01"), QStringLiteral("F"), QStringLiteral("11-Income"));
+    bool failed = true;
+    EXPECT_EQ(rdb().ApplicationDateQualification(QStringLiteral("9"), QDateTime(QDate(2026, 10, 1), QTime(9, 15)), &failed),
+              QStringLiteral("2026-10-01^11"));
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(rdb().ApplicationDateQualification(QStringLiteral("9"), QDateTime(QDate(2026, 10, 1), QTime(0, 0)), &failed),
+              QStringLiteral("None"));
+    EXPECT_FALSE(failed) << "a real None";
+
+    exec(QStringLiteral("ALTER TABLE Application RENAME TO Application_gone"));
+    EXPECT_EQ(rdb().ApplicationDateQualification(QStringLiteral("9"), QDateTime(QDate(2027, 1, 1), QTime(9, 0)), &failed),
+              QStringLiteral("None"));
+    EXPECT_TRUE(failed);
+    exec(QStringLiteral("ALTER TABLE Students RENAME TO Students_gone"));
+    const int shown = ui().messages.size();
+    EXPECT_FALSE(rdb().LoadTracksDictionary());
+    EXPECT_GT(ui().messages.size(), shown);
 }
 
 TEST_F(Applications, GridCarriesToTheEndOfAPastYearAndNotIntoAFutureOne)

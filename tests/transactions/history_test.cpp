@@ -211,7 +211,8 @@ TEST_F(TransactionsFixture, UpgradeAddsTheLookupIndexesToAnOlderFile)
         exec(QStringLiteral("DROP INDEX %1").arg(QLatin1String(index)));
     rdb().UpdateTables();
     rdb().UpdateTables();  // a second start finds them in place
-    for (const char* index : {"meal_mealid_index", "history_alacarte_index", "pictures_pictureid_index"})
+    for (const char* index : {"meal_mealid_index", "history_alacarte_index", "pictures_pictureid_index",
+                              "history_id_transdate_index"})
         EXPECT_TRUE(hasIndex(QLatin1String(index))) << index;
     EXPECT_TRUE(ui().messages.isEmpty());
 }

@@ -1,0 +1,103 @@
+// The state agency's meals-served file for a whole school year on the data file of a large school
+// (see school_file.h): 5,000 exported students and 1,000,000 history rows, about two thirds of
+// them meals. The file is written line by line as each student's meals are read; the target is
+// well under 5 seconds for the year.
+//
+// Each run works on a fresh copy of one prepared data file, with its own application object.
+#include "app/app.h"
+#include "platform/null_ui.h"
+#include "school_file.h"
+#include "snacs/snacs_export.h"
+#include "store/vrn.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kHistory = 1000000;
+
+void setUpApp(const QString& folder)
+{
+    App& a = app();
+    a.setUi(std::make_unique<platform::NullUi>(true));
+    a.setClock(std::make_unique<platform::FixedClock>(QDateTime(QDate(2026, 12, 16), QTime(13, 0))));
+    QDir(folder).mkpath(QStringLiteral("Documents"));
+    a.setPaths(platform::Paths(folder, folder + QStringLiteral("/Documents")));
+    a.RdbDataFile = QStringLiteral("ZRD2011.vrn");
+}
+
+// The prepared data file, built once.
+struct YearFile {
+    QTemporaryDir dir;
+    QString file;
+
+    YearFile()
+    {
+        AppScope scope;
+        setUpApp(dir.path());
+        App& a = app();
+        a.RDB = std::make_unique<VRN>();
+        a.RDB->CreateDataFile(QStringLiteral("CREATE"));
+        a.RDB->OpenNewData();
+        a.RDB->UpdateTables();  // the history index by account and posting time
+        db::Connection& c = *a.RDB->RBData;
+        QRandomGenerator rng(5);
+        c.begin();
+        SchoolFile::fillAccounts(c, rng);
+        SchoolFile::fillHistory(c, kHistory, rng);
+        c.commit();
+        a.RDB->RBData.reset();
+        file = dir.filePath(QStringLiteral("ZRD2011.vrn"));
+    }
+};
+
+YearFile& yearFile()
+{
+    static YearFile f;
+    return f;
+}
+
+void BM_SnacsMealsServedYear(benchmark::State& state)
+{
+    yearFile();
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            QTemporaryDir dir;
+            QFile::copy(yearFile().file, dir.filePath(QStringLiteral("ZRD2011.vrn")));
+            AppScope scope;
+            setUpApp(dir.path());
+            App& a = app();
+            a.RDB = std::make_unique<VRN>();
+            a.RDB->OpenNewData();
+            a.Tracks[1] = QStringLiteral("North");
+            QFile out(dir.filePath(QStringLiteral("POS.csv")));
+            out.open(QIODevice::WriteOnly);
+            Snacs::PosRequest request;
+            request.begin = QDate(2026, 1, 1);
+            request.end = QDate(2026, 12, 31);
+            request.headers = true;
+            state.ResumeTiming();
+
+            const auto students = a.RDB->LoadTracksDictionary();
+            QString problem;
+            const bool written = students && Snacs::writePos(*a.RDB, *students, request, a.Tracks, out, &problem);
+
+            state.PauseTiming();
+            out.close();
+            bytes = out.size();
+            if (!written || !students || students->size() != SchoolFile::kAccounts || bytes < 10'000'000)
+                state.SkipWithError("the meals-served file is not complete");
+        }
+        state.ResumeTiming();
+    }
+    state.counters["file_MB"] = double(bytes) / 1e6;
+}
+BENCHMARK(BM_SnacsMealsServedYear)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
