@@ -5,6 +5,7 @@
 #include "store/vrn.h"
 #include "ui/code_gui.h"
 #include "ui/sortable_listbox_widget.h"
+#include "ui/window_controls_gui.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -17,14 +18,7 @@ namespace {
 
 QPointer<AlaCarteAnalyzer> g_window;
 
-template <typename W>
-W* place(QWidget* parent, const char* name, int left, int top, int width, int height)
-{
-    auto* w = new W(parent);
-    w->setObjectName(QLatin1String(name));
-    w->setGeometry(left, top, width, height);
-    return w;
-}
+using WindowControls::place;
 
 QLabel* rightLabel(QWidget* parent, const char* name, const char* text, int left, int top, int width, int height)
 {

@@ -8,6 +8,7 @@
 #include "ui/help_button_widget.h"
 #include "ui/printing.h"
 #include "ui/sortable_listbox_widget.h"
+#include "ui/window_controls_gui.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -22,14 +23,7 @@ namespace {
 
 QPointer<IDCardWnd> g_window;
 
-template <typename W>
-W* place(QWidget* parent, const char* name, int left, int top, int width, int height)
-{
-    auto* w = new W(parent);
-    w->setObjectName(QLatin1String(name));
-    w->setGeometry(left, top, width, height);
-    return w;
-}
+using WindowControls::place;
 
 QLabel* label(QWidget* parent, const char* name, const char* text, int left, int top, int width, int height,
               Qt::Alignment align)

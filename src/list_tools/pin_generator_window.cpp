@@ -7,6 +7,7 @@
 #include "ui/code_gui.h"
 #include "ui/help_button_widget.h"
 #include "ui/sortable_listbox_widget.h"
+#include "ui/window_controls_gui.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -19,14 +20,7 @@ namespace {
 
 QPointer<PINGenerator> g_window;
 
-template <typename W>
-W* place(QWidget* parent, const char* name, int left, int top, int width, int height)
-{
-    auto* w = new W(parent);
-    w->setObjectName(QLatin1String(name));
-    w->setGeometry(left, top, width, height);
-    return w;
-}
+using WindowControls::place;
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "snacs/snacs_export.h"
 #include "ui/calendar_date_widget.h"
+#include "ui/window_controls_gui.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -15,14 +16,7 @@ namespace {
 
 QPointer<SNACS> g_window;
 
-template <typename W>
-W* place(QWidget* parent, const char* name, int left, int top, int width, int height)
-{
-    auto* w = new W(parent);
-    w->setObjectName(QLatin1String(name));
-    w->setGeometry(left, top, width, height);
-    return w;
-}
+using WindowControls::place;
 
 QFont helvetica(int size, bool bold = false)
 {
