@@ -20,27 +20,35 @@ using SchoolFile::kFirstId;
 constexpr int kHistory = 1000000;
 constexpr int kPending = 3000;
 
-// Built once for every benchmark of the program.
+void setUpApp(const QString& folder)
+{
+    App& a = app();
+    a.setUi(std::make_unique<platform::NullUi>(true));
+    a.setClock(std::make_unique<platform::FixedClock>(QDateTime(QDate(2026, 12, 16), QTime(11, 0))));
+    QDir(folder).mkpath(QStringLiteral("Documents"));
+    a.setPaths(platform::Paths(folder, folder + QStringLiteral("/Documents")));
+    a.RdbDataFile = QStringLiteral("ZRD2011.vrn");
+    a.RatesLunch[3] = QStringLiteral("2.50");
+    a.RatesMilk[3] = QStringLiteral(".50");
+    a.Transaction = QStringLiteral("Lunch");
+}
+
+// The data file, built once for every benchmark of the program. Each benchmark opens it with an
+// application object of its own, as the other benchmark files make theirs.
 struct School {
     QTemporaryDir dir;
-    AppScope scope;
 
     School()
     {
+        AppScope scope;
+        setUpApp(dir.path());
         App& a = app();
-        a.setUi(std::make_unique<platform::NullUi>(true));
-        a.setClock(std::make_unique<platform::FixedClock>(QDateTime(QDate(2026, 12, 16), QTime(11, 0))));
-        QDir(dir.path()).mkpath(QStringLiteral("Documents"));
-        a.setPaths(platform::Paths(dir.path(), dir.filePath(QStringLiteral("Documents"))));
-        a.RdbDataFile = QStringLiteral("ZRD2011.vrn");
         a.RDB = std::make_unique<VRN>();
         a.RDB->CreateDataFile(QStringLiteral("CREATE"));
         a.RDB->OpenNewData();
         a.RDB->UpdateTables();
-        a.RatesLunch[3] = QStringLiteral("2.50");
-        a.RatesMilk[3] = QStringLiteral(".50");
-        a.Transaction = QStringLiteral("Lunch");
         fill();
+        a.RDB.reset();
     }
 
     void fill()
@@ -82,22 +90,86 @@ School& school()
     return s;
 }
 
+// The school's file opened for one benchmark.
+struct Session {
+    School& file = school();  // built before this session's application object
+    AppScope scope;
+
+    Session()
+    {
+        setUpApp(file.dir.path());
+        app().RDB = std::make_unique<VRN>();
+        app().RDB->OpenNewData();
+    }
+};
+
+// The look-up as the till makes it: the account with its photo and projected balance, and the
+// day counter raised in the transaction that the scan's first entry commits. That commit (here
+// made on its own, outside the timing) is the entry's; BM_TillScan times a whole scan.
 void BM_TillLookup(benchmark::State& state)
 {
-    school();
+    Session session;
     VRN& rdb = *app().RDB;
     int n = 0;
     for (auto _ : state) {
         const QString id = QString::number(kFirstId + (n++ * 7919) % kAccounts);
-        benchmark::DoNotOptimize(rdb.GetSingleLunch(id));
+        benchmark::DoNotOptimize(rdb.GetSingleLunch(id, nullptr, true));
         benchmark::DoNotOptimize(rdb.MealsInWaiting(id));
+        state.PauseTiming();
+        if (!rdb.EndDayCounter())
+            state.SkipWithError("the day counter was not written");
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_TillLookup)->Unit(benchmark::kMicrosecond);
 
+// One scan at the till: the look-up of the next account and the lunch of the one before written
+// as its pending entry. countApart: the day counter committed on its own before the entry, as
+// a look-up that does not hold it does; otherwise it goes out in the entry's commit.
+void tillScan(benchmark::State& state, bool countApart)
+{
+    Session session;
+    VRN& rdb = *app().RDB;
+    int n = 0;
+    QList<qint64> written;
+    QString previous = QString::number(kFirstId);
+    for (auto _ : state) {
+        const QString id = QString::number(kFirstId + (n++ * 7919) % kAccounts);
+        benchmark::DoNotOptimize(rdb.GetSingleLunch(id, nullptr, !countApart));
+        benchmark::DoNotOptimize(rdb.MealsInWaiting(id));
+        const qint64 row = rdb.AddMealRecord(QStringLiteral("L"), QStringLiteral("Meal"), previous,
+                                             QStringLiteral("Name"), 1, QStringLiteral("2026-12-16 11:00:00"), n,
+                                             QString());
+        if (row <= 0 || !rdb.EndDayCounter()) {
+            state.SkipWithError(("the scan was not written: " + rdb.RBData->errorMessage()).toUtf8().constData());
+            break;
+        }
+        written << row;
+        previous = id;
+    }
+    // The next benchmarks find the pending entries as they were.
+    db::Connection& c = *rdb.RBData;
+    c.begin();
+    for (qint64 row : std::as_const(written))
+        c.execute(QStringLiteral("DELETE FROM Meal WHERE rowid = ?"), {row});
+    c.commit();
+}
+
+void BM_TillScan(benchmark::State& state)
+{
+    tillScan(state, false);
+}
+BENCHMARK(BM_TillScan)->Unit(benchmark::kMicrosecond);
+
+void BM_TillScanCountedApart(benchmark::State& state)
+{
+    tillScan(state, true);
+}
+BENCHMARK(BM_TillScanCountedApart)->Unit(benchmark::kMicrosecond);
+
 void BM_CheckdupHist(benchmark::State& state)
 {
-    school();
+    Session session;
     VRN& rdb = *app().RDB;
     int n = 0;
     for (auto _ : state) {

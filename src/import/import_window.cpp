@@ -113,10 +113,10 @@ Import::Import() : QWidget(nullptr)
         const int top = 66 + c.row * 26;
         *c.label = new QLabel(QLatin1String(c.caption), this);
         (*c.label)->setObjectName(QLatin1String(c.labelName));
-        (*c.label)->setGeometry(left, top, 50, 20);
+        (*c.label)->setGeometry(left, top, 58, 20);
         *c.field = new QLineEdit(this);
         (*c.field)->setObjectName(QLatin1String(c.fieldName));
-        (*c.field)->setGeometry(left + 52, top, 70, 20);
+        (*c.field)->setGeometry(left + 58, top, 64, 20);
     }
     setTabOrder(ImpFree, ImpReduced);
     setTabOrder(ImpReduced, ImpR2);

@@ -126,9 +126,9 @@ ImportWizardWnd::ImportWizardWnd() : QWidget(nullptr)
         top += 24;
     }
 
-    BtnGetFile = button(this, "BtnGetFile", QStringLiteral("Find Import File"), 500, 238, 118);
-    BtnAutoMatch = button(this, "BtnAutoMatch", QStringLiteral("Auto Match"), 622, 238, 60);
-    BtnAddPics = button(this, "BtnAddPics", QStringLiteral("Add Pics"), 686, 238, 60);
+    BtnGetFile = button(this, "BtnGetFile", QStringLiteral("Find Import File"), 500, 238, 104);
+    BtnAutoMatch = button(this, "BtnAutoMatch", QStringLiteral("Auto Match"), 608, 238, 78);
+    BtnAddPics = button(this, "BtnAddPics", QStringLiteral("Add Pics"), 690, 238, 56);
     connect(BtnGetFile, &QPushButton::clicked, this, [this] { BtnGetFile_Action(); });
     connect(BtnAutoMatch, &QPushButton::clicked, this, [this] { BtnAutoMatch_Action(); });
     connect(BtnAddPics, &QPushButton::clicked, this, [this] { BtnAddPics_Action(); });
@@ -137,8 +137,8 @@ ImportWizardWnd::ImportWizardWnd() : QWidget(nullptr)
     Separator1->setFrameShape(QFrame::HLine);
     Separator1->setGeometry(500, 268, 246, 4);
     BtnImport = button(this, "BtnImport", QStringLiteral("Import Records"), 500, 278, 100);
-    BtnChangeData = button(this, "BtnChangeData", QStringLiteral("Change Data"), 604, 278, 82);
-    BtnMesh = button(this, "BtnMesh", QStringLiteral("Mesh"), 690, 278, 56);
+    BtnChangeData = button(this, "BtnChangeData", QStringLiteral("Change Data"), 604, 278, 90);
+    BtnMesh = button(this, "BtnMesh", QStringLiteral("Mesh"), 698, 278, 48);
     setImportButtons(false);
     connect(BtnImport, &QPushButton::clicked, this, [this] { BtnImport_Action(); });
     connect(BtnChangeData, &QPushButton::clicked, this, [this] { BtnChangeData_Action(); });

@@ -445,7 +445,16 @@ public:
     // Loads an account for the till and raises today's count of the till's meal kind.
     // -1 no such account or closed, 0 no meal kind, else today's count. A closed account sets
     // *closed; the caller says so in its own window (a box would take the next scan's keys).
-    qint64 GetSingleLunch(const QString& id, bool* closed = nullptr);
+    //
+    // With holdCounter the raised count is written in a transaction left open, so that the scan
+    // that called the account up commits it together with its first entry (AddMealRecord,
+    // DepBulk) rather than in a commit of its own; EndDayCounter commits it when no entry came.
+    // Nothing else may run on the data file between the two.
+    qint64 GetSingleLunch(const QString& id, bool* closed = nullptr, bool holdCounter = false);
+    // Commits a day counter GetSingleLunch holds open; false when that commit failed (the count
+    // is then not raised in the file). True when none is held.
+    bool EndDayCounter();
+    bool holdsDayCounter() const { return m_dayCounterHeld; }
     void SavePostLunch(const QString& id);
 
     // -- History rows (vrn_history.cpp) --
@@ -715,4 +724,9 @@ private:
     QHash<QString, QString> m_perfs;
     bool m_holdsLock = false;
     bool m_lockFailed = false;
+    // Ends a held day counter, then shows the error of the statement that failed before: no
+    // message waits for the cashier while the transaction holds the file.
+    void reportAfterDayCounter(const QString& routine, qint64 location);
+    // A transaction GetSingleLunch opened for its day counter, not yet committed.
+    bool m_dayCounterHeld = false;
 };

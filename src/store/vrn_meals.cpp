@@ -38,10 +38,12 @@ qint64 VRN::AddMealRecord(const QString& type, const QString& amount, const QStr
                                                            {QStringLiteral("TransNumber"), transNumber},
                                                            {QStringLiteral("AlaCarte"), alaCarte}});
     if (!ok) {
-        CheckError(QStringLiteral("addMealRdb"), 2);
+        reportAfterDayCounter(QStringLiteral("addMealRdb"), 2);
         return 0;
     }
-    return RBData->lastInsertId();
+    const qint64 rowId = RBData->lastInsertId();
+    // The entry is stored once the call-up's held day counter is committed with it.
+    return EndDayCounter() ? rowId : 0;
 }
 
 qint64 VRN::DepBulk(const QString& accountID, const QString& amount, const QString& name)
@@ -58,10 +60,11 @@ qint64 VRN::DepBulk(const QString& accountID, const QString& amount, const QStri
                                                            {QStringLiteral("MealName"), name},
                                                            {QStringLiteral("MealDate"), date}});
     if (!ok) {
-        CheckError(QStringLiteral("DepositBulk"), 1);
+        reportAfterDayCounter(QStringLiteral("DepositBulk"), 1);
         return 0;
     }
-    return RBData->lastInsertId();
+    const qint64 rowId = RBData->lastInsertId();
+    return EndDayCounter() ? rowId : 0;
 }
 
 void VRN::MealDelete(const QString& type)

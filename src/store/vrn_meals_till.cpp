@@ -98,7 +98,7 @@ double VRN::MealsInWaitingFamily(const QString& members)
     return static_cast<double>(MealsInWaitingFamilyCents(members)) / 100.0;
 }
 
-qint64 VRN::GetSingleLunch(const QString& id, bool* closed)
+qint64 VRN::GetSingleLunch(const QString& id, bool* closed, bool holdCounter)
 {
     App& a = app();
     if (closed)
@@ -164,9 +164,53 @@ qint64 VRN::GetSingleLunch(const QString& id, bool* closed)
         fields[slot] = QString::number(result);
     }
     a.Extra = day + QLatin1Char(':') + fields.at(1) + QLatin1Char(':') + fields.at(2) + QLatin1Char(':') + fields.at(3);
-    RBData->execute(QStringLiteral("UPDATE Students SET Extra = ? WHERE rowid = ?"), {a.Extra, rowKey});
-    CheckError(QStringLiteral("GetSingleLunch"), 7);
+    // A held count opens the transaction that the scan's first entry commits. A count already
+    // held (a look-up without its scan's end) is committed first, so that it is never lost with a
+    // later rollback.
+    if (holdCounter && !EndDayCounter())
+        holdCounter = false;
+    const bool hold = holdCounter && !RBData->inTransaction() && RBData->begin();
+    if (!RBData->execute(QStringLiteral("UPDATE Students SET Extra = ? WHERE rowid = ?"), {a.Extra, rowKey})) {
+        const qint64 code = RBData->errorCode();
+        const QString why = RBData->errorMessage();
+        if (hold)
+            RBData->rollback();
+        a.ui().message(routineReport(QStringLiteral("GetSingleLunch"), code, 7, why));
+        return result;
+    }
+    m_dayCounterHeld = hold;
     return result;
+}
+
+bool VRN::EndDayCounter()
+{
+    if (!m_dayCounterHeld)
+        return true;
+    m_dayCounterHeld = false;
+    if (!RBData || !RBData->inTransaction())
+        return false;
+    if (RBData->commit())
+        return true;
+    // The file refused the commit (full, or held by another program): the count stays as it was.
+    const qint64 code = RBData->errorCode();
+    const QString why = RBData->errorMessage();
+    RBData->rollback();
+    app().ui().message(routineReport(QStringLiteral("GetSingleLunch"), code, 7, why));
+    return false;
+}
+
+void VRN::reportAfterDayCounter(const QString& routine, qint64 location)
+{
+    if (!m_dayCounterHeld) {
+        CheckError(routine, location);
+        return;
+    }
+    const bool failed = RBData && RBData->error();
+    const qint64 code = failed ? RBData->errorCode() : 0;
+    const QString why = failed ? RBData->errorMessage() : QString();
+    EndDayCounter();
+    if (failed)
+        app().ui().message(routineReport(routine, code, location, why));
 }
 
 void VRN::SavePostLunch(const QString& id)

@@ -296,7 +296,9 @@ void TillEngine::doLunch(const QString& entry)
     // called up and the visit on screen has been written, so a miss leaves the open account whole.
     const StudentBuffer before = StudentBuffer::take();
     bool closed = false;
-    const qint64 found = a.RDB ? a.RDB->GetSingleLunch(FilterNumber(entry), &closed) : -1;
+    // The day counter the look-up raises is committed with the first entry that the visit on
+    // screen writes below, or on its own right after: one commit for both.
+    const qint64 found = a.RDB ? a.RDB->GetSingleLunch(FilterNumber(entry), &closed, true) : -1;
     if (found == -1) {
         before.restore();
         Warning = closed ? AccountClosed : NoSuchID;
@@ -307,7 +309,9 @@ void TillEngine::doLunch(const QString& entry)
         return;
     }
     const StudentBuffer called = StudentBuffer::take();
-    if (!Flush()) {
+    const bool flushed = Flush();
+    a.RDB->EndDayCounter();
+    if (!flushed) {
         // The visit on screen could not be written: it stays open and the new account is not
         // called up.
         before.restore();

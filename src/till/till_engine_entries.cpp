@@ -68,6 +68,9 @@ bool TillEngine::Flush()
             written = false;
     }
 
+    // A day counter still held by the look-up is committed before any message waits.
+    if (a.RDB)
+        a.RDB->EndDayCounter();
     if (m_backupFailed)
         reportBackupFailure();
     if (!written) {

@@ -51,7 +51,21 @@ void Progress::showState(const ProgressState& state, bool repaint)
                                                   ProgressBar1->width() / static_cast<double>(state.maximum))
                             : -1;
     if (state.maximum <= 0 || state.maximum != m_barMaximum || fill != m_barFill) {
+        // A fill that moves again within a frame of the last drawn one is drawn with the next
+        // frame: a fast job would otherwise spend more time drawing its bar than working. A new
+        // scale and the full bar are drawn at once.
+        const bool wait = state.maximum > 0 && state.maximum == m_barMaximum && state.value < state.maximum &&
+                          m_barDrawn.isValid() && m_barDrawn.elapsed() < kFrameMs;
+        if (wait)
+            ProgressBar1->setUpdatesEnabled(false);
         applyProgressBar(ProgressBar1, state);
+        if (wait) {
+            ProgressBar1->setUpdatesEnabled(true);
+            m_barBehind = true;
+        } else {
+            m_barDrawn.start();
+            m_barBehind = false;
+        }
         m_barMaximum = state.maximum;
         m_barFill = fill;
     }
@@ -63,10 +77,18 @@ void Progress::showState(const ProgressState& state, bool repaint)
         return;
     // An indeterminate bar moves on every repaint; a counted one redraws its own fill.
     const Painted now{state.title, state.stage, ProgressBar1->minimum(), ProgressBar1->maximum()};
-    if (m_painted == now && now.maximum > now.minimum)
+    if (m_painted == now && now.maximum > now.minimum) {
+        if (m_barBehind && m_barDrawn.elapsed() >= kFrameMs) {
+            ProgressBar1->repaint();
+            m_barDrawn.start();
+            m_barBehind = false;
+        }
         return;
+    }
     QWidget::repaint();
     m_painted = now;
+    m_barDrawn.start();
+    m_barBehind = false;
 }
 
 void Progress::closeEvent(QCloseEvent* event)

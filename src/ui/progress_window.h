@@ -2,6 +2,7 @@
 
 #include "ui/progress.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QWidget>
@@ -45,6 +46,10 @@ private:
     // less than a pixel shows nothing new, and asking the bar costs it style computations.
     qint64 m_barMaximum = -1;
     qint64 m_barFill = -1;
+    // When the bar was last drawn, and whether it holds a fill not drawn yet.
+    static constexpr qint64 kFrameMs = 40;
+    QElapsedTimer m_barDrawn;
+    bool m_barBehind = false;
 
 public:
     ~Progress() override;

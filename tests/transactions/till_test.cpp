@@ -117,6 +117,46 @@ TEST_F(TillLookup, PerDayCounters)
     EXPECT_TRUE(ui().messages.isEmpty());
 }
 
+// The till holds the raised count open so that the scan's first entry commits both; whatever
+// follows, the count ends up in the file and no transaction is left open.
+TEST_F(TillLookup, HeldDayCounterGoesOutWithTheScansEntry)
+{
+    addStudent(101, "Doe", "Jo", {{"Status", "P1"}});
+    addStudent(102, "Roe", "Al", {{"Status", "P1"}});
+    clock().set(QDateTime(QDate(2026, 11, 7), QTime(11, 0)));
+    a().Transaction = "Lunch";
+    db::Connection& c = *rdb().RBData;
+
+    // Held, then written with the entry in one commit.
+    EXPECT_EQ(rdb().GetSingleLunch("101", nullptr, true), 1);
+    EXPECT_TRUE(c.inTransaction());
+    EXPECT_GT(rdb().AddMealRecord("L", "Meal", "102", "Roe", 1, "2026-11-07 11:00:00", 1, ""), 0);
+    EXPECT_FALSE(c.inTransaction());
+    EXPECT_EQ(students(101, "Extra"), "7::1:");
+    EXPECT_EQ(count("SELECT count(*) FROM Meal WHERE MealID = '102'"), 1);
+
+    // No entry follows: the end of the scan writes it; a second look-up before that end writes
+    // the first count before holding its own.
+    EXPECT_EQ(rdb().GetSingleLunch("101", nullptr, true), 2);
+    EXPECT_EQ(rdb().GetSingleLunch("102", nullptr, true), 1);
+    EXPECT_TRUE(rdb().EndDayCounter());
+    EXPECT_FALSE(c.inTransaction());
+    EXPECT_EQ(students(101, "Extra"), "7::2:");
+    EXPECT_EQ(students(102, "Extra"), "7::1:");
+    EXPECT_TRUE(rdb().EndDayCounter());  // none held
+
+    // An entry the file refuses is not stored; the count is, and the refusal is shown once the
+    // file is free again.
+    failOn("INSERT", "Meal");
+    EXPECT_EQ(rdb().GetSingleLunch("101", nullptr, true), 3);
+    EXPECT_EQ(rdb().AddMealRecord("L", "Meal", "102", "Roe", 1, "2026-11-07 11:01:00", 2, ""), 0);
+    EXPECT_FALSE(c.inTransaction());
+    EXPECT_EQ(students(101, "Extra"), "7::3:");
+    EXPECT_EQ(count("SELECT count(*) FROM Meal"), 1);
+    EXPECT_EQ(ui().messages.size(), 1);
+    EXPECT_FALSE(rdb().holdsDayCounter());
+}
+
 TEST_F(TillLookup, MissingOrClosedAccount)
 {
     a().Teacher = "Kept";
