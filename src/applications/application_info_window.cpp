@@ -281,8 +281,12 @@ void ApplicationInfo::writeStatus(const QString& status)
     const QString link = EFApplicationLink->text();
     if (sameAccount(a.ID, link))
         a.Status = status;
-    if (Data::exists() && sameAccount(Data::instance().ID->text(), link))
-        Data::instance().Status->setText(status);
+    if (Data::exists() && sameAccount(Data::instance().ID->text(), link)) {
+        Data& data = Data::instance();
+        data.Status->setText(status);
+        // The status name beside the code follows, or the form would show "Pay 1" beside "F".
+        data.ShowStatus1();
+    }
 }
 
 void ApplicationInfo::BtnUpdate_Action()

@@ -162,7 +162,9 @@ void ApplicationRoster::resizeEvent(QResizeEvent* event)
     const QSize s = event->size();
     PrintableListBox->setGeometry(20, 62, std::max(0, s.width() - 40), std::max(0, s.height() - 114));
     // Column widths as shares of the list: 20%, 15%, 7%, 7%, 15%, 15%, 15%, the rest to the last.
-    const int width = PrintableListBox->viewport()->width();
+    // Measured from the list's new size: its viewport follows only once the list has handled its
+    // own resize, which has not happened yet while the window is first shown.
+    const int width = PrintableListBox->maximumViewportSize().width();
     const int shares[] = {20, 15, 7, 7, 15, 15, 15};
     int used = 0;
     for (int c = 0; c < 7; ++c) {

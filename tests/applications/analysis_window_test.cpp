@@ -182,6 +182,32 @@ TEST_F(AnalysisWindow, MonthMenuBuildsTheRosterAndPrintsItBehindTheSheet)
     EXPECT_EQ(printer->files.size(), 1);
 }
 
+TEST_F(AnalysisWindow, RosterColumnsShareTheListWidthFromTheFirstShow)
+{
+    ApplicationAnalyze& w = open();
+    w.BtnReportMonth_Action(3);
+    offscreen::settle();
+    ApplicationRoster& roster = ApplicationRoster::instance();
+    auto expectShares = [&roster](const char* when) {
+        SCOPED_TRACE(when);
+        const ReportDataListBox* list = roster.PrintableListBox;
+        const int width = list->viewport()->width();
+        ASSERT_GT(width, 300);
+        // Name 20%, Teacher 15%, Grade 7%; all eight fill the list's width.
+        EXPECT_NEAR(list->columnWidth(0), width * 20 / 100, 2);
+        EXPECT_NEAR(list->columnWidth(1), width * 15 / 100, 2);
+        EXPECT_NEAR(list->columnWidth(2), width * 7 / 100, 2);
+        int sum = 0;
+        for (int c = 0; c < ReportDataListBox::Columns; ++c)
+            sum += list->columnWidth(c);
+        EXPECT_NEAR(sum, width, 2);
+    };
+    expectShares("as first shown");
+    roster.resize(1100, 600);
+    offscreen::settle();
+    expectShares("after a resize");
+}
+
 TEST_F(AnalysisWindow, PreviewOpensAPagedReportAndTheSheetNeedsARoster)
 {
     ApplicationAnalyze& w = open();

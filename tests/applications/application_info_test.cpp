@@ -101,12 +101,14 @@ TEST_F(ApplicationEntries, AddingFollowsTheLatestEntryIntoTheAccountManager)
     fill(w, QStringLiteral("2026-08-01"), 1, 1);  // earlier than the others: the latest still rules
     w.BtnUpdate_Action();
     EXPECT_EQ(data.Status->text(), QStringLiteral("R"));
+    EXPECT_EQ(data.StaticStatus->text(), QStringLiteral("Reduced"));
     EXPECT_EQ(w.listAppEntries->ListCount(), 3);
     EXPECT_EQ(w.listAppEntries->Cell(0, 0), QStringLiteral("2026-08-01"));
     EXPECT_EQ(w.BtnUpdate->text(), QStringLiteral("Add New"));
     fill(w, QStringLiteral("2026-11-15"), 1, 2);
     w.BtnUpdate_Action();
     EXPECT_EQ(data.Status->text(), QStringLiteral("F"));
+    EXPECT_EQ(data.StaticStatus->text(), QStringLiteral("Free"));
     EXPECT_EQ(students(101, QStringLiteral("Status")), QStringLiteral("F"));
 
     // Saving an opened entry recomputes nothing until the user leaves.
@@ -118,6 +120,7 @@ TEST_F(ApplicationEntries, AddingFollowsTheLatestEntryIntoTheAccountManager)
               QStringLiteral("R"));
     w.btnLeaveUpdate_Action();
     EXPECT_EQ(data.Status->text(), QStringLiteral("R"));
+    EXPECT_EQ(data.StaticStatus->text(), QStringLiteral("Reduced"));
     settle();
     EXPECT_FALSE(ApplicationInfo::exists());
 }
