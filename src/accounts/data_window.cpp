@@ -9,6 +9,7 @@
 #include "email/single_email_window.h"
 #include "store/account_support.h"
 #include "store/vrn.h"
+#include "ui/window_controls_gui.h"
 #include "ui/letter_templates_gui.h"
 #include "ui/calendar_selector_widget.h"
 #include "ui/code_gui.h"
@@ -52,23 +53,13 @@ const QString kEveryRow = QStringLiteral("Select rowid,id, Last, first, last fro
 const QString kAddNewCaption = QStringLiteral("Add New Record");
 const QString kSaveCaption = QStringLiteral("Save Current Record");
 const QString kApplicationInfo = QStringLiteral("Application Info");
-const QString kNotYet = QStringLiteral(" is not part of this version of the program yet.");
 
-QFont systemFont(int size = 0, bool bold = false)
-{
-    QFont f = QApplication::font();
-    if (size > 0)
-        f.setPointSize(size);
-    f.setBold(bold);
-    return f;
-}
+using WindowControls::systemFont;
 
 template <typename W>
 W* place(QWidget* parent, const char* name, int left, int top, int width, int height, int fontSize = 0)
 {
-    auto* w = new W(parent);
-    w->setObjectName(QLatin1String(name));
-    w->setGeometry(left, top, width, height);
+    W* w = WindowControls::place<W>(parent, name, left, top, width, height);
     w->setFont(systemFont(fontSize));
     return w;
 }

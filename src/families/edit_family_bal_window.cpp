@@ -4,6 +4,7 @@
 #include "app/money.h"
 #include "store/account_support.h"
 #include "store/vrn.h"
+#include "ui/window_controls_gui.h"
 #include "ui/code_gui.h"
 #include "ui/help_button_widget.h"
 
@@ -19,15 +20,7 @@ namespace {
 
 QPointer<EditFamilyBal> g_window;
 
-template <typename W>
-W* place(QWidget* parent, const char* name, int left, int top, int width, int height, const QFont& font)
-{
-    auto* w = new W(parent);
-    w->setObjectName(QLatin1String(name));
-    w->setGeometry(left, top, width, height);
-    w->setFont(font);
-    return w;
-}
+using WindowControls::place;
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "families/family_texts.h"
 #include "store/account_support.h"
 #include "store/vrn.h"
+#include "ui/window_controls_gui.h"
 #include "ui/letter_templates_gui.h"
 #include "ui/code_gui.h"
 #include "ui/help_button_widget.h"
@@ -36,23 +37,12 @@ const QString kSaveCaption = QStringLiteral("Save Family");
 const QString kExpand = QStringLiteral("Expand");
 const QString kCollapse = QStringLiteral("Collapse");
 
-QFont systemFont(int size = 0, bool bold = false)
-{
-    QFont f = QApplication::font();
-    if (size > 0)
-        f.setPointSize(size);
-    f.setBold(bold);
-    return f;
-}
+using WindowControls::systemFont;
 
 template <typename W>
 W* place(QWidget* parent, const char* name, int left, int top, int width, int height, const QFont& font = systemFont())
 {
-    auto* w = new W(parent);
-    w->setObjectName(QLatin1String(name));
-    w->setGeometry(left, top, width, height);
-    w->setFont(font);
-    return w;
+    return WindowControls::place<W>(parent, name, left, top, width, height, font);
 }
 
 QLabel* label(QWidget* parent, const char* name, const QString& text, int left, int top, int width, int height,

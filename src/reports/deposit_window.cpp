@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "store/vrn.h"
+#include "ui/window_controls_gui.h"
 #include "ui/calendar_date_widget.h"
 #include "ui/code_gui.h"
 #include "ui/elastic_canvas_widget.h"
@@ -54,15 +55,7 @@ QFont fontOf(const QString& family, int size, bool bold = false)
     return f;
 }
 
-template <typename W>
-W* place(QWidget* parent, const char* name, int left, int top, int width, int height, const QFont& font)
-{
-    auto* w = new W(parent);
-    w->setObjectName(QLatin1String(name));
-    w->setGeometry(left, top, width, height);
-    w->setFont(font);
-    return w;
-}
+using WindowControls::place;
 
 QLabel* label(QWidget* parent, const char* name, int left, int top, int width, int height, const QString& text,
               const QFont& font, Qt::Alignment align)

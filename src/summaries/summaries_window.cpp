@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "store/vrn.h"
 #include "summaries/summary_adjust_window.h"
+#include "ui/window_controls_gui.h"
 #include "ui/code_gui.h"
 #include "ui/help_button_widget.h"
 #include "ui/sortable_listbox_widget.h"
@@ -19,20 +20,12 @@ namespace {
 
 QPointer<SummariesWnd> g_window;
 
-QFont systemFont(int size)
-{
-    QFont f = QApplication::font();
-    if (size > 0)
-        f.setPointSize(size);
-    return f;
-}
+using WindowControls::systemFont;
 
 template <typename W>
 W* place(QWidget* parent, const char* name, int left, int top, int width, int height, int fontSize)
 {
-    auto* w = new W(parent);
-    w->setObjectName(QLatin1String(name));
-    w->setGeometry(left, top, width, height);
+    W* w = WindowControls::place<W>(parent, name, left, top, width, height);
     w->setFont(systemFont(fontSize));
     return w;
 }
