@@ -289,19 +289,20 @@ qint64 MealPosting::PostHistory(const QString& historyID, const QString& name, c
                                 const QString& eligibility)
 {
     App& a = app();
-    platform::Question q;
-    q.message = QStringLiteral("I'm having trouble posting the history for account # ") + historyID;
-    q.explanation = QStringList{QStringLiteral("Please choose one of the following: "), QString(),
-                                QStringLiteral("1) Try Again"), QStringLiteral("2) Skip and check record later"),
-                                QStringLiteral("3) Exit Post Process with out saving chages")}
-                        .join(QLatin1Char('\r'));
-    q.buttons = {QStringLiteral("Try Again"), QStringLiteral("Skip"), QStringLiteral("Exit Post Process")};
-    q.icon = platform::Icon::Caution;
     int attempts = 0;
     for (;;) {
         if (a.RDB->AddMealDepositHistoryRecord(historyID, name, trans, amount, balance, transDate, mealDate, alaCarte,
                                                transNumber, eligibility) == 1)
             return 1;
+        // The question is put together only when a row could not be written.
+        platform::Question q;
+        q.message = QStringLiteral("I'm having trouble posting the history for account # ") + historyID;
+        q.explanation = QStringList{QStringLiteral("Please choose one of the following: "), QString(),
+                                    QStringLiteral("1) Try Again"), QStringLiteral("2) Skip and check record later"),
+                                    QStringLiteral("3) Exit Post Process with out saving chages")}
+                            .join(QLatin1Char('\r'));
+        q.buttons = {QStringLiteral("Try Again"), QStringLiteral("Skip"), QStringLiteral("Exit Post Process")};
+        q.icon = platform::Icon::Caution;
         const QString answer = a.ui().ask(q);
         if (answer == QLatin1String("Try Again")) {
             if (++attempts >= 10) {

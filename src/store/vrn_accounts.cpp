@@ -133,41 +133,43 @@ bool loadAccount(VRN& vrn, const QString& id, bool withPicture)
     // Only a real account can be loaded: the lock row (-1) and texts that are no account number
     // are misses, as are numbers that no account has.
     if (const auto number = accountNumber(id)) {
-        auto rows = vrn.RBData->select(QStringLiteral("SELECT rowid, * FROM Students WHERE ID = ?"), {*number});
-        if (!rows) {
+        constexpr size_t n = std::size(kStudentFields);
+        // The columns named in the buffer's order, so that each value is read by its position.
+        static const QString sql = [] {
+            QStringList columns;
+            for (const BufferField& f : kStudentFields)
+                columns << QString::fromLatin1(f.column);
+            return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
+                   QStringLiteral(" FROM Students WHERE ID = ?");
+        }();
+        // Where the columns a posting changes stand among them.
+        static const QVector<qsizetype> postingAt = [] {
+            QVector<qsizetype> at;
+            for (const QString& column : VRN::postingColumns(false)) {
+                qsizetype k = 0;
+                while (k < qsizetype(n) && column.compare(QLatin1String(kStudentFields[k].column), Qt::CaseInsensitive))
+                    ++k;
+                at << k;
+            }
+            return at;
+        }();
+        QVector<QStringList> rows;
+        if (!vrn.RBData->selectTexts(sql, {*number}, rows)) {
             vrn.CheckError(QStringLiteral("GetSingleRecord"), 1);
             AccountSupport::recordFailure(kLoadFailure, id);
             return false;
         }
-        if (rows->rowCount() > 0) {
-            rows->moveFirst();
-            constexpr size_t n = std::size(kStudentFields);
-            static const std::array<QString, n> names = [] {
-                std::array<QString, n> texts;
-                for (size_t k = 0; k < n; ++k)
-                    texts[k] = QString::fromLatin1(kStudentFields[k].column);
-                return texts;
-            }();
-            // The positions are found once for each set of columns the statement gives.
-            static std::shared_ptr<const db::ColumnNames> positionsOf;
-            static std::array<int, n> positions;
-            if (positionsOf != rows->columnNames()) {
-                positionsOf.reset();
-                for (size_t k = 0; k < n; ++k)
-                    positions[k] = rows->columnIndex(names[k]);
-                positionsOf = rows->columnNames();
-            }
-            for (size_t k = 0; k < n; ++k) {
-                if (positions[k] < 0) {
-                    AccountSupport::recordFailure(kLoadFailure, id);
-                    return false;
-                }
-            }
+        QStringList posting;
+        posting.reserve(postingAt.size());
+        if (!rows.isEmpty()) {
+            const QStringList& row = rows.first();
             for (size_t k = 0; k < n; ++k)
-                a.*(kStudentFields[k].property) = rows->text(positions[k]);
+                a.*(kStudentFields[k].property) = row.value(qsizetype(k));
+            for (const qsizetype k : postingAt)
+                posting << row.value(k);
             found = true;
         }
-        vrn.keepPostingRead(false, *number, *rows);
+        vrn.keepPostingRead(false, *number, static_cast<int>(rows.size()), std::move(posting));
     }
     if (!found) {
         a.ui().beep();

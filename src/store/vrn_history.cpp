@@ -10,15 +10,11 @@ bool insertHistoryRow(db::Connection& c, const QString& historyID, const QString
                       const QString& balance, const QString& transDate, const QString& mealDate,
                       const QString& alaCarte, qint64 transNumber, const QString& eligibility)
 {
-    return c.insert(QStringLiteral("History"), {{QStringLiteral("Amount"), amount},
-                                                {QStringLiteral("Balance"), balance},
-                                                {QStringLiteral("HistoryID"), historyID},
-                                                {QStringLiteral("Trans"), trans},
-                                                {QStringLiteral("MealDate"), mealDate},
-                                                {QStringLiteral("AlaCarte"), alaCarte},
-                                                {QStringLiteral("TransNumber"), transNumber},
-                                                {QStringLiteral("TransDate"), transDate},
-                                                {QStringLiteral("Eligibility"), eligibility}});
+    // One statement text for every row, so the prepared statement is found at once.
+    static const QString sql = QStringLiteral(
+        "INSERT INTO History (Amount, Balance, HistoryID, Trans, MealDate, AlaCarte, TransNumber, TransDate, "
+        "Eligibility) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    return c.execute(sql, {amount, balance, historyID, trans, mealDate, alaCarte, transNumber, transDate, eligibility});
 }
 
 }  // namespace

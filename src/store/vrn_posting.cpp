@@ -14,6 +14,8 @@
 #include "app/app.h"
 #include "store/account_support.h"
 #include "store/posting_money.h"
+#include <array>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -59,51 +61,85 @@ VRN::PostResult askContinue(VRN& vrn, const QString& message, const QString& exp
 
 namespace {
 
-const QString kStudentPostingColumns[] = {QStringLiteral("Balance"),   QStringLiteral("Breakfasts"),
-                                          QStringLiteral("Lunches"),   QStringLiteral("Milks"),
-                                          QStringLiteral("Snacks"),    QStringLiteral("Ala_Carte"),
-                                          QStringLiteral("Last_Transaction_Date")};
-const QString kFamilyPostingColumns[] = {QStringLiteral("Family_Amt")};
+// The posting columns of one account or family, in the order VRN::postingColumns gives them.
+const QString kReadStudent =
+    QStringLiteral("SELECT ") + VRN::postingColumns(false).join(QStringLiteral(", ")) +
+    QStringLiteral(" FROM Students WHERE ID = ?");
+const QString kReadFamily = QStringLiteral("SELECT ") + VRN::postingColumns(true).join(QStringLiteral(", ")) +
+                            QStringLiteral(" FROM Families WHERE FamilyID = ?");
 
-const QString kReadStudent = QStringLiteral("SELECT Balance, Breakfasts, Lunches, Milks, Snacks, Ala_Carte, "
-                                            "Last_Transaction_Date FROM Students WHERE ID = ?");
-const QString kReadFamily = QStringLiteral("SELECT Family_Amt FROM Families WHERE FamilyID = ?");
-
-// The stored posting columns of an account and how many rows have its number; rows -1 and
-// failedAt set when a statement failed.
+// The stored posting columns of an account (as texts) and how many rows have its number; rows
+// -1 and failedAt set when a statement failed.
 struct StoredRow {
     qint64 rows = 0;
     qint64 failedAt = 0;
-    QVector<QVariant> values;
+    QStringList values;
 };
 
-template <size_t N>
-StoredRow firstRowOf(const db::RecordSet& rows, const QString (&columns)[N])
+// Where the posting columns stand in a result: searched by name once for each set of columns a
+// statement gives, not once per account.
+class ColumnPositions {
+public:
+    const QVector<int>& in(const db::RecordSet& rows, const QStringList& columns)
+    {
+        if (m_of != rows.columnNames()) {
+            m_of.reset();
+            m_at.clear();
+            for (const QString& column : columns)
+                m_at << rows.columnIndex(column);
+            m_of = rows.columnNames();
+        }
+        return m_at;
+    }
+
+private:
+    std::shared_ptr<const db::ColumnNames> m_of;
+    QVector<int> m_at;
+};
+
+StoredRow firstRowOf(const db::RecordSet& rows, const QStringList& columns, ColumnPositions& positions)
 {
     StoredRow stored;
     stored.rows = rows.rowCount();
     if (stored.rows > 0) {
-        for (const QString& column : columns)
-            stored.values << rows.at(0, column);
+        stored.values.reserve(columns.size());
+        for (const int k : positions.in(rows, columns))
+            stored.values << db::RecordSet::asText(rows.at(0, k));
     }
     return stored;
 }
 
 }  // namespace
 
+const QStringList& VRN::postingColumns(bool family)
+{
+    static const QStringList student = {QStringLiteral("Balance"),   QStringLiteral("Breakfasts"),
+                                        QStringLiteral("Lunches"),   QStringLiteral("Milks"),
+                                        QStringLiteral("Snacks"),    QStringLiteral("Ala_Carte"),
+                                        QStringLiteral("Last_Transaction_Date")};
+    static const QStringList familyColumns = {QStringLiteral("Family_Amt")};
+    return family ? familyColumns : student;
+}
+
 void VRN::keepPostingRead(bool family, qint64 number, const db::RecordSet& rows)
+{
+    static ColumnPositions familyPositions;
+    static ColumnPositions studentPositions;
+    StoredRow stored = firstRowOf(rows, postingColumns(family), family ? familyPositions : studentPositions);
+    keepPostingRead(family, number, static_cast<int>(stored.rows), std::move(stored.values));
+}
+
+void VRN::keepPostingRead(bool family, qint64 number, int rows, QStringList values)
 {
     PostingRead& kept = family ? m_familyRead : m_studentRead;
     kept = PostingRead{};
     const std::optional<qint64> mark = RBData ? RBData->unchangedMark() : std::nullopt;
     if (!mark || number <= 0)
         return;
-    const StoredRow stored =
-        family ? firstRowOf(rows, kFamilyPostingColumns) : firstRowOf(rows, kStudentPostingColumns);
     kept.number = number;
-    kept.rows = static_cast<int>(stored.rows);
+    kept.rows = rows;
     kept.mark = *mark;
-    kept.values = stored.values;
+    kept.values = std::move(values);
 }
 
 std::optional<VRN::PostingRead> VRN::takePostingRead(bool family, qint64 number)
@@ -112,7 +148,7 @@ std::optional<VRN::PostingRead> VRN::takePostingRead(bool family, qint64 number)
     std::optional<PostingRead> result;
     const std::optional<qint64> mark = RBData ? RBData->unchangedMark() : std::nullopt;
     if (kept.number > 0 && kept.number == number && mark && *mark == kept.mark)
-        result = kept;
+        result = std::move(kept);
     kept = PostingRead{};
     return result;
 }
@@ -121,12 +157,12 @@ namespace {
 
 // The stored row of the account for its posting, held as the connection needs: on the server
 // the row is locked first; on a held data file it is counted by the read itself, or taken from
-// the look-up that read it moments before.
-template <size_t N>
+// the look-up that read it moments before. The read names the posting columns in their order.
 StoredRow storedForPosting(db::Connection& c, const QString& hold, const QString& read, const QString& id,
-                           const std::optional<VRN::PostingRead>& kept, const QString (&columns)[N])
+                           const std::optional<VRN::PostingRead>& kept)
 {
     StoredRow stored;
+    QVector<QStringList> rows;
     if (!c.holdsDatabase()) {
         stored.rows = holdRow(c, hold, id);
         if (stored.rows < 0) {
@@ -135,13 +171,13 @@ StoredRow storedForPosting(db::Connection& c, const QString& hold, const QString
         }
         if (stored.rows != 1)
             return stored;
-        auto row = c.select(read, {idValue(id)});
-        if (!row || row->rowCount() != 1) {
+        if (!c.selectTexts(read, {idValue(id)}, rows) || rows.size() != 1) {
             stored.rows = -1;
             stored.failedAt = 2;
             return stored;
         }
-        return firstRowOf(*row, columns);
+        stored.values = rows.first();
+        return stored;
     }
     if (kept) {
         stored.rows = kept->rows;
@@ -151,13 +187,15 @@ StoredRow storedForPosting(db::Connection& c, const QString& hold, const QString
     const auto number = AccountSupport::accountNumber(id);
     if (!number)
         return stored;
-    auto row = c.select(read, {*number});
-    if (!row) {
+    if (!c.selectTexts(read, {*number}, rows)) {
         stored.rows = -1;
         stored.failedAt = 2;
         return stored;
     }
-    return firstRowOf(*row, columns);
+    stored.rows = rows.size();
+    if (!rows.isEmpty())
+        stored.values = rows.first();
+    return stored;
 }
 
 }  // namespace
@@ -169,7 +207,7 @@ VRN::PostResult VRN::PostStudentMeal(const QString& id, const MealCharge& charge
     App& a = app();
     const auto number = AccountSupport::accountNumber(id);
     const StoredRow stored = storedForPosting(*RBData, kHoldStudent, kReadStudent, id,
-                                              takePostingRead(false, number.value_or(0)), kStudentPostingColumns);
+                                              takePostingRead(false, number.value_or(0)));
     if (stored.rows < 0) {
         CheckError(QStringLiteral("PostOpenRecord"), stored.failedAt);
         return PostResult::Failed;
@@ -184,18 +222,18 @@ VRN::PostResult VRN::PostStudentMeal(const QString& id, const MealCharge& charge
                            "would be to write this number down, continue with the report and fix it later. Which would "
                            "you like to do?"));
     }
-    const QVector<QVariant>& v = stored.values;
+    const QStringList& v = stored.values;
     using db::RecordSet;
     QString balance, alaCarte;
-    if (!PostingMoney::plus(RecordSet::asText(v[0]), -CentsValue(charge.price), &balance) ||
-        !PostingMoney::plus(RecordSet::asText(v[5]), CentsValue(charge.alaCarte), &alaCarte))
+    if (!PostingMoney::plus(v[0], -CentsValue(charge.price), &balance) ||
+        !PostingMoney::plus(v[5], CentsValue(charge.alaCarte), &alaCarte))
         throw std::overflow_error("account total out of range");
+    // A count reads as RecordSet::asInteger reads the stored value (its text form cuts the same).
     const qint64 breakfasts = RecordSet::asInteger(v[1]) + charge.breakfasts;
     const qint64 lunches = RecordSet::asInteger(v[2]) + charge.lunches;
     const qint64 milks = RecordSet::asInteger(v[3]) + charge.milks;
     const qint64 snacks = RecordSet::asInteger(v[4]) + charge.snacks;
-    const QString lastDate =
-        charge.lastTransactionDate.isEmpty() ? RecordSet::asText(v[6]) : charge.lastTransactionDate;
+    const QString lastDate = charge.lastTransactionDate.isEmpty() ? v[6] : charge.lastTransactionDate;
     if (!RBData->execute(QStringLiteral("UPDATE Students SET Balance = ?, Breakfasts = ?, Last_Transaction_Date = ?, "
                                         "Lunches = ?, Milks = ?, Snacks = ?, Ala_Carte = ? WHERE ID = ?"),
                          {balance, breakfasts, lastDate, lunches, milks, snacks, alaCarte, idValue(id)})) {
@@ -219,7 +257,7 @@ VRN::PostResult VRN::PostFamilyMeal(const QString& familyID, const QString& pric
     App& a = app();
     const auto number = AccountSupport::accountNumber(familyID);
     const StoredRow stored = storedForPosting(*RBData, kHoldFamily, kReadFamily, familyID,
-                                              takePostingRead(true, number.value_or(0)), kFamilyPostingColumns);
+                                              takePostingRead(true, number.value_or(0)));
     if (stored.rows < 0) {
         CheckError(QStringLiteral("PostFamilyMeal"), stored.failedAt);
         return PostResult::Failed;
@@ -242,7 +280,7 @@ VRN::PostResult VRN::PostFamilyMeal(const QString& familyID, const QString& pric
                                QStringLiteral(": the family is stored more than once."),
                            explanation);
     QString balance;
-    if (!PostingMoney::plus(db::RecordSet::asText(stored.values[0]), -CentsValue(price), &balance))
+    if (!PostingMoney::plus(stored.values[0], -CentsValue(price), &balance))
         throw std::overflow_error("family balance out of range");
     if (!RBData->execute(QStringLiteral("UPDATE Families SET Family_Amt = ? WHERE FamilyID = ?"),
                          {balance, idValue(familyID)})) {

@@ -111,6 +111,60 @@ TEST(RecordSetText, NumbersAsTheProgramMovesThem)
         EXPECT_EQ(db::RecordSet::asText(c.value).toStdString(), c.text) << c.value.toString().toStdString();
 }
 
+// The read by position gives every stored value as the read by name and RecordSet::asText do.
+TEST_F(SqliteConnectionTest, TextsByPositionAreTheProgramsTexts)
+{
+    ASSERT_TRUE(db.execute(QStringLiteral("CREATE TABLE M (Name Text, Amount Float, N Integer, Data Blob, Free)")));
+    const db::Params rows[] = {
+        {QStringLiteral("Zoë"), QStringLiteral("40.50"), QStringLiteral("12"), QByteArray("ab"), 7.25},
+        {QStringLiteral(""), QStringLiteral("-0.05"), QStringLiteral("12.0"), QVariant(), QStringLiteral("x")},
+        {QVariant(), 12.0, qint64(-3), QByteArray(), qint64(5)},
+        {QStringLiteral("1.50"), -1234567.89, 0.5, QByteArray("\xc3\xa9"), QVariant()},
+    };
+    for (const db::Params& row : rows)
+        ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO M VALUES (?, ?, ?, ?, ?)"), row));
+    const QString sql = QStringLiteral("SELECT Name, Amount, N, Data, Free FROM M ORDER BY rowid");
+    QVector<QStringList> texts;
+    ASSERT_TRUE(db.selectTexts(sql, {}, texts));
+    auto named = db.select(sql);
+    ASSERT_TRUE(named);
+    ASSERT_EQ(texts.size(), named->rowCount());
+    for (int r = 0; r < named->rowCount(); ++r) {
+        ASSERT_EQ(texts[r].size(), named->columnCount());
+        for (int c = 0; c < named->columnCount(); ++c)
+            EXPECT_EQ(texts[r][c], db::RecordSet::asText(named->at(r, c))) << r << "," << c;
+    }
+    EXPECT_EQ(texts[0], QStringList({QStringLiteral("Zoë"), "40.5", "12", "ab", "7.25"}));
+    EXPECT_EQ(texts[1], QStringList({"", "-0.05", "12", "", "x"}));
+    EXPECT_EQ(texts[2], QStringList({"", "12", "-3", "", "5"}));
+    EXPECT_EQ(texts[3][0], "1.50");  // a text stays as typed
+    EXPECT_EQ(texts[3][1], "-1234567.8899999999");
+    EXPECT_EQ(texts[3][2], "0.5");
+}
+
+TEST_F(SqliteConnectionTest, TextsByPositionFollowASchemaChangeAndReportAFailure)
+{
+    ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO T (Name, N) VALUES ('a', 2)")));
+    const QString sql = QStringLiteral("SELECT * FROM T");
+    QVector<QStringList> texts;
+    ASSERT_TRUE(db.selectTexts(sql, {}, texts));
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_EQ(texts[0].size(), 4);
+    // The same statement, prepared again by SQLite after the table changed, gives the new column.
+    ASSERT_TRUE(db.execute(QStringLiteral("ALTER TABLE T ADD Extra TEXT DEFAULT 'new'")));
+    ASSERT_TRUE(db.selectTexts(sql, {}, texts));
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_EQ(texts[0], QStringList({"a", "", "2", "", "new"}));
+    // A failed statement leaves no rows and sets the error.
+    EXPECT_FALSE(db.selectTexts(QStringLiteral("SELECT Missing FROM T"), {}, texts));
+    EXPECT_TRUE(texts.isEmpty());
+    EXPECT_TRUE(db.error());
+    EXPECT_FALSE(db.selectTexts(QStringLiteral("SELECT * FROM T WHERE N = ?"), {}, texts));
+    EXPECT_TRUE(db.selectTexts(QStringLiteral("SELECT * FROM T WHERE N = ?"), {2}, texts));
+    EXPECT_FALSE(db.error());
+    EXPECT_EQ(texts.size(), 1);
+}
+
 TEST_F(SqliteConnectionTest, TheFileIsHeldFromTheTransactionsFirstWrite)
 {
     ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO T (Name) VALUES ('a')")));

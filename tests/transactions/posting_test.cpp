@@ -60,6 +60,39 @@ TEST_F(MealPosting, AChangeMadeMeanwhileByAnotherStationIsKept)
     EXPECT_EQ(a().FamBalance, "37.50");
 }
 
+// Stored money keeps no trailing zeros: the look-up reads each value as the program moves it, and
+// the charge starts from those texts.
+TEST_F(MealPosting, TheLookUpReadsMoneyAndCountsAsTheProgramsText)
+{
+    struct Case {
+        const char* balance;
+        const char* lunches;
+        const char* loaded;
+        const char* charged;
+    };
+    const Case cases[] = {
+        {"40.50", "12", "40.5", "38.00"},
+        {"-0.05", "3", "-0.05", "-2.55"},
+        {"12.00", "0", "12", "9.50"},
+        {"0.10", "7", "0.1", "-2.40"},
+    };
+    rdb().SectionBeginPostMeal();
+    exec("DELETE FROM Meal WHERE 1 = 0");  // the posting's first write
+    qint64 id = 200;
+    for (const Case& c : cases) {
+        ++id;
+        addStudent(id, "Doe", "Jo", {{"Balance", QString::fromLatin1(c.balance)}, {"Lunches", QString::fromLatin1(c.lunches)}});
+        ASSERT_TRUE(rdb().GetSingleRecordNoPicture(QString::number(id)));
+        EXPECT_EQ(a().Balance.toStdString(), c.loaded) << c.balance;
+        EXPECT_EQ(a().Lunches.toStdString(), c.lunches);
+        EXPECT_EQ(rdb().PostStudentMeal(QString::number(id), lunchAt("2.50")), VRN::PostResult::Posted);
+        EXPECT_EQ(a().Balance.toStdString(), c.charged) << c.balance;
+        EXPECT_EQ(a().Lunches.toLongLong(), QByteArray(c.lunches).toLongLong() + 1);
+    }
+    rdb().SectionEnd();
+    EXPECT_EQ(students(202, "Balance"), "-2.55");
+}
+
 // Inside the posting the look-up just before the charge may stand in for a second read of the row,
 // but never once the row may have changed since, nor for another account.
 TEST_F(MealPosting, TheChargeStartsFromTheStoredRowAfterTheLookUp)

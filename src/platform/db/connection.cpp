@@ -84,37 +84,57 @@ QString RecordSet::asText(const QVariant& v)
 {
     if (v.isNull())
         return {};
-    if (v.typeId() == QMetaType::Double) {
-        const double d = v.toDouble();
-        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e15)
-            return QString::number(static_cast<qint64>(d));
-        // A money value: the double nearest to a whole number of cents, small enough that its
-        // ten decimals show the cents and then zeros only. Written without the general rounding.
-        if (std::fabs(d) < 500000) {
-            const qint64 cents = std::llround(d * 100);
-            if (static_cast<double>(cents) / 100.0 == d) {
-                const qint64 a = cents < 0 ? -cents : cents;
-                QString text = QString::number(a / 100);
-                if (cents < 0)
-                    text.prepend(QLatin1Char('-'));
-                text += QLatin1Char('.');
-                text += QLatin1Char(char('0' + a % 100 / 10));
-                if (a % 10 != 0)
-                    text += QLatin1Char(char('0' + a % 10));
-                return text;
-            }
-        }
-        // Ten decimals, then the trailing zeros and a point left bare dropped.
-        QString text = QString::number(d, 'f', 10);
-        qsizetype end = text.size();
-        while (end > 0 && text[end - 1] == QLatin1Char('0'))
-            --end;
-        if (end > 0 && text[end - 1] == QLatin1Char('.'))
-            --end;
-        text.truncate(end);
-        return text;
-    }
+    if (v.typeId() == QMetaType::Double)
+        return numberText(v.toDouble());
     return v.toString();
+}
+
+QString RecordSet::numberText(double d)
+{
+    if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e15)
+        return QString::number(static_cast<qint64>(d));
+    // A money value: the double nearest to a whole number of cents, small enough that its
+    // ten decimals show the cents and then zeros only. Written without the general rounding.
+    if (std::fabs(d) < 500000) {
+        const qint64 cents = std::llround(d * 100);
+        if (static_cast<double>(cents) / 100.0 == d) {
+            const qint64 a = cents < 0 ? -cents : cents;
+            QString text = QString::number(a / 100);
+            if (cents < 0)
+                text.prepend(QLatin1Char('-'));
+            text += QLatin1Char('.');
+            text += QLatin1Char(char('0' + a % 100 / 10));
+            if (a % 10 != 0)
+                text += QLatin1Char(char('0' + a % 10));
+            return text;
+        }
+    }
+    // Ten decimals, then the trailing zeros and a point left bare dropped.
+    QString text = QString::number(d, 'f', 10);
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1] == QLatin1Char('0'))
+        --end;
+    if (end > 0 && text[end - 1] == QLatin1Char('.'))
+        --end;
+    text.truncate(end);
+    return text;
+}
+
+bool Connection::selectTexts(const QString& sql, const Params& params, QVector<QStringList>& rows)
+{
+    rows.clear();
+    auto found = select(sql, params);
+    if (!found)
+        return false;
+    rows.reserve(found->rowCount());
+    for (int r = 0; r < found->rowCount(); ++r) {
+        QStringList row;
+        row.reserve(found->columnCount());
+        for (int c = 0; c < found->columnCount(); ++c)
+            row << RecordSet::asText(found->at(r, c));
+        rows << std::move(row);
+    }
+    return true;
 }
 
 }  // namespace db

@@ -73,6 +73,8 @@ public:
 
     // A value as the program moves it: null is the empty text, whole doubles without a point.
     static QString asText(const QVariant& v);
+    // A double as asText gives it.
+    static QString numberText(double d);
     // A value as a whole number: doubles and number texts cut toward zero.
     static qint64 asInteger(const QVariant& v);
 
@@ -96,6 +98,11 @@ public:
 
     // Runs a query. Null (and the error state set) when it failed.
     virtual std::unique_ptr<RecordSet> select(const QString& sql, const Params& params = {}) = 0;
+
+    // Runs a query that names its columns and gives each row's values by position, as the
+    // program moves them (RecordSet::asText), into rows. False (and the error state set) when
+    // it failed. For a hot read that needs every value as text and none by name.
+    virtual bool selectTexts(const QString& sql, const Params& params, QVector<QStringList>& rows);
 
     // Inserts one row into a table by column names.
     virtual bool insert(const QString& table, const Record& record) = 0;

@@ -46,6 +46,27 @@ QVariant columnValue(sqlite3_stmt* stmt, int i)
     }
 }
 
+// A column's value as RecordSet::asText gives it, without going through a QVariant.
+QString columnText(sqlite3_stmt* stmt, int i)
+{
+    switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_INTEGER:
+        return QString::number(static_cast<qint64>(sqlite3_column_int64(stmt, i)));
+    case SQLITE_FLOAT:
+        return RecordSet::numberText(sqlite3_column_double(stmt, i));
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_BLOB: {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, i));
+        return QString::fromUtf8(data, sqlite3_column_bytes(stmt, i));
+    }
+    default: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+        return QString::fromUtf8(text, sqlite3_column_bytes(stmt, i));
+    }
+    }
+}
+
 }  // namespace
 
 SqliteConnection::SqliteConnection() = default;
@@ -59,7 +80,9 @@ bool SqliteConnection::open(const QString& path, bool create, const QByteArray& 
 {
     close();
     m_path = path;
-    int flags = SQLITE_OPEN_READWRITE;
+    // A connection is only ever used by the thread that opened it (the mail and upload threads
+    // never touch a database), so SQLite's per-call connection mutex is left out.
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
     if (create)
         flags |= SQLITE_OPEN_CREATE;
     sqlite3* handle = nullptr;
@@ -153,8 +176,9 @@ SqliteConnection::Statement* SqliteConnection::prepare(const QString& sql)
         }
     }
     if (found) {
+        // Every value is bound again by bind(), which refuses a different count, so the old
+        // bindings need no clearing.
         sqlite3_reset(found->stmt);
-        sqlite3_clear_bindings(found->stmt);
         return found;
     }
     sqlite3_stmt* stmt = nullptr;
@@ -380,6 +404,39 @@ bool SqliteConnection::insert(const QString& table, const Record& record)
         m_insertShapes.removeFirst();
     m_insertShapes.push_back({table, names, sql});
     return execute(sql, values);
+}
+
+bool SqliteConnection::selectTexts(const QString& sql, const Params& params, QVector<QStringList>& rows)
+{
+    rows.clear();
+    Statement* st = prepare(sql);
+    if (!st)
+        return false;
+    sqlite3_stmt* stmt = st->stmt;
+    if (!bind(stmt, params))
+        return false;
+    const bool outside = sqlite3_get_autocommit(m_db) != 0;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const int n = sqlite3_data_count(stmt);
+        QStringList row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i)
+            row << columnText(stmt, i);
+        rows << std::move(row);
+    }
+    if (rc != SQLITE_DONE) {
+        rows.clear();
+        fail();
+        sqlite3_reset(stmt);
+        if (sqlite3_get_autocommit(m_db))
+            m_transactionWrote = false;
+        return false;
+    }
+    noteStep(stmt, outside);
+    sqlite3_reset(stmt);
+    clearError();
+    return true;
 }
 
 qint64 SqliteConnection::lastInsertId() const

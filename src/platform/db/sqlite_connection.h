@@ -27,6 +27,7 @@ public:
     void close() override;
     bool execute(const QString& sql, const Params& params = {}) override;
     std::unique_ptr<RecordSet> select(const QString& sql, const Params& params = {}) override;
+    bool selectTexts(const QString& sql, const Params& params, QVector<QStringList>& rows) override;
     bool insert(const QString& table, const Record& record) override;
     qint64 changes() const override { return m_changes; }
     qint64 lastInsertId() const override;
