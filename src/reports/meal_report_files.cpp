@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
 #include <cmath>
 
 namespace MealReportFiles {
@@ -20,9 +21,13 @@ const QChar kTab(u'\t');
 // A cell as one field of a line: TAB and line ends cannot be carried.
 QString fieldText(const QString& cell)
 {
+    const auto carried = [](QChar c) { return c != kTab && c != QLatin1Char('\r') && c != QLatin1Char('\n'); };
+    // Most cells need no change and are shared, not copied.
+    if (std::all_of(cell.cbegin(), cell.cend(), carried))
+        return cell;
     QString t = cell;
     for (QChar& c : t)
-        if (c == kTab || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+        if (!carried(c))
             c = QLatin1Char(' ');
     return t;
 }
