@@ -493,13 +493,13 @@ public:
     PostResult PostFamilyMeal(const QString& familyID, const QString& price);
     // What the look-up of an account (or a family) read of the columns a posting changes, kept
     // while the data file stays held and unchanged, so that posting to it needs no second read
-    // (vrn_accounts.cpp and vrn_families.cpp keep it, vrn_posting.cpp uses it).
-    void keepPostingRead(bool family, qint64 number, const db::RecordSet& rows);
-    // The same from a read by position: the number of rows found and the first row's values of
-    // postingColumns(family), in that order.
+    // (vrn_accounts.cpp and vrn_families.cpp keep it, vrn_posting.cpp uses it): the number of
+    // rows found and the first row's values of postingColumns(family), in that order.
     void keepPostingRead(bool family, qint64 number, int rows, QStringList values);
     // The columns a posting changes, in the order they are kept.
     static const QStringList& postingColumns(bool family);
+    // Where those columns stand among the columns of a read (letter case ignored).
+    static QVector<qsizetype> postingPositions(bool family, const QStringList& columns);
     struct PostingRead {
         qint64 number = 0;  // the account or family number; 0 when nothing is kept
         int rows = 0;       // how many rows have that number

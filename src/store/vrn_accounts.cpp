@@ -135,24 +135,15 @@ bool loadAccount(VRN& vrn, const QString& id, bool withPicture)
     if (const auto number = accountNumber(id)) {
         constexpr size_t n = std::size(kStudentFields);
         // The columns named in the buffer's order, so that each value is read by its position.
-        static const QString sql = [] {
-            QStringList columns;
+        static const QStringList columns = [] {
+            QStringList names;
             for (const BufferField& f : kStudentFields)
-                columns << QString::fromLatin1(f.column);
-            return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
-                   QStringLiteral(" FROM Students WHERE ID = ?");
+                names << QString::fromLatin1(f.column);
+            return names;
         }();
-        // Where the columns a posting changes stand among them.
-        static const QVector<qsizetype> postingAt = [] {
-            QVector<qsizetype> at;
-            for (const QString& column : VRN::postingColumns(false)) {
-                qsizetype k = 0;
-                while (k < qsizetype(n) && column.compare(QLatin1String(kStudentFields[k].column), Qt::CaseInsensitive))
-                    ++k;
-                at << k;
-            }
-            return at;
-        }();
+        static const QString sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
+                                   QStringLiteral(" FROM Students WHERE ID = ?");
+        static const QVector<qsizetype> postingAt = VRN::postingPositions(false, columns);
         QVector<QStringList> rows;
         if (!vrn.RBData->selectTexts(sql, {*number}, rows)) {
             vrn.CheckError(QStringLiteral("GetSingleRecord"), 1);

@@ -4,6 +4,9 @@
 #include "app/app.h"
 #include "store/account_support.h"
 
+#include <iterator>
+#include <utility>
+
 using AccountSupport::accountNumber;
 using AccountSupport::familyNumber;
 using AccountSupport::firstCharacters;
@@ -55,40 +58,47 @@ bool VRN::FamilyGet(const QString& familyID)
         AccountSupport::recordFailure(kGetFailure, familyID, QStringLiteral("."));
         return false;
     }
-    std::unique_ptr<db::RecordSet> rows;
-    if (const auto number = familyNumber(familyID)) {
-        rows = RBData->select(QStringLiteral("SELECT rowid, * FROM Families WHERE FamilyID = ? ORDER BY rowid"), {*number});
-        if (!rows) {
+    // The family buffer: one App property per Families column, read by position.
+    static const std::pair<const char*, QString App::*> fields[] = {
+        {"Address", &App::FamAddress}, {"Family_Amt", &App::FamBalance}, {"City", &App::FamCity},
+        {"Email", &App::FamEmail},     {"First", &App::FamFirst},        {"FamilyID", &App::FamID},
+        {"Last", &App::FamLast},       {"Note", &App::FamNote},          {"Phone", &App::FamPhone},
+        {"State", &App::FamState},     {"Students", &App::FamStudents},  {"Zip", &App::FamZip},
+        {"Dep_Total", &App::FamDepTotal}, {"FamilyPIN", &App::FamPIN},   {"Status", &App::FamStatus},
+    };
+    static const QStringList columns = [] {
+        QStringList names;
+        for (const auto& field : fields)
+            names << QString::fromLatin1(field.first);
+        return names;
+    }();
+    static const QString sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
+                               QStringLiteral(" FROM Families WHERE FamilyID = ? ORDER BY rowid");
+    static const QVector<qsizetype> postingAt = postingPositions(true, columns);
+    QVector<QStringList> rows;
+    const auto number = familyNumber(familyID);
+    if (number) {
+        if (!RBData->selectTexts(sql, {*number}, rows)) {
             CheckError(QStringLiteral("FamilyGet"), 1);
             AccountSupport::recordFailure(kGetFailure, familyID, QStringLiteral("."));
             return false;
         }
+        QStringList posting;
+        if (!rows.isEmpty()) {
+            for (const qsizetype k : postingAt)
+                posting << rows.first().value(k);
+        }
+        keepPostingRead(true, *number, static_cast<int>(rows.size()), std::move(posting));
     }
-    if (rows)
-        keepPostingRead(true, *familyNumber(familyID), *rows);
-    if (!rows || rows->rowCount() == 0) {
+    if (rows.isEmpty()) {
         a.FamID.clear();
         a.ui().beep();
         a.ui().beep();
         return false;
     }
-    rows->moveFirst();
-    auto t = [&](const char* column) { return rows->text(QLatin1String(column)); };
-    a.FamAddress = t("Address");
-    a.FamBalance = t("Family_Amt");
-    a.FamCity = t("City");
-    a.FamEmail = t("Email");
-    a.FamFirst = t("First");
-    a.FamID = t("FamilyID");
-    a.FamLast = t("Last");
-    a.FamNote = t("Note");
-    a.FamPhone = t("Phone");
-    a.FamState = t("State");
-    a.FamStudents = t("Students");
-    a.FamZip = t("Zip");
-    a.FamDepTotal = t("Dep_Total");
-    a.FamPIN = t("FamilyPIN");
-    a.FamStatus = t("Status");
+    const QStringList& row = rows.first();
+    for (qsizetype k = 0; k < qsizetype(std::size(fields)); ++k)
+        a.*(fields[k].second) = row.value(k);
     return true;
 }
 

@@ -76,39 +76,6 @@ struct StoredRow {
     QStringList values;
 };
 
-// Where the posting columns stand in a result: searched by name once for each set of columns a
-// statement gives, not once per account.
-class ColumnPositions {
-public:
-    const QVector<int>& in(const db::RecordSet& rows, const QStringList& columns)
-    {
-        if (m_of != rows.columnNames()) {
-            m_of.reset();
-            m_at.clear();
-            for (const QString& column : columns)
-                m_at << rows.columnIndex(column);
-            m_of = rows.columnNames();
-        }
-        return m_at;
-    }
-
-private:
-    std::shared_ptr<const db::ColumnNames> m_of;
-    QVector<int> m_at;
-};
-
-StoredRow firstRowOf(const db::RecordSet& rows, const QStringList& columns, ColumnPositions& positions)
-{
-    StoredRow stored;
-    stored.rows = rows.rowCount();
-    if (stored.rows > 0) {
-        stored.values.reserve(columns.size());
-        for (const int k : positions.in(rows, columns))
-            stored.values << db::RecordSet::asText(rows.at(0, k));
-    }
-    return stored;
-}
-
 }  // namespace
 
 const QStringList& VRN::postingColumns(bool family)
@@ -121,12 +88,16 @@ const QStringList& VRN::postingColumns(bool family)
     return family ? familyColumns : student;
 }
 
-void VRN::keepPostingRead(bool family, qint64 number, const db::RecordSet& rows)
+QVector<qsizetype> VRN::postingPositions(bool family, const QStringList& columns)
 {
-    static ColumnPositions familyPositions;
-    static ColumnPositions studentPositions;
-    StoredRow stored = firstRowOf(rows, postingColumns(family), family ? familyPositions : studentPositions);
-    keepPostingRead(family, number, static_cast<int>(stored.rows), std::move(stored.values));
+    QVector<qsizetype> at;
+    for (const QString& column : postingColumns(family)) {
+        qsizetype k = 0;
+        while (k < columns.size() && column.compare(columns[k], Qt::CaseInsensitive) != 0)
+            ++k;
+        at << k;  // past the end, so read as empty, when the read lacks the column
+    }
+    return at;
 }
 
 void VRN::keepPostingRead(bool family, qint64 number, int rows, QStringList values)
