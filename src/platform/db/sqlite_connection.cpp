@@ -290,29 +290,39 @@ void SqliteConnection::noteStep(sqlite3_stmt* stmt, bool startedOutside)
         m_transactionWrote = true;
 }
 
-bool SqliteConnection::execute(const QString& sql, const Params& params)
+SqliteConnection::Statement* SqliteConnection::run(const QString& sql, const Params& params,
+                                                   const std::function<void(sqlite3_stmt*)>& onRow)
 {
     Statement* st = prepare(sql);
     if (!st)
-        return false;
+        return nullptr;
     sqlite3_stmt* stmt = st->stmt;
     if (!bind(stmt, params))
-        return false;
+        return nullptr;
     const bool outside = sqlite3_get_autocommit(m_db) != 0;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        if (onRow)
+            onRow(stmt);
     }
     if (rc != SQLITE_DONE) {
         fail();
         sqlite3_reset(stmt);
         if (sqlite3_get_autocommit(m_db))
             m_transactionWrote = false;
-        return false;
+        return nullptr;
     }
     noteStep(stmt, outside);
-    m_changes = sqlite3_changes(m_db);
     sqlite3_reset(stmt);
     clearError();
+    return st;
+}
+
+bool SqliteConnection::execute(const QString& sql, const Params& params)
+{
+    if (!run(sql, params, {}))
+        return false;
+    m_changes = sqlite3_changes(m_db);
     return true;
 }
 
@@ -340,36 +350,19 @@ std::shared_ptr<const ColumnNames> SqliteConnection::columnNames(Statement& st)
 
 std::unique_ptr<RecordSet> SqliteConnection::select(const QString& sql, const Params& params)
 {
-    Statement* st = prepare(sql);
-    if (!st)
-        return nullptr;
-    sqlite3_stmt* stmt = st->stmt;
-    if (!bind(stmt, params))
-        return nullptr;
-    const bool outside = sqlite3_get_autocommit(m_db) != 0;
-    // The first step re-prepares a statement whose table changed, so read the columns after it.
-    int rc = sqlite3_step(stmt);
-    std::shared_ptr<const ColumnNames> columns = columnNames(*st);
-    const int n = columns->size();
     QVector<QVector<QVariant>> rows;
-    for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
+    Statement* st = run(sql, params, [&rows](sqlite3_stmt* stmt) {
+        const int n = sqlite3_data_count(stmt);
         QVector<QVariant> row;
         row.reserve(n);
         for (int i = 0; i < n; ++i)
             row << columnValue(stmt, i);
         rows << std::move(row);
-    }
-    if (rc != SQLITE_DONE) {
-        fail();
-        sqlite3_reset(stmt);
-        if (sqlite3_get_autocommit(m_db))
-            m_transactionWrote = false;
+    });
+    if (!st)
         return nullptr;
-    }
-    noteStep(stmt, outside);
-    sqlite3_reset(stmt);
-    clearError();
-    return std::make_unique<RecordSet>(std::move(columns), std::move(rows));
+    // Read after the steps: the first one prepares again a statement whose table changed.
+    return std::make_unique<RecordSet>(columnNames(*st), std::move(rows));
 }
 
 bool SqliteConnection::insert(const QString& table, const Record& record)
@@ -409,34 +402,17 @@ bool SqliteConnection::insert(const QString& table, const Record& record)
 bool SqliteConnection::selectTexts(const QString& sql, const Params& params, QVector<QStringList>& rows)
 {
     rows.clear();
-    Statement* st = prepare(sql);
-    if (!st)
-        return false;
-    sqlite3_stmt* stmt = st->stmt;
-    if (!bind(stmt, params))
-        return false;
-    const bool outside = sqlite3_get_autocommit(m_db) != 0;
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    const bool ran = run(sql, params, [&rows](sqlite3_stmt* stmt) {
         const int n = sqlite3_data_count(stmt);
         QStringList row;
         row.reserve(n);
         for (int i = 0; i < n; ++i)
             row << columnText(stmt, i);
         rows << std::move(row);
-    }
-    if (rc != SQLITE_DONE) {
+    });
+    if (!ran)
         rows.clear();
-        fail();
-        sqlite3_reset(stmt);
-        if (sqlite3_get_autocommit(m_db))
-            m_transactionWrote = false;
-        return false;
-    }
-    noteStep(stmt, outside);
-    sqlite3_reset(stmt);
-    clearError();
-    return true;
+    return ran;
 }
 
 qint64 SqliteConnection::lastInsertId() const

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <array>
+#include <functional>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -50,6 +51,10 @@ private:
 
     Statement* prepare(const QString& sql);
     bool bind(sqlite3_stmt* stmt, const Params& params);
+    // Prepares and binds the statement and steps it to its end, handing each row to onRow (when
+    // given); the error state and the held-file mark kept. The statement used, left reset, or
+    // null when it failed.
+    Statement* run(const QString& sql, const Params& params, const std::function<void(sqlite3_stmt*)>& onRow);
     // Runs the statement to its end; the error state set when it failed.
     int step(sqlite3_stmt* stmt);
     void noteStep(sqlite3_stmt* stmt, bool startedOutside);
