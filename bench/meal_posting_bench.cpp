@@ -3,7 +3,8 @@
 // window posts it: the list backup file and the last meal report file written, the shared progress
 // handle driven. Beside it in the same run: a baseline that does the same reads and writes with
 // bare SQLite statements in one transaction, and the posting with the progress window drawn
-// (offscreen), whose time over the plain posting is what the window costs.
+// (offscreen), whose time over the plain posting is what the window costs; and the two postings
+// paired, for a ratio that a changing machine load cannot tilt.
 //
 // Each run works on a fresh copy of one prepared data file, with its own application object, so
 // the benchmarks of this file leave nothing behind for the others.
@@ -25,6 +26,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlcipher/sqlite3.h>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -113,8 +115,21 @@ struct Run {
 // The posting as the meal report window runs it, with the window's file writers.
 class FilePosting : public MealPosting {
 public:
+    explicit FilePosting(Run& run)
+    {
+        reportType = QStringLiteral("Lunch");
+        Trans = QStringLiteral("L");
+        cTable = &run.list;
+    }
     bool BackupMeal() override { return cTable && MealReportFiles::BackupMeal(*cTable); }
     QString SaveMeal(qint64 count) override { return MealReportFiles::SaveMeal(*this, count); }
+
+    // After the run: every entry gone from the pending table and the report file written.
+    static bool posted()
+    {
+        return app().RDB->RBData->select(QStringLiteral("SELECT count(*) FROM Meal"))->integer(0) == 0 &&
+               !QDir(app().ExternalsLocation + QStringLiteral("Lunch")).isEmpty();
+    }
 };
 
 void postReport(benchmark::State& state, bool window)
@@ -127,10 +142,7 @@ void postReport(benchmark::State& state, bool window)
         state.PauseTiming();
         {
             Run run(n);
-            FilePosting posting;
-            posting.reportType = QStringLiteral("Lunch");
-            posting.Trans = QStringLiteral("L");
-            posting.cTable = &run.list;
+            FilePosting posting(run);
             if (window) {
                 // The posting draws into the window it finds open, once the platform has shown it.
                 ProgressHandle::shared().show();
@@ -143,8 +155,7 @@ void postReport(benchmark::State& state, bool window)
             state.ResumeTiming();
             posting.ContinueMealReport_Action();
             state.PauseTiming();
-            if (app().RDB->RBData->select(QStringLiteral("SELECT count(*) FROM Meal"))->integer(0) != 0 ||
-                QDir(app().ExternalsLocation + QStringLiteral("Lunch")).isEmpty())
+            if (!FilePosting::posted())
                 state.SkipWithError("the report did not post");
         }
         state.ResumeTiming();
@@ -175,6 +186,108 @@ QByteArray cents(qint64 c)
 // The same reads and writes, bare: the list written to a file; per entry the account read, the
 // account write and its history row (and for a family account the family's read, write and
 // history row); the listed pending rows deleted by row id; one summary row; one transaction.
+// The statements are prepared before and finalized after the timed part.
+class BarePosting {
+public:
+    explicit BarePosting(Run& run) : m_run(run)
+    {
+        const QByteArray path = run.dir.filePath(QStringLiteral("ZRD2011.vrn")).toUtf8();
+        m_listPath = run.dir.filePath(QStringLiteral("list.txt")).toUtf8();
+        app().RDB->RBData.reset();
+        sqlite3_open(path.constData(), &m_db);
+        sqlite3_prepare_v2(m_db, "SELECT Balance, Lunches, Milks, Status, FamilyID FROM Students WHERE ID = ?", -1,
+                           &m_read, nullptr);
+        sqlite3_prepare_v2(m_db, "UPDATE Students SET Balance = ?, Lunches = ?, Milks = ?, Last_Transaction_Date = ? "
+                                 "WHERE ID = ?", -1, &m_write, nullptr);
+        sqlite3_prepare_v2(m_db, "SELECT Family_Amt FROM Families WHERE FamilyID = ?", -1, &m_readFamily, nullptr);
+        sqlite3_prepare_v2(m_db, "UPDATE Families SET Family_Amt = ? WHERE FamilyID = ?", -1, &m_writeFamily, nullptr);
+        sqlite3_prepare_v2(m_db, "INSERT INTO History (HistoryID, Trans, Amount, Balance, TransDate, MealDate, AlaCarte, "
+                                 "TransNumber, Eligibility) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)", -1, &m_hist, nullptr);
+        sqlite3_prepare_v2(m_db, "DELETE FROM Meal WHERE rowid = ?", -1, &m_del, nullptr);
+    }
+    ~BarePosting()
+    {
+        for (sqlite3_stmt* s : {m_read, m_write, m_readFamily, m_writeFamily, m_hist, m_del})
+            sqlite3_finalize(s);
+        sqlite3_close(m_db);
+    }
+
+    void post()
+    {
+        const RowTable& list = m_run.list;
+        if (FILE* f = std::fopen(m_listPath.constData(), "w")) {
+            for (int r = 0; r < list.rowCount(); ++r) {
+                QByteArray line;
+                for (int k = 0; k < 7; ++k)
+                    line += list.cell(r, k).toUtf8() + (k < 6 ? '\t' : '\n');
+                std::fwrite(line.constData(), 1, line.size(), f);
+            }
+            std::fclose(f);
+        }
+        sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr);
+        for (int r = 0; r < list.rowCount(); ++r) {
+            const qint64 id = list.cell(r, 0).toLongLong();
+            const bool milk = list.cell(r, 4) == QLatin1String("2");
+            const qint64 price = milk ? 50 : 250;
+            sqlite3_bind_int64(m_read, 1, id);
+            sqlite3_step(m_read);
+            const qint64 balance = qRound64(sqlite3_column_double(m_read, 0) * 100);
+            const qint64 lunches = sqlite3_column_int64(m_read, 1) + (milk ? 0 : 1);
+            const qint64 milks = sqlite3_column_int64(m_read, 2) + (milk ? 1 : 0);
+            const qint64 family = sqlite3_column_int64(m_read, 4);
+            sqlite3_reset(m_read);
+            const QByteArray own = cents(family > 0 ? balance : balance - price);
+            sqlite3_bind_text(m_write, 1, own.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int64(m_write, 2, lunches);
+            sqlite3_bind_int64(m_write, 3, milks);
+            sqlite3_bind_text(m_write, 4, "2026-12-16", -1, SQLITE_STATIC);
+            sqlite3_bind_int64(m_write, 5, id);
+            sqlite3_step(m_write);
+            sqlite3_reset(m_write);
+            history(id, milk ? "M" : "L", milk, family > 0 ? QByteArray() : own, r + 1);
+            if (family > 0) {
+                sqlite3_bind_int64(m_readFamily, 1, family);
+                sqlite3_step(m_readFamily);
+                const QByteArray amount = cents(qRound64(sqlite3_column_double(m_readFamily, 0) * 100) - price);
+                sqlite3_reset(m_readFamily);
+                sqlite3_bind_text(m_writeFamily, 1, amount.constData(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_int64(m_writeFamily, 2, family);
+                sqlite3_step(m_writeFamily);
+                sqlite3_reset(m_writeFamily);
+                history(family, milk ? "M--First" : "L--First", milk, amount, r + 1);
+            }
+            sqlite3_bind_int64(m_del, 1, list.cell(r, VRN::MealReportRowIdColumn).toLongLong());
+            sqlite3_step(m_del);
+            sqlite3_reset(m_del);
+        }
+        sqlite3_exec(m_db, "INSERT INTO Summaries (Type, Date) VALUES ('L', '2026-12-16 13:00:00')", nullptr, nullptr,
+                     nullptr);
+        sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+
+private:
+    void history(qint64 id, const char* trans, bool milk, const QByteArray& balance, qint64 number)
+    {
+        sqlite3_bind_int64(m_hist, 1, id);
+        sqlite3_bind_text(m_hist, 2, trans, -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(m_hist, 3, milk ? ".50" : "2.50", -1, SQLITE_STATIC);
+        sqlite3_bind_text(m_hist, 4, balance.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(m_hist, 5, "2026-12-16 13:00:00", -1, SQLITE_STATIC);
+        sqlite3_bind_text(m_hist, 6, "2026/12/16", -1, SQLITE_STATIC);
+        sqlite3_bind_text(m_hist, 7, "", -1, SQLITE_STATIC);
+        sqlite3_bind_int64(m_hist, 8, number);
+        sqlite3_bind_text(m_hist, 9, "P", -1, SQLITE_STATIC);
+        sqlite3_step(m_hist);
+        sqlite3_reset(m_hist);
+    }
+
+    Run& m_run;
+    QByteArray m_listPath;
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt *m_read = nullptr, *m_write = nullptr, *m_readFamily = nullptr, *m_writeFamily = nullptr,
+                 *m_hist = nullptr, *m_del = nullptr;
+};
+
 void BM_PostMealReportBaseline(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
@@ -183,92 +296,64 @@ void BM_PostMealReportBaseline(benchmark::State& state)
         state.PauseTiming();
         {
             Run run(n);
-            const QByteArray path = run.dir.filePath(QStringLiteral("ZRD2011.vrn")).toUtf8();
-            const QByteArray listPath = run.dir.filePath(QStringLiteral("list.txt")).toUtf8();
-            app().RDB->RBData.reset();
-            sqlite3* db = nullptr;
-            sqlite3_open(path.constData(), &db);
-            sqlite3_stmt *read, *write, *readFamily, *writeFamily, *hist, *del;
-            sqlite3_prepare_v2(db, "SELECT Balance, Lunches, Milks, Status, FamilyID FROM Students WHERE ID = ?", -1,
-                               &read, nullptr);
-            sqlite3_prepare_v2(db, "UPDATE Students SET Balance = ?, Lunches = ?, Milks = ?, Last_Transaction_Date = ? "
-                                   "WHERE ID = ?", -1, &write, nullptr);
-            sqlite3_prepare_v2(db, "SELECT Family_Amt FROM Families WHERE FamilyID = ?", -1, &readFamily, nullptr);
-            sqlite3_prepare_v2(db, "UPDATE Families SET Family_Amt = ? WHERE FamilyID = ?", -1, &writeFamily, nullptr);
-            sqlite3_prepare_v2(db, "INSERT INTO History (HistoryID, Trans, Amount, Balance, TransDate, MealDate, AlaCarte, "
-                                   "TransNumber, Eligibility) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)", -1, &hist, nullptr);
-            sqlite3_prepare_v2(db, "DELETE FROM Meal WHERE rowid = ?", -1, &del, nullptr);
-            auto history = [&](qint64 id, const char* trans, bool milk, const QByteArray& balance, qint64 number) {
-                sqlite3_bind_int64(hist, 1, id);
-                sqlite3_bind_text(hist, 2, trans, -1, SQLITE_TRANSIENT);
-                sqlite3_bind_text(hist, 3, milk ? ".50" : "2.50", -1, SQLITE_STATIC);
-                sqlite3_bind_text(hist, 4, balance.constData(), -1, SQLITE_TRANSIENT);
-                sqlite3_bind_text(hist, 5, "2026-12-16 13:00:00", -1, SQLITE_STATIC);
-                sqlite3_bind_text(hist, 6, "2026/12/16", -1, SQLITE_STATIC);
-                sqlite3_bind_text(hist, 7, "", -1, SQLITE_STATIC);
-                sqlite3_bind_int64(hist, 8, number);
-                sqlite3_bind_text(hist, 9, "P", -1, SQLITE_STATIC);
-                sqlite3_step(hist);
-                sqlite3_reset(hist);
-            };
+            BarePosting bare(run);
             state.ResumeTiming();
-            if (FILE* f = std::fopen(listPath.constData(), "w")) {
-                for (int r = 0; r < run.list.rowCount(); ++r) {
-                    QByteArray line;
-                    for (int k = 0; k < 7; ++k)
-                        line += run.list.cell(r, k).toUtf8() + (k < 6 ? '\t' : '\n');
-                    std::fwrite(line.constData(), 1, line.size(), f);
-                }
-                std::fclose(f);
-            }
-            sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-            for (int r = 0; r < run.list.rowCount(); ++r) {
-                const qint64 id = run.list.cell(r, 0).toLongLong();
-                const bool milk = run.list.cell(r, 4) == QLatin1String("2");
-                const qint64 price = milk ? 50 : 250;
-                sqlite3_bind_int64(read, 1, id);
-                sqlite3_step(read);
-                const qint64 balance = qRound64(sqlite3_column_double(read, 0) * 100);
-                const qint64 lunches = sqlite3_column_int64(read, 1) + (milk ? 0 : 1);
-                const qint64 milks = sqlite3_column_int64(read, 2) + (milk ? 1 : 0);
-                const qint64 family = sqlite3_column_int64(read, 4);
-                sqlite3_reset(read);
-                const QByteArray own = cents(family > 0 ? balance : balance - price);
-                sqlite3_bind_text(write, 1, own.constData(), -1, SQLITE_TRANSIENT);
-                sqlite3_bind_int64(write, 2, lunches);
-                sqlite3_bind_int64(write, 3, milks);
-                sqlite3_bind_text(write, 4, "2026-12-16", -1, SQLITE_STATIC);
-                sqlite3_bind_int64(write, 5, id);
-                sqlite3_step(write);
-                sqlite3_reset(write);
-                history(id, milk ? "M" : "L", milk, family > 0 ? QByteArray() : own, r + 1);
-                if (family > 0) {
-                    sqlite3_bind_int64(readFamily, 1, family);
-                    sqlite3_step(readFamily);
-                    const QByteArray amount = cents(qRound64(sqlite3_column_double(readFamily, 0) * 100) - price);
-                    sqlite3_reset(readFamily);
-                    sqlite3_bind_text(writeFamily, 1, amount.constData(), -1, SQLITE_TRANSIENT);
-                    sqlite3_bind_int64(writeFamily, 2, family);
-                    sqlite3_step(writeFamily);
-                    sqlite3_reset(writeFamily);
-                    history(family, milk ? "M--First" : "L--First", milk, amount, r + 1);
-                }
-                sqlite3_bind_int64(del, 1, run.list.cell(r, VRN::MealReportRowIdColumn).toLongLong());
-                sqlite3_step(del);
-                sqlite3_reset(del);
-            }
-            sqlite3_exec(db, "INSERT INTO Summaries (Type, Date) VALUES ('L', '2026-12-16 13:00:00')", nullptr, nullptr,
-                         nullptr);
-            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            bare.post();
             state.PauseTiming();
-            for (sqlite3_stmt* s : {read, write, readFamily, writeFamily, hist, del})
-                sqlite3_finalize(s);
-            sqlite3_close(db);
         }
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_PostMealReportBaseline)->Arg(1500)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+double cpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// The posting and its bare baseline in turn, each on its own copy of the same file and timed in
+// CPU time; the counter "ratio" is their quotient. On a machine whose load comes and goes, the
+// separate rows above may catch the two in different moments; these pairs share each moment.
+void BM_PostMealReportPaired(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    templ();
+    double program = 0;
+    double bare = 0;
+    int turn = 0;
+    for (auto _ : state) {
+        const auto runBare = [&] {
+            Run run(n);
+            BarePosting posting(run);
+            const double start = cpuSeconds();
+            posting.post();
+            bare += cpuSeconds() - start;
+        };
+        const auto runProgram = [&] {
+            Run run(n);
+            FilePosting posting(run);
+            const double start = cpuSeconds();
+            posting.ContinueMealReport_Action();
+            program += cpuSeconds() - start;
+            if (!FilePosting::posted())
+                state.SkipWithError("the report did not post");
+        };
+        // Each goes first in every other pair.
+        if (turn++ % 2 == 0) {
+            runBare();
+            runProgram();
+        } else {
+            runProgram();
+            runBare();
+        }
+    }
+    state.counters["ratio"] = bare > 0 ? program / bare : 0;
+    state.counters["program_ms"] = 1000 * program / static_cast<double>(state.iterations());
+    state.counters["bare_ms"] = 1000 * bare / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_PostMealReportPaired)->Arg(1500)->Arg(10000)->Iterations(6)->Unit(benchmark::kMillisecond);
 
 }  // namespace
