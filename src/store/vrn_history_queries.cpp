@@ -100,8 +100,9 @@ bool VRN::CheckdupHist(const QString& reference)
     // (meal rows and manual changes carry no reference either).
     if (reference.trimmed().isEmpty() || !RBData)
         return false;
-    auto rows = RBData->select(QStringLiteral("SELECT rowid FROM History WHERE AlaCarte = ? LIMIT 1"), {reference});
-    return rows && rows->rowCount() > 0;
+    QVector<QStringList> rows;
+    return RBData->selectTexts(QStringLiteral("SELECT 1 FROM History WHERE AlaCarte = ? LIMIT 1"), {reference}, rows) &&
+           !rows.isEmpty();
 }
 
 void VRN::FixHistory()
