@@ -16,6 +16,8 @@
 #include "store/posting_money.h"
 #include <array>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <stdexcept>
 
 namespace {
@@ -264,97 +266,93 @@ VRN::PostResult VRN::PostFamilyMeal(const QString& familyID, const QString& pric
 
 namespace {
 
+// The balance, deposit total and status of one account or family for a deposit, read after its
+// row is held (a real posting on the server); none when the number is no account number, has no
+// single row or a statement failed (that one reported).
+std::optional<QStringList> depositRow(VRN& vrn, const QString& hold, const QString& read, const QString& id, bool real,
+                                      const QString& routine)
+{
+    if (!vrn.RBData)
+        return std::nullopt;
+    db::Connection& c = *vrn.RBData;
+    // Only an account number is posted to. A held data file needs no hold: the read below
+    // counts the rows.
+    if (real && !AccountSupport::accountNumber(id))
+        return std::nullopt;
+    if (real && !c.holdsDatabase()) {
+        const qint64 held = holdRow(c, hold, id);
+        if (held < 0)
+            vrn.CheckError(routine, 1);
+        if (held != 1)
+            return std::nullopt;
+    }
+    QVector<QStringList> rows;
+    if (!c.selectTexts(read, {idValue(id)}, rows)) {
+        vrn.CheckError(routine, 1);
+        return std::nullopt;
+    }
+    if (rows.size() != 1)
+        return std::nullopt;
+    return rows.first();
+}
+
+// The new balance and deposit total after the credit; none when one would leave the money range
+// (asked about like any refused credit; nothing wraps).
+std::optional<std::pair<QString, QString>> credited(const QStringList& row, const QString& amount)
+{
+    const qint64 credit = CentsValue(amount);
+    QString balance, total;
+    if (!PostingMoney::plus(row.value(0), credit, &balance) || !PostingMoney::plus(row.value(1), credit, &total))
+        return std::nullopt;
+    return std::make_pair(balance, total);
+}
+
 qint64 postStudentDeposit(VRN& vrn, const QString& id, const QString& amount, bool real)
 {
     // The bulk accounts (IDs below 0) have no row: their deposits only count on the report.
     if (NumericValue(id) < 0)
         return 1;
-    if (!vrn.RBData)
-        return 0;
-    db::Connection& c = *vrn.RBData;
     const QString routine = QStringLiteral("StudentPostDeposit");
-    // Only an account number is posted to. A held data file needs no hold: the read below
-    // counts the account's rows.
-    if (real && !AccountSupport::accountNumber(id))
-        return 0;
-    if (real && !c.holdsDatabase()) {
-        const qint64 held = holdRow(c, kHoldStudent, id);
-        if (held < 0) {
-            vrn.CheckError(routine, 1);
-            return 0;
-        }
-        if (held != 1)
-            return 0;
-    }
-    auto row = c.select(QStringLiteral("SELECT Balance, Deposit_Total, Status FROM Students WHERE ID = ?"), {idValue(id)});
-    if (!row) {
-        vrn.CheckError(routine, 1);
-        return 0;
-    }
-    if (row->rowCount() != 1)
+    const auto row = depositRow(vrn, kHoldStudent,
+                                QStringLiteral("SELECT Balance, Deposit_Total, Status FROM Students WHERE ID = ?"), id,
+                                real, routine);
+    const auto sums = row ? credited(*row, amount) : std::nullopt;
+    if (!sums)
         return 0;
     App& a = app();
-    const qint64 credit = CentsValue(amount);
-    QString balance, total;
-    if (!PostingMoney::plus(row->text(QStringLiteral("Balance")), credit, &balance) ||
-        !PostingMoney::plus(row->text(QStringLiteral("Deposit_Total")), credit, &total))
-        return 0;  // asked about like any refused credit; nothing wraps
     if (real) {
         const QString today = a.clock().today().toString(QStringLiteral("yyyy-MM-dd"));
-        if (!c.execute(QStringLiteral("UPDATE Students SET Balance = ?, Deposit_Total = ?, Last_Deposit = ?, "
-                                      "Last_Deposit_Date = ? WHERE ID = ?"),
-                       {balance, total, App::SDollars(amount), today, idValue(id)})) {
+        if (!vrn.RBData->execute(QStringLiteral("UPDATE Students SET Balance = ?, Deposit_Total = ?, Last_Deposit = ?, "
+                                                "Last_Deposit_Date = ? WHERE ID = ?"),
+                                 {sums->first, sums->second, App::SDollars(amount), today, idValue(id)})) {
             vrn.CheckError(routine, 3);
             return 0;
         }
     }
-    a.Balance = balance;
-    a.Deposit_Total = total;
-    a.Status = row->text(QStringLiteral("Status"));
+    a.Balance = sums->first;
+    a.Deposit_Total = sums->second;
+    a.Status = row->value(2);
     return 1;
 }
 
 qint64 postFamilyDeposit(VRN& vrn, const QString& familyID, const QString& amount, bool real)
 {
-    if (!vrn.RBData)
-        return 0;
-    db::Connection& c = *vrn.RBData;
     const QString routine = QStringLiteral("FamilyPostDeposit");
-    if (real && !AccountSupport::accountNumber(familyID))
+    const auto row = depositRow(vrn, kHoldFamily,
+                                QStringLiteral("SELECT Family_Amt, Dep_Total, Status FROM Families WHERE FamilyID = ?"),
+                                familyID, real, routine);
+    const auto sums = row ? credited(*row, amount) : std::nullopt;
+    if (!sums)
         return 0;
-    if (real && !c.holdsDatabase()) {
-        const qint64 held = holdRow(c, kHoldFamily, familyID);
-        if (held < 0) {
-            vrn.CheckError(routine, 1);
-            return 0;
-        }
-        if (held != 1)
-            return 0;
-    }
-    auto row = c.select(QStringLiteral("SELECT Family_Amt, Dep_Total, Status FROM Families WHERE FamilyID = ?"),
-                        {idValue(familyID)});
-    if (!row) {
-        vrn.CheckError(routine, 1);
+    if (real && !vrn.RBData->execute(QStringLiteral("UPDATE Families SET Family_Amt = ?, Dep_Total = ? WHERE FamilyID = ?"),
+                                     {sums->first, sums->second, idValue(familyID)})) {
+        vrn.CheckError(routine, 3);
         return 0;
     }
-    if (row->rowCount() != 1)
-        return 0;
     App& a = app();
-    const qint64 credit = CentsValue(amount);
-    QString balance, total;
-    if (!PostingMoney::plus(row->text(QStringLiteral("Family_Amt")), credit, &balance) ||
-        !PostingMoney::plus(row->text(QStringLiteral("Dep_Total")), credit, &total))
-        return 0;  // asked about like any refused credit; nothing wraps
-    if (real) {
-        if (!c.execute(QStringLiteral("UPDATE Families SET Family_Amt = ?, Dep_Total = ? WHERE FamilyID = ?"),
-                       {balance, total, idValue(familyID)})) {
-            vrn.CheckError(routine, 3);
-            return 0;
-        }
-    }
-    a.FamBalance = balance;
-    a.FamDepTotal = total;
-    a.FamStatus = row->text(QStringLiteral("Status"));
+    a.FamBalance = sums->first;
+    a.FamDepTotal = sums->second;
+    a.FamStatus = row->value(2);
     return 1;
 }
 
