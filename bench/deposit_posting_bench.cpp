@@ -38,33 +38,10 @@ void setUpApp(const QString& folder)
     a.QEVdeposit = false;
 }
 
-struct Template {
-    QTemporaryDir dir;
-    QString file;
-
-    Template()
-    {
-        AppScope scope;
-        setUpApp(dir.path());
-        App& a = app();
-        a.RDB = std::make_unique<VRN>();
-        a.RDB->CreateDataFile(QStringLiteral("CREATE"));
-        a.RDB->OpenNewData();
-        a.RDB->UpdateTables();
-        db::Connection& c = *a.RDB->RBData;
-        QRandomGenerator rng(5);
-        c.begin();
-        SchoolFile::fillAccounts(c, rng);
-        SchoolFile::fillHistory(c, kHistory, rng);
-        c.commit();
-        a.RDB->RBData.reset();
-        file = dir.filePath(QStringLiteral("ZRD2011.vrn"));
-    }
-};
-
-Template& templ()
+// The prepared data file, built once.
+SchoolFile::Template& templ()
 {
-    static Template t;
+    static SchoolFile::Template t(setUpApp, kHistory, 5);
     return t;
 }
 
@@ -76,11 +53,8 @@ struct Run {
 
     explicit Run(int n)
     {
-        QFile::copy(templ().file, dir.filePath(QStringLiteral("ZRD2011.vrn")));
-        setUpApp(dir.path());
+        SchoolFile::openCopy(templ(), dir.path(), setUpApp);
         App& a = app();
-        a.RDB = std::make_unique<VRN>();
-        a.RDB->OpenNewData();
         QRandomGenerator rng(13);
         a.RDB->RBData->begin();
         for (int i = 0; i < n; ++i) {

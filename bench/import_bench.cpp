@@ -34,32 +34,10 @@ void setUpApp(const QString& folder)
     a.RdbDataFile = QStringLiteral("ZRD2011.vrn");
 }
 
-struct Template {
-    QTemporaryDir dir;
-    QString file;
-
-    Template()
-    {
-        AppScope scope;
-        setUpApp(dir.path());
-        App& a = app();
-        a.RDB = std::make_unique<VRN>();
-        a.RDB->CreateDataFile(QStringLiteral("CREATE"));
-        a.RDB->OpenNewData();
-        a.RDB->UpdateTables();
-        db::Connection& c = *a.RDB->RBData;
-        QRandomGenerator rng(5);
-        c.begin();
-        SchoolFile::fillAccounts(c, rng);
-        c.commit();
-        a.RDB->RBData.reset();
-        file = dir.filePath(QStringLiteral("ZRD2011.vrn"));
-    }
-};
-
-Template& templ()
+// The prepared data file, built once.
+SchoolFile::Template& templ()
 {
-    static Template t;
+    static SchoolFile::Template t(setUpApp, 0, 5);
     return t;
 }
 
@@ -87,11 +65,8 @@ void runImport(benchmark::State& state, const char* mode, bool newIds)
         {
             QTemporaryDir dir;
             AppScope scope;
-            QFile::copy(templ().file, dir.filePath(QStringLiteral("ZRD2011.vrn")));
-            setUpApp(dir.path());
+            SchoolFile::openCopy(templ(), dir.path(), setUpApp);
             App& a = app();
-            a.RDB = std::make_unique<VRN>();
-            a.RDB->OpenNewData();
             ImportSetup setup;
             setup.mode = QLatin1String(mode);
             setup.file = roster(dir.path(), newIds);

@@ -53,33 +53,9 @@ void setUpApp(const QString& folder)
 }
 
 // The prepared data file, built once.
-struct Template {
-    QTemporaryDir dir;
-    QString file;
-
-    Template()
-    {
-        AppScope scope;
-        setUpApp(dir.path());
-        App& a = app();
-        a.RDB = std::make_unique<VRN>();
-        a.RDB->CreateDataFile(QStringLiteral("CREATE"));
-        a.RDB->OpenNewData();
-        a.RDB->UpdateTables();
-        db::Connection& c = *a.RDB->RBData;
-        QRandomGenerator rng(7);
-        c.begin();
-        SchoolFile::fillAccounts(c, rng);
-        SchoolFile::fillHistory(c, kHistory, rng);
-        c.commit();
-        a.RDB->RBData.reset();
-        file = dir.filePath(QStringLiteral("ZRD2011.vrn"));
-    }
-};
-
-Template& templ()
+SchoolFile::Template& templ()
 {
-    static Template t;
+    static SchoolFile::Template t(setUpApp, kHistory, 7);
     return t;
 }
 
@@ -91,11 +67,8 @@ struct Run {
 
     explicit Run(int n)
     {
-        QFile::copy(templ().file, dir.filePath(QStringLiteral("ZRD2011.vrn")));
-        setUpApp(dir.path());
+        SchoolFile::openCopy(templ(), dir.path(), setUpApp);
         App& a = app();
-        a.RDB = std::make_unique<VRN>();
-        a.RDB->OpenNewData();
         db::Connection& c = *a.RDB->RBData;
         QRandomGenerator rng(11);
         c.begin();

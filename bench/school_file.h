@@ -5,10 +5,13 @@
 #include "app/app.h"
 #include "platform/db/connection.h"
 #include "store/posting_money.h"
+#include "store/vrn.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QStringList>
+#include <QTemporaryDir>
 
 namespace SchoolFile {
 
@@ -76,6 +79,44 @@ inline void fillHistory(db::Connection& c, int rows, QRandomGenerator& rng)
                    kFirstId + int(rng.bounded(kAccounts)), code, when, i % 500, alaCarte, when,
                    QStringLiteral("P")});
     }
+}
+
+// A prepared data file, built once in a folder of its own: the accounts and `history` history
+// rows, drawn with the seed. setUp readies the application object for a folder.
+struct Template {
+    QTemporaryDir dir;
+    QString file;
+
+    Template(void (*setUp)(const QString& folder), int history, quint32 seed)
+    {
+        AppScope scope;
+        setUp(dir.path());
+        App& a = app();
+        a.RDB = std::make_unique<VRN>();
+        a.RDB->CreateDataFile(QStringLiteral("CREATE"));
+        a.RDB->OpenNewData();
+        a.RDB->UpdateTables();
+        db::Connection& c = *a.RDB->RBData;
+        QRandomGenerator rng(seed);
+        c.begin();
+        fillAccounts(c, rng);
+        if (history > 0)
+            fillHistory(c, history, rng);
+        c.commit();
+        a.RDB->RBData.reset();
+        file = dir.filePath(QStringLiteral("ZRD2011.vrn"));
+    }
+};
+
+// A copy of the template in folder, opened as the data file of the application object that
+// setUp readies (in the caller's application scope).
+inline void openCopy(const Template& t, const QString& folder, void (*setUp)(const QString& folder))
+{
+    QFile::copy(t.file, folder + QStringLiteral("/ZRD2011.vrn"));
+    setUp(folder);
+    App& a = app();
+    a.RDB = std::make_unique<VRN>();
+    a.RDB->OpenNewData();
 }
 
 }  // namespace SchoolFile

@@ -31,33 +31,9 @@ void setUpApp(const QString& folder)
 }
 
 // The prepared data file, built once.
-struct YearFile {
-    QTemporaryDir dir;
-    QString file;
-
-    YearFile()
-    {
-        AppScope scope;
-        setUpApp(dir.path());
-        App& a = app();
-        a.RDB = std::make_unique<VRN>();
-        a.RDB->CreateDataFile(QStringLiteral("CREATE"));
-        a.RDB->OpenNewData();
-        a.RDB->UpdateTables();  // the history index by account and posting time
-        db::Connection& c = *a.RDB->RBData;
-        QRandomGenerator rng(5);
-        c.begin();
-        SchoolFile::fillAccounts(c, rng);
-        SchoolFile::fillHistory(c, kHistory, rng);
-        c.commit();
-        a.RDB->RBData.reset();
-        file = dir.filePath(QStringLiteral("ZRD2011.vrn"));
-    }
-};
-
-YearFile& yearFile()
+SchoolFile::Template& yearFile()
 {
-    static YearFile f;
+    static SchoolFile::Template f(setUpApp, kHistory, 5);
     return f;
 }
 
@@ -69,12 +45,9 @@ void BM_SnacsMealsServedYear(benchmark::State& state)
         state.PauseTiming();
         {
             QTemporaryDir dir;
-            QFile::copy(yearFile().file, dir.filePath(QStringLiteral("ZRD2011.vrn")));
             AppScope scope;
-            setUpApp(dir.path());
+            SchoolFile::openCopy(yearFile(), dir.path(), setUpApp);
             App& a = app();
-            a.RDB = std::make_unique<VRN>();
-            a.RDB->OpenNewData();
             a.Tracks[1] = QStringLiteral("North");
             QFile out(dir.filePath(QStringLiteral("POS.csv")));
             out.open(QIODevice::WriteOnly);
