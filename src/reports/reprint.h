@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
 
 namespace platform {
 class Graphics;
@@ -50,6 +51,12 @@ qint64 wholeValue(const QString& text);
 // than the work table's 4,000 report rows that the file does not carry either (its entries would
 // start at line firstEntryLine) is taken as a damaged file: std::runtime_error.
 qint64 savedEntryCount(const SavedLines& file, qint64 countLine, qint64 firstEntryLine);
+// Reads a saved report's common part into App: the dates (lines 1 to 3), the kind (line 4) and
+// its entries, four lines each from firstEntryLine, into work table rows 1..N columns 1..4 (the
+// rest of the table cleared). The file and N; nothing when it cannot be opened, the state then
+// left alone. A damaged count throws as savedEntryCount does.
+std::optional<std::pair<SavedLines, qint64>> loadSavedEntries(const QString& path, qint64 countLine,
+                                                              qint64 firstEntryLine);
 
 // Reads a last meal report file into App (dates, kind, title, work table rows 1..N columns 1..4,
 // the rest of the work table cleared) and ZRM::accucount. Nothing when the file cannot be opened;

@@ -18,25 +18,13 @@ constexpr qint64 kFirstEntryLine = 18;
 
 std::optional<SavedLines> loadLastDeposit(const QString& path)
 {
-    std::optional<QStringList> read = TextLines::read(path);
-    if (!read)
+    auto saved = loadSavedEntries(path, kCountLine, kFirstEntryLine);
+    if (!saved)
         return std::nullopt;
-    SavedLines f(std::move(*read));
-    const qint64 n = savedEntryCount(f, kCountLine, kFirstEntryLine);
-
     App& a = app();
-    a.DateShortDate = f.line(1);
-    a.DateLongDate = f.line(2);
-    a.DateLongTime = f.line(3);
-    a.Which = f.line(4);
-    // An earlier report's cells must not print beside the saved entries.
-    a.Work = WorkTable();
-    for (qint64 i = 1; i <= n; ++i)
-        for (int c = 1; c <= 4; ++c)
-            a.Work(static_cast<int>(i), c) = f.line(kFirstEntryLine + 4 * (i - 1) + (c - 1));
     a.ReportName = QStringLiteral("DEPOSIT REPORT");
     a.RestoreDate();
-    return f;
+    return std::move(saved->first);
 }
 
 void drawLastDeposit(platform::Graphics* g, const SavedLines& f)

@@ -55,13 +55,14 @@ qint64 savedEntryCount(const SavedLines& file, qint64 countLine, qint64 firstEnt
     return n;
 }
 
-std::optional<SavedLines> loadLastMeal(const QString& path)
+std::optional<std::pair<SavedLines, qint64>> loadSavedEntries(const QString& path, qint64 countLine,
+                                                              qint64 firstEntryLine)
 {
     std::optional<QStringList> read = TextLines::read(path);
     if (!read)
         return std::nullopt;
     SavedLines f(std::move(*read));
-    const qint64 n = savedEntryCount(f, kCountLine, kFirstEntryLine);
+    const qint64 n = savedEntryCount(f, countLine, firstEntryLine);
 
     App& a = app();
     a.DateShortDate = f.line(1);
@@ -72,7 +73,18 @@ std::optional<SavedLines> loadLastMeal(const QString& path)
     a.Work = WorkTable();
     for (qint64 i = 1; i <= n; ++i)
         for (int c = 1; c <= 4; ++c)
-            a.Work(static_cast<int>(i), c) = f.line(kFirstEntryLine + 4 * (i - 1) + (c - 1));
+            a.Work(static_cast<int>(i), c) = f.line(firstEntryLine + 4 * (i - 1) + (c - 1));
+    return std::make_pair(std::move(f), n);
+}
+
+std::optional<SavedLines> loadLastMeal(const QString& path)
+{
+    auto saved = loadSavedEntries(path, kCountLine, kFirstEntryLine);
+    if (!saved)
+        return std::nullopt;
+    const SavedLines& f = saved->first;
+    const qint64 n = saved->second;
+    App& a = app();
     const qint64 tracks = kFirstEntryLine + 4 * n;
     for (int k = 0; k <= 6; ++k)
         for (int j = 1; j <= 10; ++j)
