@@ -159,35 +159,48 @@ HttpsTestServer::HttpsTestServer(Mode mode)
         m_error = QStringLiteral("cannot write the server script");
         return;
     }
-    m_process.setProcessChannelMode(QProcess::SeparateChannels);
-    m_process.start(QStringLiteral("python3"),
-                    {QStringLiteral("-u"), script, m_dir.path(),
-                     mode == Mode::Silent ? QStringLiteral("silent") : QStringLiteral("https"),
-                     mode == Mode::OtherName ? pki.otherNameCertFile : pki.certFile,
-                     mode == Mode::OtherName ? pki.otherNameKeyFile : pki.keyFile});
-    if (!m_process.waitForStarted(30000)) {
-        m_error = QStringLiteral("python3 did not start: ") + m_process.errorString();
-        return;
-    }
-    QByteArray line;
-    while (!line.contains('\n')) {
-        if (!m_process.waitForReadyRead(30000)) {
-            m_error = QStringLiteral("the server did not report its port: ") +
-                      QString::fromUtf8(m_process.readAllStandardError());
-            return;
-        }
-        line += m_process.readAllStandardOutput();
-    }
-    m_port = static_cast<quint16>(line.trimmed().toUInt());
-    if (m_port == 0)
-        m_error = QStringLiteral("the server reported no port: ") + QString::fromUtf8(line);
+    m_port = startServerScript(m_process, QStringLiteral("python3"),
+                               {QStringLiteral("-u"), script, m_dir.path(),
+                                mode == Mode::Silent ? QStringLiteral("silent") : QStringLiteral("https"),
+                                mode == Mode::OtherName ? pki.otherNameCertFile : pki.certFile,
+                                mode == Mode::OtherName ? pki.otherNameKeyFile : pki.keyFile},
+                               QStringLiteral("the server"), m_error);
 }
 
 HttpsTestServer::~HttpsTestServer()
 {
-    if (m_process.state() != QProcess::NotRunning) {
-        m_process.kill();
-        m_process.waitForFinished(10000);
+    stopServerScript(m_process);
+}
+
+quint16 startServerScript(QProcess& process, const QString& python, const QStringList& arguments, const QString& what,
+                          QString& error)
+{
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.start(python, arguments);
+    if (!process.waitForStarted(30000)) {
+        error = QStringLiteral("python3 did not start: ") + process.errorString();
+        return 0;
+    }
+    QByteArray line;
+    while (!line.contains('\n')) {
+        if (!process.waitForReadyRead(30000)) {
+            error = what + QStringLiteral(" did not report its port: ") +
+                    QString::fromUtf8(process.readAllStandardError());
+            return 0;
+        }
+        line += process.readAllStandardOutput();
+    }
+    const auto port = static_cast<quint16>(line.trimmed().toUInt());
+    if (port == 0)
+        error = what + QStringLiteral(" reported no port: ") + QString::fromUtf8(line);
+    return port;
+}
+
+void stopServerScript(QProcess& process)
+{
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(10000);
     }
 }
 

@@ -21,6 +21,13 @@ struct TestPki {
 };
 const TestPki& testPki();
 
+// Starts a test server script and waits for the port it prints on its first line. The port, or 0
+// with error set when it did not start or report one; `what` names the server in the error.
+quint16 startServerScript(QProcess& process, const QString& python, const QStringList& arguments, const QString& what,
+                          QString& error);
+// Stops a started script.
+void stopServerScript(QProcess& process);
+
 // One request the server received.
 struct ReceivedRequest {
     QString method;

@@ -88,33 +88,15 @@ SmtpTestServer::SmtpTestServer(Mode mode, const QString& user, const QString& pa
     // PATH may not.
     const QString python = QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
                                                                              : QStringLiteral("python3");
-    m_process.setProcessChannelMode(QProcess::SeparateChannels);
-    m_process.start(python, {QStringLiteral("-u"), script, m_dir.path(), QString::fromLatin1(modeName),
-                             pki.certFile, pki.keyFile, user, password});
-    if (!m_process.waitForStarted(30000)) {
-        m_error = QStringLiteral("python3 did not start: ") + m_process.errorString();
-        return;
-    }
-    QByteArray line;
-    while (!line.contains('\n')) {
-        if (!m_process.waitForReadyRead(30000)) {
-            m_error = QStringLiteral("the SMTP server did not report its port: ") +
-                      QString::fromUtf8(m_process.readAllStandardError());
-            return;
-        }
-        line += m_process.readAllStandardOutput();
-    }
-    m_port = static_cast<quint16>(line.trimmed().toUInt());
-    if (m_port == 0)
-        m_error = QStringLiteral("the SMTP server reported no port: ") + QString::fromUtf8(line);
+    m_port = startServerScript(m_process, python,
+                               {QStringLiteral("-u"), script, m_dir.path(), QString::fromLatin1(modeName), pki.certFile,
+                                pki.keyFile, user, password},
+                               QStringLiteral("the SMTP server"), m_error);
 }
 
 SmtpTestServer::~SmtpTestServer()
 {
-    if (m_process.state() != QProcess::NotRunning) {
-        m_process.kill();
-        m_process.waitForFinished(10000);
-    }
+    stopServerScript(m_process);
 }
 
 QString SmtpTestServer::caFile() const
