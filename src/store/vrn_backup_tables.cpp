@@ -32,6 +32,31 @@ bool needsEncoding(const QString& value)
            value.contains(QLatin1Char('\n')) || value.startsWith(VRN::TextValueMarker());
 }
 
+// What a table backup or restore shows in its view, when it has one: the working text and the
+// busy wheel, turned on as the job starts.
+class Feedback {
+public:
+    explicit Feedback(VRN::TableTextView* view) : m_view(view)
+    {
+        if (m_view)
+            m_view->showWorkingOn();
+        wheel(true);
+    }
+    void working(const QString& text) const
+    {
+        if (m_view)
+            m_view->setWorkingOn(text);
+    }
+    void wheel(bool on) const
+    {
+        if (m_view)
+            m_view->setWheel(on);
+    }
+
+private:
+    VRN::TableTextView* m_view;
+};
+
 }  // namespace
 
 const QString& VRN::TextValueMarker()
@@ -92,17 +117,9 @@ QString VRN::tableBackupName(const QString& table, const QDate& day)
 bool VRN::BackupTablesToText(const QString& table, const QString& folder, TableTextView* view)
 {
     App& a = app();
-    auto working = [&](const QString& text) {
-        if (view)
-            view->setWorkingOn(text);
-    };
-    auto wheel = [&](bool on) {
-        if (view)
-            view->setWheel(on);
-    };
-    if (view)
-        view->showWorkingOn();
-    wheel(true);
+    const Feedback feedback(view);
+    const auto working = [&](const QString& text) { feedback.working(text); };
+    const auto wheel = [&](bool on) { feedback.wheel(on); };
     working(QStringLiteral("Backing Up...") + table + QStringLiteral(" Table"));
     if (!isOpen()) {
         wheel(false);
@@ -196,17 +213,9 @@ bool VRN::BackupTablesToText(const QString& table, const QString& folder, TableT
 bool VRN::RestoreTablesFromText(const QString& table, const QString& file, bool clearFirst, TableTextView* view)
 {
     App& a = app();
-    auto working = [&](const QString& text) {
-        if (view)
-            view->setWorkingOn(text);
-    };
-    auto wheel = [&](bool on) {
-        if (view)
-            view->setWheel(on);
-    };
-    if (view)
-        view->showWorkingOn();
-    wheel(true);
+    const Feedback feedback(view);
+    const auto working = [&](const QString& text) { feedback.working(text); };
+    const auto wheel = [&](bool on) { feedback.wheel(on); };
     working(QStringLiteral("Restoring Table: ") + table);
     if (!isOpen()) {
         wheel(false);
