@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -34,6 +35,30 @@ SortableListbox* list(QWidget* parent, const char* name, int columns)
     l->setSelectionMode(QAbstractItemView::SingleSelection);
     l->numberSortOnFirstHeading = false;
     return l;
+}
+
+void statusFields(QWidget* parent, const std::array<StatusField, 7>& fields, const std::function<QPoint(int k)>& corner,
+                  int labelWidth, int fieldOffset, int fieldWidth)
+{
+    static const char* const captions[] = {"Free", "Reduced", "R2", "P1", "P2", "P3", "Adult"};
+    static const char* const labelNames[] = {"StaticText2", "StaticText4", "StaticText12", "StaticText6",
+                                             "StaticText7", "StaticText8", "StaticText5"};
+    static const char* const fieldNames[] = {"ImpFree", "ImpReduced", "ImpR2", "ImpP1", "ImpP2", "ImpP3", "ImpAdult"};
+    QLineEdit* previous = nullptr;
+    for (int k = 0; k < 7; ++k) {
+        const QPoint at = corner(k);
+        auto* label = new QLabel(QLatin1String(captions[k]), parent);
+        label->setObjectName(QLatin1String(labelNames[k]));
+        label->setGeometry(at.x(), at.y(), labelWidth, 20);
+        auto* field = new QLineEdit(parent);
+        field->setObjectName(QLatin1String(fieldNames[k]));
+        field->setGeometry(at.x() + fieldOffset, at.y(), fieldWidth, 20);
+        if (previous)
+            QWidget::setTabOrder(previous, field);
+        previous = field;
+        *fields[k].label = label;
+        *fields[k].field = field;
+    }
 }
 
 void resetFields(SortableListbox* fieldsList, SortableListbox* dataList, const QStringList& names)

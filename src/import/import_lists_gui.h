@@ -2,13 +2,16 @@
 
 #include "import/import_run.h"
 
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <optional>
 
 class SortableListbox;
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -22,6 +25,16 @@ namespace ImportLists {
 // The windows' buttons (24 high) and their single-selection lists without a heading.
 QPushButton* button(QWidget* parent, const char* name, const QString& caption, int left, int top, int width);
 SortableListbox* list(QWidget* parent, const char* name, int columns);
+
+// The status word fields (Free, Reduced, R2, P1, P2, P3, Adult), each with its caption, in that
+// tab order. Field k has its caption at corner(k), labelWidth wide, and starts fieldOffset to the
+// right of it, fieldWidth wide; rows are 20 high. Fills the window's label and field pointers.
+struct StatusField {
+    QLabel** label;
+    QLineEdit** field;
+};
+void statusFields(QWidget* parent, const std::array<StatusField, 7>& fields, const std::function<QPoint(int k)>& corner,
+                  int labelWidth, int fieldOffset, int fieldWidth);
 
 // Refills FieldsList with the names and the empty row, sorted (the empty row first); empties
 // DataList.

@@ -76,38 +76,17 @@ Import::Import() : QWidget(nullptr)
     CompareStatus = new QCheckBox(QStringLiteral("Compare Status"), this);
     CompareStatus->setObjectName(QStringLiteral("CompareStatus"));
     CompareStatus->setGeometry(495, 40, 160, 20);
-    struct Code {
-        QLabel** label;
-        const char* labelName;
-        const char* caption;
-        QLineEdit** field;
-        const char* fieldName;
-        int column;
-        int row;
-    };
-    const Code codes[] = {{&StaticText2, "StaticText2", "Free", &ImpFree, "ImpFree", 0, 0},
-                          {&StaticText4, "StaticText4", "Reduced", &ImpReduced, "ImpReduced", 0, 1},
-                          {&StaticText12, "StaticText12", "R2", &ImpR2, "ImpR2", 0, 2},
-                          {&StaticText6, "StaticText6", "P1", &ImpP1, "ImpP1", 1, 0},
-                          {&StaticText7, "StaticText7", "P2", &ImpP2, "ImpP2", 1, 1},
-                          {&StaticText8, "StaticText8", "P3", &ImpP3, "ImpP3", 1, 2},
-                          {&StaticText5, "StaticText5", "Adult", &ImpAdult, "ImpAdult", 1, 3}};
-    for (const Code& c : codes) {
-        const int left = 495 + c.column * 128;
-        const int top = 66 + c.row * 26;
-        *c.label = new QLabel(QLatin1String(c.caption), this);
-        (*c.label)->setObjectName(QLatin1String(c.labelName));
-        (*c.label)->setGeometry(left, top, 58, 20);
-        *c.field = new QLineEdit(this);
-        (*c.field)->setObjectName(QLatin1String(c.fieldName));
-        (*c.field)->setGeometry(left + 58, top, 64, 20);
-    }
-    setTabOrder(ImpFree, ImpReduced);
-    setTabOrder(ImpReduced, ImpR2);
-    setTabOrder(ImpR2, ImpP1);
-    setTabOrder(ImpP1, ImpP2);
-    setTabOrder(ImpP2, ImpP3);
-    setTabOrder(ImpP3, ImpAdult);
+    // Two columns: Free, Reduced and R2, then P1, P2, P3 and Adult.
+    ImportLists::statusFields(this,
+                              {{{&StaticText2, &ImpFree},
+                                {&StaticText4, &ImpReduced},
+                                {&StaticText12, &ImpR2},
+                                {&StaticText6, &ImpP1},
+                                {&StaticText7, &ImpP2},
+                                {&StaticText8, &ImpP3},
+                                {&StaticText5, &ImpAdult}}},
+                              [](int k) { return k < 3 ? QPoint(495, 66 + 26 * k) : QPoint(623, 66 + 26 * (k - 3)); },
+                              58, 58, 64);
     Separator1 = new QFrame(this);
     Separator1->setObjectName(QStringLiteral("Separator1"));
     Separator1->setFrameShape(QFrame::HLine);

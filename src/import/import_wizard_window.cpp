@@ -85,30 +85,15 @@ ImportWizardWnd::ImportWizardWnd() : QWidget(nullptr)
     CompareStatus->setObjectName(QStringLiteral("CompareStatus"));
     CompareStatus->setGeometry(500, 40, 160, 20);
 
-    struct Code {
-        QLabel** label;
-        const char* labelName;
-        const char* caption;
-        QLineEdit** field;
-        const char* fieldName;
-    };
-    const Code codes[] = {{&StaticText2, "StaticText2", "Free", &ImpFree, "ImpFree"},
-                          {&StaticText4, "StaticText4", "Reduced", &ImpReduced, "ImpReduced"},
-                          {&StaticText12, "StaticText12", "R2", &ImpR2, "ImpR2"},
-                          {&StaticText6, "StaticText6", "P1", &ImpP1, "ImpP1"},
-                          {&StaticText7, "StaticText7", "P2", &ImpP2, "ImpP2"},
-                          {&StaticText8, "StaticText8", "P3", &ImpP3, "ImpP3"},
-                          {&StaticText5, "StaticText5", "Adult", &ImpAdult, "ImpAdult"}};
-    int top = 64;
-    for (const Code& c : codes) {
-        *c.label = new QLabel(QLatin1String(c.caption), this);
-        (*c.label)->setObjectName(QLatin1String(c.labelName));
-        (*c.label)->setGeometry(500, top, 60, 20);
-        *c.field = new QLineEdit(this);
-        (*c.field)->setObjectName(QLatin1String(c.fieldName));
-        (*c.field)->setGeometry(565, top, 170, 20);
-        top += 24;
-    }
+    ImportLists::statusFields(this,
+                              {{{&StaticText2, &ImpFree},
+                                {&StaticText4, &ImpReduced},
+                                {&StaticText12, &ImpR2},
+                                {&StaticText6, &ImpP1},
+                                {&StaticText7, &ImpP2},
+                                {&StaticText8, &ImpP3},
+                                {&StaticText5, &ImpAdult}}},
+                              [](int k) { return QPoint(500, 64 + 24 * k); }, 60, 65, 170);
 
     BtnGetFile = button(this, "BtnGetFile", QStringLiteral("Find Import File"), 500, 238, 104);
     BtnAutoMatch = button(this, "BtnAutoMatch", QStringLiteral("Auto Match"), 608, 238, 78);

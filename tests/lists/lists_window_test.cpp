@@ -1,46 +1,19 @@
 // The list wizard driven offscreen on a real data file: opening and closing, the compact layout,
 // the table's own handling (count, sorting, removal).
-#include "lists/lists_window.h"
-#include "main_window/launcher_windows_gui.h"
-#include "store/store_fixture.h"
-#include "support/offscreen.h"
+#include "lists_fixture.h"
 #include "ui/help_button_widget.h"
-#include "ui/sortable_listbox_widget.h"
 
 #include <QComboBox>
 #include <QGroupBox>
-#include <QLabel>
-#include <QMenu>
-#include <QPushButton>
 
 namespace {
 
-class ListsWindowTest : public StoreFixture {
+class ListsWindowTest : public ListsFixture {
 protected:
     void SetUp() override
     {
-        StoreFixture::SetUp();
-        a().setShell(&shell());
+        ListsFixture::SetUp();
         a().Teachers = {QString(), QStringLiteral("Smith"), QStringLiteral("Jones")};
-    }
-    void TearDown() override
-    {
-        offscreen::deleteWorkingWindows();
-        offscreen::settle();
-    }
-    Lists& open()
-    {
-        a().WhichWindow = 12;  // as the launcher sets it
-        WindowDirectory().show(QStringLiteral("Lists"));
-        offscreen::settle();
-        return *Lists::instance();
-    }
-    static QStringList column(SortableListbox* t, int c)
-    {
-        QStringList out;
-        for (int r = 0; r < t->ListCount(); ++r)
-            out << t->Cell(r, c);
-        return out;
     }
     static QStringList row(const QString& id, const QString& status = QStringLiteral("F"))
     {
