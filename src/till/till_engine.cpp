@@ -297,7 +297,7 @@ void TillEngine::doLunch(const QString& entry)
     const StudentBuffer before = StudentBuffer::take();
     bool closed = false;
     // The day counter the look-up raises is committed with the first entry that the visit on
-    // screen writes below, or on its own right after: one commit for both.
+    // screen writes below, or on its own at the end of Flush(): one commit for both.
     const qint64 found = a.RDB ? a.RDB->GetSingleLunch(FilterNumber(entry), &closed, true) : -1;
     if (found == -1) {
         before.restore();
@@ -309,9 +309,7 @@ void TillEngine::doLunch(const QString& entry)
         return;
     }
     const StudentBuffer called = StudentBuffer::take();
-    const bool flushed = Flush();
-    a.RDB->EndDayCounter();
-    if (!flushed) {
+    if (!Flush()) {
         // The visit on screen could not be written: it stays open and the new account is not
         // called up.
         before.restore();
