@@ -30,6 +30,7 @@ enum Column {
     Email = 15,
     PIN = 16,
     FamilyID = 17,
+    Count = 18,  // the cells of a row
 };
 
 // The text of a cell; "" for a cell the row does not hold.

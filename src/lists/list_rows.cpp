@@ -57,7 +57,7 @@ std::optional<double> threshold(const QString& text)
 
 double balanceOf(const QStringList& row)
 {
-    return NumericValue(row.value(Bal));
+    return NumericValue(row.value(Balance));
 }
 
 bool hasEmail(const QStringList& row)

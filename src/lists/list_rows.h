@@ -1,16 +1,13 @@
 #pragma once
 
+#include "list_reports/list_rows.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
 
 // The rules by which the list wizard's rows are narrowed and moved, on the 18 cells of one row.
 namespace ListRows {
-
-enum Column {
-    ID = 0, Last, First, Bal, Class, Status, Track, LastTrans, Phone, Address, City, State, Zip, Marked, Type, Email,
-    PIN, FamilyID, Count
-};
 
 // The Remove menu's rows, in order (separators are empty texts); the track rows take the names
 // of tracks 1 to 6.

@@ -109,7 +109,7 @@ void Lists::GetFamilyBal()
         a.FamID.clear();
         if (a.RDB->GetSingleRecordNoPicture(STable->Cell(r, ListRows::ID)) && NumericValue(a.FamID) > 0 &&
             a.RDB->FamilyGet(a.FamID))
-            STable->SetCell(r, ListRows::Bal, App::SDollars(a.FamBalance));
+            STable->SetCell(r, ListRows::Balance, App::SDollars(a.FamBalance));
         progress.setValue(r + 1);
         progress.refresh();
     }
@@ -135,7 +135,7 @@ void Lists::BevelButton1_Action()
             if (!first.trimmed().isEmpty() && a.RDB->GetSingleRecordNoPicture(first))
                 teacher = a.Teacher;
         }
-        STable->SetCell(r, ListRows::Class, teacher);
+        STable->SetCell(r, ListRows::Teacher, teacher);
     }
     progress.close();
 }

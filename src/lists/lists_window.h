@@ -1,5 +1,6 @@
 #pragma once
 
+#include "list_reports/list_rows.h"
 #include "ui/anchored_widgets_gui.h"
 
 #include <QPointer>
@@ -34,10 +35,14 @@ public:
     static bool exists();
     ~Lists() override;
 
-    // The table's columns.
+    // The table's columns: the cells of a list row.
     enum Column {
-        ColID = 0, ColLast, ColFirst, ColBal, ColClass, ColStatus, ColTrack, ColLastTrans, ColPhone, ColAddress,
-        ColCity, ColState, ColZip, ColMarked, ColType, ColEmail, ColPIN, ColFamilyID, ColumnCount
+        ColID = ListRows::ID, ColLast = ListRows::Last, ColFirst = ListRows::First, ColBal = ListRows::Balance,
+        ColClass = ListRows::Teacher, ColStatus = ListRows::Status, ColTrack = ListRows::Track,
+        ColLastTrans = ListRows::LastTransactionDate, ColPhone = ListRows::Phone, ColAddress = ListRows::Address,
+        ColCity = ListRows::City, ColState = ListRows::State, ColZip = ListRows::Zip, ColMarked = ListRows::Marked,
+        ColType = ListRows::Type, ColEmail = ListRows::Email, ColPIN = ListRows::PIN, ColFamilyID = ListRows::FamilyID,
+        ColumnCount = ListRows::Count
     };
     static QStringList headings();
 
