@@ -1,7 +1,7 @@
 #include "list_reports/list_labels.h"
 
 #include "app/app.h"
-#include "platform/printer.h"
+#include "list_reports/sheet_print.h"
 #include "ui/printing.h"
 #include "ui/three_of_nine.h"
 
@@ -112,18 +112,13 @@ bool BarcodeLabels(const QString& kindText, const ListRows::Rows& rows, const QS
         return false;
     const QString date = QLocale().toString(a.clock().today(), QLocale::ShortFormat);
 
-    QPageLayout layout = Printing::PageSetupPrefsLayout().value_or(QPageLayout());
-    if (!a.printer().pageSetup(layout))
-        return false;
-    if (!layout.isValid())
-        layout = platform::PdfPrinter::defaultLayout();
-    const QMarginsF margins = layout.margins(QPageLayout::Point);
-    const qint64 pageLeft = -static_cast<qint64>(std::trunc(margins.left()));
-    const qint64 pageTop = -static_cast<qint64>(std::trunc(margins.top()));
-    const int n = static_cast<int>(rows.size());
-    auto g = Printing::OpenPrinter(layout);
+    const SheetPrint::Job job = SheetPrint::Open();
+    const auto& g = job.g;
     if (!g)
         return false;
+    const qint64 pageLeft = job.pageLeft;
+    const qint64 pageTop = job.pageTop;
+    const int n = static_cast<int>(rows.size());
     try {
         for (int i = 0; i < n; ++i) {
             const QPoint origin = LabelOrigin(i);

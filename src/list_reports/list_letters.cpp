@@ -1,7 +1,7 @@
 #include "list_reports/list_letters.h"
 
 #include "app/app.h"
-#include "platform/printer.h"
+#include "list_reports/sheet_print.h"
 #include "ui/printing.h"
 #include "ui/zrm.h"
 
@@ -44,18 +44,12 @@ bool PrintMessages(const ListRows::Rows& rows, int perPage)
     ZRM::ReadMessage();
     const QString date = QLocale().toString(a.clock().today(), QLocale::ShortFormat);
 
-    QPageLayout layout = Printing::PageSetupPrefsLayout().value_or(QPageLayout());
-    if (!a.printer().pageSetup(layout))
-        return false;
-    if (!layout.isValid())
-        layout = platform::PdfPrinter::defaultLayout();
-    auto g = Printing::OpenPrinter(layout);
+    const SheetPrint::Job job = SheetPrint::Open();
+    const auto& g = job.g;
     if (!g)
         return false;
-    // The graphics' origin is the printable area: the paper's edges lie the margins before it.
-    const QMarginsF margins = layout.margins(QPageLayout::Point);
-    const qint64 pageLeft = -static_cast<qint64>(std::trunc(margins.left()));
-    const qint64 pageTop = -static_cast<qint64>(std::trunc(margins.top()));
+    const qint64 pageLeft = job.pageLeft;
+    const qint64 pageTop = job.pageTop;
 
     const QVector<int> anchors = SlotAnchors(perPage);
     const int n = static_cast<int>(rows.size());
