@@ -32,6 +32,28 @@ QString rowText(QPushButton* button, int position)
     return actions[position]->text();
 }
 
+// A class or grade menu row chosen: the list becomes the students the row's condition finds, the
+// button showing the row while they are found and its caption again after.
+void selectStudents(Lists& w, QPushButton* button, int position, ListCondition (*condition)(const QString&),
+                    const QString& caption)
+{
+    App& a = app();
+    const QString name = rowText(button, position);
+    if (name.isEmpty())
+        return;
+    w.STable->DeleteAllRows();
+    w.SearchType->setText(QStringLiteral("Students"));
+    w.ReportsStudent();
+    button->setText(name);
+    ListboxRowSink<> rows(w.STable);
+    if (!a.RDB->DisplayList(QStringLiteral("Students"), rows, condition(name))) {
+        a.ui().beep();
+        a.ui().beep();
+    }
+    w.Display->setText(ListSearches::listName(name));
+    button->setText(caption);
+}
+
 }  // namespace
 
 void Lists::fillMenu(QPushButton* button, const QStringList& rows, const std::function<void(int)>& chosen)
@@ -128,40 +150,12 @@ void Lists::BtnFamilySearch_Action(int position)
 
 void Lists::BtnSelectClass_Action(int position)
 {
-    App& a = app();
-    const QString name = rowText(BtnSelectClass, position);
-    if (name.isEmpty())
-        return;
-    STable->DeleteAllRows();
-    SearchType->setText(QStringLiteral("Students"));
-    ReportsStudent();
-    BtnSelectClass->setText(name);
-    ListboxRowSink<> rows(STable);
-    if (!a.RDB->DisplayList(QStringLiteral("Students"), rows, ListSearches::classCondition(name))) {
-        a.ui().beep();
-        a.ui().beep();
-    }
-    Display->setText(ListSearches::listName(name));
-    BtnSelectClass->setText(QStringLiteral("Select Class"));
+    selectStudents(*this, BtnSelectClass, position, ListSearches::classCondition, QStringLiteral("Select Class"));
 }
 
 void Lists::BtnSelectGrade_Action(int position)
 {
-    App& a = app();
-    const QString name = rowText(BtnSelectGrade, position);
-    if (name.isEmpty())
-        return;
-    STable->DeleteAllRows();
-    SearchType->setText(QStringLiteral("Students"));
-    ReportsStudent();
-    BtnSelectGrade->setText(name);
-    ListboxRowSink<> rows(STable);
-    if (!a.RDB->DisplayList(QStringLiteral("Students"), rows, ListSearches::gradeCondition(name))) {
-        a.ui().beep();
-        a.ui().beep();
-    }
-    Display->setText(ListSearches::listName(name));
-    BtnSelectGrade->setText(QStringLiteral("Select Grade"));
+    selectStudents(*this, BtnSelectGrade, position, ListSearches::gradeCondition, QStringLiteral("Select Grade"));
 }
 
 void Lists::PushButton1_Action()
