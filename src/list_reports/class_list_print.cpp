@@ -1,6 +1,7 @@
 #include "list_reports/class_list_print.h"
 
 #include "app/app.h"
+#include "list_reports/list_report_print.h"
 #include "store/list_condition.h"
 #include "store/row_sink.h"
 #include "store/vrn.h"
@@ -10,19 +11,7 @@
 
 namespace ClassListPrint {
 
-namespace {
-
-void setWorkRow(int row, const QString& c1, const QString& c2 = {}, const QString& c4 = {})
-{
-    WorkTable& w = app().Work;
-    for (int c = 0; c < WorkTable::Columns; ++c)
-        w(row, c).clear();
-    w(row, 1) = c1;
-    w(row, 2) = c2;
-    w(row, 4) = c4;
-}
-
-}  // namespace
+using ListReports::SetWorkRow;
 
 bool doClassLists(const QStringList& classes, bool balances)
 {
@@ -53,7 +42,7 @@ bool doClassLists(const QStringList& classes, bool balances)
         const int n = static_cast<int>(list.rows.size());
         for (int r = 1; r <= n; ++r) {
             const QStringList& row = list.rows.at(r - 1);
-            setWorkRow(r, row.value(0), row.value(1) + QStringLiteral(", ") + row.value(2),
+            SetWorkRow(r, row.value(0), row.value(1) + QStringLiteral(", ") + row.value(2), QString(),
                        balances ? row.value(3) : QString());
         }
         a.ReportBody(g.get(), n, n);
@@ -68,7 +57,7 @@ bool printClassNameList()
     App& a = app();
     const int m = static_cast<int>(a.Teachers.size()) - 1;
     for (int i = 1; i <= m; ++i)
-        setWorkRow(i, a.Teachers.at(i));
+        SetWorkRow(i, a.Teachers.at(i));
     auto g = Printing::OpenPrinter();
     if (!g)
         return false;

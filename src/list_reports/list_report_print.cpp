@@ -16,18 +16,6 @@ namespace {
 
 const QString Separator = QStringLiteral("-");
 
-// Sets every column of a work row, so nothing an earlier report left there shows.
-void setWorkRow(int row, const QString& c1, const QString& c2 = {}, const QString& c3 = {}, const QString& c4 = {})
-{
-    WorkTable& w = app().Work;
-    for (int c = 0; c < WorkTable::Columns; ++c)
-        w(row, c).clear();
-    w(row, 1) = c1;
-    w(row, 2) = c2;
-    w(row, 3) = c3;
-    w(row, 4) = c4;
-}
-
 bool printWork(int lastRow, int entries)
 {
     auto g = Printing::OpenPrinter();
@@ -129,7 +117,7 @@ int StuffWork(const Rows& rows, int thirdColumn, int fourthColumn)
     const int n = static_cast<int>(rows.size());
     if (thirdColumn == 5 && fourthColumn == 5) {
         for (int r = 1; r <= n; ++r)
-            setWorkRow(r, ListRows::cell(rows, r - 1, ListRows::ID), ListRows::cell(rows, r - 1, ListRows::Balance));
+            SetWorkRow(r, ListRows::cell(rows, r - 1, ListRows::ID), ListRows::cell(rows, r - 1, ListRows::Balance));
         return n;
     }
     // The total is kept in cents: adding the balance texts as floating-point numbers can end a
@@ -140,7 +128,7 @@ int StuffWork(const Rows& rows, int thirdColumn, int fourthColumn)
         const int t = r - 1;
         const QString third = thirdColumn > 0 ? ListRows::cell(rows, t, thirdColumn - 1) : QString();
         const QString fourth = fourthColumn > 0 ? ListRows::cell(rows, t, fourthColumn - 1) : QString();
-        setWorkRow(r, ListRows::cell(rows, t, ListRows::ID),
+        SetWorkRow(r, ListRows::cell(rows, t, ListRows::ID),
                    ListRows::cell(rows, t, ListRows::Last) + QStringLiteral(", ") + ListRows::cell(rows, t, ListRows::First),
                    third, fourth);
         if (fourthColumn > 0) {
@@ -151,10 +139,21 @@ int StuffWork(const Rows& rows, int thirdColumn, int fourthColumn)
     }
     if (fourthColumn == 0 || total == 0 || overflow)
         return n;
-    setWorkRow(n + 1, {});
-    setWorkRow(n + 2, {});
-    setWorkRow(n + 3, TotalLine(total));
+    SetWorkRow(n + 1, {});
+    SetWorkRow(n + 2, {});
+    SetWorkRow(n + 3, TotalLine(total));
     return n + 3;
+}
+
+void SetWorkRow(int row, const QString& c1, const QString& c2, const QString& c3, const QString& c4)
+{
+    WorkTable& w = app().Work;
+    for (int c = 0; c < WorkTable::Columns; ++c)
+        w(row, c).clear();
+    w(row, 1) = c1;
+    w(row, 2) = c2;
+    w(row, 3) = c3;
+    w(row, 4) = c4;
 }
 
 bool StuffReport(const Rows& rows, int thirdColumn, int fourthColumn, const QString& title)
@@ -171,7 +170,7 @@ int StuffMasterFamilyWork(const Rows& rows, bool withTracks)
     int r = 0;
     for (int t = 0; t < rows.size(); ++t) {
         const QString familyID = ListRows::cell(rows, t, ListRows::ID);
-        setWorkRow(++r, familyID,
+        SetWorkRow(++r, familyID,
                    ListRows::cell(rows, t, ListRows::Last) + QStringLiteral(", ") + ListRows::cell(rows, t, ListRows::First));
         // A family that is no longer stored has no member list of its own; the buffer would
         // still hold the previous family's.
@@ -189,7 +188,7 @@ int StuffMasterFamilyWork(const Rows& rows, bool withTracks)
                 if (index >= 0 && index < a.Tracks.size())
                     trackName = a.Tracks.at(static_cast<int>(index));
             }
-            setWorkRow(++r, member, QStringLiteral("     ") + a.Last + QStringLiteral(", ") + a.First, trackName);
+            SetWorkRow(++r, member, QStringLiteral("     ") + a.Last + QStringLiteral(", ") + a.First, trackName);
         }
     }
     return r;

@@ -31,6 +31,10 @@ bool RunPrintReport(const QString& item, const ReportContext& context, bool* tra
 // the report type, " -- " and the list's name.
 QString ReportTitle(const QString& otherListName, const QString& reportType, const QString& display);
 
+// Sets every column of a work row: columns 1 to 4 to the texts, the others empty, so nothing an
+// earlier report left there shows.
+void SetWorkRow(int row, const QString& c1, const QString& c2 = {}, const QString& c3 = {}, const QString& c4 = {});
+
 // Fills App.Work with the columnar report of the rows: third and fourth are one-based table
 // columns (0 for none), (5, 5) the numeric balance list. Returns the last work row to print
 // (the total line's row when there is a total).
