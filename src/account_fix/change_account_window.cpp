@@ -6,8 +6,8 @@
 #include "store/vrn.h"
 #include "ui/code_gui.h"
 #include "ui/help_button_widget.h"
+#include "ui/window_controls_gui.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -54,14 +54,8 @@ bool ChangeAccount::exists()
 
 ChangeAccount::ChangeAccount() : QWidget(nullptr)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("ChangeAccount"));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowMaximizeButtonHint);
-    resize(298, 435);
-    setMinimumSize(64, 64);
-    QFont labels = QApplication::font();
-    labels.setPointSize(12);
+    WindowControls::setUpSizable(this, QStringLiteral("ChangeAccount"), 298, 435);
+    const QFont labels = WindowControls::systemFont(12);
     const QFont small(QStringLiteral("Geneva"), 10);
 
     Label1 = place<QLabel>(this, QStringLiteral("Label1"), 9, 17, 123, 16, labels);

@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <optional>
 
 namespace {
 
@@ -20,16 +19,6 @@ QPointer<ChangeIDWnd> g_window;
 const QString NameCaption = QStringLiteral("Account Holder Name");
 
 using WindowControls::place;
-
-// An ID typed into one of the fields: a whole number above 0 in digits only (blanks around it
-// and leading zeros allowed, as everywhere an account ID is typed).
-std::optional<qint64> typedID(const QString& text)
-{
-    for (const QChar c : text.trimmed())
-        if (!c.isDigit())
-            return std::nullopt;
-    return AccountSupport::accountNumber(text);
-}
 
 }  // namespace
 
@@ -136,8 +125,9 @@ bool ChangeIDWnd::NewID_KeyDown(const QString&)
 void ChangeIDWnd::Save_Action()
 {
     App& a = app();
-    const auto oldID = typedID(OldID->text());
-    const auto newID = typedID(NewID->text());
+    // A whole number above 0 in digits only (blanks around it and leading zeros allowed).
+    const auto oldID = AccountSupport::accountNumber(OldID->text());
+    const auto newID = AccountSupport::accountNumber(NewID->text());
     if (!oldID || !newID) {
         a.ui().message(QStringLiteral("Check IDs and try again."));
         return;

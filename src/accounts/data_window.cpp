@@ -3,7 +3,6 @@
 #include "accounts/account_form.h"
 #include "app/app.h"
 #include "applications/application_info_window.h"
-#include "applications/application_lists_gui.h"
 #include "email/email_recipients.h"
 #include "email/email_wizard_window.h"
 #include "email/single_email_window.h"
@@ -1196,8 +1195,5 @@ void Data::BtnApplicaiton_Action()
     w.EFApplicationLink->setText(ID->text());
     w.LabelFirst->setText(First->text());
     w.LabelLast->setText(Last->text());
-    if (a.RDB) {
-        ApplicationLists::TaggedRows rows(w.listAppEntries, 4);
-        a.RDB->ApplicationDisplay(ID->text(), rows);
-    }
+    w.reloadList();
 }

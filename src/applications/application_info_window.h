@@ -31,6 +31,8 @@ public:
     void Unload();
     bool CheckSave() const;
     void PopulateSiblings();
+    // Fills the entry list with the entries of the account the window shows.
+    void reloadList();
 
     // Handlers.
     void EFApplicationLink_TextChange();
@@ -72,7 +74,6 @@ private:
     ApplicationInfo();
     void CreateControls();
     void Event_Open();
-    void reloadList();
     // The row of the list shown whose entry is the opened one, -1 when it is not on it.
     int openRow() const;
     // The recomputed status goes to the account buffer and to the account manager only where they

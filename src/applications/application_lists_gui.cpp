@@ -7,40 +7,39 @@
 
 namespace ApplicationLists {
 
-void TaggedRows::clear()
-{
-    m_list->DeleteAllRows();
-}
-
 void TaggedRows::addRow(const QStringList& cells)
 {
     const int row = m_list->AddRow(cells.mid(0, m_tag));
     m_list->SetRowTag(row, cells.value(m_tag));
 }
 
-int TaggedRows::rowCount() const
+QString ListGrid::cell(int row, int column) const
 {
-    return m_list->ListCount();
+    if (row < 0 || row >= m_list->ListCount())
+        return {};
+    return m_list->Cell(row, column);
 }
 
-void TaggedRows::beginFill()
+void ListGrid::setCell(int row, int column, const QString& text)
 {
-    m_list->setUpdatesEnabled(false);
+    if (row >= 0 && row < m_list->ListCount())
+        m_list->SetCell(row, column, text);
 }
 
-void TaggedRows::endFill()
+void ListGrid::setBold(int row, int column, bool bold)
 {
-    m_list->setUpdatesEnabled(true);
+    QTreeWidgetItem* item = m_list->topLevelItem(row);
+    if (!item)
+        return;
+    QFont f = item->font(column);
+    f.setBold(bold);
+    item->setFont(column, f);
 }
 
-void TaggedRows::selectRow(int row)
+void ListGrid::removeRow(int row)
 {
-    m_list->SetListIndex(row);
-}
-
-void Grid::clear()
-{
-    m_list->DeleteAllRows();
+    if (row >= 0 && row < m_list->ListCount())
+        m_list->RemoveRow(row);
 }
 
 void Grid::addRow(const QStringList& cells)
@@ -52,55 +51,6 @@ void Grid::addRow(const QStringList& cells)
         item->setTextAlignment(column, Qt::AlignHCenter | Qt::AlignVCenter);
 }
 
-int Grid::rowCount() const
-{
-    return m_list->ListCount();
-}
-
-void Grid::beginFill()
-{
-    m_list->setUpdatesEnabled(false);
-}
-
-void Grid::endFill()
-{
-    m_list->setUpdatesEnabled(true);
-}
-
-QString Grid::cell(int row, int column) const
-{
-    if (row < 0 || row >= m_list->ListCount())
-        return {};
-    return m_list->Cell(row, column);
-}
-
-void Grid::setCell(int row, int column, const QString& text)
-{
-    if (row >= 0 && row < m_list->ListCount())
-        m_list->SetCell(row, column, text);
-}
-
-void Grid::setBold(int row, int column, bool bold)
-{
-    QTreeWidgetItem* item = m_list->topLevelItem(row);
-    if (!item)
-        return;
-    QFont f = item->font(column);
-    f.setBold(bold);
-    item->setFont(column, f);
-}
-
-void Grid::removeRow(int row)
-{
-    if (row >= 0 && row < m_list->ListCount())
-        m_list->RemoveRow(row);
-}
-
-void CheckRows::clear()
-{
-    m_list->DeleteAllRows();
-}
-
 void CheckRows::addRow(const QStringList& cells)
 {
     const int row = m_list->AddRow(cells);
@@ -108,11 +58,6 @@ void CheckRows::addRow(const QStringList& cells)
     // The window flips the box on a click anywhere in the row; the box must not flip itself too.
     item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
     item->setCheckState(0, Qt::Unchecked);
-}
-
-int CheckRows::rowCount() const
-{
-    return m_list->ListCount();
 }
 
 void CheckRows::beginFill()

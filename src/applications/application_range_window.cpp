@@ -1,6 +1,7 @@
 #include "applications/application_range_window.h"
 
 #include "app/app.h"
+#include "applications/application_lists_gui.h"
 #include "lists/lists_window.h"
 #include "store/vrn.h"
 #include "ui/code_gui.h"
@@ -16,22 +17,6 @@
 namespace {
 
 QPointer<ApplicationRange> g_window;
-
-// The list wizard's table as the application check narrows it.
-class TableGrid : public GridTable {
-public:
-    explicit TableGrid(SortableListbox* list) : m_list(list) {}
-    void clear() override { m_list->DeleteAllRows(); }
-    void addRow(const QStringList& cells) override { m_list->AddRow(cells); }
-    int rowCount() const override { return m_list->ListCount(); }
-    QString cell(int row, int column) const override { return m_list->Cell(row, column); }
-    void setCell(int row, int column, const QString& text) override { m_list->SetCell(row, column, text); }
-    void setBold(int, int, bool) override {}
-    void removeRow(int row) override { m_list->RemoveRow(row); }
-
-private:
-    SortableListbox* m_list;
-};
 
 }  // namespace
 
@@ -111,7 +96,7 @@ void ApplicationRange::BTNApplicationSearch_Action(const QString& entry)
                                 ? QStringLiteral("All Application by ") + ApplicationType->text()
                                 : QStringLiteral("Application by ") + ApplicationType->text() + QStringLiteral(" for ") +
                                       monthName);
-    TableGrid table(lists->STable);
+    ApplicationLists::ListGrid table(lists->STable);
     a.RDB->DisplayApplicationCategory(ApplicationType->text(), period, table);
     close();
 }

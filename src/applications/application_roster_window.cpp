@@ -8,6 +8,7 @@
 #include "ui/printing.h"
 #include "ui/report_data_list_box_widget.h"
 #include "ui/report_window.h"
+#include "ui/window_controls_gui.h"
 
 #include <algorithm>
 #include <QHeaderView>
@@ -21,6 +22,8 @@
 namespace {
 
 QPointer<ApplicationRoster> g_window;
+
+using WindowControls::place;
 
 // A page setup with nothing chosen yet: the printer's letter page, portrait.
 QPageLayout newPageSetup()
@@ -47,12 +50,7 @@ bool ApplicationRoster::exists()
 
 ApplicationRoster::ApplicationRoster() : QWidget(nullptr)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Application Roster"));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowMaximizeButtonHint);
-    resize(824, 562);
-    setMinimumSize(64, 64);
+    WindowControls::setUpSizable(this, QStringLiteral("Application Roster"), 824, 562);
     setMaximumSize(32000, 32000);
     CreateControls();
 }
@@ -61,17 +59,13 @@ ApplicationRoster::~ApplicationRoster() = default;
 
 void ApplicationRoster::CreateControls()
 {
-    ReportName = new QLabel(this);
-    ReportName->setObjectName(QStringLiteral("ReportName"));
-    ReportName->setGeometry(27, 20, 769, 20);
+    ReportName = place<QLabel>(this, "ReportName", 27, 20, 769, 20);
     QFont f(QStringLiteral("Helvetica"));
     f.setPointSize(16);
     ReportName->setFont(f);
     ReportName->setText(QStringLiteral("Untitled"));
 
-    PrintableListBox = new ReportDataListBox(this);
-    PrintableListBox->setObjectName(QStringLiteral("PrintableListBox"));
-    PrintableListBox->setGeometry(20, 62, 784, 448);
+    PrintableListBox = place<ReportDataListBox>(this, "PrintableListBox", 20, 62, 784, 448);
     PrintableListBox->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Teacher"), QStringLiteral("Grade"),
                                        QStringLiteral("Status"), QStringLiteral("Method"), QStringLiteral("Cert Date"),
                                        QStringLiteral("Change/Exit"), QStringLiteral("Select Y/N")});
@@ -81,15 +75,13 @@ void ApplicationRoster::CreateControls()
     PrintableListBox->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
     // The preview stays reachable: the button is shown, and it is the window's default button.
-    PrintPreviewButton = new QPushButton(QStringLiteral("Print Preview"), this);
-    PrintPreviewButton->setObjectName(QStringLiteral("PrintPreviewButton"));
-    PrintPreviewButton->setGeometry(20, 522, 156, 20);
+    PrintPreviewButton = place<QPushButton>(this, "PrintPreviewButton", 20, 522, 156, 20);
+    PrintPreviewButton->setText(QStringLiteral("Print Preview"));
     PrintPreviewButton->setDefault(true);
     connect(PrintPreviewButton, &QPushButton::clicked, this, [this] { PrintPreviewButton_Action(); });
 
-    PrintButton = new QPushButton(QStringLiteral("Print"), this);
-    PrintButton->setObjectName(QStringLiteral("PrintButton"));
-    PrintButton->setGeometry(724, 522, 80, 20);
+    PrintButton = place<QPushButton>(this, "PrintButton", 724, 522, 80, 20);
+    PrintButton->setText(QStringLiteral("Print"));
     connect(PrintButton, &QPushButton::clicked, this, [this] { PrintButton_Action(); });
     setTabOrder(PrintableListBox, PrintPreviewButton);
     setTabOrder(PrintPreviewButton, PrintButton);

@@ -50,6 +50,34 @@ FamilySwap swapFamilyMember(VRN& vrn, qint64 oldID, qint64 newID, const QString&
     return FamilySwap::Changed;
 }
 
+// The account's new ID and its family's member list as one change. The family is the one given,
+// or, when none is, the one the account itself names, read inside the change.
+bool changeAccountAndFamily(VRN& vrn, const QString& oldID, const QString& newID,
+                            const std::optional<QString>& familyID)
+{
+    const auto from = accountNumber(oldID);
+    const auto to = accountNumber(newID);
+    if (!from || !to || !vrn.isOpen())
+        return false;
+    AtomicChange change(vrn, QStringLiteral("Change Student ID In Family"));
+    QString family;
+    if (familyID) {
+        family = *familyID;
+    } else {
+        auto rows = vrn.RBData->select(QStringLiteral("SELECT FamilyID FROM Students WHERE ID = ?"), {*from});
+        if (!rows) {
+            change.fail(1);
+            return change.commit();
+        }
+        family = rows->rowCount() > 0 ? rows->text(0) : QString();
+    }
+    if (!vrn.ChangeHistoryID(oldID, newID))
+        change.abandon();
+    else
+        swapFamilyMember(vrn, *from, *to, family, change);
+    return change.commit();
+}
+
 }  // namespace
 
 bool VRN::ChangeHistoryID(const QString& oldID, const QString& newID)
@@ -90,16 +118,7 @@ bool VRN::changeStudentIDinFamily(const QString& oldID, const QString& newID, co
 
 bool VRN::ChangeAccountID(const QString& oldID, const QString& newID, const QString& familyID)
 {
-    const auto from = accountNumber(oldID);
-    const auto to = accountNumber(newID);
-    if (!from || !to || !isOpen())
-        return false;
-    AtomicChange change(*this, QStringLiteral("Change Student ID In Family"));
-    if (!ChangeHistoryID(oldID, newID))
-        change.abandon();
-    else
-        swapFamilyMember(*this, *from, *to, familyID, change);
-    return change.commit();
+    return changeAccountAndFamily(*this, oldID, newID, familyID);
 }
 
 bool VRN::ChangeStatus(const QString& id, const QString& status)
@@ -163,20 +182,5 @@ QString VRN::Gettrack(const QString& id)
 
 bool VRN::ChangeAccountID(const QString& oldID, const QString& newID)
 {
-    const auto from = accountNumber(oldID);
-    const auto to = accountNumber(newID);
-    if (!from || !to || !isOpen())
-        return false;
-    AtomicChange change(*this, QStringLiteral("Change Student ID In Family"));
-    auto rows = RBData->select(QStringLiteral("SELECT FamilyID FROM Students WHERE ID = ?"), {*from});
-    if (!rows) {
-        change.fail(1);
-        return change.commit();
-    }
-    const QString family = rows->rowCount() > 0 ? rows->text(0) : QString();
-    if (!ChangeHistoryID(oldID, newID))
-        change.abandon();
-    else
-        swapFamilyMember(*this, *from, *to, family, change);
-    return change.commit();
+    return changeAccountAndFamily(*this, oldID, newID, std::nullopt);
 }
