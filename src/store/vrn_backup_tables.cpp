@@ -118,29 +118,27 @@ bool VRN::BackupTablesToText(const QString& table, const QString& folder, TableT
 {
     App& a = app();
     const Feedback feedback(view);
-    const auto working = [&](const QString& text) { feedback.working(text); };
-    const auto wheel = [&](bool on) { feedback.wheel(on); };
-    working(QStringLiteral("Backing Up...") + table + QStringLiteral(" Table"));
+    feedback.working(QStringLiteral("Backing Up...") + table + QStringLiteral(" Table"));
     if (!isOpen()) {
-        wheel(false);
+        feedback.wheel(false);
         return false;
     }
 
     auto columns = RBData->columnList(table);
     if (!columns || columns->rowCount() == 0) {
         a.ui().message(QStringLiteral("There was an error getting TABLE name. Nothing was backed up.") + supportSentence());
-        wheel(false);
+        feedback.wheel(false);
         return false;
     }
     auto counted = RBData->select(QStringLiteral("SELECT count(*) FROM ") + table);
     if (!counted || counted->rowCount() == 0) {
         a.ui().message(QStringLiteral("There was an error getting count. Nothing was backed up.") + supportSentence());
-        wheel(false);
+        feedback.wheel(false);
         return false;
     }
     if (counted->at(0, 0).toLongLong() < 1) {
         a.ui().message(QStringLiteral("Nothing to Backup in ") + table + QLatin1Char('.'));
-        wheel(false);
+        feedback.wheel(false);
         return true;
     }
     // The names as the data file spells them, whichever back end holds the table, so that a
@@ -164,11 +162,11 @@ bool VRN::BackupTablesToText(const QString& table, const QString& folder, TableT
     if (!rows) {
         a.ui().message(QStringLiteral("There was an error getting records name. Nothing was backed up.") +
                        supportSentence());
-        wheel(false);
+        feedback.wheel(false);
         return false;
     }
     if (rows->rowCount() == 0) {
-        wheel(false);
+        feedback.wheel(false);
         return false;
     }
 
@@ -178,7 +176,7 @@ bool VRN::BackupTablesToText(const QString& table, const QString& folder, TableT
     if (!file.open(QIODevice::WriteOnly)) {
         a.ui().message(QStringLiteral("Something went wrong during backup. Nothing was backed up.") + supportSentence() +
                        QLatin1Char('\r') + file.errorString());
-        wheel(false);
+        feedback.wheel(false);
         return false;
     }
     const bool message = table.compare(QLatin1String("Message"), Qt::CaseInsensitive) == 0;
@@ -202,11 +200,11 @@ bool VRN::BackupTablesToText(const QString& table, const QString& folder, TableT
     if (!file.commit()) {
         a.ui().message(QStringLiteral("Something went wrong during backup. Nothing was backed up.") + supportSentence() +
                        QLatin1Char('\r') + file.errorString());
-        wheel(false);
+        feedback.wheel(false);
         return false;
     }
-    working(QStringLiteral("Total Records Backed up = ") + QString::number(written));
-    wheel(false);
+    feedback.working(QStringLiteral("Total Records Backed up = ") + QString::number(written));
+    feedback.wheel(false);
     return true;
 }
 
@@ -214,16 +212,14 @@ bool VRN::RestoreTablesFromText(const QString& table, const QString& file, bool 
 {
     App& a = app();
     const Feedback feedback(view);
-    const auto working = [&](const QString& text) { feedback.working(text); };
-    const auto wheel = [&](bool on) { feedback.wheel(on); };
-    working(QStringLiteral("Restoring Table: ") + table);
+    feedback.working(QStringLiteral("Restoring Table: ") + table);
     if (!isOpen()) {
-        wheel(false);
+        feedback.wheel(false);
         return false;
     }
     const std::optional<QStringList> read = TextLines::read(file);
     if (!read) {
-        wheel(false);
+        feedback.wheel(false);
         return false;
     }
     const QStringList& lines = *read;
@@ -236,7 +232,7 @@ bool VRN::RestoreTablesFromText(const QString& table, const QString& file, bool 
     auto columns = RBData->columnList(table);
     if (!columns || columns->rowCount() == 0) {
         CheckDatabaseError(QStringLiteral("Restoring records."));
-        wheel(false);
+        feedback.wheel(false);
         return false;
     }
     for (columns->moveFirst(); !columns->eof(); columns->moveNext())
@@ -250,28 +246,28 @@ bool VRN::RestoreTablesFromText(const QString& table, const QString& file, bool 
             a.ui().message(QStringLiteral("The file does not hold the table ") + table +
                            QStringLiteral(": its first line names columns that the table does not have (") +
                            unknown.join(QStringLiteral(", ")) + QStringLiteral("). Nothing was restored."));
-            wheel(false);
+            feedback.wheel(false);
             return false;
         }
     }
 
     auto undo = [&]() {
         RBData->rollback();
-        wheel(false);
+        feedback.wheel(false);
         return false;
     };
     if (!RBData->begin()) {
         CheckDatabaseError(QStringLiteral("Restoring records."));
-        wheel(false);
+        feedback.wheel(false);
         return false;
     }
     if (clearFirst) {
-        working(QStringLiteral("Clearing Table: ") + table);
+        feedback.working(QStringLiteral("Clearing Table: ") + table);
         RBData->execute(QStringLiteral("DELETE FROM ") + table);
         if (CheckDatabaseError(QStringLiteral("Truncating records.")))
             return undo();
     }
-    working(QStringLiteral("Restoring Records in Table: ") + table);
+    feedback.working(QStringLiteral("Restoring Records in Table: ") + table);
 
     if (message) {
         // One encoded line is the whole text; otherwise the lines are the text's lines.
@@ -313,7 +309,7 @@ bool VRN::RestoreTablesFromText(const QString& table, const QString& file, bool 
         CheckDatabaseError(QStringLiteral("Restoring records."));
         return undo();
     }
-    wheel(false);
+    feedback.wheel(false);
     // Settings restored under the running program are taken up at once, so that nothing holding
     // the old values writes them back.
     if (table.compare(QLatin1String("Prefs"), Qt::CaseInsensitive) == 0) {
