@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "app/app_shell.h"
+#include "email/bulk_mail.h"
 #include "email/email_recipients.h"
 #include "email/mail_upload_gui.h"
 #include "mail/upload_curl.h"
@@ -822,7 +823,7 @@ void EmailWizard::NextEmail()
         m_attachment.reset();
         if (!EFAttachment->text().isEmpty()) {
             QString problem;
-            m_attachment = LetterMail::readAttachment(EFAttachment->text(), &problem);
+            m_attachment = BulkMail::readAttachment(EFAttachment->text(), &problem);
             if (!m_attachment) {
                 a.ui().message(problem + QStringLiteral(" No email was sent."));
                 endRun();
