@@ -284,12 +284,7 @@ void EmailWizard::CreateControls()
     Print->setToolTip(QStringLiteral("If no names are highlighted in the list above all letters will be printed. If "
                                      "individual names are highlighted above then only those letters will be printed."));
 
-    // ---- the controls' own opening steps ----
-    {
-        ComboRows rows(LetterPop);
-        if (a.RDB && a.RDB->isOpen())
-            a.RDB->DBLoadLetterPop(rows);
-    }
+    // ---- the controls' own opening steps (the letter pop-up is filled by Event_Open) ----
     Letter->setFont(helvetica(static_cast<int>(NumericValue(FontST->text()))));
     SpecialPOPUP->addItems(SpecialItems);
     SpecialPOPUP1->addItems(SpecialItems);
@@ -607,6 +602,11 @@ void EmailWizard::StepLetter_Action()
 {
     App& a = app();
     Save->hide();
+    Email = std::make_unique<OutgoingEmail>(QStringLiteral("UTF-8"));
+    Email->SMTPUsername = a.UserName;
+    Email->SMTPServer = a.smptServer;
+    Email->SMTPPassword = a.Password;
+    Email->UseSSL = true;
     if (EmailTo->ListCount() == 0) {
         a.ui().beep();
         return;
@@ -632,6 +632,11 @@ void EmailWizard::TestPrint_Action()
 {
     App& a = app();
     Save->hide();
+    Email = std::make_unique<OutgoingEmail>(QStringLiteral("UTF-8"));
+    Email->SMTPUsername = a.UserName;
+    Email->SMTPServer = a.smptServer;
+    Email->SMTPPassword = a.Password;
+    Email->UseSSL = true;
     if (EmailTo->ListCount() == 0) {
         a.ui().beep();
         return;
