@@ -602,11 +602,6 @@ void EmailWizard::StepLetter_Action()
 {
     App& a = app();
     Save->hide();
-    Email = std::make_unique<OutgoingEmail>(QStringLiteral("UTF-8"));
-    Email->SMTPUsername = a.UserName;
-    Email->SMTPServer = a.smptServer;
-    Email->SMTPPassword = a.Password;
-    Email->UseSSL = true;
     if (EmailTo->ListCount() == 0) {
         a.ui().beep();
         return;
@@ -632,11 +627,6 @@ void EmailWizard::TestPrint_Action()
 {
     App& a = app();
     Save->hide();
-    Email = std::make_unique<OutgoingEmail>(QStringLiteral("UTF-8"));
-    Email->SMTPUsername = a.UserName;
-    Email->SMTPServer = a.smptServer;
-    Email->SMTPPassword = a.Password;
-    Email->UseSSL = true;
     if (EmailTo->ListCount() == 0) {
         a.ui().beep();
         return;
@@ -799,11 +789,6 @@ void EmailWizard::NextEmail()
 {
     App& a = app();
     Save->hide();
-    Email = std::make_unique<OutgoingEmail>(QStringLiteral("UTF-8"));
-    Email->SMTPUsername = a.UserName;
-    Email->SMTPServer = a.smptServer;
-    Email->SMTPPassword = a.Password;
-    Email->UseSSL = true;
     if (EmailTo->ListCount() == 0) {
         endRun();
         return;
