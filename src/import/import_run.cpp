@@ -234,6 +234,17 @@ public:
         rejected(QStringLiteral("Record rejected: ") + id);
         return false;
     }
+    // An existing account's status from its cell: the code the cell names, or the status kept (and
+    // logged) when it names none.
+    void changeStatus(const QString& id, const QString& cell, const StatusRule& rule)
+    {
+        App& a = app();
+        if (const auto code = translateStatus(cell, rule))
+            a.Status = *code;
+        else
+            view.AddLog(QStringLiteral("Record ") + id + QStringLiteral(": the status \"") + cell +
+                        QStringLiteral("\" is no status code; ") + a.Status + QStringLiteral(" kept."));
+    }
     bool save(const QString& id)
     {
         if (vrn.SaveOpenRecord(id))
@@ -421,14 +432,8 @@ ImportTotals ImportRun::ImportRecords(const ImportSetup& setup)
                                 continue;
                             const auto& v = values[f];
                             if (f == Status) {
-                                if (!v)
-                                    continue;
-                                if (const auto code = translateStatus(*v, setup.status))
-                                    a.Status = *code;
-                                else
-                                    m_view.AddLog(QStringLiteral("Record ") + id + QStringLiteral(": the status \"") +
-                                                  *v + QStringLiteral("\" is no status code; ") + a.Status +
-                                                  QStringLiteral(" kept."));
+                                if (v)
+                                    run.changeStatus(id, *v, setup.status);
                                 continue;
                             }
                             // An empty cell leaves the stored value; judged before quotation marks go.
@@ -527,11 +532,7 @@ ImportTotals ImportRun::ChangeData(const ImportSetup& setup)
                         continue;
                     const QString& v = *values[f];
                     if (f == Status) {
-                        if (const auto code = translateStatus(v, setup.status))
-                            a.Status = *code;
-                        else
-                            m_view.AddLog(QStringLiteral("Record ") + id + QStringLiteral(": the status \"") + v +
-                                          QStringLiteral("\" is no status code; ") + a.Status + QStringLiteral(" kept."));
+                        run.changeStatus(id, v, setup.status);
                         continue;
                     }
                     a.*(kProperty[f]) = v;
