@@ -41,10 +41,6 @@ void emptyRecord(App& a)
     a.pict = QImage();
 }
 
-}  // namespace
-
-namespace {
-
 // One line of the file as the run sees it: its TAB fields through the column map.
 struct Line {
     int number = 0;
@@ -62,7 +58,6 @@ struct Line {
     }
     bool known(int field) const { return !fieldName(field, names).isEmpty(); }
 };
-
 
 // A cell as the account stores it: amounts and counts through the one check of their kind,
 // tracks through the track rule, other texts without quotation marks. The status is translated
@@ -94,13 +89,6 @@ std::optional<QString> storedValue(int field, const QString& cell, QString* prob
 
 // The stored values of every paired cell of the line (the status untranslated, the ID left out);
 // nothing when a cell is refused (*problem says which and why).
-std::optional<std::array<std::optional<QString>, FieldCount>> lineValues(const Line& line,
-                                                                         QString* problem);
-
-}  // namespace
-
-namespace {
-
 std::optional<std::array<std::optional<QString>, FieldCount>> lineValues(const Line& line,
                                                                          QString* problem)
 {
