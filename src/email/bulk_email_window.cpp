@@ -175,13 +175,17 @@ void EmailWnd::stufflist(const QVector<QStringList>& listRows)
 QVector<QStringList> EmailWnd::rows() const
 {
     QVector<QStringList> out;
-    for (int i = 0; i < emailto->ListCount(); ++i) {
-        QStringList r;
-        for (int c = 0; c < 6; ++c)
-            r << emailto->Cell(i, c);
-        out << r;
-    }
+    for (int i = 0; i < emailto->ListCount(); ++i)
+        out << rowCells(i);
     return out;
+}
+
+QStringList EmailWnd::rowCells(int row) const
+{
+    QStringList r;
+    for (int c = 0; c < 6; ++c)
+        r << emailto->Cell(row, c);
+    return r;
 }
 
 QString EmailWnd::AddPercentSign(const QString& text)
@@ -276,10 +280,7 @@ void EmailWnd::SendMail(const QString& selection)
             const quint64 tag = emailto->RowTag(i).toULongLong();
             if (m_queued.contains(tag))
                 continue;
-            QStringList r;
-            for (int c = 0; c < 6; ++c)
-                r << emailto->Cell(i, c);
-            waiting.push_back({tag, r});
+            waiting.push_back({tag, rowCells(i)});
         }
         batch = waiting.mid(0, BulkMail::batchSize(selection, static_cast<int>(waiting.size())));
     }

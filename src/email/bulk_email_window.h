@@ -89,6 +89,8 @@ private:
     void addLog(const QString& entry);
     void clearLog();
     int rowOfTag(quint64 tag) const;
+    // The six cells of a list row.
+    QStringList rowCells(int row) const;
 
     QString m_log;
     quint64 m_nextTag = 1;

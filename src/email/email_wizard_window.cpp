@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "app/app_shell.h"
+#include "email/bulk_mail.h"
 #include "email/email_recipients.h"
 #include "email/mail_upload_gui.h"
 #include "mail/upload_curl.h"
@@ -283,12 +284,7 @@ void EmailWizard::CreateControls()
     Print->setToolTip(QStringLiteral("If no names are highlighted in the list above all letters will be printed. If "
                                      "individual names are highlighted above then only those letters will be printed."));
 
-    // ---- the controls' own opening steps ----
-    {
-        ComboRows rows(LetterPop);
-        if (a.RDB && a.RDB->isOpen())
-            a.RDB->DBLoadLetterPop(rows);
-    }
+    // ---- the controls' own opening steps (the letter pop-up is filled by Event_Open) ----
     Letter->setFont(helvetica(static_cast<int>(NumericValue(FontST->text()))));
     SpecialPOPUP->addItems(SpecialItems);
     SpecialPOPUP1->addItems(SpecialItems);
@@ -793,11 +789,6 @@ void EmailWizard::NextEmail()
 {
     App& a = app();
     Save->hide();
-    Email = std::make_unique<OutgoingEmail>(QStringLiteral("UTF-8"));
-    Email->SMTPUsername = a.UserName;
-    Email->SMTPServer = a.smptServer;
-    Email->SMTPPassword = a.Password;
-    Email->UseSSL = true;
     if (EmailTo->ListCount() == 0) {
         endRun();
         return;
@@ -822,7 +813,7 @@ void EmailWizard::NextEmail()
         m_attachment.reset();
         if (!EFAttachment->text().isEmpty()) {
             QString problem;
-            m_attachment = LetterMail::readAttachment(EFAttachment->text(), &problem);
+            m_attachment = BulkMail::readAttachment(EFAttachment->text(), &problem);
             if (!m_attachment) {
                 a.ui().message(problem + QStringLiteral(" No email was sent."));
                 endRun();

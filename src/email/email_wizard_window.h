@@ -172,7 +172,7 @@ private:
     MailJob* m_job = nullptr;
     bool m_sending = false;
     bool m_runStarted = false;
-    std::optional<LetterMail::AttachmentFile> m_attachment;
+    std::optional<platform::MailAttachment> m_attachment;
     quint64 m_nextTag = 1;
     int m_sentCount = 0;
     quint64 m_inFlightTag = 0;

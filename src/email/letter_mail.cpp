@@ -1,7 +1,6 @@
 #include "email/letter_mail.h"
 
 #include "app/app.h"
-#include "email/bulk_mail.h"
 #include "email/email_recipients.h"
 
 namespace LetterMail {
@@ -18,16 +17,8 @@ void settings(OutgoingEmail& m, const App& a)
 
 }  // namespace
 
-std::optional<AttachmentFile> readAttachment(const QString& path, QString* problem)
-{
-    const auto file = BulkMail::readAttachment(path, problem);
-    if (!file)
-        return std::nullopt;
-    return AttachmentFile{file->fileName, file->mimeType, file->data};
-}
-
 OutgoingEmail letterEmail(const App& a, const QString& subject, const LetterMerge::Merged& letter,
-                          const QString& address, const AttachmentFile* attachment)
+                          const QString& address, const platform::MailAttachment* attachment)
 {
     OutgoingEmail m(QStringLiteral("UTF-8"));
     settings(m, a);
@@ -38,7 +29,7 @@ OutgoingEmail letterEmail(const App& a, const QString& subject, const LetterMerg
     m.Subject = subject;
     m.AddTo(LetterMerge::filterEmail(address), QString());
     if (attachment)
-        m.AddAttachmentData(attachment->data, attachment->name, attachment->type);
+        m.AddAttachmentData(attachment->data, attachment->fileName, attachment->mimeType);
     return m;
 }
 

@@ -7,6 +7,7 @@
 #include "mail/upload_curl.h"
 #include "ui/code_gui.h"
 #include "ui/help_button_widget.h"
+#include "ui/window_controls_gui.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -53,28 +54,20 @@ SingleEmailWnd::SingleEmailWnd() : QWidget(nullptr)
     setWindowTitle(QStringLiteral("Send Email"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
     resize(671, 463);
-    const auto place = [](QWidget* w, const char* name, int left, int top, int width, int height) {
-        w->setObjectName(QLatin1String(name));
-        w->setGeometry(left, top, width, height);
-    };
-    StaticText2 = new QLabel(QStringLiteral("To:"), this);
-    place(StaticText2, "StaticText2", 37, 24, 45, 20);
-    EmailAddress = new QLineEdit(this);
+    using WindowControls::place;
+    StaticText2 = place<QLabel>(this, "StaticText2", 37, 24, 45, 20);
+    StaticText2->setText(QStringLiteral("To:"));
+    EmailAddress = place<QLineEdit>(this, "EmailAddress", 87, 23, 409, 22);
     EmailAddress->setReadOnly(true);
-    place(EmailAddress, "EmailAddress", 87, 23, 409, 22);
-    MessagePopup = new QComboBox(this);
-    place(MessagePopup, "MessagePopup", 84, 57, 412, 20);
-    Send = new QPushButton(QStringLiteral("Send"), this);
-    place(Send, "Send", 547, 57, 96, 22);
-    StaticText1 = new QLabel(QStringLiteral("Subject"), this);
-    place(StaticText1, "StaticText1", 66, 95, 60, 20);
-    Subject = new QLineEdit(this);
-    place(Subject, "Subject", 138, 95, 358, 22);
-    PictureButton1 = new HelpButton(this);
-    place(PictureButton1, "PictureButton1", 13, 112, 19, 19);
-    Message = new QTextEdit(this);
+    MessagePopup = place<QComboBox>(this, "MessagePopup", 84, 57, 412, 20);
+    Send = place<QPushButton>(this, "Send", 547, 57, 96, 22);
+    Send->setText(QStringLiteral("Send"));
+    StaticText1 = place<QLabel>(this, "StaticText1", 66, 95, 60, 20);
+    StaticText1->setText(QStringLiteral("Subject"));
+    Subject = place<QLineEdit>(this, "Subject", 138, 95, 358, 22);
+    PictureButton1 = place<HelpButton>(this, "PictureButton1", 13, 112, 19, 19);
+    Message = place<QTextEdit>(this, "Message", 13, 143, 648, 309);
     Message->setAcceptRichText(false);
-    place(Message, "Message", 13, 143, 648, 309);
     connect(MessagePopup, &QComboBox::activated, this, [this] { MessagePopup_Change(); });
     connect(Send, &QPushButton::clicked, this, [this] { Send_Action(); });
 }

@@ -41,10 +41,6 @@ void emptyRecord(App& a)
     a.pict = QImage();
 }
 
-}  // namespace
-
-namespace {
-
 // One line of the file as the run sees it: its TAB fields through the column map.
 struct Line {
     int number = 0;
@@ -62,7 +58,6 @@ struct Line {
     }
     bool known(int field) const { return !fieldName(field, names).isEmpty(); }
 };
-
 
 // A cell as the account stores it: amounts and counts through the one check of their kind,
 // tracks through the track rule, other texts without quotation marks. The status is translated
@@ -94,13 +89,6 @@ std::optional<QString> storedValue(int field, const QString& cell, QString* prob
 
 // The stored values of every paired cell of the line (the status untranslated, the ID left out);
 // nothing when a cell is refused (*problem says which and why).
-std::optional<std::array<std::optional<QString>, FieldCount>> lineValues(const Line& line,
-                                                                         QString* problem);
-
-}  // namespace
-
-namespace {
-
 std::optional<std::array<std::optional<QString>, FieldCount>> lineValues(const Line& line,
                                                                          QString* problem)
 {
@@ -233,6 +221,17 @@ public:
         }
         rejected(QStringLiteral("Record rejected: ") + id);
         return false;
+    }
+    // An existing account's status from its cell: the code the cell names, or the status kept (and
+    // logged) when it names none.
+    void changeStatus(const QString& id, const QString& cell, const StatusRule& rule)
+    {
+        App& a = app();
+        if (const auto code = translateStatus(cell, rule))
+            a.Status = *code;
+        else
+            view.AddLog(QStringLiteral("Record ") + id + QStringLiteral(": the status \"") + cell +
+                        QStringLiteral("\" is no status code; ") + a.Status + QStringLiteral(" kept."));
     }
     bool save(const QString& id)
     {
@@ -421,14 +420,8 @@ ImportTotals ImportRun::ImportRecords(const ImportSetup& setup)
                                 continue;
                             const auto& v = values[f];
                             if (f == Status) {
-                                if (!v)
-                                    continue;
-                                if (const auto code = translateStatus(*v, setup.status))
-                                    a.Status = *code;
-                                else
-                                    m_view.AddLog(QStringLiteral("Record ") + id + QStringLiteral(": the status \"") +
-                                                  *v + QStringLiteral("\" is no status code; ") + a.Status +
-                                                  QStringLiteral(" kept."));
+                                if (v)
+                                    run.changeStatus(id, *v, setup.status);
                                 continue;
                             }
                             // An empty cell leaves the stored value; judged before quotation marks go.
@@ -527,11 +520,7 @@ ImportTotals ImportRun::ChangeData(const ImportSetup& setup)
                         continue;
                     const QString& v = *values[f];
                     if (f == Status) {
-                        if (const auto code = translateStatus(v, setup.status))
-                            a.Status = *code;
-                        else
-                            m_view.AddLog(QStringLiteral("Record ") + id + QStringLiteral(": the status \"") + v +
-                                          QStringLiteral("\" is no status code; ") + a.Status + QStringLiteral(" kept."));
+                        run.changeStatus(id, v, setup.status);
                         continue;
                     }
                     a.*(kProperty[f]) = v;

@@ -240,12 +240,17 @@ void ImportWizardWnd::ImportRecords(const QString& mode)
 
 // ---- saved maps ----
 
-QString ImportWizardWnd::MapStuff() const
+QVector<ImportMaps::Pair> ImportWizardWnd::pairs() const
 {
     QVector<ImportMaps::Pair> rows;
     for (int r = 0; r < DataList->ListCount(); ++r)
         rows.append({DataList->Cell(r, 0), DataList->Cell(r, 1)});
-    return ImportMaps::MapStuff(rows);
+    return rows;
+}
+
+QString ImportWizardWnd::MapStuff() const
+{
+    return ImportMaps::MapStuff(pairs());
 }
 
 void ImportWizardWnd::MapExtract(const QString& mapping)
@@ -293,10 +298,7 @@ void ImportWizardWnd::BtnAddImportMap_Action(const QString& type)
         a.ui().message(QStringLiteral("You must enter a name for this map first."));
         return;
     }
-    QVector<ImportMaps::Pair> rows;
-    for (int r = 0; r < DataList->ListCount(); ++r)
-        rows.append({DataList->Cell(r, 0), DataList->Cell(r, 1)});
-    if (const auto bad = ImportMaps::unstorablePart(name, rows)) {
+    if (const auto bad = ImportMaps::unstorablePart(name, pairs())) {
         a.ui().message(QStringLiteral("The map cannot be saved: \"") + *bad +
                        QStringLiteral("\" holds characters the saved maps use to separate their parts (") + SEPMap +
                        QStringLiteral(", ") + SEPListColumn + QStringLiteral(", ") + SEPField +

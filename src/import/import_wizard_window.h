@@ -102,6 +102,8 @@ protected:
 private:
     ImportWizardWnd();
     void setImportButtons(bool on);
+    // Each DataList row's first-line text and paired field, first to last.
+    QVector<ImportMaps::Pair> pairs() const;
 
     QString m_log;
 };
