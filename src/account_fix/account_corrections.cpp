@@ -1,6 +1,7 @@
 #include "account_fix/account_corrections.h"
 
 #include "app/app.h"
+#include "app/date_check.h"
 #include "app/money.h"
 
 namespace AccountCorrections {
@@ -18,9 +19,9 @@ const QVector<Field>& fields()
         {QStringLiteral("EditDeposit"), QStringLiteral("Last Deposit"), QStringLiteral("Last_Deposit"), QStringLiteral("CD"),
          Kind::Money, true},
         {QStringLiteral("EditLastDeposit"), QStringLiteral("Last Deposit Date"), QStringLiteral("Last_Deposit_Date"),
-         QStringLiteral("CLD"), Kind::Text},
+         QStringLiteral("CLD"), Kind::Date},
         {QStringLiteral("EditLastTransDate"), QStringLiteral("Last Transaction Date"),
-         QStringLiteral("Last_Transaction_Date"), QStringLiteral("CLT"), Kind::Text},
+         QStringLiteral("Last_Transaction_Date"), QStringLiteral("CLT"), Kind::Date},
         {QStringLiteral("EditBalance"), QStringLiteral("Balance"), QStringLiteral("Balance"), QStringLiteral("CBA"),
          Kind::Money, true},
         {QStringLiteral("EditDepositTotal"), QStringLiteral("Deposit Total"), QStringLiteral("Deposit_Total"),
@@ -65,9 +66,15 @@ Result collect(const QStringList& loaded, const QStringList& typed)
             value = Money::plain(amount.cents);
             break;
         }
-        case Kind::Text:
-            value = text;
+        case Kind::Date: {
+            const DateCheck::Day day = DateCheck::read(text);
+            if (!day.ok) {
+                out.refused = i;
+                out.message = DateCheck::refusal(f.caption, text, day);
+            }
+            value = day.text;
             break;
+        }
         }
         if (out.refused >= 0) {
             out.corrections.clear();

@@ -10,7 +10,7 @@
 // under which history code, how the money fields are shown, and which typed values are changes.
 namespace AccountCorrections {
 
-enum class Kind { Count, Money, Text };
+enum class Kind { Count, Money, Date };
 
 struct Field {
     QString control;  // the edit-account window's field
@@ -36,8 +36,9 @@ struct Result {
 
 // The corrections of the typed texts against the texts loaded (both ten, in field order). A field
 // is changed when its text differs from the loaded one, letter case aside (12.5 over 12.50 is a
-// change). A changed count must be a whole number (empty is 0) and a changed amount must pass the
-// money check; the first that does not is refused and nothing is to be saved. The row's Amount
+// change). A changed count must be a whole number (empty is 0), a changed amount must pass the
+// money check and a changed date the date check (empty is no date); the first that does not is
+// refused and nothing is to be saved. The row's Amount
 // is the text as typed; the column takes the checked value.
 Result collect(const QStringList& loaded, const QStringList& typed);
 

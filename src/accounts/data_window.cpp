@@ -2,6 +2,7 @@
 
 #include "accounts/account_form.h"
 #include "app/app.h"
+#include "app/date_check.h"
 #include "applications/application_info_window.h"
 #include "email/email_recipients.h"
 #include "email/email_wizard_window.h"
@@ -991,6 +992,27 @@ void Data::UnloadFields()
     a.Birthdate = BirthDate->GetDate();
 }
 
+namespace {
+
+// The two date fields of the form through the one date check (empty is no date); false after the
+// message naming the first that is no date, which then has the focus.
+bool datesTaken(CalendarSelector* enrollment, CalendarSelector* birth)
+{
+    for (CalendarSelector* field : {enrollment, birth}) {
+        const DateCheck::Day day = DateCheck::read(field->GetDate());
+        if (day.ok) {
+            field->SetDate(day.text);
+            continue;
+        }
+        app().ui().message(DateCheck::refusal(field->Title->text(), field->GetDate(), day));
+        field->NewDate->setFocus();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void Data::SaveNew_Action()
 {
     App& a = app();
@@ -1008,6 +1030,8 @@ void Data::SaveNew_Action()
                                       "correctly.\rPLEASE TRY AGAIN!!!"));
         return;
     }
+    if (!datesTaken(EnrollmentDate, BirthDate))
+        return;
     Status->setText(Status->text().toUpper());
     const QString loadedID = a.ID;
     const bool statusChanged = a.Status.compare(Status->text(), Qt::CaseInsensitive) != 0;
@@ -1056,6 +1080,8 @@ void Data::AddNew()
                                       "entered correctly.\rPLEASE TRY AGAIN!!!"));
         return;
     }
+    if (!datesTaken(EnrollmentDate, BirthDate))
+        return;
     UnloadFields();
     // The account number as stored: "025" is account 25.
     a.ID = QString::number(*AccountForm::typedId(ID->text()));

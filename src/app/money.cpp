@@ -241,7 +241,7 @@ QString refusal(const QString& text, const Amount& amount)
            QStringLiteral(". An amount is written in dollars and cents, such as 25 or 12.50, at most 9,999,999.99.");
 }
 
-Count readCount(const QString& text, qint64 max, bool emptyIsZero)
+Count readCount(const QString& text, qint64 max, bool emptyIsZero, Sign sign)
 {
     Count out;
     QString t = text.trimmed();
@@ -251,6 +251,9 @@ Count readCount(const QString& text, qint64 max, bool emptyIsZero)
             out.problem = QStringLiteral("is empty");
         return out;
     }
+    const bool negative = sign == Sign::Any && t.size() > 1 && t.startsWith(QLatin1Char('-'));
+    if (negative)
+        t.remove(0, 1);
     for (QChar c : t) {
         if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
             out.problem = QStringLiteral("is not a whole number");
@@ -261,11 +264,12 @@ Count readCount(const QString& text, qint64 max, bool emptyIsZero)
         t.remove(0, 1);
     const qint64 v = t.size() > 18 ? max + 1 : t.toLongLong();
     if (v > max) {
-        out.problem = QStringLiteral("is larger than ") + QString::number(max);
+        out.problem = negative ? QStringLiteral("is smaller than -") + QString::number(max)
+                               : QStringLiteral("is larger than ") + QString::number(max);
         return out;
     }
     out.ok = true;
-    out.value = v;
+    out.value = negative ? -v : v;
     return out;
 }
 

@@ -31,13 +31,14 @@ Amount read(const QString& text, Sign sign = Sign::Any);
 QString refusal(const QString& text, const Amount& amount);
 
 // A count read from a text: blanks around it allowed, digits only, 0 to max. An empty text is 0
-// when emptyIsZero.
+// when emptyIsZero. With Sign::Any a leading minus is allowed too (-max to max), for the counts
+// of an adjustment that takes meals back.
 struct Count {
     bool ok = false;
     qint64 value = 0;
     QString problem;
 };
-Count readCount(const QString& text, qint64 max = MaxCount, bool emptyIsZero = true);
+Count readCount(const QString& text, qint64 max = MaxCount, bool emptyIsZero = true, Sign sign = Sign::NotNegative);
 
 // Cents as a plain amount text: "-12.05", "0.50".
 QString plain(qint64 cents);

@@ -1,5 +1,6 @@
 #include "applications/application_texts.h"
 
+#include "app/date_check.h"
 #include "store/vrn.h"
 
 #include <QRegularExpression>
@@ -73,7 +74,7 @@ int methodRowOf(const QString& method)
 
 bool checkSave(const QString& date, int statusRow, int methodRow, const QString& year)
 {
-    return date.size() >= 5 && statusRow > 0 && methodRow > 0 && isSchoolYear(year);
+    return DateCheck::read(date, false).ok && statusRow > 0 && methodRow > 0 && isSchoolYear(year);
 }
 
 }  // namespace ApplicationTexts

@@ -24,8 +24,8 @@ int statusRowOf(const QString& status);
 // 0 for any other, the coded reasons included.
 int methodRowOf(const QString& method);
 
-// Whether a form may be stored: a date of five characters or more, a status and a method chosen,
-// and a school year written as YYYY-YYYY.
+// Whether a form may be stored: a date (yyyy-mm-dd, through the one date check), a status and a
+// method chosen, and a school year written as YYYY-YYYY.
 bool checkSave(const QString& date, int statusRow, int methodRow, const QString& year);
 
 }  // namespace ApplicationTexts

@@ -1,6 +1,7 @@
 #include "import/import_run.h"
 
 #include "app/app.h"
+#include "app/date_check.h"
 #include "app/money.h"
 #include "platform/text_lines.h"
 #include "store/account_support.h"
@@ -59,9 +60,9 @@ struct Line {
     bool known(int field) const { return !fieldName(field, names).isEmpty(); }
 };
 
-// A cell as the account stores it: amounts and counts through the one check of their kind,
-// tracks through the track rule, other texts without quotation marks. The status is translated
-// by the caller. On a refused cell, *problem says why.
+// A cell as the account stores it: amounts, counts and posting dates through the one check of
+// their kind, tracks through the track rule, other texts without quotation marks. The status is
+// translated by the caller. On a refused cell, *problem says why.
 std::optional<QString> storedValue(int field, const QString& cell, QString* problem)
 {
     if (isAmount(field) || isCount(field)) {
@@ -80,6 +81,14 @@ std::optional<QString> storedValue(int field, const QString& cell, QString* prob
             return QString::number(count.value);
         *problem = QStringLiteral("the ") + fieldName(field, Names::Wizard) + QStringLiteral(" \"") + cell +
                    QStringLiteral("\" ") + count.problem;
+        return std::nullopt;
+    }
+    if (field == Last_Deposit_Date || field == Last_Transaction_Date) {
+        const DateCheck::Day day = DateCheck::read(cell);
+        if (day.ok)
+            return day.text;
+        *problem = QStringLiteral("the ") + fieldName(field, Names::Wizard) + QStringLiteral(" \"") + cell +
+                   QStringLiteral("\" ") + day.problem;
         return std::nullopt;
     }
     if (field == Track)
@@ -196,7 +205,7 @@ public:
     void badId(int lineNumber, const QString& idText)
     {
         rejected(QStringLiteral("Line ") + QString::number(lineNumber) + QStringLiteral(" skipped: the ID \"") + idText +
-                 QStringLiteral("\" is not a whole number above 0."));
+                 QStringLiteral("\" is not a whole number from 1 to 999999999999."));
     }
     void badValues(const QString& id, const QString& problem)
     {
@@ -270,6 +279,11 @@ public:
         const auto n = count(*number, line.number);
         if (!n)
             return std::nullopt;
+        // Accounts and families share one number space: no line makes an account of a family's ID.
+        if (*n == 0 && vrn.FamilyIdUsed(*number)) {
+            badValues(id, QStringLiteral("a family has the ID ") + id);
+            return std::nullopt;
+        }
         return Checked{idText, id, *values, *n};
     }
     // Looks the ID up; a failed look-up ends the run with one message.

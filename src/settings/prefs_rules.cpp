@@ -1,6 +1,7 @@
 #include "settings/prefs_rules.h"
 
 #include "app/app.h"
+#include "app/money.h"
 #include "store/prefs_record.h"
 
 #include <QDate>
@@ -181,6 +182,22 @@ QString rateText(const QString& text)
 QString priceText(const QString& text)
 {
     return App::SDollars(text.isEmpty() ? QStringLiteral("0") : text);
+}
+
+std::optional<QString> checkedPrice(const QString& caption, const QString& text, bool rate, QString* problem)
+{
+    const QString t = text.trimmed();
+    const Money::Amount amount = Money::read(t.isEmpty() ? QStringLiteral("0") : t, Money::Sign::NotNegative);
+    if (!amount.ok) {
+        *problem = caption + QStringLiteral(": ") + Money::refusal(text, amount) +
+                   QStringLiteral(" A price is never negative. Correct it, then close Preferences again.");
+        return std::nullopt;
+    }
+    static const QRegularExpression plain(QStringLiteral("^\\d*\\.\\d\\d$"));
+    if (plain.match(text).hasMatch())
+        return text;
+    const QString checked = Money::plain(amount.cents);
+    return rate ? rateText(checked) : priceText(checked);
 }
 
 QString ririrGuard(const QString& text)

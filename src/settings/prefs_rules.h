@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 struct PrefsRecord;
 
@@ -25,6 +26,12 @@ void store(PrefsRecord& record, int setting, const QString& value);
 QString rateText(const QString& text);
 // An a la carte price: the same with no digit before the point below one ("##.00"): "" -> ".00".
 QString priceText(const QString& text);
+
+// A price field's text through the one money check, as the close stores it: never negative, an
+// empty field is 0, and a text that is not yet a plain amount with two decimals takes the form of
+// its field (rateText or priceText). Nothing, and *problem the message naming the field by its
+// caption, when the text is no price.
+std::optional<QString> checkedPrice(const QString& caption, const QString& text, bool rate, QString* problem);
 
 // The history-days rule, on the field's text before a key takes effect: a number above 30 or
 // below 0 empties the field. Returns the text the field keeps.

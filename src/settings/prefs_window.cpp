@@ -1,6 +1,7 @@
 #include "settings/prefs_window.h"
 
 #include "app/app.h"
+#include "app/money.h"
 #include "app/app_shell.h"
 #include "settings/prefs_layout.h"
 #include "settings/prefs_rules.h"
@@ -478,6 +479,8 @@ bool PrefsWnd::Event_Close()
                                       "Preferences."));
         return false;
     }
+    if (!checkFigures())
+        return false;
     QLineEdit* last = field(QStringLiteral("QEVLastDeposit"));
     if (!PrefsRules::isDepositDate(last->text())) {
         a.ui().message(QStringLiteral("\"Last QEV Deposit\" must be a date in the form YYYY-MM-DD, optionally followed "
@@ -494,6 +497,68 @@ bool PrefsWnd::Event_Close()
     if (a.RDB && a.RDB->isOpen() && !a.RDB->PrefsWrite(record()))
         return false;  // the save said why; nothing was changed and the window stays open
     finishClose();
+    return true;
+}
+
+bool PrefsWnd::checkFigures()
+{
+    // Every price the user can reach, also one whose field still has the cursor in it: the till
+    // charges and credits what is stored here.
+    auto caption = [this](const QString& name) {
+        auto* l = qobject_cast<QLabel*>(control(name));
+        return l ? l->text() : QString();
+    };
+    for (const Control& c : controls()) {
+        if (c.format != Format::Rate && c.format != Format::Price)
+            continue;
+        QLineEdit* f = field(c.name, c.index);
+        // A hidden field (the unused last row) is no door: nobody can type into it or correct it.
+        if (!f || f->isHidden())
+            continue;
+        QString what;
+        if (c.format == Format::Rate)
+            what = caption(QStringLiteral("StaticText%1").arg(23 + c.index / 10)) + QStringLiteral(" price for ") +
+                   caption(QStringLiteral("StaticText%1").arg(27 + c.index % 10));
+        else
+            what = QStringLiteral("A La Carte price of item ") + QChar('A' + c.index) +
+                   (AlaName(c.index)->text().trimmed().isEmpty() ? QString()
+                                                                  : QStringLiteral(" (") + AlaName(c.index)->text().trimmed() +
+                                                                        QLatin1Char(')'));
+        QString problem;
+        const auto price = PrefsRules::checkedPrice(what, f->text(), c.format == Format::Rate, &problem);
+        if (!price) {
+            app().ui().message(problem);
+            PrefsPanel->setCurrentIndex(1);
+            f->setFocus();
+            f->selectAll();
+            return false;
+        }
+        if (*price != f->text())
+            f->setText(*price);
+    }
+    // The counts of the "General" tab: the meal flag (meals' worth of balance), how many history
+    // rows a print holds, and the days of history the till looks back.
+    struct CountField {
+        const char* name;
+        const char* caption;
+        qint64 max;
+    };
+    static const CountField counts[] = {{"EFMealFlag", "Meal Flag", Money::MaxCount},
+                                        {"HistoryQTY", "Print History Qty", Money::MaxCount},
+                                        {"EFRirirHist", "Ririr Hist QTY", 30}};
+    for (const CountField& c : counts) {
+        QLineEdit* f = field(QLatin1String(c.name));
+        const Money::Count n = Money::readCount(f->text(), c.max);
+        if (n.ok)
+            continue;
+        app().ui().message(QLatin1String(c.caption) + QStringLiteral(": \"") + f->text() + QStringLiteral("\" ") + n.problem +
+                           QStringLiteral(". A count is a whole number from 0 to ") + QString::number(c.max) +
+                           QStringLiteral(". Correct it, then close Preferences again."));
+        PrefsPanel->setCurrentIndex(0);
+        f->setFocus();
+        f->selectAll();
+        return false;
+    }
     return true;
 }
 

@@ -47,9 +47,13 @@ public:
 
     // Opening and closing.
     void Event_Open();
-    // The closing sequence; false when the window must stay open (a transfer still runs, the
-    // last-deposit date is not a date, or the save failed).
+    // The closing sequence; false when the window must stay open (a transfer still runs, a price
+    // or count is refused, the last-deposit date is not a date, or the save failed).
     bool Event_Close();
+    // Every price field through the money check (never negative, each rewritten in its field's
+    // form) and the counts of "General" through the count check; false after the message naming
+    // the first bad one, which then has the focus.
+    bool checkFigures();
     void FillRates();
     void FillPerfsWnd();
     void FillMessage();

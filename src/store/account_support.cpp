@@ -17,7 +17,7 @@ std::optional<qint64> accountNumber(const QString& text)
     }
     bool ok = false;
     const qint64 n = t.toLongLong(&ok);
-    if (!ok || n <= 0)
+    if (!ok || n <= 0 || n > MaxAccountNumber)
         return std::nullopt;
     return n;
 }
@@ -25,7 +25,7 @@ std::optional<qint64> accountNumber(const QString& text)
 std::optional<qint64> familyNumber(const QString& text)
 {
     const double v = NumericValue(text.trimmed());
-    if (!(v >= 1) || v > 9e15)
+    if (!(v >= 1) || v >= static_cast<double>(MaxAccountNumber + 1))
         return std::nullopt;
     return static_cast<qint64>(v);
 }

@@ -10,13 +10,18 @@ class VRN;
 // Small helpers shared by the account and family operations of the store.
 namespace AccountSupport {
 
-// The number of a real account or family typed, scanned or listed as text: a whole number above
-// 0, blanks around it ignored, leading zeros allowed ("007" is 7). Anything else (empty, letters,
-// fractions, 0, negative numbers such as the lock row's -1) is no account.
+// The largest account or family number: far above any the office gives, and stored exactly by both
+// back ends and by every number column and report that carries one.
+inline constexpr qint64 MaxAccountNumber = 999999999999LL;
+
+// The number of a real account or family typed, scanned or listed as text: a whole number from 1
+// to 999,999,999,999, blanks around it ignored, leading zeros allowed ("007" is 7). Anything else
+// (empty, letters, fractions, 0, negative numbers such as the lock row's -1, longer numbers) is no
+// account.
 std::optional<qint64> accountNumber(const QString& text);
 
 // A family number as the family records hold it: the whole part of the text's numeric value
-// (12.7 is 12), when above 0.
+// (12.7 is 12), when from 1 to 999,999,999,999.
 std::optional<qint64> familyNumber(const QString& text);
 
 // The text with every double and single quotation mark removed (how some writers clean the texts

@@ -194,7 +194,7 @@ bool VRN::AddRecord()
     const auto number = accountNumber(a.ID);
     if (!number) {
         a.ui().message(QStringLiteral("The account could not be added: the ID \"") + a.ID +
-                       QStringLiteral("\" is not a whole number above 0."));
+                       QStringLiteral("\" is not a whole number from 1 to 999999999999."));
         return false;
     }
     if (!isOpen()) {

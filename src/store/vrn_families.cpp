@@ -24,7 +24,7 @@ bool VRN::FamilyAdd()
     const auto number = familyNumber(a.FamID);
     if (!number) {
         a.ui().message(QStringLiteral("The family could not be added: the family ID \"") + a.FamID +
-                       QStringLiteral("\" is not a number above 0."));
+                       QStringLiteral("\" is not a number from 1 to 999999999999."));
         return false;
     }
     if (!isOpen())

@@ -21,35 +21,34 @@ namespace {
 QPointer<SummaryAdjustWnd> g_window;
 
 struct FieldPlace {
-    const char* caption;
     int left, top, width;
     int labelLeft, labelTop, labelWidth;
 };
 
-// Fields 1 to 21 of the record, each with its caption.
+// Where fields 1 to 21 of the record and their captions stand.
 const FieldPlace kFields[22] = {
     {},
-    {"Type", 67, 74, 80, -5, 75, 61},
-    {"Date", 208, 75, 124, 147, 76, 49},
-    {"Free Workers", 145, 120, 80, 30, 121, 100},
-    {"Reduced Workers", 145, 140, 80, -3, 141, 133},
-    {"Paid Workers", 145, 160, 80, 30, 161, 100},
-    {"Adult Workers", 145, 180, 80, 30, 181, 100},
-    {"Free", 145, 200, 80, 30, 201, 100},
-    {"Reduced", 145, 220, 80, 30, 221, 100},
-    {"Reduced 2", 145, 240, 80, 30, 241, 100},
-    {"Pay 1", 145, 260, 80, 30, 261, 100},
-    {"Pay 2", 145, 281, 80, 30, 282, 100},
-    {"Pay 3", 361, 119, 80, 248, 120, 100},
-    {"Adult", 361, 139, 80, 248, 140, 100},
-    {"Child Guest", 361, 159, 80, 248, 160, 100},
-    {"Adult Guest", 361, 179, 80, 248, 180, 100},
-    {"Milks", 361, 199, 80, 248, 200, 100},
-    {"Meals", 361, 219, 80, 248, 220, 100},
-    {"Total", 361, 239, 80, 248, 240, 100},
-    {"Track", 388, 75, 80, 324, 76, 57},
-    {"Ala Carte", 361, 260, 80, 248, 261, 100},
-    {"Adjustment Reason", 20, 347, 445, 22, 323, 147},
+    {67, 74, 80, -5, 75, 61},
+    {208, 75, 124, 147, 76, 49},
+    {145, 120, 80, 30, 121, 100},
+    {145, 140, 80, -3, 141, 133},
+    {145, 160, 80, 30, 161, 100},
+    {145, 180, 80, 30, 181, 100},
+    {145, 200, 80, 30, 201, 100},
+    {145, 220, 80, 30, 221, 100},
+    {145, 240, 80, 30, 241, 100},
+    {145, 260, 80, 30, 261, 100},
+    {145, 281, 80, 30, 282, 100},
+    {361, 119, 80, 248, 120, 100},
+    {361, 139, 80, 248, 140, 100},
+    {361, 159, 80, 248, 160, 100},
+    {361, 179, 80, 248, 180, 100},
+    {361, 199, 80, 248, 200, 100},
+    {361, 219, 80, 248, 220, 100},
+    {361, 239, 80, 248, 240, 100},
+    {388, 75, 80, 324, 76, 57},
+    {361, 260, 80, 248, 261, 100},
+    {20, 347, 445, 22, 323, 147},
 };
 
 QComboBox* popup(QWidget* parent, const char* name, int left, int top, int width, int height)
@@ -118,7 +117,7 @@ void SummaryAdjustWnd::CreateControls()
         field->setReadOnly(k == 1 || k == 2 || k == 19);
         field->installEventFilter(this);
         m_fields[k] = field;
-        auto* label = new QLabel(QLatin1String(f.caption), this);
+        auto* label = new QLabel(SummaryAdjust::caption(k), this);
         label->setObjectName(QStringLiteral("Label%1").arg(k));
         label->setGeometry(f.labelLeft, f.labelTop, f.labelWidth, 20);
         label->setAlignment(k == 21 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);

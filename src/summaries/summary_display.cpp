@@ -1,6 +1,8 @@
 #include "summaries/summary_display.h"
 
 #include "app/app.h"
+#include "app/date_check.h"
+#include "app/money.h"
 #include "store/account_support.h"
 #include "store/posting_money.h"
 #include "store/vrn.h"
@@ -166,6 +168,16 @@ std::pair<QString, QString> Calculate(const QStringList& fields)
     return {mealsText, SummaryDisplay::plainNumber(NumericValue(fields.value(16)) + meals)};
 }
 
+QString caption(int k)
+{
+    static const char* const captions[22] = {
+        "",          "Type",    "Date",      "Free Workers", "Reduced Workers", "Paid Workers", "Adult Workers",
+        "Free",      "Reduced", "Reduced 2", "Pay 1",        "Pay 2",           "Pay 3",        "Adult",
+        "Child Guest", "Adult Guest", "Milks", "Meals",     "Total",           "Track",        "Ala Carte",
+        "Adjustment Reason"};
+    return k >= 1 && k <= 21 ? QLatin1String(captions[k]) : QString();
+}
+
 QString check(const QStringList& fields)
 {
     if (fields.value(21).size() < 6)
@@ -174,10 +186,29 @@ QString check(const QStringList& fields)
         return QStringLiteral("You must enter a type for this adjustment. Choose an option from the type selector "
                               "provided.");
     // A day that no calendar has (April 31, a missing month) would be filed under no month.
-    if (!QDate::fromString(fields.value(2), QStringLiteral("yyyy-MM-dd")).isValid())
+    if (!DateCheck::read(fields.value(2), false).ok)
         return QStringLiteral("You must enter a proper date using the selectors provided.");
     if (fields.value(19).isEmpty())
         return QStringLiteral("You must enter a Track option from the selector provided.");
+    const bool deposit = fields.value(1) == QLatin1String("D");
+    for (int k = 3; k <= 20; ++k) {
+        if (k == 19)
+            continue;
+        const QString& text = fields.value(k);
+        if (deposit || k == 20) {
+            const Money::Amount amount = Money::read(text.trimmed().isEmpty() ? QStringLiteral("0") : text);
+            if (!amount.ok)
+                return caption(k) + QStringLiteral(": ") + Money::refusal(text, amount);
+            continue;
+        }
+        // Meals and Total add up the counts (and the milks): their bound is the sum's.
+        const qint64 max = k <= 16 ? Money::MaxCount : 14 * Money::MaxCount;
+        const Money::Count count = Money::readCount(text, max, true, Money::Sign::Any);
+        if (!count.ok)
+            return caption(k) + QStringLiteral(": \"") + text + QStringLiteral("\" ") + count.problem +
+                   QStringLiteral(". A count is a whole number from -") + QString::number(max) + QStringLiteral(" to ") +
+                   QString::number(max) + QLatin1Char('.');
+    }
     for (int k = 1; k <= 21; ++k)
         if (fields.value(k).contains(QLatin1Char('*')))
             return QStringLiteral("The character \"*\" cannot be used in a summary entry.");

@@ -57,7 +57,13 @@ namespace SummaryAdjust {
 // Meals (fields 3..15, each addition cut to a whole number) and Total (Milk + Meals) of the 21
 // record fields (index 0 unused).
 std::pair<QString, QString> Calculate(const QStringList& fields);
-// The first reason a record cannot be saved, or the empty text.
+// The caption of record field k (1 to 21), as the window labels it.
+QString caption(int k);
+// The first reason a record cannot be saved, or the empty text. Besides the reason, type, date
+// and track, every figure passes the one check of its kind: for a deposit record ("D") fields 3
+// to 18 are amounts, for the others they are whole counts (Meals and Total up to the sum of the
+// counts); field 20 is an amount. Figures may be negative: an adjustment can take meals or money
+// back.
 QString check(const QStringList& fields);
 // The 21 fields joined by "*".
 QString record(const QStringList& fields);

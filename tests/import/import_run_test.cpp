@@ -117,13 +117,56 @@ TEST_F(ImportRunTest, IdsThatAreNoWholeNumberAboveZeroAreLoggedAndNeverTouchAnAc
     const QString lockBefore = dump(QStringLiteral("Students"));
     for (const char* mode : {"IMPORT", "CHANGE", "MESH"}) {
         view = RecordingView();
-        const ImportTotals t = run(QLatin1String(mode), "ID\tLast\tFirst\n0\tZero\tZ\n-1\tLock\tL\n12abc\tMixed\tM\n\n");
-        EXPECT_EQ(t.rejected, 4) << mode;
+        const ImportTotals t = run(QLatin1String(mode), "ID\tLast\tFirst\n0\tZero\tZ\n-1\tLock\tL\n12abc\tMixed\tM\n\n"
+                                                        "1000000000000\tLong\tL\n9007199254740993\tPast\tP\n");
+        EXPECT_EQ(t.rejected, 6) << mode;
         EXPECT_TRUE(ui().questions.isEmpty()) << mode;
-        EXPECT_TRUE(view.lines().contains(QStringLiteral("Line 4 skipped: the ID \"12abc\" is not a whole number above 0.")));
-        EXPECT_TRUE(view.lines().contains(QStringLiteral("Line 3 skipped: the ID \"-1\" is not a whole number above 0.")));
+        EXPECT_TRUE(view.lines().contains(QStringLiteral("Line 4 skipped: the ID \"12abc\" is not a whole number from 1 to 999999999999.")));
+        EXPECT_TRUE(view.lines().contains(QStringLiteral("Line 3 skipped: the ID \"-1\" is not a whole number from 1 to 999999999999.")));
     }
     EXPECT_EQ(dump(QStringLiteral("Students")), lockBefore) << "the lock row and every other row stay as they were";
+}
+
+TEST_F(ImportRunTest, PostingDatesAndFamilyIdsAreRefusedLineByLine)
+{
+    addFamily(501, QStringLiteral("Fam"), QStringLiteral("0"));
+    addStudent(7, QStringLiteral("Old"), QStringLiteral("Amy"), {{QStringLiteral("Last_Deposit_Date"), QStringLiteral("2026-01-05")}});
+    const QByteArray file = "501\tFam\tF\t2026-09-01\n"
+                            "8\tA\ta\tgarbage\n"
+                            "9\tB\tb\t2026-13-45\n"
+                            "10\tC\tc\t12/31/2026\n"
+                            "11\tD\td\t 2026-09-01 \n"
+                            "12\tE\te\t\n";
+    const QStringList paired{QStringLiteral("ID"), QStringLiteral("Last"), QStringLiteral("First"),
+                             QStringLiteral("Last_Deposit_Date")};
+    for (const char* mode : {"IMPORT", "MESH", "CHANGE"}) {
+        SCOPED_TRACE(mode);
+        exec(QStringLiteral("DELETE FROM Students WHERE ID > 7"));
+        view = RecordingView();
+        ui().questions.clear();
+        if (QLatin1String(mode) == QLatin1String("CHANGE"))
+            ui().answers = {QStringLiteral("Add New Record"), QStringLiteral("Add New Record")};
+        const ImportTotals t = run(QLatin1String(mode), file, paired);
+        EXPECT_EQ(t.imported, 2);
+        EXPECT_EQ(t.rejected, 4);
+        // Only the lines that may become accounts are asked about.
+        EXPECT_EQ(ui().questions.size(), QLatin1String(mode) == QLatin1String("CHANGE") ? 2 : 0);
+        EXPECT_TRUE(view.lines().contains(QStringLiteral("Record 501 skipped: a family has the ID 501."))) << view.log.toStdString();
+        EXPECT_TRUE(view.lines().contains(QStringLiteral("Record 10 skipped: the Last_Deposit_Date \"12/31/2026\" is not a date "
+                                                         "written as yyyy-mm-dd.")));
+        EXPECT_TRUE(view.lines().contains(QStringLiteral("Record 9 skipped: the Last_Deposit_Date \"2026-13-45\" is no day of "
+                                                         "the calendar.")));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Students WHERE ID IN (501, 8, 9, 10)")), 0);
+        EXPECT_EQ(students(11, QStringLiteral("Last_Deposit_Date")), QStringLiteral("2026-09-01"));
+        EXPECT_EQ(students(12, QStringLiteral("Last_Deposit_Date")), QString());
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Families WHERE FamilyID = 501")), 1);
+    }
+    // The change pass of the older window holds an existing account's date to the same check.
+    view = RecordingView();
+    const ImportTotals t = change("7\tgarbage\n7\t2026-10-02\n", {QStringLiteral("ID"), QStringLiteral("Last_Deposit_Date")});
+    EXPECT_EQ(t.rejected, 1);
+    EXPECT_EQ(t.changed, 1);
+    EXPECT_EQ(students(7, QStringLiteral("Last_Deposit_Date")), QStringLiteral("2026-10-02"));
 }
 
 TEST_F(ImportRunTest, AbortOnLineFiveKeepsLinesOneToFourCommitted)

@@ -527,10 +527,19 @@ std::unique_ptr<PgConnection::Result> PgConnection::run(const QString& sql, cons
             if (!number.match(text).hasMatch())
                 continue;
             if (isIntegerType(type)) {
-                const double d = text.trimmed().toDouble();
-                if (d != std::trunc(d))
-                    continue;
-                text = QString::number(static_cast<qint64>(d));
+                // Whole numbers go as they are written, never through a double: every 64-bit
+                // value arrives exactly, and one past the column's range is refused by the server
+                // rather than changed. Other number forms ("12.0", "1e3") are read as doubles and
+                // taken only while they are whole and exact.
+                static const QRegularExpression whole(QStringLiteral("^\\s*([+-]?)0*(\\d+)(?:\\.0*)?\\s*$"));
+                if (const auto m = whole.match(text); m.hasMatch()) {
+                    text = (m.captured(1) == QLatin1String("-") ? QStringLiteral("-") : QString()) + m.captured(2);
+                } else {
+                    const double d = text.trimmed().toDouble();
+                    if (d != std::trunc(d) || std::fabs(d) > 9007199254740992.0)
+                        continue;
+                    text = QString::number(static_cast<qint64>(d));
+                }
             } else {
                 text = text.trimmed();
             }
