@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "app/app_shell.h"
+#include "app/money.h"
 
 #include <QFileInfo>
 
@@ -30,9 +31,7 @@ StationForm StationForm::of(const StationSettings& s)
 
 QString StationForm::problem() const
 {
-    bool whole = false;
-    const qint64 station = ActLike.trimmed().toLongLong(&whole);
-    if (!whole || station < 0 || station > StationSettings::MaxStation)
+    if (!Money::readCount(ActLike, StationSettings::MaxStation, false).ok)
         return QStringLiteral("The station number must be 0 (the master station) or a number from 1 to 6.");
     const QString lines[] = {SchoolName, SchoolAddrs, CSZ, PhNumber, ProgramType, ServerUser, PaymentHost,
                              RirirName, RirirURL, RirirServer, ServerCAFile, PaymentCAFile, MailCAFile};
@@ -59,7 +58,7 @@ StationSettings StationForm::applied(StationSettings s) const
     s.SchoolAddrs = SchoolAddrs;
     s.CSZ = CSZ;
     s.PhNumber = PhNumber;
-    s.ActLike = ActLike.trimmed().toLongLong();
+    s.ActLike = Money::readCount(ActLike, StationSettings::MaxStation, false).value;
     s.invalidActLike.reset();
     s.LunchOnly = LunchOnly ? QStringLiteral("yes") : QString();
     s.ProgramType = ProgramType;

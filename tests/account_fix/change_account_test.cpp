@@ -106,7 +106,7 @@ TEST_F(EditAccount, SaveRecordsEachChangedFieldAndWritesOnlyThoseColumns)
     EXPECT_EQ(a().Lunches, QString()) << "the buffer holds account 13 and keeps its values";
 }
 
-TEST_F(EditAccount, TextsThatAreNoCountOrAmountAreRefusedAndKept)
+TEST_F(EditAccount, TextsThatAreNoCountAmountOrDateAreRefusedAndKept)
 {
     ChangeAccount& w = open();
     search(w, QStringLiteral("12"));
@@ -119,7 +119,12 @@ TEST_F(EditAccount, TextsThatAreNoCountOrAmountAreRefusedAndKept)
                           Case{w.EditMilk, "-1", "Milks: \"-1\" is not a whole number"},
                           Case{w.EditBalance, "7.005", "Balance: The amount \"7.005\""},
                           Case{w.EditAlaCarte, "1e3", "Ala Carte: The amount \"1e3\""},
-                          Case{w.EditDepositTotal, "", "Deposit Total: The amount \"\""}}) {
+                          Case{w.EditDepositTotal, "", "Deposit Total: The amount \"\""},
+                          Case{w.EditLastDeposit, "abc", "Last Deposit Date: \"abc\" is not a date written as yyyy-mm-dd"},
+                          Case{w.EditLastDeposit, "20262026202620262026", "Last Deposit Date: \"20262026202620262026\" is not"},
+                          Case{w.EditLastTransDate, "-1", "Last Transaction Date: \"-1\" is not a date"},
+                          Case{w.EditLastTransDate, "2026-02-30", "Last Transaction Date: \"2026-02-30\" is no day"},
+                          Case{w.EditLastTransDate, "12/31/2026", "Last Transaction Date: \"12/31/2026\" is not a date"}}) {
         SCOPED_TRACE(c.typed);
         const QString before = c.field->text();
         c.field->setText(QLatin1String(c.typed));

@@ -78,6 +78,8 @@ TEST_F(ChangeID, UnusableOrTakenIdsChangeNothing)
         {"102", "-3", "Check IDs and try again."},  {"102", "12a", "Check IDs and try again."},
         {"102", "4.5", "Check IDs and try again."}, {"0", "400", "Check IDs and try again."},
         {"", "400", "Check IDs and try again."},    {"105", "105", "Duplicate ID Number!!"},
+        {"102", "1000000000000", "Check IDs and try again."}, {"102", "9007199254740993", "Check IDs and try again."},
+        {"102", "9223372036854775807", "Check IDs and try again."},
         {"102", "105", "Duplicate ID Number!!"},    {"102", "300", "Duplicate ID Number!!"},
         // A family's ID is no student's: its history must not move.
         {"300", "400", "There is no student or adult account with the ID 300."},

@@ -153,6 +153,7 @@ TEST_F(DataWindow, RequiredFieldsRefuseBadIdsAndStatuses)
         {"", "P1", false},  {"0", "P1", false},  {"-3", "P1", false}, {"abc", "P1", false},
         {"12abc", "P1", false}, {"7", "p2", true}, {"8", "P0", false}, {"9", " F", false},
         {"10", "", false},  {"11", "Z", false},  {"025", "X", true},
+        {"1000000000000", "P1", false}, {"9007199254740993", "P1", false}, {"999999999999", "P1", true},
     };
     Data& w = open();
     for (const Case& c : cases) {
@@ -171,7 +172,8 @@ TEST_F(DataWindow, RequiredFieldsRefuseBadIdsAndStatuses)
     }
     EXPECT_EQ(students(7, "Status"), "P2");
     EXPECT_EQ(students(25, "Last"), "Last") << "025 is account 25";
-    EXPECT_EQ(count("SELECT COUNT(*) FROM Students WHERE ID > 0"), 2);
+    EXPECT_EQ(students(999999999999LL, "ID"), "999999999999");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Students WHERE ID > 0"), 3);
 
     // The save's own wording has no "our".
     openAccount(w, "7");
@@ -180,6 +182,46 @@ TEST_F(DataWindow, RequiredFieldsRefuseBadIdsAndStatuses)
     EXPECT_EQ(ui().lastMessage(), "There is an error in data entry. All fields labeled in BLUE must be entered "
                                   "correctly.\rPLEASE TRY AGAIN!!!");
     EXPECT_EQ(students(7, "Status"), "P2");
+}
+
+TEST_F(DataWindow, EnrollmentAndBirthDatesPassTheDateCheckOnAddAndOnSave)
+{
+    Data& w = open();
+    const char* bad[] = {"abc", "-1", "20262026202620262026", "2026-13-45", "12/31/2026", "2026-02-30"};
+    for (CalendarSelector* field : {w.EnrollmentDate, w.BirthDate}) {
+        for (const char* text : bad) {
+            SCOPED_TRACE(field->Title->text().toStdString() + " " + text);
+            w.ClearNew_Action();
+            type(w, "40", "New", "One");
+            field->SetDate(QLatin1String(text));
+            ui().messages.clear();
+            w.SaveNew_Action();
+            ASSERT_EQ(ui().messages.size(), 1);
+            EXPECT_TRUE(ui().lastMessage().startsWith(field->Title->text() + ": \"" + text + "\" "))
+                << ui().lastMessage().toStdString();
+            EXPECT_EQ(field->GetDate(), QLatin1String(text)) << "the form keeps what was typed";
+            EXPECT_EQ(w.Last->text(), "New");
+        }
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Students WHERE ID > 0"), 0);
+
+    w.ClearNew_Action();
+    type(w, "40", "New", "One");
+    w.EnrollmentDate->SetDate(" 2026-08-24 ");
+    w.SaveNew_Action();
+    EXPECT_EQ(students(40, "EnrollmentDate"), "2026-08-24");
+    EXPECT_EQ(students(40, "BirthDate"), "");
+
+    // Saving an opened account holds it to the same check.
+    openAccount(w, "40");
+    w.BirthDate->SetDate("2015-04-31");
+    ui().messages.clear();
+    w.SaveNew_Action();
+    EXPECT_TRUE(ui().lastMessage().startsWith("Birthdate: \"2015-04-31\" is no day of the calendar."));
+    EXPECT_EQ(students(40, "BirthDate"), "");
+    w.BirthDate->SetDate("2015-04-30");
+    w.SaveNew_Action();
+    EXPECT_EQ(students(40, "BirthDate"), "2015-04-30");
 }
 
 TEST_F(DataWindow, AnIdHeldByAStudentOrAFamilyIsRefused)

@@ -62,6 +62,8 @@ TEST_F(FamilyManager, AddRefusesAMissingOrTakenId)
         {"", "Please assign a family ID number.", 0},
         {"0", "Please assign a family ID number.", 0},
         {"12a", "Please assign a family ID number.", 0},
+        {"1000000000000", "Please assign a family ID number.", 0},
+        {"9007199254740993", "Please assign a family ID number.", 0},
         {"101", "You have already used this ID for a student!", 2},
         {"0101", "You have already used this ID for a student!", 2},
         {"20", "You have already used this ID for another family!", 2},

@@ -24,9 +24,13 @@ QString seed(const PrefsLayout::Control& c)
     switch (c.format) {
     case Format::Flag:
     case Format::Choice: return QStringLiteral("2");
+    // Prices are prices: a distinct amount with two decimals for each.
+    case Format::Rate:
+    case Format::Price: return QStringLiteral("%1.%2").arg(c.setting % 9 + 1).arg(c.setting % 90 + 10);
     default: break;
     }
     switch (c.setting) {
+    case 330: return QStringLiteral("3");
     case 341: return QStringLiteral("7");
     case 331: return QStringLiteral("12");
     case 412: return QStringLiteral("2026-12-01 08:00:00");
@@ -165,6 +169,62 @@ TEST_F(PrefsWindow, PricesFormatWhenLeftAndResetsCoverTheirRanges)
     EXPECT_EQ(pref(140), "0.00");
     EXPECT_EQ(pref(276), "0.00");
     EXPECT_EQ(pref(208), "");
+}
+
+TEST_F(PrefsWindow, EveryPriceAndCountPassesItsCheckWhenTheWindowCloses)
+{
+    // Each bad value keeps the window open with a message naming the field, and stores nothing;
+    // the field has the focus, on its own tab, also when the cursor never left it.
+    struct Case {
+        const char* field;
+        int index;
+        const char* text;
+        const char* named;  // the message begins with it
+        int tab;
+    };
+    const Case bad[] = {
+        {"MR", 3, "-1", "Lunch price for Pay-1: The amount \"-1\" is negative.", 1},
+        {"MR", 13, "1e3", "Breakfast price for Pay-1: The amount \"1e3\" is not a number.", 1},
+        {"MR", 20, "1,50", "Milk price for Free: The amount \"1,50\" is not a number.", 1},
+        {"MR", 36, "$2.00", "Snack price for Adult: ", 1},
+        {"MR", 0, "12345678901234567890", "Lunch price for Free: The amount \"12345678901234567890\" is larger", 1},
+        {"MR", 1, "-25", "Lunch price for R: ", 1},
+        {"AlaPrice", 2, "abc", "A La Carte price of item C (Chips): The amount \"abc\" is not a number.", 1},
+        {"AlaPrice", 25, "-.50", "A La Carte price of item Z: The amount \"-.50\" is negative.", 1},
+        {"HistoryQTY", -1, "99999999999999999999", "Print History Qty: \"99999999999999999999\" is larger than 99999.", 0},
+        {"EFMealFlag", -1, "2.5", "Meal Flag: \"2.5\" is not a whole number.", 0},
+        {"EFRirirHist", -1, "31", "Ririr Hist QTY: \"31\" is larger than 30.", 0},
+    };
+    setPref(203, "Chips");
+    setPref(101, "2.50");
+    PrefsWnd& w = open();
+    const QString before = dump("Prefs");
+    for (const Case& c : bad) {
+        SCOPED_TRACE(c.text);
+        QLineEdit* f = w.field(QLatin1String(c.field), c.index);
+        const QString kept = f->text();
+        w.PrefsPanel->setCurrentIndex(c.tab == 1 ? 2 : 1);
+        settle();
+        f->setText(QLatin1String(c.text));
+        EXPECT_FALSE(closeWindow(w));
+        EXPECT_TRUE(ui().lastMessage().startsWith(QLatin1String(c.named))) << ui().lastMessage().toStdString();
+        EXPECT_EQ(w.PrefsPanel->currentIndex(), c.tab);
+        EXPECT_EQ(QApplication::focusWidget(), f);
+        EXPECT_EQ(dump("Prefs"), before);
+        f->setText(kept);
+    }
+    // Good prices are stored in their field's form, whether or not their field was left.
+    w.MR(3)->setText("2.5");
+    w.MR(4)->setText(" 3 ");
+    w.AlaPrice(2)->setText(".5");
+    w.MR(5)->setText("");
+    w.MR(5)->setFocus();
+    ASSERT_TRUE(closeWindow(w));
+    EXPECT_EQ(pref(104), "2.50");
+    EXPECT_EQ(pref(105), "3.00");
+    EXPECT_EQ(pref(106), "0.00");
+    EXPECT_EQ(pref(253), ".50");
+    EXPECT_EQ(pref(101), "2.50");
 }
 
 TEST_F(PrefsWindow, ReturnRunsTheStatusCodeRingAndHistoryDaysStayInRange)

@@ -57,9 +57,13 @@ TEST_F(StationSettingsTest, SavesTheSchoolAtOnceAndKeepsSecretsUnshown)
 TEST_F(StationSettingsTest, RefusedOrUnwritableSavesChangeNothing)
 {
     StationSettingsWnd w;
-    w.ActLike->setText("9");
-    EXPECT_FALSE(w.Save_Action());
-    EXPECT_TRUE(ui().lastMessage().contains("station number"));
+    for (const char* bad : {"9", "-1", "2.0", "abc", "", "99999999999999999999"}) {
+        SCOPED_TRACE(bad);
+        w.ActLike->setText(QLatin1String(bad));
+        ui().messages.clear();
+        EXPECT_FALSE(w.Save_Action());
+        EXPECT_TRUE(ui().lastMessage().contains("station number"));
+    }
     w.ActLike->setText("0");
     w.MailCAFile->setText(programFile("missing.pem"));
     EXPECT_FALSE(w.Save_Action());

@@ -38,6 +38,22 @@ TEST_F(AccountIds, TheAccountAndEverythingOfItMoveToTheNewIdTogether)
     EXPECT_EQ(rowsUnder(105), 2);
 }
 
+TEST_F(AccountIds, TheLargestAccountNumberMovesThereAndBackExactly)
+{
+    // The highest number the program gives: every table, the member list and the account's own
+    // look-up still agree on it, and it moves back whole.
+    const qint64 top = 999999999999LL;
+    ASSERT_TRUE(rdb().ChangeAccountID(QStringLiteral("10"), QString::number(top), QStringLiteral("9")));
+    EXPECT_EQ(rowsUnder(top), 6);
+    EXPECT_EQ(members(), QStringLiteral("2:105:999999999999:"));
+    EXPECT_TRUE(rdb().GetSingleRecord(QString::number(top)));
+    EXPECT_EQ(a().ID, QString::number(top));
+    ASSERT_TRUE(rdb().ChangeAccountID(QString::number(top), QStringLiteral("10"), QStringLiteral("9")));
+    EXPECT_EQ(rowsUnder(10), 6);
+    EXPECT_EQ(rowsUnder(top), 0);
+    EXPECT_EQ(members(), QStringLiteral("2:105:10:"));
+}
+
 TEST_F(AccountIds, AnIdInUseOrAFailingStepChangesNothing)
 {
     EXPECT_FALSE(rdb().ChangeAccountID(QStringLiteral("10"), QStringLiteral("105"), QStringLiteral("9")));

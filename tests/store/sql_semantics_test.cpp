@@ -42,6 +42,25 @@ TEST_F(SqlSemanticsTest, NumbersAndTextMeetAsOnTheDataFile)
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Students WHERE ID > 0 AND Balance < ?"), {qint64(20)}), QStringLiteral("1"));
 }
 
+TEST_F(SqlSemanticsTest, WholeNumbersArriveExactlyWhateverTheirSize)
+{
+    // Past 2^53 a double can no longer tell neighbours apart: each ID must come back as it went.
+    const qint64 ids[] = {999999999999LL, 9007199254740993LL, 9223372036854775807LL};
+    for (qint64 id : ids) {
+        exec(QStringLiteral("INSERT INTO Students (ID, Last, FamilyID) VALUES (?, ?, ?)"), {id, QStringLiteral("N"), QString::number(id)});
+        EXPECT_EQ(scalar(QStringLiteral("SELECT ID FROM Students WHERE ID = ?"), {QString::number(id)}), QString::number(id));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT FamilyID FROM Students WHERE ID = ?"), {id}), QString::number(id));
+    }
+    EXPECT_EQ(column(QStringLiteral("SELECT ID FROM Students WHERE ID = ?"), {QStringLiteral("9007199254740992")}), QStringList());
+    // Other forms of a whole number still find their row.
+    for (const char* text : {"+9007199254740993", "0009007199254740993"})
+        EXPECT_EQ(column(QStringLiteral("SELECT ID FROM Students WHERE ID = ?"), {QLatin1String(text)}),
+                  QStringList{QStringLiteral("9007199254740993")})
+            << text;
+    exec(QStringLiteral("UPDATE Students SET ID = ? WHERE ID = ?"), {QStringLiteral("-9223372036854775807"), ids[2]});
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Students WHERE ID = ?"), {qint64(-9223372036854775807LL)}), QStringLiteral("1"));
+}
+
 TEST_F(SqlSemanticsTest, RowIdsTransactionsAndCompaction)
 {
     ASSERT_TRUE(c().insert(QStringLiteral("Meal"), {{QStringLiteral("MealID"), QStringLiteral("7")}, {QStringLiteral("MealType"), QStringLiteral("L")}}));

@@ -49,6 +49,13 @@ protected:
         box->setCurrentIndex(row);
     }
     static QString result(SummariesWnd& w, int column) { return w.Result[column]->text(); }
+    // Empties the figures (3 to 18 and 20), leaving type, date and track as their pop-ups set them.
+    static void clearFigures(SummaryAdjustWnd& adjust)
+    {
+        for (int k = 3; k <= 20; ++k)
+            if (k != 19)
+                adjust.AdjField(k)->clear();
+    }
     static void typeInto(QLineEdit* field, const QString& text)
     {
         field->setText(text);
@@ -217,6 +224,67 @@ TEST_F(SummariesWindowTest, EditingAnAdjustmentReplacesItOnlyWhenTheNewRecordIsS
     w.SumList->SetListIndex(0);
     w.SumList_DoubleClick();
     EXPECT_TRUE(ui().shown(QStringLiteral("This was an adjustment entry.\r\rCounted late")));
+}
+
+TEST_F(SummariesWindowTest, EveryFigureOfAnAdjustmentPassesItsCheckBeforeAnythingIsStored)
+{
+    SummariesWnd& w = open();
+    choose(w.Month, QStringLiteral("September"));
+    w.BevelButton2_Action();
+    SummaryAdjustWnd& adjust = SummaryAdjustWnd::instance();
+    struct Case {
+        int type;  // type row: 0 Lunch, 3 Deposit
+        int field;
+        const char* text;
+        const char* message;  // the message begins with it
+    };
+    const Case bad[] = {
+        {0, 7, "99999999999999999999", "Free: \"99999999999999999999\" is larger than 99999."},
+        {0, 3, "abc", "Free Workers: \"abc\" is not a whole number."},
+        {0, 10, "2.5", "Pay 1: \"2.5\" is not a whole number."},
+        {0, 15, "-100000", "Adult Guest: \"-100000\" is smaller than -99999."},
+        {0, 16, "1e3", "Milks: \"1e3\" is not a whole number."},
+        {0, 20, "$2", "Ala Carte: The amount \"$2\" is not a number."},
+        {0, 20, "1.005", "Ala Carte: The amount \"1.005\" has more than two decimals."},
+        {3, 7, "12.505", "Free: The amount \"12.505\" has more than two decimals."},
+        {3, 16, "99999999999", "Milks: The amount \"99999999999\" is larger than 9,999,999.99."},
+    };
+    for (const Case& c : bad) {
+        SCOPED_TRACE(c.text);
+        clearFigures(adjust);
+        adjust.Type->setCurrentIndex(c.type);
+        adjust.Day->setCurrentIndex(5);
+        adjust.AdjField(21)->setText(QStringLiteral("Recount of the week"));
+        typeInto(adjust.AdjField(c.field), QLatin1String(c.text));
+        ui().messages.clear();
+        adjust.BtnSave_Action();
+        ASSERT_EQ(ui().messages.size(), 1);
+        EXPECT_TRUE(ui().messages.first().startsWith(QLatin1String(c.message))) << ui().messages.first().toStdString();
+        EXPECT_TRUE(SummaryAdjustWnd::exists());
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Summaries")), 0);
+
+    // An adjustment may take meals back; its Meals and Total follow the counts, and the school
+    // year shows what was stored.
+    clearFigures(adjust);
+    adjust.Type->setCurrentIndex(0);
+    adjust.Day->setCurrentIndex(5);
+    adjust.AdjField(21)->setText(QStringLiteral("Two lunches counted twice"));
+    typeInto(adjust.AdjField(7), QStringLiteral("-2"));
+    typeInto(adjust.AdjField(16), QStringLiteral(" 1 "));
+    typeInto(adjust.AdjField(20), QStringLiteral("-1.25"));
+    ui().messages.clear();
+    adjust.BtnSave_Action();
+    settle();
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.value(0).toStdString();
+    EXPECT_FALSE(SummaryAdjustWnd::exists());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Free || '|' || Meals || '|' || Total || '|' || AlaCarte FROM Summaries")),
+              QStringLiteral("-2|-2|-1|-1.25"));
+    add(QStringLiteral("L*2026-09-07*0*0*0*0*5*0*0*0*0*0*0*0*0*0*5*5*0*2.00*"));
+    choose(w.Month, QStringLiteral("Entire School Year"));
+    w.Search_Action();
+    ASSERT_EQ(w.SumList->ListCount(), 1);
+    EXPECT_EQ(w.SumList->Cell(0, 6), QStringLiteral("3"));
 }
 
 TEST(SummaryAdjust, DatesAndDays)
