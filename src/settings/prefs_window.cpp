@@ -1,8 +1,8 @@
 #include "settings/prefs_window.h"
 
 #include "app/app.h"
-#include "app/money.h"
 #include "app/app_shell.h"
+#include "app/money.h"
 #include "settings/prefs_layout.h"
 #include "settings/prefs_rules.h"
 #include "settings/station_settings_window.h"
