@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "app/money.h"
+#include "store/account_support.h"
 
 #include <QSet>
 
@@ -19,8 +20,7 @@ QString lineProblem(const PaymentLine& line)
     QString account = line.account().trimmed();
     if (account.startsWith(QLatin1Char('F'), Qt::CaseInsensitive))
         account.remove(0, 1);
-    const Money::Count number = Money::readCount(account, 999999999999LL, false);
-    if (!number.ok || number.value < 1)
+    if (!AccountSupport::accountNumber(account))
         return QStringLiteral("the account \"") + line.account() + QStringLiteral("\" is no account number");
     const Money::Amount amount = Money::read(line.amount(), Money::Sign::NotNegative);
     if (!amount.ok)
