@@ -83,6 +83,10 @@ Menu::Menu()
 
 bool Menu::eventFilter(QObject* watched, QEvent* event)
 {
+    // A window shown again by any way (not only by its launcher button) is no longer one the
+    // launcher hid: should it later hide itself, it is not counted as open any more.
+    if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
+        watched->setProperty(About::HiddenByLauncher, false);
     if (event->type() == QEvent::Close && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
         m_closing.append(watched);
         QTimer::singleShot(0, this, [this, w = QPointer<QObject>(watched)] {

@@ -794,6 +794,41 @@ TEST_F(MenuOnWindowTest, AWindowThatSwitchesTheCommandsOffInFrontKeepsThemOffThe
     EXPECT_TRUE(on("FileQuit"));
 }
 
+// A window the launcher hid, shown again by its own code and then hidden by it (not closed), is
+// no longer counted as open: the menus come back as at the start.
+TEST_F(MenuOnWindowTest, AWindowShownAgainOtherwiseThanByTheLauncherStopsCountingOnceHidden)
+{
+    GuiShell gui;
+    app().setShell(&gui);
+    app().master = true;
+    About& w = About::instance();
+    w.show();
+    offscreen::settle();
+    Menu::instance().MenuOn();
+    offscreen::settle();
+    ASSERT_TRUE(on("ReportsLists"));
+    auto* helper = new QWidget;
+    extra << helper;
+    auto* other = new QWidget;
+    extra << other;
+    helper->show();
+    other->show();
+    w.activateWindow();
+    offscreen::settle();
+    w.HideAll();
+    for (QWidget* shownAgain : {helper, other}) {
+        shownAgain->show();
+        shownAgain->hide();
+    }
+    offscreen::settle();
+    w.activateWindow();
+    offscreen::settle();
+    Menu::instance().refresh(true);
+    EXPECT_TRUE(on("ReportsLists"));
+    EXPECT_TRUE(on("DataEntryLunch"));
+    app().setShell(&shell());
+}
+
 // Working windows opened from the launcher (each hides the others) and closed in every order,
 // each brought forward by its button and closed: while two or more are open the commands that must
 // wait stay off; once the last has closed, every entry and button is as it was at the start,
