@@ -3,6 +3,7 @@
 #include "accounts/account_form.h"
 #include "app/app.h"
 #include "app/date_check.h"
+#include "main_window/menu_bar_gui.h"
 #include "applications/application_info_window.h"
 #include "email/email_recipients.h"
 #include "email/email_wizard_window.h"
@@ -210,6 +211,8 @@ bool Data::exists()
 Data::Data() : ElasticWindow(nullptr)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    // While it is in front the commands that must wait stay off at every refresh of the menus.
+    setProperty(Menu::KeepsCommandsOff, true);
     setWindowTitle(QStringLiteral("Account Manager"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
     resize(907, 651);

@@ -5,6 +5,7 @@
 #include "email/bulk_mail.h"
 #include "email/email_recipients.h"
 #include "email/mail_upload_gui.h"
+#include "main_window/menu_bar_gui.h"
 #include "mail/upload_curl.h"
 #include "platform/graphics.h"
 #include "platform/printer.h"
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenuBar>
 #include <QMetaObject>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -159,6 +161,13 @@ EmailWizard::EmailWizard() : QWidget(nullptr)
     setMinimumSize(64, 64);
     setMaximumSize(32000, 32000);
     CreateControls();
+    // The program's menu bar shows here as on the main window; the controls sit below it and keep
+    // their designed distances to the window's edges.
+    m_menuBar = Menu::instance().installOn(this);
+    m_barHeight = m_menuBar->height();
+    for (Anchored& c : m_anchored)
+        c.designed.translate(0, m_barHeight);
+    resizeEvent(nullptr);
     Event_Open();
 }
 
@@ -356,8 +365,10 @@ void EmailWizard::resizeEvent(QResizeEvent* event)
     if (event)
         QWidget::resizeEvent(event);
     const int dw = width() - DesignedWidth;
-    const int dh = height() - DesignedHeight;
+    const int dh = height() - DesignedHeight - m_barHeight;
     AnchoredWidgets::place(m_anchored, dw, dh);
+    if (m_menuBar)
+        m_menuBar->setGeometry(0, 0, width(), m_barHeight);
 }
 
 void EmailWizard::placeLeft(QWidget* w, int left)

@@ -16,6 +16,7 @@ class HelpButton;
 class MailJob;
 class QComboBox;
 class QLabel;
+class QMenuBar;
 class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
@@ -167,6 +168,9 @@ private:
 
     using Anchored = AnchoredWidgets::Anchored;
     QVector<Anchored> m_anchored;
+    // The program's menu bar, at the top; the controls' designed places start below it.
+    QMenuBar* m_menuBar = nullptr;
+    int m_barHeight = 0;
     QString m_log;
     LetterMerge::Merged m_merged;
     MailJob* m_job = nullptr;

@@ -1,6 +1,7 @@
 #include "families/families_window.h"
 
 #include "app/app.h"
+#include "main_window/menu_bar_gui.h"
 #include "app/money.h"
 #include "email/email_wizard_window.h"
 #include "families/family_texts.h"
@@ -136,6 +137,8 @@ bool Families::exists()
 Families::Families() : QWidget(nullptr)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    // While it is in front the commands that must wait stay off at every refresh of the menus.
+    setProperty(Menu::KeepsCommandsOff, true);
     setWindowTitle(QStringLiteral("Family Manager"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowMaximizeButtonHint);

@@ -76,6 +76,26 @@ Menu::Menu()
     build();
     // Which window is in front and which control has the focus change what can be used.
     connect(qApp, &QApplication::focusChanged, this, [this] { scheduleRefresh(); });
+    // Closing windows are watched so that a window's own closing steps (which hand the commands
+    // back) already see it gone.
+    qApp->installEventFilter(this);
+}
+
+bool Menu::eventFilter(QObject* watched, QEvent* event)
+{
+    // A window shown again by any way (not only by its launcher button) is no longer one the
+    // launcher hid: should it later hide itself, it is not counted as open any more.
+    if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
+        watched->setProperty(About::HiddenByLauncher, false);
+    if (event->type() == QEvent::Close && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
+        m_closing.append(watched);
+        QTimer::singleShot(0, this, [this, w = QPointer<QObject>(watched)] {
+            m_closing.removeAll(w);
+            m_closing.removeAll(nullptr);
+            scheduleRefresh();
+        });
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void Menu::build()
@@ -177,13 +197,15 @@ bool Menu::canCarryOut(const QString& name) const
 MenuInputs Menu::inputs(bool menuOpening) const
 {
     MenuInputs in = MenuInputs::fromApp();
-    const QList<QWidget*> open = About::openWindows();
+    QList<QWidget*> open = About::openWindows();
+    open.removeIf([this](QWidget* w) { return m_closing.contains(w); });
     in.openWindows = static_cast<int>(open.size());
     QWidget* front = QApplication::activeWindow();
     if (front && About::exists() && front == &About::instance())
         in.front = MenuInputs::Front::Main;
     else if (front && open.contains(front))
         in.front = MenuInputs::Front::Working;
+    in.frontKeepsCommandsOff = in.front == MenuInputs::Front::Working && front->property(KeepsCommandsOff).toBool();
     in.controlHeld = menuOpening && app().ui().controlDown();
     return in;
 }
@@ -207,8 +229,6 @@ void Menu::refresh(bool menuOpening)
     if (!appExists())
         return;
     apply(MenuRules::refresh(inputs(menuOpening), [this](const QString& n) { return canCarryOut(n); }, m_hidden));
-    if (m_offInFront && QApplication::activeWindow() == m_offInFront)
-        switchOff();
 }
 
 void Menu::switchOff()
@@ -244,9 +264,8 @@ void Menu::MenuOn()
 
 void Menu::menuOff()
 {
-    QWidget* front = QApplication::activeWindow();
-    const bool mainInFront = About::exists() && front == &About::instance();
-    m_offInFront = front && !mainInFront && About::openWindows().contains(front) ? front : nullptr;
+    // Off until the next refresh works the state out again from the windows open then; nothing
+    // is remembered of which window asked.
     refresh();
     switchOff();
 }

@@ -25,6 +25,10 @@ class QMenuBar;
 // buttons.
 class Menu : public QObject {
 public:
+    // A window property: a working window that carries it true keeps the commands that must wait
+    // (App.menuOff's list) off whenever it is in front.
+    static constexpr const char* KeepsCommandsOff = "keepsCommandsOff";
+
     // The one bar; made on first use and kept until the program ends.
     static Menu& instance();
 
@@ -50,7 +54,8 @@ public:
     void menuOff();
     void MenuOnMaster();
 
-    // What the rules read now.
+    // What the rules read now: the windows open at this moment (a window whose close is under way
+    // no longer counts), the one in front.
     MenuInputs inputs(bool menuOpening) const;
     // Whether the entry's command can be carried out here and now (its windows exist; for the
     // Edit entries, the focused text control can do it).
@@ -68,7 +73,10 @@ private:
     QHash<QString, QMenu*> m_menus;
     QSet<QString> m_hidden;
     bool m_refreshPending = false;
-    // A working window that switched the commands off while it was in front keeps them off at
-    // every refresh while it stays there (the account manager does so whenever it comes forward).
-    QPointer<QWidget> m_offInFront;
+    // Windows whose close is being handled now; they leave the count at once, and a refused close
+    // brings them back at the next turn of the event loop.
+    QList<QPointer<QObject>> m_closing;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };

@@ -203,6 +203,12 @@ QHash<QString, EntryState> refresh(const MenuInputs& in, const std::function<boo
     // Close ends the working window in front; with the main window in front Ctrl+W belongs to the
     // list wizard, so the two never compete for the key.
     switches.item(QStringLiteral("FileClose"), in.front == MenuInputs::Front::Working);
+    if (in.frontKeepsCommandsOff)
+        menuOff(switches);
+    // The web service's address is no command for a school that does not use the service, in
+    // whatever state the windows are.
+    if (!isYes(in.Ririr))
+        switches.item(QStringLiteral("EditCopyRirirURLtoClipboard"), false);
     apply(switches, canCarryOut, states, hidden);
     return states;
 }

@@ -25,6 +25,7 @@ struct MenuInputs {
     bool HelloOpen = false;             // the main window is open
     int openWindows = 0;                // the main window included
     Front front = Front::None;          // the window in front
+    bool frontKeepsCommandsOff = false; // the working window in front keeps App.menuOff's commands off
     bool controlHeld = false;
 
     // The application object's part; the windows, the front and the Control key are the caller's.

@@ -232,6 +232,7 @@ void SummariesWnd::showRows(bool controlView)
             cells[18] = SummaryDisplay::controlAlaCarte(stored);
         const int row = SumList->AddRow(cells);
         SumList->SetRowTag(row, stored.value(20));
+        SumList->SetRowRecord(row, stored);
         if (isAdjustment(stored))
             for (int c = 0; c < SumList->columnCount(); ++c)
                 SumList->topLevelItem(row)->setForeground(c, QColor(255, 0, 0));
@@ -242,10 +243,10 @@ void SummariesWnd::showRows(bool controlView)
 void SummariesWnd::SumList_DoubleClick()
 {
     const int row = SumList->ListIndex();
-    if (row < 0 || row >= m_rows.size())
+    if (row < 0)
         return;
     // The stored values, not the cells as shown: the Control-key view changes the a la carte cell.
-    const QStringList stored = m_rows.at(row);
+    const QStringList stored = listedRecord(row);
     const QString reason = stored.value(19);
     if (app().ui().shiftDown()) {
         if (reason.isEmpty() || stored.value(20).isEmpty())
@@ -265,6 +266,11 @@ void SummariesWnd::SumList_DoubleClick()
     }
     if (reason.size() > 2)
         app().ui().message(QStringLiteral("This was an adjustment entry.") + QChar(13) + QChar(13) + reason);
+}
+
+QStringList SummariesWnd::listedRecord(int row) const
+{
+    return SumList->RowRecord(row).toStringList();
 }
 
 SummaryPrint::Listing SummariesWnd::printListing() const

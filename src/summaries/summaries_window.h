@@ -40,7 +40,9 @@ public:
     // What the last listing showed, as stored (before the Control-key view): the printouts and
     // the adjustment hand-over read these, never the selectors as they stand now.
     const SummaryDisplay::Selection& listed() const { return m_listed; }
-    const QVector<QStringList>& listedRows() const { return m_rows; }
+    // The stored record of a row of the list as it stands now (sorted or not), read from the row
+    // itself; empty for a row the list does not hold.
+    QStringList listedRecord(int row) const;
 
     QLabel* StaticText1 = nullptr;
     SortableListbox* SumList = nullptr;

@@ -161,12 +161,12 @@ void SummaryAdjustWnd::Event_Open()
         // The year and the track go over by what they say, not by where they stand in the list.
         year = summaries.Year->currentText();
         track = SummaryDisplay::trackValue(summaries.Track->currentText());
-        const QVector<QStringList>& rows = summaries.listedRows();
-        if (!rows.isEmpty()) {
+        const int rows = summaries.SumList->ListCount();
+        if (rows > 0) {
             int row = summaries.SumList->ListIndex();
-            if (row < 0 || row >= rows.size())
-                row = static_cast<int>(rows.size()) - 1;
-            const QString date = rows.at(row).value(1);
+            if (row < 0 || row >= rows)
+                row = rows - 1;
+            const QString date = summaries.listedRecord(row).value(1);
             day = SummaryAdjust::ExtractDay(date);
             if (summaries.Month->currentIndex() == 12) {
                 // A school-year listing names a month in each row's date.

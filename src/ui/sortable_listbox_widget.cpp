@@ -5,6 +5,7 @@
 
 #include <QHeaderView>
 #include <QResizeEvent>
+#include <QSignalBlocker>
 #include <cmath>
 
 namespace {
@@ -17,9 +18,6 @@ struct TextKey {
     bool operator<(const TextKey& o) const { return QString::compare(s, o.s, Qt::CaseInsensitive) < 0; }
     bool operator>(const TextKey& o) const { return QString::compare(s, o.s, Qt::CaseInsensitive) > 0; }
 };
-
-const int kRoles[] = {Qt::DisplayRole,    Qt::UserRole,       Qt::UserRole + 1, Qt::CheckStateRole,
-                      Qt::ForegroundRole, Qt::BackgroundRole, Qt::FontRole,     Qt::ToolTipRole};
 
 }  // namespace
 
@@ -93,6 +91,18 @@ void SortableListbox::SetListIndex(int row)
     item->setSelected(true);
 }
 
+QVariant SortableListbox::RowRecord(int row) const
+{
+    const QTreeWidgetItem* item = topLevelItem(row);
+    return item ? item->data(0, RecordRole) : QVariant();
+}
+
+void SortableListbox::SetRowRecord(int row, const QVariant& record)
+{
+    if (QTreeWidgetItem* item = topLevelItem(row))
+        item->setData(0, RecordRole, record);
+}
+
 QVariant SortableListbox::RowTag(int row) const
 {
     const QTreeWidgetItem* item = topLevelItem(row);
@@ -159,9 +169,9 @@ ListTable SortableListbox::contents() const
 
 QString SortableListbox::key(int row) const
 {
-    if (row < 0 || row >= topLevelItemCount() || c < 0 || c >= columnCount())
+    if (row < 0 || row >= m_order.size() || c < 0 || c >= columnCount())
         throw OutOfBounds{};
-    return topLevelItem(row)->text(c);
+    return m_order.at(row)->text(c);
 }
 
 QDateTime SortableListbox::parseDateText(const QString& text)
@@ -250,35 +260,63 @@ void SortableListbox::Sort(int column, int kind, bool reverse)
     // A text that is no date stands for the present moment, the same one for the whole sort.
     m_now = app().clock().now();
     setVisible(false);
+    // The sort orders the row items themselves; the list takes the new order once at the end, so
+    // each row keeps everything it carries and no cell is ever written by the sort.
+    m_order.clear();
+    for (int r = 0; r < topLevelItemCount(); ++r)
+        m_order << topLevelItem(r);
+    m_sorting = true;
     const int direction = reverse ? -1 : 1;
-    const int last = topLevelItemCount() - 1;
+    const int last = static_cast<int>(m_order.size()) - 1;
     switch (kind) {
     case Text: aSort(0, last, direction); break;
     case Number: nSort(0, last, direction); break;
     case Date: dSort(0, last, direction); break;
     default: break;
     }
+    m_sorting = false;
+    placeRows(m_order);
+    m_order.clear();
     SetListIndex(idx);
     setVisible(true);
+}
+
+void SortableListbox::placeRows(const QList<QTreeWidgetItem*>& order)
+{
+    bool same = order.size() == topLevelItemCount();
+    for (int r = 0; same && r < order.size(); ++r)
+        same = topLevelItem(r) == order.at(r);
+    if (same)
+        return;
+    QTreeWidgetItem* current = currentItem();
+    const QList<QTreeWidgetItem*> selected = selectedItems();
+    // Moving rows is no edit and no new choice: the list's own signals (cell changed, selection
+    // changed) stay quiet while the items are taken out and put back in their new order.
+    const QSignalBlocker quiet(this);
+    invisibleRootItem()->takeChildren();
+    addTopLevelItems(order);
+    if (current)
+        setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
+    for (QTreeWidgetItem* item : selected)
+        item->setSelected(true);
 }
 
 void SortableListbox::swap(int rowA, int rowB)
 {
     if (rowA == rowB)
         return;
-    QTreeWidgetItem* a = topLevelItem(rowA);
-    QTreeWidgetItem* b = topLevelItem(rowB);
-    if (!a || !b)
-        throw OutOfBounds{};
-    for (int col = 0; col < columnCount(); ++col) {
-        for (int role : kRoles) {
-            const QVariant va = a->data(col, role);
-            const QVariant vb = b->data(col, role);
-            if (va == vb)
-                continue;
-            a->setData(col, role, vb);
-            b->setData(col, role, va);
-        }
+    if (m_sorting) {
+        if (rowA < 0 || rowB < 0 || rowA >= m_order.size() || rowB >= m_order.size())
+            throw OutOfBounds{};
+        m_order.swapItemsAt(rowA, rowB);
+    } else {
+        if (!topLevelItem(rowA) || !topLevelItem(rowB))
+            throw OutOfBounds{};
+        QList<QTreeWidgetItem*> order;
+        for (int r = 0; r < topLevelItemCount(); ++r)
+            order << topLevelItem(r);
+        order.swapItemsAt(rowA, rowB);
+        placeRows(order);
     }
     if (idx == rowA)
         idx = rowB;

@@ -37,6 +37,11 @@ public:
     // A value kept with a row (a row id, a mark).
     QVariant RowTag(int row) const;
     void SetRowTag(int row, const QVariant& tag);
+    // The whole record a row was made from (the stored values, where the cells show a view of
+    // them); it travels with the row, so a window reads a picked row's record here.
+    static constexpr int RecordRole = Qt::UserRole + 1;
+    QVariant RowRecord(int row) const;
+    void SetRowRecord(int row, const QVariant& record);
     // Column widths as a comma-separated list of percentages of the list's width or plain pixel
     // widths ("25%,40%,35%"); a width of 0 hides the column.
     void setColumnWidths(const QString& widths);
@@ -51,7 +56,8 @@ public:
     void aSort(int first, int last, int direction);
     void nSort(int first, int last, int direction);
     void dSort(int first, int last, int direction);
-    // Exchanges the contents of two rows (texts, tags, marks and colours of every column).
+    // Exchanges two rows whole: each row item moves with everything it carries (texts, tags,
+    // records, marks, colours, flags). No cell is written, so no cell-changed handler runs.
     void swap(int rowA, int rowB);
 
     // The heading-click event: true when handled. By default a click on the first heading sorts
@@ -74,10 +80,15 @@ private:
     template <typename Key, typename KeyOf>
     void quickSort(int first, int last, int direction, KeyOf keyOf, bool reportFailures);
     void headingClicked(int column);
+    // Puts the row items in the given order, keeping the current and selected items.
+    void placeRows(const QList<QTreeWidgetItem*>& order);
     void applyColumnWidths();
 
     QString m_columnWidths;
     QDateTime m_now;
     int m_ownSortColumn = -1;
     bool m_ownSortDescending = false;
+    // The rows in the order a running sort has put them so far.
+    QList<QTreeWidgetItem*> m_order;
+    bool m_sorting = false;
 };

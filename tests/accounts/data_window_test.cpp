@@ -8,6 +8,7 @@
 #include "ui/calendar_selector_widget.h"
 
 #include <QFile>
+#include <QHeaderView>
 #include <QTextEdit>
 
 namespace {
@@ -86,6 +87,32 @@ TEST_F(DataWindow, OpensFromTheLauncherInDataEntryModeWithRealAccountsOnly)
     if (qEnvironmentVariableIsSet("ACCOUNTS_SCREENSHOT")) {
         openAccount(again, "101");
         again.grab().save(qEnvironmentVariable("ACCOUNTS_SCREENSHOT"));
+    }
+}
+
+TEST_F(DataWindow, AfterAHeadingSortADoubleClickLoadsThatRowsAccount)
+{
+    addStudent(30, "Adams", "Al");
+    addStudent(4, "Cole", "Cy");
+    addStudent(200, "Baker", "Bo");
+    Data& w = open();
+    ASSERT_EQ(rows(w), (QStringList{"30 Adams Al", "200 Baker Bo", "4 Cole Cy"}));
+    struct Case {
+        int heading;
+        int clicks;
+        QStringList order;
+    };
+    const Case cases[] = {{0, 1, {"4", "30", "200"}}, {2, 2, {"4", "200", "30"}}};
+    for (const Case& c : cases) {
+        for (int i = 0; i < c.clicks; ++i)
+            emit w.ListAccounts->header()->sectionClicked(c.heading);
+        for (int row = 0; row < 3; ++row) {
+            ASSERT_EQ(w.ListAccounts->Cell(row, 0), c.order[row]) << c.heading;
+            w.ListAccounts->SetListIndex(row);
+            w.ListAccounts_DoubleClick();
+            EXPECT_EQ(w.ID->text(), c.order[row]) << c.heading << " row " << row;
+            EXPECT_EQ(w.Last->text(), w.ListAccounts->Cell(row, 1)) << c.heading << " row " << row;
+        }
     }
 }
 

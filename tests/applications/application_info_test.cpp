@@ -5,6 +5,7 @@
 #include "ui/cw_window.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -52,6 +53,27 @@ protected:
     }
     int entries(int id) { return count(QStringLiteral("SELECT COUNT(*) FROM Application WHERE ApplicationLink = ?"), {QString::number(id)}); }
 };
+
+TEST_F(ApplicationEntries, AfterAHeadingSortADoubleClickOpensThatRowsEntry)
+{
+    entry(101, "2026-11-01", "P1", "DC", "9");
+    ApplicationInfo& w = openFor(QStringLiteral("101"));
+    ASSERT_EQ(w.listAppEntries->ListCount(), 3);
+    // Newest first by the Date heading (its own text sort), then by Status.
+    for (int heading : {0, 1}) {
+        emit w.listAppEntries->header()->sectionClicked(heading);
+        emit w.listAppEntries->header()->sectionClicked(heading);
+        for (int row = 0; row < 3; ++row) {
+            openRow(w, row);
+            const QString tag = w.listAppEntries->RowTag(row).toString();
+            EXPECT_EQ(w.EFApplicationDate->text(), w.listAppEntries->Cell(row, 0)) << heading << " row " << row;
+            EXPECT_EQ(w.EFApplicationDate->text(),
+                      scalar(QStringLiteral("SELECT ApplicationDate FROM Application WHERE rowid = ?"), {tag}))
+                << heading << " row " << row;
+        }
+    }
+    EXPECT_EQ(w.listAppEntries->Cell(0, 1), QStringLiteral("R"));
+}
 
 TEST_F(ApplicationEntries, FormRowsAndItsCheck)
 {

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -126,6 +127,25 @@ TEST_F(ResetStatus, ResetsTheCheckedRowsEachWhole)
     EXPECT_EQ(students(9, QStringLiteral("Status")), QStringLiteral("P2"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Application WHERE ApplicationLink = '9'")), 1);
     EXPECT_EQ(w.LabelCount->text(), QStringLiteral("1"));
+}
+
+TEST_F(ResetStatus, AHeadingSortKeepsEachCheckWithItsStudent)
+{
+    ResetApplicationStatus& w = open();
+    w.CBUnenroll->setChecked(false);
+    w.StatusViolationPOP->setCurrentIndex(1);  // 10, 30, 9
+    w.LIstViolators_CellClick(0);              // 10
+    emit w.LIstViolators->header()->sectionClicked(1);
+    emit w.LIstViolators->header()->sectionClicked(1);
+    ASSERT_EQ(ids(w), (QStringList{"9", "30", "10"}));
+    EXPECT_EQ(QList<bool>({w.isChecked(0), w.isChecked(1), w.isChecked(2)}), QList<bool>({false, false, true}));
+    w.LIstViolators_CellClick(0);  // 9
+    w.StatusResetPOP->setCurrentIndex(2);
+    w.BevelButton1_Action();
+    EXPECT_EQ(ids(w), QStringList{"30"});
+    EXPECT_EQ(students(10, QStringLiteral("Status")), QStringLiteral("P2"));
+    EXPECT_EQ(students(9, QStringLiteral("Status")), QStringLiteral("P2"));
+    EXPECT_EQ(students(30, QStringLiteral("Status")), QStringLiteral("F"));
 }
 
 TEST_F(ResetStatus, BackupButton)

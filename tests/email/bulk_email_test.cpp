@@ -4,6 +4,7 @@
 #include "email/bulk_email_window.h"
 
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QRadioButton>
 
 namespace {
@@ -55,6 +56,20 @@ QVector<QStringList> accounts(int n, int firstId = 1)
         list << listRow(id, "Last" + id, "First" + id, "p" + id + "@home.test", "-" + id + ".50", "9" + id);
     }
     return list;
+}
+
+TEST_F(BulkEmailTest, AfterAHeadingSortADoubleClickRemovesThePickedRecipient)
+{
+    EmailWnd& w = open(accounts(3));
+    emit w.emailto->header()->sectionClicked(1);
+    emit w.emailto->header()->sectionClicked(1);
+    ASSERT_EQ(w.emailto->Cell(0, 1), "First3");
+    // Each row keeps the send mark it was given.
+    EXPECT_EQ(w.emailto->RowTag(0).toULongLong(), w.emailto->RowTag(2).toULongLong() + 2);
+    w.emailto->SetListIndex(1);
+    w.emailto_DoubleClick();
+    EXPECT_EQ(w.rows(), (QVector<QStringList>{{"Last3", "First3", "-3.50", "p3@home.test", "3", "93"},
+                                              {"Last1", "First1", "-1.50", "p1@home.test", "1", "91"}}));
 }
 
 TEST_F(BulkEmailTest, AFreshWindowListsOneRowPerAddress)

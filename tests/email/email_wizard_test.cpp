@@ -4,7 +4,12 @@
 #include "support/pdf_pages.h"
 #include "ui/html_body_viewer_window.h"
 
+#include "main_window/menu_bar_gui.h"
+
 #include <QDate>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMenuBar>
 #include <QFile>
 #include <QLocale>
 #include <QTextBrowser>
@@ -233,6 +238,53 @@ TEST_F(EmailWizardTest, PrintingGivesOnePagePerRecipientWithTheMargins)
     EXPECT_TRUE(pdfText(printer().files.last()).contains("your balance is -1.00."));
     EXPECT_NEAR(pages.first("Dear").xMin, 80, 1.5) << "left edge 70 + 10";
     EXPECT_EQ(w.Letter->toPlainText(), "Dear Cy Baker,\nyour balance is -1.00.");
+}
+
+TEST_F(EmailWizardTest, AfterAHeadingSortStepAndRemoveUseTheRowsAsShown)
+{
+    addLetter("Hello", "Dear <First>");
+    const char* firsts[] = {"Zed", "Amy", "Max"};
+    QVector<QStringList> list;
+    for (int id = 1; id <= 3; ++id) {
+        addStudent(id, QStringLiteral("Last%1").arg(id), firsts[id - 1]);
+        list << listRow(QString::number(id), QStringLiteral("Last%1").arg(id), firsts[id - 1]);
+    }
+    EmailWizard& w = EmailWizard::ListLetters("Students", list);
+    choose(w, "Hello");
+    emit w.EmailTo->header()->sectionClicked(1);  // by name: Amy, Max, Zed
+    ASSERT_EQ(w.recipients(), (QVector<QStringList>{{"2", "Amy Last2", ""}, {"3", "Max Last3", ""}, {"1", "Zed Last1", ""}}));
+    // Each row keeps the send run's mark it was given.
+    EXPECT_EQ(w.EmailTo->RowTag(0).toULongLong(), 2u);
+    EXPECT_EQ(w.EmailTo->RowTag(2).toULongLong(), 1u);
+
+    w.EmailTo->SetListIndex(0);
+    w.StepLetter_Action();
+    EXPECT_EQ(w.Letter->toPlainText(), "Dear Amy");
+    EXPECT_EQ(w.selectedRows(), QVector<int>{1});
+
+    w.EmailTo->SetListIndex(2);
+    ui().shift = true;
+    w.EmailTo_DoubleClick();
+    ui().shift = false;
+    EXPECT_EQ(w.logText(), "Removed: Zed Last1\r");
+    EXPECT_EQ(w.recipients(), (QVector<QStringList>{{"2", "Amy Last2", ""}, {"3", "Max Last3", ""}}));
+}
+
+TEST_F(EmailWizardTest, ShowsTheProgramsMenuBarAboveItsControls)
+{
+    EmailWizard& w = EmailWizard::ListEmail("Students", {listRow("5", "Zed", "Ann", "a@x.test")});
+    const QMenuBar* bar = w.findChild<QMenuBar*>(QStringLiteral("Menu"));
+    ASSERT_TRUE(bar);
+    EXPECT_TRUE(bar->actions().contains(Menu::instance().menu("FileMenu")->menuAction()));
+    EXPECT_TRUE(bar->actions().contains(Menu::instance().menu("ReportsMenu")->menuAction()));
+    EXPECT_EQ(w.LetterPop->y(), 14 + bar->height());
+    EXPECT_EQ(w.EmailTo->y(), bar->height());
+    // Resized, the bar spans the window and the bottom controls keep their distance to the bottom.
+    const int fromBottom = w.height() - w.SendQTY->y();
+    w.resize(1400, 900);
+    EXPECT_EQ(bar->width(), 1400);
+    EXPECT_EQ(w.height() - w.SendQTY->y(), fromBottom);
+    EXPECT_EQ(w.LetterPop->y(), 14 + bar->height());
 }
 
 TEST_F(EmailWizardTest, RecipientRowsAndTheLogFile)

@@ -3,6 +3,9 @@
 
 #include "ui/progress.h"
 
+#include <QHeaderView>
+#include <tuple>
+
 namespace {
 
 class FamilyManager : public FamiliesFixture {
@@ -82,6 +85,38 @@ TEST_F(FamilyManager, AddRefusesAMissingOrTakenId)
         EXPECT_EQ(w.LastEf->text(), QStringLiteral("New"));
     }
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Families")), 3);
+}
+
+TEST_F(FamilyManager, AfterHeadingSortsEachListActsOnThePickedRow)
+{
+    Families& w = open();
+    // Family list, newest name first: each row loads its own family.
+    emit w.FamilyList->header()->sectionClicked(1);
+    emit w.FamilyList->header()->sectionClicked(1);
+    ASSERT_EQ(rows(w.FamilyList), (QStringList{"20 Young Pat", "10 Adams Al"}));
+    for (const auto& [row, id, last] : {std::tuple{0, "20", "Young"}, std::tuple{1, "10", "Adams"}}) {
+        w.FamilyList->SetListIndex(row);
+        w.FamilyList_DoubleClick();
+        EXPECT_EQ(w.FamilyIDEF->text(), QLatin1String(id)) << row;
+        EXPECT_EQ(w.LastEf->text(), QLatin1String(last)) << row;
+    }
+    w.ClearFields();
+
+    // School list: the picked row's student becomes a member.
+    emit w.ListAccounts->header()->sectionClicked(1);
+    emit w.ListAccounts->header()->sectionClicked(1);
+    ASSERT_EQ(w.ListAccounts->Cell(1, 0), QStringLiteral("102"));
+    w.ListAccounts->SetListIndex(1);
+    w.ListAccounts_DoubleClick();
+    EXPECT_EQ(rows(w.ListStudents), QStringList{"102 Bob Stone"});
+
+    // Member list: the picked member is the one removed.
+    typeMember(w, QStringLiteral("101"));
+    emit w.ListStudents->header()->sectionClicked(0);
+    ASSERT_EQ(rows(w.ListStudents), (QStringList{"101 Ann Smith", "102 Bob Stone"}));
+    w.ListStudents->SetListIndex(1);
+    w.ListStudents_DoubleClick();
+    EXPECT_EQ(rows(w.ListStudents), QStringList{"101 Ann Smith"});
 }
 
 TEST_F(FamilyManager, MembersAreTypedPickedAndRemoved)

@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -195,6 +196,37 @@ TEST_F(HistoryWindowTest, AnAccountsHistoryWholeOrInATimeFrameAndItsEmailButton)
     EXPECT_EQ(w.HName->text(), "");
     EXPECT_EQ(w.HID->text(), "6");
     EXPECT_GT(ui().beeps, beeps);
+}
+
+TEST_F(HistoryWindowTest, AfterHeadingSortsThePickedRowsAccountAndEntryAreShown)
+{
+    addStudent(30, "Adams", "Al");
+    addStudent(4, "Cole", "Cy");
+    addStudent(200, "Baker", "Bo");
+    history(4, "D", "2020-03-05 09:00:00", "10", "CHK 4", "10.00");
+    history(4, "D", "2020-03-06 09:00:00", "20", "CHK 5", "30.00");
+    history(4, "D", "2020-03-07 09:00:00", "5", "CHK 6", "35.00");
+    History& w = open();
+    emit w.StudentList->header()->sectionClicked(0);
+    const QStringList ids{"4", "30", "200"};
+    for (int row = 0; row < 3; ++row) {
+        ASSERT_EQ(w.StudentList->Cell(row, 0), ids[row]);
+        w.StudentList->SetListIndex(row);
+        w.StudentList_DoubleClick();
+        EXPECT_EQ(w.HID->text(), ids[row]) << row;
+    }
+    w.StudentList->SetListIndex(0);
+    w.StudentList_DoubleClick();
+    // The entries by amount, largest first: each row's reference is its own.
+    emit w.HistoryList->header()->sectionClicked(3);
+    emit w.HistoryList->header()->sectionClicked(3);
+    ASSERT_EQ(column(w.HistoryList, 3), (QStringList{"5.00", "20.00", "10.00"}));
+    const char* refs[] = {"CHK 6", "CHK 5", "CHK 4"};
+    for (int row = 0; row < 3; ++row) {
+        w.HistoryList->SetListIndex(row);
+        w.HistoryList_DoubleClick();
+        EXPECT_EQ(ui().lastMessage(), QStringLiteral("Deposit Reference: \r") + refs[row]) << row;
+    }
 }
 
 TEST_F(HistoryWindowTest, ADayListNamesFamiliesAndDeletedAccountsByThemselves)

@@ -7,6 +7,7 @@
 #include "support/offscreen.h"
 #include "ui/sortable_listbox_widget.h"
 
+
 namespace {
 
 class ClassListTest : public ListFixture {
@@ -63,6 +64,19 @@ TEST_F(ClassListTest, ClassNameListShowsNamesOnly)
     a().Teachers = QStringList{QString()};
     ASSERT_TRUE(ClassListPrint::printClassNameList());
     EXPECT_NE(pdfText(printer->files.value(2)).indexOf("Entries = 0"), -1);
+}
+
+TEST_F(ClassListTest, AfterAHeadingSortTheDoubleClickMovesThePickedClass)
+{
+    WindowDirectory windows;
+    ASSERT_TRUE(MenuCommands::run("ReportsClassLists", windows));
+    ClassLists& w = ClassLists::instance();
+    w.Teacherlist->Sort(0, SortableListbox::Text, true);  // O'Hara first
+    ASSERT_EQ(column(w.Teacherlist), (QStringList{"O'Hara", "Dunn", "Bell", "Ames"}));
+    w.Teacherlist->SetListIndex(1);
+    w.Teacherlist_DoubleClick();
+    EXPECT_EQ(column(w.PrintList), QStringList{"Dunn"});
+    EXPECT_EQ(column(w.Teacherlist), (QStringList{"O'Hara", "Bell", "Ames"}));
 }
 
 TEST_F(ClassListTest, WindowMovesNamesAndPrintsTheChosenClasses)

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -142,6 +143,36 @@ TEST_F(ListsReportHooks, TrackChangeAndTypedClassNumbers)
     w.BtnChangeClass->click();
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM Students WHERE Track = 2"), "2");
     EXPECT_EQ(w.STable->ListCount(), 0);
+}
+
+TEST_F(ListsReportHooks, SortingEditableClassCellsChangesNoClass)
+{
+    // Room numbers as class names: a moved "1" read as a typed class number would name class "2".
+    a().Teachers = QStringList{QString(), "2", "1", "9"};
+    addStudent(103, "Abe", "Cy", "1", 1, "0.00");
+    addStudent(104, "Zed", "Di", "2", 1, "0.00");
+    Lists& w = open({student("104", "Zed", "Di", "0.00", "2"), student("103", "Abe", "Cy", "0.00", "1")});
+    ui().answers = {"Change Track"};
+    choose(w.BtnSpecial, "Change Track");
+
+    emit w.STable->header()->sectionClicked(0);  // by number: 103 first
+    ASSERT_EQ(w.STable->Cell(0, 0), "103");
+    emit w.STable->header()->sectionClicked(Lists::ColLast);
+    emit w.STable->header()->sectionClicked(Lists::ColLast);  // by name, Zed first
+    ASSERT_EQ(w.STable->Cell(0, 0), "104");
+    EXPECT_EQ(scalar("SELECT Teacher FROM Students WHERE ID = 103"), "1");
+    EXPECT_EQ(scalar("SELECT Teacher FROM Students WHERE ID = 104"), "2");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM History"), "0");
+    EXPECT_EQ(ui().beeps, 0);
+    for (int r = 0; r < 2; ++r)  // the cells stay editable with their rows
+        EXPECT_TRUE(w.STable->topLevelItem(r)->flags() & Qt::ItemIsEditable) << r;
+
+    // A class number typed after the sort goes to the student of that row.
+    w.STable->SetCell(1, Lists::ColClass, "3");
+    EXPECT_EQ(w.STable->Cell(1, Lists::ColClass), "9");
+    EXPECT_EQ(scalar("SELECT Teacher FROM Students WHERE ID = 103"), "9");
+    EXPECT_EQ(scalar("SELECT Teacher FROM Students WHERE ID = 104"), "2");
+    EXPECT_EQ(scalar("SELECT HistoryID || Trans || Amount FROM History"), "103CT9");
 }
 
 TEST_F(ListsReportHooks, DeleteRefusesAMixedListAndExportsWriteFiles)

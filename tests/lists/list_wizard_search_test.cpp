@@ -4,6 +4,7 @@
 #include "lists_fixture.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 
 namespace {
@@ -157,6 +158,25 @@ TEST_F(ListWizardSearchTest, SearchesByMenuRowsAndLeavesTheListKindAlone)
     EXPECT_EQ(column(s.SearchList, 0), QStringList{"7"});
     EXPECT_EQ(s.SearchList->Cell(0, Lists::ColType), QStringLiteral("F"));
     EXPECT_TRUE(lists.SearchType->text().isEmpty());
+}
+
+TEST_F(ListWizardSearchTest, AfterAHeadingSortADoubleClickMovesThePickedRowWhole)
+{
+    ListWizardSearch& s = fromLists();
+    Lists& lists = *Lists::instance();
+    search(s, 1, 0, QStringLiteral("smith"));
+    emit s.SearchList->header()->sectionClicked(Lists::ColFirst);
+    emit s.SearchList->header()->sectionClicked(Lists::ColFirst);  // Bo before Al
+    ASSERT_EQ(column(s.SearchList, 0), (QStringList{"2", "1"}));
+    QStringList picked;
+    for (int c = 0; c < 18; ++c)
+        picked << s.SearchList->Cell(1, c);
+    s.SearchList->SetListIndex(1);
+    s.SearchList_DoubleClick();
+    ASSERT_EQ(lists.STable->ListCount(), 1);
+    EXPECT_EQ(lists.rowAt(0).mid(0, 13), picked.mid(0, 13));
+    EXPECT_EQ(lists.rowAt(0)[Lists::ColFirst], QStringLiteral("Al"));
+    EXPECT_EQ(column(s.SearchList, 0), QStringList{"2"});
 }
 
 TEST_F(ListWizardSearchTest, MovingFoundRowsSetsTheKindAndNeverMixesKinds)

@@ -8,6 +8,13 @@
 #include "app/app_shell_gui.h"
 #include "reports/meal_report_window.h"
 #include "summaries/summary_adjust_window.h"
+#include "summaries/summaries_window.h"
+#include "history/history_window.h"
+#include "lists/lists_window.h"
+#include "main_window/launcher_windows_gui.h"
+#include "support/offscreen.h"
+#include <QPushButton>
+#include <algorithm>
 #include "store/vrn.h"
 #include "support/app_fixture.h"
 
@@ -302,10 +309,13 @@ TEST(MenuRules, AWorkingWindowOpenLeavesTheDefaultsUnlessTheMainWindowIsInFront)
     in.openWindows = 2;
     in.front = MenuInputs::Front::Working;
     Refreshed r = refreshWith(in);
-    EXPECT_EQ(r.on, (QSet<QString>{"FileBackup", "FileClose", "FileQuit", "EditCopyRirirURLtoClipboard",
-                                   "ReportsSNACSExport", "ReportsAlaCarteAnalysis", "UtilitiesVacuum",
-                                   "UtilitiesResetLock", "U", "EditCut", "EditCopy", "EditPaste", "EditUndo",
-                                   "EditClear"}));
+    // The web service's address stays off for a school without the service whatever is open.
+    EXPECT_EQ(r.on, (QSet<QString>{"FileBackup", "FileClose", "FileQuit", "ReportsSNACSExport",
+                                   "ReportsAlaCarteAnalysis", "UtilitiesVacuum", "UtilitiesResetLock", "U", "EditCut",
+                                   "EditCopy", "EditPaste", "EditUndo", "EditClear"}));
+    in.Ririr = QStringLiteral("Yes");
+    EXPECT_TRUE(refreshWith(in).on.contains("EditCopyRirirURLtoClipboard"));
+    in.Ririr.clear();
 
     // The main window in front of its one working window runs the rules; Ctrl+W is the list
     // wizard's then, never Close's.
@@ -752,27 +762,157 @@ TEST_F(MenuOnWindowTest, AWindowThatSwitchesTheCommandsOffInFrontKeepsThemOffThe
     auto* working = new QWidget;
     extra << working;
     working->show();
+    auto* other = new QWidget;
+    extra << other;
+    other->show();
     const auto activate = [](QWidget* window) {
         window->activateWindow();
         QApplication::processEvents();
         return QApplication::activeWindow() == window;
     };
 
-    // Switched off as a window opens (the main window still in front): only until the next refresh.
-    ASSERT_TRUE(activate(&w));
-    Menu::instance().menuOff();
-    EXPECT_FALSE(on("FileQuit"));
-    ASSERT_TRUE(activate(working));
-    Menu::instance().refresh();
-    EXPECT_TRUE(on("FileQuit"));
+    // Switched off as a window opens: only until the next refresh, whichever window was in front
+    // when it asked.
+    for (QWidget* inFront : {static_cast<QWidget*>(&w), working}) {
+        ASSERT_TRUE(activate(inFront));
+        Menu::instance().menuOff();
+        EXPECT_FALSE(on("FileQuit"));
+        ASSERT_TRUE(activate(other));
+        ASSERT_TRUE(activate(working));
+        Menu::instance().refresh();
+        EXPECT_TRUE(on("FileQuit"));
+    }
 
-    // Switched off while in front: off at every refresh while it stays there.
-    Menu::instance().menuOff();
+    // A window that keeps them off (the account manager): off at every refresh while it is in
+    // front, on again with another window in front.
+    working->setProperty(Menu::KeepsCommandsOff, true);
     Menu::instance().refresh();
     EXPECT_FALSE(on("FileQuit"));
+    EXPECT_FALSE(on("ReportsLists"));
     ASSERT_TRUE(activate(&w));
     Menu::instance().refresh();
     EXPECT_TRUE(on("FileQuit"));
+}
+
+// A window the launcher hid, shown again by its own code and then hidden by it (not closed), is
+// no longer counted as open: the menus come back as at the start.
+TEST_F(MenuOnWindowTest, AWindowShownAgainOtherwiseThanByTheLauncherStopsCountingOnceHidden)
+{
+    GuiShell gui;
+    app().setShell(&gui);
+    app().master = true;
+    About& w = About::instance();
+    w.show();
+    offscreen::settle();
+    Menu::instance().MenuOn();
+    offscreen::settle();
+    ASSERT_TRUE(on("ReportsLists"));
+    auto* helper = new QWidget;
+    extra << helper;
+    auto* other = new QWidget;
+    extra << other;
+    helper->show();
+    other->show();
+    w.activateWindow();
+    offscreen::settle();
+    w.HideAll();
+    for (QWidget* shownAgain : {helper, other}) {
+        shownAgain->show();
+        shownAgain->hide();
+    }
+    offscreen::settle();
+    w.activateWindow();
+    offscreen::settle();
+    Menu::instance().refresh(true);
+    EXPECT_TRUE(on("ReportsLists"));
+    EXPECT_TRUE(on("DataEntryLunch"));
+    app().setShell(&shell());
+}
+
+// Working windows opened from the launcher (each hides the others) and closed in every order,
+// each brought forward by its button and closed: while two or more are open the commands that must
+// wait stay off; once the last has closed, every entry and button is as it was at the start,
+// without a menu being opened first (a shortcut finds the entries as they are).
+TEST_F(MenuOnWindowTest, MenusFollowTheWorkingWindowsOpenNowInEveryOrder)
+{
+    GuiShell gui;
+    app().setShell(&gui);
+    App& a = app();
+    a.master = true;
+    a.L = 1;
+    a.Ririr = QStringLiteral("no");
+    About& w = About::instance();
+    w.show();
+    offscreen::settle();
+    Menu::instance().MenuOn();
+    offscreen::settle();
+    const auto snapshot = [&w] {
+        QStringList states;
+        for (const MenuItems::Item& item : MenuItems::all())
+            if (QAction* action = Menu::instance().entry(item.name))
+                states << item.name + (action->isEnabled() ? "=on" : "=off");
+        for (QPushButton* b : w.launcherButtons())
+            states << b->objectName() + (b->isEnabled() ? "=on" : "=off");
+        return states;
+    };
+    const QStringList atStart = snapshot();
+    ASSERT_TRUE(on("ReportsLists"));
+    ASSERT_FALSE(on("EditCopyRirirURLtoClipboard"));
+
+    const QHash<QString, QPushButton*> buttons{
+        {"Lists", w.ListWizardBtn}, {"History", w.HistoryBtn}, {"SummariesWnd", w.SummariesBtn}};
+    const auto front = [](const QString& name) -> QWidget* {
+        WindowDirectory().show(name);
+        offscreen::settle();
+        return QApplication::activeWindow();
+    };
+    const QList<QStringList> sets{{"History", "Lists"}, {"History", "Lists", "SummariesWnd"}};
+    for (const bool fromLauncher : {true, false})
+    for (QStringList opening : sets) {
+        do {
+            QStringList closing = opening;
+            std::sort(closing.begin(), closing.end());
+            do {
+                const std::string order = (opening.join(",") + " closed " + closing.join(",") +
+                                           (fromLauncher ? " by the launcher" : " over each other"))
+                                              .toStdString();
+                for (const QString& name : opening) {
+                    if (fromLauncher) {
+                        w.activateWindow();
+                        offscreen::settle();
+                        buttons.value(name)->click();
+                    } else {
+                        // Opened as a command does it, with the last working window in front.
+                        WindowDirectory().show(name);
+                    }
+                    offscreen::settle();
+                }
+                for (int i = 0; i < closing.size(); ++i) {
+                    const int stillOpen = static_cast<int>(closing.size()) - i;
+                    QWidget* window = front(closing[i]);
+                    ASSERT_TRUE(window) << order;
+                    Menu::instance().refresh(true);
+                    EXPECT_FALSE(on("EditCopyRirirURLtoClipboard")) << order << " " << stillOpen << " open";
+                    EXPECT_FALSE(on("DataEntryLunch")) << order << " " << stillOpen << " open";
+                    // The window in front switches nothing off for good: Quit waits only as a
+                    // window opens.
+                    EXPECT_TRUE(on("FileQuit")) << order << " " << stillOpen << " open";
+                    window->close();
+                    if (stillOpen == 1)  // at once, as the last window's closing steps leave them
+                        EXPECT_EQ(snapshot(), atStart) << order << " as the last closes";
+                    offscreen::settle();
+                }
+                EXPECT_EQ(snapshot(), atStart) << order;
+                w.activateWindow();
+                offscreen::settle();
+                Menu::instance().refresh(true);
+                EXPECT_EQ(snapshot(), atStart) << order << " main window in front";
+            } while (std::next_permutation(closing.begin(), closing.end()));
+        } while (std::next_permutation(opening.begin(), opening.end()));
+    }
+    offscreen::deleteWorkingWindows();
+    offscreen::settle();
+    app().setShell(&shell());
 }
 
 }  // namespace

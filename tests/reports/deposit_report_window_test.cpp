@@ -8,6 +8,8 @@
 #include "ui/calendar_date_widget.h"
 #include "ui/sortable_listbox_widget.h"
 
+#include <QHash>
+#include <QHeaderView>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -64,6 +66,32 @@ TEST_F(DepositReportWindowTest, TheLauncherOpensThePendingDepositsAndContinuePos
     // The pending counts are recounted after the commit.
     EXPECT_EQ(a().D, 0);
     EXPECT_EQ(a().WhichWindow, 0);
+}
+
+TEST_F(DepositReportWindowTest, AfterAnIDSortEachRowShowsAndDeletesItsOwnDeposit)
+{
+    QHash<QString, qint64> rowid;
+    for (const char* id : {"1003", "1001", "1002"})
+        rowid.insert(id, pend(QString::fromLatin1(id), QStringLiteral("5"), QStringLiteral("ref") + QString::fromLatin1(id)));
+    a().Which = QStringLiteral("Deposit Report");
+    DepositReport& w = DepositReport::instance();
+    ASSERT_EQ(w.Dtable->ListCount(), 3);
+    emit w.Dtable->header()->sectionClicked(0);
+    const QStringList ids{"1001", "1002", "1003"};
+    for (int row = 0; row < 3; ++row) {
+        ASSERT_EQ(w.Dtable->Cell(row, 0), ids[row]);
+        w.Dtable->SetListIndex(row);
+        w.Dtable_DoubleClick();
+        EXPECT_EQ(ui().lastMessage(), "Deposit Reference:\rref" + ids[row]) << row;
+    }
+    ui().shift = true;
+    ui().answers.push_back(QStringLiteral("Delete Entry"));
+    w.Dtable->SetListIndex(2);
+    w.Dtable_DoubleClick();
+    ui().shift = false;
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Meal WHERE rowid = ?"), {rowid.value("1003")}), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Meal")), 2);
+    EXPECT_EQ(w.Dtable->ListCount(), 2);
 }
 
 TEST_F(DepositReportWindowTest, ClosingWithoutARunKeepsThePendingDeposits)

@@ -6,6 +6,7 @@
 #include "ui/sortable_listbox_widget.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
@@ -219,6 +220,32 @@ TEST_F(DepositWindowTest, MilkButton)
     type(QStringLiteral("3"));
     press(Qt::Key_Return);
     EXPECT_EQ(pending(), QStringList{QStringLiteral("D|3.00|-5|Milk ticket Deposit|0|2026-12-16 10:30:00|1|")});
+}
+
+TEST_F(DepositWindowTest, AfterAnIDSortEachRowShowsAndDeletesItsOwnDeposit)
+{
+    for (const char* id : {"1003", "1001", "1002"})
+        exec(QStringLiteral("INSERT INTO Meal (MealType, MealID, MealAmt, MealName, MealTrans, MealDate, TransNumber, "
+                            "AlaCarte) VALUES ('D', ?, '5.00', 'Name', 0, '2026-12-16 09:00:00', 1, ?)"),
+             {QString::fromLatin1(id), QStringLiteral("ref") + QString::fromLatin1(id)});
+    Deposit& w = open();
+    ASSERT_EQ(w.ListDeposit->ListCount(), 3);
+    emit w.ListDeposit->header()->sectionClicked(0);
+    const QStringList ids{"1001", "1002", "1003"};
+    for (int row = 0; row < 3; ++row) {
+        ASSERT_EQ(w.ListDeposit->Cell(row, 0), ids[row]);
+        w.ListDeposit->SetListIndex(row);
+        w.ListDeposit_DoubleClick();
+        EXPECT_EQ(ui().lastMessage(), "Deposit Reference:\rref" + ids[row]) << row;
+    }
+    ui().shift = true;
+    ui().answers.push_back(QStringLiteral("Delete Entry"));
+    w.ListDeposit->SetListIndex(0);
+    w.ListDeposit_DoubleClick();
+    ui().shift = false;
+    EXPECT_TRUE(ui().questions.last().explanation.startsWith("Account ID = 1001\r"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(MealID) FROM (SELECT MealID FROM Meal ORDER BY MealID)")),
+              QStringLiteral("1002,1003"));
 }
 
 TEST_F(DepositWindowTest, PendingListTotalsAndDeleting)

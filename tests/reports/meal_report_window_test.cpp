@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QHash>
+#include <QHeaderView>
 
 namespace {
 
@@ -111,6 +113,34 @@ TEST_F(MealReportWindow, ShiftDoubleClickDeletesExactlyThatEntry)
     EXPECT_EQ(w.cTable->ListCount(), 1);
     EXPECT_EQ(w.COUNT->text(), "1");
     EXPECT_EQ(scalar("SELECT group_concat(rowid) FROM Meal"), QString::number(kept));
+}
+
+TEST_F(MealReportWindow, AfterAnIDSortEachRowShowsAndDeletesItsOwnEntry)
+{
+    QHash<QString, qint64> entry;
+    for (const char* id : {"103", "101", "102"}) {
+        addStudent(QString(id).toLongLong(), "Name", id, {{"Balance", "10.00"}, {"Status", "P1"}});
+        entry.insert(id, sale(id, "3", "1.00", QStringLiteral("1:::A:*:Item%1:*:1.00:::").arg(id)));
+    }
+    a().Which = "Lunch Report";
+    MealReport& w = MealReport::instance();
+    emit w.cTable->header()->sectionClicked(0);
+    const QStringList ids{"101", "102", "103"};
+    for (int row = 0; row < 3; ++row) {
+        ASSERT_EQ(w.cTable->Cell(row, 0), ids[row]);
+        w.cTable->SetListIndex(row);
+        w.cTable_DoubleClick();
+        EXPECT_EQ(ui().lastMessage(), "Ala Carte Items:\r     Item" + ids[row] + "\r") << row;
+    }
+    ui().shift = true;
+    w.cTable->SetListIndex(0);
+    ui().answers = {"Delete Entry"};
+    w.cTable_DoubleClick();
+    ui().shift = false;
+    EXPECT_TRUE(ui().questions.back().explanation.contains("101"));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM Meal WHERE rowid = " + QString::number(entry.value("101"))), "0");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM Meal"), "2");
+    EXPECT_EQ(w.cTable->Cell(0, 0), "102");
 }
 
 }  // namespace

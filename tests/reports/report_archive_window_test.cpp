@@ -202,6 +202,33 @@ TEST_F(ReportArchives, BackupManagerListsAndLoadsABackupIntoANewMealReportWindow
     EXPECT_TRUE(ReportBackupManager::exists());
 }
 
+TEST_F(ReportArchives, AfterASortTheBackupManagerActsOnThePickedFile)
+{
+    for (const char* hour : {"09", "10", "11"})
+        writeFile(ext("RptBackup") + "Lunch-2026-12-16 " + hour + "_00_00.txt",
+                  header + "Meal\t1" + QByteArray(hour) + "\tName " + QByteArray(hour) + "\t1\tL\t2026/12/16\t1\t\n");
+    ReportBackupManager& m = ReportBackupManager::instance();
+    m.Lunch_Action(0);
+    ASSERT_EQ(m.ReportsList->ListCount(), 3);
+    m.ReportsList->Sort(0, SortableListbox::Text, true);  // the latest first
+    ASSERT_TRUE(m.ReportsList->Cell(0, 0).contains("11_00_00"));
+    // Shift: the picked file leaves the list, the others stay.
+    ui().shift = true;
+    m.ReportsList->SetListIndex(1);
+    m.ReportsList_DoubleClick();
+    ui().shift = false;
+    ASSERT_EQ(m.ReportsList->ListCount(), 2);
+    EXPECT_TRUE(m.ReportsList->Cell(0, 0).contains("11_00_00"));
+    EXPECT_TRUE(m.ReportsList->Cell(1, 0).contains("09_00_00"));
+    // Loading the picked file: its own entries.
+    m.ReportsList->SetListIndex(1);
+    ui().answers = {"Load Backup File to Report Window"};
+    m.ReportsList_DoubleClick();
+    ASSERT_TRUE(MealReport::exists());
+    ASSERT_EQ(MealReport::instance().cTable->ListCount(), 1);
+    EXPECT_EQ(MealReport::instance().cTable->Cell(0, 0), "109");
+}
+
 // The online-payment button sets the shared selectors for the deposit report while a lunch report
 // is open: the report posts, backs up, files and prints as the lunch report it was opened as.
 TEST_F(ReportArchives, AnOpenReportKeepsTheSelectorsItWasOpenedWith)

@@ -32,7 +32,8 @@ TEST_F(PrefsMail, SendTestUsesTheFieldsOnScreenAndReportsTheOutcome)
     ASSERT_TRUE(w.sending());
     EXPECT_FALSE(w.button("Send")->isEnabled());
     EXPECT_FALSE(closeWindow(w)) << "the window stays while the transfer runs";
-    EXPECT_TRUE(ui().lastMessage().contains("still being sent"));
+    // The transfer may end while the refused close settles, so its own message can come after.
+    EXPECT_TRUE(ui().shown("still being sent"));
     ASSERT_TRUE(w.waitForSend());
     EXPECT_EQ(ui().lastMessage(), "Test emailwas sent. Please check your inbox in a few minutes.");
     EXPECT_TRUE(w.button("Send")->isEnabled());

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -285,6 +286,56 @@ TEST_F(SummariesWindowTest, EveryFigureOfAnAdjustmentPassesItsCheckBeforeAnythin
     w.Search_Action();
     ASSERT_EQ(w.SumList->ListCount(), 1);
     EXPECT_EQ(w.SumList->Cell(0, 6), QStringLiteral("3"));
+}
+
+TEST_F(SummariesWindowTest, AfterAHeadingSortEachRowActsWithItsOwnRecord)
+{
+    add(QStringLiteral("L*2026-09-02*0*0*0*0*5*0*0*0*0*0*0*0*0*0*5*5*0*2.00*Counted late"));
+    add(QStringLiteral("L*2026-09-07*0*0*0*0*7*0*0*0*0*0*0*0*0*0*7*7*0*0.00*"));
+    add(QStringLiteral("L*2026-09-15*0*0*0*0*9*0*0*0*0*0*0*0*0*0*9*9*0*0.00*"));
+    const QString adjustmentID = scalar(QStringLiteral("SELECT rowid FROM Summaries WHERE Date LIKE '2026-09-02%'"));
+    SummariesWnd& w = open();
+    choose(w.Month, QStringLiteral("September"));
+    w.Search_Action();
+    ASSERT_EQ(w.SumList->ListCount(), 3);
+    // Two clicks on the Date heading: newest first, the adjustment row moves to the end.
+    emit w.SumList->header()->sectionClicked(1);
+    emit w.SumList->header()->sectionClicked(1);
+    ASSERT_EQ(w.SumList->Cell(0, 1), QStringLiteral("2026-09-15"));
+    ASSERT_EQ(w.SumList->Cell(2, 1), QStringLiteral("2026-09-02"));
+
+    // A plain double-click tells of an adjustment only on the adjustment's own row.
+    for (int row = 0; row < 3; ++row) {
+        ui().messages.clear();
+        w.SumList->SetListIndex(row);
+        w.SumList_DoubleClick();
+        EXPECT_EQ(ui().shown(QStringLiteral("This was an adjustment entry.\r\rCounted late")), row == 2) << row;
+    }
+
+    // The adjustment window takes its day from the picked row.
+    w.SumList->SetListIndex(0);
+    w.BevelButton2_Action();
+    settle();
+    ASSERT_TRUE(SummaryAdjustWnd::exists());
+    EXPECT_EQ(SummaryAdjustWnd::instance().Day->currentIndex(), 15);
+    SummaryAdjustWnd::instance().close();
+    settle();
+
+    // Shift-double-click on the adjustment row fills the window with that record, its row id
+    // included; on a plain row it opens nothing.
+    w.SumList->SetListIndex(0);
+    ui().shift = true;
+    w.SumList_DoubleClick();
+    EXPECT_FALSE(SummaryAdjustWnd::exists() && SummaryAdjustWnd::instance().isVisible());
+    w.SumList->SetListIndex(2);
+    w.SumList_DoubleClick();
+    ui().shift = false;
+    ASSERT_TRUE(SummaryAdjustWnd::exists());
+    SummaryAdjustWnd& adjust = SummaryAdjustWnd::instance();
+    EXPECT_EQ(adjust.rowID->text(), adjustmentID);
+    EXPECT_EQ(adjust.AdjField(2)->text(), QStringLiteral("2026-09-02"));
+    EXPECT_EQ(adjust.AdjField(7)->text(), QStringLiteral("5"));
+    EXPECT_EQ(adjust.AdjField(21)->text(), QStringLiteral("Counted late"));
 }
 
 TEST(SummaryAdjust, DatesAndDays)

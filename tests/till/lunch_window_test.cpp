@@ -5,6 +5,7 @@
 #include "window_fixture.h"
 
 #include <QDir>
+#include <QHeaderView>
 #include <QStyleOptionButton>
 #include <functional>
 
@@ -178,6 +179,34 @@ TEST_F(LunchWindowFixture, DeletingAnEntryByItsRowIdRemovesExactlyThatOne)
     w.BufferList_DoubleClick();
     EXPECT_EQ(w.BufferList->ListCount(), 1);
     EXPECT_EQ(w.TotalEntries->text(), "1");
+}
+
+TEST_F(LunchWindowFixture, AfterAnIDSortTheDeleteTakesThePickedRowsEntry)
+{
+    Lunch& w = openWindow();
+    for (const char* id : {"123", "12", "5"}) {
+        scan(w, id);
+        w.Save->click();
+    }
+    ASSERT_EQ(w.BufferList->ListCount(), 3);
+    emit w.BufferList->header()->sectionClicked(0);
+    const QStringList ids{"5", "12", "123"};
+    ui().shift = true;
+    for (int row = 0; row < 3; ++row) {
+        ASSERT_EQ(w.BufferList->Cell(row, 0), ids[row]);
+        w.BufferList->SetListIndex(row);
+        ui().answers.push_back("Cancel");
+        w.BufferList_DoubleClick();
+        EXPECT_TRUE(ui().questions.back().explanation.startsWith("Student ID = " + ids[row] + "\r")) << row;
+    }
+    w.BufferList->SetListIndex(1);
+    ui().answers.push_back("Delete Entry");
+    w.BufferList_DoubleClick();
+    ui().shift = false;
+    EXPECT_EQ(scalar("SELECT group_concat(MealID) FROM (SELECT MealID FROM Meal ORDER BY MealID)"), "123,5");
+    EXPECT_EQ(w.BufferList->ListCount(), 2);
+    EXPECT_EQ(w.BufferList->Cell(0, 0), "5");
+    EXPECT_EQ(w.BufferList->Cell(1, 0), "123");
 }
 
 TEST_F(LunchWindowFixture, FinderListsRealAccountsAndSearchesByPrefix)

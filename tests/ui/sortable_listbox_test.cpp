@@ -77,13 +77,42 @@ TEST_F(ListboxTest, RowsTravelWholeAndTheSelectionFollows)
 {
     fill({"30", "10", "50", "20", "40"});
     list.SetRowTag(4, QStringLiteral("X"));
+    list.SetRowRecord(4, QStringList{QStringLiteral("record of 40")});
+    list.topLevelItem(4)->setForeground(1, QColor(255, 0, 0));
+    list.topLevelItem(4)->setFlags(list.topLevelItem(4)->flags() | Qt::ItemIsEditable);
+    list.topLevelItem(4)->setData(2, Qt::UserRole + 7, 4711);
     list.SetListIndex(4);  // "40"
+    // A sort is neither an edit nor a new choice: the list's cell and selection signals stay quiet.
+    int edits = 0, choices = 0;
+    QObject::connect(&list, &QTreeWidget::itemChanged, [&] { ++edits; });
+    QObject::connect(&list, &QTreeWidget::itemSelectionChanged, [&] { ++choices; });
     list.Sort(0, 1, false);
     EXPECT_EQ(column(0), QStringList({"10", "20", "30", "40", "50"}));
-    // Hidden columns and tags stay with their row's texts.
+    // Hidden columns, tags, records, colours, flags and any item data stay with their row.
     EXPECT_EQ(column(2), QStringList({"101", "103", "100", "104", "102"}));
     EXPECT_EQ(list.RowTag(3), QVariant(QStringLiteral("X")));
+    EXPECT_EQ(list.RowRecord(3).toStringList(), QStringList{QStringLiteral("record of 40")});
+    EXPECT_EQ(list.topLevelItem(3)->foreground(1).color(), QColor(255, 0, 0));
+    EXPECT_TRUE(list.topLevelItem(3)->flags() & Qt::ItemIsEditable);
+    EXPECT_EQ(list.topLevelItem(3)->data(2, Qt::UserRole + 7).toInt(), 4711);
+    for (int r : {0, 1, 2, 4}) {
+        EXPECT_FALSE(list.RowRecord(r).isValid()) << r;
+        EXPECT_FALSE(list.topLevelItem(r)->flags() & Qt::ItemIsEditable) << r;
+    }
     EXPECT_EQ(list.ListIndex(), 3);
+    EXPECT_EQ(list.currentItem(), list.topLevelItem(3));
+    // A lone swap moves whole rows too.
+    list.swap(0, 3);
+    EXPECT_EQ(list.Cell(0, 0), QStringLiteral("40"));
+    EXPECT_EQ(list.RowRecord(0).toStringList(), QStringList{QStringLiteral("record of 40")});
+    EXPECT_EQ(list.ListIndex(), 0);
+    // The text sort of a heading click moves rows the same way.
+    emit list.header()->sectionClicked(2);
+    EXPECT_EQ(column(0), QStringList({"30", "10", "50", "20", "40"}));
+    EXPECT_EQ(list.RowTag(4), QVariant(QStringLiteral("X")));
+    EXPECT_EQ(list.ListIndex(), 4);
+    EXPECT_EQ(edits, 0);
+    EXPECT_EQ(choices, 0);
 
     list.SetListIndex(-1);
     list.Sort(0, 1, true);
