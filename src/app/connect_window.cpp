@@ -94,5 +94,5 @@ void Connect::PushButton2_Action()
 
 void Connect::PictureButton1_Action()
 {
-    app().ui().openUrl(ZRM::ManualUrl(windowTitle()));
+    ZRM::OpenWebPage(ZRM::ManualUrl(windowTitle()));
 }

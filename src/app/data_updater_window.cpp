@@ -51,7 +51,7 @@ DataUpdaterWindow::DataUpdaterWindow()
     connect(UpdateBtn, &QPushButton::clicked, this, &DataUpdaterWindow::UpdateBtn_Action);
     connect(QuitBtn, &QPushButton::clicked, this, &DataUpdaterWindow::QuitBtn_Action);
     connect(PictureButton1, &QPushButton::clicked, this,
-            [] { app().ui().openUrl(ZRM::ManualUrl(QStringLiteral("Data Updater"))); });
+            [] { ZRM::OpenWebPage(ZRM::ManualUrl(QStringLiteral("Data Updater"))); });
     m_updater.onLogChanged = [this](const QString&) { refresh(); };
     Event_Open();
 }

@@ -92,11 +92,14 @@ void ApplicationRange::BTNApplicationSearch_Action(const QString& entry)
     a.RDB->DisplayList(QStringLiteral("Students"), rows,
                        ListCondition::fixed("Status = 'F' or Status = 'R' or Status = 'R2' order by Last, First"));
     lists->SearchType->setText(QStringLiteral("Students"));
+    // The result is an ordinary student list: the report menus follow it.
+    lists->ReportsStudent();
     lists->Display->setText(entry == QLatin1String("Entire Database")
                                 ? QStringLiteral("All Application by ") + ApplicationType->text()
                                 : QStringLiteral("Application by ") + ApplicationType->text() + QStringLiteral(" for ") +
                                       monthName);
     ApplicationLists::ListGrid table(lists->STable);
     a.RDB->DisplayApplicationCategory(ApplicationType->text(), period, table);
+    lists->CountStable();
     close();
 }

@@ -336,8 +336,12 @@ void EmailWizard::Event_Open()
     App& a = app();
     Code::CenterStage(this);
     ComboRows rows(LetterPop);
-    if (!a.RDB || !a.RDB->isOpen() || !a.RDB->DBLoadLetterPop(rows))
+    // A data file with no saved template yet is no failure: the pop-up stays empty. A database
+    // error is reported by the store itself.
+    if (!a.RDB || !a.RDB->isOpen())
         a.ui().message(QStringLiteral("Couldn't load letters."));
+    else
+        a.RDB->DBLoadLetterPop(rows);
     if (a.Emails) {
         for (QWidget* w : {static_cast<QWidget*>(StaticText3), static_cast<QWidget*>(StaticText2),
                            static_cast<QWidget*>(StaticText1), static_cast<QWidget*>(FontPop1),

@@ -71,6 +71,13 @@ const QStringList& FamilyItems()
     return items;
 }
 
+bool PrintsReport(const QString& item)
+{
+    return columnReports().contains(item) || item == QLatin1String("2/Page Message") ||
+           item == QLatin1String("3/Page Message") || item == QLatin1String("Master Family List") ||
+           item == QLatin1String("Family List with Tracks");
+}
+
 bool RunPrintReport(const QString& item, const ReportContext& context, bool* trackFlag)
 {
     const auto column = columnReports().constFind(item);

@@ -23,6 +23,9 @@ struct ReportContext {
 const QStringList& StudentItems();
 const QStringList& FamilyItems();
 
+// True when the menu item prints a report; the menu shows the others ("Email Message") disabled.
+bool PrintsReport(const QString& item);
+
 // The report a menu item prints; false for a text that names none ("Email Message", a separator).
 // trackFlag is the list wizard's TrackFlag, set by the two master family list items.
 bool RunPrintReport(const QString& item, const ReportContext& context, bool* trackFlag = nullptr);

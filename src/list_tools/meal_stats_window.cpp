@@ -54,6 +54,8 @@ MealStats::MealStats() : QWidget(nullptr)
     ReportDate->setFont(QFont(QStringLiteral("Helvetica"), 14, QFont::Bold));
     Print = place<QPushButton>(this, "Print", 609, 11, 103, 20);
     Print->setText(QStringLiteral("Print"));
+    // Nothing is printed from this window: the button shows disabled rather than doing nothing.
+    Print->setEnabled(false);
     Export = place<QPushButton>(this, "Export", 721, 11, 103, 20);
     Export->setText(QStringLiteral("Export"));
     Export->hide();

@@ -113,6 +113,10 @@ void printReportMenu(Lists* w, const QStringList& items)
         w->OtherListName->setFocus();
         w->BtnPrintReport->setText(QStringLiteral("Print Report"));
     });
+    // An entry that prints nothing is shown but cannot be chosen.
+    for (QAction* action : Lists::menuOf(w->BtnPrintReport)->actions())
+        if (!action->isSeparator() && !ListReports::PrintsReport(action->text()))
+            action->setEnabled(false);
     w->BtnPrintReport->setText(QStringLiteral("Print Report"));
 }
 

@@ -1,5 +1,6 @@
 // The list wizard's built-in searches, class and grade selections, and the custom search's way in.
 #include "app/app.h"
+#include "applications/application_range_window.h"
 #include "lists/list_rows.h"
 #include "lists/list_searches.h"
 #include "lists/list_wizard_search_window.h"
@@ -10,6 +11,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 
@@ -88,6 +90,23 @@ void Lists::BtnSelectClass_Open()
 void Lists::BtnSelectGrade_Open()
 {
     fillMenu(BtnSelectGrade, app().Grades.mid(1), [this](int i) { BtnSelectGrade_Action(i); });
+}
+
+QStringList Lists::applicationMethods()
+{
+    // "Any" finds an application of whatever method.
+    return {QStringLiteral("INCOME"), QStringLiteral("DC"), QStringLiteral("CATEGORICALLY"), QStringLiteral("Any")};
+}
+
+void Lists::BtnApplicationInfo_Action(const QString& method)
+{
+    if (method.isEmpty())
+        return;
+    ApplicationRange& range = ApplicationRange::instance();
+    range.ApplicationType->setText(method);
+    range.show();
+    range.raise();
+    range.activateWindow();
 }
 
 void Lists::BtnStudentSearch_Action(int position)

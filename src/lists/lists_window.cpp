@@ -133,6 +133,8 @@ void Lists::CreateControls()
     PushButton1 = button("PushButton1", QStringLiteral("CustomSearch"), 12, 582, 225, 20, L | B, system);
     BtnSelectClass = button("BtnSelectClass", QStringLiteral("Select Class"), 12, 604, 104, 23, L | B, 12, true);
     BtnSelectGrade = button("BtnSelectGrade", QStringLiteral("Select Grade"), 118, 604, 119, 23, L | B, 12, true);
+    BtnApplicationInfo = button("BtnApplicationInfo", QStringLiteral("Application Search"), 12, 631, 225, 22, L | B,
+                                system, true);
     BevelButton1 = button("BevelButton1", QStringLiteral("Find Family Teachers"), 34, 672, 136, 22, L | B, 12);
     BevelButton2 = button("BevelButton2", QStringLiteral("Reset"), 178, 672, 53, 22, L | B, 12);
     PictureButton1 = place(new HelpButton(this), "PictureButton1", 12, 675, 19, 19, B);
@@ -184,6 +186,8 @@ void Lists::CreateControls()
     BtnStudentSearch->setToolTip(QStringLiteral("Use this menu to pull up students using the selected built-in search."));
     BtnFamilySearch->setToolTip(QStringLiteral("Use this menu to pull up families using the selected built-in search."));
     PushButton1->setToolTip(QStringLiteral("Click this button to enter a custom search for students or families."));
+    BtnApplicationInfo->setToolTip(
+        QStringLiteral("Use this menu to list the free and reduced students whose applications were taken by one method."));
     BevelButton2->setToolTip(QStringLiteral("Click this button to clear the search list."));
     BtnMySchool->setToolTip(QStringLiteral("Click this button to show only accounts in your school."));
     BtnEmail->setToolTip(QStringLiteral("Send email messages to the list above if the row contains an email address."));
@@ -201,6 +205,8 @@ void Lists::CreateControls()
     BtnSelectClass_Open();
     BtnSelectGrade_Open();
     BtnRemove_Open();
+    fillMenu(BtnApplicationInfo, applicationMethods(),
+             [this](int i) { BtnApplicationInfo_Action(applicationMethods().value(i)); });
     connect(BevelButton3, &QPushButton::clicked, this, [this] { BevelButton3_Action(); });
     connect(BtnMySchool, &QPushButton::clicked, this, [this] { BtnMySchool_Action(); });
     connect(BtnAddFamilyBalance, &QPushButton::clicked, this, [this] { BtnAddFamilyBalance_Action(); });

@@ -77,6 +77,10 @@ public:
     void BtnFamilySearch_Action(int position);
     void BtnSelectClass_Action(int position);
     void BtnSelectGrade_Action(int position);
+    // The application button's menu: the methods an application can have been taken by. Each opens
+    // the application range window over this list, with the method filled in.
+    static QStringList applicationMethods();
+    void BtnApplicationInfo_Action(const QString& method);
     void PushButton1_Action();
     // Appends found rows of one kind (the custom search's move). The list takes the rows' kind
     // when it is empty; rows of the other kind than those it holds are refused with a message.
@@ -116,6 +120,7 @@ public:
     QPushButton* PushButton1 = nullptr;
     QPushButton* BtnSelectClass = nullptr;
     QPushButton* BtnSelectGrade = nullptr;
+    QPushButton* BtnApplicationInfo = nullptr;
     QPushButton* BevelButton1 = nullptr;
     QPushButton* BevelButton2 = nullptr;
     HelpButton* PictureButton1 = nullptr;

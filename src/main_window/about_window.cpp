@@ -282,18 +282,18 @@ void About::UploadBtn_Action()
         return;
     if (!a.RDB->CreateUploadFile(file))
         return;
-    a.ui().openUrl(RirirLinks::uploaderLink(a.RirirURL, a.RirirName));
+    ZRM::OpenWebPage(RirirLinks::uploaderLink(a.RirirURL, a.RirirName));
 }
 
 void About::LaunchRirir_Action()
 {
     const App& a = app();
-    app().ui().openUrl(RirirLinks::accountLink(a.RirirURL, a.RirirName));
+    ZRM::OpenWebPage(RirirLinks::accountLink(a.RirirURL, a.RirirName));
 }
 
 void About::PictureButton1_Action()
 {
-    app().ui().openUrl(ZRM::ManualUrl(windowTitle()));
+    ZRM::OpenWebPage(ZRM::ManualUrl(windowTitle()));
 }
 
 void About::QEVBtn_Action()

@@ -143,8 +143,31 @@ SASLink& SizeAndSend::palette()
 
 void SizeAndSend::placePalette()
 {
-    if (SASLink::exists())
-        SASLink::instance().move(x() + width() + 2, y());
+    // By the frames: a window manager's border and title bar lie outside width(), and the
+    // palette's own frame is what move() places.
+    if (SASLink::exists()) {
+        const QRect frame = frameGeometry();
+        SASLink::instance().move(frame.right() + 3, frame.top());
+    }
+}
+
+bool SizeAndSend::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    // A window manager frames and places the window after it is shown, and tells of its frame
+    // only then; the palette follows each of these steps, not only a move.
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Resize:
+    case QEvent::WindowActivate:
+    case QEvent::ActivationChange:
+    case QEvent::UpdateRequest:
+        placePalette();
+        break;
+    default:
+        break;
+    }
+    return handled;
 }
 
 void SizeAndSend::moveEvent(QMoveEvent* event)

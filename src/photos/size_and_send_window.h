@@ -62,6 +62,7 @@ public:
 
 protected:
     void moveEvent(QMoveEvent* event) override;
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

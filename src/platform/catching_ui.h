@@ -49,7 +49,7 @@ public:
     {
         return m_target->chooseFolder(caption, folder);
     }
-    void openUrl(const QString& url) override { m_target->openUrl(url); }
+    bool openUrl(const QString& url) override { return m_target->openUrl(url); }
     void setClipboard(const QString& text) override { m_target->setClipboard(text); }
     QString clipboard() override { return m_target->clipboard(); }
     bool shiftDown() override { return m_target->shiftDown(); }

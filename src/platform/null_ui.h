@@ -22,7 +22,7 @@ public:
     QString openFile(const QString&, const QString&, const QString&) override { return {}; }
     QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
     QString chooseFolder(const QString&, const QString&) override { return {}; }
-    void openUrl(const QString&) override {}
+    bool openUrl(const QString&) override { return false; }
     void setClipboard(const QString&) override {}
     QString clipboard() override { return {}; }
     bool shiftDown() override { return false; }

@@ -8,12 +8,13 @@ namespace platform {
 
 Paths::Paths()
     : m_program(QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath()),
-      m_documents(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+      m_documents(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)),
+      m_desktop(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation))
 {
 }
 
 Paths::Paths(QString programFolder, QString documentsFolder)
-    : m_program(std::move(programFolder)), m_documents(std::move(documentsFolder))
+    : m_program(std::move(programFolder)), m_documents(std::move(documentsFolder)), m_desktop(m_documents)
 {
 }
 

@@ -43,7 +43,8 @@ public:
     virtual QString openFile(const QString& caption, const QString& folder, const QString& filter) = 0;
     virtual QString saveFile(const QString& caption, const QString& proposedPath, const QString& filter) = 0;
     virtual QString chooseFolder(const QString& caption, const QString& folder) = 0;
-    virtual void openUrl(const QString& url) = 0;
+    // Hands a web address to the system's browser; false when no browser took it.
+    virtual bool openUrl(const QString& url) = 0;
     virtual void setClipboard(const QString& text) = 0;
     virtual QString clipboard() = 0;
     // Modifier keys held now (tests set them; an offscreen window has no live keyboard).

@@ -219,7 +219,7 @@ void DepositReport::Dtable_DoubleClick()
 
 void DepositReport::PictureButton1_Action()
 {
-    app().ui().openUrl(ZRM::ManualUrl(windowTitle()));
+    ZRM::OpenWebPage(ZRM::ManualUrl(windowTitle()));
 }
 
 void DepositReport::beginOnlineLoading()

@@ -514,7 +514,7 @@ void MealReport::Refresh_Action()
 
 void MealReport::PictureButton1_Action()
 {
-    app().ui().openUrl(ZRM::ManualUrl(windowTitle()));
+    ZRM::OpenWebPage(ZRM::ManualUrl(windowTitle()));
 }
 
 void MealReport::Expand_Action()

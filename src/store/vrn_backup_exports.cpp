@@ -53,16 +53,15 @@ int VRN::ExportPhotos(const QString& folder, int* skipped)
     }
     if (skipped)
         *skipped = bad;
-    if (bad > 0 || !failed.isEmpty()) {
-        QString text = QString::number(written) + QStringLiteral(" photos were exported.");
-        if (bad > 0)
-            text += QLatin1Char('\r') + QString::number(bad) +
-                    QStringLiteral(" stored photos could not be read as pictures and were skipped.");
-        if (!failed.isEmpty())
-            text += QLatin1Char('\r') + QStringLiteral("These photos could not be written into the folder: ") +
-                    failed.join(QStringLiteral(", "));
-        a.ui().message(text);
-    }
+    // The run always ends with its count, so the office knows whether the folder holds every photo.
+    QString text = QString::number(written) + QStringLiteral(" photos were exported.");
+    if (bad > 0)
+        text += QLatin1Char('\r') + QString::number(bad) +
+                QStringLiteral(" stored photos could not be read as pictures and were skipped.");
+    if (!failed.isEmpty())
+        text += QLatin1Char('\r') + QString::number(failed.size()) +
+                QStringLiteral(" photos could not be written into the folder: ") + failed.join(QStringLiteral(", "));
+    a.ui().message(text);
     return written;
 }
 

@@ -10,6 +10,7 @@
 #include "ui/calendar_date_widget.h"
 #include "ui/code_gui.h"
 #include "ui/elastic_canvas_widget.h"
+#include "ui/fitting_label_widget.h"
 #include "ui/help_button_widget.h"
 #include "ui/pictures.h"
 
@@ -195,7 +196,9 @@ void Lunch::CreateControls()
     StaticText13 = label(QStringLiteral("StaticText13"), QStringLiteral("Deposit Amt:"), 9, 265, 101, 24, 14);
     Dep = label(QStringLiteral("Dep"), {}, 118, 265, 57, 24, 14);
     setColour(Dep, red);
-    Warning = label(QStringLiteral("Warning"), {}, 26, 300, 233, 76, 12);
+    // A long warning (the one for a meal run outside its hours) is shown whole, smaller if need be.
+    Warning = place(new FittingLabel(this), QStringLiteral("Warning"), 26, 300, 233, 76);
+    textStyle(Warning, 12);
     Warning->setWordWrap(true);
     Warning->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setColour(Warning, QColor(255, 0, 0));

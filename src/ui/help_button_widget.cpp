@@ -20,5 +20,5 @@ HelpButton::HelpButton(QWidget* parent) : QToolButton(parent)
 
 void HelpButton::Action()
 {
-    app().ui().openUrl(ZRM::ManualUrl(window()->windowTitle()));
+    ZRM::OpenWebPage(ZRM::ManualUrl(window()->windowTitle()));
 }

@@ -1,6 +1,7 @@
 #include "ui/html_body_viewer_window.h"
 
 #include "app/app.h"
+#include "ui/zrm.h"
 
 #include <QDir>
 #include <QUrl>
@@ -21,7 +22,7 @@ HTMLBodyViewer::HTMLBodyViewer() : QWidget(nullptr)
     m_viewer->setObjectName(QStringLiteral("HTMLViewer1"));
     // Links in a letter open in the user's browser.
     m_viewer->setOpenLinks(false);
-    connect(m_viewer, &QTextBrowser::anchorClicked, this, [](const QUrl& url) { app().ui().openUrl(url.toString()); });
+    connect(m_viewer, &QTextBrowser::anchorClicked, this, [](const QUrl& url) { ZRM::OpenWebPage(url.toString()); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_viewer);

@@ -139,6 +139,15 @@ QString ManualUrl(const QString& windowTitle)
     return ManualBase() + pages.value(windowTitle.toLower());
 }
 
+bool OpenWebPage(const QString& url)
+{
+    if (app().ui().openUrl(url))
+        return true;
+    app().ui().message(QStringLiteral("The web page could not be opened. Please open this address in a web browser:") +
+                       QStringLiteral("\r\r") + url);
+    return false;
+}
+
 void Pause(qint64 ticks)
 {
     if (ticks <= 0)

@@ -35,6 +35,9 @@ void ReadMessage();
 QString ManualUrl(const QString& windowTitle);
 // The manual's start folder; every page address begins with it.
 QString ManualBase();
+// Hands a web page to the system's browser. Where none takes it (no browser, no desktop), says
+// so in a message that names the address, so the user can open it elsewhere; false then.
+bool OpenWebPage(const QString& url);
 
 // Waits the given number of ticks (sixty a second) without handling user input.
 void Pause(qint64 ticks);

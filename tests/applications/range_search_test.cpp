@@ -5,8 +5,11 @@
 #include "support/offscreen.h"
 #include "ui/sortable_listbox_widget.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 
 namespace {
 
@@ -66,6 +69,40 @@ TEST_F(RangeSearch, KeepsStudentsWithAnApplicationOfTheMethodInTheMonthOfAnyYear
 
     EXPECT_TRUE(search(QStringLiteral("INCOME"), QStringLiteral("07-July")).isEmpty());
     EXPECT_EQ(lists->Display->text(), QStringLiteral("Application by INCOME for July"));
+}
+
+// The way an office reaches the search: the list wizard's application button, over a family list.
+TEST_F(RangeSearch, TheListWizardsApplicationButtonOpensTheRangeWindowWithTheMethodChosen)
+{
+    addFamily(501, QStringLiteral("Zorn"), QStringLiteral("6"), {});
+    Lists* lists = Lists::instance();
+    lists->BtnFamilySearch_Action(0);
+    ASSERT_EQ(lists->SearchType->text(), QStringLiteral("Families"));
+
+    QStringList captions;
+    for (QAction* action : Lists::menuOf(lists->BtnApplicationInfo)->actions())
+        captions << action->text();
+    EXPECT_EQ(captions, (QStringList{"INCOME", "DC", "CATEGORICALLY", "Any"}));
+    EXPECT_TRUE(lists->BtnApplicationInfo->isEnabled());
+
+    Lists::menuOf(lists->BtnApplicationInfo)->actions().at(1)->trigger();  // "DC"
+    ASSERT_TRUE(ApplicationRange::exists());
+    EXPECT_TRUE(ApplicationRange::instance().isVisible());
+    EXPECT_EQ(ApplicationRange::instance().ApplicationType->text(), QStringLiteral("DC"));
+    // Another method picked while the window is open: the newest one applies.
+    Lists::menuOf(lists->BtnApplicationInfo)->actions().at(3)->trigger();  // "Any"
+    EXPECT_EQ(ApplicationRange::instance().ApplicationType->text(), QStringLiteral("Any"));
+
+    ApplicationRange::instance().BTNApplicationSearch_Action(QStringLiteral("08-August"));
+    offscreen::settle();
+    QStringList ids;
+    for (int r = 0; r < lists->STable->ListCount(); ++r)
+        ids << lists->STable->Cell(r, 0);
+    // Any method in August, "11-Income" included; the paid account is no candidate.
+    EXPECT_EQ(ids, (QStringList{"1", "2", "3", "5"}));
+    EXPECT_EQ(lists->SearchType->text(), QStringLiteral("Students"));
+    EXPECT_EQ(lists->Display->text(), QStringLiteral("Application by Any for August"));
+    EXPECT_EQ(lists->SearchDisplayed->text(), QStringLiteral("Records on List: 4"));
 }
 
 }  // namespace

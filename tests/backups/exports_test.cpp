@@ -13,19 +13,32 @@ TEST_F(PhotoExportTest, ReadablePhotosAreWrittenAndTheOthersCounted)
 {
     const QString folder = documentsFolder() + QStringLiteral("/out");
     QDir().mkpath(folder);
+    // The alert comes first; cancelling it opens no folder chooser.
+    ui().answers.push_back(QStringLiteral("Cancel"));
+    PhotoExport::UtilitiesExportPhotos();
+    ASSERT_EQ(ui().questions.size(), 1);
+    EXPECT_EQ(ui().questions.last().message, QStringLiteral("Photo Export Section"));
+    EXPECT_EQ(ui().questions.last().buttons.first(), QStringLiteral("Begin Export"));
+    EXPECT_TRUE(ui().fileDialogs.isEmpty());
+
+    ui().answers.push_back(QStringLiteral("Begin Export"));
     ui().fileAnswers.push_back(folder);
     PhotoExport::UtilitiesExportPhotos();
+    EXPECT_EQ(ui().fileDialogs.last(), QStringLiteral("folder: Export Photos"));
+    EXPECT_EQ(ui().fileProposals.last(), a().paths().desktopFolder());
     EXPECT_EQ(ui().lastMessage(), QStringLiteral("There are no pictures to export."));
     EXPECT_TRUE(QDir(folder).isEmpty());
 
     insertRow(QStringLiteral("Pictures"), {{QStringLiteral("PictureID"), 101}, {QStringLiteral("Image"), jpeg(75, 85, Qt::red)}}, {});
     insertRow(QStringLiteral("Pictures"), {{QStringLiteral("PictureID"), 102}, {QStringLiteral("Image"), QByteArray("not a picture")}}, {});
+    ui().answers.push_back(QStringLiteral("Begin Export"));
     ui().fileAnswers.push_back(folder);
     PhotoExport::UtilitiesExportPhotos();
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("101.jpg")});
     const QImage written(folder + QStringLiteral("/101.jpg"));
     EXPECT_EQ(written.size(), QSize(75, 85));
     EXPECT_GT(qRed(written.pixel(10, 10)), 200);
+    EXPECT_TRUE(ui().lastMessage().startsWith(QStringLiteral("1 photos were exported.")));
     EXPECT_TRUE(ui().lastMessage().contains(QStringLiteral("1 stored photos could not be read as pictures and were skipped")))
         << ui().lastMessage().toStdString();
 }

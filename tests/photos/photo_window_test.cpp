@@ -4,10 +4,12 @@
 #include "photos/sas_link_window.h"
 #include "photos/size_and_send_window.h"
 #include "store/store_fixture.h"
+#include "support/wait.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -91,11 +93,34 @@ protected:
     QString photos;
 };
 
+// The palette opens docked at the photo window's right, clear of it, also under a window manager
+// that frames and places windows itself (run this test on a virtual display with one to see it;
+// PHOTO_SCREENSHOT names a picture of the screen to save).
+TEST_F(PhotoWindowTest, ThePaletteOpensBesideThePhotoWindow)
+{
+    SizeAndSend& w = SizeAndSend::instance();
+    SASLink& p = SASLink::instance();
+    ASSERT_TRUE(waitUntil([&] { return w.isVisible() && p.isVisible(); }, 5000));
+    // A window manager reports where it put the frames a little later: wait until the palette
+    // stands where the photo window's frame says it should.
+    const auto docked = [&] {
+        return p.frameGeometry().left() == w.frameGeometry().right() + 3 && p.frameGeometry().top() == w.frameGeometry().top();
+    };
+    EXPECT_TRUE(waitUntil(docked, 5000)) << "palette at " << p.frameGeometry().left() << "," << p.frameGeometry().top()
+                                         << ", photo window frame right " << w.frameGeometry().right() << " top "
+                                         << w.frameGeometry().top();
+    EXPECT_FALSE(p.frameGeometry().intersects(w.frameGeometry()));
+    if (qEnvironmentVariableIsSet("PHOTO_SCREENSHOT") && w.screen()) {
+        // Only for a picture taken by hand: give the display time to draw both windows.
+        waitUntil([] { return false; }, 1000);
+        w.screen()->grabWindow(0).save(qEnvironmentVariable("PHOTO_SCREENSHOT"));
+    }
+}
+
 TEST_F(PhotoWindowTest, FolderModeLinkAndSendStoreOnePhotoPerAccount)
 {
     SizeAndSend& w = SizeAndSend::instance();
     SASLink& p = SASLink::instance();
-    EXPECT_EQ(p.x(), w.x() + w.width() + 2);
     EXPECT_EQ(p.Accounts->rowCount(), 2);
 
     // No account linked: two beeps, nothing stored.

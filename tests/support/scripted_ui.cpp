@@ -68,7 +68,8 @@ QString ScriptedUi::saveFile(const QString& caption, const QString& proposedPath
     return nextFile(QStringLiteral("save"), caption);
 }
 
-QString ScriptedUi::chooseFolder(const QString& caption, const QString&)
+QString ScriptedUi::chooseFolder(const QString& caption, const QString& folder)
 {
+    fileProposals << folder;
     return nextFile(QStringLiteral("folder"), caption);
 }

@@ -16,7 +16,7 @@ public:
     QList<platform::Question> questions;
     QStringList prompts;
     QStringList fileDialogs;
-    QStringList fileProposals;  // the proposed path (save) or folder (open) of each file dialog
+    QStringList fileProposals;  // the proposed path (save) or folder (open, folder) of each file dialog
     QStringList fileFilters;    // the type filter of each file dialog
     QStringList openedUrls;
     QString clipboardText;
@@ -28,6 +28,7 @@ public:
     std::deque<std::optional<QString>> promptAnswers;  // nullopt = cancel
     std::deque<QString> fileAnswers;                // paths for open/save/folder dialogs ("" = cancel)
     bool shift = false;
+    bool urlsOpen = true;  // false: no browser takes a web address
     bool control = false;
 
     void message(const QString& text) override;
@@ -39,7 +40,11 @@ public:
     QString openFile(const QString& caption, const QString& folder, const QString& filter) override;
     QString saveFile(const QString& caption, const QString& proposedPath, const QString& filter) override;
     QString chooseFolder(const QString& caption, const QString& folder) override;
-    void openUrl(const QString& url) override { openedUrls << url; }
+    bool openUrl(const QString& url) override
+    {
+        openedUrls << url;
+        return urlsOpen;
+    }
     void setClipboard(const QString& text) override { clipboardText = text; }
     QString clipboard() override { return clipboardText; }
     bool shiftDown() override { return shift; }

@@ -1,11 +1,13 @@
 #include "main_window/about_window.h"
 #include "main_window/launcher_windows_gui.h"
 #include "till/account_finder.h"
+#include "ui/fitting_label_widget.h"
 #include "ui/pictures.h"
 #include "window_fixture.h"
 
 #include <QDir>
 #include <QHeaderView>
+#include <QFontMetricsF>
 #include <QStyleOptionButton>
 #include <functional>
 
@@ -76,6 +78,36 @@ TEST_F(LunchWindowFixture, OpeningWarnsAtTheWrongHourAndOnlyLunchPlaysTheNote)
         EXPECT_TRUE(ui().messages.isEmpty());
         EXPECT_EQ(ui().notes, QString(c.kind) == "L" ? 1 : 0) << c.kind;
         EXPECT_EQ(w.engine().Trans, c.kind);
+        w.close();
+        QApplication::processEvents();
+    }
+}
+
+// The warning of a meal run outside its hours is shown whole in its label, in both layouts and
+// after a resize.
+TEST_F(LunchWindowFixture, TheWrongHourWarningFitsItsLabel)
+{
+    for (const bool compact : {false, true}) {
+        a().smallWindow = compact;
+        Lunch& w = openWindow("L", QTime(8, 0));
+        ASSERT_TRUE(w.Warning->text().startsWith("WARNING!!!"));
+        auto* label = qobject_cast<FittingLabel*>(w.Warning);
+        ASSERT_NE(label, nullptr);
+        for (const double scale : {1.0, 1.5}) {
+            if (scale != 1.0)
+                w.resize(int(w.width() * scale), int(w.height() * scale));
+            QApplication::processEvents();
+            const QFont drawn = label->drawnFont();
+            const QRectF needed = QFontMetricsF(drawn).boundingRect(
+                QRectF(0, 0, label->contentsRect().width(), 1e6), Qt::TextWordWrap | int(label->alignment()), label->text());
+            EXPECT_LE(needed.height(), label->contentsRect().height()) << "compact " << compact << " scale " << scale;
+            EXPECT_GE(drawn.pointSizeF(), FittingLabel::MinimumPointSize);
+            // A short notice keeps the label's own size.
+            EXPECT_EQ(FittingLabel::fittedFont(label->font(), QStringLiteral("No such ID"), label->contentsRect().size(),
+                                               Qt::TextWordWrap)
+                          .pointSizeF(),
+                      label->font().pointSizeF());
+        }
         w.close();
         QApplication::processEvents();
     }

@@ -96,6 +96,14 @@ TEST_F(HelpAndPreviewTest, HelpButtonOpensThePageOfTheCurrentTitle)
     window.setWindowTitle(QStringLiteral("Trial Lunch"));
     help->click();
     EXPECT_EQ(ui().openedUrls, QStringList({ZRM::ManualUrl(QStringLiteral("Account Manager")), ZRM::ManualBase()}));
+    EXPECT_TRUE(ui().messages.isEmpty());
+
+    // No browser takes the page: the user is told, with the address to open elsewhere.
+    ui().urlsOpen = false;
+    window.setWindowTitle(QStringLiteral("List Wizard"));
+    help->click();
+    ASSERT_EQ(ui().messages.size(), 1);
+    EXPECT_TRUE(ui().lastMessage().contains(ZRM::ManualUrl(QStringLiteral("List Wizard")))) << ui().lastMessage().toStdString();
 }
 
 TEST_F(HelpAndPreviewTest, PreviewReusesOneWindow)

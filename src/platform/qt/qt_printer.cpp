@@ -9,9 +9,9 @@
 
 bool QtPrinter::pageSetup(QPageLayout& layout)
 {
+    // The dialog opens on the paper every printout starts from, not on the locale's own default.
     QPrinter printer(QPrinter::HighResolution);
-    if (layout.isValid())
-        printer.setPageLayout(layout);
+    prepare(printer, layout.isValid() ? std::optional<QPageLayout>(layout) : std::nullopt, QString());
     QPageSetupDialog dialog(&printer);
     if (dialog.exec() != QDialog::Accepted)
         return false;

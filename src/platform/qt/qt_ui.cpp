@@ -103,9 +103,9 @@ QString QtUi::chooseFolder(const QString& caption, const QString& folder)
     return QFileDialog::getExistingDirectory(QApplication::activeWindow(), caption, folder);
 }
 
-void QtUi::openUrl(const QString& url)
+bool QtUi::openUrl(const QString& url)
 {
-    QDesktopServices::openUrl(QUrl(url));
+    return QDesktopServices::openUrl(QUrl(url));
 }
 
 void QtUi::setClipboard(const QString& text)

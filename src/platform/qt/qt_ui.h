@@ -14,7 +14,7 @@ public:
     QString openFile(const QString& caption, const QString& folder, const QString& filter) override;
     QString saveFile(const QString& caption, const QString& proposedPath, const QString& filter) override;
     QString chooseFolder(const QString& caption, const QString& folder) override;
-    void openUrl(const QString& url) override;
+    bool openUrl(const QString& url) override;
     void setClipboard(const QString& text) override;
     QString clipboard() override;
     bool shiftDown() override;
