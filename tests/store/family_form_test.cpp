@@ -77,6 +77,27 @@ TEST_F(FamilyForm, SaveKeepsMoneyPostedAfterOpeningAndTheNote)
     EXPECT_EQ(students(103, QStringLiteral("FamilyID")), QStringLiteral("7"));
 }
 
+// A member taken off the list stops naming the family in the same save; a student of another
+// family is left alone.
+TEST_F(FamilyForm, SaveUnlinksMembersTakenOffTheList)
+{
+    addFamily(7, QStringLiteral("Old"), QStringLiteral("2:101:102:"));
+    addFamily(8, QStringLiteral("Other"), QStringLiteral("1:103:"));
+    exec(QStringLiteral("UPDATE Students SET FamilyID = 7 WHERE ID IN (101, 102)"));
+    exec(QStringLiteral("UPDATE Students SET FamilyID = 8 WHERE ID = 103"));
+    fillBuffer(QStringLiteral("7"), QStringLiteral("1:102:"));
+    ASSERT_TRUE(rdb().FamilyFormSave(false, {QStringLiteral("102")}, false));
+    EXPECT_EQ(students(101, QStringLiteral("FamilyID")), QStringLiteral("0"));
+    EXPECT_EQ(students(102, QStringLiteral("FamilyID")), QStringLiteral("7"));
+    EXPECT_EQ(students(103, QStringLiteral("FamilyID")), QStringLiteral("8"));
+
+    // A save that fails part-way keeps the old link too.
+    failOn(QStringLiteral("UPDATE"), QStringLiteral("Families"));
+    fillBuffer(QStringLiteral("7"), QStringLiteral("0"));
+    EXPECT_FALSE(rdb().FamilyFormSave(false, {}, false));
+    EXPECT_EQ(students(102, QStringLiteral("FamilyID")), QStringLiteral("7"));
+}
+
 TEST_F(FamilyForm, ASaveThatCannotCompleteChangesNothing)
 {
     // The family was deleted at another station: no member is linked to a family that is gone.
