@@ -414,7 +414,8 @@ qint64 OtherStatusDeposits(const QVector<QStringList>& rows)
 {
     qint64 other = 0;
     for (const QStringList& row : rows) {
-        if (cell(row, 0).compare(QLatin1String("D"), Qt::CaseInsensitive) != 0 || !cell(row, 19).isEmpty())
+        // An adjustment row holds its reason (more than one character) in column 19.
+        if (cell(row, 0).compare(QLatin1String("D"), Qt::CaseInsensitive) != 0 || cell(row, 19).size() > 1)
             continue;
         other += cents(cell(row, 17)) - cents(cell(row, 18));
         for (int c = 6; c <= 15; ++c)

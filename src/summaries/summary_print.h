@@ -48,7 +48,7 @@ QString ReadMoneyMealSmry(const QVector<QStringList>& rows, int kind);
 QString ReadMoneyDeposit(const QVector<QStringList>& rows);
 // Deposits of the rows in no category, in cents: a posted deposit row's Total holds every deposit
 // of its report, its category cells only those of accounts with a known status. Adjustment rows
-// (a reason in column 19) are entered by category and add nothing here.
+// (a reason of two characters or more in column 19) are entered by category and add nothing here.
 qint64 OtherStatusDeposits(const QVector<QStringList>& rows);
 // The money table of the rows at the application's current rates.
 MoneyTable moneyTable(const QVector<QStringList>& rows);

@@ -128,13 +128,13 @@ TEST_F(FamilyForm, DeleteRemovesOrUnlinksTheListedMembers)
     EXPECT_EQ(students(102, QStringLiteral("FamilyID")), QStringLiteral("0"));
     EXPECT_EQ(students(101, QStringLiteral("FamilyID")), QStringLiteral("5")) << "not listed: kept until a resync";
 
-    // With removal: the account goes with its history, and no other family's list is touched,
+    // With removal: the account goes (its history stays), and no other family's list is touched,
     // whatever family the shared buffer last held.
     addFamily(5, QStringLiteral("Lee"), QStringLiteral("1:101:"));
     a().FamID = QStringLiteral("6");
     ASSERT_TRUE(rdb().FamilyFormDelete(QStringLiteral("5"), {QStringLiteral("101")}, true));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID = 101")), 0);
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM History WHERE HistoryID = 101")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM History WHERE HistoryID = 101")), 1);
     EXPECT_EQ(family(6, QStringLiteral("Students")), QStringLiteral("2:101:103:"));
     EXPECT_EQ(a().FamID, QStringLiteral("6"));
     EXPECT_EQ(ui().beeps, 0);
