@@ -1,7 +1,5 @@
 #include "account_fix/year_end_clear_window.h"
 
-#include <QDate>
-
 #include "account_fix/externals_folder.h"
 #include "app/app.h"
 #include "store/row_sink.h"
