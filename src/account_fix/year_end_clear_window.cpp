@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDate>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPointer>
@@ -254,6 +255,19 @@ void YearEndClearWnd::Clear_Action()
     platform::Question q;
     q.message = QStringLiteral("Clear the year's data now?");
     q.explanation = YearEndSteps::confirmation(steps, historyDate, summariesDate);
+    // A clearing run again (after a crash, or by mistake) would carry every balance over twice.
+    if (steps.contains(QLatin1Char('7'))) {
+        const QDate today = a.clock().today();
+        const auto found = a.RDB->CarryOverRowsSince(QDate(today.year(), 1, 1).toString(QStringLiteral("yyyy-MM-dd")));
+        if (!found)
+            return;
+        if (found->count > 0)
+            q.explanation = QStringLiteral("This year's carry-over rows are already there: ") +
+                            QString::number(found->count) + QStringLiteral(" \"Year End Balance\" history rows, the "
+                                                                            "latest posted on ") +
+                            found->latestDay +
+                            QStringLiteral(". Clearing again adds another one for every account.\r\r") + q.explanation;
+    }
     q.buttons = {QStringLiteral("Clear Data"), QStringLiteral("Cancel")};
     q.icon = platform::Icon::Caution;
     q.defaultButton = 1;

@@ -1085,9 +1085,27 @@ void Data::AddNew()
     }
     if (!datesTaken(EnrollmentDate, BirthDate))
         return;
+    // History outlives a deleted account: a new account given its ID would show that history as
+    // its own, so the user is told before it is added.
+    const QString number = QString::number(*AccountForm::typedId(ID->text()));
+    if (const qint64 rows = a.RDB->CountHistoryCursor(number, number); rows > 0) {
+        platform::Question q;
+        q.message = QStringLiteral("The ID ") + number + QStringLiteral(" still has ") + QString::number(rows) +
+                    (rows == 1 ? QStringLiteral(" history row") : QStringLiteral(" history rows")) +
+                    QStringLiteral(" from an account that was deleted.");
+        q.explanation = QStringLiteral("If you add this account with this ID, that history will be shown as its own. "
+                                       "Choose another ID to keep the two apart.");
+        q.buttons = {QStringLiteral("Add Record"), QStringLiteral("Cancel")};
+        q.icon = platform::Icon::Caution;
+        q.defaultButton = 1;
+        if (a.ui().ask(q) != QLatin1String("Add Record")) {
+            ID->setFocus();
+            return;
+        }
+    }
     UnloadFields();
     // The account number as stored: "025" is account 25.
-    a.ID = QString::number(*AccountForm::typedId(ID->text()));
+    a.ID = number;
     if (!a.RDB->AddRecord()) {
         a.ui().message(QStringLiteral("The account ") + ID->text() +
                        QStringLiteral(" was not added. The form still holds what you entered."));
@@ -1115,7 +1133,7 @@ void Data::Delete_Action()
         return;
     QString explanation = QStringLiteral(
         "Deleting this record will not delete associated history and remove student from a family record if one "
-        "exists!");
+        "exists!\rIts history stays and is still found by its ID.");
     if (const auto standing = a.RDB->GetAccountStanding(OpenRecord)) {
         if (standing->balanceCents != 0)
             explanation += QStringLiteral("\rThis account still has a balance of ") +

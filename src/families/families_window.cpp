@@ -779,6 +779,13 @@ void Families::DeleteFamily_Action()
         if (!said.isEmpty())
             q.icon = platform::Icon::Caution;
     }
+    // What else goes, and what stays.
+    QString fate = RemoveStudents->isChecked()
+                       ? QStringLiteral("Its member accounts are deleted with it (with their balances, photos and "
+                                        "pending entries).")
+                       : QStringLiteral("Its member accounts stay and no longer belong to a family.");
+    fate += QStringLiteral(" The history of the family and of its members stays.");
+    q.explanation = q.explanation.isEmpty() ? fate : q.explanation + QLatin1Char('\r') + fate;
     q.buttons = {QStringLiteral("Delete Now..."), QStringLiteral("No")};
     if (a.ui().ask(q) != QLatin1String("Delete Now..."))
         return;

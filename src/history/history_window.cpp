@@ -237,6 +237,10 @@ void History::CreateControls()
     connect(SearchAla, &QComboBox::currentIndexChanged, this, [this] { SearchAla_Change(); });
     SearchAla->installEventFilter(this);
     connect(Reset, &QPushButton::clicked, this, [this] { Reset_Action(); });
+    // A date picked in either field sets the time frame; until then (and after Reset) an
+    // account's whole history is listed.
+    for (CalendarDate* date : {CDBegin, CDEnd})
+        connect(date->NewDate, &QDateEdit::dateChanged, this, [this] { TimeFrameSet = true; });
     connect(ClearHistory, &QPushButton::clicked, this, [this] { ClearHistory_Action(); });
     connect(PrintHistory, &QPushButton::clicked, this, [this] { PrintHistory_Action(); });
     connect(HistoryList, &QTreeWidget::itemDoubleClicked, this, [this] { HistoryList_DoubleClick(); });
@@ -485,7 +489,8 @@ void History::Clear()
 void History::ShowClicked(const QString& id)
 {
     HName->clear();
-    auto rows = app().RDB->AccountHistory(id, CDBegin->GetDate(), CDEnd->GetDate());
+    auto rows = TimeFrameSet ? app().RDB->AccountHistory(id, CDBegin->GetDate(), CDEnd->GetDate())
+                             : app().RDB->AccountHistory(id, QString(), QString());
     if (!rows) {
         Clear();
         app().ui().beep();
@@ -592,6 +597,7 @@ void History::Reset_Action()
     const QDate today = app().clock().today();
     CDBegin->NewDate->setDate(today);
     CDEnd->NewDate->setDate(today);
+    TimeFrameSet = false;
 }
 
 bool History::HistoryList_SortColumn(int column)

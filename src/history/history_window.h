@@ -33,6 +33,10 @@ public:
     // True until the first mouse press on SearchAla: selection changes made before it (while
     // the window opens) search nothing.
     bool OpenFlag = true;
+    // Whether a time frame was picked (a date changed in CDBegin or CDEnd since the window opened
+    // or Reset): then an account's history is the rows from the begin day through the end day,
+    // both included, one day when the two are equal; otherwise its whole history.
+    bool TimeFrameSet = false;
     // How long the mail server may take to answer the connection and the login.
     int mailConnectTimeoutMs = 20000;
 

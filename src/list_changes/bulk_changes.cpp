@@ -7,6 +7,7 @@
 #include "ui/zrm.h"
 
 #include <QDate>
+#include <QSet>
 #include <functional>
 
 namespace ListChanges {
@@ -40,9 +41,12 @@ void historyRow(VRN& vrn, const QString& id, const QString& trans, const QString
     vrn.AddHistoryRecord(id, QString(), trans, amount, QString(), QString(), QString(), QString(), 0, QString());
 }
 
+// What one account's change came to.
+enum class Outcome { Changed, Unchanged, Failed };
+
 // Runs the change over the student rows, moving the bar to the row's number counted from 1;
 // family rows are passed over.
-RunResult overStudents(const Rows& rows, ProgressHandle* progress, const std::function<bool(const QString& id)>& one)
+RunResult overStudents(const Rows& rows, ProgressHandle* progress, const std::function<Outcome(const QString& id)>& one)
 {
     ProgressHandle own;
     ProgressHandle& bar = progress ? *progress : own;
@@ -52,10 +56,16 @@ RunResult overStudents(const Rows& rows, ProgressHandle* progress, const std::fu
     for (int r = 0; r < rows.size(); ++r) {
         if (!ListRows::isStudentRow(rows.at(r)))
             continue;
-        if (one(rows.at(r).value(ListRows::ID)))
+        switch (one(rows.at(r).value(ListRows::ID))) {
+        case Outcome::Changed:
             ++result.changed;
-        else
+            break;
+        case Outcome::Failed:
             ++result.failed;
+            break;
+        case Outcome::Unchanged:
+            break;
+        }
         bar.setValue(r + 1);
         bar.refresh();
     }
@@ -100,10 +110,17 @@ std::optional<QString> TrackChoice(const QString& caption)
 
 RunResult ChangeToP1(const Rows& rows, ProgressHandle* progress)
 {
-    return overStudents(rows, progress, [](const QString& id) {
-        return changeAccount(
-            QStringLiteral("ChangeStatus"), [&](VRN& v) { return v.ChangeStatus(id, QStringLiteral("P1")); },
-            [&](VRN& v) { historyRow(v, id, QStringLiteral("Change Status"), QStringLiteral("P1")); });
+    const QString p1 = QStringLiteral("P1");
+    return overStudents(rows, progress, [&](const QString& id) {
+        App& a = app();
+        // An account that is P1 already keeps its history as it is: a run repeated after a crash
+        // writes no second "Change Status" row.
+        if (a.RDB && a.RDB->GetSingleRecordNoPicture(id) && a.Status == p1)
+            return Outcome::Unchanged;
+        const bool done = changeAccount(
+            QStringLiteral("ChangeStatus"), [&](VRN& v) { return v.ChangeStatus(id, p1); },
+            [&](VRN& v) { historyRow(v, id, QStringLiteral("Change Status"), p1); });
+        return done ? Outcome::Changed : Outcome::Failed;
     });
 }
 
@@ -111,8 +128,10 @@ RunResult ChangeAllClass(const Rows& rows, const QString& className, ProgressHan
 {
     return overStudents(rows, progress, [&](const QString& id) {
         return changeAccount(
-            QStringLiteral("ChangeTeacher"), [&](VRN& v) { return v.ChangeTeacher(id, className); },
-            [&](VRN& v) { historyRow(v, id, QStringLiteral("CT"), className); });
+                   QStringLiteral("ChangeTeacher"), [&](VRN& v) { return v.ChangeTeacher(id, className); },
+                   [&](VRN& v) { historyRow(v, id, QStringLiteral("CT"), className); })
+                   ? Outcome::Changed
+                   : Outcome::Failed;
     });
 }
 
@@ -120,7 +139,9 @@ RunResult ChangeAllTrack(const Rows& rows, const QString& track, ProgressHandle*
 {
     ZRM::Track = track;
     return overStudents(rows, progress, [&](const QString& id) {
-        return changeAccount(QStringLiteral("ChangeTrack"), [&](VRN& v) { return v.ChangeTrack(id, track); });
+        return changeAccount(QStringLiteral("ChangeTrack"), [&](VRN& v) { return v.ChangeTrack(id, track); })
+                   ? Outcome::Changed
+                   : Outcome::Failed;
     });
 }
 
@@ -156,33 +177,58 @@ std::optional<QString> NextGrade(const QStringList& grades, const QString& grade
     return std::nullopt;
 }
 
+static QString AdvanceRefusal()
+{
+    return QStringLiteral(
+        "This list holds family rows as well as student accounts. Grades are advanced only for a list of student "
+        "accounts; search for the students again and advance that list. No grade was changed.");
+}
+
 RunResult AdvanceGrades(const Rows& rows, ProgressHandle* progress)
 {
     App& a = app();
+    RunResult result;
+    // A family row's ID would advance the student of the same number.
+    for (const QStringList& row : rows) {
+        if (!ListRows::isStudentRow(row)) {
+            a.ui().message(AdvanceRefusal());
+            result.refused = true;
+            return result;
+        }
+    }
+    if (!a.RDB || !a.RDB->isOpen())
+        return result;
+    VRN& vrn = *a.RDB;
     ProgressHandle& bar = progress ? *progress : ProgressHandle::shared();
     bar.show();
     bar.setMaximum(rows.isEmpty() ? 0 : rows.size() - 1);
-    RunResult result;
     const QStringList grades = a.Grades;
-    for (int r = 0; r < rows.size(); ++r) {
+    // The whole run is one change: a run cut short leaves every grade as it was, so running it
+    // again never advances a student twice. A student listed twice advances once.
+    AccountSupport::AtomicChange change(vrn, QStringLiteral("GradeSave"));
+    QSet<qint64> seen;
+    int advanced = 0;
+    for (int r = 0; r < rows.size() && change.ok(); ++r) {
         bar.setValue(r);
-        const QString id = rows.at(r).value(ListRows::ID);
-        if (!a.RDB || !a.RDB->SearchSingle(id))
+        const auto number = AccountSupport::accountNumber(rows.at(r).value(ListRows::ID));
+        if (!number || seen.contains(*number))
             continue;
-        bool moved = false;
-        const bool ok = changeAccount(QStringLiteral("GradeSave"), [&](VRN& v) {
-            const auto next = NextGrade(grades, v.GradeGet(id));
-            if (!next)
-                return false;
-            moved = true;
-            return v.GradeSave(id, *next);
-        });
-        if (ok)
-            ++result.changed;
-        else if (moved)
-            ++result.failed;
+        seen.insert(*number);
+        const QString id = QString::number(*number);
+        if (!vrn.SearchSingle(id))
+            continue;
+        const auto next = NextGrade(grades, vrn.GradeGet(id));
+        if (!next)
+            continue;
+        if (change.execute(1, QStringLiteral("UPDATE Students SET Grade = ? WHERE ID = ?"), {*next, *number}))
+            ++advanced;
     }
     bar.close();
+    // Undone as a whole, every listed student is as it was (the store has said why).
+    if (change.commit())
+        result.changed = advanced;
+    else
+        result.failed = static_cast<int>(std::max<qsizetype>(seen.size(), 1));
     return result;
 }
 

@@ -19,6 +19,7 @@ using ListRows::Rows;
 struct RunResult {
     int changed = 0;  // accounts changed (with their history row where one is written)
     int failed = 0;   // student rows whose account could not be changed (missing or refused)
+    bool refused = false;  // the list was refused as a whole (said to the user); nothing ran
 };
 
 // The class menu of the Change All pick list: the class names of the settings, in order.
@@ -32,7 +33,8 @@ std::optional<QString> ClassChoice(const QString& caption);
 // The track number a caption names: the text before the first " - ", when it is a track in use.
 std::optional<QString> TrackChoice(const QString& caption);
 
-// Every student row to status "P1", each with its "Change Status" history row.
+// Every student row to status "P1", each with its "Change Status" history row; an account that
+// is "P1" already is left as it is, with no history row.
 RunResult ChangeToP1(const Rows& rows, ProgressHandle* progress = nullptr);
 // Every student row to the class, each with its "CT" history row.
 RunResult ChangeAllClass(const Rows& rows, const QString& className, ProgressHandle* progress = nullptr);
@@ -45,8 +47,10 @@ std::optional<QString> ClassForTypedNumber(const QStringList& row, const QString
 // Gives the student of the row that class, with its "CT" history row. True when stored.
 bool ChangeOneClass(const QStringList& row, const QString& className);
 
-// Every listed account (by ID, whatever its type) to the grade after its present one in the
-// school's grade list; the last grade becomes empty, a grade not in the list stays.
+// Every listed student account to the grade after its present one in the school's grade list;
+// the last grade becomes empty, a grade not in the list stays. Each student advances once, all in
+// one change (all or nothing). A list holding any other row than a student's is refused, with
+// its message and nothing changed.
 RunResult AdvanceGrades(const Rows& rows, ProgressHandle* progress = nullptr);
 // The grade that follows a grade in the list (letter case ignored, the first match decides);
 // nothing when the grade is not in the list.
@@ -57,7 +61,7 @@ enum class DeleteRefusal { None, Families, NotStudents };
 DeleteRefusal CheckDeletable(const QString& searchType, const Rows& rows);
 // The message for a refusal.
 QString RefusalMessage(DeleteRefusal refusal);
-// Deletes every listed student account with its history, photo and pending entries, each
+// Deletes every listed student account with its photo and pending entries (its history stays), each
 // account as one change that also takes it out of its own family's member list. Refuses (with
 // its message, nothing deleted) what CheckDeletable refuses.
 RunResult DeleteRightList(const QString& searchType, const Rows& rows);

@@ -99,8 +99,9 @@ void RunSpecial(const QString& chosen, const SpecialWindow& w)
                 "grades that were not changed. If you have questions, please refer to the manual."),
             BackupAdvice + QStringLiteral("If you are sure you want to advance grades, press the ADVANCE GRADES."));
         action = [&] {
-            reportFailures(ListChanges::AdvanceGrades(w.rows));
-            if (w.emptyTable)
+            const ListChanges::RunResult result = ListChanges::AdvanceGrades(w.rows);
+            reportFailures(result);
+            if (!result.refused && w.emptyTable)
                 w.emptyTable();
         };
         cancelKeepsCaption = true;
@@ -149,7 +150,9 @@ bool RunDelete(const QString& searchType, const Rows& rows)
         QStringLiteral("Completing this action will permanently  delete all shown accounts from your program?"),
         QStringLiteral("Please make a backup before completing this operation. If you are sure you want to delete all "
                        "listed records press the DELETE button. \r\rIf you make a backup first you will need to press the "
-                       "delete button again to delete records."));
+                       "delete button again to delete records.\r\rEach account goes with its balance, photo and "
+                       "pending entries, and leaves its family's member list; its history stays and is still found "
+                       "by its ID."));
     const QString answer = a.ui().ask(q);
     if (answer == q.buttons.at(2)) {
         Code::CreateBackup();

@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "app/app_shell.h"
+#include "app/money.h"
 #include "main_window/qev_client.h"
 #include "platform/printer.h"
 #include "store/vrn.h"
@@ -224,6 +225,7 @@ void DepositPosting::DoDeposit()
     gaAmt.clear();
     gcAmt.clear();
     MilkAmt.clear();
+    MovedAmt.clear();
     const int count = Dtable ? Dtable->rowCount() : 0;
     try {
         if (count > 0) {
@@ -314,6 +316,11 @@ DepositPosting::Step DepositPosting::postEntry(int row)
     if (bulk) {
         DepBulk(account, amount);
         TotalDeposit = App::AddStrs(TotalDeposit, amount);
+    } else if (reference == VRN::MovedBalanceReference()) {
+        // A balance moved between a student and its family is no money taken in: neither half
+        // counts as a deposit, and the report shows what was moved on a line of its own.
+        if (family)
+            MovedAmt = App::AddStrs(MovedAmt, amount);
     } else {
         AddStatus(amount, family ? QStringLiteral("F") : QStringLiteral("S"));
     }
@@ -506,6 +513,15 @@ qint64 DepositPosting::PostHistory(const QString& account, const QString& amount
     }
 }
 
+qint64 DepositPosting::otherStatusCents() const
+{
+    qint64 inCategories = 0;
+    for (const QString* amount : {&FreeAmt, &ReducedAmt, &R2Amt, &Pay1Amt, &Pay2Amt, &Pay3Amt, &AdultAmt, &gcAmt,
+                                  &gaAmt, &MilkAmt, &alaAmt})
+        inCategories += CentsValue(*amount);
+    return CentsValue(TotalDeposit) - inCategories;
+}
+
 QString DepositPosting::summaryRecord() const
 {
     return QStringLiteral("D*") + ReportDate.section(QLatin1Char(' '), 0, 0) + QStringLiteral("* * * * *") + FreeAmt +
@@ -693,6 +709,20 @@ bool DepositPosting::DoDepositReport(qint64 count)
         for (const auto& [label, amount] : categories) {
             Printing::PrintLft(p, App::SDollars(*amount), 100, y);
             y += 12;
+        }
+        // Deposits to accounts of no known status (a family without one, most often) are in the
+        // total but in no category: a line of their own, so the lines add up to the total.
+        const qint64 other = otherStatusCents();
+        if (other != 0) {
+            Printing::PRNT(p, QStringLiteral("Other Status"), 10, y);
+            Printing::PrintLft(p, App::SDollars(Money::plain(other)), 100, y);
+        }
+        if (CentsValue(MovedAmt) != 0) {
+            Printing::PRNT(p, QStringLiteral("Moved to family accounts"), 10, 246);
+            Printing::PrintLft(p, App::SDollars(MovedAmt), 100, 246);
+            Printing::PRNT(p, QStringLiteral("Student balances moved into their family accounts: not deposits, not in "
+                                             "the deposit total."),
+                           10, 258);
         }
         p->nextPage();
     }

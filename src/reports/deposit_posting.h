@@ -40,6 +40,11 @@ public:
     QString ReportDate;  // "yyyy-mm-dd hh:mm:ss": the picked date, the time Continue was pressed
     QString FreeAmt, ReducedAmt, R2Amt, Pay1Amt, Pay2Amt, Pay3Amt, AdultAmt, gcAmt, gaAmt, MilkAmt, alaAmt,
         TotalDeposit;
+    // Balances moved from students into their family accounts (the family halves of the moves):
+    // posted, but no deposit, so in no category and not in TotalDeposit.
+    QString MovedAmt;
+    // The part of TotalDeposit in no category: deposits to accounts of no known status.
+    qint64 otherStatusCents() const;
 
     // ---- Operations ----
     // The Continue button. False when the run was refused before it began (a report date that is

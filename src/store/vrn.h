@@ -210,9 +210,9 @@ public:
     bool SearchSingle(const QString& id);
 
     // ---- Deletion, year-end clearing (vrn_accounts_changes.cpp) ----
-    // Removes the account with its history, photo and pending entries, and takes it out of its
-    // family's member list (the family in App.FamID): all together or, on a failure, nothing.
-    // True when done.
+    // Removes the account with its photo and pending entries, and takes it out of its family's
+    // member list (the family in App.FamID): all together or, on a failure, nothing. Its history
+    // rows stay: the history window still finds them by the account's ID. True when done.
     bool DeleteRecord(const QString& id);
     // The year-end clearing steps "1" to "7" of the text, in its order, as one change that
     // completes or leaves everything as it was; the carry-over rows of "7" hold the balances as
@@ -222,6 +222,13 @@ public:
     // data steps were stored.
     bool YearClear(const QString& steps, const QString& historyDate, const QString& summariesDate,
                    ProgressSink* progress = nullptr);
+    // The carry-over ("Year End Balance") history rows posted on or after the day (yyyy-mm-dd):
+    // how many, and the latest posting day among them. Nothing when they could not be counted.
+    struct CarryOverRows {
+        qint64 count = 0;
+        QString latestDay;
+    };
+    std::optional<CarryOverRows> CarryOverRowsSince(const QString& day);
     // The whole-table clearing steps "1" to "6" (history and summaries emptied whole), as one
     // change. Eight names for one operation.
     bool YearClear1(const QString& steps, ProgressSink* progress = nullptr);
@@ -351,7 +358,9 @@ public:
     // writes back only what the family form edits, never Family_Amt, Dep_Total or Note, so
     // postings made meanwhile are kept. Each member account gets the family's number and, with
     // updateContact, the family's address, city, state, zip, phone and the e-mail pair (in
-    // Marked); an ID that names no account changes nothing. True when everything was stored.
+    // Marked); an ID that names no account changes nothing. An account that still names the
+    // family but is no longer listed loses the family's number in the same change, so its meals
+    // are no longer charged to the family. True when everything was stored.
     bool FamilyFormSave(bool adding, const QStringList& memberIDs, bool updateContact);
     // Deletes the family and then removes (removeStudents) or unlinks its listed member accounts,
     // as one change. True when done.
@@ -534,9 +543,9 @@ public:
     void FixHistory();
     // The history window's searches. Every row carries rowid, HistoryID, Trans, Amount, Balance,
     // MealDate, AlaCarte, TransDate and TransNumber; null after a database error (shown).
-    // One account's or family's rows by posting time, then number: every row when the two
-    // yyyy-mm-dd texts are equal, else those posted from the begin day up to, not including, the
-    // end day.
+    // One account's or family's rows by posting time, then number: every row when both
+    // yyyy-mm-dd texts are empty, else those posted from the begin day through the end day, both
+    // days included (one day when they are equal).
     std::unique_ptr<db::RecordSet> AccountHistory(const QString& id, const QString& begin, const QString& end);
     // Every row posted on the day (yyyy-mm-dd), by posting time, then number.
     std::unique_ptr<db::RecordSet> DayHistory(const QString& day);
@@ -585,7 +594,9 @@ public:
     // Total of the student balances and of the family balances, "$#,###.00" each, joined by ":".
     QString GetMoneySummary();
     // Accounts of the nine statuses F, R, R2, P1, P2, P3, A, CG, AG (as written, letter case
-    // counting), in that order: how many, and how many and how much stand below and above zero.
+    // counting), in that order, then a tenth entry for every account whose status is empty or
+    // none of the nine, so that no account's money is left out: how many, and how many and how
+    // much stand below and above zero.
     struct StatusMoney {
         qint64 count = 0, below = 0, belowCents = 0, above = 0, aboveCents = 0;
     };

@@ -35,7 +35,6 @@ bool VRN::DeleteRecord(const QString& id)
         }
     }
     change.execute(1, QStringLiteral("DELETE FROM Students WHERE ID = ?"), {*number});
-    change.execute(2, QStringLiteral("DELETE FROM History WHERE HistoryID = ?"), {*number});
     change.execute(3, QStringLiteral("DELETE FROM Pictures WHERE PictureID = ?"), {*number});
     change.execute(4, QStringLiteral("DELETE FROM Meal WHERE MealID = ?"), {QString::number(*number)});
     return change.commit();
@@ -179,6 +178,24 @@ bool wholeTableClearing(VRN& vrn, const QString& steps, ProgressSink* progress)
 }
 
 }  // namespace
+
+std::optional<VRN::CarryOverRows> VRN::CarryOverRowsSince(const QString& day)
+{
+    if (!isOpen())
+        return std::nullopt;
+    auto rows = RBData->select(QStringLiteral("SELECT count(*), max(TransDate) FROM History WHERE Trans = ? AND "
+                                              "TransDate >= ?"),
+                               {QStringLiteral("Year End Balance"), day});
+    if (!rows || rows->rowCount() == 0) {
+        CheckError(QStringLiteral("CarryOverRows"), 1);
+        return std::nullopt;
+    }
+    rows->moveFirst();
+    CarryOverRows found;
+    found.count = rows->value(0).toLongLong();
+    found.latestDay = rows->text(1).section(QLatin1Char(' '), 0, 0);
+    return found;
+}
 
 bool VRN::YearClear(const QString& steps, const QString& historyDate, const QString& summariesDate,
                     ProgressSink* progress)

@@ -46,6 +46,9 @@ bool VRN::FamilyFormSave(bool adding, const QStringList& memberIDs, bool updateC
         // A family deleted at another station since it was opened is not made again here.
         if (ran && RBData->changes() == 0)
             change.abandon();
+        // The member list is what the family holds: an account taken off it stops naming the
+        // family here, before the listed members are linked again below.
+        change.execute(9, QStringLiteral("UPDATE Students SET FamilyID = 0 WHERE FamilyID = ?"), {*family});
     }
     for (const QString& member : memberIDs) {
         const auto id = accountNumber(member);

@@ -136,11 +136,15 @@ const char* HistoryColumns =
 std::unique_ptr<db::RecordSet> VRN::AccountHistory(const QString& id, const QString& begin, const QString& end)
 {
     const QString select = QLatin1String(HistoryColumns);
-    if (begin == end)
+    if (begin.isEmpty() && end.isEmpty())
         return DisplayHistory(select + QStringLiteral("WHERE HistoryID = ? ORDER BY TransDate, TransNumber"), {idValue(id)});
-    return DisplayHistory(select + QStringLiteral("WHERE TransDate > ? AND TransDate < ? AND HistoryID = ? "
+    // Both days belong to the frame: every row posted on the end day, whatever its time, comes
+    // before the start of the next day.
+    const QDate endDay = QDate::fromString(end.trimmed(), QStringLiteral("yyyy-MM-dd"));
+    const QString afterEnd = endDay.isValid() ? endDay.addDays(1).toString(QStringLiteral("yyyy-MM-dd")) : end;
+    return DisplayHistory(select + QStringLiteral("WHERE TransDate >= ? AND TransDate < ? AND HistoryID = ? "
                                                   "ORDER BY TransDate, TransNumber"),
-                          {begin, end, idValue(id)});
+                          {begin, afterEnd, idValue(id)});
 }
 
 std::unique_ptr<db::RecordSet> VRN::DayHistory(const QString& day)

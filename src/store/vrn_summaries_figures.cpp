@@ -87,7 +87,8 @@ bool VRN::AccountsByStatus(bool families, QVector<StatusMoney>& out)
     static const QStringList codes = {QStringLiteral("F"),  QStringLiteral("R"), QStringLiteral("R2"),
                                       QStringLiteral("P1"), QStringLiteral("P2"), QStringLiteral("P3"),
                                       QStringLiteral("A"),  QStringLiteral("CG"), QStringLiteral("AG")};
-    out = QVector<StatusMoney>(codes.size());
+    // The last entry gathers every account of another status or none.
+    out = QVector<StatusMoney>(codes.size() + 1);
     if (!isOpen())
         return false;
     auto rows = RBData->select(families ? QStringLiteral("SELECT Status, Family_Amt FROM Families")
@@ -98,9 +99,7 @@ bool VRN::AccountsByStatus(bool families, QVector<StatusMoney>& out)
     }
     for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
         const qsizetype i = codes.indexOf(rows->text(0));
-        if (i < 0)
-            continue;
-        StatusMoney& s = out[i];
+        StatusMoney& s = out[i < 0 ? codes.size() : i];
         const qint64 cents = CentsValue(rows->text(1));
         ++s.count;
         if (cents < 0) {

@@ -8,13 +8,17 @@
 #include "ui/help_button_widget.h"
 #include "ui/sortable_listbox_widget.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
+#include <algorithm>
 
 namespace {
 
@@ -36,6 +40,22 @@ QLabel* centredLabel(QWidget* parent, const QString& name, int left, int top, in
     l->setText(text);
     l->setAlignment(Qt::AlignCenter);
     return l;
+}
+
+constexpr int FirstNumberColumn = 2;
+constexpr int LastNumberColumn = 18;
+
+// A pop-up's list as wide as its widest row (with room for a scroll bar), never narrower than
+// the box itself.
+void fitPopUp(QComboBox* box)
+{
+    const QFontMetrics metrics(box->font());
+    int widest = 0;
+    for (int i = 0; i < box->count(); ++i)
+        widest = std::max(widest, metrics.horizontalAdvance(box->itemText(i)));
+    const int margins = 2 * box->style()->pixelMetric(QStyle::PM_ComboBoxFrameWidth) +
+                        box->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 24;
+    box->view()->setMinimumWidth(std::max(box->width(), widest + margins));
 }
 
 // Colour of a listed row: adjustments (a reason of two characters or more) are red.
@@ -91,6 +111,12 @@ void SummariesWnd::CreateControls()
     SumList->setColumnWidths(QStringLiteral("1.6%,8%,3.19%,3.19%,3.19%,3.19%,6.4%,6.4%,6.2%,6.4%,6.2%,5.8%,5.4%,4.2%,"
                                             "4.2%,5.4%,7.3%,8%,7%,0"));
     SumList->header()->setSectionResizeMode(QHeaderView::Fixed);
+    // The widths fill the list (the last column's sliver is cut): no horizontal scroll bar. The
+    // number columns, 2 to 18, are right-aligned, headings included.
+    SumList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    SumList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    for (int c = FirstNumberColumn; c <= LastNumberColumn; ++c)
+        SumList->headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
     SumList->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(SumList, &QTreeWidget::itemDoubleClicked, this, [this] { SumList_DoubleClick(); });
 
@@ -102,6 +128,8 @@ void SummariesWnd::CreateControls()
     Type->addItems(SummaryDisplay::typeRows());
     Month = place<QComboBox>(this, "Month", 368, 12, 121, 20, 12);
     Month->addItems(SummaryDisplay::monthRows());
+    // The pop-up shows every row whole, "Entire School Year" too, however narrow the box.
+    fitPopUp(Month);
     const QDate today = app().clock().today();
     Month->setCurrentIndex(SummaryDisplay::monthRowOf(today.month()));
     Year = place<QComboBox>(this, "Year", 501, 13, 80, 20, 12);
@@ -233,6 +261,8 @@ void SummariesWnd::showRows(bool controlView)
         const int row = SumList->AddRow(cells);
         SumList->SetRowTag(row, stored.value(20));
         SumList->SetRowRecord(row, stored);
+        for (int c = FirstNumberColumn; c <= LastNumberColumn; ++c)
+            SumList->topLevelItem(row)->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
         if (isAdjustment(stored))
             for (int c = 0; c < SumList->columnCount(); ++c)
                 SumList->topLevelItem(row)->setForeground(c, QColor(255, 0, 0));

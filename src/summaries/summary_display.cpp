@@ -126,7 +126,7 @@ std::optional<QStringList> totals(const QVector<QStringList>& rows, const QStrin
         for (int c = 2; c <= 5; ++c)
             out << QString();
         for (qint64 s : sums)
-            out << PostingMoney::text(s);
+            out << Money::plain(s);  // a money total: zero is 0.00
         return out;
     }
     double sums[16] = {};
@@ -143,7 +143,7 @@ std::optional<QStringList> totals(const QVector<QStringList>& rows, const QStrin
     }
     for (double s : sums)
         out << plainNumber(s);
-    out << PostingMoney::text(alaCarte);
+    out << Money::plain(alaCarte);
     return out;
 }
 

@@ -257,6 +257,8 @@ QString field(const QString& text, int n)
 
 const char* const StatusLabels[] = {"Free",  "Reduced", "R-2       ", "Pay 1",      "Pay 2",
                                     "Pay 3", "Adult",   "Child Guest", "Adult Guest"};
+// Accounts and deposits of an empty status or one that is none of the nine codes.
+const QString OtherStatusLabel = QStringLiteral("Other Status");
 
 // The accounts table: title and headings at top, status rows 12 points apart, the net money
 // line at netY.
@@ -265,10 +267,12 @@ void accountsTable(platform::Graphics* g, const QVector<VRN::StatusMoney>& f, co
 {
     g->setBold(false);
     PRNT(g, title, 10, top);
-    // Status i stands at top + 12 + 12 i; the totals 24 points below the ninth.
+    // Status i stands at top + 12 + 12 i; the other statuses on a tenth row, in the gap above
+    // the totals, 24 points below the ninth.
     const auto rowY = [top](int i) { return top + 12 + 12 * i; };
     for (int i = 1; i <= 9; ++i)
         PRNT(g, QLatin1String(StatusLabels[i - 1]), 10, rowY(i));
+    PRNT(g, OtherStatusLabel, 10, rowY(10));
     const qint64 totalsY = rowY(9) + 24;
     g->setBold(true);
     PRNT(g, QStringLiteral("TOTALS"), 10, totalsY);
@@ -296,7 +300,7 @@ void accountsTable(platform::Graphics* g, const QVector<VRN::StatusMoney>& f, co
             PrintLft(g, QLatin1String(c.heading), c.x, top);
         const auto text = [&c](qint64 v) { return c.money ? App::SDollars(centsText(v)) : QString::number(v); };
         qint64 total = 0;
-        for (int i = 1; i <= 9; ++i) {
+        for (int i = 1; i <= 10; ++i) {
             const qint64 v = f.value(i - 1).*c.figure;
             total += v;
             PrintLft(g, text(v), c.x, rowY(i));
@@ -322,9 +326,10 @@ const MoneyColumn MoneyColumns[] = {
     {"SNACK(-)", 385, 320},   {"TOTALS (-/+)", 460, 420},
 };
 
+// The other-status line sits in the gap between "Ala Carte" and "TOTALS".
 qint64 lineY(int line)
 {
-    return line == 12 ? 252 : 86 + 12 * line;
+    return line == 12 ? 252 : line == OtherStatusLine ? 230 : 86 + 12 * line;
 }
 
 }  // namespace
@@ -405,6 +410,20 @@ QString ReadMoneyDeposit(const QVector<QStringList>& rows)
     return fields.join(QLatin1Char(':'));
 }
 
+qint64 OtherStatusDeposits(const QVector<QStringList>& rows)
+{
+    qint64 other = 0;
+    for (const QStringList& row : rows) {
+        // An adjustment row holds its reason (more than one character) in column 19.
+        if (cell(row, 0).compare(QLatin1String("D"), Qt::CaseInsensitive) != 0 || cell(row, 19).size() > 1)
+            continue;
+        other += cents(cell(row, 17)) - cents(cell(row, 18));
+        for (int c = 6; c <= 15; ++c)
+            other -= cents(cell(row, c));
+    }
+    return other;
+}
+
 MoneyTable moneyTable(const QVector<QStringList>& rows)
 {
     App& a = app();
@@ -412,6 +431,7 @@ MoneyTable moneyTable(const QVector<QStringList>& rows)
     const QString deposit = ReadMoneyDeposit(rows);
     for (int r = 1; r <= 12; ++r)
         t[1][r] = cents(field(deposit, r));
+    t[1][OtherStatusLine] = OtherStatusDeposits(rows);
     const QVector<QString>* rates[] = {nullptr, nullptr, &a.RatesLunch, &a.RatesBreak, &a.RatesSnack};
     for (int k = 2; k <= 4; ++k) {
         const QString meals = ReadMoneyMealSmry(rows, k - 1);
@@ -421,14 +441,14 @@ MoneyTable moneyTable(const QVector<QStringList>& rows)
         t[k][11] = cents(field(meals, 14));
     }
     for (int k = 1; k <= 4; ++k) {
-        t[k][12] = 0;
+        t[k][12] = t[k][OtherStatusLine];
         for (int r = 1; r <= 11; ++r)
             t[k][12] += t[k][r];
     }
     for (int k = 2; k <= 4; ++k)
-        for (int r = 1; r <= 12; ++r)
+        for (int r = 1; r <= OtherStatusLine; ++r)
             t[k][r] = -t[k][r];
-    for (int r = 1; r <= 12; ++r)
+    for (int r = 1; r <= OtherStatusLine; ++r)
         t[5][r] = t[1][r] + t[2][r] + t[3][r] + t[4][r];
     return t;
 }
@@ -466,13 +486,14 @@ bool PrintMoneySummary(const Listing& listing)
     PRNT(g.get(), QStringLiteral("CATEGORIES"), 10, 68);
     for (int r = 1; r <= 11; ++r)
         PRNT(g.get(), QLatin1String(CategoryLabels[r - 1]), 10, lineY(r));
+    PRNT(g.get(), OtherStatusLabel, 10, lineY(OtherStatusLine));
     g->setBold(true);
     PRNT(g.get(), QStringLiteral("TOTALS"), 10, lineY(12));
     g->setBold(false);
     for (int k = 1; k <= 5; ++k) {
         const MoneyColumn& c = MoneyColumns[k - 1];
         PRNT(g.get(), QLatin1String(c.heading), c.headingX, 68);
-        for (int r = 1; r <= 12; ++r)
+        for (int r = 1; r <= OtherStatusLine; ++r)
             PrintLft(g.get(), App::SDollars(centsText(table[k][r])), c.figureX, lineY(r));
     }
     accountsTable(g.get(), students, QStringLiteral("STUDENT ACCOUNTS"), QStringLiteral("NET TOTAL STUDENT MONEY"), 328,

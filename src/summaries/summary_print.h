@@ -37,13 +37,19 @@ QString SummarizeTrack(VRN& rdb, const Listing& listing, const QString& track);
 bool PrintMoneySummary(const Listing& listing);
 
 // The money table: kind 1 deposits, 2 lunch, 3 breakfast, 4 snack, 5 net; line 1..9 the
-// categories F to AG, 10 milk, 11 a la carte, 12 totals. Amounts in cents.
-using MoneyTable = std::array<std::array<qint64, 13>, 6>;
+// categories F to AG, 10 milk, 11 a la carte, 13 deposits to accounts of no known status (a
+// family without a status, most often), 12 the totals of all the other lines. Amounts in cents.
+using MoneyTable = std::array<std::array<qint64, 14>, 6>;
+constexpr int OtherStatusLine = 13;
 // The meal sums text of one kind (1 lunch, 2 breakfast, 3 snack) over the rows: columns 5 to 18,
 // each as money and followed by ":".
 QString ReadMoneyMealSmry(const QVector<QStringList>& rows, int kind);
 // The deposit sums text: columns 6 to 15, 18, then 17, as money, joined by ":".
 QString ReadMoneyDeposit(const QVector<QStringList>& rows);
+// Deposits of the rows in no category, in cents: a posted deposit row's Total holds every deposit
+// of its report, its category cells only those of accounts with a known status. Adjustment rows
+// (a reason of two characters or more in column 19) are entered by category and add nothing here.
+qint64 OtherStatusDeposits(const QVector<QStringList>& rows);
 // The money table of the rows at the application's current rates.
 MoneyTable moneyTable(const QVector<QStringList>& rows);
 

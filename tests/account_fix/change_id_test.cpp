@@ -107,6 +107,24 @@ TEST_F(ChangeID, UnusableOrTakenIdsChangeNothing)
     EXPECT_EQ(w.NewID->text(), QStringLiteral("400"));
 }
 
+// An ID that still has the history of a deleted account is named before an account is moved
+// onto it.
+TEST_F(ChangeID, ANewIdWithHistoryOfItsOwnIsNamedFirst)
+{
+    exec(QStringLiteral("INSERT INTO History (HistoryID, Trans) VALUES (500, 'L')"));
+    ChangeIDWnd& w = open();
+    ui().answers.push_back(QStringLiteral("Cancel"));
+    save(w, QStringLiteral("102"), QStringLiteral("500"));
+    ASSERT_EQ(ui().questions.size(), 1);
+    EXPECT_EQ(ui().questions[0].message, QStringLiteral("The ID 500 still has 1 history row from an account that was deleted."));
+    EXPECT_EQ(where(102), QStringLiteral("1:2:1:1:1"));
+    EXPECT_EQ(where(500), QStringLiteral("0:1:0:0:0"));
+
+    ui().answers.push_back(QStringLiteral("Change ID"));
+    save(w, QStringLiteral("102"), QStringLiteral("500"));
+    EXPECT_EQ(where(500), QStringLiteral("1:3:1:1:1"));
+}
+
 TEST_F(ChangeID, AccountNotInItsFamilyListStillMovesAndSaysSo)
 {
     ChangeIDWnd& w = open();

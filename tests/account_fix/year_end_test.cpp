@@ -142,6 +142,42 @@ TEST_F(YearEnd, ClearDataAsksFirstThenCarriesTheBalancesBeforeClearingThem)
     EXPECT_FALSE(YearEndClearWnd::exists());
 }
 
+// A clearing run again the same year is told that the carry-over rows are there already; the
+// first run of the year (and a run without the carry-over step) hears nothing of it.
+TEST_F(YearEnd, ASecondCarryOverThisYearIsSaidBeforeItRuns)
+{
+    exec(QStringLiteral("INSERT INTO History (HistoryID, Trans, TransDate) VALUES (1, 'Year End Balance', "
+                        "'2025-12-31 10:00:00')"));
+    const auto ask = [&](bool carryOver) {
+        YearEndClearWnd& w = open(false);
+        if (carryOver)
+            w.PostHistoryBalance->click();
+        else
+            w.ClearTotals->click();
+        ui().answers.push_back(QStringLiteral("Cancel"));
+        w.Clear_Action();
+        const QString said = ui().questions.last().explanation;
+        w.PushButton1_Action();
+        offscreen::settle();
+        return said;
+    };
+    EXPECT_FALSE(ask(true).contains(QStringLiteral("carry-over rows are already there")));
+
+    YearEndClearWnd& w = open(false);
+    w.PostHistoryBalance->click();
+    ui().answers.push_back(QStringLiteral("Clear Data"));
+    w.Clear_Action();
+    offscreen::settle();
+    ASSERT_EQ(count(QStringLiteral("SELECT count(*) FROM History WHERE Trans = 'Year End Balance'")), 3);
+
+    const QString again = ask(true);
+    EXPECT_TRUE(again.startsWith(QStringLiteral("This year's carry-over rows are already there: 2 \"Year End "
+                                                "Balance\" history rows, the latest posted on 2026-12-16.")))
+        << again.toStdString();
+    EXPECT_FALSE(ask(false).contains(QStringLiteral("carry-over")));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM History WHERE Trans = 'Year End Balance'")), 3);
+}
+
 TEST_F(YearEnd, BackupFirst)
 {
     YearEndClearWnd& w = open(false);

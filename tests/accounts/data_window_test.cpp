@@ -404,6 +404,43 @@ TEST_F(DataWindow, DeletingAsksFirstAndTakesTheAccountOutOfItsFamily)
     EXPECT_EQ(rows(w), QStringList{"103 Cole Di"});
 }
 
+// The account manager's delete keeps the history, as its question says; the ID's history is
+// named before a new account is given that ID.
+TEST_F(DataWindow, AHistoryOutlivesItsAccountAndIsNamedBeforeItsIdIsUsedAgain)
+{
+    addStudent(101, "Adams", "Bo");
+    for (const char* trans : {"D", "L"})
+        exec("INSERT INTO History (HistoryID, Trans, Amount) VALUES (101, ?, '1.00')", {QString::fromLatin1(trans)});
+    Data& w = open();
+    openAccount(w, "101");
+    ui().answers.push_back("Delete Record");
+    w.Delete_Action();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Students WHERE ID = 101"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM History WHERE HistoryID = 101"), 2);
+
+    // Cancelled: nothing added, the form keeps what was typed.
+    const qsizetype asked = ui().questions.size();
+    w.ClearNew_Action();
+    type(w, "0101", "New", "One");
+    ui().answers.push_back("Cancel");
+    w.SaveNew_Action();
+    ASSERT_EQ(ui().questions.size(), asked + 1);
+    EXPECT_EQ(ui().questions.last().message, "The ID 101 still has 2 history rows from an account that was deleted.");
+    EXPECT_EQ(ui().questions.last().buttons, (QStringList{"Add Record", "Cancel"}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Students WHERE ID = 101"), 0);
+    EXPECT_EQ(w.Last->text(), "New");
+
+    ui().answers.push_back("Add Record");
+    w.SaveNew_Action();
+    EXPECT_EQ(students(101, "Last"), "New");
+
+    // An ID without history is added without a question.
+    type(w, "102", "Fresh", "Two");
+    w.SaveNew_Action();
+    EXPECT_EQ(students(102, "Last"), "Fresh");
+    EXPECT_EQ(ui().questions.size(), asked + 2);
+}
+
 TEST_F(DataWindow, NewAccountsGoToTheirAlphabeticalPlace)
 {
     const std::pair<const char*, int> cases[] = {

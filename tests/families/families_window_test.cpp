@@ -272,10 +272,14 @@ TEST_F(FamilyManager, OpenAndSaveAFamily)
     exec(QStringLiteral("UPDATE Families SET Family_Amt = 32.5, Dep_Total = '60' WHERE FamilyID = 20"));
     w.LastEf->setText(QStringLiteral("Younger"));
     typeMember(w, QStringLiteral("101"));
+    // 103 is taken off the list: the save unlinks it, so its meals are no longer the family's.
+    w.ListStudents->SetListIndex(rowOf(w.ListStudents, QStringLiteral("103")));
+    w.ListStudents_DoubleClick();
     w.AddFamily_Action();
     EXPECT_EQ(rows(w.FamilyList), (QStringList{"10 Adams Al", "20 Younger Pat"}));
     EXPECT_EQ(family(20, QStringLiteral("Last")), QStringLiteral("Younger"));
-    EXPECT_EQ(family(20, QStringLiteral("Students")), QStringLiteral("2:103:101:"));
+    EXPECT_EQ(family(20, QStringLiteral("Students")), QStringLiteral("1:101:"));
+    EXPECT_EQ(students(103, QStringLiteral("FamilyID")), QStringLiteral("0"));
     EXPECT_EQ(family(20, QStringLiteral("Email")), QStringLiteral("p@y.org*|*"));
     EXPECT_EQ(CentsValue(family(20, QStringLiteral("Family_Amt"))), 3250);
     EXPECT_EQ(family(20, QStringLiteral("Dep_Total")), QStringLiteral("60"));
@@ -326,6 +330,9 @@ TEST_F(FamilyManager, DeleteAsksSaysWhatGoesAndFindsTheRowById)
     EXPECT_EQ(q.buttons.first(), QStringLiteral("Delete Now..."));
     EXPECT_TRUE(q.explanation.contains(QStringLiteral("balance of 12.50"))) << q.explanation.toStdString();
     EXPECT_TRUE(q.explanation.contains(QStringLiteral("1 pending deposits"))) << q.explanation.toStdString();
+    EXPECT_TRUE(q.explanation.endsWith(QStringLiteral("Its member accounts stay and no longer belong to a family. The "
+                                                      "history of the family and of its members stays.")))
+        << q.explanation.toStdString();
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Families WHERE FamilyID = 20")), 1);
     EXPECT_EQ(w.ListStudents->ListCount(), 1);
 
@@ -338,14 +345,16 @@ TEST_F(FamilyManager, DeleteAsksSaysWhatGoesAndFindsTheRowById)
     EXPECT_TRUE(w.OpenFamilyRecord.isEmpty());
     EXPECT_FALSE(w.DeleteFamily->isEnabled());
 
-    // With "Remove Students on Delete" the member accounts go too; the question says nothing
-    // more for a family without money or pending deposits.
+    // With "Remove Students on Delete" the member accounts go too, and the question says so;
+    // their history stays.
     w.RemoveStudents->setChecked(true);
     openFamily(w, QStringLiteral("10"));
     typeMember(w, QStringLiteral("102"));
     ui().answers = {QStringLiteral("Delete Now...")};
     w.DeleteFamily_Action();
-    EXPECT_TRUE(ui().questions.last().explanation.isEmpty());
+    EXPECT_EQ(ui().questions.last().explanation,
+              QStringLiteral("Its member accounts are deleted with it (with their balances, photos and pending "
+                             "entries). The history of the family and of its members stays."));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID = 102")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID = 101")), 1);
     // The list emptied by the delete is filled again with every family.

@@ -168,16 +168,23 @@ TEST_F(HistoryWindowTest, AnAccountsHistoryWholeOrInATimeFrameAndItsEmailButton)
     EXPECT_EQ(a().historyemail, "ann@home.test");
     EXPECT_TRUE(w.HistoryList->RowTag(0).isValid());
 
+    // A time frame holds both its days; one date gives that day.
     w.CDBegin->SetDate("2020-03-05");
     w.CDEnd->SetDate("2020-03-31");
     w.StudentList_DoubleClick();
-    EXPECT_EQ(column(w.HistoryList, 2), QStringList{"Deposit-REF"});
+    EXPECT_EQ(column(w.HistoryList, 2), (QStringList{"Deposit-REF", "Change Status"}));
     w.HistoryList->SetListIndex(0);
     w.HistoryList_DoubleClick();
     EXPECT_EQ(ui().lastMessage(), "Deposit Reference: \rCHK 1001");
+    w.CDEnd->SetDate("2020-03-05");
+    w.StudentList_DoubleClick();
+    EXPECT_EQ(column(w.HistoryList, 2), QStringList{"Deposit-REF"});
 
+    // Reset: both dates today again, and the whole history.
     w.Reset_Action();
     EXPECT_EQ(w.CDBegin->GetDate(), w.CDEnd->GetDate());
+    w.StudentList_DoubleClick();
+    EXPECT_EQ(column(w.HistoryList, 2), (QStringList{"Lunch", "Deposit-REF", "Change Status"}));
 
     pick(w.StudentList, "6");
     w.StudentList_DoubleClick();

@@ -123,16 +123,74 @@ TEST_F(BulkChangeTest, GradesMoveToTheNextGradeOfTheList)
     exec("UPDATE Students SET Grade = '2' WHERE ID = 102");
     addStudent(103, "Poe", "Ed");
     exec("UPDATE Students SET Grade = '9' WHERE ID = 103");
-    // 101 listed twice moves up twice; the family row names no student.
-    const ListRows::Rows rows{student("101", "Doe", "Jo"), student("101", "Doe", "Jo"), family("7", "Doe", "Ann"),
-                              student("102", "Roe", "Al"), student("103", "Poe", "Ed")};
-    EXPECT_EQ(ListChanges::AdvanceGrades(rows).changed, 3);
-    EXPECT_EQ(scalar("SELECT Grade FROM Students WHERE ID = 101"), "2");
+    addStudent(7, "Seven", "Sy");
+    exec("UPDATE Students SET Grade = 'K' WHERE ID = 7");
+    const QString before = dump("Students");
+
+    // A family row (7) would advance student 7: the whole list is refused, nothing changes.
+    const ListRows::Rows withFamily{student("101", "Doe", "Jo"), family("7", "Doe", "Ann")};
+    const ListChanges::RunResult refused = ListChanges::AdvanceGrades(withFamily);
+    EXPECT_TRUE(refused.refused);
+    EXPECT_EQ(refused.changed, 0);
+    EXPECT_TRUE(ui().lastMessage().contains("holds family rows")) << ui().lastMessage().toStdString();
+    EXPECT_EQ(dump("Students"), before);
+
+    // 101 listed twice (once with a leading zero) moves up once; 999 names no account.
+    const ListRows::Rows rows{student("101", "Doe", "Jo"), student("0101", "Doe", "Jo"), student("102", "Roe", "Al"),
+                              student("103", "Poe", "Ed"), student("999", "Gone", "Gus")};
+    EXPECT_EQ(ListChanges::AdvanceGrades(rows).changed, 2);
+    EXPECT_EQ(scalar("SELECT Grade FROM Students WHERE ID = 101"), "1");
     EXPECT_EQ(scalar("SELECT COALESCE(Grade, '') FROM Students WHERE ID = 102"), "");
     EXPECT_EQ(scalar("SELECT Grade FROM Students WHERE ID = 103"), "9");
+    EXPECT_EQ(scalar("SELECT Grade FROM Students WHERE ID = 7"), "K");
 
     a().Grades = QStringList{""};
     EXPECT_EQ(ListChanges::AdvanceGrades(rows).changed, 0);
+}
+
+// A run that fails part-way leaves every grade as it was: run again, no student advances twice.
+TEST_F(BulkChangeTest, AGradeRunIsWholeOrAbsent)
+{
+    a().Grades = QStringList{"", "K", "1", "2"};
+    exec("UPDATE Students SET Grade = 'K' WHERE ID IN (101, 102)");
+    if (onServer()) {
+        exec("CREATE FUNCTION refuse_102() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'refused'; END $$ LANGUAGE plpgsql");
+        exec("CREATE TRIGGER refuse_102 BEFORE UPDATE ON Students FOR EACH ROW WHEN (NEW.ID = 102) "
+             "EXECUTE FUNCTION refuse_102()");
+    } else {
+        exec("CREATE TRIGGER refuse_102 BEFORE UPDATE ON Students WHEN NEW.ID = 102 "
+             "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    }
+    const ListRows::Rows rows{student("101", "Doe", "Jo"), student("102", "Roe", "Al")};
+    const ListChanges::RunResult failed = ListChanges::AdvanceGrades(rows);
+    EXPECT_EQ(failed.changed, 0);
+    EXPECT_GT(failed.failed, 0);
+    EXPECT_EQ(scalar("SELECT Grade FROM Students WHERE ID = 101"), "K");  // undone with the rest
+
+    exec(onServer() ? "DROP TRIGGER refuse_102 ON Students" : "DROP TRIGGER refuse_102");
+    EXPECT_EQ(ListChanges::AdvanceGrades(rows).changed, 2);
+    EXPECT_EQ(scalar("SELECT Grade || '|' || (SELECT Grade FROM Students WHERE ID = 102) FROM Students WHERE ID = 101"),
+              "1|1");
+}
+
+// Run again after a crash, Mark P1 writes no second status row for an account already P1.
+TEST_F(BulkChangeTest, StatusP1WritesAHistoryRowOnlyForAChange)
+{
+    exec("UPDATE Students SET Status = 'F' WHERE ID = 101");
+    exec("UPDATE Students SET Status = 'P1' WHERE ID = 102");
+    const ListRows::Rows rows{student("101", "Doe", "Jo"), student("102", "Roe", "Al")};
+    ListChanges::RunResult first = ListChanges::ChangeToP1(rows);
+    EXPECT_EQ(first.changed, 1);
+    EXPECT_EQ(first.failed, 0);
+    ListChanges::RunResult again = ListChanges::ChangeToP1(rows);
+    EXPECT_EQ(again.changed, 0);
+    EXPECT_EQ(again.failed, 0);
+    EXPECT_EQ(historyOf("101"), "1");
+    EXPECT_EQ(historyOf("102"), "0");
+    // "p1" as written is another status: it changes to "P1" with its row.
+    exec("UPDATE Students SET Status = 'p1' WHERE ID = 102");
+    EXPECT_EQ(ListChanges::ChangeToP1(rows).changed, 1);
+    EXPECT_EQ(historyOf("102"), "1");
 }
 
 class DeleteListTest : public BulkChangeTest {
@@ -175,7 +233,7 @@ TEST_F(DeleteListTest, FamilyAndMixedListsAreRefused)
     EXPECT_EQ(dump("Students") + dump("History") + dump("Families"), before);
 }
 
-TEST_F(DeleteListTest, EachAccountGoesWithItsRowsAndLeavesItsOwnFamily)
+TEST_F(DeleteListTest, EachAccountGoesWithItsRowsAndLeavesItsOwnFamilyKeepingItsHistory)
 {
     a().FamID = "8";  // left by whatever was loaded last
     const ListChanges::RunResult result =
@@ -183,8 +241,8 @@ TEST_F(DeleteListTest, EachAccountGoesWithItsRowsAndLeavesItsOwnFamily)
     EXPECT_EQ(result.changed, 2);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM Students WHERE ID IN (101, 103)"), "0");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM Students WHERE ID = 102"), "1");
-    EXPECT_EQ(historyOf("101"), "0");
-    EXPECT_EQ(historyOf("7"), "1");  // the family's own history stays
+    EXPECT_EQ(historyOf("101"), "1");  // history outlives the account
+    EXPECT_EQ(historyOf("7"), "1");    // the family's own history stays
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM Meal WHERE MealID = '101'"), "0");
     EXPECT_EQ(scalar("SELECT Students FROM Families WHERE FamilyID = 7"), "1:102:");
     EXPECT_EQ(scalar("SELECT Students FROM Families WHERE FamilyID = 8"), "0");

@@ -27,13 +27,14 @@ protected:
         exec(QStringLiteral("INSERT INTO Meal (MealID, MealType) VALUES (?, 'L')"), {QString::number(id)});
         addFamily(9, QStringLiteral("Nine"), familyList);
     }
+    // The account's own rows; its history outlives it and is counted apart.
     int rowsOf(qint64 id)
     {
         return count(QStringLiteral("SELECT (SELECT count(*) FROM Students WHERE ID = ?) + (SELECT count(*) FROM "
-                                    "History WHERE HistoryID = ?) + (SELECT count(*) FROM Pictures WHERE PictureID = "
-                                    "?) + (SELECT count(*) FROM Meal WHERE MealID = ?)"),
-                     {id, id, id, QString::number(id)});
+                                    "Pictures WHERE PictureID = ?) + (SELECT count(*) FROM Meal WHERE MealID = ?)"),
+                     {id, id, QString::number(id)});
     }
+    int historyOf(qint64 id) { return count(QStringLiteral("SELECT count(*) FROM History WHERE HistoryID = ?"), {id}); }
 };
 
 TEST_F(AccountDeletion, MemberListRewrites)
@@ -64,6 +65,8 @@ TEST_F(AccountDeletion, MemberListRewrites)
         EXPECT_EQ(scalar(QStringLiteral("SELECT Students FROM Families WHERE FamilyID = 9")).toStdString(), c.after)
             << c.before;
         EXPECT_EQ(rowsOf(c.id), 0) << c.before;
+        EXPECT_EQ(historyOf(c.id), 1) << c.before;
+        exec(QStringLiteral("DELETE FROM History"));
     }
 }
 
@@ -77,17 +80,21 @@ TEST_F(AccountDeletion, AccountWithoutFamilyLeavesFamiliesAlone)
         EXPECT_TRUE(rdb().DeleteRecord(QStringLiteral("5")));
     }
     EXPECT_EQ(rowsOf(5), 0);
+    EXPECT_EQ(historyOf(5), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT Students FROM Families WHERE FamilyID = 9")), QStringLiteral("1:5:"));
-    EXPECT_EQ(rowsOf(6), 2);
+    EXPECT_EQ(rowsOf(6), 1);
+    EXPECT_EQ(historyOf(6), 1);
     // The lock row is no account.
     EXPECT_FALSE(rdb().DeleteRecord(QStringLiteral("-1")));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID = -1")), 1);
 
-    // A new account with the ID of a deleted one starts clean.
+    // A new account with the ID of a deleted one starts with no photo or pending entry; the old
+    // history is still there (the account manager says so before adding it).
     a().ClearVariables();
     a().ID = QStringLiteral("5");
     ASSERT_TRUE(rdb().AddRecord());
     EXPECT_EQ(rowsOf(5), 1);
+    EXPECT_EQ(rdb().CountHistoryCursor(QStringLiteral("5"), QStringLiteral("5")), 1);
 }
 
 TEST_F(AccountDeletion, AFailureMidwayLeavesEverythingAsItWas)
@@ -97,7 +104,8 @@ TEST_F(AccountDeletion, AFailureMidwayLeavesEverythingAsItWas)
     failOn(QStringLiteral("DELETE"), QStringLiteral("Meal"));
     EXPECT_FALSE(rdb().DeleteRecord(QStringLiteral("5")));
     EXPECT_TRUE(ui().shown(QStringLiteral("there is an error in :DeleteRecord")));
-    EXPECT_EQ(rowsOf(5), 4);
+    EXPECT_EQ(rowsOf(5), 3);
+    EXPECT_EQ(historyOf(5), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT Students FROM Families WHERE FamilyID = 9")), QStringLiteral("2:5:6:"));
     EXPECT_FALSE(a().RDB->RBData->inTransaction());
 }
@@ -172,6 +180,12 @@ TEST_F(YearEnd, CarryOverRowsKeepTheBalanceClearedInTheSameRun)
     EXPECT_EQ(column(QStringLiteral("SELECT Amount FROM History WHERE Trans = 'Year End Balance' AND HistoryID = 1")),
               (QStringList{"12.50", "12.50"}));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM History WHERE HistoryID = 9")), 0);  // family balances off
+    // What the year-end window finds before a second clearing: this run's rows, from a day on.
+    const auto found = rdb().CarryOverRowsSince(QStringLiteral("2026-01-01"));
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->count, 4);
+    EXPECT_EQ(found->latestDay, QStringLiteral("2026-12-16"));
+    EXPECT_EQ(rdb().CarryOverRowsSince(QStringLiteral("2026-12-17"))->count, 0);
 }
 
 TEST_F(YearEnd, EmptyStepsChangeNothingButFinish)

@@ -77,6 +77,27 @@ TEST_F(FamilyForm, SaveKeepsMoneyPostedAfterOpeningAndTheNote)
     EXPECT_EQ(students(103, QStringLiteral("FamilyID")), QStringLiteral("7"));
 }
 
+// A member taken off the list stops naming the family in the same save; a student of another
+// family is left alone.
+TEST_F(FamilyForm, SaveUnlinksMembersTakenOffTheList)
+{
+    addFamily(7, QStringLiteral("Old"), QStringLiteral("2:101:102:"));
+    addFamily(8, QStringLiteral("Other"), QStringLiteral("1:103:"));
+    exec(QStringLiteral("UPDATE Students SET FamilyID = 7 WHERE ID IN (101, 102)"));
+    exec(QStringLiteral("UPDATE Students SET FamilyID = 8 WHERE ID = 103"));
+    fillBuffer(QStringLiteral("7"), QStringLiteral("1:102:"));
+    ASSERT_TRUE(rdb().FamilyFormSave(false, {QStringLiteral("102")}, false));
+    EXPECT_EQ(students(101, QStringLiteral("FamilyID")), QStringLiteral("0"));
+    EXPECT_EQ(students(102, QStringLiteral("FamilyID")), QStringLiteral("7"));
+    EXPECT_EQ(students(103, QStringLiteral("FamilyID")), QStringLiteral("8"));
+
+    // A save that fails part-way keeps the old link too.
+    failOn(QStringLiteral("UPDATE"), QStringLiteral("Families"));
+    fillBuffer(QStringLiteral("7"), QStringLiteral("0"));
+    EXPECT_FALSE(rdb().FamilyFormSave(false, {}, false));
+    EXPECT_EQ(students(102, QStringLiteral("FamilyID")), QStringLiteral("7"));
+}
+
 TEST_F(FamilyForm, ASaveThatCannotCompleteChangesNothing)
 {
     // The family was deleted at another station: no member is linked to a family that is gone.
@@ -107,13 +128,13 @@ TEST_F(FamilyForm, DeleteRemovesOrUnlinksTheListedMembers)
     EXPECT_EQ(students(102, QStringLiteral("FamilyID")), QStringLiteral("0"));
     EXPECT_EQ(students(101, QStringLiteral("FamilyID")), QStringLiteral("5")) << "not listed: kept until a resync";
 
-    // With removal: the account goes with its history, and no other family's list is touched,
+    // With removal: the account goes (its history stays), and no other family's list is touched,
     // whatever family the shared buffer last held.
     addFamily(5, QStringLiteral("Lee"), QStringLiteral("1:101:"));
     a().FamID = QStringLiteral("6");
     ASSERT_TRUE(rdb().FamilyFormDelete(QStringLiteral("5"), {QStringLiteral("101")}, true));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID = 101")), 0);
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM History WHERE HistoryID = 101")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM History WHERE HistoryID = 101")), 1);
     EXPECT_EQ(family(6, QStringLiteral("Students")), QStringLiteral("2:101:103:"));
     EXPECT_EQ(a().FamID, QStringLiteral("6"));
     EXPECT_EQ(ui().beeps, 0);

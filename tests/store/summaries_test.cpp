@@ -156,4 +156,37 @@ TEST_F(Summaries, MoneySummaryTotalsBalancesExactly)
     EXPECT_EQ(rdb().GetMoneySummary(), QStringLiteral("$1,234.30:zero"));
 }
 
+// Every account's money is in one entry: the nine statuses, then every other status or none.
+TEST_F(Summaries, AccountsOfNoOrAnUnknownStatusHaveAnEntryOfTheirOwn)
+{
+    for (const bool families : {false, true}) {
+        SCOPED_TRACE(families);
+        const QVector<std::pair<QVariant, double>> accounts = {
+            {QStringLiteral("F"), -2.5}, {QStringLiteral("f"), 4.0}, {QString(), -1.25},
+            {QVariant(), 3.0},           {QStringLiteral("P0"), 0.0}, {QStringLiteral("X"), 10.0}};
+        qint64 id = 1;
+        for (const auto& [status, money] : accounts) {
+            if (families)
+                addFamily(id++, QStringLiteral("F"), QStringLiteral("0"), {{"Status", status}, {"Family_Amt", money}});
+            else
+                addStudent(id++, QStringLiteral("S"), QStringLiteral("s"), {{"Status", status}, {"Balance", money}});
+        }
+        QVector<VRN::StatusMoney> out;
+        ASSERT_TRUE(rdb().AccountsByStatus(families, out));
+        ASSERT_EQ(out.size(), 10);
+        EXPECT_EQ(out[0].count, 1);
+        EXPECT_EQ(out[0].belowCents, -250);
+        const VRN::StatusMoney& other = out[9];
+        EXPECT_EQ(other.count, 5);
+        EXPECT_EQ(other.below, 1);
+        EXPECT_EQ(other.belowCents, -125);
+        EXPECT_EQ(other.above, 3);
+        EXPECT_EQ(other.aboveCents, 1700);
+        qint64 all = 0;
+        for (const VRN::StatusMoney& s : out)
+            all += s.belowCents + s.aboveCents;
+        EXPECT_EQ(all, 1325);  // every balance of the table
+    }
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include "ui/sortable_listbox_widget.h"
 #include "support/offscreen.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 
 namespace {
 
@@ -104,7 +106,7 @@ TEST_F(SummariesWindowTest, ListsAMonthStoredWithTwoDigitsAndTotalsByType)
     ASSERT_EQ(w.SumList->ListCount(), 1);
     EXPECT_EQ(w.SumList->Cell(0, 1), QStringLiteral("2026-09-03 14:05"));
     EXPECT_EQ(result(w, 6), QStringLiteral("12.50"));
-    EXPECT_EQ(result(w, 7), QStringLiteral(".00"));
+    EXPECT_EQ(result(w, 7), QStringLiteral("0.00"));  // a money total of zero
     EXPECT_EQ(result(w, 17), QStringLiteral("42.50"));
     EXPECT_EQ(result(w, 2), QString());
 
@@ -123,6 +125,33 @@ TEST_F(SummariesWindowTest, ListsAMonthStoredWithTwoDigitsAndTotalsByType)
     w.Search_Action();
     EXPECT_EQ(w.SumList->ListCount(), 0);
     EXPECT_EQ(result(w, 6), QString());
+}
+
+// Number columns right-aligned, headings too; the widths fill the list with no horizontal scroll
+// bar; the month pop-up shows "Entire School Year" whole.
+TEST_F(SummariesWindowTest, ListAndMonthPopUpAsDrawn)
+{
+    add(QStringLiteral("L*2026-09-02*1*0*0*0*12*3*0*4*0*0*0*0*0**20*21*0*1.25*"));
+    SummariesWnd& w = open();
+    w.Search_Action();
+    ASSERT_EQ(w.SumList->ListCount(), 1);
+    QTreeWidgetItem* row = w.SumList->topLevelItem(0);
+    for (int c = 0; c < 20; ++c) {
+        const bool number = c >= 2 && c <= 18;
+        const Qt::Alignment horizontal = Qt::Alignment(row->textAlignment(c)) & Qt::AlignHorizontal_Mask;
+        EXPECT_EQ(horizontal == Qt::AlignRight, number) << "cell " << c;
+        const Qt::Alignment heading =
+            Qt::Alignment(w.SumList->headerItem()->textAlignment(c)) & Qt::AlignHorizontal_Mask;
+        EXPECT_EQ(heading == Qt::AlignRight, number) << "heading " << c;
+    }
+    EXPECT_EQ(w.SumList->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_FALSE(w.SumList->horizontalScrollBar()->isVisible());
+    EXPECT_TRUE(w.SumList->isColumnHidden(19));
+
+    const int row12 = w.Month->findText(QStringLiteral("Entire School Year"));
+    ASSERT_EQ(row12, 12);
+    const int needed = QFontMetrics(w.Month->font()).horizontalAdvance(QStringLiteral("Entire School Year"));
+    EXPECT_GT(w.Month->view()->minimumWidth(), needed);
 }
 
 TEST_F(SummariesWindowTest, AdjustmentChecksComeInOrderAndNeedARealDate)

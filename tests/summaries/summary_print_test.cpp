@@ -172,19 +172,26 @@ TEST_F(SummaryPrintTest, MoneyTablePricesMealsAtTodaysRatesAndNetsThemAgainstDep
             r[cells[i].toInt()] = cells[i + 1];
         return r;
     };
+    auto adjustment = row("D", {"9", "3.00", "17", "999"});
+    adjustment[19] = QStringLiteral("late cheque");
     const QVector<QStringList> rows = {
-        row("D", {"7", "10.00", "9", "50.00", "15", "5.00", "17", "999"}),
+        // A posted report of 85.00, 20.00 of it to a family without a status: in no category.
+        row("D", {"7", "10.00", "9", "50.00", "15", "5.00", "17", "85.00"}),
+        // An adjustment is entered by category: its total adds nothing of its own.
+        adjustment,
         row("L", {"7", "3", "9", "10", "15", "20", "18", "12.50", "5", "7"}),
         row("l", {"7", "1", "9", "6", "15", "4", "18", "7.25"}),
     };
     EXPECT_EQ(SummaryPrint::ReadMoneyMealSmry(rows, 1),
               "7.00:.00:4.00:.00:16.00:.00:.00:.00:.00:.00:24.00:.00:.00:19.75:");
-    EXPECT_EQ(SummaryPrint::ReadMoneyDeposit(rows), ".00:10.00:.00:50.00:.00:.00:.00:.00:.00:5.00:.00:999.00");
+    EXPECT_EQ(SummaryPrint::ReadMoneyDeposit(rows), ".00:10.00:.00:53.00:.00:.00:.00:.00:.00:5.00:.00:1084.00");
+    EXPECT_EQ(SummaryPrint::OtherStatusDeposits(rows), 2000);
     const SummaryPrint::MoneyTable t = SummaryPrint::moneyTable(rows);
+    const int other = SummaryPrint::OtherStatusLine;
     const std::tuple<int, int, qint64> expected[] = {
-        {1, 2, 1000},  {1, 4, 5000},  {1, 10, 500},  {1, 12, 6500},  // the stored total does not count
-        {2, 2, -160},  {2, 4, -4000}, {2, 10, -1200}, {2, 11, -1975}, {2, 12, -7335},
-        {5, 2, 840},   {5, 4, 1000},  {5, 10, -700}, {5, 11, -1975}, {5, 12, -835},
+        {1, 2, 1000},  {1, 4, 5300},  {1, 10, 500},  {1, other, 2000}, {1, 12, 8800},
+        {2, 2, -160},  {2, 4, -4000}, {2, 10, -1200}, {2, 11, -1975}, {2, other, 0}, {2, 12, -7335},
+        {5, 2, 840},   {5, 4, 1300},  {5, 10, -700}, {5, 11, -1975}, {5, other, 2000}, {5, 12, 1465},
         {3, 12, 0},    {4, 12, 0},
     };
     for (const auto& [k, r, c] : expected)
@@ -201,7 +208,7 @@ TEST_F(SummaryPrintTest, MoneySummaryPrintsCategoriesThenStudentAndFamilyBalance
     addStudent(2, "B", "b", {{"Status", F}, {"Balance", -2.5}});
     addStudent(3, "C", "c", {{"Status", F}, {"Balance", 4.0}});
     addStudent(4, "D", "d", {{"Status", QStringLiteral("R")}, {"Balance", 0.0}});
-    addStudent(5, "E", "e", {{"Status", QStringLiteral("f")}, {"Balance", 9.0}});  // no such status: not counted
+    addStudent(5, "E", "e", {{"Status", QStringLiteral("f")}, {"Balance", 9.0}});  // no such status: a row of its own
     addFamily(7, "Fam", "", {{"Status", F}, {"Family_Amt", -12.0}});
     addFamily(8, "Gam", "", {{"Status", QStringLiteral("R")}, {"Family_Amt", 30.0}});
 
@@ -216,14 +223,17 @@ TEST_F(SummaryPrintTest, MoneySummaryPrintsCategoriesThenStudentAndFamilyBalance
         EXPECT_EQ(a().ReportName, "Money Summary");
         EXPECT_EQ(pages.lineAt(1, 68), "CATEGORIES DEPOSIT (+) LUNCH (-) BREAKFAST (-) SNACK(-) TOTALS (-/+)");
         EXPECT_EQ(pages.lineAt(1, 110), "Reduced 10.00 -1.20 .00 .00 8.80");
+        EXPECT_EQ(pages.lineAt(1, 230), "Other Status .00 .00 .00 .00 .00");
         EXPECT_EQ(pages.lineAt(1, 252), "TOTALS 10.00 -1.20 .00 .00 8.80");
         EXPECT_EQ(pages.lineAt(1, 328), "STUDENT ACCOUNTS QTY QTY<0 AMT<0 QTY>0 AMT>0");
         EXPECT_EQ(pages.lineAt(1, 352), "Free 3 2 -7.50 1 4.00");
         EXPECT_EQ(pages.lineAt(1, 364), "Reduced 1 0 .00 0 .00");
-        EXPECT_EQ(pages.lineAt(1, 472), "TOTALS 4 2 -7.50 1 4.00");
-        EXPECT_EQ(pages.lineAt(1, 496), "NET TOTAL STUDENT MONEY -3.50");
+        EXPECT_EQ(pages.lineAt(1, 460), "Other Status 1 0 .00 1 9.00");
+        EXPECT_EQ(pages.lineAt(1, 472), "TOTALS 5 2 -7.50 2 13.00");
+        EXPECT_EQ(pages.lineAt(1, 496), "NET TOTAL STUDENT MONEY 5.50");
         if (families) {
             EXPECT_EQ(pages.lineAt(1, 552), "FAMILY ACCOUNTS QTY QTY<0 AMT<0 QTY>0 AMT>0");
+            EXPECT_EQ(pages.lineAt(1, 684), "Other Status 0 0 .00 0 .00");
             EXPECT_EQ(pages.lineAt(1, 696), "TOTALS 2 1 -12.00 1 30.00");
             EXPECT_EQ(pages.lineAt(1, 718), "NET TOTAL FAMILY MONEY 18.00");
         } else {

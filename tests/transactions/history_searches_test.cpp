@@ -16,7 +16,7 @@ QStringList rowsOf(std::unique_ptr<db::RecordSet> rows, const QString& column = 
     return out;
 }
 
-TEST_F(HistorySearches, AccountHistoryWholeOrFromTheBeginDayUpToTheEndDay)
+TEST_F(HistorySearches, AccountHistoryWholeOrFromTheBeginDayThroughTheEndDay)
 {
     addHistory(101, "L", "2020-03-04 23:59:59");
     addHistory(101, "L", "2020-03-05 00:00:00");
@@ -34,12 +34,18 @@ TEST_F(HistorySearches, AccountHistoryWholeOrFromTheBeginDayUpToTheEndDay)
         QStringList rows;
     };
     const Case cases[] = {
-        {"2020-03-05", "2020-03-05",
+        // No time frame: the whole history.
+        {"", "",
          {"101 2020-03-04 23:59:59", "101 2020-03-05 00:00:00", "101 2020-03-05 08:00:00", "101 2020-03-05 08:00:00",
           "101 2020-03-30 12:00:00", "101 2020-03-31 00:00:00", "101 2020/03/10 12:00:00"}},
+        // One date: that day, whatever the time of its rows.
+        {"2020-03-05", "2020-03-05", {"101 2020-03-05 00:00:00", "101 2020-03-05 08:00:00", "101 2020-03-05 08:00:00"}},
         {"2020-03-05", "2020-03-06", {"101 2020-03-05 00:00:00", "101 2020-03-05 08:00:00", "101 2020-03-05 08:00:00"}},
+        // Both days belong to the frame: the end day's rows too.
         {"2020-03-05", "2020-03-31",
-         {"101 2020-03-05 00:00:00", "101 2020-03-05 08:00:00", "101 2020-03-05 08:00:00", "101 2020-03-30 12:00:00"}},
+         {"101 2020-03-05 00:00:00", "101 2020-03-05 08:00:00", "101 2020-03-05 08:00:00", "101 2020-03-30 12:00:00",
+          "101 2020-03-31 00:00:00"}},
+        {"2020-03-31", "2020-03-31", {"101 2020-03-31 00:00:00"}},
         {"2020-03-31", "2020-03-05", {}},
     };
     for (const Case& c : cases) {
@@ -47,11 +53,11 @@ TEST_F(HistorySearches, AccountHistoryWholeOrFromTheBeginDayUpToTheEndDay)
         EXPECT_EQ(got, c.rows) << c.begin << " " << c.end;
     }
     // Equal times keep the number order: the snack (0) before the breakfast (2).
-    auto whole = rdb().AccountHistory("101", "2020-03-05", "2020-03-05");
+    auto day = rdb().AccountHistory("101", "2020-03-05", "2020-03-05");
     QStringList kinds;
-    for (whole->moveFirst(); !whole->eof(); whole->moveNext())
-        kinds << whole->text("Trans");
-    EXPECT_EQ(kinds.mid(2, 2), (QStringList{"S", "B"}));
+    for (day->moveFirst(); !day->eof(); day->moveNext())
+        kinds << day->text("Trans");
+    EXPECT_EQ(kinds.mid(1, 2), (QStringList{"S", "B"}));
     EXPECT_TRUE(ui().messages.isEmpty());
 }
 
