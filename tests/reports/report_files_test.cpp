@@ -226,7 +226,9 @@ TEST(TextLinesDecode, Utf8WithMacRomanForStrayBytes)
 {
     EXPECT_EQ(TextLines::decode("Zo\xC3\xAB"), QString::fromUtf8("Zoë"));
     EXPECT_EQ(TextLines::decode("Zo\x89"), QString::fromUtf8("Zoâ"));        // Mac Roman 0x89
-    EXPECT_EQ(TextLines::decode("\xC3\xAB \x8E\xC3"), QString::fromUtf8("ë é√"));  // mixed, truncated sequence
+    // Mixed, with a truncated sequence; the stray bytes read as well either way: Windows-1252.
+    EXPECT_EQ(TextLines::decode("\xC3\xAB \x8E\xC3"), QString::fromUtf8("ë ŽÃ"));
+    EXPECT_EQ(TextLines::decode("\xC3\xAB \x8Et\xC3"), QString::fromUtf8("ë ét√"));  // Mac Roman reads better
     EXPECT_EQ(TextLines::decode("\xEF\xBB\xBFok"), "ok");
     EXPECT_EQ(TextLines::decode("\xDB"), QString::fromUtf8("€"));
     EXPECT_EQ(TextLines::split("a\rb\r\nc\nd"), QStringList({"a", "b", "c", "d"}));
