@@ -79,14 +79,19 @@ namespace {
 
 // How likely a character is in a name or an address beside its neighbours: a letter whose case
 // fits them, or common punctuation. A capital right after a small letter, a small letter right
-// before a capital, or a lone small letter after a capital ("MuÒoz", "OíBrien", "JOSƒ") is what
-// a wrong table gives; so is a dash or an ellipsis inside a word ("MU—OZ"). An apostrophe inside
+// before a capital, a lone small letter after a capital ("MuÒoz", "OíBrien", "MUñOZ") or a letter
+// that names seldom hold ("Mšller") is what a wrong table gives; so is a dash or an ellipsis
+// inside a word ("MU—OZ"). An apostrophe inside
 // a word ("O’Brien") is what the right table gives.
 int likelihood(QChar c, QChar before, QChar after)
 {
     if (c == QChar(0xFFFD))
         return -1000;
     if (c.isLetter()) {
+        // Names take their accented letters from Latin-1 (é, ñ, ö, É); the others that the two
+        // tables share out (š, Ž, ƒ, Ÿ, œ, ı) are what a wrong table gives far more often.
+        if (c.unicode() < 0xC0 || c.unicode() > 0xFF)
+            return 0;
         if (c.isUpper() && before.isLower())
             return 0;
         if (c.isLower() && after.isUpper())
