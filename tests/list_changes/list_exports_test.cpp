@@ -93,9 +93,9 @@ TEST_F(FieldExportTest, StudentFieldsWithFamilyBalanceAndAMissingAccount)
 
 TEST_F(FieldExportTest, ANoteWithALineBreakStaysOnItsRecordsLine)
 {
-    exec("UPDATE Students SET Note = 'first line' || char(13) || char(10) || 'second' || char(9) || 'part', "
-         "Address = '1 Elm' || char(10) || 'Apt 2' WHERE ID = 101");
-    exec("UPDATE Families SET Note = 'call' || char(13) || 'first' WHERE FamilyID = 7");
+    exec("UPDATE Students SET Note = ?, Address = ? WHERE ID = 101", {QStringLiteral("first line\r\nsecond\tpart"),
+                                                                      QStringLiteral("1 Elm\nApt 2")});
+    exec("UPDATE Families SET Note = ? WHERE FamilyID = 7", {QStringLiteral("call\rfirst")});
     const QStringList captions = ListExports::FieldCaptions();
     QVector<bool> checked(24, false);
     checked[8] = checked[2] = checked[14] = checked[15] = true;  // ID, Address, Note, Balance
