@@ -228,9 +228,13 @@ void BackupRestore::RestoreButton(const QString& table, bool clearFirst)
         a.ui().message(QStringLiteral("Process Canceled..."));
         return;
     }
-    if (a.RDB && a.RDB->isOpen() && a.RDB->RestoreTablesFromText(table, file, clearFirst, this))
+    const VRN::TableRestore outcome = a.RDB && a.RDB->isOpen()
+                                          ? a.RDB->RestoreTablesFromText(table, file, clearFirst, this)
+                                          : VRN::TableRestore::Failed;
+    // A refused file has been explained already; nothing of it points at the connection.
+    if (outcome == VRN::TableRestore::Restored)
         a.ui().message(QStringLiteral("Your Tables have been restored"));
-    else
+    else if (outcome == VRN::TableRestore::Failed)
         a.ui().message(QStringLiteral("A Fatal error occurred. Please check your connection information."));
 }
 

@@ -6,6 +6,7 @@
 #include "email/email_recipients.h"
 #include "email/mail_upload_gui.h"
 #include "main_window/menu_bar_gui.h"
+#include "list_changes/list_exports.h"
 #include "mail/upload_curl.h"
 #include "platform/graphics.h"
 #include "platform/printer.h"
@@ -759,12 +760,14 @@ void EmailWizard::BtnSaveLog_Action()
     const QString path = a.ui().saveFile(QStringLiteral("Save Log"), QStringLiteral("Email Log.txt"), QString());
     if (path.isEmpty())
         return;
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write((m_log + QLatin1Char('\n')).toUtf8()) < 0 ||
-        !f.flush()) {
+    // The program's text files end their lines with LF; the file is replaced only when whole.
+    QString text = m_log;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (!text.endsWith(QLatin1Char('\n')))
+        text += QLatin1Char('\n');
+    if (!ListExports::WriteWholeFile(path, text))
         a.ui().message(QStringLiteral("The log could not be written to \"") + path + QStringLiteral("\"."));
-        return;
-    }
 }
 
 void EmailWizard::BrowseAttachment_Action()
@@ -874,7 +877,7 @@ void EmailWizard::transferDone(int result)
         a.ui().message(QStringLiteral("Unable to write log"));
     m_logFailed.reset();
     if (result != 0) {
-        a.ui().message(QStringLiteral("Error: ") + QString::number(result) + QStringLiteral("Email failed to send."));
+        a.ui().message(CurlTransfer::failureMessage(result));
         endRun();
         return;
     }

@@ -132,7 +132,7 @@ void SingleEmailWnd::DoUpload()
                 close();
                 return;
             }
-            app().ui().message(QStringLiteral("Error: ") + QString::number(result) + QStringLiteral("Email failed to send."));
+            app().ui().message(CurlTransfer::failureMessage(result));
         });
     }
     Send->setEnabled(false);

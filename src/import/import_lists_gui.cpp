@@ -3,7 +3,7 @@
 #include "app/app.h"
 #include "import/import_rules.h"
 #include "import/import_window.h"
-#include "platform/text_lines.h"
+#include "platform/tab_text.h"
 #include "store/vrn.h"
 #include "ui/sortable_listbox_widget.h"
 
@@ -112,10 +112,10 @@ QStringList pairedNames(const SortableListbox* dataList)
 
 std::optional<QStringList> firstLineFields(const QString& file)
 {
-    const auto lines = TextLines::read(file);
-    if (!lines)
+    const auto records = TabText::readFile(file);
+    if (!records)
         return std::nullopt;
-    return ImportRules::fields(lines->value(0));
+    return records->isEmpty() ? QStringList{QString()} : records->first().cells;
 }
 
 QString readDataList(SortableListbox* dataList)

@@ -55,7 +55,4 @@ std::optional<QString> translateStatus(const QString& cell, const StatusRule& ru
 // a blank cell included.
 QString translateTrack(const QString& cell, const QVector<QString>& trackNames);
 
-// The TAB fields of a line, counted from 1 (index 0 is field 1).
-inline QStringList fields(const QString& line) { return line.split(QLatin1Char('\t')); }
-
 }  // namespace ImportRules

@@ -3,7 +3,7 @@
 #include "app/app.h"
 #include "app/date_check.h"
 #include "app/money.h"
-#include "platform/text_lines.h"
+#include "platform/tab_text.h"
 #include "store/account_support.h"
 #include "store/vrn.h"
 #include "ui/code.h"
@@ -167,14 +167,14 @@ QString ImportRun::changeFieldLine(int field)
     }
 }
 
-bool ImportRun::readLines(const ImportSetup& setup, QStringList& lines)
+bool ImportRun::readLines(const ImportSetup& setup, QVector<TabText::Record>& records)
 {
     if (setup.file.isEmpty())
         return false;
-    const auto read = TextLines::read(setup.file);
+    auto read = TabText::readFile(setup.file);
     if (!read)
         return false;
-    lines = *read;
+    records = std::move(*read);
     return true;
 }
 
@@ -187,6 +187,18 @@ void ImportRun::reloadSettings(bool teachers)
 }
 
 namespace {
+
+// An ID cell that names the column rather than holding a number: a letter and no digit.
+bool captionId(const QString& idText)
+{
+    bool letter = false;
+    for (const QChar c : idText) {
+        if (c.isDigit())
+            return false;
+        letter = letter || c.isLetter();
+    }
+    return letter;
+}
 
 // The whole run inside one change of the data file; committed by its owner at the end.
 class RunState {
@@ -206,6 +218,11 @@ public:
     {
         rejected(QStringLiteral("Line ") + QString::number(lineNumber) + QStringLiteral(" skipped: the ID \"") + idText +
                  QStringLiteral("\" is not a whole number from 1 to 999999999999."));
+    }
+    void unclosedQuote(int lineNumber)
+    {
+        rejected(QStringLiteral("Line ") + QString::number(lineNumber) +
+                 QStringLiteral(" skipped: a quoted cell has no closing quote mark."));
     }
     void badValues(const QString& id, const QString& problem)
     {
@@ -263,6 +280,11 @@ public:
         const QString idText = line.raw(ID).value_or(QString());
         const auto number = AccountSupport::accountNumber(idText);
         if (!number) {
+            // A first line whose ID cell is a word holds the column captions: no record.
+            if (line.number == 1 && captionId(idText)) {
+                view.AddLog(QStringLiteral("Line 1 read as the column captions."));
+                return std::nullopt;
+            }
             if (quietBadId)
                 ++totals.rejected;
             else
@@ -302,6 +324,15 @@ public:
     }
 };
 
+// A line of nothing but blanks.
+bool blankRecord(const TabText::Record& record)
+{
+    for (const QString& cell : record.cells)
+        if (!cell.trimmed().isEmpty())
+            return false;
+    return !record.unclosed;
+}
+
 // The progress window a run shows while it works through the file's lines.
 ProgressHandle& showRunProgress()
 {
@@ -336,18 +367,23 @@ ImportTotals ImportRun::ImportRecords(const ImportSetup& setup)
     reloadSettings(false);
     const ColumnMap map = columnMap(setup.pairedNames, setup.names);
 
-    QStringList lines;
-    if (readLines(setup, lines)) {
+    QVector<TabText::Record> records;
+    if (readLines(setup, records)) {
         ProgressHandle& progress = showRunProgress();
 
         AccountSupport::AtomicChange change(m_vrn, QStringLiteral("ImportRecords"));
         if (!change.ok()) {
             run.totals.stopped = true;
         } else {
-            for (int n = 0; n < lines.size() && !run.stop; ++n) {
-                Line line{n + 1, fields(lines.at(n)), &map, setup.names};
-                if (lines.at(n).trimmed().isEmpty())
+            for (qsizetype n = 0; n < records.size() && !run.stop; ++n) {
+                const TabText::Record& record = records.at(n);
+                Line line{record.line, record.cells, &map, setup.names};
+                if (blankRecord(record))
                     continue;
+                if (record.unclosed) {
+                    run.unclosedQuote(record.line);
+                    continue;
+                }
                 // A failed look-up stops the run: the loop ends with it.
                 const auto checked = run.check(line, false);
                 if (!checked)
@@ -509,18 +545,23 @@ ImportTotals ImportRun::ChangeData(const ImportSetup& setup)
             m_view.AddLog(changeFieldLine(f));
     }
 
-    QStringList lines;
-    if (readLines(setup, lines)) {
+    QVector<TabText::Record> records;
+    if (readLines(setup, records)) {
         ProgressHandle& progress = showRunProgress();
 
         AccountSupport::AtomicChange change(m_vrn, QStringLiteral("ChangeData"));
         if (!change.ok()) {
             run.totals.stopped = true;
         } else {
-            for (int n = 0; n < lines.size() && !run.stop; ++n) {
-                Line line{n + 1, fields(lines.at(n)), &map, Names::Window};
+            for (qsizetype n = 0; n < records.size() && !run.stop; ++n) {
+                const TabText::Record& record = records.at(n);
+                Line line{record.line, record.cells, &map, Names::Window};
+                if (record.unclosed) {
+                    run.unclosedQuote(record.line);
+                    continue;
+                }
                 // An empty line has no ID: counted as rejected without a log line.
-                const auto checked = run.check(line, lines.at(n).trimmed().isEmpty());
+                const auto checked = run.check(line, blankRecord(record));
                 if (!checked)
                     continue;
                 const QString& id = checked->id;

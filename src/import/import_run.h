@@ -1,6 +1,7 @@
 #pragma once
 
 #include "import/import_rules.h"
+#include "platform/tab_text.h"
 
 #include <QString>
 #include <QStringList>
@@ -37,7 +38,8 @@ struct ImportTotals {
 };
 
 // The record import of the import windows. A run reads the whole file from its first line, each
-// line one account by its ID, and works in one transaction of the data file that it commits at
+// record one account by its ID (a record is a line, or more where a quoted cell holds a line
+// break; a first line whose ID cell is a word is the column captions), and works in one transaction of the data file that it commits at
 // the end, also after "Abort" (the lines before it stay), so a large file takes seconds.
 class ImportRun {
 public:
@@ -55,7 +57,7 @@ public:
     static QString changeFieldLine(int field);
 
 private:
-    bool readLines(const ImportSetup& setup, QStringList& lines);
+    bool readLines(const ImportSetup& setup, QVector<TabText::Record>& records);
     void reloadSettings(bool teachers);
 
     VRN& m_vrn;

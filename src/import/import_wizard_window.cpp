@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -368,9 +369,10 @@ void ImportWizardWnd::BtnSaveLog_Action()
     // The program's text files end their lines with LF.
     QString text = m_log;
     text.replace(QChar(13), QChar('\n'));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write((text + QChar('\n')).toUtf8()) < 0 ||
-        !f.flush()) {
+    // Replaced only when whole: a failed save leaves an earlier log as it was.
+    QSaveFile f(path);
+    const QByteArray bytes = (text + QChar('\n')).toUtf8();
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
         a.ui().message(QStringLiteral("The log could not be saved to ") + path + QStringLiteral(": ") + f.errorString() +
                        QStringLiteral(". The log stays in the window."));
     }

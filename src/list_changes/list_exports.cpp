@@ -1,6 +1,7 @@
 #include "list_changes/list_exports.h"
 
 #include "app/app.h"
+#include "platform/tab_text.h"
 #include "store/vrn.h"
 #include "ui/file_types.h"
 
@@ -11,8 +12,6 @@ namespace ListExports {
 
 namespace {
 
-const QString Tab = QStringLiteral("\t");
-const QString Lf = QStringLiteral("\n");
 const QString DidNotHappen = QStringLiteral("The export did not happen.");
 
 QString today()
@@ -72,7 +71,7 @@ QString IDBalanceText(const Rows& rows)
 {
     QString out;
     for (const QStringList& row : rows)
-        out += row.value(ListRows::ID) + Tab + row.value(ListRows::Balance) + Lf;
+        out += TabText::line({row.value(ListRows::ID), row.value(ListRows::Balance)});
     return out;
 }
 
@@ -80,7 +79,7 @@ QString BlackboardText(const Rows& rows)
 {
     QString out = QStringLiteral("ReferenceCode\tContactType\tCustom\n");
     for (const QStringList& row : rows)
-        out += row.value(ListRows::ID) + Tab + QStringLiteral("Student") + Tab + row.value(ListRows::Balance) + Lf;
+        out += TabText::line({row.value(ListRows::ID), QStringLiteral("Student"), row.value(ListRows::Balance)});
     return out;
 }
 
@@ -132,17 +131,19 @@ FieldExport FieldExportText(bool families, const QVector<bool>& checked, const Q
     }
     const bool familyBalance = !families && ticked(23);
 
+    // Every field is followed by a TAB: the last cell of each line is the empty one after it.
     FieldExport out;
-    QString heading;
+    QStringList heading;
     for (int box : boxes)
-        heading += FieldCaptions().at(box) + Tab;
+        heading << FieldCaptions().at(box);
     if (familyBalance)
-        heading += QStringLiteral("Family Balance") + Tab;
-    out.text = heading + Lf;
+        heading << QStringLiteral("Family Balance");
+    heading << QString();
+    out.text = TabText::line(heading);
 
     for (int i = 0; i < ids.size(); ++i) {
         const QString& id = ids.at(i);
-        QString line;
+        QStringList line;
         bool found = false;
         if (a.RDB) {
             if (families)
@@ -153,20 +154,21 @@ FieldExport FieldExportText(bool families, const QVector<bool>& checked, const Q
         if (!found)
             ++out.missing;
         for (int box : boxes)
-            line += (found ? (families ? familyValue(box) : studentValue(box)) : QString()) + Tab;
+            line << (found ? (families ? familyValue(box) : studentValue(box)) : QString());
         if (familyBalance && found) {
             // The student's family read before the family load replaces the family buffer.
             const QString familyID = a.FamID;
             if (NumericValue(familyID) > 0) {
                 if (a.RDB->FamilyGet(familyID)) {
-                    line += a.FamBalance + Tab;
+                    line << a.FamBalance;
                 } else {
                     ++out.missing;
-                    line += Tab;
+                    line << QString();
                 }
             }
         }
-        out.text += line + Lf;
+        line << QString();
+        out.text += TabText::line(line);
         if (onRow)
             onRow(i);
     }

@@ -209,6 +209,13 @@ int CurlTransfer::Perform()
     return m_lastError;
 }
 
+QString CurlTransfer::failureMessage(int code)
+{
+    return QStringLiteral("Email failed to send: ") +
+           QString::fromUtf8(curl_easy_strerror(static_cast<CURLcode>(code))) + QStringLiteral(" (error ") +
+           QString::number(code) + QStringLiteral(").");
+}
+
 QString CurlTransfer::maskedDebugLine(int kind, const QString& text)
 {
     if (kind == CURLINFO_HEADER_OUT) {

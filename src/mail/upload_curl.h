@@ -41,6 +41,10 @@ public:
     int Lasterror() const { return m_lastError; }
     // Words for the last error, without any secret.
     QString LasterrorText() const { return m_errorText; }
+    // What the user reads when a send failed with the code Perform returned: the transfer
+    // library's own words for the code, then the code ("Email failed to send: Login denied
+    // (error 67).").
+    static QString failureMessage(int code);
     QByteArray OutputData() const { return m_output; }
     QString DebugData() const { return m_debug; }
 

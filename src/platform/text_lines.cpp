@@ -78,22 +78,35 @@ QChar windows1252(unsigned char byte)
 namespace {
 
 // How likely a character is in a name or an address beside its neighbours: a letter whose case
-// fits them, or common punctuation. A capital right after a small letter, or a small letter right
-// before a capital, is what a wrong table gives ("MuÒoz", "OíBrien").
+// fits them, or common punctuation. A capital right after a small letter, a small letter right
+// before a capital, a lone small letter after a capital ("MuÒoz", "OíBrien", "MUñOZ") or a letter
+// that names seldom hold ("Mšller") is what a wrong table gives; so is a dash or an ellipsis
+// inside a word ("MU—OZ"). An apostrophe inside
+// a word ("O’Brien") is what the right table gives.
 int likelihood(QChar c, QChar before, QChar after)
 {
     if (c == QChar(0xFFFD))
         return -1000;
     if (c.isLetter()) {
+        // Names take their accented letters from Latin-1 (é, ñ, ö, É); the others that the two
+        // tables share out (š, Ž, ƒ, Ÿ, œ, ı) are what a wrong table gives far more often.
+        if (c.unicode() < 0xC0 || c.unicode() > 0xFF)
+            return 0;
         if (c.isUpper() && before.isLower())
             return 0;
         if (c.isLower() && after.isUpper())
             return 0;
+        if (c.isLower() && before.isUpper() && !after.isLetter())
+            return 0;
         return c.isLower() ? 2 : 1;
     }
+    const bool inWord = before.isLetter() && after.isLetter();
     switch (c.unicode()) {
-    case 0x2018: case 0x2019: case 0x201C: case 0x201D: case 0x2013: case 0x2014: case 0x2026: case 0x00A0:
-    case 0x20AC:
+    case 0x2018: case 0x2019:
+        return inWord ? 2 : 1;
+    case 0x201C: case 0x201D: case 0x2013: case 0x2014: case 0x2026:
+        return inWord ? 0 : 1;
+    case 0x00A0: case 0x20AC:
         return 1;
     default:
         return 0;
@@ -125,11 +138,35 @@ Encoding fallbackEncoding(const QByteArray& bytes)
         windows += likelihood(windows1252(c), neighbour(i - 1, false), neighbour(i + 1, false));
         ++i;
     }
-    return windows > mac ? Encoding::Windows1252 : Encoding::MacRoman;
+    // Mac Roman only when it reads clearly better: a tie is the office programs' table.
+    return mac > windows ? Encoding::MacRoman : Encoding::Windows1252;
 }
+
+namespace {
+
+// UTF-16 of the byte order its mark names, the mark dropped; a last odd byte is U+FFFD.
+QString utf16(const QByteArray& bytes, bool bigEndian)
+{
+    QString out;
+    out.reserve(bytes.size() / 2);
+    for (qsizetype i = 2; i + 1 < bytes.size(); i += 2) {
+        const auto hi = static_cast<unsigned char>(bytes[bigEndian ? i : i + 1]);
+        const auto lo = static_cast<unsigned char>(bytes[bigEndian ? i + 1 : i]);
+        out += QChar(static_cast<char16_t>(hi << 8 | lo));
+    }
+    if (bytes.size() % 2 != 0)
+        out += QChar(0xFFFD);
+    return out;
+}
+
+}  // namespace
 
 QString decode(const QByteArray& bytes)
 {
+    if (bytes.startsWith("\xFF\xFE"))
+        return utf16(bytes, false);
+    if (bytes.startsWith("\xFE\xFF"))
+        return utf16(bytes, true);
     const Encoding fallback = fallbackEncoding(bytes);
     QString out;
     out.reserve(bytes.size());

@@ -13,11 +13,14 @@
 namespace TextLines {
 
 // The text of the bytes: valid UTF-8 sequences as UTF-8, every other byte by the one table that
-// fits the file (fallbackEncoding). A leading UTF-8 byte-order mark is dropped.
+// fits the file (fallbackEncoding). A leading UTF-8 byte-order mark is dropped. A file that
+// starts with a UTF-16 byte-order mark (what spreadsheets save as "Unicode Text") is read as
+// UTF-16 of that byte order.
 QString decode(const QByteArray& bytes);
 // The table for the bytes of a file that are not valid UTF-8: Windows-1252, the usual encoding of
 // exports from office programs, or Mac Roman, that of files from older installations. The one
-// whose characters read more like words wins; a tie keeps Mac Roman.
+// whose characters read more like words wins; Mac Roman only when it reads clearly better, so
+// a tie (all-capitals names such as "MUÑOZ" or "JOSÉ") is Windows-1252.
 enum class Encoding { MacRoman, Windows1252 };
 Encoding fallbackEncoding(const QByteArray& bytes);
 // The character of a Mac Roman byte.

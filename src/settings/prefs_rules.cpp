@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "app/money.h"
+#include "mail/upload_curl.h"
 #include "store/prefs_record.h"
 
 #include <QDate>
@@ -283,7 +284,7 @@ QString testOutcome(int result)
 {
     if (result == 0)
         return QStringLiteral("Test emailwas sent. Please check your inbox in a few minutes.");
-    return QStringLiteral("Error: ") + QString::number(result) + QStringLiteral("Email failed to send.");
+    return CurlTransfer::failureMessage(result);
 }
 
 QString gmailAdvice()

@@ -1,6 +1,7 @@
 #include "snacs/snacs_export.h"
 
 #include "app/app.h"
+#include "platform/tab_text.h"
 
 #include <QDir>
 #include <QSaveFile>
@@ -17,22 +18,30 @@ const QChar Tab(QLatin1Char('\t'));
 class LineWriter {
 public:
     explicit LineWriter(QIODevice& out) : m_out(out) {}
+    // Every value through the program's TAB-file writer: a TAB or line break in a name or an
+    // address never splits a line or shifts its columns.
     bool line(const QStringList& fields)
     {
-        m_buffer += fields.join(Tab).toUtf8();
-        m_buffer += '\n';
+        m_buffer += TabText::line(fields).toUtf8();
         return m_buffer.size() < (1 << 16) || flush();
     }
-    // A line made of a prefix already in UTF-8 and the rest of its fields.
+    // A line made of a prefix already in UTF-8 (from prefix()) and the rest of its fields.
     bool line(const QByteArray& prefix, const QStringList& rest)
     {
         m_buffer += prefix;
         for (const QString& field : rest) {
             m_buffer += '\t';
-            m_buffer += field.toUtf8();
+            m_buffer += TabText::cell(field).toUtf8();
         }
         m_buffer += '\n';
         return m_buffer.size() < (1 << 16) || flush();
+    }
+    // The first fields of a line, joined by TAB, for line(prefix, rest).
+    static QByteArray prefix(const QStringList& fields)
+    {
+        QString text = TabText::line(fields);
+        text.chop(1);
+        return text.toUtf8();
     }
     bool flush()
     {
@@ -169,7 +178,7 @@ bool writePos(VRN& rdb, const VRN::TracksList& students, const PosRequest& reque
               QIODevice& out, QString* problem)
 {
     LineWriter w(out);
-    if (request.headers && !w.line({posHeader()}))
+    if (request.headers && !w.line(posHeader().split(Tab)))
         return writeFailed(problem);
     const QString begin = dayText(request.begin);
     const QString end = dayText(request.end);
@@ -191,7 +200,7 @@ bool writePos(VRN& rdb, const VRN::TracksList& students, const PosRequest& reque
         const int trans = rows->columnIndex(QStringLiteral("Trans"));
         const int eligibility = rows->columnIndex(QStringLiteral("Eligibility"));
         // The student's six fields are the same on each of the student's lines.
-        const QByteArray prefix = QStringList{code, name, id, a.Last, a.First, QString()}.join(Tab).toUtf8();
+        const QByteArray prefix = LineWriter::prefix({code, name, id, a.Last, a.First, QString()});
         for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
             if (!w.line(prefix, {servingDate(rows->text(transDate)), rows->text(eligibility).left(1), rows->text(trans)}))
                 return writeFailed(problem);
@@ -204,7 +213,7 @@ bool writeEligibility(VRN& rdb, const VRN::TracksList& students, const Eligibili
                       QString* problem)
 {
     LineWriter w(out);
-    if (request.headers && !w.line({eligibilityHeader()}))
+    if (request.headers && !w.line(eligibilityHeader().split(Tab)))
         return writeFailed(problem);
     App& a = app();
     for (const auto& [id, track] : students) {
@@ -231,7 +240,7 @@ bool writeStudents(VRN& rdb, const VRN::TracksList& students, const StudentReque
                    const QVector<QString>& trackNames, QIODevice& out, QString* problem)
 {
     LineWriter w(out);
-    if (request.headers && !w.line({studentHeader()}))
+    if (request.headers && !w.line(studentHeader().split(Tab)))
         return writeFailed(problem);
     App& a = app();
     const QString none;

@@ -717,9 +717,15 @@ public:
     // file holds every row, or the table had none (then no file is left).
     bool BackupTablesToText(const QString& table, const QString& folder, TableTextView* view = nullptr);
     // Loads such a file into the table in one transaction, emptying the table first when asked.
-    // True when every line went in and was committed; false leaves the table as it was.
-    bool RestoreTablesFromText(const QString& table, const QString& file, bool clearFirst,
-                               TableTextView* view = nullptr);
+    // Blank lines are no rows; every row is checked first (its key a whole number, its money,
+    // counts, dates and tracks through their checks), and one bad row refuses the whole file. A
+    // file without rows empties the table only when the user agrees.
+    // Restored: every row went in and was committed. Refused: the file was refused or the user
+    // declined; the restore has said why and nothing changed. Failed: the data file failed a step
+    // (reported) and the table is as it was.
+    enum class TableRestore { Restored, Refused, Failed };
+    TableRestore RestoreTablesFromText(const QString& table, const QString& file, bool clearFirst,
+                                       TableTextView* view = nullptr);
     // The file name of a table's text backup on a day.
     static QString tableBackupName(const QString& table, const QDate& day);
     // The marker before an encoded value, and the encoding both ways.

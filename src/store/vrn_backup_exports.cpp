@@ -3,6 +3,7 @@
 #include "store/vrn.h"
 
 #include "app/app.h"
+#include "platform/tab_text.h"
 
 #include <QDir>
 #include <QFile>
@@ -154,7 +155,7 @@ void VRN::ExportSearchCriteria(const QString& statement)
         QStringList values;
         for (int c = 0; c < 29; ++c)
             values << rows->text(c);
-        file.write(values.join(QLatin1Char('\t')).toUtf8() + '\n');
+        file.write(TabText::line(values).toUtf8());
     }
     file.close();
     a.ui().beep();

@@ -5,6 +5,7 @@
 #include "app/support_contact.h"
 #include "platform/text_lines.h"
 #include "store/schema.h"
+#include "store/table_restore_checks.h"
 
 #include <QDir>
 #include <QFile>
@@ -208,23 +209,29 @@ bool VRN::BackupTablesToText(const QString& table, const QString& folder, TableT
     return true;
 }
 
-bool VRN::RestoreTablesFromText(const QString& table, const QString& file, bool clearFirst, TableTextView* view)
+VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString& file, bool clearFirst,
+                                             TableTextView* view)
 {
     App& a = app();
     const Feedback feedback(view);
     feedback.working(QStringLiteral("Restoring Table: ") + table);
     if (!isOpen()) {
         feedback.wheel(false);
-        return false;
+        return TableRestore::Failed;
     }
     const std::optional<QStringList> read = TextLines::read(file);
     if (!read) {
         feedback.wheel(false);
-        return false;
+        return TableRestore::Failed;
     }
     const QStringList& lines = *read;
     const bool message = table.compare(QLatin1String("Message"), Qt::CaseInsensitive) == 0;
     const QStringList header = lines.isEmpty() ? QStringList() : lines.first().split(QLatin1Char('\t'));
+    const auto refuse = [&](const QString& why) {
+        a.ui().message(why + QStringLiteral(" Nothing was restored."));
+        feedback.wheel(false);
+        return TableRestore::Refused;
+    };
 
     // The header must name columns of this table: a file of another table is refused before
     // anything is deleted.
@@ -233,33 +240,69 @@ bool VRN::RestoreTablesFromText(const QString& table, const QString& file, bool 
     if (!columns || columns->rowCount() == 0) {
         CheckDatabaseError(QStringLiteral("Restoring records."));
         feedback.wheel(false);
-        return false;
+        return TableRestore::Failed;
     }
     for (columns->moveFirst(); !columns->eof(); columns->moveNext())
         declared.insert(columns->text(0).toLower(), columns->text(1));
+
+    // The rows of the file, each checked before anything changes: blank lines are no rows, and
+    // one row that cannot be restored refuses the whole file.
+    struct Row {
+        qsizetype line;  // index into lines
+        QStringList values;
+    };
+    QVector<Row> rows;
     if (!message) {
         QStringList unknown;
         for (const QString& name : header)
             if (!declared.contains(name.toLower()))
                 unknown << name;
-        if (header.isEmpty() || !unknown.isEmpty()) {
-            a.ui().message(QStringLiteral("The file does not hold the table ") + table +
-                           QStringLiteral(": its first line names columns that the table does not have (") +
-                           unknown.join(QStringLiteral(", ")) + QStringLiteral("). Nothing was restored."));
+        if (header.isEmpty() || !unknown.isEmpty())
+            return refuse(QStringLiteral("The file does not hold the table ") + table +
+                          QStringLiteral(": its first line names columns that the table does not have (") +
+                          unknown.join(QStringLiteral(", ")) + QStringLiteral(")."));
+        const QString key = TableRestoreChecks::keyColumn(table);
+        if (!key.isEmpty() && !header.contains(key, Qt::CaseInsensitive))
+            return refuse(QStringLiteral("The file does not hold the table ") + table +
+                          QStringLiteral(": its first line does not name the column ") + key + QLatin1Char('.'));
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            if (lines.at(i).trimmed().isEmpty())
+                continue;
+            const QStringList fields = lines.at(i).split(QLatin1Char('\t'));
+            QStringList values;
+            for (qsizetype k = 0; k < header.size(); ++k)
+                values << (k < fields.size() ? decodeTextValue(fields.at(k)) : QString());
+            const QString problem = TableRestoreChecks::rowProblem(table, header, values);
+            if (!problem.isEmpty())
+                return refuse(QStringLiteral("The file cannot be restored: on line ") + QString::number(i + 1) +
+                              QStringLiteral(", ") + problem + QLatin1Char('.'));
+            rows.push_back({i, values});
+        }
+    }
+    const bool empty = message ? lines.size() <= 1 : rows.isEmpty();
+    if (empty && clearFirst) {
+        platform::Question q;
+        q.icon = platform::Icon::Caution;
+        q.message = QStringLiteral("The file holds no rows of the ") + table +
+                    QStringLiteral(" table. Restoring it with \"Clear Table First\" leaves the table empty.");
+        q.explanation = QStringLiteral("Do you want to empty the ") + table + QStringLiteral(" table?");
+        q.buttons = {QStringLiteral("Empty the Table"), QStringLiteral("Cancel")};
+        if (a.ui().ask(q) != QLatin1String("Empty the Table")) {
+            a.ui().message(QStringLiteral("No changes were made"));
             feedback.wheel(false);
-            return false;
+            return TableRestore::Refused;
         }
     }
 
     auto undo = [&]() {
         RBData->rollback();
         feedback.wheel(false);
-        return false;
+        return TableRestore::Failed;
     };
     if (!RBData->begin()) {
         CheckDatabaseError(QStringLiteral("Restoring records."));
         feedback.wheel(false);
-        return false;
+        return TableRestore::Failed;
     }
     if (clearFirst) {
         feedback.working(QStringLiteral("Clearing Table: ") + table);
@@ -283,11 +326,10 @@ bool VRN::RestoreTablesFromText(const QString& table, const QString& file, bool 
             return undo();
     } else {
         qint64 good = 0;
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            const QStringList fields = lines.at(i).split(QLatin1Char('\t'));
+        for (const Row& row : rows) {
             db::Record record;
             for (qsizetype k = 0; k < header.size(); ++k) {
-                const QString value = k < fields.size() ? decodeTextValue(fields.at(k)) : QStringLiteral("");
+                const QString& value = row.values.at(k);
                 if (value.isEmpty() && numericType(declared.value(header.at(k).toLower())))
                     record.push_back({header.at(k), QVariant()});
                 else
@@ -299,8 +341,8 @@ bool VRN::RestoreTablesFromText(const QString& table, const QString& file, bool 
                 undo();
                 a.ui().message(QStringLiteral("This error happened after ") + QString::number(good) +
                                QStringLiteral(" good records. The bad record was:") + QStringLiteral("\r\r") +
-                               lines.at(i));
-                return false;
+                               lines.at(row.line));
+                return TableRestore::Failed;
             }
             ++good;
         }
@@ -319,5 +361,5 @@ bool VRN::RestoreTablesFromText(const QString& table, const QString& file, bool 
     } else if (message) {
         MessageRead();
     }
-    return true;
+    return TableRestore::Restored;
 }

@@ -4,6 +4,7 @@
 #include "till/till_engine.h"
 
 #include "app/app.h"
+#include "platform/tab_text.h"
 #include "store/vrn.h"
 #include "ui/zrm.h"
 
@@ -20,22 +21,9 @@ const QString kAppendFailed = QStringLiteral(
     "We were unable to append to the stuff backup. The program will now quit. Restart and try again. If this "
     "problem continues, call Norvex.");
 
-// A field of a tab-separated line: a tab or line break inside it would split the line.
-QString field(const QString& text)
-{
-    QString out = text;
-    out.replace(QLatin1Char('\t'), QLatin1Char(' '));
-    out.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    out.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return out;
-}
-
 QString line(const QStringList& fields)
 {
-    QStringList cleaned;
-    for (const QString& f : fields)
-        cleaned << field(f);
-    return cleaned.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    return TabText::line(fields);
 }
 
 bool writeAll(QFile& file, const QString& text)

@@ -1,6 +1,7 @@
 #include "ui/code.h"
 
 #include "app/app.h"
+#include "platform/tab_text.h"
 #include "store/vrn.h"
 #include "ui/file_types.h"
 #include "ui/general_utils.h"
@@ -26,12 +27,8 @@ QPoint CenterStagePosition(const QSize& available, const QRect& window)
 
 QString ListExportText(const ListTable& list)
 {
-    const QString tab = GeneralUtils::TAB();
     QString out;
-    auto line = [&](const QStringList& cells) {
-        out += cells.join(tab);
-        out += QLatin1Char('\n');
-    };
+    auto line = [&](const QStringList& cells) { out += TabText::line(cells); };
     const int n = list.columnCount;
     if (list.hasHeading) {
         QStringList h;

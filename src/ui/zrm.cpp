@@ -1,6 +1,7 @@
 #include "ui/zrm.h"
 
 #include "app/app.h"
+#include "platform/tab_text.h"
 #include "store/vrn.h"
 #include "ui/file_types.h"
 #include "ui/progress.h"
@@ -245,7 +246,7 @@ bool WriteTabTextFile(const ListTable& list)
     progress.setMaximum(list.rows.size());
     progress.refresh();
     auto writeLine = [&](const QStringList& cells) {
-        const QByteArray bytes = (cells.join(QLatin1Char('\t')) + QLatin1Char('\n')).toUtf8();
+        const QByteArray bytes = TabText::line(cells).toUtf8();
         return f.write(bytes) == bytes.size();
     };
     QStringList head;

@@ -14,6 +14,10 @@
 
 namespace {
 
+constexpr auto Restored = VRN::TableRestore::Restored;
+constexpr auto Refused = VRN::TableRestore::Refused;
+constexpr auto Failed = VRN::TableRestore::Failed;
+
 QByteArray readFile(const QString& path)
 {
     QFile f(path);
@@ -79,7 +83,7 @@ TEST_F(TableTextTest, ValuesWithTabsAndLineBreaksComeBackInTheirOwnRowAndColumn)
         plain = plain || (line.contains("\t103\tCole\t") && !line.contains("~ESC~") && line.contains("\t\t"));
     EXPECT_TRUE(plain);
 
-    ASSERT_TRUE(rdb().RestoreTablesFromText(QStringLiteral("Students"), file(QStringLiteral("Students")), true));
+    ASSERT_EQ(rdb().RestoreTablesFromText(QStringLiteral("Students"), file(QStringLiteral("Students")), true), Restored);
     EXPECT_EQ(students(), before);
     EXPECT_EQ(scalar(QStringLiteral("SELECT Note FROM Students WHERE ID = 101")), QStringLiteral("first\tsecond\nthird\r\nfourth"));
 }
@@ -99,24 +103,125 @@ TEST_F(TableTextTest, AFailingLineRollsTheWholeRestoreBack)
     // Three good lines, then one whose ID is already in the file: the table refuses it.
     writeFile(file(QStringLiteral("Students")), "ID\tLast\tFirst\r301\tFox\tFay\r302\tGay\tGus\r303\tHil\tHal\r301\tDup\tDan\r");
     for (bool clearFirst : {true, false}) {
-        EXPECT_FALSE(rdb().RestoreTablesFromText(QStringLiteral("Students"), file(QStringLiteral("Students")), clearFirst));
+        EXPECT_EQ(rdb().RestoreTablesFromText(QStringLiteral("Students"), file(QStringLiteral("Students")), clearFirst),
+                  Failed);
         EXPECT_EQ(ui().lastMessage(), QStringLiteral("This error happened after 3 good records. The bad record was:\r\r"
                                                      "301\tDup\tDan"));
         EXPECT_EQ(students(), before) << clearFirst;
     }
     // A header naming a column the table lacks is refused before anything is touched.
     writeFile(file(QStringLiteral("Students")), "ID\tNickname\n401\tx\n");
-    EXPECT_FALSE(rdb().RestoreTablesFromText(QStringLiteral("Students"), file(QStringLiteral("Students")), true));
+    EXPECT_EQ(rdb().RestoreTablesFromText(QStringLiteral("Students"), file(QStringLiteral("Students")), true), Refused);
     EXPECT_TRUE(ui().lastMessage().contains(QStringLiteral("Nickname")));
     EXPECT_EQ(students(), before);
-    EXPECT_FALSE(rdb().RestoreTablesFromText(QStringLiteral("Students"), folder + QStringLiteral("/none.txt"), true));
+    EXPECT_EQ(rdb().RestoreTablesFromText(QStringLiteral("Students"), folder + QStringLiteral("/none.txt"), true), Failed);
     EXPECT_EQ(students(), before);
 
-    // Only the header: the table is emptied and the restore succeeds.
-    writeFile(file(QStringLiteral("Meal")), "MealID\tMealType\n");
+    // Only the header (and a blank line): the table is emptied only when the user agrees.
+    writeFile(file(QStringLiteral("Meal")), "MealID\tMealType\r\n\r\n");
     insertRow(QStringLiteral("Meal"), {{QStringLiteral("MealID"), QStringLiteral("201")}, {QStringLiteral("MealType"), QStringLiteral("L")}}, {});
-    EXPECT_TRUE(rdb().RestoreTablesFromText(QStringLiteral("Meal"), file(QStringLiteral("Meal")), true));
+    ui().answers.push_back(QStringLiteral("Cancel"));
+    EXPECT_EQ(rdb().RestoreTablesFromText(QStringLiteral("Meal"), file(QStringLiteral("Meal")), true), Refused);
+    EXPECT_TRUE(ui().questions.last().message.startsWith(QStringLiteral("The file holds no rows of the Meal table.")));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal")), 1);
+    ui().answers.push_back(QStringLiteral("Empty the Table"));
+    EXPECT_EQ(rdb().RestoreTablesFromText(QStringLiteral("Meal"), file(QStringLiteral("Meal")), true), Restored);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal")), 0);
+    // Without "Clear Table First" there is nothing to ask: no row goes in, none goes away.
+    const qsizetype asked = ui().questions.size();
+    EXPECT_EQ(rdb().RestoreTablesFromText(QStringLiteral("Meal"), file(QStringLiteral("Meal")), false), Restored);
+    EXPECT_EQ(ui().questions.size(), asked);
+}
+
+TEST_F(TableTextTest, BlankLinesAreNoRowsAndABadKeyRefusesTheWholeFile)
+{
+    addStudent(201, QStringLiteral("Dee"), QStringLiteral("Di"));
+    // Saved by another program: CR LF line ends, a blank line inside and two at the end.
+    writeFile(file(QStringLiteral("Students")), "ID\tLast\tFirst\r\n301\tFox\tFay\r\n\r\n302\tGay\tGus\r\n\r\n\r\n");
+    ASSERT_EQ(rdb().RestoreTablesFromText(QStringLiteral("Students"), file(QStringLiteral("Students")), false), Restored);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID > 0")), 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID <> -1 AND (Last IS NULL OR Last = '')")), 0)
+        << "no phantom account";
+    insertRow(QStringLiteral("History"), {{QStringLiteral("HistoryID"), QStringLiteral("201")}, {QStringLiteral("Trans"), QStringLiteral("D")}}, {});
+    const qint64 history = count(QStringLiteral("SELECT count(*) FROM History"));
+    writeFile(file(QStringLiteral("History")), "HistoryID\tTrans\tAmount\n201\tD\t5.00\n\n");
+    ASSERT_EQ(rdb().RestoreTablesFromText(QStringLiteral("History"), file(QStringLiteral("History")), false), Restored);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM History")), history + 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM History WHERE HistoryID IS NULL")), 0);
+
+    // A row whose key is empty or no whole number: nothing changes, cleared table included.
+    const QString restored = students();
+    struct Case {
+        const char* table;
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"Students", "ID\tLast\n401\tAda\n\tNoId\n", "on line 3, the ID \"\" is empty"},
+        {"Students", "ID\tLast\n401\tAda\n4x\tBad\n", "on line 3, the ID \"4x\" is not a whole number"},
+        {"Students", "ID\tLast\n12.5\tAda\n", "on line 2, the ID \"12.5\" is not a whole number"},
+        {"History", "Trans\tHistoryID\nD\t201\nD\n", "on line 3, the HistoryID \"\" is empty"},
+        {"History", "Trans\tAmount\nD\t5.00\n", "its first line does not name the column HistoryID"},
+    };
+    for (const Case& c : cases) {
+        const QString table = QLatin1String(c.table);
+        const qint64 rows = count(QStringLiteral("SELECT count(*) FROM ") + table);
+        writeFile(file(table), c.text);
+        for (bool clearFirst : {true, false}) {
+            EXPECT_EQ(rdb().RestoreTablesFromText(table, file(table), clearFirst), Refused) << c.text;
+            EXPECT_TRUE(ui().lastMessage().contains(QLatin1String(c.message))) << ui().lastMessage().toStdString();
+            EXPECT_TRUE(ui().lastMessage().endsWith(QStringLiteral("Nothing was restored.")));
+            EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM ") + table), rows) << c.text;
+        }
+    }
+    EXPECT_EQ(students(), restored);
+}
+
+TEST_F(TableTextTest, MoneyCountDateAndTrackCellsPassTheirChecksOrNothingIsRestored)
+{
+    addStudent(201, QStringLiteral("Dee"), QStringLiteral("Di"), {{QStringLiteral("Balance"), 3.25}});
+    const QString before = students();
+    const QByteArray head = "ID\tLast\tBalance\tLunches\tTrack\tLast_Deposit_Date\tFamilyID\n301\tFox\t1.50\t2\t1\t2024-03-01\t0\n";
+    struct Case {
+        const char* row;
+        const char* message;
+    } cases[] = {
+        {"302\tGay\tabc\t\t\t\t", "the Balance \"abc\" is not a number"},
+        {"302\tGay\t1e300\t\t\t\t", "the Balance \"1e300\" is not a number"},
+        {"302\tGay\t12.3456\t\t\t\t", "the Balance \"12.3456\" has more than two decimals"},
+        {"302\tGay\tNaN\t\t\t\t", "the Balance \"NaN\" is not a number"},
+        {"302\tGay\t99999999\t\t\t\t", "the Balance \"99999999\" is larger than 9,999,999.99"},
+        {"302\tGay\t\t-5\t\t\t", "the Lunches \"-5\" is not a whole number"},
+        {"302\tGay\t\tlots\t\t\t", "the Lunches \"lots\" is not a whole number"},
+        {"302\tGay\t\t\t99\t\t", "the Track \"99\" is not a track (0 to 6)"},
+        {"302\tGay\t\t\t-1\t\t", "the Track \"-1\" is not a track (0 to 6)"},
+        {"302\tGay\t\t\t\t2024-02-30\t", "the Last_Deposit_Date \"2024-02-30\" is not a date"},
+        {"302\tGay\t\t\t\tyesterday\t", "the Last_Deposit_Date \"yesterday\" is not a date"},
+        {"302\tGay\t\t\t\t\tF7", "the FamilyID \"F7\" is not a whole number"},
+    };
+    for (const Case& c : cases) {
+        writeFile(file(QStringLiteral("Students")), head + c.row + "\n");
+        EXPECT_EQ(rdb().RestoreTablesFromText(QStringLiteral("Students"), file(QStringLiteral("Students")), true), Refused)
+            << c.row;
+        EXPECT_EQ(ui().lastMessage(), QStringLiteral("The file cannot be restored: on line 3, ") + QLatin1String(c.message) +
+                                          (QString(QLatin1String(c.message)).contains(QStringLiteral("not a date"))
+                                               ? QStringLiteral(" (yyyy-mm-dd, with a time or not). Nothing was restored.")
+                                               : QStringLiteral(". Nothing was restored.")));
+        EXPECT_EQ(students(), before) << c.row;
+    }
+    // What the program itself stores passes: empty cells, a cleared date, the lock row's track.
+    writeFile(file(QStringLiteral("Students")),
+              head + "302\tGay\t-.50\t\t0\t \t\n303\tHil\t\t\t\t2024-03-02 10:15:00\t12\n-1\t\t\t\t-1\t\t\n");
+    ASSERT_EQ(rdb().RestoreTablesFromText(QStringLiteral("Students"), file(QStringLiteral("Students")), true), Restored)
+        << ui().lastMessage().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Balance FROM Students WHERE ID = 302")), QStringLiteral("-0.5"));
+
+    // The other tables' money and dates are held to the same checks.
+    writeFile(file(QStringLiteral("History")), "HistoryID\tBalance\tTransDate\n301\t1.00\t2024-03-01 08:00:00\n301\t1.00\t3/1/2024\n");
+    EXPECT_EQ(rdb().RestoreTablesFromText(QStringLiteral("History"), file(QStringLiteral("History")), true), Refused);
+    EXPECT_TRUE(ui().lastMessage().contains(QStringLiteral("on line 3, the TransDate \"3/1/2024\"")));
+    writeFile(file(QStringLiteral("Families")), "FamilyID\tFamily_Amt\n5\t1e3\n");
+    EXPECT_EQ(rdb().RestoreTablesFromText(QStringLiteral("Families"), file(QStringLiteral("Families")), true), Refused);
+    EXPECT_TRUE(ui().lastMessage().contains(QStringLiteral("on line 2, the Family_Amt \"1e3\" is not a number")));
 }
 
 TEST_F(TableTextTest, TheMessageKeepsItsLineBreaksAndPrefsAreTakenUpAtOnce)
@@ -125,7 +230,7 @@ TEST_F(TableTextTest, TheMessageKeepsItsLineBreaksAndPrefsAreTakenUpAtOnce)
     insertRow(QStringLiteral("Message"), {{QStringLiteral("Notes"), text}}, {});
     ASSERT_TRUE(rdb().BackupTablesToText(QStringLiteral("Message"), folder));
     EXPECT_EQ(readFile(file(QStringLiteral("Message"))), QByteArray("Notes\nDear parents,\n\nLunch is $3.\nThank you\n"));
-    ASSERT_TRUE(rdb().RestoreTablesFromText(QStringLiteral("Message"), file(QStringLiteral("Message")), true));
+    ASSERT_EQ(rdb().RestoreTablesFromText(QStringLiteral("Message"), file(QStringLiteral("Message")), true), Restored);
     EXPECT_EQ(scalar(QStringLiteral("SELECT Notes FROM Message")), text);
 
     insertRow(QStringLiteral("Prefs"), {{QStringLiteral("PNumber"), QStringLiteral("400")}, {QStringLiteral("PValue"), QStringLiteral("/old/")}}, {});
@@ -133,7 +238,7 @@ TEST_F(TableTextTest, TheMessageKeepsItsLineBreaksAndPrefsAreTakenUpAtOnce)
     rdb().PrefsRead();
     ASSERT_EQ(a().PSExportLocation, QStringLiteral("/old/"));
     writeFile(file(QStringLiteral("Prefs")), "PNumber\tPValue\n400\t/new/\n");
-    ASSERT_TRUE(rdb().RestoreTablesFromText(QStringLiteral("Prefs"), file(QStringLiteral("Prefs")), true));
+    ASSERT_EQ(rdb().RestoreTablesFromText(QStringLiteral("Prefs"), file(QStringLiteral("Prefs")), true), Restored);
     EXPECT_EQ(a().PSExportLocation, QStringLiteral("/new/"));
 }
 
@@ -169,6 +274,15 @@ TEST_F(TableTextTest, TheWindowBacksUpAllSevenTablesIntoOneFolderAndAsksBeforeAR
     ui().fileAnswers.push_back(file(QStringLiteral("Meal")));
     w.MealRestore->click();
     EXPECT_EQ(ui().lastMessage(), QStringLiteral("Your Tables have been restored"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal")), 2);
+
+    // A refused file has said why: no word about the connection follows.
+    writeFile(file(QStringLiteral("Meal")), "MealID\tMealTrans\n101\tx\n");
+    ui().answers.push_back(QStringLiteral("Restore Table"));
+    ui().fileAnswers.push_back(file(QStringLiteral("Meal")));
+    w.MealRestore->click();
+    EXPECT_TRUE(ui().lastMessage().startsWith(QStringLiteral("The file cannot be restored: on line 2, the MealTrans \"x\"")));
+    EXPECT_FALSE(ui().shown(QStringLiteral("A Fatal error occurred")));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal")), 2);
 
     // The pending counts follow the restored rows once the window closes.

@@ -323,7 +323,15 @@ TEST_F(EmailWizardTest, RecipientRowsAndTheLogFile)
     EXPECT_EQ(ui().fileProposals.last(), "Email Log.txt");
     QFile f(programFile("log.txt"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(f.readAll()), header + header + "Removed: The Baker\r\n");
+    // LF line ends only: the log reads as lines everywhere.
+    QString lines = header + header + "Removed: The Baker\n";
+    lines.replace('\r', '\n');
+    EXPECT_EQ(QString::fromUtf8(f.readAll()), lines);
+    f.close();
+    // An unwritable place says so and leaves no partial file.
+    ui().fileAnswers.push_back(programFile("no such folder/log.txt"));
+    w.BtnSaveLog_Action();
+    EXPECT_TRUE(ui().lastMessage().startsWith("The log could not be written to")) << ui().lastMessage().toStdString();
 }
 
 }  // namespace

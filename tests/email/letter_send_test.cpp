@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
@@ -45,9 +46,9 @@ TEST_F(LetterSendTest, AThreeRowRunStopsAtTheFailingRowAndGoesOnWhenMended)
     sendAll(w);
 
     ASSERT_TRUE(server.waitForMessages(1));
-    ASSERT_TRUE(ui().lastMessage().startsWith("Error: ")) << ui().lastMessage().toStdString();
-    EXPECT_TRUE(ui().lastMessage().endsWith("Email failed to send."));
-    EXPECT_NE(ui().lastMessage().mid(7, 1).toInt(), 0) << "the code stands right after \"Error: \"";
+    // The reason in the transfer library's words, then its code.
+    static const QRegularExpression failed(QStringLiteral("^Email failed to send: [A-Za-z][^()]+ \\(error [1-9][0-9]*\\)\\.$"));
+    EXPECT_TRUE(failed.match(ui().lastMessage()).hasMatch()) << ui().lastMessage().toStdString();
     EXPECT_EQ(w.recipients(), (QVector<QStringList>{{"2", "Cy Baker", "refused@home.test"},
                                                     {"3", "Di Cole", " di@home.test\r"}}));
     EXPECT_EQ(w.logText(), "Sent to: bo@home.test\r");

@@ -2,10 +2,41 @@
 // saved maps' stored text.
 #include "import/import_maps.h"
 #include "import/import_rules.h"
+#include "platform/tab_text.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+TEST(TabTextReader, RecordsAsSpreadsheetsWriteThem)
+{
+    using TabText::Record;
+    struct Case {
+        const char* text;
+        QVector<Record> records;  // line, cells, unclosed
+    } cases[] = {
+        // Unquoted: lines split at TABs, quote marks inside a cell kept, every line end accepted.
+        {"a\tb\r\nc\rd\n\ne\t", {{1, {"a", "b"}}, {2, {"c"}}, {3, {"d"}}, {4, {""}}, {5, {"e", ""}}}},
+        {"say \"hi\"\t1\n", {{1, {"say \"hi\"", "1"}}}},
+        {"", {}},
+        // Quoted: TAB, line breaks and doubled quote marks inside; an empty quoted cell.
+        {"\"a\tb\"\t\"x\"\"y\"\"\"\t\"\"\n2", {{1, {"a\tb", "x\"y\"", ""}}, {2, {"2"}}}},
+        {"\"one\r\ntwo\"\tz\r\nnext", {{1, {"one\r\ntwo", "z"}}, {3, {"next"}}}},
+        // Text after the closing quote stays with the cell, as spreadsheets read it.
+        {"\"New\"town\t1", {{1, {"Newtown", "1"}}}},
+        // An unclosed quote spoils its own line only.
+        {"1\t\"open\n2\tok\n", {{1, {""}, true}, {2, {"2", "ok"}}}},
+    };
+    for (const Case& c : cases) {
+        const QVector<Record> got = TabText::records(QString::fromUtf8(c.text));
+        ASSERT_EQ(got.size(), c.records.size()) << c.text;
+        for (qsizetype i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].line, c.records[i].line) << c.text;
+            EXPECT_EQ(got[i].cells, c.records[i].cells) << c.text;
+            EXPECT_EQ(got[i].unclosed, c.records[i].unclosed) << c.text;
+        }
+    }
+}
 
 using namespace ImportRules;
 

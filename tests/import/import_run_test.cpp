@@ -119,7 +119,8 @@ TEST_F(ImportRunTest, IdsThatAreNoWholeNumberAboveZeroAreLoggedAndNeverTouchAnAc
         view = RecordingView();
         const ImportTotals t = run(QLatin1String(mode), "ID\tLast\tFirst\n0\tZero\tZ\n-1\tLock\tL\n12abc\tMixed\tM\n\n"
                                                         "1000000000000\tLong\tL\n9007199254740993\tPast\tP\n");
-        EXPECT_EQ(t.rejected, 6) << mode;
+        EXPECT_EQ(t.rejected, 5) << mode << ": the caption line is no rejected record";
+        EXPECT_TRUE(view.lines().contains(QStringLiteral("Line 1 read as the column captions.")));
         EXPECT_TRUE(ui().questions.isEmpty()) << mode;
         EXPECT_TRUE(view.lines().contains(QStringLiteral("Line 4 skipped: the ID \"12abc\" is not a whole number from 1 to 999999999999.")));
         EXPECT_TRUE(view.lines().contains(QStringLiteral("Line 3 skipped: the ID \"-1\" is not a whole number from 1 to 999999999999.")));
@@ -274,6 +275,68 @@ TEST_F(ImportRunTest, AFailedLookupStopsTheRunWithOneMessage)
     EXPECT_TRUE(ui().messages[0].startsWith(QStringLiteral("The import stopped at line 1: the accounts could not be looked up")));
 }
 
+TEST_F(ImportRunTest, RostersInTheEncodingsSpreadsheetsAndStudentSystemsSave)
+{
+    // Each file: "1<TAB>last<TAB>first" and its stored names.
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        const char* last;
+        const char* first;
+    } cases[] = {
+        {"all-capitals Windows-1252", "1\tMU\xD1OZ\tJOS\xC9\r\n", "MUÑOZ", "JOSÉ"},
+        {"all-capitals Windows-1252, more names", "1\tNU\xD1" "EZ\tRA\xDA" "L\r\n", "NUÑEZ", "RAÚL"},
+        {"mixed-case Windows-1252", "1\tMu\xF1oz\tJos\xE9\r\n", "Muñoz", "José"},
+        {"Windows-1252 apostrophe", "1\tO\x92" "Brien\tAnn\r\n", "O’Brien", "Ann"},
+        {"mixed-case Mac Roman", "1\tMu\x96oz\tJos\x8E\r", "Muñoz", "José"},
+        {"all-capitals Mac Roman", "1\tMU\x84OZ\tJOS\x83\r", "MUÑOZ", "JOSÉ"},
+        {"Mac Roman apostrophe", "1\tO\xD5" "Brien\tAnn\r", "O’Brien", "Ann"},
+        {"UTF-16 LE with its mark", QByteArray("\xFF\xFE" "1\0\t\0M\0u\0\xF1\0o\0z\0\t\0Z\0o\0\xEB\0\r\0\n\0", 28),
+         "Muñoz", "Zoë"},
+        {"UTF-16 BE with its mark", QByteArray("\xFE\xFF\0" "1\0\t\0M\0u\0\xF1\0o\0z\0\t\0Z\0o\0\xEB\0\r\0\n", 28),
+         "Muñoz", "Zoë"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        exec(QStringLiteral("DELETE FROM Students WHERE ID > 0"));
+        view = RecordingView();
+        const ImportTotals t = run(QStringLiteral("IMPORT"), c.bytes);
+        EXPECT_EQ(t.imported, 1) << view.log.toStdString();
+        EXPECT_EQ(t.rejected, 0);
+        EXPECT_EQ(students(1, QStringLiteral("Last")), QString::fromUtf8(c.last));
+        EXPECT_EQ(students(1, QStringLiteral("First")), QString::fromUtf8(c.first));
+    }
+}
+
+TEST_F(ImportRunTest, QuotedCellsReadAsSpreadsheetsWriteThem)
+{
+    // A caption line, every cell quoted, a TAB and a line break inside cells, doubled quote marks,
+    // then an unquoted line and a line whose quote is never closed.
+    const QByteArray file = "\"ID\"\t\"Last\"\t\"First\"\t\"Address\"\t\"City\"\r\n"
+                            "\"1\"\t\"Ames\"\t\"Al\"\t\"12 Elm St\r\nApt 4\"\t\"Springfield\"\r\n"
+                            "\"2\"\t\"Bell\tJr\"\t\"Bea \"\"BB\"\"\"\t\"\"\t\"Shelby\"\r\n"
+                            "3\tCole\tCy\t9 Oak\tTroy\r\n"
+                            "4\tDunn\t\"Di\t1 Ash\tSalem\r\n"
+                            "5\tEads\tEd\t2 Ash\tSalem\r\n";
+    const QStringList paired = {QStringLiteral("ID"), QStringLiteral("Last"), QStringLiteral("First"),
+                                QStringLiteral("Address"), QStringLiteral("City")};
+    const ImportTotals t = run(QStringLiteral("IMPORT"), file, paired);
+    EXPECT_EQ(t.imported, 4) << view.log.toStdString();
+    EXPECT_EQ(t.rejected, 1) << "the unclosed quote; the caption line is no rejection";
+    EXPECT_TRUE(view.lines().contains(QStringLiteral("Line 1 read as the column captions.")));
+    EXPECT_TRUE(view.lines().contains(QStringLiteral("Line 6 skipped: a quoted cell has no closing quote mark.")))
+        << "numbered by the file's own lines, the line break inside line 2 counted";
+    EXPECT_EQ(students(1, QStringLiteral("Address")), QStringLiteral("12 Elm St\r\nApt 4"));
+    EXPECT_EQ(students(1, QStringLiteral("City")), QStringLiteral("Springfield")) << "the record goes on after the break";
+    // Quote marks are then cleaned from names as the import always did.
+    EXPECT_EQ(students(2, QStringLiteral("Last")), QStringLiteral("Bell\tJr"));
+    EXPECT_EQ(students(2, QStringLiteral("First")), QStringLiteral("Bea BB"));
+    EXPECT_EQ(students(2, QStringLiteral("City")), QStringLiteral("Shelby")) << "the TAB inside shifted no column";
+    EXPECT_EQ(students(3, QStringLiteral("City")), QStringLiteral("Troy"));
+    EXPECT_EQ(students(4, QStringLiteral("Last")), QString()) << "nothing of the bad line is stored";
+    EXPECT_EQ(students(5, QStringLiteral("City")), QStringLiteral("Salem")) << "reading goes on after the bad line";
+}
+
 TEST_F(ImportRunTest, LineEndsEncodingsAndEmptyFiles)
 {
     // CR, CR LF and LF line ends, no end after the last line, a BOM; names in Windows-1252.
@@ -327,7 +390,7 @@ TEST_F(ImportRunTest, ChangePassRewritesPairedFieldsOfExistingAccountsAndRejects
                {QStringLiteral("ID"), QStringLiteral("Balance"), QStringLiteral("City"), QStringLiteral("Lunches"),
                 QStringLiteral("Status"), QStringLiteral("Track")});
     EXPECT_EQ(t.changed, 2);
-    EXPECT_EQ(t.rejected, 2) << "the caption line and ID 99";
+    EXPECT_EQ(t.rejected, 1) << "ID 99; the caption line is no rejection";
     EXPECT_EQ(students(7, QStringLiteral("Balance")), QString()) << "an empty paired cell empties the field";
     EXPECT_EQ(students(7, QStringLiteral("City")), QStringLiteral("Newtown"));
     EXPECT_EQ(students(7, QStringLiteral("Status")), QStringLiteral("R2"));
@@ -341,7 +404,7 @@ TEST_F(ImportRunTest, ChangePassRewritesPairedFieldsOfExistingAccountsAndRejects
     EXPECT_EQ(lines[first + 4], QStringLiteral("Importing City Fields"));
     EXPECT_TRUE(lines[first + 5].startsWith(QStringLiteral("You have attempted to import Lunches information")));
     EXPECT_TRUE(lines.contains(QStringLiteral("2 Records were changed")));
-    EXPECT_TRUE(lines.contains(QStringLiteral("2 Records were rejected")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("1 Records were rejected")));
     EXPECT_EQ(view.numbers, (QStringList{"1", "2"}));
 }
 

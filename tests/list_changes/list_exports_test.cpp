@@ -1,6 +1,7 @@
 #include "../list_reports/list_fixture.h"
 
 #include "list_changes/list_exports.h"
+#include "ui/code.h"
 
 #include <QDir>
 #include <QFile>
@@ -88,6 +89,31 @@ TEST_F(FieldExportTest, StudentFieldsWithFamilyBalanceAndAMissingAccount)
     blank[1].clear();
     EXPECT_EQ(ListExports::FieldExportText(false, checked, blank, {"101"}).text, "ID\tBalance\tFamily Balance\t\n101\t4.5\t20.5\t\n");
     EXPECT_EQ(ListExports::FieldExportText(false, QVector<bool>(24, false), captions, {"101", "102"}).text, "\n\n\n");
+}
+
+TEST_F(FieldExportTest, ANoteWithALineBreakStaysOnItsRecordsLine)
+{
+    exec("UPDATE Students SET Note = ?, Address = ? WHERE ID = 101", {QStringLiteral("first line\r\nsecond\tpart"),
+                                                                      QStringLiteral("1 Elm\nApt 2")});
+    exec("UPDATE Families SET Note = ? WHERE FamilyID = 7", {QStringLiteral("call\rfirst")});
+    const QStringList captions = ListExports::FieldCaptions();
+    QVector<bool> checked(24, false);
+    checked[8] = checked[2] = checked[14] = checked[15] = true;  // ID, Address, Note, Balance
+    EXPECT_EQ(ListExports::FieldExportText(false, checked, captions, {"101", "102"}).text,
+              "Address\tID\tNote\tBalance\t\n"
+              "1 Elm Apt 2\t101\tfirst line  second part\t4.5\t\n"
+              "\t102\t\t-1.25\t\n");
+    EXPECT_EQ(ListExports::FieldExportText(true, checked, captions, {"7"}).text,
+              "Address\tID\tNote\tBalance\t\n\t7\tcall first\t20.5\t\n");
+
+    // The list exports and the ID-and-balance file write through the same writer.
+    ListTable list;
+    list.columnCount = 2;
+    list.hasHeading = true;
+    list.headings = {"Name", "Note"};
+    list.rows = {{"Doe\tJo", "a\nb"}};
+    EXPECT_EQ(Code::ListExportText(list), "Name\tNote\nDoe Jo\ta b\n");
+    EXPECT_EQ(ListExports::IDBalanceText({student("101", "Doe", "Jo", "1.00\r\n")}), "101\t1.00  \n");
 }
 
 TEST_F(FieldExportTest, FamilyListsWriteTheTwelveFamilyFields)

@@ -228,7 +228,8 @@ TEST(TextLinesDecode, Utf8WithMacRomanForStrayBytes)
     EXPECT_EQ(TextLines::decode("Zo\x89"), QString::fromUtf8("Zoâ"));        // Mac Roman 0x89
     EXPECT_EQ(TextLines::decode("\xC3\xAB \x8E\xC3"), QString::fromUtf8("ë é√"));  // mixed, truncated sequence
     EXPECT_EQ(TextLines::decode("\xEF\xBB\xBFok"), "ok");
-    EXPECT_EQ(TextLines::decode("\xDB"), QString::fromUtf8("€"));
+    // A byte that reads as well either way is Windows-1252; Mac Roman needs to read better.
+    EXPECT_EQ(TextLines::decode("\xDB"), QString::fromUtf8("Û"));
     EXPECT_EQ(TextLines::split("a\rb\r\nc\nd"), QStringList({"a", "b", "c", "d"}));
     EXPECT_EQ(TextLines::split("a\n\nb\n"), QStringList({"a", "", "b"}));
 }

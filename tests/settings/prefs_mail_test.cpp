@@ -48,7 +48,7 @@ TEST_F(PrefsMail, SendTestUsesTheFieldsOnScreenAndReportsTheOutcome)
     w.field("Password")->setText("wrong");
     w.button("Send")->click();
     ASSERT_TRUE(w.waitForSend());
-    EXPECT_EQ(ui().lastMessage(), "Error: 67Email failed to send.");
+    EXPECT_EQ(ui().lastMessage(), "Email failed to send: Login denied (error 67).");
     EXPECT_FALSE(ui().messages.join("\n").contains("wrong"));
     EXPECT_EQ(server.messages().size(), 1);
     ASSERT_TRUE(closeWindow(w));

@@ -38,7 +38,9 @@ TEST(PrefsRules, HistoryDaysGuardAndDepositDates)
 TEST(PrefsRules, TestMailOutcomeTexts)
 {
     EXPECT_EQ(PrefsRules::testOutcome(0), QStringLiteral("Test emailwas sent. Please check your inbox in a few minutes."));
-    EXPECT_EQ(PrefsRules::testOutcome(67), QStringLiteral("Error: 67Email failed to send."));
+    EXPECT_EQ(PrefsRules::testOutcome(67), QStringLiteral("Email failed to send: Login denied (error 67)."));
+    // The wizard's send reports the reason of any code in the same words.
+    EXPECT_EQ(PrefsRules::testOutcome(64), QStringLiteral("Email failed to send: Requested SSL level failed (error 64)."));
     const QStringList paragraphs = PrefsRules::gmailAdvice().split(QStringLiteral("\r\r"));
     ASSERT_EQ(paragraphs.size(), 3);
     EXPECT_TRUE(paragraphs[0].startsWith(QStringLiteral("Error 67 can be related")));

@@ -192,6 +192,28 @@ TEST_F(SnacsExport, StudentRosterFile)
     EXPECT_FALSE(second.contains(QLatin1String("Unused")));
 }
 
+TEST_F(SnacsExport, ATabOrLineBreakInAValueNeverSplitsALine)
+{
+    exec(QStringLiteral("UPDATE Students SET Last = ?, First = ?, Address = ? WHERE ID = 101"),
+         {QStringLiteral("Avery\tJr"), QStringLiteral("Ann\r\nMarie"), QStringLiteral("1 Elm\nApt 2")});
+    SNACS& w = window();
+    w.CBIncludePOSHeaders->setChecked(true);
+    w.CBIncludeStudentHeaders->setChecked(true);
+    ui().fileAnswers = {out("pos.csv"), out("roster.csv")};
+    w.BtnPos_Action();
+    w.BtnStudent_Action();
+    const QStringList pos = read(out("pos.csv")).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(pos.size(), 5);
+    EXPECT_EQ(pos[2], QStringLiteral("2\tNorth\t101\tAvery Jr\tAnn  Marie\t\t03/01/2024\t\tB"));
+    for (const QString& line : pos)
+        EXPECT_EQ(line.count('\t'), 8) << line.toStdString();
+    const QStringList roster = read(out("roster.csv")).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(roster.size(), 4);
+    EXPECT_TRUE(roster[2].contains(QLatin1String("\tAnn  Marie\tAvery Jr\t\t2015-03-04\t3\t\t\t1 Elm Apt 2\t")));
+    for (const QString& line : roster)
+        EXPECT_EQ(line.count('\t'), 30) << line.toStdString();
+}
+
 TEST_F(SnacsExport, NoStudentsGivesTheHeaderAloneOrNothing)
 {
     exec(QStringLiteral("UPDATE Students SET Status = 'A'"));

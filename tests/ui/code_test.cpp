@@ -107,8 +107,8 @@ TEST_F(ListExportTest, WithoutHeadingRowAndWithAwkwardCells)
     t.rows[0][1] = QStringLiteral("two\twords");
     ui().fileAnswers.push_back(target());
     Code::ListExport(t);
-    // Cells are written as they stand: the tab shifts the columns.
-    EXPECT_EQ(readFile(target()), QStringLiteral("1001\ttwo\twords\t-2.50\t7\n1002\tDeposit\t20.00\t9\n"));
+    // A TAB inside a cell is written as a space: the columns stay in place.
+    EXPECT_EQ(readFile(target()), QStringLiteral("1001\ttwo words\t-2.50\t7\n1002\tDeposit\t20.00\t9\n"));
 }
 
 TEST_F(ListExportTest, EmptyListOnlyBeepsAndCancelWritesNothing)

@@ -211,7 +211,8 @@ TEST_F(WriteTabTextFileTest, HeadingsAlwaysThenRows)
     EXPECT_TRUE(ZRM::WriteTabTextFile(t));
     f.close();
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("Month\tLunches\tBreakfasts\n2026-11\t310\t40\n2026-12\t2\n5\t\n"));
+    // A line break inside a cell is written as a space: one row, one line.
+    EXPECT_EQ(f.readAll(), QByteArray("Month\tLunches\tBreakfasts\n2026-11\t310\t40\n2026-12\t2 5\t\n"));
     EXPECT_FALSE(ProgressHandle::shared().isOpen());
 }
 

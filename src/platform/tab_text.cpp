@@ -1,0 +1,143 @@
+#include "platform/tab_text.h"
+
+#include "platform/text_lines.h"
+
+#include <QFile>
+#include <algorithm>
+
+namespace TabText {
+
+namespace {
+
+bool breaksLine(QChar c)
+{
+    return c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n');
+}
+
+}  // namespace
+
+QString cell(const QString& value)
+{
+    // Most values hold none: they are handed back without a copy.
+    if (std::none_of(value.begin(), value.end(), breaksLine))
+        return value;
+    QString out = value;
+    for (QChar& c : out)
+        if (breaksLine(c))
+            c = QLatin1Char(' ');
+    return out;
+}
+
+QString line(const QStringList& cells)
+{
+    QString out;
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        if (i > 0)
+            out += QLatin1Char('\t');
+        out += cell(cells.at(i));
+    }
+    out += QLatin1Char('\n');
+    return out;
+}
+
+namespace {
+
+bool lineEnd(QChar c)
+{
+    return c == QLatin1Char('\r') || c == QLatin1Char('\n');
+}
+
+// The position after the line end at i (CR LF counts as one).
+qsizetype pastLineEnd(const QString& text, qsizetype i)
+{
+    if (text[i] == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+        return i + 2;
+    return i + 1;
+}
+
+}  // namespace
+
+QVector<Record> records(const QString& text)
+{
+    QVector<Record> out;
+    const qsizetype n = text.size();
+    const QChar quote(QLatin1Char('"'));
+    qsizetype i = 0;
+    int lineNumber = 1;
+    while (i < n) {
+        Record record;
+        record.line = lineNumber;
+        const qsizetype start = i;
+        const int startLine = lineNumber;
+        QString current;
+        bool ended = false;
+        while (!ended) {
+            if (i < n && text[i] == quote) {
+                // A quoted cell: to the quote mark that is not doubled.
+                ++i;
+                bool closed = false;
+                while (i < n) {
+                    const QChar c = text[i];
+                    if (c == quote) {
+                        if (i + 1 < n && text[i + 1] == quote) {
+                            current += quote;
+                            i += 2;
+                            continue;
+                        }
+                        ++i;
+                        closed = true;
+                        break;
+                    }
+                    if (lineEnd(c)) {
+                        const qsizetype next = pastLineEnd(text, i);
+                        current += text.mid(i, next - i);
+                        ++lineNumber;
+                        i = next;
+                        continue;
+                    }
+                    current += c;
+                    ++i;
+                }
+                if (!closed) {
+                    // Only the line it starts on is bad; the lines after it are read again.
+                    record.unclosed = true;
+                    record.cells.clear();
+                    current.clear();
+                    i = start;
+                    while (i < n && !lineEnd(text[i]))
+                        ++i;
+                    lineNumber = startLine;
+                }
+            }
+            // The rest of the cell as it stands, up to a TAB or the line end.
+            while (i < n && text[i] != QLatin1Char('\t') && !lineEnd(text[i]))
+                current += text[i++];
+            record.cells << current;
+            current.clear();
+            if (i < n && text[i] == QLatin1Char('\t') && !record.unclosed) {
+                ++i;
+                continue;
+            }
+            ended = true;
+        }
+        if (i < n) {
+            i = pastLineEnd(text, i);
+            ++lineNumber;
+        }
+        out << record;
+    }
+    return out;
+}
+
+std::optional<QVector<Record>> readFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return records(TextLines::decode(bytes));
+}
+
+}  // namespace TabText
