@@ -1,6 +1,7 @@
 #include "settings/prefs_rules.h"
 
 #include "app/app.h"
+#include "app/date_check.h"
 #include "app/money.h"
 #include "mail/upload_curl.h"
 #include "store/prefs_record.h"
@@ -218,7 +219,8 @@ bool isDepositDate(const QString& text)
     static const QRegularExpression form(
         QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})(?: ([01]\\d|2[0-3]):([0-5]\\d)(?::([0-5]\\d))?)?$"));
     const auto m = form.match(text);
-    return m.hasMatch() && QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()).isValid();
+    // The day itself passes the program's one date check; a time may follow it.
+    return m.hasMatch() && DateCheck::read(text.left(10), false).ok;
 }
 
 const QStringList& shortGrades()

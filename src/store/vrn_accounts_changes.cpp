@@ -3,6 +3,7 @@
 
 #include "account_fix/externals_folder.h"
 #include "app/app.h"
+#include "app/date_check.h"
 #include "store/account_support.h"
 
 #include <QDate>
@@ -48,7 +49,7 @@ enum class Clearing { UpToDates, WholeTables };
 
 bool validDate(const QString& text)
 {
-    return QDate::fromString(text, QStringLiteral("yyyy-MM-dd")).isValid();
+    return DateCheck::read(text, false).ok;
 }
 
 // The balances carried into the new year: one row per account (and per family when family
