@@ -234,6 +234,9 @@ TEST_F(FamilyManager, OpenAndSaveAFamily)
     EXPECT_EQ(w.EmailEF->text(), QStringLiteral("p@y.org"));
     EXPECT_TRUE(w.EmailEF1->text().isEmpty());
     EXPECT_EQ(w.FamBalEF->text(), QStringLiteral("12.50"));
+    // The balance is changed by the family balance editor only: typing does not reach it.
+    offscreen::type(w.FamBalEF, QStringLiteral("99"));
+    EXPECT_EQ(w.FamBalEF->text(), QStringLiteral("12.50"));
     EXPECT_EQ(w.StaticDepTotal->text(), QStringLiteral("40"));
     EXPECT_EQ(rows(w.ListStudents), QStringList{"103 Cy Young"});
 
