@@ -9,6 +9,7 @@
 #include "email/email_wizard_window.h"
 #include "email/single_email_window.h"
 #include "store/account_support.h"
+#include "store/like_text.h"
 #include "store/vrn.h"
 #include "ui/window_controls_gui.h"
 #include "ui/letter_templates_gui.h"
@@ -547,6 +548,7 @@ void Data::ClearData()
     CurrentImage.clear();
     EFNotes->clear();
     app().ClearVariables();
+    m_loaded = {};
     ID->setReadOnly(false);
     FamBal->clear();
     m_siblingsFilling = true;
@@ -645,10 +647,11 @@ bool Data::FindName_KeyDown(const QString& key)
     FindName->setText(FindName->text() + key);
     FindName->selectAll();
     const bool byLast = Srch->text().compare(QLatin1String("Last"), Qt::CaseInsensitive) == 0;
+    // What is typed is matched as typed: "%", "_" and "\" find themselves on both back ends.
     const QString statement = byLast
-        ? QStringLiteral("Select rowid, id, Last, First from Students WHERE Last LIKE ? order by Last")
-        : QStringLiteral("Select rowid, id, Last, First from Students WHERE First LIKE ? order by Last");
-    fill(statement, {FindName->text() + QLatin1Char('%')});
+        ? QStringLiteral("Select rowid, id, Last, First from Students WHERE Last LIKE ?%1 order by Last")
+        : QStringLiteral("Select rowid, id, Last, First from Students WHERE First LIKE ?%1 order by Last");
+    fill(statement.arg(QLatin1String(LikeText::Escape)), {LikeText::startsWith(FindName->text())});
     return true;
 }
 
@@ -666,8 +669,9 @@ void Data::ShowClass_Action(int item)
     const App& a = app();
     if (item + 1 >= a.Teachers.size() || item < 0)
         return;
-    fill(QStringLiteral("Select rowid, Id, Last, First FROM Students WHERE Teacher LIKE ? ORDER BY Last"),
-         {a.Teachers[item + 1] + QLatin1Char('%')});
+    fill(QStringLiteral("Select rowid, Id, Last, First FROM Students WHERE Teacher LIKE ?") +
+             QLatin1String(LikeText::Escape) + QStringLiteral(" ORDER BY Last"),
+         {LikeText::startsWith(a.Teachers[item + 1])});
 }
 
 void Data::ShowGrade_Action(int item)
@@ -675,16 +679,18 @@ void Data::ShowGrade_Action(int item)
     const App& a = app();
     if (item + 1 >= a.Grades.size() || item < 0)
         return;
-    fill(QStringLiteral("Select rowid, Id, Last, First FROM Students WHERE Grade LIKE ? ORDER BY Last"),
-         {a.Grades[item + 1] + QLatin1Char('%')});
+    fill(QStringLiteral("Select rowid, Id, Last, First FROM Students WHERE Grade LIKE ?") +
+             QLatin1String(LikeText::Escape) + QStringLiteral(" ORDER BY Last"),
+         {LikeText::startsWith(a.Grades[item + 1])});
 }
 
 void Data::ShowStatus_Action(int item)
 {
     const auto& choices = AccountForm::statusChoices();
     const AccountForm::StatusChoice choice = item >= 0 && item < choices.size() ? choices[item] : AccountForm::StatusChoice{};
-    fill(QStringLiteral("Select rowid,  Id, Last, First FROM Students WHERE Status LIKE ? ORDER By Last"),
-         {choice.code + QLatin1Char('%')});
+    fill(QStringLiteral("Select rowid,  Id, Last, First FROM Students WHERE Status LIKE ?") +
+             QLatin1String(LikeText::Escape) + QStringLiteral(" ORDER By Last"),
+         {LikeText::startsWith(choice.code)});
     if (choice.check.isEmpty())
         return;
     // Accounts whose application of this school year does not agree are marked.
@@ -697,8 +703,9 @@ void Data::ShowStatus_Action(int item)
 void Data::BevelButton5_Action(int item)
 {
     const QString track = item >= 0 && item < m_trackNumbers.size() ? QString::number(m_trackNumbers[item]) : QString();
-    fill(QStringLiteral("Select rowid,  Id, Last, First FROM Students WHERE Track LIKE ? ORDER By Last"),
-         {track + QLatin1Char('%')});
+    fill(QStringLiteral("Select rowid,  Id, Last, First FROM Students WHERE Track LIKE ?") +
+             QLatin1String(LikeText::Escape) + QStringLiteral(" ORDER By Last"),
+         {LikeText::startsWith(track)});
 }
 
 bool Data::eventFilter(QObject* watched, QEvent* e)
@@ -790,6 +797,7 @@ void Data::PopulateTeacher()
 void Data::FillFields()
 {
     App& a = app();
+    m_loaded = {a.Status, a.Teacher, a.FamID};
     const auto blocks = AccountForm::parseBlockFlags(a.Blocked);
     Block_Lunch->setChecked(blocks[0]);
     Block_Breakfast->setChecked(blocks[1]);
@@ -840,6 +848,13 @@ void Data::FillFields()
     BtnApplicaiton->setText(a.RDB->ApplicationButtonUpdate(a.ID));
     EnrollmentDate->SetDate(a.EnrollmentDate);
     BirthDate->SetDate(a.Birthdate);
+}
+
+void Data::statusStored(const QString& status)
+{
+    Status->setText(status);
+    m_loaded.status = status;
+    ShowStatus1();
 }
 
 void Data::PopulateSiblings()
@@ -1036,27 +1051,37 @@ void Data::SaveNew_Action()
     if (!datesTaken(EnrollmentDate, BirthDate))
         return;
     Status->setText(Status->text().toUpper());
-    const QString loadedID = a.ID;
-    const bool statusChanged = a.Status.compare(Status->text(), Qt::CaseInsensitive) != 0;
-    const bool classChanged = a.Teacher.compare(Teacher->currentText(), Qt::CaseInsensitive) != 0;
+    // The account saved and the values compared are the ones this form loaded.
+    const QString loadedID = OpenRecord;
+    const bool statusChanged = m_loaded.status.compare(Status->text(), Qt::CaseInsensitive) != 0;
+    const bool classChanged = m_loaded.teacher.compare(Teacher->currentText(), Qt::CaseInsensitive) != 0;
     const QString name = Last->text() + QStringLiteral(", ") + First->text();
     const QString date = today.toString(QStringLiteral("yyyy-MM-dd"));
     UnloadFields();
-    // The change rows are written only once the account itself is saved, so a save that did not
-    // happen leaves no history of a change.
-    if (!a.RDB->SaveAccountForm(OpenRecord)) {
+    // The account and its change rows are one change: a status or class is never stored without
+    // its history row, nor a row written for a save that did not happen.
+    bool saved = false;
+    {
+        AccountSupport::AtomicChange change(*a.RDB, QStringLiteral("SaveAccountForm"));
+        saved = change.ok() && a.RDB->SaveAccountForm(loadedID);
+        const auto changeRow = [&](const QString& trans, const QString& amount) {
+            a.RDB->AddHistoryRecord(loadedID, name, trans, amount, QString(), date, QString(), QString(), 0, QString());
+            saved = saved && !a.RDB->RBData->error();
+        };
+        if (saved && statusChanged)
+            changeRow(QStringLiteral("Change Status"), Status->text());
+        if (saved && classChanged)
+            changeRow(QStringLiteral("CT"), Teacher->currentText());
+        saved = saved && change.commit();
+    }
+    if (!saved) {
         ID->setReadOnly(true);
         a.ui().message(QStringLiteral("The account ") + OpenRecord +
                        QStringLiteral(" could not be saved: it is no longer in the data file, or the data file "
                                       "refused the change. The form still holds what you entered."));
         return;
     }
-    if (statusChanged)
-        a.RDB->AddHistoryRecord(loadedID, name, QStringLiteral("Change Status"), Status->text(), QString(), date,
-                                QString(), QString(), 0, QString());
-    if (classChanged)
-        a.RDB->AddHistoryRecord(loadedID, name, QStringLiteral("CT"), Teacher->currentText(), QString(), date,
-                                QString(), QString(), 0, QString());
+    m_loaded = {};
     if (!CurrentImage.isEmpty()) {
         a.RDB->AddImage(ID->text(), CurrentImage);
         CurrentImage.clear();
@@ -1151,6 +1176,8 @@ void Data::Delete_Action()
     q.icon = platform::Icon::Caution;
     if (a.ui().ask(q) != QLatin1String("Delete Record"))
         return;
+    // The account leaves the family it was loaded with, whatever the shared buffer holds now.
+    a.FamID = m_loaded.family;
     a.RDB->DeleteRecord(OpenRecord);
     const auto deleted = AccountSupport::accountNumber(ID->text());
     for (int i = 0; i < ListAccounts->ListCount();) {
@@ -1234,7 +1261,8 @@ void Data::EmailBtn_Action()
 void Data::BtnApplicaiton_Action()
 {
     App& a = app();
-    if (!AccountSupport::accountNumber(a.ID)) {
+    // The account of the form, not whatever account was loaded last.
+    if (OpenRecord.isEmpty() || !AccountSupport::accountNumber(ID->text())) {
         a.ui().beep();
         return;
     }

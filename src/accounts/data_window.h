@@ -57,6 +57,10 @@ public:
 
     // ---- Loading ----
     void FillFields();
+    // The status that the applications window has just stored for the account in the form (with
+    // its history row): shown, and taken as the status the form loaded, so that the next save
+    // writes no second change row for it.
+    void statusStored(const QString& status);
     void PopulateSiblings();
     void Siblings_Change();
     // A picture file chosen in the open dialog (its bytes kept in CurrentImage); null when cancelled.
@@ -218,4 +222,9 @@ private:
     QMenu* m_gradeMenu = nullptr;
     QVector<int> m_trackNumbers;
     bool m_siblingsFilling = false;
+    // What the form loaded, kept by the form itself: the shared account buffer may hold another
+    // account by the time the form is saved (a sibling chosen in another window, a list walked).
+    struct Loaded {
+        QString status, teacher, family;
+    } m_loaded;
 };

@@ -232,7 +232,13 @@ void ApplicationInfo::EFApplicationLink_TextChange()
     // Another account: whatever was open belonged to the one before.
     Clear();
     App& a = app();
-    if (!AccountSupport::familyNumber(a.FamID) || !a.RDB) {
+    // The siblings are those of the account this window is now for, read from that account
+    // itself: the shared buffers may hold any account or family by now.
+    const bool inFamily = a.RDB && AccountSupport::accountNumber(EFApplicationLink->text()) &&
+                          a.RDB->GetSingleRecordNoPicture(EFApplicationLink->text()) &&
+                          AccountSupport::familyNumber(a.FamID) && a.RDB->FamilyGet(a.FamID);
+    BtnLeaveUpdateSiblings->setVisible(inFamily && a.FamilyBalance);
+    if (!inFamily) {
         // An account without a family has no siblings: the pop-up must not keep the members of
         // the family shown before, or a copy would reach another family's children.
         const bool was = PostSiblings;
@@ -243,7 +249,6 @@ void ApplicationInfo::EFApplicationLink_TextChange()
         PostSiblings = was;
         return;
     }
-    a.RDB->FamilyGet(a.FamID);
     PopulateSiblings();
 }
 
@@ -277,16 +282,17 @@ int ApplicationInfo::openRow() const
 
 void ApplicationInfo::writeStatus(const QString& status)
 {
+    // Empty: no such account, nothing stored and nothing to show.
+    if (status.isEmpty())
+        return;
     App& a = app();
     const QString link = EFApplicationLink->text();
     if (sameAccount(a.ID, link))
         a.Status = status;
-    if (Data::exists() && sameAccount(Data::instance().ID->text(), link)) {
-        Data& data = Data::instance();
-        data.Status->setText(status);
-        // The status name beside the code follows, or the form would show "Pay 1" beside "F".
-        data.ShowStatus1();
-    }
+    // The account manager shows the stored status (its name beside the code follows) and takes
+    // it as loaded: the change row has been written with it.
+    if (Data::exists() && sameAccount(Data::instance().OpenRecord, link))
+        Data::instance().statusStored(status);
 }
 
 void ApplicationInfo::BtnUpdate_Action()

@@ -29,6 +29,15 @@ EmailWnd& EmailWnd::open(const QVector<QStringList>& listRows)
         g_window = new EmailWnd;
         g_window->Event_Open(listRows);
         g_window->show();
+    } else if (!listRows.isEmpty()) {
+        // An open window handed a list takes it up whole, unless messages of its list are still
+        // on their way: then the list stays, and the user is told.
+        if (g_window->inFlight() > 0)
+            app().ui().message(QStringLiteral("The e-mails of the list in the e-mail window are still being sent. "
+                                              "The list was not changed; hand the new list over again when they "
+                                              "have gone."));
+        else
+            g_window->stufflist(listRows);
     }
     g_window->show();
     g_window->raise();

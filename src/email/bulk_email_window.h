@@ -23,6 +23,8 @@ class EmailWnd : public QWidget {
     Q_OBJECT
 public:
     // The open window brought to the front, or a new one over the list wizard's rows (18 cells).
+    // An open window takes up rows handed to it in place of its list, or, while messages of its
+    // list are still on their way, keeps its list and says so.
     static EmailWnd& open(const QVector<QStringList>& listRows);
     static EmailWnd& instance();
     static bool exists();

@@ -85,12 +85,33 @@ void EmailWizard::setListRows(const QVector<QStringList>& rows)
     g_listRows = rows;
 }
 
-EmailWizard& EmailWizard::ListEmail(const QString& kind, const QVector<QStringList>& rows)
+EmailWizard* EmailWizard::handedOver(bool emails, const QVector<QStringList>* rows)
 {
     App& a = app();
-    a.Emails = true;
-    setListRows(rows);
-    EmailWizard& w = instance();
+    if (g_window && g_window->runGoing()) {
+        a.ui().message(QStringLiteral("The e-mails of the list in the Email Wizard are being sent. The list was not "
+                                      "changed; hand the new list over again when the run has ended."));
+        g_window->raise();
+        return nullptr;
+    }
+    // A window of the other mode is laid out for it: a new window takes the list.
+    if (g_window && g_window->m_emails != emails) {
+        EmailWizard* old = g_window;
+        g_window.clear();
+        old->close();
+    }
+    a.Emails = emails;
+    if (rows)
+        setListRows(*rows);
+    return &instance();
+}
+
+EmailWizard& EmailWizard::ListEmail(const QString& kind, const QVector<QStringList>& rows)
+{
+    EmailWizard* open = handedOver(true, &rows);
+    if (!open)
+        return *g_window;
+    EmailWizard& w = *open;
     w.show();
     w.raise();
     w.SearchType->setText(kind);
@@ -105,11 +126,16 @@ EmailWizard& EmailWizard::ListEmail(const QString& kind, const QVector<QStringLi
 EmailWizard& EmailWizard::ListLetters(const QString& kind, const QVector<QStringList>& rows)
 {
     App& a = app();
-    a.Emails = false;
-    a.EmailFromDataWnd = false;
-    setListRows(rows);
-    EmailWizard& w = instance();
+    if (!(g_window && g_window->runGoing()))
+        a.EmailFromDataWnd = false;
+    EmailWizard* open = handedOver(false, &rows);
+    if (!open)
+        return *g_window;
+    EmailWizard& w = *open;
     w.SearchType->setText(kind);
+    // A window that was open already lists the new rows in place of the old ones.
+    w.DisplayLetterPeople();
+    w.countRule();
     w.BuildAddField();
     w.show();
     w.raise();
@@ -128,11 +154,17 @@ EmailWizard& EmailWizard::FromRecord(bool emails, const QString& kind, const QVe
                                      const QString& subject)
 {
     App& a = app();
-    a.Emails = emails;
-    if (!emails)
+    // A letter window opened from a record lists only the records handed to it.
+    if (!emails && !(g_window && g_window->runGoing()))
         a.EmailFromDataWnd = true;
-    EmailWizard& w = instance();
+    EmailWizard* open = handedOver(emails, nullptr);
+    if (!open)
+        return *g_window;
+    EmailWizard& w = *open;
     w.StepLetter->show();
+    // Recipients of another kind would be merged as this kind: the list starts again.
+    if (w.SearchType->text().compare(kind, Qt::CaseInsensitive) != 0)
+        w.EmailTo->DeleteAllRows();
     w.SearchType->setText(kind);
     for (const QStringList& r : rows)
         w.addRecipient(r);
@@ -161,6 +193,7 @@ EmailWizard::EmailWizard() : QWidget(nullptr)
     resize(DesignedWidth, DesignedHeight);
     setMinimumSize(64, 64);
     setMaximumSize(32000, 32000);
+    m_emails = app().Emails;
     CreateControls();
     // The program's menu bar shows here as on the main window; the controls sit below it and keep
     // their designed distances to the window's edges.
@@ -599,15 +632,21 @@ void EmailWizard::ViewHTML_Action()
     HTMLBodyViewer::instance().loadPage(LetterMerge::MakeHTML(Letter->toPlainText()), QString());
 }
 
-void EmailWizard::loadRecord(const QString& id)
+bool EmailWizard::loadRecord(const QString& id)
 {
     App& a = app();
     if (!a.RDB)
-        return;
+        return false;
     if (LetterMerge::kindOf(SearchType->text()) == LetterMerge::Kind::Students)
-        a.RDB->GetSingleRecord(id);
-    else
-        a.RDB->FamilyGet(id);
+        return a.RDB->GetSingleRecord(id);
+    return a.RDB->FamilyGet(id);
+}
+
+QString EmailWizard::missingReason(int row) const
+{
+    const bool students = LetterMerge::kindOf(SearchType->text()) == LetterMerge::Kind::Students;
+    return (students ? QStringLiteral("account ") : QStringLiteral("family ")) + EmailTo->Cell(row, 0) +
+           QStringLiteral(" is no longer in the data file");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -624,11 +663,16 @@ void EmailWizard::StepLetter_Action()
     }
     const QVector<int> selected = selectedRows();
     const int row = selected.isEmpty() ? 0 : selected.first();
-    loadRecord(EmailTo->Cell(row, 0));
+    const bool found = loadRecord(EmailTo->Cell(row, 0));
     if (a.RDB && a.RDB->DBGetLetter(Subject->text())) {
         setLetterText(a.Letter);
-        ReplaceFields();
+        // A gone record merges nothing: the template shows as it is stored.
+        if (found)
+            ReplaceFields();
     }
+    if (!found)
+        addLog(QStringLiteral("Not merged: ") + EmailTo->Cell(row, 1) + QStringLiteral(" (") + missingReason(row) +
+               QLatin1Char(')'));
     if (row < EmailTo->ListCount() - 1) {
         EmailTo->clearSelection();
         EmailTo->SetListIndex(row + 1);
@@ -647,7 +691,11 @@ void EmailWizard::TestPrint_Action()
         a.ui().beep();
         return;
     }
-    loadRecord(EmailTo->Cell(0, 0));
+    if (!loadRecord(EmailTo->Cell(0, 0))) {
+        addLog(QStringLiteral("Not merged: ") + EmailTo->Cell(0, 1) + QStringLiteral(" (") + missingReason(0) +
+               QLatin1Char(')'));
+        return;
+    }
     ReplaceFields();
 }
 
@@ -658,18 +706,38 @@ void EmailWizard::TestPrint_Action()
 void EmailWizard::PrintTestPrint()
 {
     App& a = app();
-    std::unique_ptr<platform::Graphics> g = a.printer().openPrinter(std::nullopt);
-    if (!g || !g->isActive())
+    if (EmailTo->ListCount() == 0) {
+        a.ui().beep();
         return;
-    for (int i = 0; i <= EmailTo->ListCount() - 1; ++i) {
-        setLetterText(a.Letter);
-        loadRecord(EmailTo->Cell(i, 0));
-        ReplaceFields();
-        PrintLetter(*g);
-        if (i + 1 < EmailTo->ListCount())
-            g->nextPage();
     }
-    g->end();
+    // The printer is asked for at the first recipient whose record is there: a letter of a gone
+    // record is neither printed nor merged with the record before it.
+    std::unique_ptr<platform::Graphics> g;
+    int printed = 0;
+    int missing = 0;
+    for (int i = 0; i <= EmailTo->ListCount() - 1; ++i) {
+        if (!loadRecord(EmailTo->Cell(i, 0))) {
+            ++missing;
+            addLog(QStringLiteral("Not printed: ") + EmailTo->Cell(i, 1) + QStringLiteral(" (") + missingReason(i) +
+                   QLatin1Char(')'));
+            continue;
+        }
+        if (!g) {
+            g = a.printer().openPrinter(std::nullopt);
+            if (!g || !g->isActive())
+                return;
+        }
+        setLetterText(a.Letter);
+        ReplaceFields();
+        if (printed++ > 0)
+            g->nextPage();
+        PrintLetter(*g);
+    }
+    if (g)
+        g->end();
+    if (missing > 0)
+        a.ui().message(QStringLiteral("Letters not printed: ") + QString::number(missing) +
+                       QStringLiteral(". Their records are no longer in the data file; the log lists them."));
 }
 
 void EmailWizard::PrintLetter(platform::Graphics& g)
@@ -783,6 +851,7 @@ void EmailWizard::SendEmail_Action()
     if (m_sending)
         return;
     m_runStarted = false;
+    m_sentAtRunStart = m_sentCount;
     NextEmail();
 }
 
@@ -803,12 +872,27 @@ int EmailWizard::rowOfTag(quint64 tag) const
     return -1;
 }
 
+void EmailWizard::finishRun()
+{
+    if (m_sentCount == m_sentAtRunStart)
+        app().ui().message(QStringLiteral("No e-mail was sent: the records of the recipients left are no longer in the "
+                                          "data file. The log lists them."));
+    else
+        app().ui().message(QStringLiteral("All emails should have been sent!"));
+    ProgressBar1->hide();
+    endRun();
+}
+
 void EmailWizard::NextEmail()
 {
     App& a = app();
     Save->hide();
     if (EmailTo->ListCount() == 0) {
-        endRun();
+        // The rows left were all of gone records: the run has done what it could.
+        if (m_runStarted)
+            finishRun();
+        else
+            endRun();
         return;
     }
     ProgressBar1->setRange(0, 0);
@@ -840,7 +924,15 @@ void EmailWizard::NextEmail()
         }
     }
     StuffLetter();
-    loadRecord(EmailTo->Cell(0, 0));
+    if (!loadRecord(EmailTo->Cell(0, 0))) {
+        // No letter for a record that is gone: it leaves the list with the reason in the log, and
+        // the run goes on with the next row.
+        addLog(QStringLiteral("Not sent to: ") + address + QStringLiteral(" (") + missingReason(0) + QLatin1Char(')'));
+        EmailTo->RemoveRow(0);
+        countRule();
+        NextEmail();
+        return;
+    }
     ReplaceFields();
     Email = std::make_unique<OutgoingEmail>(LetterMail::letterEmail(a, Subject->text(), m_merged, address,
                                                                      m_attachment ? &*m_attachment : nullptr));
@@ -893,7 +985,5 @@ void EmailWizard::transferDone(int result)
         NextEmail();
         return;
     }
-    a.ui().message(QStringLiteral("All emails should have been sent!"));
-    ProgressBar1->hide();
-    endRun();
+    finishRun();
 }

@@ -32,6 +32,10 @@ class Graphics;
 // The letter and e-mail wizard: one letter template merged with each listed recipient's record,
 // e-mailed (title "Email Wizard") or printed (title "Letter Writer"). App.Emails and
 // App.EmailFromDataWnd, as they stand when the window is first reached, choose the mode.
+// A list handed to an open window is taken up whole (mode, kind and rows; a window of the other
+// mode is replaced by a new one), or, while a send run is going, refused with a message and
+// nothing changed. A recipient whose account or family is no longer stored gets no letter: the
+// log lists it with the reason.
 class EmailWizard : public QWidget {
     Q_OBJECT
 public:
@@ -97,6 +101,8 @@ public:
     void addLog(const QString& entry);
     // True while a letter is in transfer.
     bool sending() const { return m_sending; }
+    // True from the first letter of a send run until the run has ended.
+    bool runGoing() const { return m_sending || m_runStarted; }
     // Rows of the recipient list as shown.
     QVector<QStringList> recipients() const;
     // The recipient list's selected rows, lowest first.
@@ -158,7 +164,14 @@ private:
     void Event_Open();
     void special(QComboBox* pop);
     void countRule();
-    void loadRecord(const QString& id);
+    // Loads the recipient's record into App's buffers; false (buffers emptied) when it is gone.
+    bool loadRecord(const QString& id);
+    // Why the recipient of the row gets no letter: "account 12 is no longer in the data file".
+    QString missingReason(int row) const;
+    // The window for a hand-over in the mode asked for, or nothing when a run is going (said).
+    // rows, when given, become the list wizard's rows for a letter-mode opening.
+    static EmailWizard* handedOver(bool emails, const QVector<QStringList>* rows);
+    void finishRun();
     void setLetterText(const QString& text);
     void placeLeft(QWidget* w, int left);
     void addRecipient(const QStringList& cells);
@@ -176,9 +189,12 @@ private:
     MailJob* m_job = nullptr;
     bool m_sending = false;
     bool m_runStarted = false;
+    // The mode the window was opened in (e-mail or letters).
+    bool m_emails = false;
     std::optional<platform::MailAttachment> m_attachment;
     quint64 m_nextTag = 1;
     int m_sentCount = 0;
+    int m_sentAtRunStart = 0;
     quint64 m_inFlightTag = 0;
     QString m_inFlightAddress;
     std::shared_ptr<std::atomic<bool>> m_logFailed;

@@ -6,6 +6,7 @@
 #include "email/email_wizard_window.h"
 #include "families/family_texts.h"
 #include "store/account_support.h"
+#include "store/like_text.h"
 #include "store/vrn.h"
 #include "ui/window_controls_gui.h"
 #include "ui/letter_templates_gui.h"
@@ -622,7 +623,6 @@ void Families::GetData_Action()
     EmailEF->setText(a.email);
     StatusEF->setText(a.Status);
     FamilyPin->setText(a.PIN);
-    FamBalEF->setText(a.FamBalance);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -696,8 +696,9 @@ bool Families::FindName_KeyDown(const QString& key)
     FindName->selectAll();
     ListRows rows(FamilyList);
     app().RDB->FamilyDisplay(
-        QStringLiteral("Select rowid, FamilyID, Last, First from Families WHERE Last LIKE ? order by Last"),
-        {FindName->text() + QLatin1Char('%')}, rows);
+        QStringLiteral("Select rowid, FamilyID, Last, First from Families WHERE Last LIKE ?") +
+            QLatin1String(LikeText::Escape) + QStringLiteral(" order by Last"),
+        {LikeText::startsWith(FindName->text())}, rows);
     return true;
 }
 
@@ -717,8 +718,9 @@ bool Families::FindStudent_KeyDown(const QString& key)
     FindStudent->setText(FindStudent->text() + key);
     FindStudent->selectAll();
     ListRows rows(ListAccounts);
-    app().RDB->FamDisplayData(QStringLiteral("Select rowid, ID, Last, First from Students WHERE Last LIKE ? order by Last"),
-                              {FindStudent->text() + QLatin1Char('%')}, rows);
+    app().RDB->FamDisplayData(QStringLiteral("Select rowid, ID, Last, First from Students WHERE Last LIKE ?") +
+                                  QLatin1String(LikeText::Escape) + QStringLiteral(" order by Last"),
+                              {LikeText::startsWith(FindStudent->text())}, rows);
     return true;
 }
 

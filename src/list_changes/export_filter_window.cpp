@@ -24,13 +24,14 @@ const BoxPlace kBoxes[24] = {
 };
 }  // namespace
 
-ExportFilter& ExportFilter::instance(const QString& searchType, RowsSource rows)
+ExportFilter& ExportFilter::instance(const QString& searchType, std::optional<ListRows::Rows> rows)
 {
     if (!g_window) {
-        g_window = new ExportFilter(searchType, std::move(rows));
+        g_window = new ExportFilter(searchType, rows.value_or(ListRows::Rows()));
         g_window->show();
     } else if (rows) {
-        g_window->m_rows = std::move(rows);
+        g_window->takeKind(searchType);
+        g_window->m_rows = std::move(*rows);
     }
     return *g_window;
 }
@@ -40,7 +41,8 @@ bool ExportFilter::exists()
     return g_window != nullptr;
 }
 
-ExportFilter::ExportFilter(const QString& searchType, RowsSource rows) : QWidget(nullptr, Qt::Window), m_rows(std::move(rows))
+ExportFilter::ExportFilter(const QString& searchType, ListRows::Rows rows)
+    : QWidget(nullptr, Qt::Window), m_rows(std::move(rows))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Student Export Filter"));
@@ -78,15 +80,19 @@ ExportFilter::ExportFilter(const QString& searchType, RowsSource rows) : QWidget
     connect(BevelButton2, &QPushButton::clicked, this, &ExportFilter::BevelButton2_Action);
     connect(BevelButton3, &QPushButton::clicked, this, &ExportFilter::BevelButton3_Action);
 
-    // The list kind is fixed when the window opens: a family list keeps the family fields only.
-    if (searchType.compare(QLatin1String("Families"), Qt::CaseInsensitive) == 0) {
-        setWindowTitle(QStringLiteral("Family Export Filter"));
-        for (int i = 0; i < 24; ++i) {
-            if (kBoxes[i].family)
-                continue;
-            CBExport[i]->setText(QString());
-            CBExport[i]->hide();
-        }
+    takeKind(searchType);
+}
+
+void ExportFilter::takeKind(const QString& searchType)
+{
+    // A family list keeps the family fields only; a student list has every box.
+    const bool family = searchType.compare(QLatin1String("Families"), Qt::CaseInsensitive) == 0;
+    setWindowTitle(family ? QStringLiteral("Family Export Filter") : QStringLiteral("Student Export Filter"));
+    const QStringList& captions = ListExports::FieldCaptions();
+    for (int i = 0; i < 24; ++i) {
+        const bool shown = !family || kBoxes[i].family;
+        CBExport[i]->setText(shown ? captions.at(i) : QString());
+        CBExport[i]->setVisible(shown);
     }
 }
 
@@ -115,9 +121,8 @@ void ExportFilter::BevelButton3_Action()
 
 void ExportFilter::BevelButton1_Action()
 {
-    const ListRows::Rows rows = m_rows ? m_rows() : ListRows::Rows();
     QStringList ids;
-    for (const QStringList& row : rows)
+    for (const QStringList& row : std::as_const(m_rows))
         ids << row.value(ListRows::ID);
     QVector<bool> checked;
     QStringList captions;

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QVector>
 #include <QWidget>
-#include <functional>
+#include <optional>
 
 class HelpButton;
 
@@ -17,11 +17,12 @@ class HelpButton;
 class ExportFilter : public QWidget {
     Q_OBJECT
 public:
-    using RowsSource = std::function<ListRows::Rows()>;
-
-    // The one window, created for the list kind ("Families" or anything else for students) when
-    // none is open; rows gives the list wizard's rows when Export is pressed.
-    static ExportFilter& instance(const QString& searchType = QString(), RowsSource rows = {});
+    // The one window, created for the list kind ("Families" or anything else for students) and
+    // the list's rows when none is open. The window stays with the list it was handed: a later
+    // change of the list wizard's list does not reach it. An open window that is handed a list
+    // takes it up whole: the kind, its title and boxes, and the rows.
+    static ExportFilter& instance(const QString& searchType = QString(),
+                                  std::optional<ListRows::Rows> rows = std::nullopt);
     static bool exists();
 
     QLabel* Label1;
@@ -42,7 +43,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    ExportFilter(const QString& searchType, RowsSource rows);
+    ExportFilter(const QString& searchType, ListRows::Rows rows);
     ~ExportFilter() override;
-    RowsSource m_rows;
+    // Sets the window up for a list of the kind: title, boxes shown and their captions.
+    void takeKind(const QString& searchType);
+    ListRows::Rows m_rows;
 };

@@ -379,19 +379,22 @@ void ListWizardSearch::ResetSearchList_Action()
 
 // ---- moving found accounts ----
 
-void ListWizardSearch::MoveFoundRecords()
+bool ListWizardSearch::MoveFoundRecords()
 {
     Lists* lists = Lists::instance();
     const QVector<QStringList> found = SearchList->contents().rows;
     // Refused rows stay here, so nothing found is lost.
-    if (lists->AppendFound(found))
-        SearchList->DeleteAllRows();
+    if (found.isEmpty() || !lists->AppendFound(found))
+        return false;
+    SearchList->DeleteAllRows();
+    return true;
 }
 
 void ListWizardSearch::MoveFound_Action()
 {
-    MoveFoundRecords();
-    Lists::instance()->Display->setText(QStringLiteral("Custom Search"));
+    // The list is named after the search only when the search's rows went onto it.
+    if (MoveFoundRecords())
+        Lists::instance()->Display->setText(QStringLiteral("Custom Search"));
 }
 
 void ListWizardSearch::SearchList_DoubleClick()

@@ -37,7 +37,9 @@ public:
     void BuildFamilyList();
     void SetupTeacherChange();
     void StartSearch();
-    void MoveFoundRecords();
+    // Moves the found rows to the list wizard; true when rows were moved (none found, or a refused
+    // move, changes nothing).
+    bool MoveFoundRecords();
     // Whether the menus name a search that can run (no heading, separator or empty row).
     bool searchable() const;
 

@@ -123,10 +123,7 @@ void printReportMenu(Lists* w, const QStringList& items)
 void exportChosen(Lists* w, const QString& item)
 {
     if (item == QLatin1String("Record Info")) {
-        QPointer<Lists> list(w);
-        ExportFilter& filter = ExportFilter::instance(w->SearchType->text(), [list] {
-            return list ? list->rows() : ListRows::Rows();
-        });
+        ExportFilter& filter = ExportFilter::instance(w->SearchType->text(), w->rows());
         filter.show();
         filter.raise();
     } else if (item == QLatin1String("ID and Balance")) {

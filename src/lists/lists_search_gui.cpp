@@ -187,9 +187,13 @@ bool Lists::AppendFound(const QVector<QStringList>& found)
     if (found.isEmpty())
         return true;
     const QString kind = ListRows::kindOf(found.first());
-    for (const QStringList& r : found)
-        if (ListRows::kindOf(r) != kind)
+    for (const QStringList& r : found) {
+        if (ListRows::kindOf(r) != kind) {
+            app().ui().message(QStringLiteral("The found rows hold both students and families, which one list cannot "
+                                              "hold. Remove the rows of one kind from the search first."));
             return false;
+        }
+    }
     // The list's rows tell its kind; an empty list takes the kind of what comes in. Actions pick
     // the student or the family record of every row by the list's one kind, so kinds never mix.
     if (STable->ListCount() > 0) {

@@ -1,5 +1,6 @@
 #include "store/list_condition.h"
 
+#include "store/like_text.h"
 #include "store/schema.h"
 
 #include <QRegularExpression>
@@ -50,11 +51,16 @@ std::optional<ListCondition> ListCondition::search(const QString& table, const Q
             return std::nullopt;
         // LIKE compares the text form of the column, numbers included (the server has no LIKE
         // on a number).
-        if (op == QLatin1String("LIKE"))
-            parts << QStringLiteral("CAST(") + column + QStringLiteral(" AS TEXT) LIKE ?");
-        else
+        // The user's "%" and "_" are the wildcards this operator offers; a backslash is a letter,
+        // on the data file and the server alike (the server would take it as an escape).
+        if (op == QLatin1String("LIKE")) {
+            parts << QStringLiteral("CAST(") + column + QStringLiteral(" AS TEXT) LIKE ?") +
+                         QLatin1String(LikeText::Escape);
+            c.m_values << QString(term.value).replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+        } else {
             parts << column + QLatin1Char(' ') + op + QStringLiteral(" ?");
-        c.m_values << term.value;
+            c.m_values << term.value;
+        }
     }
     c.m_where = parts.join(QLatin1Char(' ') + joinWord + QLatin1Char(' '));
     if (!orderBy.isEmpty()) {

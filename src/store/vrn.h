@@ -142,8 +142,9 @@ public:
     // ===================================================================================
     // Loads the account with that ID (a whole number above 0; leading zeros and blanks around it
     // are allowed) into the student buffer of App, with its photo in App.pict. True when found. A
-    // miss sounds two beeps and leaves the whole buffer as it was (App.pict is reloaded for the ID
-    // the buffer holds). A failure to read shows the record failure report and ends the program.
+    // miss sounds two beeps and empties the whole student buffer (App.FamID and App.pict too), so
+    // that no caller can go on with the account loaded before. A failure to read shows the record
+    // failure report and ends the program.
     bool GetSingleRecord(const QString& id);
     // The same load without the photo, for walks over many accounts that need only their fields:
     // App.pict is left empty when the account is found (never another account's photo).
@@ -340,8 +341,8 @@ public:
     // Adds a family from the family buffer of App. True when added; a family number that is no
     // whole number above 0 is refused.
     bool FamilyAdd();
-    // Loads a family into the family buffer. A miss empties App.FamID, beeps twice and keeps the
-    // rest of the buffer; true when found.
+    // Loads a family into the family buffer. A miss empties the whole family buffer and beeps
+    // twice; true when found.
     bool FamilyGet(const QString& familyID);
     // Writes the family buffer over the family (its number stays). True when written.
     bool FamilySave(const QString& familyID);
@@ -619,6 +620,10 @@ public:
 
     // -- Application status rules (vrn_applications.cpp) --
     // Entries of one student are ordered by date, then by rowid (the later entry of one day wins).
+    // Makes the account's status follow its latest entry: a status that changes is stored with its
+    // "Change Status" history row, together or not at all; with no entries the status stays as it
+    // is. Returns the account's status as stored afterwards; empty when there is no such account
+    // or it could not be read.
     QString ApplicationStatusUpdate(const QString& studentID);
     QString ApplicationButtonUpdate(const QString& studentID);
     bool ApplicationAccountCheck(const QString& studentID, const QString& status);

@@ -163,13 +163,17 @@ bool loadAccount(VRN& vrn, const QString& id, bool withPicture)
         vrn.keepPostingRead(false, *number, static_cast<int>(rows.size()), std::move(posting));
     }
     if (!found) {
+        // A miss leaves nothing behind: a caller that goes on regardless merges, shows or saves an
+        // empty account, never the one loaded before.
+        for (const BufferField& f : kStudentFields)
+            (a.*(f.property)).clear();
+        a.pict = QImage();
         a.ui().beep();
         a.ui().beep();
-    }
-    if (withPicture) {
+    } else if (withPicture) {
         a.pict = QImage();
         a.pict = vrn.GetImage(a.ID);
-    } else if (found) {
+    } else {
         a.pict = QImage();
     }
     vrn.CheckError(QStringLiteral("GetSingleRecord"), 99);

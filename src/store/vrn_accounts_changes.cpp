@@ -308,10 +308,13 @@ void VRN::MoveAccounts(ProgressSink* progress)
         if (progress)
             progress->setValue(i + 1);
         a.dataFile = QStringLiteral("Temp.vdb");
-        GetSingleRecordNoPicture(ids[i]);
+        const bool found = GetSingleRecordNoPicture(ids[i]);
         if (a.ending())
             return;
         a.dataFile = QStringLiteral("Accounts.vdb");
+        // An account gone since the IDs were read has nothing to move: an empty buffer is no account.
+        if (!found)
+            continue;
         a.ID = ids[i];
         // One data file holds both ends of the move: an account already there is not added again.
         if (!SearchSingle(ids[i]))

@@ -133,19 +133,33 @@ void VRN::ApplicationDisplay(const QString& studentID, RowSink& list)
 
 QString VRN::ApplicationStatusUpdate(const QString& studentID)
 {
-    if (!isOpen())
-        return QStringLiteral("X");
+    const auto id = AccountSupport::accountNumber(studentID);
+    if (!id || !isOpen())
+        return {};
+    auto account = RBData->select(QStringLiteral("SELECT Status, Last, First FROM Students WHERE ID = ?"), {*id});
+    if (!account) {
+        CheckError(QStringLiteral("ApplicationStatusUpdate"), 1);
+        return {};
+    }
+    if (account->rowCount() == 0)
+        return {};
+    account->moveFirst();
+    const QString stored = account->text(QStringLiteral("Status"));
     auto rows = RBData->select(
         QStringLiteral("SELECT rowid AS RowKey, ApplicationStatus FROM Application WHERE ApplicationLink = ?") + kEntryOrder,
         {studentID});
-    if (!rows || rows->rowCount() == 0)
-        return QStringLiteral("X");
-    const QString status = lastText(*rows, QStringLiteral("ApplicationStatus"));
-    if (const auto id = AccountSupport::accountNumber(studentID)) {
-        if (!RBData->execute(QStringLiteral("UPDATE Students SET Status = ? WHERE ID = ?"), {status, *id}))
-            app().ui().message(RBData->errorMessage());
+    if (!rows) {
+        CheckError(QStringLiteral("ApplicationStatusUpdate"), 2);
+        return stored;
     }
-    return status;
+    // No entry says anything about the account: its status stays as it is.
+    if (rows->rowCount() == 0)
+        return stored;
+    const QString status = lastText(*rows, QStringLiteral("ApplicationStatus"));
+    if (status.compare(stored, Qt::CaseInsensitive) == 0)
+        return stored;
+    const QString name = account->text(QStringLiteral("Last")) + QStringLiteral(", ") + account->text(QStringLiteral("First"));
+    return UPdateStatus(studentID, status, name) ? status : stored;
 }
 
 QString VRN::ApplicationButtonUpdate(const QString& studentID)

@@ -91,7 +91,9 @@ bool VRN::FamilyGet(const QString& familyID)
         keepPostingRead(true, *number, static_cast<int>(rows.size()), std::move(posting));
     }
     if (rows.isEmpty()) {
-        a.FamID.clear();
+        // A miss empties the whole family buffer: no caller can use another family's values.
+        for (const auto& field : fields)
+            (a.*(field.second)).clear();
         a.ui().beep();
         a.ui().beep();
         return false;

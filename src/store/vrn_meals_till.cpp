@@ -32,16 +32,13 @@ qint64 VRN::MealsInWaitingCents(const QString& accountID)
         return 0;
     App& a = app();
     // The account's category prices its meals and milks. An ID without an account has no
-    // category: its meals count nothing rather than at another account's rates.
-    const bool found = GetSingleRecord(accountID);
-    const QString savedStatus = a.Status;
-    if (!found)
-        a.Status.clear();
+    // category (a miss empties the buffer): its meals count nothing rather than at another
+    // account's rates.
+    GetSingleRecord(accountID);
     const qint64 lunch = CentsValue(a.FigureMealPrice(QStringLiteral("Lunch")));
     const qint64 breakfast = CentsValue(a.FigureMealPrice(QStringLiteral("Breakfast")));
     const qint64 snack = CentsValue(a.FigureMealPrice(QStringLiteral("Snack")));
     const qint64 milk = CentsValue(a.FigureMilkPrice());
-    a.Status = savedStatus;
 
     qint64 sum = 0;
     for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {

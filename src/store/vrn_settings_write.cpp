@@ -182,32 +182,13 @@ bool VRN::PrefsWrite(const PrefsRecord& r)
         return false;
     }
 
-    a.FamilyBalance = r.FamBal;
-    a.Master2Pages = r.Master2page;
-    a.DistDep = r.DistDeposit;
-    a.DistMealRept = r.DistMealRept;
-    a.DepositInFamily = r.DepositInFamily;
-    a.smallWindow = r.smallWindow;
-    a.NoLunchDefault = r.NoLunchDefault;
-    a.EmailMsg1 = r.EmailMsg1;
-    a.EmailMsg2 = r.EmailMsg2;
-    a.UseSSLsmtp = r.UseSSLSMTP;
-    a.QEVLast = r.QEVLastDeposit;
-    a.MerchantID = r.MerchantID;
-    a.MerchantCode = r.MerchantCode;
-    a.QEVAutoCheck = r.QEVAutoCheck;
-    a.PrintStatus = r.PrintStatusOnReport;
-    a.Teachers = QStringList{QString()} + r.TeacherList.mid(0, teachers);
-    a.Grades = QStringList{QString()} + r.GradeList.mid(0, grades);
-    a.SNACSSingleCode = r.SNACSsingleCode;
-    a.SNACSCode1 = r.SNACSCode[0];
-    a.SNACSCode2 = r.SNACSCode[1];
-    a.SNACSCode3 = r.SNACSCode[2];
-    a.SNACSCode4 = r.SNACSCode[3];
-    a.SNACSCode5 = r.SNACSCode[4];
-    a.SNACSCode6 = r.SNACSCode[5];
-    if (a.shell())
-        a.shell()->setQEVLast(a.QEVLast);
+    // What is stored is what the program runs on from now: every setting is taken up again by the
+    // load of the start-up (prices, status names, switches, lists and secrets alike), never a
+    // copy of some of the fields.
+    PerfsMassLoad();
+    PrefsReadRates();
+    PrefsReadTeachers();
+    PrefsRead();
     if (!unsavedSecrets.isEmpty()) {
         QString names = unsavedSecrets.join(QStringLiteral(" and "));
         names[0] = names[0].toUpper();

@@ -49,6 +49,36 @@ TEST_F(AccountList, NameSearchNarrowsWithEveryKeyAndBackspaceListsAll)
     EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join(" / ").toStdString();
 }
 
+TEST_F(AccountList, TypedWildcardsAndBackslashesFindOnlyThemselves)
+{
+    addStudent(101, "O_Neil", "A%l", {{"Teacher", "Rm_1"}});
+    addStudent(102, "ONeil", "Al", {{"Teacher", "RmX1"}});
+    addStudent(103, "Back\\", "Bo");
+    addStudent(104, "Backs", "Cy");
+    a().Teachers = QStringList{QString(), "Rm_1", "RmX1"};
+    Data& w = open();
+    struct Case {
+        const char* search;  // "Last" or "First"
+        const char* typed;
+        QStringList found;
+    };
+    const Case cases[] = {
+        {"Last", "%", {}},  {"Last", "_", {}},  {"Last", "O_", {"101 O_Neil A%l"}},
+        {"Last", "Back\\", {"103 Back\\ Bo"}},  {"First", "A%", {"101 O_Neil A%l"}},
+    };
+    for (const Case& c : cases) {
+        if (w.Srch->text() != QLatin1String(c.search))
+            w.Srch_Action();
+        w.FindName->clear();
+        for (const QChar ch : QString::fromUtf8(c.typed))
+            w.FindName_KeyDown(QString(ch));
+        EXPECT_EQ(rows(w), c.found) << c.search << " " << c.typed;
+    }
+    // A class picked from the menu lists that class only, "_" in its name included.
+    w.ShowClass_Action(0);
+    EXPECT_EQ(rows(w), QStringList{"101 O_Neil A%l"});
+}
+
 TEST_F(AccountList, ClassGradeTrackAndStatusMenusFilterTheList)
 {
     a().Teachers = QStringList{QString(), "Smith", "Jones", "Smith"};

@@ -617,14 +617,18 @@ TEST_F(DataWindow, ApplicationLetterAndEmailButtonsOpenTheirWindows)
     EXPECT_TRUE(l.Print->isVisibleTo(&l));
     EXPECT_EQ(l.SearchType->text(), "Students");
 
-    // The e-mail pop-up adds one row per address, blanks trimmed, below the rows already listed.
+    // The e-mail pop-up while the letter writer is open: an e-mail window takes the account's
+    // addresses (one row each, blanks trimmed) in the letter writer's place.
+    QPointer<EmailWizard> letters(&l);
     w.LetterPop->setCurrentIndex(1);
     w.LetterPop_Change();
+    offscreen::settle();
     EXPECT_TRUE(a().Emails);
-    EXPECT_EQ(l.recipients(), (QVector<QStringList>{{"101", "Bo Adams", ""},
-                                                    {"101", "Bo Adams", "bo@example.org"},
+    EXPECT_TRUE(letters.isNull());
+    EmailWizard& m = EmailWizard::instance();
+    EXPECT_EQ(m.windowTitle(), "Email Wizard");
+    EXPECT_EQ(m.recipients(), (QVector<QStringList>{{"101", "Bo Adams", "bo@example.org"},
                                                     {"101", "Bo Adams", "al@example.org"}}));
-    EXPECT_EQ(l.windowTitle(), "Letter Writer") << "the layout stays that of the opening";
     EXPECT_TRUE(ui().messages.isEmpty()) << ui().lastMessage().toStdString();
 }
 

@@ -147,6 +147,41 @@ TEST_F(ApplicationEntries, AddingFollowsTheLatestEntryIntoTheAccountManager)
     EXPECT_FALSE(ApplicationInfo::exists());
 }
 
+TEST_F(ApplicationEntries, AStatusIsStoredOnlyWithItsHistoryRow)
+{
+    // No entries: leaving changes nothing, and the next save of the form stores no "X".
+    addStudent(103, QStringLiteral("Baker"), QStringLiteral("Cy"), {{QStringLiteral("Status"), QStringLiteral("P1")}});
+    ApplicationInfo& none = openFor(QStringLiteral("103"));
+    Data& data = Data::instance();
+    none.btnLeaveUpdate_Action();
+    settle();
+    EXPECT_EQ(data.Status->text(), QStringLiteral("P1"));
+    data.SaveNew_Action();
+    EXPECT_EQ(students(103, QStringLiteral("Status")), QStringLiteral("P1"));
+    EXPECT_EQ(historyRows(QStringLiteral("HistoryID, Trans, Amount")), QString());
+
+    // Entries that change the status: the status and its one "Change Status" row together, and
+    // the form's save after it writes no second row.
+    data.ShowAll_Action();
+    ApplicationInfo& w = openFor(QStringLiteral("101"));
+    w.btnLeaveUpdate_Action();
+    settle();
+    EXPECT_EQ(students(101, QStringLiteral("Status")), QStringLiteral("R"));
+    EXPECT_EQ(data.Status->text(), QStringLiteral("R"));
+    data.SaveNew_Action();
+    EXPECT_EQ(historyRows(QStringLiteral("HistoryID, Trans, Amount")), QStringLiteral("101|Change Status|R"));
+
+    // A status the data file refuses leaves the account as it was, with no row.
+    openFor(QStringLiteral("101"));
+    entry(101, "2026-11-01", "F", "DC");
+    failOn(QStringLiteral("INSERT"), QStringLiteral("History"));
+    ApplicationInfo::instance().btnLeaveUpdate_Action();
+    stopFailing(QStringLiteral("INSERT"), QStringLiteral("History"));
+    EXPECT_EQ(students(101, QStringLiteral("Status")), QStringLiteral("R"));
+    EXPECT_EQ(data.Status->text(), QStringLiteral("R"));
+    EXPECT_EQ(historyRows(QStringLiteral("HistoryID, Trans, Amount")), QStringLiteral("101|Change Status|R"));
+}
+
 TEST_F(ApplicationEntries, SaveAndDeleteReachOnlyTheEntryOpenOnTheList)
 {
     ApplicationInfo& w = openFor(QStringLiteral("101"));
@@ -286,6 +321,25 @@ TEST_F(SiblingEntries, SwitchingToASiblingAndCopyingItsLatestEntry)
     w.BtnLeaveUpdateSiblings_Action();
     EXPECT_EQ(entries(101), 3);
     EXPECT_EQ(entries(104), 2);
+}
+
+TEST_F(SiblingEntries, TheAccountFormSavesTheAccountItLoadedAfterASiblingWasChosen)
+{
+    ApplicationInfo& w = openFor(QStringLiteral("101"));
+    Data& data = Data::instance();
+    data.Status->setText(QStringLiteral("F"));
+    data.Teacher->setEditText(QStringLiteral("Jones"));
+    // Choosing a sibling loads 102 into the shared account buffer.
+    w.POPSiblings->setCurrentIndex(1);
+    ASSERT_EQ(w.EFApplicationLink->text(), QStringLiteral("102"));
+    ASSERT_EQ(a().ID, QStringLiteral("102"));
+
+    data.SaveNew_Action();
+    EXPECT_EQ(students(101, QStringLiteral("Status")), QStringLiteral("F"));
+    EXPECT_EQ(students(101, QStringLiteral("Teacher")), QStringLiteral("Jones"));
+    EXPECT_EQ(students(102, QStringLiteral("Status")), QStringLiteral("P1"));
+    EXPECT_EQ(historyRows(QStringLiteral("HistoryID, Trans, Amount")),
+              QStringLiteral("101|Change Status|F\n101|CT|Jones"));
 }
 
 TEST_F(SiblingEntries, NoEntryNoCopyAndNoFamilyNoSiblings)

@@ -256,4 +256,26 @@ TEST_F(BulkEmailTest, NoLoginWithoutTlsAndAFailedLinkLeavesTheRowsToSendAgain)
     EXPECT_EQ(w.emailto->ListCount(), 0);
 }
 
+TEST_F(BulkEmailTest, AListHandedOverIsTakenUpWholeOrRefusedWhileMailsAreOnTheirWay)
+{
+    SmtpTestServer server;
+    ASSERT_TRUE(server.started()) << server.error().toStdString();
+    EmailWnd& w = open(accounts(1));
+    useBulkServer(server);
+    EXPECT_EQ(&EmailWnd::open(accounts(2, 5)), &w);
+    ASSERT_EQ(w.emailto->ListCount(), 2);
+    EXPECT_EQ(w.rows().at(0).value(3), "p5@home.test");
+
+    w.subject->setText("News");
+    w.RadioButton2->setChecked(true);
+    w.Send_Action();
+    ASSERT_GT(w.inFlight(), 0);
+    EmailWnd::open(accounts(1, 9));
+    EXPECT_TRUE(ui().lastMessage().contains("The list was not changed")) << ui().lastMessage().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return w.inFlight() == 0 && !w.TCPSocket1->sending(); }, 60000));
+    ASSERT_TRUE(server.waitForMessages(3));
+    EXPECT_FALSE(recipientsOf(server).contains("p9@home.test"));
+    EXPECT_EQ(w.emailto->ListCount(), 0);
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QFile>
 #include <QLocale>
+#include <QPointer>
 #include <QTextBrowser>
 #include <QTextCursor>
 
@@ -49,16 +50,13 @@ TEST_F(EmailWizardTest, TheListHandOffOpensEachModeWithItsControls)
         EXPECT_TRUE(shown->isVisibleTo(&w));
     EXPECT_FALSE(w.Print->isVisibleTo(&w));
 
-    // The letter button while the window is open: the e-mail layout and rows stay.
-    EmailWizard::ListLetters("Families", list);
-    EXPECT_EQ(w.windowTitle(), "Email Wizard");
-    EXPECT_EQ(w.EmailTo->ListCount(), 4);
-    EXPECT_EQ(w.AddField->count(), 15);
-    w.close();
-    offscreen::settle();
-
-    // A new window in letter mode lists every table row once.
+    // The letter button while the e-mail window is open: a letter window takes the list whole,
+    // in place of the e-mail window. It lists every table row once.
+    QPointer<EmailWizard> mailWindow(&w);
     EmailWizard& l = EmailWizard::ListLetters("Families", list);
+    offscreen::settle();
+    EXPECT_TRUE(mailWindow.isNull());
+    EXPECT_EQ(l.AddField->count(), 15);
     EXPECT_EQ(l.windowTitle(), "Letter Writer");
     EXPECT_EQ(l.recipients(), (QVector<QStringList>{{"5", "Ann Zed", ""}, {"6", " Yu", ""}, {"40", "The Baker", ""}}));
     EXPECT_EQ(l.toSend->text(), "3");
@@ -285,6 +283,46 @@ TEST_F(EmailWizardTest, ShowsTheProgramsMenuBarAboveItsControls)
     EXPECT_EQ(bar->width(), 1400);
     EXPECT_EQ(w.height() - w.SendQTY->y(), fromBottom);
     EXPECT_EQ(w.LetterPop->y(), 14 + bar->height());
+}
+
+TEST_F(EmailWizardTest, LettersOfGoneRecordsAreNeitherMergedNorPrinted)
+{
+    addLetter("Note", "Dear <First> <Last>, balance <Balance>.");
+    addStudent(1, "Adams", "Bo", {{"Balance", 17.25}});
+    addStudent(3, "Cole", "Di", {{"Balance", 2}});
+    EmailWizard& w = EmailWizard::ListLetters(
+        "Students", {listRow("1", "Adams", "Bo"), listRow("2", "Baker", "Cy"), listRow("3", "Cole", "Di")});
+    choose(w, "Note");
+
+    // Step after Bo onto Cy, whose account is gone: the template shows unmerged.
+    w.StepLetter_Action();
+    EXPECT_EQ(w.Letter->toPlainText(), "Dear Bo Adams, balance 17.25.");
+    w.StepLetter_Action();
+    EXPECT_EQ(w.Letter->toPlainText(), "Dear <First> <Last>, balance <Balance>.");
+    EXPECT_EQ(w.logText(), "Not merged: Cy Baker (account 2 is no longer in the data file)\r");
+
+    w.Print_Action();
+    ASSERT_EQ(printer().files.size(), 1);
+    const PdfPages pages = readPdf(printer().files.last());
+    EXPECT_EQ(pages.pageCount, 2);
+    const QString text = pdfText(printer().files.last());
+    EXPECT_EQ(text.count("Bo Adams"), 1) << text.toStdString();
+    EXPECT_TRUE(text.contains("Dear Di Cole, balance 2.00."));
+    EXPECT_FALSE(text.contains("Cy"));
+    EXPECT_TRUE(ui().lastMessage().startsWith("Letters not printed: 1.")) << ui().lastMessage().toStdString();
+    EXPECT_TRUE(w.logText().startsWith("Not printed: Cy Baker (account 2 is no longer in the data file)\r"));
+
+    // A letter list handed over again replaces the rows and the kind.
+    EmailWizard& again = EmailWizard::ListLetters("Families", {listRow("40", "Gone", "Fam")});
+    EXPECT_EQ(&again, &w);
+    EXPECT_EQ(w.recipients(), (QVector<QStringList>{{"40", "Fam Gone", ""}}));
+    EXPECT_EQ(w.toSend->text(), "1");
+    // Nothing left to print: no printer is asked for, and the user is told.
+    const qsizetype said = ui().messages.size();
+    w.Print_Action();
+    EXPECT_EQ(printer().files.size(), 1);
+    EXPECT_EQ(ui().messages.size(), said + 1);
+    EXPECT_TRUE(w.logText().startsWith("Not printed: Fam Gone (family 40 is no longer in the data file)\r"));
 }
 
 TEST_F(EmailWizardTest, RecipientRowsAndTheLogFile)

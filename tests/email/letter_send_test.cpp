@@ -180,6 +180,74 @@ TEST_F(LetterSendTest, ARowRemovedDuringATransferNeverTakesAnotherRowWithIt)
     EXPECT_EQ(w.EmailTo->ListCount(), 0);
 }
 
+TEST_F(LetterSendTest, AGoneAccountGetsNoLetterAndTheRunSaysWhy)
+{
+    SmtpTestServer server;
+    ASSERT_TRUE(server.started()) << server.error().toStdString();
+    useServer(server);
+    addLetter("Balance", "Dear <First> <Last>, account <ID>, PIN <PIN>, balance <Balance>");
+    addStudent(1, "Adams", "Bo", {{"Pin", "4321"}, {"Balance", 17.25}});
+    addStudent(2, "Baker", "Cy");
+    addStudent(3, "Cole", "Di", {{"Pin", "1111"}, {"Balance", 2}});
+    EmailWizard& w = wizard({listRow("1", "Adams", "Bo", "bo@home.test"), listRow("2", "Baker", "Cy", "cy@home.test"),
+                             listRow("3", "Cole", "Di", "di@home.test")},
+                            "Balance");
+    // Deleted at another station after the list was made.
+    exec("DELETE FROM Students WHERE ID = 2");
+    sendAll(w);
+    ASSERT_TRUE(server.waitForMessages(2));
+    QStringList to;
+    for (const ReceivedMail& m : server.messages())
+        to << m.to;
+    EXPECT_EQ(to, (QStringList{"bo@home.test", "di@home.test"}));
+    EXPECT_EQ(partOf(server.messages().at(1).data, "text/plain"), "Dear Di Cole, account 3, PIN 1111, balance 2.00");
+    EXPECT_EQ(w.logText(), "Sent to: di@home.test\r"
+                           "Not sent to: cy@home.test (account 2 is no longer in the data file)\r"
+                           "Sent to: bo@home.test\r");
+    EXPECT_EQ(ui().lastMessage(), "All emails should have been sent!");
+    EXPECT_EQ(w.EmailTo->ListCount(), 0);
+
+    // Only gone families left: nothing is mailed, and the user is told so.
+    EmailWizard& f = EmailWizard::ListEmail("Families", {listRow("40", "Gone", "Fam", "fam@home.test")});
+    sendAll(f);
+    EXPECT_TRUE(ui().lastMessage().startsWith("No e-mail was sent")) << ui().lastMessage().toStdString();
+    EXPECT_TRUE(f.logText().startsWith("Not sent to: fam@home.test (family 40 is no longer in the data file)\r"));
+    EXPECT_EQ(server.messages().size(), 2);
+}
+
+TEST_F(LetterSendTest, AListHandedOverDuringARunIsRefusedAndTheRunMailsItsOwnList)
+{
+    SmtpTestServer server;
+    ASSERT_TRUE(server.started()) << server.error().toStdString();
+    useServer(server);
+    addLetter("News", "Hi <First>");
+    for (int id = 1; id <= 3; ++id)
+        addStudent(id, QStringLiteral("L%1").arg(id), QStringLiteral("F%1").arg(id));
+    EmailWizard& w = wizard({listRow("1", "L1", "F1", "one@home.test"), listRow("2", "L2", "F2", "two@home.test")}, "News");
+    int ended = 0;
+    QObject::connect(&w, &EmailWizard::runEnded, [&] { ++ended; });
+    w.SendEmail_Action();
+    ASSERT_TRUE(w.runGoing());
+    // The list wizard hands over another list, and a record window adds a recipient.
+    EmailWizard& again = EmailWizard::ListEmail("Students", {listRow("3", "L3", "F3", "three@home.test")});
+    EXPECT_EQ(&again, &w);
+    EXPECT_TRUE(ui().lastMessage().contains("The list was not changed")) << ui().lastMessage().toStdString();
+    EmailWizard::FromRecord(true, "Students", {{"3", "F3 L3", "three@home.test"}}, "News");
+    EXPECT_EQ(w.EmailTo->ListCount() + w.Sent->text().toInt(), 2);
+    ASSERT_TRUE(waitUntil([&] { return ended > 0; }, 60000));
+    ASSERT_TRUE(server.waitForMessages(2));
+    QStringList to;
+    for (const ReceivedMail& m : server.messages())
+        to << m.to;
+    EXPECT_EQ(to, (QStringList{"one@home.test", "two@home.test"}));
+
+    // Once the run has ended, a list handed over is taken up whole.
+    EmailWizard& taken = EmailWizard::ListEmail("Families", {listRow("40", "Baker", "The", "mum@h.test")});
+    EXPECT_EQ(&taken, &w);
+    EXPECT_EQ(w.SearchType->text(), "Families");
+    EXPECT_EQ(w.recipients(), (QVector<QStringList>{{"40", "The Baker", "mum@h.test"}}));
+}
+
 TEST_F(LetterSendTest, TheSingleAccountWindowMailsEachAddressOnce)
 {
     SmtpTestServer server;

@@ -195,19 +195,25 @@ TEST_F(FamilyManager, GetDataTemplatesAndTheAddressCodes)
     const QString id = w.FamilyIDEF->text();
     const QString name = w.FirstEF->text() + QLatin1Char(' ') + w.LastEf->text();
     EXPECT_EQ(l.recipients(), (QVector<QStringList>{{id, name, QString()}}));
-    // The e-mail pop-up adds a row for each address field longer than 7 characters.
+    // The e-mail pop-up adds a row for each address field longer than 7 characters; the letter
+    // writer open so far gives way to an e-mail window for them.
+    QPointer<EmailWizard> letters(&l);
     w.EmailEF->setText(QStringLiteral("a@bc.de"));
     w.EmailEF1->setText(QStringLiteral("ab@cd.ef"));
     w.LetterPop->setCurrentIndex(1);
     w.LetterPop_Change();
+    offscreen::settle();
     EXPECT_TRUE(a().Emails);
-    EXPECT_EQ(l.recipients(), (QVector<QStringList>{{id, name, QString()}, {id, name, QStringLiteral("ab@cd.ef")}}));
-    EXPECT_TRUE(l.StepLetter->isVisibleTo(&l));
-    // "Choose a letter" itself only hides the open letter writer's Step button.
+    EXPECT_TRUE(letters.isNull());
+    EmailWizard& m = EmailWizard::instance();
+    EXPECT_EQ(m.windowTitle(), QStringLiteral("Email Wizard"));
+    EXPECT_EQ(m.recipients(), (QVector<QStringList>{{id, name, QStringLiteral("ab@cd.ef")}}));
+    EXPECT_TRUE(m.StepLetter->isVisibleTo(&m));
+    // "Choose a letter" itself only hides the open wizard's Step button.
     w.LetterPop->setCurrentIndex(0);
     w.LetterPop_Change();
-    EXPECT_FALSE(l.StepLetter->isVisibleTo(&l));
-    EXPECT_EQ(l.EmailTo->ListCount(), 2);
+    EXPECT_FALSE(m.StepLetter->isVisibleTo(&m));
+    EXPECT_EQ(m.EmailTo->ListCount(), 1);
 
     // The diagnostic button spells out the first address of the family e-mail pair.
     a().FamEmail = QStringLiteral("abc*|*d@e.org");
@@ -265,6 +271,9 @@ TEST_F(FamilyManager, OpenAndSaveAFamily)
     EXPECT_EQ(w.EmailEF->text(), QStringLiteral("p@y.org"));
     EXPECT_TRUE(w.EmailEF1->text().isEmpty());
     EXPECT_EQ(w.FamBalEF->text(), QStringLiteral("12.50"));
+    // The balance is changed by the family balance editor only: typing does not reach it.
+    offscreen::type(w.FamBalEF, QStringLiteral("99"));
+    EXPECT_EQ(w.FamBalEF->text(), QStringLiteral("12.50"));
     EXPECT_EQ(w.StaticDepTotal->text(), QStringLiteral("40"));
     EXPECT_EQ(rows(w.ListStudents), QStringList{"103 Cy Young"});
 
@@ -312,6 +321,29 @@ TEST_F(FamilyManager, NameSearchAndHeadingSort)
     EXPECT_TRUE(w.FamilyList->SortColumn(0));
     EXPECT_EQ(w.FamilyList->Cell(0, 0), QStringLiteral("10"));
     EXPECT_EQ(w.FamilyList->Cell(3, 0), QStringLiteral("31"));
+}
+
+TEST_F(FamilyManager, TypedWildcardsAndBackslashesFindOnlyThemselves)
+{
+    addFamily(30, QStringLiteral("Y_ng"), QStringLiteral("0:"), {{"First", "Sue"}});
+    addFamily(31, QStringLiteral("Back\\"), QStringLiteral("0:"), {{"First", "Ed"}});
+    addStudent(104, QStringLiteral("S%ne"), QStringLiteral("Di"), {{"FamilyID", 0}});
+    Families& w = open();
+    const auto typed = [](const char* text, auto&& key) {
+        for (const QChar ch : QString::fromUtf8(text))
+            key(QString(ch));
+    };
+    struct Case {
+        const char* typed;
+        QStringList families;
+    };
+    for (const Case& c : {Case{"%", {}}, Case{"_", {}}, Case{"Y_", {"30 Y_ng Sue"}}, Case{"Back\\", {"31 Back\\ Ed"}}}) {
+        w.FindName->clear();
+        typed(c.typed, [&](const QString& k) { w.FindName_KeyDown(k); });
+        EXPECT_EQ(rows(w.FamilyList), c.families) << c.typed;
+    }
+    typed("S%", [&](const QString& k) { w.FindStudent_KeyDown(k); });
+    EXPECT_EQ(rows(w.ListAccounts), QStringList{"104 S%ne Di"});
 }
 
 TEST_F(FamilyManager, DeleteAsksSaysWhatGoesAndFindsTheRowById)

@@ -14,7 +14,7 @@ protected:
     ListRows::Rows rows{family("7", "Doe", "Ann")};
     ExportFilter& open(const QString& kind)
     {
-        return ExportFilter::instance(kind, [this] { return rows; });
+        return ExportFilter::instance(kind, rows);
     }
     QStringList shownBoxes(ExportFilter& w)
     {

@@ -204,4 +204,36 @@ TEST_F(ListsReportHooks, DeleteRefusesAMixedListAndExportsWriteFiles)
     EXPECT_EQ(w.STable->ListCount(), 0);
 }
 
+TEST_F(ListsReportHooks, RecordInfoTakesUpTheListItIsHandedWhole)
+{
+    Lists& w = open(students);
+    choose(w.BtnExport, "Record Info");
+    ASSERT_TRUE(ExportFilter::exists());
+    ExportFilter& filter = ExportFilter::instance();
+    EXPECT_EQ(filter.windowTitle(), "Student Export Filter");
+
+    // The list becomes a family list; Record Info again, the window still open.
+    addFamily(7, "Doe", "Ann", "1:101:");
+    w.BevelButton2_Action();
+    w.STable->AddRow(family("7", "Doe", "Ann", "0.00"));
+    w.SearchType->setText("Families");
+    choose(w.BtnExport, "Record Info");
+    EXPECT_EQ(&ExportFilter::instance(), &filter);
+    EXPECT_EQ(filter.windowTitle(), "Family Export Filter");
+    EXPECT_TRUE(filter.CBExport[11]->isHidden());
+    EXPECT_TRUE(filter.CBExport[11]->text().isEmpty());
+    filter.CBExport[1]->setChecked(true);
+    filter.CBExport[8]->setChecked(true);
+
+    // The window stays with that list while the list wizard moves on.
+    w.BevelButton2_Action();
+    w.STable->AddRow(students.first());
+    const QString path = QDir(documentsFolder()).filePath("families.txt");
+    ui().fileAnswers = {path};
+    filter.BevelButton1_Action();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("Last\tID\t\nDoe\t7\t\n"));
+}
+
 }  // namespace

@@ -231,4 +231,30 @@ TEST_F(ListWizardSearchTest, MovingFoundRowsSetsTheKindAndNeverMixesKinds)
     EXPECT_EQ(lists.SearchType->text(), QStringLiteral("Families"));
 }
 
+TEST_F(ListWizardSearchTest, ARefusedMoveOfMixedRowsChangesNothing)
+{
+    ListWizardSearch& s = fromLists();
+    Lists& lists = *Lists::instance();
+    const QString title = lists.Display->text();
+    search(s, 1, 0, QStringLiteral("smith"));
+    const int found = s.SearchList->ListCount();
+    ASSERT_GT(found, 0);
+    // A family row among the students found.
+    QStringList familyRow(18);
+    familyRow[0] = QStringLiteral("7");
+    familyRow[Lists::ColType] = QStringLiteral("F");
+    s.SearchList->AddRow(familyRow);
+
+    s.MoveFound->click();
+    EXPECT_TRUE(ui().lastMessage().contains(QStringLiteral("both students and families"))) << ui().lastMessage().toStdString();
+    EXPECT_EQ(lists.Display->text(), title);
+    EXPECT_EQ(lists.STable->ListCount(), 0);
+    EXPECT_EQ(s.SearchList->ListCount(), found + 1);
+
+    // Nothing found, nothing moved: the list keeps its name too.
+    s.ResetSearchList_Action();
+    s.MoveFound->click();
+    EXPECT_EQ(lists.Display->text(), title);
+}
+
 }  // namespace

@@ -323,7 +323,7 @@ TEST_F(PrefsWindow, SwitchesActAtOnceAndDistrictBoxesShowOnlyForADistrict)
     w.check("PrintStatusOnReport")->click();
     EXPECT_TRUE(a().PrintStatus);
     w.check("SecondMealBtn")->click();
-    EXPECT_FALSE(a().Flag2Meal);  // takes effect at the next reading of the settings
+    EXPECT_FALSE(a().Flag2Meal);  // takes effect when the settings are saved
     w.PictureButton1->click();
     EXPECT_EQ(ui().openedUrls, QStringList{ZRM::ManualUrl(QStringLiteral("Preferences"))});
     w.button("BevelButton7")->click();
@@ -332,11 +332,42 @@ TEST_F(PrefsWindow, SwitchesActAtOnceAndDistrictBoxesShowOnlyForADistrict)
     EXPECT_EQ(pref(342), "1");
     EXPECT_EQ(pref(339), "1");
     EXPECT_EQ(pref(332), "1");
+    EXPECT_TRUE(a().Flag2Meal);  // the stored setting is the one the program runs on
 
     a().ProgramType = "MultiSchool-District";
     PrefsWnd& district = open();
     EXPECT_TRUE(district.check("DistDepositBtn")->isVisibleTo(&district));
     EXPECT_TRUE(district.check("DistMealReptBtn")->isVisibleTo(&district));
+}
+
+TEST_F(PrefsWindow, ASavedSettingIsTheOnePostingsAndReportsUse)
+{
+    setPref(332, "1");
+    setPref(101, "0.00");
+    setPref(321, "Free");
+    setPref(500, "Room 7");
+    a().GetPerfs();  // start-up
+    ASSERT_TRUE(a().Flag2Meal);
+    PrefsWnd& w = open();
+    w.check("SecondMealBtn")->setChecked(false);
+    w.MR(0)->setText("0.25");
+    w.field("EFFreeCode")->setText("Gratis");
+    w.PrefsPanel->setCurrentIndex(2);
+    settle();
+    QLineEdit* entry = w.field("EFTeacher");
+    entry->setFocus();
+    type(entry, "Room 9");
+    returnKey(entry);
+    ASSERT_TRUE(closeWindow(w));
+
+    EXPECT_FALSE(a().Flag2Meal) << "a second meal is no longer billed at the adult rate";
+    EXPECT_EQ(a().RatesLunch[0], "0.25");
+    EXPECT_EQ(a().StatFree, "Gratis");
+    const QStringList teachers{QString(), "Room 7", "Room 9"};
+    EXPECT_EQ(a().Teachers, teachers);
+    // The Preferences Report reads the class and grade lists again: the names just saved stay.
+    ZRM::ReadTeachers();
+    EXPECT_EQ(a().Teachers, teachers);
 }
 
 TEST_F(PrefsWindow, LastDepositTakesOnlyADate)

@@ -52,26 +52,22 @@ TEST_F(AccountRecord, NullColumnsLoadAsEmptyTextReplacingTheBuffer)
     EXPECT_EQ(a().Balance, QString());
 }
 
-TEST_F(AccountRecord, MissesLeaveTheBufferUntouched)
+TEST_F(AccountRecord, MissesEmptyTheWholeBuffer)
 {
-    addStudent(7, QStringLiteral("Kim"), QStringLiteral("Jo"));
+    addStudent(7, QStringLiteral("Kim"), QStringLiteral("Jo"), {{"FamilyID", 40}, {"Pin", "4321"}, {"Balance", 17.25}});
     ASSERT_TRUE(rdb().AddImage(QStringLiteral("7"), jpeg()));
-    ASSERT_TRUE(rdb().GetSingleRecord(QStringLiteral("7")));
     const char* misses[] = {"999", "", "abc", "-1", "0", "7.0", "7a", " "};
     for (const char* id : misses) {
+        ASSERT_TRUE(rdb().GetSingleRecord(QStringLiteral("7")));
+        ASSERT_FALSE(a().pict.isNull());
         ui().beeps = 0;
         EXPECT_FALSE(rdb().GetSingleRecord(QString::fromUtf8(id))) << id;
         EXPECT_EQ(ui().beeps, 2) << id;
-        EXPECT_EQ(a().ID, QStringLiteral("7")) << id;
-        EXPECT_EQ(a().Last, QStringLiteral("Kim")) << id;
-        // The photo is reloaded for the account the buffer still holds.
-        EXPECT_FALSE(a().pict.isNull()) << id;
+        // Nothing of the account loaded before is left for a caller to use.
+        for (const QString& left : {a().ID, a().Last, a().First, a().FamID, a().PIN, a().Balance})
+            EXPECT_TRUE(left.isEmpty()) << id << ": " << left.toStdString();
+        EXPECT_TRUE(a().pict.isNull()) << id;
     }
-    // A caller that empties the ID first learns that the account does not exist.
-    a().ID.clear();
-    EXPECT_FALSE(rdb().GetSingleRecord(QStringLiteral("8")));
-    EXPECT_TRUE(a().ID.isEmpty());
-    EXPECT_TRUE(a().pict.isNull());
     EXPECT_TRUE(ui().messages.isEmpty());
 }
 
@@ -87,7 +83,8 @@ TEST_F(AccountRecord, FieldLoaderLeavesThePhotoOut)
     EXPECT_EQ(a().Last, QStringLiteral("Lee"));
     EXPECT_TRUE(a().pict.isNull());  // never the photo of the account loaded before
     EXPECT_FALSE(rdb().GetSingleRecordNoPicture(QStringLiteral("9")));
-    EXPECT_EQ(a().ID, QStringLiteral("8"));
+    EXPECT_TRUE(a().ID.isEmpty());
+    EXPECT_TRUE(a().Last.isEmpty());
     EXPECT_EQ(ui().beeps, 2);
 }
 

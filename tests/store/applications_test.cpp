@@ -70,8 +70,10 @@ TEST_F(Applications, EntriesAreAddedAsTypedSavedCleanAndListedByDate)
 TEST_F(Applications, StatusFollowsTheLatestEntryAndTheLaterOfOneDay)
 {
     student(5, QStringLiteral("Lee"), QStringLiteral("R2"));
-    EXPECT_EQ(rdb().ApplicationStatusUpdate(QStringLiteral("5")), QStringLiteral("X"));
+    // No entries: the status stays as it is.
+    EXPECT_EQ(rdb().ApplicationStatusUpdate(QStringLiteral("5")), QStringLiteral("R2"));
     EXPECT_EQ(students(5, QStringLiteral("Status")), QStringLiteral("R2"));
+    EXPECT_TRUE(rdb().ApplicationStatusUpdate(QStringLiteral("6")).isEmpty()) << "no such account";
     EXPECT_EQ(rdb().ApplicationButtonUpdate(QStringLiteral("5")), QStringLiteral("Application Info"));
 
     entry(QStringLiteral("5"), QStringLiteral("2026-09-01"), QStringLiteral("F"));
@@ -82,6 +84,9 @@ TEST_F(Applications, StatusFollowsTheLatestEntryAndTheLaterOfOneDay)
         EXPECT_EQ(rdb().ApplicationStatusUpdate(QStringLiteral("5")), QStringLiteral("R"));
         EXPECT_EQ(students(5, QStringLiteral("Status")), QStringLiteral("R"));
     }
+    // The change was stored once, with its one history row.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(HistoryID || '|' || Trans || '|' || Amount) FROM History")),
+              QStringLiteral("5|Change Status|R"));
     EXPECT_EQ(rdb().ApplicationButtonUpdate(QStringLiteral("5")), QStringLiteral("2026-10-02"));
 }
 

@@ -83,16 +83,17 @@ TEST_F(FamilyRecords, FamilyNumbers)
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Families")), 1);
 }
 
-TEST_F(FamilyRecords, AMissEmptiesOnlyTheFamilyId)
+TEST_F(FamilyRecords, AMissEmptiesTheWholeFamilyBuffer)
 {
     fillBuffer();
     ASSERT_TRUE(rdb().FamilyAdd());
     ASSERT_TRUE(rdb().FamilyGet(QStringLiteral("12")));
     EXPECT_FALSE(rdb().FamilyGet(QStringLiteral("13")));
     EXPECT_EQ(ui().beeps, 2);
-    EXPECT_TRUE(a().FamID.isEmpty());
-    EXPECT_EQ(a().FamStudents, QStringLiteral("2:101:102:"));
-    EXPECT_EQ(a().FamLast, QStringLiteral("O'Donnell-Featherst"));
+    // A miss empties the whole family buffer: no other family's members or names are left.
+    for (const QString& left : {a().FamID, a().FamStudents, a().FamLast, a().FamFirst, a().FamBalance, a().FamPIN,
+                                a().FamEmail, a().FamAddress})
+        EXPECT_TRUE(left.isEmpty()) << left.toStdString();
 }
 
 TEST_F(FamilyRecords, CountDeleteAndDetach)

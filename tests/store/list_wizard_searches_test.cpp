@@ -68,10 +68,18 @@ TEST_F(ListWizardSearches, CustomSearchBindsEveryValueAndKeepsLikeForEquals)
     const auto two = CustomSearch::condition(Kind::Students, {{"Last", CustomSearch::operatorOf(0), "%"},
                                                              {"Balance", CustomSearch::operatorOf(2), "1"}});
     ASSERT_TRUE(two);
-    EXPECT_EQ(two->where(), QStringLiteral("CAST(Last AS TEXT) LIKE ? AND Balance > ?"));
+    EXPECT_EQ(two->where(), QStringLiteral("CAST(Last AS TEXT) LIKE ? ESCAPE '\\' AND Balance > ?"));
     QStringList found = ids(QStringLiteral("Students"), *two);
     found.sort();
     EXPECT_EQ(found, (QStringList{"1", "5", "512"}));
+
+    // A backslash is a letter on both back ends (the server would read it as an escape).
+    addStudent(6, QStringLiteral("C:\\dir\\"), QStringLiteral("Gus"));
+    for (const char* value : {"C:\\d%", "%\\"}) {
+        const auto slash = CustomSearch::condition(Kind::Students, {{"Last", CustomSearch::operatorOf(0), value}});
+        ASSERT_TRUE(slash);
+        EXPECT_EQ(ids(QStringLiteral("Students"), *slash), QStringList{"6"}) << value;
+    }
 
     // A family search on "Balance" tests the family's balance.
     const auto families = CustomSearch::condition(

@@ -78,8 +78,9 @@ TEST_F(TillLookup, MissingMemberIsNotPricedAtAnotherAccountsRate)
     a().FamID = "12";
     // 101 is loaded first (P1); 555 has no account, so its meal has no rate to count at.
     EXPECT_NEAR(rdb().MealsInWaitingFamily("2:101:555:"), 0, 1e-9);
-    EXPECT_EQ(a().ID, "101");
-    EXPECT_EQ(a().Status, "P1");
+    // The last look-up missed: nothing of 101 is left in the buffer for a caller to use.
+    EXPECT_TRUE(a().ID.isEmpty());
+    EXPECT_TRUE(a().Status.isEmpty());
 }
 
 TEST_F(TillLookup, PerDayCounters)
