@@ -136,7 +136,7 @@ public:
             say(QStringLiteral("ready"));
             hear();
             for (qint64 k = first; k < first + n; ++k)
-                if (s.RDB->AddMealRecord(QStringLiteral("L"), QStringLiteral("2.50"), QString::number(101 + k % 10),
+                if (s.RDB->AddMealRecord(QStringLiteral("L"), QStringLiteral("2.50"), QString::number(101 + k % 40),
                                          QStringLiteral("Doe, Jo"), 1, entryDate(k), k, QString()) <= 0)
                     say(QStringLiteral("question the till could not write entry ") + QString::number(k));
         } else {
@@ -198,7 +198,7 @@ public:
     // Waits for the end of its run; true when it ended by itself and said how its run went.
     bool finish()
     {
-        const bool said = waitFor({QStringLiteral("ran"), QStringLiteral("refused")});
+        const bool said = waitFor({QStringLiteral("ran"), QStringLiteral("refused")}, 15000);
         m_process.waitForFinished(10000);
         return said && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
     }
@@ -299,7 +299,7 @@ bool expectedMessage(const QString& line)
 
 TEST_F(StationProcesses, ManyRoundsOfStationsAtOnceChargeEachEntryOnceAndNeverDeadlock)
 {
-    for (int id = 101; id <= 110; ++id)
+    for (int id = 101; id <= 140; ++id)
         exec(QStringLiteral("INSERT INTO Students (ID, Last, First, Balance, Status) VALUES (?, 'Doe', 'Jo', '100.00', 'P1')"),
              {id});
     const qint64 start = centsOf(QStringLiteral("SELECT Balance FROM Students WHERE ID > 0"));
@@ -314,16 +314,18 @@ TEST_F(StationProcesses, ManyRoundsOfStationsAtOnceChargeEachEntryOnceAndNeverDe
     // Bounded: eight rounds, fewer if the machine is slow.
     for (; rounds < 8 && elapsed.elapsed() < 35000; ++rounds) {
         SCOPED_TRACE(rounds);
-        for (int i = 0; i < 30; ++i, ++next) {
+        // A meal posting takes the accounts one after the other, from the lowest number up.
+        for (int i = 0; i < 40; ++i, ++next) {
             exec(QStringLiteral("INSERT INTO Meal (MealType, MealID, MealAmt, MealDate, TransNumber, MealName, MealTrans) "
                                 "VALUES ('L', ?, '2.50', ?, ?, 'Doe, Jo', 1)"),
-                 {QString::number(101 + next % 10), entryDate(next), next});
+                 {QString::number(101 + i), entryDate(next), next});
             meals << entryDate(next);
         }
-        for (int i = 0; i < 3; ++i, ++next) {
+        // Deposits listed from the highest number down, to accounts the meals charge.
+        for (int i = 0; i < 6; ++i, ++next) {
             exec(QStringLiteral("INSERT INTO Meal (MealType, MealID, MealAmt, MealDate, TransNumber, MealName, MealTrans) "
                                 "VALUES ('D', ?, '5.00', ?, ?, 'Doe, Jo', 0)"),
-                 {QString::number(101 + i), entryDate(next), next});
+                 {QString::number(140 - 6 * i), entryDate(next), next});
             deposits << entryDate(next);
         }
         const qint64 tillFirst = next;
@@ -344,22 +346,43 @@ TEST_F(StationProcesses, ManyRoundsOfStationsAtOnceChargeEachEntryOnceAndNeverDe
         for (auto& s : together)
             ASSERT_TRUE(s->waitFor({QStringLiteral("ready")})) << s->lines.join('\n').toStdString();
         ASSERT_TRUE(late.waitFor({QStringLiteral("ready")})) << late.lines.join('\n').toStdString();
-        for (auto& s : together)
-            s->go();
-
         std::vector<StationProcess*> ended;
-        for (size_t i = 0; i < together.size(); ++i) {
-            StationProcess& s = *together[i];
-            if (dies && i == 0) {
-                if (s.waitFor({QStringLiteral("holding"), QStringLiteral("ran"), QStringLiteral("refused")}) &&
+        if (dies && onServer()) {
+            // The others press their buttons while a station holds the lock in the middle of its
+            // posting: the meal and deposit reports are refused with the lock message at once
+            // (never left waiting for its accounts, never a database error), the till goes on.
+            StationProcess& holder = *together[0];
+            holder.go();
+            ASSERT_TRUE(holder.waitFor({QStringLiteral("holding")})) << holder.lines.join('\n').toStdString();
+            for (size_t i = 1; i < together.size(); ++i)
+                together[i]->go();
+            for (size_t i = 1; i < together.size(); ++i) {
+                StationProcess& s = *together[i];
+                EXPECT_TRUE(s.finish()) << s.lines.join('\n').toStdString();
+                ended.push_back(&s);
+                if (i <= 3) {
+                    EXPECT_EQ(s.lines.value(s.lines.size() - 1), QStringLiteral("refused"));
+                    EXPECT_TRUE(s.lines.join('\n').contains(QStringLiteral("message The data file is locked at this time.")))
+                        << s.lines.join('\n').toStdString();
+                }
+            }
+            holder.kill();  // killed while it holds the lock and half its posting
+            ++killed;
+        } else {
+            for (auto& s : together)
+                s->go();
+            for (size_t i = 0; i < together.size(); ++i) {
+                StationProcess& s = *together[i];
+                if (dies && i == 0 &&
+                    s.waitFor({QStringLiteral("holding"), QStringLiteral("ran"), QStringLiteral("refused")}) &&
                     s.lines.last() == QLatin1String("holding")) {
-                    s.kill();  // killed while it holds the lock and half its posting
+                    s.kill();
                     ++killed;
                     continue;
                 }
+                EXPECT_TRUE(s.finish()) << s.lines.join('\n').toStdString();
+                ended.push_back(&s);
             }
-            EXPECT_TRUE(s.finish()) << s.lines.join('\n').toStdString();
-            ended.push_back(&s);
         }
         ASSERT_TRUE(killedStationGone());
         late.go();
