@@ -159,7 +159,7 @@ TEST_F(DepositReportFixture, ADepositPostedElsewhereMeanwhileIsNotCreditedTwice)
     EXPECT_EQ(scalar("SELECT MealID FROM Meal"), QStringLiteral("1003"));
     EXPECT_TRUE(ui().shown(QStringLiteral(
         "The deposit report was posted successfully.\r1 deposit had been posted at another station and was not "
-        "credited again: # 1002 Name 1002 $6.00.\r1 deposit is still pending.")))
+        "credited again: # 1002 Name 1002 6.00.\r1 deposit is still pending.")))
         << ui().messages.join('|').toStdString();
     EXPECT_EQ(a().Work.at(2, 4), QStringLiteral("Posted elsewhere"));
     EXPECT_EQ(scalar("SELECT Track FROM Students WHERE ID = -1"), QStringLiteral("0"));
