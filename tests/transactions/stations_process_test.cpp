@@ -389,9 +389,6 @@ TEST_F(StationProcesses, ManyRoundsOfStationsAtOnceChargeEachEntryOnceAndNeverDe
         EXPECT_TRUE(late.finish()) << late.lines.join('\n').toStdString();
         ended.push_back(&late);
 
-        if (qEnvironmentVariableIsSet("STATIONS_DEBUG"))
-            for (StationProcess* s : ended)
-                std::fprintf(stderr, "--- station\n%s\n", s->lines.join('\n').toUtf8().constData());
         for (StationProcess* s : ended)
             for (const QString& m : s->messages()) {
                 EXPECT_TRUE(expectedMessage(m)) << m.toStdString();
@@ -406,8 +403,12 @@ TEST_F(StationProcesses, ManyRoundsOfStationsAtOnceChargeEachEntryOnceAndNeverDe
         expectEachEntryOnce(deposits, QStringLiteral("D"), QStringLiteral("D"));
         EXPECT_EQ(texts(QStringLiteral("SELECT Track FROM Students WHERE ID = -1")), QStringList{QStringLiteral("0")});
         EXPECT_FALSE(a().RDB->LockCheck());
-        if (HasFailure())
+        if (HasFailure()) {
+            // What every station of the failed round said.
+            for (StationProcess* s : ended)
+                std::fprintf(stderr, "--- station\n%s\n", s->lines.join('\n').toUtf8().constData());
             break;
+        }
     }
     EXPECT_GE(rounds, 3);
     // The rounds went through the paths they are for: something was posted, a report met entries
