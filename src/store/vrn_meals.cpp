@@ -157,12 +157,16 @@ namespace {
 
 // Deletes one pending entry: the row with the given id, or, without one, one row of those that
 // agree with the given fields (never all of them). True when a row was deleted.
-bool deleteOneEntry(VRN& vrn, const QString& type, qint64 rowId, const QString& agreeing, db::Params values)
+bool deleteOneEntry(VRN& vrn, const QString& type, qint64 rowId, const QString& accountID, const QString& agreeing,
+                    db::Params values)
 {
     db::Connection& c = *vrn.RBData;
     if (rowId > 0) {
-        c.execute(QStringLiteral("DELETE FROM Meal WHERE rowid = ? AND ") + VRN::KindCondition(),
-                  {rowId, VRN::KindValue(type)});
+        // The account too: a data file gives a deleted row's id out again, and a later entry of
+        // another account under that id is not the listed one.
+        c.execute(QStringLiteral("DELETE FROM Meal WHERE rowid = ? AND COALESCE(MealID, '') = ? AND ") +
+                      VRN::KindCondition(),
+                  {rowId, accountID, VRN::KindValue(type)});
     } else {
         values.prepend(VRN::KindValue(type));
         c.execute(QStringLiteral("DELETE FROM Meal WHERE rowid = (SELECT min(rowid) FROM Meal WHERE ") +
@@ -181,7 +185,7 @@ bool VRN::DeleteMealItem(const QString& type, const QString& accountID, const QS
 {
     if (!RBData)
         return false;
-    return deleteOneEntry(*this, type, rowId,
+    return deleteOneEntry(*this, type, rowId, accountID,
                           QStringLiteral(" AND MealID = ? AND MealDate = ? AND TransNumber = ? AND MealAmt = ?"),
                           {accountID, date, transNumber, amount});
 }
@@ -192,7 +196,7 @@ bool VRN::DeleteDepositItem(const QString& type, const QString& accountID, const
     if (!RBData)
         return false;
     Q_UNUSED(transNumber);  // deposits agree on account, date and amount
-    return deleteOneEntry(*this, type, rowId, QStringLiteral(" AND MealID = ? AND MealDate = ? AND MealAmt = ?"),
+    return deleteOneEntry(*this, type, rowId, accountID, QStringLiteral(" AND MealID = ? AND MealDate = ? AND MealAmt = ?"),
                           {accountID, date, amount});
 }
 

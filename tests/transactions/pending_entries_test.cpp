@@ -186,6 +186,9 @@ TEST_F(PendingEntries, ALaterEntryUnderAListedRowIdIsNotTheListedOne)
     EXPECT_EQ(rdb().PendingHold(row, QStringLiteral("101"), QStringLiteral("2026-12-16 10:00:00")), 0);
     EXPECT_EQ(rdb().PendingHold(row, QStringLiteral("102"), QStringLiteral("2026-12-16 10:05:00")), 1);
     rdb().SectionEnd();
+    // Deleting the listed entry from the stale list leaves the later one too.
+    EXPECT_FALSE(rdb().DeleteMealItem(QStringLiteral("L"), QStringLiteral("101"), QStringLiteral("2026-12-16 10:00:00"),
+                                      1, QStringLiteral("Meal"), row));
     EXPECT_EQ(scalar(QStringLiteral("SELECT MealID FROM Meal")), QStringLiteral("102"));
 }
 
