@@ -117,16 +117,26 @@ bool DepositPosting::Continue1_Action()
         a.quit();
         return true;
     }
-    if (!BackupDeposit())
+    VRN& vrn = *a.RDB;
+    // A real run writes balances: it posts under the same lock as every other posting, so it never
+    // holds accounts at the same time as a meal report (nor another deposit report) does.
+    if (!isTrial() && !vrn.TakePostingLock())
+        return false;
+    if (!BackupDeposit()) {
+        if (vrn.holdsLock())
+            vrn.GivePostingLockBack();
         return true;
+    }
     hideContinue();
     m_running = true;
-    VRN& vrn = *a.RDB;
     vrn.SectionBeginPostDeposit();
     if (!vrn.RBData || !vrn.RBData->inTransaction()) {
         // Without the transaction the run could not be undone as a whole: nothing is posted.
         a.ui().message(QStringLiteral("The deposit report could not begin its posting, so nothing was posted. Please "
                                       "try the deposit report again."));
+        a.MealPostError = 1;
+        m_left = true;
+    } else if (!isTrial() && !holdListedAccounts()) {
         a.MealPostError = 1;
         m_left = true;
     } else {
@@ -144,7 +154,8 @@ void DepositPosting::finishRun()
     db::Connection* c = vrn.RBData.get();
     QString posted;  // the closing message of a committed run, shown once its report file is written
     if (a.MealPostError == 0 && !m_left && c && c->inTransaction()) {
-        m_committed = c->commit();
+        // The lock row is freed by the same commit.
+        m_committed = vrn.LockReset() && c->commit();
         if (!m_committed) {
             a.ui().message(QStringLiteral("The deposit report may not have been posted correctly. Please check "
                                           "histories and the summary report. If the report did not post properly you "
@@ -165,6 +176,19 @@ void DepositPosting::finishRun()
     } else {
         // A second rollback finds no open transaction and does nothing.
         vrn.SectionRollBackPostDeposit();
+    }
+    if (!posted.isEmpty() && !m_postedElsewhere.isEmpty()) {
+        // What is pending now, as the main window's report button will count it.
+        vrn.CountMealType();
+        posted += QLatin1Char('\r') + notCreditedAgainText() + QLatin1Char('\r') +
+                  (a.D == 1 ? QStringLiteral("1 deposit is still pending.")
+                            : QString::number(a.D) + QStringLiteral(" deposits are still pending."));
+    }
+    if (vrn.holdsLock()) {
+        if (m_committed)
+            vrn.LockRelease();
+        else
+            vrn.GivePostingLockBack();
     }
     if (!m_committed)
         m_qevLast.clear();
@@ -239,6 +263,13 @@ void DepositPosting::DoDeposit()
                     return;
             }
             progress.close();
+            if (m_postedElsewhere.size() == count) {
+                // Nothing of the list was still pending: no empty summary, nothing to commit.
+                a.ui().message(notCreditedAgainText() +
+                               QStringLiteral("\rNo deposit of this report was still pending, so nothing was posted."));
+                leavePosting();
+                return;
+            }
             if (!isTrial() && SaveDepositSummary() != 1)
                 return;
         }
@@ -295,6 +326,24 @@ DepositPosting::Step DepositPosting::postEntry(int row)
                 leavePosting();
                 return Step::Left;
             }
+        }
+    }
+
+    // A listed deposit is credited only while its pending row is still there: held now, under the
+    // lock and inside the transaction, so that no other station can take it before the commit.
+    const qint64 rowId = Dtable->cell(row, ColRowId).toLongLong();
+    if (!isTrial() && !isOnline() && rowId > 0) {
+        const qint64 held = vrn.PendingHold(rowId, Dtable->cell(row, ColID), entryDate);
+        if (held < 0) {
+            vrn.CheckError(QStringLiteral("DepositPending"), 1);
+            leavePosting();
+            return Step::Left;
+        }
+        if (held == 0) {
+            m_postedElsewhere << QStringLiteral("# ") + account + QLatin1Char(' ') + name + QStringLiteral(" ") +
+                                     App::SDollars(amount);
+            markNotPosted(row, QStringLiteral("Posted elsewhere"));
+            return Step::Skipped;
         }
     }
 
@@ -406,6 +455,38 @@ bool DepositPosting::stillPending(int row)
                                       "this report was open. Nothing has been posted. Open the deposit report again "
                                       "to post the deposits that are still pending."));
     leavePosting();
+    return false;
+}
+
+QString DepositPosting::notCreditedAgainText() const
+{
+    const qsizetype n = m_postedElsewhere.size();
+    QString text = n == 1 ? QStringLiteral("1 deposit had been posted at another station and was not credited again")
+                          : QString::number(n) +
+                                QStringLiteral(" deposits had been posted at another station and were not credited again");
+    constexpr qsizetype named = 20;
+    text += QStringLiteral(": ") + QStringList(m_postedElsewhere.mid(0, named)).join(QStringLiteral("; "));
+    if (n > named)
+        text += QStringLiteral("; and ") + QString::number(n - named) + QStringLiteral(" more");
+    return text + QLatin1Char('.');
+}
+
+bool DepositPosting::holdListedAccounts()
+{
+    App& a = app();
+    QStringList students, families;
+    const int n = Dtable ? Dtable->rowCount() : 0;
+    for (int r = 0; r < n; ++r) {
+        const QString account = Dtable->cell(r, ColID).trimmed();
+        if (account.startsWith(QLatin1Char('F'), Qt::CaseInsensitive))
+            families << account.mid(1).left(25);
+        else
+            students << account;
+    }
+    if (a.RDB->HoldForPosting(students, false, families))
+        return true;
+    a.ui().message(QStringLiteral("The accounts of this report could not be held for the posting, so nothing was "
+                                  "posted. Please try the deposit report again."));
     return false;
 }
 

@@ -87,6 +87,8 @@ public:
     QVector<int> notPosted() const { return m_notPosted; }
     // The accounts credited without their history row (skipped, or tried until the tries ran out).
     QStringList historyNotWritten() const { return m_historyNotWritten; }
+    // The listed deposits that were no longer pending when the run reached them.
+    QStringList postedElsewhere() const { return m_postedElsewhere; }
 
 protected:
     // ---- The window's part ----
@@ -103,6 +105,10 @@ private:
     Step postEntry(int row);
     Step creditEntry(int row, bool family, const QString& account, const QString& amount);
     bool stillPending(int row);
+    // Holds the listed accounts for the posting in one order; false (said) when it failed.
+    bool holdListedAccounts();
+    // "N deposits had been posted at another station and were not credited again: ...".
+    QString notCreditedAgainText() const;
     void markNotPosted(int row, const QString& why);
     QString onlineLastImport() const;
     void finishRun();
@@ -115,4 +121,7 @@ private:
     QString m_qevLast;
     QVector<int> m_notPosted;
     QStringList m_historyNotWritten;
+    // The listed deposits another station had posted since the list was loaded (as "# ID Name
+    // amount"): not credited again.
+    QStringList m_postedElsewhere;
 };

@@ -596,14 +596,21 @@ void MealPosting::postEntry(int row, qint64& postingNumber, ProgressHandle& prog
                 m_left = true;
                 return;
             }
+            // A refused write (the server gave up a wait for the row) charged nothing: a history
+            // row beside it would say otherwise, so the whole posting is undone instead.
+            if (posted == VRN::PostResult::Failed)
+                throw std::runtime_error("account not written");
             if (PostHistory(entryID, entryName, code, price, family ? QString() : a.Balance, DateShort, mealDate,
                             items, postingNumber, eligibility) == 0)
                 return;
             if (family) {
-                if (vrn.PostFamilyMeal(famID, price) == VRN::PostResult::Aborted) {
+                const VRN::PostResult familyPosted = vrn.PostFamilyMeal(famID, price);
+                if (familyPosted == VRN::PostResult::Aborted) {
                     m_left = true;
                     return;
                 }
+                if (familyPosted == VRN::PostResult::Failed)
+                    throw std::runtime_error("family not written");
                 if (PostHistory(famID, entryName, code.left(1) + QStringLiteral("--") + first, price, a.FamBalance,
                                 DateShort, mealDate, items, postingNumber, QString()) == 0)
                     return;
@@ -682,13 +689,97 @@ bool MealPosting::commitPosting()
 void MealPosting::postedMessage()
 {
     App& a = app();
+    QString text;
     if (historyNotWritten.isEmpty())
-        a.ui().message(QStringLiteral("The Meal Report was posted successfully."));
+        text = QStringLiteral("The Meal Report was posted successfully.");
     else
-        a.ui().message(QStringLiteral("The Meal Report was posted, but ") + QString::number(historyNotWritten.size()) +
-                       (historyNotWritten.size() == 1 ? QStringLiteral(" history row") : QStringLiteral(" history rows")) +
-                       QStringLiteral(" could not be written, for account # ") + historyNotWritten.join(QStringLiteral(", # ")) +
-                       QStringLiteral(". Those accounts were charged; please check their history."));
+        text = QStringLiteral("The Meal Report was posted, but ") + QString::number(historyNotWritten.size()) +
+               (historyNotWritten.size() == 1 ? QStringLiteral(" history row") : QStringLiteral(" history rows")) +
+               QStringLiteral(" could not be written, for account # ") + historyNotWritten.join(QStringLiteral(", # ")) +
+               QStringLiteral(". Those accounts were charged; please check their history.");
+    if (!notChargedAgain.isEmpty()) {
+        // What is pending now, as the main window's report buttons will count it.
+        a.RDB->CountMealType();
+        const qint64 pending = Trans == QLatin1String("B") ? a.B : Trans == QLatin1String("S") ? a.S : a.L;
+        text += QLatin1Char('\r') + notChargedAgainText(notChargedAgain) + QLatin1Char('\r') +
+                (pending == 1 ? QStringLiteral("1 entry of this kind is still pending.")
+                              : QString::number(pending) + QStringLiteral(" entries of this kind are still pending."));
+    }
+    a.ui().message(text);
+}
+
+QString MealPosting::notChargedAgainText(const QStringList& entries)
+{
+    const qsizetype n = entries.size();
+    QString text = n == 1 ? QStringLiteral("1 entry had been posted at another station and was not charged again")
+                          : QString::number(n) +
+                                QStringLiteral(" entries had been posted at another station and were not charged again");
+    // Named, but a whole day's list is not put in one message.
+    constexpr qsizetype named = 20;
+    text += QStringLiteral(": ") + QStringList(entries.mid(0, named)).join(QStringLiteral("; "));
+    if (n > named)
+        text += QStringLiteral("; and ") + QString::number(n - named) + QStringLiteral(" more");
+    return text + QLatin1Char('.');
+}
+
+bool MealPosting::takeListedEntries()
+{
+    App& a = app();
+    VRN& vrn = *a.RDB;
+    postedRowIds.clear();
+    notChargedAgain.clear();
+    const int n = cTable ? cTable->rowCount() : 0;
+    for (int r = 0; r < n; ++r) {
+        const qint64 id = cTable->cell(r, VRN::MealReportRowIdColumn).toLongLong();
+        if (id > 0)
+            postedRowIds << id;
+    }
+    QVector<int> gone;
+    if (!vrn.MealDeletePost(*cTable, &gone)) {
+        // Posted entries that stayed pending would be charged again by the next report.
+        const QString why = vrn.RBData ? vrn.RBData->errorMessage() : QString();
+        a.ui().message(QStringLiteral("The posted entries could not be removed from the pending list, so "
+                                      "nothing was posted.") +
+                       (why.isEmpty() ? QString() : QStringLiteral("\rThe database said: ") + why) +
+                       QStringLiteral("\rPlease try the meal report again."));
+        return false;
+    }
+    if (gone.isEmpty())
+        return true;
+    // Entries another station posted (or deleted) since this list was loaded are not this run's:
+    // they leave the list, and with it the charges, the totals, the backup file and the report.
+    QStringList skipped;
+    for (auto r = gone.crbegin(); r != gone.crend(); ++r) {
+        const qint64 id = cTable->cell(*r, VRN::MealReportRowIdColumn).toLongLong();
+        skipped.prepend(QStringLiteral("# ") + cTable->cell(*r, 0) + QLatin1Char(' ') + cTable->cell(*r, 1));
+        if (!cTable->takeRow(*r)) {
+            a.ui().message(QStringLiteral("The report list could not be brought up to date, so nothing was posted. "
+                                          "Please open the meal report again."));
+            return false;
+        }
+        postedRowIds.removeOne(id);
+    }
+    notChargedAgain = skipped;
+    if (cTable->rowCount() == 0) {
+        a.ui().message(notChargedAgainText(skipped) +
+                       QStringLiteral("\rNo entry of this report was still pending, so nothing was posted."));
+        return false;
+    }
+    return true;
+}
+
+bool MealPosting::holdListedAccounts()
+{
+    App& a = app();
+    QStringList ids;
+    const int n = cTable ? cTable->rowCount() : 0;
+    for (int r = 0; r < n; ++r)
+        ids << cTable->cell(r, 0);
+    if (a.RDB->HoldForPosting(ids, a.FamilyBalance))
+        return true;
+    a.ui().message(QStringLiteral("The accounts of this report could not be held for the posting, so nothing was "
+                                  "posted. Please try the meal report again."));
+    return false;
 }
 
 bool MealPosting::ContinueMealReport_Action()
@@ -706,26 +797,9 @@ bool MealPosting::ContinueMealReport_Action()
     if (!typedCountsClean())
         return false;
     const QString externals = a.ExternalsLocation;
-    if (vrn.LockCheck()) {
-        a.ui().message(QStringLiteral("The data file is locked at this time. Please try again in a few moments. If "
-                                      "this problem persists, contact your Cantora administrator to see if the data "
-                                      "file is in use or needs to be reset."));
+    if (!vrn.TakePostingLock())
         return false;
-    }
-    if (!vrn.LockSet()) {
-        // A refused statement (a full disk) has been reported in the database's own words.
-        if (!vrn.lockFailed())
-            a.ui().message(QStringLiteral("I'm unable to lock the data file at this time. Please try again in a few "
-                                          "moments. If this problem persists, contact your Cantora administrator to see "
-                                          "if the data file is in use or needs to be reset."));
-        return false;
-    }
-    auto releaseLock = [&] {
-        if (!vrn.LockReset())
-            a.ui().message(QStringLiteral("There was a problem resetting the data file lock. Contact your Cantora "
-                                          "administrator to reset the data file lock."));
-        vrn.LockRelease();
-    };
+    auto releaseLock = [&] { vrn.GivePostingLockBack(); };
     auto clearSelectors = [&] {
         a.LastReportFlag = false;
         a.Which.clear();
@@ -751,29 +825,21 @@ bool MealPosting::ContinueMealReport_Action()
     vrn.SectionBeginPostMeal();
     const bool trial = isTrial();
     bool aborted = false;
-    if (!trial && !loadingBackup) {
-        if (!BackupMeal()) {
+    if (!vrn.RBData || !vrn.RBData->inTransaction()) {
+        // Entries taken off the pending list outside a transaction could not be given back.
+        a.ui().message(QStringLiteral("The meal report could not begin its posting, so nothing was posted. Please try "
+                                      "the meal report again."));
+        aborted = true;
+    } else if (!trial && !loadingBackup) {
+        // The listed entries are taken off the pending list first, under the lock and inside the
+        // transaction, so that the list backup file holds exactly the entries this run charges.
+        if (!takeListedEntries() || !BackupMeal()) {
             // Nothing is posted without its backup: undo, free the lock, and stop.
             aborted = true;
-        } else {
-            postedRowIds.clear();
-            const int n = cTable ? cTable->rowCount() : 0;
-            for (int r = 0; r < n; ++r) {
-                const qint64 id = cTable->cell(r, VRN::MealReportRowIdColumn).toLongLong();
-                if (id > 0)
-                    postedRowIds << id;
-            }
-            if (!vrn.MealDeletePost(postedRowIds)) {
-                // Posted entries that stayed pending would be charged again by the next report.
-                const QString why = vrn.RBData ? vrn.RBData->errorMessage() : QString();
-                a.ui().message(QStringLiteral("The posted entries could not be removed from the pending list, so "
-                                              "nothing was posted.") +
-                               (why.isEmpty() ? QString() : QStringLiteral("\rThe database said: ") + why) +
-                               QStringLiteral("\rPlease try the meal report again."));
-                aborted = true;
-            }
         }
     }
+    if (!aborted && !trial && !holdListedAccounts())
+        aborted = true;
     bool committed = false;
     if (!aborted) {
         a.MealPostError = 0;

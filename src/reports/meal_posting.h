@@ -70,6 +70,9 @@ public:
     qint64 entryCount = 0;
     // The Meal row ids the run deleted (a real run on a list loaded from the pending table).
     QVector<qint64> postedRowIds;
+    // The entries (as "# ID Name") that another station had posted since the list was loaded:
+    // taken off the list and not charged again.
+    QStringList notChargedAgain;
     // The accounts whose history row could not be written (skipped, or tried until the tries ran
     // out) although the account was charged.
     QStringList historyNotWritten;
@@ -136,6 +139,12 @@ protected:
 private:
     void postEntry(int row, qint64& postingNumber, ProgressHandle& progress);
     bool commitPosting();
+    // Takes the listed entries off the pending list (real runs); entries no longer pending leave
+    // the list. False (said to the operator) when nothing may be posted.
+    bool takeListedEntries();
+    // Holds the listed accounts for the posting in one order; false (said) when it failed.
+    bool holdListedAccounts();
+    static QString notChargedAgainText(const QStringList& entries);
     // "The Meal Report was posted successfully.", or how many history rows are missing and whose.
     void postedMessage();
     bool workerFieldsClean() const;

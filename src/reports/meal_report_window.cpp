@@ -93,6 +93,13 @@ public:
         return m_list.Cell(row, column);
     }
     void setCell(int row, int column, const QString& text) override { m_list.SetCell(row, column, text); }
+    bool takeRow(int row) override
+    {
+        if (row < 0 || row >= m_list.ListCount())
+            return false;
+        m_list.RemoveRow(row);
+        return true;
+    }
     void clear() override { m_list.DeleteAllRows(); }
     void addRow(const QStringList& cells) override
     {

@@ -11,6 +11,13 @@ public:
     // The empty text for a cell that does not exist.
     virtual QString cell(int row, int column) const = 0;
     virtual void setCell(int row, int column, const QString& text) = 0;
+    // Takes a row off the list (an entry a posting found no longer pending); false when the list
+    // cannot lose rows.
+    virtual bool takeRow(int row)
+    {
+        Q_UNUSED(row);
+        return false;
+    }
 };
 
 // Rows kept in memory that can be filled and then read and marked.
@@ -31,5 +38,12 @@ public:
         while (cells.size() <= column)
             cells << QString();
         cells[column] = text;
+    }
+    bool takeRow(int row) override
+    {
+        if (row < 0 || row >= rowCount())
+            return false;
+        rows.remove(row);
+        return true;
     }
 };

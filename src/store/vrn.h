@@ -104,6 +104,19 @@ public:
     void FreeLeftLock();
     // The key of the server's session lock that goes with the lock row.
     static constexpr qint64 PostingLockKey = 0x4c756e63684c6bLL;
+    // Every posting that writes balances (meal and deposit reports, online payments, Move Money)
+    // runs under the lock, so two postings never hold accounts at once. Takes it, or tells the
+    // operator that it is held (or could not be set) and returns false; nothing has changed then.
+    bool TakePostingLock();
+    // Frees the lock after a posting that has ended (committed or rolled back), telling the
+    // operator when the row could not be reset.
+    void GivePostingLockBack();
+    // Holds the rows of these accounts (and, under family charging, of their families) for the
+    // open posting transaction, in ascending ID, students before families: every posting then
+    // takes its rows in one order, so no two writers can wait for each other. On the shared server
+    // only: a data file is held whole by the transaction. False when a statement failed (shown).
+    // familyIDs names families posted to directly (a deposit report's "F" rows).
+    bool HoldForPosting(const QStringList& accountIDs, bool withFamilies, const QStringList& familyIDs = {});
     void SectionBeginPostMeal();
     void SectionEndPostMeal();
     void SectionRollBackPostMeal();
@@ -400,9 +413,17 @@ public:
     qint64 DepBulk(const QString& accountID, const QString& amount, const QString& name);
     void MealDelete(const QString& type);
     void MealDeleteAll();
-    // Removes exactly the pending rows a report posted (the row ids its list was loaded with),
-    // inside the posting transaction. True when every statement ran.
-    bool MealDeletePost(const QVector<qint64>& rowIds);
+    // Removes exactly the pending rows a meal report posts, as its list was loaded, inside the
+    // posting transaction. A row is known by its row id together with its account and date: a
+    // data file gives a deleted row's id out again, and a later entry under that id is not the
+    // listed one. True when every statement ran. The list rows whose entry was no longer pending
+    // (posted or deleted at another station since the list was loaded) are put in notPending:
+    // their entries must not be charged. Rows without a row id are not touched.
+    bool MealDeletePost(const RowTable& list, QVector<int>* notPending = nullptr);
+    // Holds one listed pending row (known as above) for the open transaction, so that no other
+    // station can take it until the transaction ends: 1 held, 0 no longer pending, -1 the
+    // statement failed.
+    qint64 PendingHold(qint64 rowId, const QString& accountID, const QString& date);
     // Removes the station's pending deposits (kind match).
     void DepDelete();
     // Removes exactly the pending deposits a deposit report posted.

@@ -82,6 +82,34 @@ void VRN::LockRelease()
         RBData->releaseSessionLock(PostingLockKey);
 }
 
+bool VRN::TakePostingLock()
+{
+    App& a = app();
+    if (LockCheck()) {
+        a.ui().message(QStringLiteral("The data file is locked at this time. Please try again in a few moments. If "
+                                      "this problem persists, contact your Cantora administrator to see if the data "
+                                      "file is in use or needs to be reset."));
+        return false;
+    }
+    if (!LockSet()) {
+        // A refused statement (a full disk) has been reported in the database's own words.
+        if (!lockFailed())
+            a.ui().message(QStringLiteral("I'm unable to lock the data file at this time. Please try again in a few "
+                                          "moments. If this problem persists, contact your Cantora administrator to "
+                                          "see if the data file is in use or needs to be reset."));
+        return false;
+    }
+    return true;
+}
+
+void VRN::GivePostingLockBack()
+{
+    if (!LockReset())
+        app().ui().message(QStringLiteral("There was a problem resetting the data file lock. Contact your Cantora "
+                                          "administrator to reset the data file lock."));
+    LockRelease();
+}
+
 void VRN::FreeLeftLock()
 {
     if (!RBData || app().postgres)

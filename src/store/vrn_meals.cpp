@@ -96,10 +96,43 @@ bool deleteRows(db::Connection& c, const QVector<qint64>& rowIds)
 
 }  // namespace
 
-bool VRN::MealDeletePost(const QVector<qint64>& rowIds)
+namespace {
+
+// The listed entry, and not a later one given the same row id.
+const QString kListedEntry =
+    QStringLiteral(" WHERE rowid = ? AND COALESCE(MealID, '') = ? AND COALESCE(MealDate, '') = ?");
+
+}  // namespace
+
+bool VRN::MealDeletePost(const RowTable& list, QVector<int>* notPending)
 {
-    // Runs inside the posting transaction; the report decides on commit or rollback.
-    return RBData && deleteRows(*RBData, rowIds);
+    // Runs inside the posting transaction and under the posting lock; the report decides on
+    // commit or rollback. An entry that another station's posting removed since the list was
+    // loaded deletes nothing here: the count of each delete tells which entries are still this
+    // report's.
+    if (!RBData)
+        return false;
+    for (int r = 0; r < list.rowCount(); ++r) {
+        const qint64 id = list.cell(r, MealReportRowIdColumn).toLongLong();
+        if (id <= 0)
+            continue;
+        if (!RBData->execute(QStringLiteral("DELETE FROM Meal") + kListedEntry, {id, list.cell(r, 0), list.cell(r, 3)}))
+            return false;
+        if (RBData->changes() != 1 && notPending)
+            *notPending << r;
+    }
+    return true;
+}
+
+qint64 VRN::PendingHold(qint64 rowId, const QString& accountID, const QString& date)
+{
+    if (!RBData)
+        return -1;
+    // Changing the row in place locks it on the server (a station that would delete it waits for
+    // this transaction) and holds a data file whole; the count says whether it is still there.
+    if (!RBData->execute(QStringLiteral("UPDATE Meal SET MealAmt = MealAmt") + kListedEntry, {rowId, accountID, date}))
+        return -1;
+    return RBData->changes() == 1 ? 1 : 0;
 }
 
 void VRN::DepDelete()
@@ -124,12 +157,16 @@ namespace {
 
 // Deletes one pending entry: the row with the given id, or, without one, one row of those that
 // agree with the given fields (never all of them). True when a row was deleted.
-bool deleteOneEntry(VRN& vrn, const QString& type, qint64 rowId, const QString& agreeing, db::Params values)
+bool deleteOneEntry(VRN& vrn, const QString& type, qint64 rowId, const QString& accountID, const QString& agreeing,
+                    db::Params values)
 {
     db::Connection& c = *vrn.RBData;
     if (rowId > 0) {
-        c.execute(QStringLiteral("DELETE FROM Meal WHERE rowid = ? AND ") + VRN::KindCondition(),
-                  {rowId, VRN::KindValue(type)});
+        // The account too: a data file gives a deleted row's id out again, and a later entry of
+        // another account under that id is not the listed one.
+        c.execute(QStringLiteral("DELETE FROM Meal WHERE rowid = ? AND COALESCE(MealID, '') = ? AND ") +
+                      VRN::KindCondition(),
+                  {rowId, accountID, VRN::KindValue(type)});
     } else {
         values.prepend(VRN::KindValue(type));
         c.execute(QStringLiteral("DELETE FROM Meal WHERE rowid = (SELECT min(rowid) FROM Meal WHERE ") +
@@ -148,7 +185,7 @@ bool VRN::DeleteMealItem(const QString& type, const QString& accountID, const QS
 {
     if (!RBData)
         return false;
-    return deleteOneEntry(*this, type, rowId,
+    return deleteOneEntry(*this, type, rowId, accountID,
                           QStringLiteral(" AND MealID = ? AND MealDate = ? AND TransNumber = ? AND MealAmt = ?"),
                           {accountID, date, transNumber, amount});
 }
@@ -159,7 +196,7 @@ bool VRN::DeleteDepositItem(const QString& type, const QString& accountID, const
     if (!RBData)
         return false;
     Q_UNUSED(transNumber);  // deposits agree on account, date and amount
-    return deleteOneEntry(*this, type, rowId, QStringLiteral(" AND MealID = ? AND MealDate = ? AND MealAmt = ?"),
+    return deleteOneEntry(*this, type, rowId, accountID, QStringLiteral(" AND MealID = ? AND MealDate = ? AND MealAmt = ?"),
                           {accountID, date, amount});
 }
 

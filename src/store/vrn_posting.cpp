@@ -14,6 +14,7 @@
 #include "app/app.h"
 #include "store/account_support.h"
 #include "store/posting_money.h"
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <optional>
@@ -60,6 +61,47 @@ VRN::PostResult askContinue(VRN& vrn, const QString& message, const QString& exp
 }
 
 }  // namespace
+
+bool VRN::HoldForPosting(const QStringList& accountIDs, bool withFamilies, const QStringList& familyIDs)
+{
+    if (!RBData || !RBData->hasSessionLocks())
+        return true;
+    QList<qint64> students;
+    for (const QString& id : accountIDs)
+        if (const auto n = AccountSupport::accountNumber(id))
+            students << *n;
+    std::sort(students.begin(), students.end());
+    students.erase(std::unique(students.begin(), students.end()), students.end());
+    QList<qint64> families;
+    for (const QString& id : familyIDs)
+        if (const auto n = AccountSupport::accountNumber(id))
+            families << *n;
+    for (qint64 id : std::as_const(students)) {
+        if (!RBData->execute(kHoldStudent, {id})) {
+            CheckError(QStringLiteral("HoldForPosting"), 1);
+            return false;
+        }
+        if (!withFamilies)
+            continue;
+        auto rows = RBData->select(QStringLiteral("SELECT FamilyID FROM Students WHERE ID = ?"), {id});
+        if (!rows) {
+            CheckError(QStringLiteral("HoldForPosting"), 2);
+            return false;
+        }
+        for (int r = 0; r < rows->rowCount(); ++r)
+            if (const auto f = AccountSupport::accountNumber(db::RecordSet::asText(rows->at(r, 0))))
+                families << *f;
+    }
+    std::sort(families.begin(), families.end());
+    families.erase(std::unique(families.begin(), families.end()), families.end());
+    for (qint64 id : std::as_const(families)) {
+        if (!RBData->execute(kHoldFamily, {id})) {
+            CheckError(QStringLiteral("HoldForPosting"), 3);
+            return false;
+        }
+    }
+    return true;
+}
 
 namespace {
 

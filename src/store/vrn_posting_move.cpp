@@ -18,6 +18,14 @@ void VRN::MoveMoney(ProgressSink* progress)
     App& a = app();
     if (!RBData)
         return;
+    // The balances moved are read and written as pending entries under the posting lock: a meal
+    // or deposit posting at another station cannot change one between its read and the commit.
+    if (!TakePostingLock())
+        return;
+    struct GiveBack {
+        VRN& vrn;
+        ~GiveBack() { vrn.GivePostingLockBack(); }
+    } giveBack{*this};
     // The entries of a move change no balance until the deposit report posts them: a second move
     // before that would move the same balances again.
     auto waiting = RBData->select(QStringLiteral("SELECT count(*) FROM Meal WHERE AlaCarte = ?"), {MovedBalanceReference()});

@@ -138,10 +138,36 @@ TEST_F(DepositReportFixture, SkippedAndMissingDepositsStayPending)
     EXPECT_EQ(a().Work.at(2, 4), QStringLiteral("Not posted"));
 }
 
+// A deposit another station posted while this list was open is left out; the rest is posted,
+// and the closing message names what was left and counts what is pending now.
 TEST_F(DepositReportFixture, ADepositPostedElsewhereMeanwhileIsNotCreditedTwice)
 {
     pend(QStringLiteral("1001"), QStringLiteral("4.00"));
     const qint64 gone = pend(QStringLiteral("1002"), QStringLiteral("6.00"));
+    a().RDB->DepLoadReport(list);
+    exec(QStringLiteral("DELETE FROM Meal WHERE rowid = ?"), {gone});
+    pend(QStringLiteral("1003"), QStringLiteral("1.00"));  // added after the list was loaded
+    const QString before1002 = balance(1002);
+    RecordingDepositPosting p;
+
+    ASSERT_TRUE(run(p));
+
+    EXPECT_TRUE(p.committed());
+    EXPECT_EQ(balance(1001), QStringLiteral("9.5"));
+    EXPECT_EQ(balance(1002), before1002);
+    EXPECT_EQ(scalar("SELECT count(*) FROM History WHERE Trans = 'D'"), QStringLiteral("1"));
+    EXPECT_EQ(scalar("SELECT MealID FROM Meal"), QStringLiteral("1003"));
+    EXPECT_TRUE(ui().shown(QStringLiteral(
+        "The deposit report was posted successfully.\r1 deposit had been posted at another station and was not "
+        "credited again: # 1002 Name 1002 6.00.\r1 deposit is still pending.")))
+        << ui().messages.join('|').toStdString();
+    EXPECT_EQ(a().Work.at(2, 4), QStringLiteral("Posted elsewhere"));
+    EXPECT_EQ(scalar("SELECT Track FROM Students WHERE ID = -1"), QStringLiteral("0"));
+}
+
+TEST_F(DepositReportFixture, AListOfNothingStillPendingPostsNothing)
+{
+    const qint64 gone = pend(QStringLiteral("1001"), QStringLiteral("4.00"));
     a().RDB->DepLoadReport(list);
     exec(QStringLiteral("DELETE FROM Meal WHERE rowid = ?"), {gone});
     const QString before = state();
@@ -151,7 +177,7 @@ TEST_F(DepositReportFixture, ADepositPostedElsewhereMeanwhileIsNotCreditedTwice)
 
     EXPECT_FALSE(p.committed());
     EXPECT_EQ(state(), before);
-    EXPECT_TRUE(ui().shown(QStringLiteral("is no longer pending")));
+    EXPECT_TRUE(ui().shown(QStringLiteral("No deposit of this report was still pending, so nothing was posted.")));
 }
 
 TEST_F(DepositReportFixture, HistoryRetriesSkipOrGiveUpAfterTenAttempts)

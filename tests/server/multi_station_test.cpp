@@ -206,4 +206,22 @@ TEST_F(MultiStation, MealPostingDuringADepositPostingLosesNeitherChange)
     EXPECT_EQ(a().FamBalance, QStringLiteral("67.50"));
 }
 
+// Move Money reads balances and writes them as pending entries: while another station posts, it
+// is refused with the lock message and moves nothing.
+TEST_F(MultiStation, MoveMoneyWaitsForTheLock)
+{
+    exec(QStringLiteral("INSERT INTO Families (FamilyID, Last, Students, Family_Amt) VALUES (12, 'Doe', '1:101', 0)"));
+    exec(QStringLiteral("INSERT INTO Students (ID, Last, First, Balance, FamilyID) VALUES (101, 'Doe', 'Jo', 10, 12)"));
+    ASSERT_TRUE(two().LockSet());
+    one().MoveMoney();
+    EXPECT_TRUE(ui().lastMessage().startsWith(QStringLiteral("The data file is locked at this time."))) << ui().lastMessage().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Meal")), QStringLiteral("0"));
+    ASSERT_TRUE(two().LockReset());
+
+    one().MoveMoney();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Meal")), QStringLiteral("2"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Track FROM Students WHERE ID = -1")), QStringLiteral("0"));
+    EXPECT_FALSE(one().LockCheck());
+}
+
 }  // namespace

@@ -1,4 +1,7 @@
-// Every test program starts here: a QApplication on the offscreen platform, the C locale.
+// Every test program starts here: a QApplication on the offscreen platform, the C locale; or, as
+// a child process of one of its own tests, that test's child step.
+#include "support/child_process.h"
+
 #include <QApplication>
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -9,6 +12,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     QLocale::setDefault(QLocale::c());
+    if (int code = 0; ChildProcess::runIfChild(argc, argv, &code))
+        return code;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -93,4 +93,125 @@ TEST_F(MealReportStations, ASecondStationPostingAtOnceIsRefused)
     EXPECT_EQ(scalar("SELECT Track FROM Students WHERE ID = -1"), "0");
 }
 
+// One meal kind as its report is opened.
+struct MealKind {
+    const char* code;   // MealReport.Trans
+    const char* type;   // MealReport.reportType
+    const char* which;  // App.Which
+    qint64 last;        // App.WhichLastReport
+};
+
+bool post(VectorRowTable& list, const MealKind& k)
+{
+    App& s = app();
+    s.Which = QString::fromLatin1(k.which);
+    s.WhichLastReport = k.last;
+    MealPosting p;
+    p.reportType = QString::fromLatin1(k.type);
+    p.Trans = QString::fromLatin1(k.code);
+    p.cTable = &list;
+    return p.ContinueMealReport_Action();
+}
+
+// Station two opens its report, station one posts part of the same entries, station two presses
+// CONTINUE: it charges only the entries still pending, says which it left, and what is pending
+// now. A list of nothing but entries posted elsewhere posts nothing at all.
+TEST_F(MealReportStations, AListLoadedBeforeAnotherStationPostedChargesOnlyWhatIsStillPending)
+{
+    App& s = a();
+    s.ExternalsLocation = documentsFolder() + QStringLiteral("/ZRExternals/");
+    QDir().mkpath(s.ExternalsLocation);
+    s.RatesLunch[3] = "2.50";
+    s.RatesBreak[3] = "1.25";
+    s.RatesSnack[3] = "0.75";
+    const MealKind kinds[] = {{"L", "Lunch", "Lunch Report", 1},
+                              {"B", "BreakFast", "Breakfast Report", 2},
+                              {"S", "Snack", "Snack Report", 3}};
+    qint64 base = 100;
+    for (const MealKind& k : kinds) {
+        SCOPED_TRACE(k.which);
+        base += 100;
+        for (qint64 id = base; id < base + 3; ++id) {
+            addStudent(id, "Doe", "Jo", {{"Balance", "10.00"}, {"Status", "P1"}});
+            addEntry(k.code, QString::number(id), "Meal", QStringLiteral("2026/12/16 %1").arg(id), id, "Doe, Jo", 1);
+        }
+        const auto balance = [&](qint64 id) { return CentsValue(students(id, "Balance")); };
+        const QString price = k.code == QLatin1String("L") ? "2.50" : k.code == QLatin1String("B") ? "1.25" : "0.75";
+        const qint64 charged = 1000 - CentsValue(price);
+
+        VectorRowTable stale;  // station two's list
+        rdb().MealLoadReport(k.code, 0, stale);
+        ASSERT_EQ(stale.rowCount(), 3);
+        VectorRowTable first;  // station one posts the first entry only
+        rdb().MealLoadReport(k.code, 0, first);
+        ASSERT_TRUE(first.takeRow(2) && first.takeRow(1));
+        ASSERT_TRUE(post(first, k));
+        EXPECT_EQ(balance(base), charged);
+        // A till adds an entry after both lists were loaded: neither report's.
+        addEntry(k.code, QString::number(base + 1), "Meal", "2026/12/16 late", 9, "Doe, Jo", 1);
+        ui().messages.clear();
+
+        ASSERT_TRUE(post(stale, k));
+        EXPECT_EQ(ui().messages.size(), 1);
+        const QString closing = ui().lastMessage();
+        EXPECT_TRUE(closing.startsWith("The Meal Report was posted successfully.\r1 entry had been posted at another "
+                                       "station and was not charged again: # " + QString::number(base) + " Doe, Jo.\r1 entry of "
+                                       "this kind is still pending."))
+            << closing.toStdString();
+        for (qint64 id = base; id < base + 3; ++id)
+            EXPECT_EQ(balance(id), charged) << id;
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM History WHERE HistoryID >= %1 AND HistoryID < %2")
+                            .arg(base).arg(base + 3)),
+                  3);
+        EXPECT_EQ(scalar("SELECT MealDate FROM Meal WHERE MealType = ?", {k.code}), "2026/12/16 late");
+
+        // Both stations list the late entry; one posts it, the other finds nothing left to post.
+        VectorRowTable late, lateToo;
+        rdb().MealLoadReport(k.code, 0, late);
+        rdb().MealLoadReport(k.code, 0, lateToo);
+        ASSERT_TRUE(post(late, k));
+        const QString before = dump("Students") + dump("History") + dump("Summaries") + dump("Meal");
+        ui().messages.clear();
+        ASSERT_TRUE(post(lateToo, k));
+        EXPECT_EQ(ui().messages, QStringList{"1 entry had been posted at another station and was not charged again: # " +
+                                             QString::number(base + 1) +
+                                             " Doe, Jo.\rNo entry of this report was still pending, so nothing was posted."});
+        EXPECT_EQ(dump("Students") + dump("History") + dump("Summaries") + dump("Meal"), before);
+        EXPECT_EQ(scalar("SELECT Track FROM Students WHERE ID = -1"), "0");
+    }
+}
+
+// A charge the database refuses (on the server: a wait for the row given up) never leaves a
+// history row without its charge: the whole posting is undone and not called a success.
+TEST_F(MealReportStations, AChargeTheDatabaseRefusesUndoesTheWholePosting)
+{
+    App& s = a();
+    s.ExternalsLocation = documentsFolder() + QStringLiteral("/ZRExternals/");
+    QDir().mkpath(s.ExternalsLocation);
+    s.RatesLunch[3] = "2.50";
+    for (int id = 101; id <= 103; ++id) {
+        addStudent(id, "Doe", "Jo", {{"Balance", 10.0}, {"Status", "P1"}});
+        addEntry("L", QString::number(id), "Meal", "2026/12/16", id, "Doe, Jo", 1);
+    }
+    if (onServer()) {
+        exec("CREATE FUNCTION refuse_charge() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'refused'; END $$ "
+             "LANGUAGE plpgsql");
+        exec("CREATE TRIGGER refuse BEFORE UPDATE ON Students FOR EACH ROW WHEN (NEW.ID = 102 AND NEW.Lunches IS "
+             "DISTINCT FROM OLD.Lunches) EXECUTE FUNCTION refuse_charge()");
+    } else {
+        exec("CREATE TRIGGER refuse BEFORE UPDATE ON Students WHEN NEW.ID = 102 AND NEW.Lunches IS NOT OLD.Lunches "
+             "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    }
+    const QString before = dump("Students") + dump("History") + dump("Summaries") + dump("Meal");
+    VectorRowTable list;
+    rdb().MealLoadReport("L", 0, list);
+
+    ASSERT_TRUE(post(list, {"L", "Lunch", "Lunch Report", 1}));
+
+    EXPECT_FALSE(ui().shown("The Meal Report was posted successfully."));
+    EXPECT_TRUE(ui().shown("Error happened in PostMeal."));
+    EXPECT_EQ(dump("Students") + dump("History") + dump("Summaries") + dump("Meal"), before);
+    EXPECT_EQ(scalar("SELECT Track FROM Students WHERE ID = -1"), "0");
+}
+
 }  // namespace

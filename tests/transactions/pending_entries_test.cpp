@@ -152,13 +152,13 @@ TEST_F(PendingEntries, PostingRemovesOnlyTheListedEntries)
     const qint64 lateMeal = addEntry(QStringLiteral("L2"), QStringLiteral("103"), QStringLiteral("Meal"));
     const qint64 lateDeposit = addEntry(QStringLiteral("D2"), QStringLiteral("103"), QStringLiteral("9.00"));
 
-    QVector<qint64> mealIds, depositIds;
-    for (int r = 0; r < meals.rowCount(); ++r)
-        mealIds << meals.cell(r, VRN::MealReportRowIdColumn).toLongLong();
+    QVector<qint64> depositIds;
     for (int r = 0; r < deposits.rowCount(); ++r)
         depositIds << deposits.cell(r, VRN::DepositRowIdColumn).toLongLong();
     rdb().SectionBeginPostMeal();
-    EXPECT_TRUE(rdb().MealDeletePost(mealIds));
+    QVector<int> gone;
+    EXPECT_TRUE(rdb().MealDeletePost(meals, &gone));
+    EXPECT_TRUE(gone.isEmpty());
     EXPECT_TRUE(rdb().DepDelete(depositIds));
     rdb().SectionEnd();
 
@@ -168,11 +168,38 @@ TEST_F(PendingEntries, PostingRemovesOnlyTheListedEntries)
     EXPECT_EQ(left->at(1, 0).toLongLong(), lateDeposit);
 }
 
+// A data file gives the id of a deleted row out again: a report whose list was loaded before its
+// entry was posted elsewhere must not take the later entry that got the same id for its own.
+TEST_F(PendingEntries, ALaterEntryUnderAListedRowIdIsNotTheListedOne)
+{
+    const qint64 row = addEntry(QStringLiteral("L"), QStringLiteral("101"), QStringLiteral("Meal"),
+                                QStringLiteral("2026-12-16 10:00:00"));
+    VectorRowTable stale;
+    rdb().MealLoadReport(QStringLiteral("L"), 0, stale);
+    // Posted at another station, and the till's next entry stored under the same id.
+    exec(QStringLiteral("UPDATE Meal SET MealID = '102', MealDate = '2026-12-16 10:05:00' WHERE rowid = ?"), {row});
+
+    rdb().SectionBeginPostMeal();
+    QVector<int> gone;
+    EXPECT_TRUE(rdb().MealDeletePost(stale, &gone));
+    EXPECT_EQ(gone, QVector<int>{0});
+    EXPECT_EQ(rdb().PendingHold(row, QStringLiteral("101"), QStringLiteral("2026-12-16 10:00:00")), 0);
+    EXPECT_EQ(rdb().PendingHold(row, QStringLiteral("102"), QStringLiteral("2026-12-16 10:05:00")), 1);
+    rdb().SectionEnd();
+    // Deleting the listed entry from the stale list leaves the later one too.
+    EXPECT_FALSE(rdb().DeleteMealItem(QStringLiteral("L"), QStringLiteral("101"), QStringLiteral("2026-12-16 10:00:00"),
+                                      1, QStringLiteral("Meal"), row));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT MealID FROM Meal")), QStringLiteral("102"));
+}
+
 TEST_F(PendingEntries, RolledBackPostingKeepsTheEntries)
 {
-    const qint64 row = addEntry(QStringLiteral("L"), QStringLiteral("101"), QStringLiteral("Meal"));
+    addEntry(QStringLiteral("L"), QStringLiteral("101"), QStringLiteral("Meal"));
+    VectorRowTable meals;
+    rdb().MealLoadReport(QStringLiteral("L"), 0, meals);
     rdb().SectionBeginPostMeal();
-    rdb().MealDeletePost({row});
+    EXPECT_TRUE(rdb().MealDeletePost(meals));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal")), 0);
     rdb().SectionRollBackPostMeal();
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal")), 1);
 }
