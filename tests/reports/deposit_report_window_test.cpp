@@ -89,8 +89,8 @@ TEST_F(DepositReportWindowTest, AfterAnIDSortEachRowShowsAndDeletesItsOwnDeposit
     w.Dtable->SetListIndex(2);
     w.Dtable_DoubleClick();
     ui().shift = false;
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Meal WHERE rowid = ?"), {rowid.value("1003")}), 0);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Meal")), 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Meal WHERE rowid = ?"), {rowid.value("1003")}), QStringLiteral("0"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Meal")), QStringLiteral("2"));
     EXPECT_EQ(w.Dtable->ListCount(), 2);
 }
 
