@@ -356,7 +356,7 @@ TEST_F(Reprints, AFileThatIsNotASavedReportPrintsNothingAndSaysSo)
         {"Lunch", noise, "holds characters that are not text"},
         {"Lunch", (longLine.join('\n') + '\n').toUtf8(), "line 81 is longer than any report writes"},
         {"Lunch", (mealLines({{122, "-5"}}).join('\n') + '\n').toUtf8(), "its entry count \"-5\" is not a number of entries"},
-        {"Lunch", (mealLines({{122, "12"}}, 2).join('\n') + '\n').toUtf8(), "it names 12 entries and holds fewer"},
+        {"Lunch", (mealLines({{122, "30"}}, 2).join('\n') + '\n').toUtf8(), "it names 30 entries and holds fewer"},
         {"Deposit", QByteArray("2026-12-14\nMonday\n9:15\nDeposit\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n2.5\n"),
          "its entry count \"2.5\" is not a number of entries"},
         {"Deposit", QByteArray("2026-12-14\nMonday\n9:15\nDeposit\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\nlots\n"),
