@@ -95,18 +95,22 @@ bool VRN::CreateBACKUPFile(const QString& file)
         return false;
     }
 
-    // A failed copy must not leave a file that looks like a backup: the transaction is undone,
+    // A failed copy must not leave a file that looks like a backup: the transactions are undone,
     // the working file removed, and the user told what failed.
     QString lastColumn;
     QString detail;
-    bool snapshot = false;
-    auto endSnapshot = [&]() {
+    bool snapshot = false;   // a transaction of ours is open on the data
+    bool attached = false;   // the backup file is attached to the data file's connection
+    auto endData = [&]() {
         if (snapshot)
             RBData->rollback();
         snapshot = false;
+        if (attached)
+            RBData->execute(QStringLiteral("DETACH DATABASE lr_backup"));
+        attached = false;
     };
     auto fail = [&]() {
-        endSnapshot();
+        endData();
         if (BD) {
             BD->rollback();
             BD->close();
@@ -120,106 +124,145 @@ bool VRN::CreateBACKUPFile(const QString& file)
         a.ui().message(text);
         return false;
     };
+    auto failWith = [&](const QString& what) {
+        detail = what;
+        return fail();
+    };
 
-    if (!BD->begin()) {
-        detail = BD->errorMessage();
-        return fail();
-    }
-    // Every table is read from one snapshot of the data, so history and balances that a posting
-    // elsewhere changes together are copied together. A transaction already open on the data is
-    // that snapshot itself.
-    if (!RBData->inTransaction()) {
-        if (!RBData->beginSnapshot()) {
-            detail = RBData->errorMessage();
-            return fail();
-        }
-        snapshot = true;
-    }
+    // What is copied: every table of the backup with the backup's own columns, each of which the
+    // data must have. The columns are named, so columns that the data has and the backup lacks
+    // stay out, and a column that the data lacks is found before anything is copied.
+    struct Copy {
+        QString table;
+        QStringList columns;
+    };
+    QVector<Copy> copies;
     auto tables = BD->tableList();
-    if (!tables) {
-        detail = BD->errorMessage();
-        return fail();
-    }
+    if (!tables)
+        return failWith(BD->errorMessage());
     for (tables->moveFirst(); !tables->eof(); tables->moveNext()) {
-        const QString table = tables->text(0);
-        if (!plainName(table)) {
-            detail = table + QStringLiteral(": not a table the program made.");
-            return fail();
-        }
-        auto columns = BD->columnList(table);
-        if (!columns) {
-            detail = table + QStringLiteral(": ") + BD->errorMessage();
-            return fail();
-        }
-        auto dataColumns = RBData->columnList(table);
-        if (!dataColumns) {
-            detail = table + QStringLiteral(": ") + RBData->errorMessage();
-            return fail();
-        }
-        // The backup's columns are read by name, so columns that the data has and the backup lacks
-        // stay out and a column that the data lacks is found before anything is copied.
-        QStringList names;
+        Copy copy{tables->text(0), {}};
+        if (!plainName(copy.table))
+            return failWith(copy.table + QStringLiteral(": not a table the program made."));
+        auto columns = BD->columnList(copy.table);
+        if (!columns)
+            return failWith(copy.table + QStringLiteral(": ") + BD->errorMessage());
+        auto dataColumns = RBData->columnList(copy.table);
+        if (!dataColumns)
+            return failWith(copy.table + QStringLiteral(": ") + RBData->errorMessage());
         for (columns->moveFirst(); !columns->eof(); columns->moveNext()) {
             lastColumn = columns->text(0);
-            if (!plainName(lastColumn)) {
-                detail = table + QStringLiteral(": the backup's column ") + lastColumn +
-                         QStringLiteral(" is not one the program made.");
-                return fail();
-            }
+            if (!plainName(lastColumn))
+                return failWith(copy.table + QStringLiteral(": the backup's column ") + lastColumn +
+                                QStringLiteral(" is not one the program made."));
             bool found = false;
             for (int r = 0; r < dataColumns->rowCount() && !found; ++r)
                 found = dataColumns->at(r, 0).toString().compare(lastColumn, Qt::CaseInsensitive) == 0;
-            if (!found) {
-                detail = table + QStringLiteral(": the data has no column ") + lastColumn + QLatin1Char('.');
-                return fail();
-            }
-            names << lastColumn;
+            if (!found)
+                return failWith(copy.table + QStringLiteral(": the data has no column ") + lastColumn + QLatin1Char('.'));
+            copy.columns << lastColumn;
         }
+        copies << copy;
+    }
+
+    // The backup's indexes are made again once the rows are in: one sort each, far less work than
+    // keeping them in order through a million inserts.
+    auto indexes = BD->select(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"));
+    if (!indexes || !BD->begin())
+        return failWith(BD->errorMessage());
+    for (indexes->moveFirst(); !indexes->eof(); indexes->moveNext()) {
+        if (!plainName(indexes->text(0)) || !BD->execute(QStringLiteral("DROP INDEX ") + indexes->text(0)))
+            return failWith(indexes->text(0) + QStringLiteral(": ") + BD->errorMessage());
+    }
+
+    auto showTable = [&](const QString& table) {
         progress.setStage(QStringLiteral("Backing up Table ") + table + QStringLiteral("...."));
         auto count = RBData->select(QStringLiteral("SELECT COUNT(*) FROM ") + table);
-        if (!count) {
-            detail = table + QStringLiteral(": ") + RBData->errorMessage();
-            return fail();
-        }
-        progress.setMaximum(static_cast<int>(std::min<qint64>(db::RecordSet::asInteger(count->value(0)), INT_MAX)));
+        if (!count)
+            return false;
+        progress.setMaximum(std::min<qint64>(db::RecordSet::asInteger(count->value(0)), INT_MAX));
         progress.refresh();
-        if (names.isEmpty())
-            continue;
+        return true;
+    };
 
-        // Row by row: each row read is written at once, so no table is ever held in memory.
-        const QString list = names.join(QStringLiteral(", "));
-        QStringList marks;
-        for (int i = 0; i < names.size(); ++i)
-            marks << QStringLiteral("?");
-        const QString insert = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + list +
-                               QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
-        qint64 counter = 0;
-        bool written = true;
-        const bool read = RBData->selectEach(QStringLiteral("SELECT ") + list + QStringLiteral(" FROM ") + table, {},
-                                             [&](const QVector<QVariant>& values) {
-                                                 ++counter;
-                                                 if (counter % 10 == 0) {
-                                                     progress.setValue(static_cast<int>(std::min<qint64>(counter, INT_MAX)));
-                                                     progress.refresh();
-                                                 }
-                                                 written = BD->execute(insert, values);
-                                                 return written;
-                                             });
-        if (!written) {
-            detail = table + QStringLiteral(", row ") + QString::number(counter) + QStringLiteral(": ") +
-                     BD->errorMessage();
-            return fail();
+    // Every table is read from one snapshot of the data, so history and balances that a posting
+    // elsewhere changes together are copied together. A transaction already open on the data is
+    // that snapshot itself.
+    if (dynamic_cast<db::SqliteConnection*>(RBData.get()) && !RBData->inTransaction()) {
+        // The data file: SQLite copies each table into the attached backup itself, row by row
+        // inside the library, within one transaction of the data's connection.
+        if (!BD->commit())
+            return failWith(BD->errorMessage());
+        if (!RBData->execute(QStringLiteral("ATTACH DATABASE ? AS lr_backup"), {file}))
+            return failWith(RBData->errorMessage());
+        attached = true;
+        if (!RBData->begin())
+            return failWith(RBData->errorMessage());
+        snapshot = true;
+        for (const Copy& copy : std::as_const(copies)) {
+            if (!showTable(copy.table))
+                return failWith(copy.table + QStringLiteral(": ") + RBData->errorMessage());
+            if (copy.columns.isEmpty())
+                continue;
+            const QString list = copy.columns.join(QStringLiteral(", "));
+            if (!RBData->execute(QStringLiteral("INSERT INTO lr_backup.") + copy.table + QStringLiteral(" (") + list +
+                                 QStringLiteral(") SELECT ") + list + QStringLiteral(" FROM main.") + copy.table))
+                return failWith(copy.table + QStringLiteral(": ") + RBData->errorMessage());
+            progress.setValue(progress.state().maximum);
+            progress.refresh();
         }
-        if (!read) {
-            detail = table + QStringLiteral(": ") + RBData->errorMessage();
-            return fail();
+        if (!RBData->commit())
+            return failWith(RBData->errorMessage());
+        snapshot = false;
+        endData();
+        if (!BD->begin())
+            return failWith(BD->errorMessage());
+    } else {
+        // The server (or a data file inside a transaction): each row read is written at once
+        // into the backup, so no table is ever held in memory.
+        if (!RBData->inTransaction()) {
+            if (!RBData->beginSnapshot())
+                return failWith(RBData->errorMessage());
+            snapshot = true;
         }
+        for (const Copy& copy : std::as_const(copies)) {
+            if (!showTable(copy.table))
+                return failWith(copy.table + QStringLiteral(": ") + RBData->errorMessage());
+            if (copy.columns.isEmpty())
+                continue;
+            const QString list = copy.columns.join(QStringLiteral(", "));
+            QStringList marks;
+            for (int i = 0; i < copy.columns.size(); ++i)
+                marks << QStringLiteral("?");
+            const QString insert = QStringLiteral("INSERT INTO ") + copy.table + QStringLiteral(" (") + list +
+                                   QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+            qint64 counter = 0;
+            bool written = true;
+            const bool read = RBData->selectEach(QStringLiteral("SELECT ") + list + QStringLiteral(" FROM ") + copy.table, {},
+                                                 [&](const QVector<QVariant>& values) {
+                                                     ++counter;
+                                                     if (counter % 10 == 0) {
+                                                         progress.setValue(counter);
+                                                         progress.refresh();
+                                                     }
+                                                     written = BD->execute(insert, values);
+                                                     return written;
+                                                 });
+            if (!written)
+                return failWith(copy.table + QStringLiteral(", row ") + QString::number(counter) + QStringLiteral(": ") +
+                                BD->errorMessage());
+            if (!read)
+                return failWith(copy.table + QStringLiteral(": ") + RBData->errorMessage());
+        }
+        endData();
     }
-    endSnapshot();
-    if (!BD->commit()) {
-        detail = BD->errorMessage();
-        return fail();
+
+    for (indexes->moveFirst(); !indexes->eof(); indexes->moveNext()) {
+        if (!BD->execute(indexes->text(1)))
+            return failWith(indexes->text(0) + QStringLiteral(": ") + BD->errorMessage());
     }
+    if (!BD->commit())
+        return failWith(BD->errorMessage());
     BD->close();
 
     // Whole and on disk: only now does the copy take the chosen name. A file that appeared under
@@ -229,8 +272,7 @@ bool VRN::CreateBACKUPFile(const QString& file)
         if (why.isEmpty())
             why = QFileInfo::exists(target) ? QStringLiteral("a file of that name appeared meanwhile.")
                                             : QStringLiteral("the copy could not be renamed.");
-        detail = QFileInfo(target).fileName() + QStringLiteral(": ") + why;
-        return fail();
+        return failWith(QFileInfo(target).fileName() + QStringLiteral(": ") + why);
     }
     syncFile(QFileInfo(target).absolutePath(), nullptr);
     return true;

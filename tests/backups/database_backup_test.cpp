@@ -144,18 +144,19 @@ TEST_F(DatabaseBackupTest, AKilledCopyLeavesNoFileUnderTheBackupsName)
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        // The child copies on a connection of its own and dies in the middle of History. The
-        // parent's connection is left alone, not closed: its session belongs to the parent.
+        // The child copies on a connection of its own and dies part-way, History copied and the
+        // tables after it not. The parent's connection is left alone, not closed: its session
+        // belongs to the parent.
         (void)a().RDB->RBData.release();
         a().RDB->RBData = otherStation();
         if (!a().RDB->RBData)
             ::_exit(3);
         watchProgress([](const ProgressState& state) {
-            if (state.stage == QLatin1String("Backing up Table History....") && state.value >= 150)
+            if (state.stage == QLatin1String("Backing up Table Meal...."))
                 ::kill(::getpid(), SIGKILL);
         });
         rdb().CreateBACKUPFile(file);
-        ::_exit(4);  // the copy ended without reaching the row: the test fails below
+        ::_exit(4);  // the copy ended without reaching the table: the test fails below
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
