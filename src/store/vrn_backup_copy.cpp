@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "app/support_contact.h"
 #include "platform/db/sqlite_connection.h"
+#include "platform/db/sqlite_file_copy.h"
 #include "ui/progress.h"
 
 #include <QFile>
@@ -50,6 +51,35 @@ bool syncFile(const QString& path, QString* why)
 }
 
 const QString WorkingSuffix = QStringLiteral(".part");
+
+// Whether the data's tables are exactly the backup's: the same tables, each with the same columns
+// in the same order and with the same declared types, and the backup has no other objects than
+// tables and indexes.
+bool sameTables(db::Connection& backup, db::Connection& data)
+{
+    auto others = backup.select(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type NOT IN ('table', 'index')"));
+    if (!others || db::RecordSet::asInteger(others->value(0)) != 0)
+        return false;
+    auto backupTables = backup.tableList();
+    auto dataTables = data.tableList();
+    if (!backupTables || !dataTables || backupTables->rowCount() != dataTables->rowCount())
+        return false;
+    for (int t = 0; t < backupTables->rowCount(); ++t) {
+        const QString table = backupTables->at(t, 0).toString();
+        if (table.compare(dataTables->at(t, 0).toString(), Qt::CaseInsensitive) != 0)
+            return false;
+        auto a = backup.columnList(table);
+        auto b = data.columnList(table);
+        if (!a || !b || a->rowCount() != b->rowCount())
+            return false;
+        for (int c = 0; c < a->rowCount(); ++c) {
+            if (a->at(c, 0).toString().compare(b->at(c, 0).toString(), Qt::CaseInsensitive) != 0 ||
+                a->at(c, 1).toString().compare(b->at(c, 1).toString(), Qt::CaseInsensitive) != 0)
+                return false;
+        }
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -165,101 +195,141 @@ bool VRN::CreateBACKUPFile(const QString& file)
         copies << copy;
     }
 
-    // The backup's indexes are made again once the rows are in: one sort each, far less work than
-    // keeping them in order through a million inserts.
-    auto indexes = BD->select(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"));
-    if (!indexes || !BD->begin())
-        return failWith(BD->errorMessage());
-    for (indexes->moveFirst(); !indexes->eof(); indexes->moveNext()) {
-        if (!plainName(indexes->text(0)) || !BD->execute(QStringLiteral("DROP INDEX ") + indexes->text(0)))
-            return failWith(indexes->text(0) + QStringLiteral(": ") + BD->errorMessage());
-    }
+    // Otherwise the rows are copied.
+    auto copyRows = [&]() -> bool {
+        // The backup's indexes are made again once the rows are in: one sort each, far less work than
+        // keeping them in order through a million inserts.
+        auto indexes = BD->select(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"));
+        if (!indexes || !BD->begin())
+            return failWith(BD->errorMessage());
+        for (indexes->moveFirst(); !indexes->eof(); indexes->moveNext()) {
+            if (!plainName(indexes->text(0)) || !BD->execute(QStringLiteral("DROP INDEX ") + indexes->text(0)))
+                return failWith(indexes->text(0) + QStringLiteral(": ") + BD->errorMessage());
+        }
 
-    auto showTable = [&](const QString& table) {
-        progress.setStage(QStringLiteral("Backing up Table ") + table + QStringLiteral("...."));
-        auto count = RBData->select(QStringLiteral("SELECT COUNT(*) FROM ") + table);
-        if (!count)
-            return false;
-        progress.setMaximum(std::min<qint64>(db::RecordSet::asInteger(count->value(0)), INT_MAX));
-        progress.refresh();
+        auto showTable = [&](const QString& table) {
+            progress.setStage(QStringLiteral("Backing up Table ") + table + QStringLiteral("...."));
+            auto count = RBData->select(QStringLiteral("SELECT COUNT(*) FROM ") + table);
+            if (!count)
+                return false;
+            progress.setMaximum(std::min<qint64>(db::RecordSet::asInteger(count->value(0)), INT_MAX));
+            progress.refresh();
+            return true;
+        };
+
+        // Every table is read from one snapshot of the data, so history and balances that a posting
+        // elsewhere changes together are copied together. A transaction already open on the data is
+        // that snapshot itself.
+        if (dynamic_cast<db::SqliteConnection*>(RBData.get()) && !RBData->inTransaction()) {
+            // The data file: SQLite copies each table into the attached backup itself, row by row
+            // inside the library, within one transaction of the data's connection.
+            if (!BD->commit())
+                return failWith(BD->errorMessage());
+            if (!RBData->execute(QStringLiteral("ATTACH DATABASE ? AS lr_backup"), {file}))
+                return failWith(RBData->errorMessage());
+            attached = true;
+            if (!RBData->begin())
+                return failWith(RBData->errorMessage());
+            snapshot = true;
+            for (const Copy& copy : std::as_const(copies)) {
+                if (!showTable(copy.table))
+                    return failWith(copy.table + QStringLiteral(": ") + RBData->errorMessage());
+                if (copy.columns.isEmpty())
+                    continue;
+                const QString list = copy.columns.join(QStringLiteral(", "));
+                if (!RBData->execute(QStringLiteral("INSERT INTO lr_backup.") + copy.table + QStringLiteral(" (") + list +
+                                     QStringLiteral(") SELECT ") + list + QStringLiteral(" FROM main.") + copy.table))
+                    return failWith(copy.table + QStringLiteral(": ") + RBData->errorMessage());
+                progress.setValue(progress.state().maximum);
+                progress.refresh();
+            }
+            if (!RBData->commit())
+                return failWith(RBData->errorMessage());
+            snapshot = false;
+            endData();
+            if (!BD->begin())
+                return failWith(BD->errorMessage());
+        } else {
+            // The server (or a data file inside a transaction): each row read is written at once
+            // into the backup, so no table is ever held in memory.
+            if (!RBData->inTransaction()) {
+                if (!RBData->beginSnapshot())
+                    return failWith(RBData->errorMessage());
+                snapshot = true;
+            }
+            for (const Copy& copy : std::as_const(copies)) {
+                if (!showTable(copy.table))
+                    return failWith(copy.table + QStringLiteral(": ") + RBData->errorMessage());
+                if (copy.columns.isEmpty())
+                    continue;
+                const QString list = copy.columns.join(QStringLiteral(", "));
+                QStringList marks;
+                for (int i = 0; i < copy.columns.size(); ++i)
+                    marks << QStringLiteral("?");
+                const QString insert = QStringLiteral("INSERT INTO ") + copy.table + QStringLiteral(" (") + list +
+                                       QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+                qint64 counter = 0;
+                bool written = true;
+                const bool read = RBData->selectEach(QStringLiteral("SELECT ") + list + QStringLiteral(" FROM ") + copy.table, {},
+                                                     [&](const QVector<QVariant>& values) {
+                                                         ++counter;
+                                                         if (counter % 10 == 0) {
+                                                             progress.setValue(counter);
+                                                             progress.refresh();
+                                                         }
+                                                         written = BD->execute(insert, values);
+                                                         return written;
+                                                     });
+                if (!written)
+                    return failWith(copy.table + QStringLiteral(", row ") + QString::number(counter) + QStringLiteral(": ") +
+                                    BD->errorMessage());
+                if (!read)
+                    return failWith(copy.table + QStringLiteral(": ") + RBData->errorMessage());
+            }
+            endData();
+        }
+
+        for (indexes->moveFirst(); !indexes->eof(); indexes->moveNext()) {
+            if (!BD->execute(indexes->text(1)))
+                return failWith(indexes->text(0) + QStringLiteral(": ") + BD->errorMessage());
+        }
         return true;
     };
 
-    // Every table is read from one snapshot of the data, so history and balances that a posting
-    // elsewhere changes together are copied together. A transaction already open on the data is
-    // that snapshot itself.
-    if (dynamic_cast<db::SqliteConnection*>(RBData.get()) && !RBData->inTransaction()) {
-        // The data file: SQLite copies each table into the attached backup itself, row by row
-        // inside the library, within one transaction of the data's connection.
-        if (!BD->commit())
+    // A data file whose tables are the backup's, column for column with the same declared types,
+    // is copied whole through SQLite's own online copy: page by page, as one consistent state,
+    // the result holding exactly the rows and values a row copy would give. Only indexes of its
+    // own that the backup does not have are dropped from the copy afterwards.
+    if (auto* dataFile = dynamic_cast<db::SqliteConnection*>(RBData.get());
+        dataFile && !RBData->inTransaction() && sameTables(*BD, *RBData)) {
+        auto backupIndexes = BD->select(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"));
+        if (!backupIndexes)
             return failWith(BD->errorMessage());
-        if (!RBData->execute(QStringLiteral("ATTACH DATABASE ? AS lr_backup"), {file}))
-            return failWith(RBData->errorMessage());
-        attached = true;
-        if (!RBData->begin())
-            return failWith(RBData->errorMessage());
-        snapshot = true;
-        for (const Copy& copy : std::as_const(copies)) {
-            if (!showTable(copy.table))
-                return failWith(copy.table + QStringLiteral(": ") + RBData->errorMessage());
-            if (copy.columns.isEmpty())
-                continue;
-            const QString list = copy.columns.join(QStringLiteral(", "));
-            if (!RBData->execute(QStringLiteral("INSERT INTO lr_backup.") + copy.table + QStringLiteral(" (") + list +
-                                 QStringLiteral(") SELECT ") + list + QStringLiteral(" FROM main.") + copy.table))
-                return failWith(copy.table + QStringLiteral(": ") + RBData->errorMessage());
-            progress.setValue(progress.state().maximum);
-            progress.refresh();
+        QStringList keep;
+        for (backupIndexes->moveFirst(); !backupIndexes->eof(); backupIndexes->moveNext())
+            keep << backupIndexes->text(0);
+        BD->close();
+        QFile::remove(file);
+        for (const Copy& copy : std::as_const(copies))
+            progress.setStage(QStringLiteral("Backing up Table ") + copy.table + QStringLiteral("...."));
+        progress.refresh();
+        QString why;
+        if (!db::copySqliteFile(dataFile->path(), file, &why))
+            return failWith(why);
+        if (!OpenBackupData(file))
+            return failWith(QString());
+        auto own = BD->select(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"));
+        if (!own || !BD->begin())
+            return failWith(BD->errorMessage());
+        for (own->moveFirst(); !own->eof(); own->moveNext()) {
+            const QString index = own->text(0);
+            if (!keep.contains(index, Qt::CaseInsensitive) &&
+                (!plainName(index) || !BD->execute(QStringLiteral("DROP INDEX ") + index)))
+                return failWith(index + QStringLiteral(": ") + BD->errorMessage());
         }
-        if (!RBData->commit())
-            return failWith(RBData->errorMessage());
-        snapshot = false;
-        endData();
-        if (!BD->begin())
-            return failWith(BD->errorMessage());
     } else {
-        // The server (or a data file inside a transaction): each row read is written at once
-        // into the backup, so no table is ever held in memory.
-        if (!RBData->inTransaction()) {
-            if (!RBData->beginSnapshot())
-                return failWith(RBData->errorMessage());
-            snapshot = true;
-        }
-        for (const Copy& copy : std::as_const(copies)) {
-            if (!showTable(copy.table))
-                return failWith(copy.table + QStringLiteral(": ") + RBData->errorMessage());
-            if (copy.columns.isEmpty())
-                continue;
-            const QString list = copy.columns.join(QStringLiteral(", "));
-            QStringList marks;
-            for (int i = 0; i < copy.columns.size(); ++i)
-                marks << QStringLiteral("?");
-            const QString insert = QStringLiteral("INSERT INTO ") + copy.table + QStringLiteral(" (") + list +
-                                   QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
-            qint64 counter = 0;
-            bool written = true;
-            const bool read = RBData->selectEach(QStringLiteral("SELECT ") + list + QStringLiteral(" FROM ") + copy.table, {},
-                                                 [&](const QVector<QVariant>& values) {
-                                                     ++counter;
-                                                     if (counter % 10 == 0) {
-                                                         progress.setValue(counter);
-                                                         progress.refresh();
-                                                     }
-                                                     written = BD->execute(insert, values);
-                                                     return written;
-                                                 });
-            if (!written)
-                return failWith(copy.table + QStringLiteral(", row ") + QString::number(counter) + QStringLiteral(": ") +
-                                BD->errorMessage());
-            if (!read)
-                return failWith(copy.table + QStringLiteral(": ") + RBData->errorMessage());
-        }
-        endData();
-    }
-
-    for (indexes->moveFirst(); !indexes->eof(); indexes->moveNext()) {
-        if (!BD->execute(indexes->text(1)))
-            return failWith(indexes->text(0) + QStringLiteral(": ") + BD->errorMessage());
+        if (!copyRows())
+            return false;
     }
     if (!BD->commit())
         return failWith(BD->errorMessage());

@@ -110,6 +110,27 @@ TEST_F(DatabaseBackupTest, AFailedCopyLeavesNoFileAndSaysWhatFailed)
     }
 }
 
+// A data file with a column and a table of its own that the backup does not have is copied row by
+// row: every row of the backup's tables, with the backup's columns only.
+TEST_F(DatabaseBackupTest, ADataFileWithColumnsOfItsOwnIsCopiedByRows)
+{
+    if (onServer())
+        GTEST_SKIP() << "the server's rows are always copied one by one";
+    exec(QStringLiteral("ALTER TABLE Students ADD Nickname TEXT"));
+    exec(QStringLiteral("UPDATE Students SET Nickname = 'Annie' WHERE ID = 101"));
+    exec(QStringLiteral("CREATE TABLE Scratch (x TEXT)"));
+    const QString file = makeBackupFile();
+    ASSERT_TRUE(rdb().CreateBACKUPFile(file)) << ui().lastMessage().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_EQ(runSqlite3(backupPath(), QStringLiteral("SELECT ID, Balance, Last FROM Students WHERE ID > 0 ORDER BY ID; "
+                                                      "SELECT typeof(Image) FROM Pictures; SELECT Adjust FROM Summaries;"))
+                  .trimmed(),
+              QStringLiteral("101|12.5|O'Hara\n102|-3.25|Baker\nblob\nmiscount"));
+    EXPECT_TRUE(runSqlite3(backupPath(), QStringLiteral("SELECT Nickname FROM Students;")).contains(QStringLiteral("no such column")));
+    EXPECT_TRUE(runSqlite3(backupPath(), QStringLiteral(".indexes History")).contains(QStringLiteral("history_historyid_index")));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE Nickname = 'Annie'")), 1);
+}
+
 // Calls back whenever the copy shows a table's stage, with the row count it has reached.
 class StageWatch : public ProgressHandle::Display {
 public:
