@@ -8,6 +8,7 @@
 #include "email/email_recipients.h"
 #include "email/email_wizard_window.h"
 #include "email/single_email_window.h"
+#include "photos/picture_file.h"
 #include "store/account_support.h"
 #include "store/like_text.h"
 #include "store/vrn.h"
@@ -893,20 +894,15 @@ QImage Data::LoadImage()
         QStringLiteral("Pictures (*.jfif *.jpe *.jpeg *.jpg *.bmp *.dib *.pict *.jp2 *.jfx *.tif *.tiff)"));
     if (path.isEmpty())
         return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        a.ui().message(QStringLiteral("The picture file \"") + path + QStringLiteral("\" could not be opened."));
-        return {};
-    }
-    const QByteArray bytes = file.readAll();
-    const QImage picture = QImage::fromData(bytes);
+    QString why;
+    const PictureFile::Picture picture = PictureFile::read(path, &why);
     if (picture.isNull()) {
-        a.ui().message(QStringLiteral("The file \"") + QFileInfo(path).fileName() +
-                       QStringLiteral("\" is not a picture the program can read."));
+        a.ui().message(PictureFile::notAPictureMessage(path, why));
         return {};
     }
-    CurrentImage = bytes;
-    return picture;
+    // The picture is what is stored, never whatever else the file carries after it.
+    CurrentImage = picture.stored;
+    return picture.image;
 }
 
 // ---------------------------------------------------------------------------------------------

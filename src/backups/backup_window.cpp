@@ -123,13 +123,6 @@ QString Backup::listFilePath() const
     return app().paths().programFile(FileBackup::ListFileName);
 }
 
-bool Backup::event(QEvent* e)
-{
-    if (e->type() == QEvent::WindowActivate)
-        OpenList();
-    return QWidget::event(e);
-}
-
 void Backup::addRow(const QString& src, const QString& destination)
 {
     const int row = BackupList->rowCount();

@@ -53,9 +53,6 @@ public:
 
     QString listFilePath() const;
 
-protected:
-    bool event(QEvent* event) override;
-
 private:
     Backup();
     void addRow(const QString& source, const QString& destination);

@@ -1,6 +1,7 @@
 #include "backups/file_backup.h"
 
 #include "app/app.h"
+#include "platform/db/sqlite_file_copy.h"
 #include "platform/text_lines.h"
 
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QLocale>
 #include <QSaveFile>
 #include <QSet>
+#include <filesystem>
 
 namespace FileBackup {
 
@@ -69,6 +71,27 @@ QString stampNow()
 namespace {
 
 const QString WorkingPrefix = QStringLiteral(".backup-copy-");
+// Where the old copy is moved, whole, while the new one takes its place.
+const QString AsidePrefix = QStringLiteral(".backup-old-");
+
+// Renames a file or folder in one step (never onto an existing item); *why tells the reason of a
+// failure.
+bool renameItem(const QString& from, const QString& to, QString* why)
+{
+    if (QFileInfo::exists(to) || QFileInfo(to).isSymLink()) {
+        if (why)
+            *why = QStringLiteral("an item of that name is in the way");
+        return false;
+    }
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(from.toStdU16String()), std::filesystem::path(to.toStdU16String()),
+                            error);
+    if (!error)
+        return true;
+    if (why)
+        *why = QString::fromStdString(error.message());
+    return false;
+}
 
 // Removes an item without following links: a link goes, never what it points to.
 bool removeItem(const QString& path, QString* why)
@@ -157,6 +180,18 @@ public:
 
     bool copyFile(const QFileInfo& source, const QString& target)
     {
+        // A data file may be written by this or another station while it is copied: it is copied
+        // through SQLite's own online copy, which gives one consistent state of it, never a
+        // torn mixture of before and after.
+        if (db::isSqliteFile(source.filePath())) {
+            QString why;
+            if (!db::copySqliteFile(source.filePath(), target, &why)) {
+                m_log.top(logLine(stampNow(), QStringLiteral("New File "), source.fileName(),
+                                  QStringLiteral(" could not be copied: ") + why));
+                return false;
+            }
+            return true;
+        }
         QFile in(source.filePath());
         if (!QFile::copy(source.filePath(), target)) {
             m_log.top(logLine(stampNow(), QStringLiteral("New File "), source.fileName(),
@@ -239,47 +274,74 @@ int run(const QVector<Pair>& pairs, const RunLog& log)
             continue;
         }
 
+        // The old copy is first moved aside whole, in one step, and the new one put in its place;
+        // only then is the old one deleted. When the old copy cannot be moved aside it stays as it
+        // is and the new one stays under its working name: one generation is always whole.
         const QFileInfo old(oldCopy);
-        if (old.isSymLink() || old.exists()) {
-            if (old.isDir() && !old.isSymLink()) {
+        const QString aside = QDir(destination.absoluteFilePath()).filePath(AsidePrefix + name);
+        const bool hadOld = old.isSymLink() || old.exists();
+        if (hadOld) {
+            QString why;
+            if ((QFileInfo::exists(aside) || QFileInfo(aside).isSymLink()) && !removeItem(aside, &why)) {
+                log.top(logLine(stampNow(), QStringLiteral("Backup of "), name,
+                                QStringLiteral(" (item ") + n + QStringLiteral(") failed: ") + AsidePrefix + name +
+                                    QStringLiteral(" left by an earlier run could not be deleted (") + why +
+                                    QStringLiteral("); the old copy was kept and the new copy stays as ") +
+                                    WorkingPrefix + name));
+                continue;
+            }
+            if (!renameItem(oldCopy, aside, &why)) {
+                log.top(logLine(stampNow(), QStringLiteral("Backup of "), name,
+                                QStringLiteral(" (item ") + n + QStringLiteral(") failed: the old copy could not be moved aside (") +
+                                    why + QStringLiteral("); the old copy was kept and the new copy stays as ") +
+                                    WorkingPrefix + name));
+                continue;
+            }
+        }
+        QString why;
+        if (!renameItem(working, oldCopy, &why)) {
+            if (hadOld)
+                renameItem(aside, oldCopy, nullptr);
+            log.top(logLine(stampNow(), QStringLiteral("Backup of "), name,
+                            QStringLiteral(" (item ") + n + QStringLiteral(") failed: the new copy could not be put in place (") +
+                                why + QStringLiteral("); the old copy was kept and the new copy stays as ") +
+                                WorkingPrefix + name));
+            continue;
+        }
+        if (hadOld) {
+            const QFileInfo moved(aside);
+            if (moved.isDir() && !moved.isSymLink()) {
                 // The old folder's items, then the folder, each logged at the end (taken as they
                 // are: a link goes, never what it points to).
                 const QString stamp = stampNow();
-                const QFileInfoList items = QDir(oldCopy).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot |
-                                                                         QDir::Hidden | QDir::System);
+                const QFileInfoList items = QDir(aside).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot |
+                                                                       QDir::Hidden | QDir::System);
                 bool removed = true;
                 for (const QFileInfo& item : items) {
-                    QString why;
-                    if (removeItem(item.absoluteFilePath(), &why)) {
+                    QString itemWhy;
+                    if (removeItem(item.absoluteFilePath(), &itemWhy)) {
                         log.append(logLine(stamp, QStringLiteral("Old File "), item.fileName(), QStringLiteral(" Deleted")));
                     } else {
                         removed = false;
                         log.append(logLine(stamp, QStringLiteral("Old File "), item.fileName(),
-                                           QStringLiteral(" could not be deleted: ") + why));
+                                           QStringLiteral(" could not be deleted: ") + itemWhy));
                     }
                 }
-                if (removed && QDir().rmdir(oldCopy)) {
+                if (removed && QDir().rmdir(aside))
                     log.append(logLine(stamp, QStringLiteral("Old Folder "), name, QStringLiteral(" Deleted")));
-                } else {
-                    log.append(logLine(stamp, QStringLiteral("Old Folder "), name, QStringLiteral(" could not be deleted")));
-                    removeItem(working, nullptr);
-                    continue;
-                }
+                else
+                    log.append(logLine(stamp, QStringLiteral("Old Folder "), name,
+                                       QStringLiteral(" could not be deleted; what is left of it stays as ") +
+                                           AsidePrefix + name));
             } else {
-                QString why;
-                if (!removeItem(oldCopy, &why)) {
+                QString oldWhy;
+                if (removeItem(aside, &oldWhy))
+                    log.top(logLine(runStamp, QStringLiteral("Old File "), name, QStringLiteral(" Deleted")));
+                else
                     log.top(logLine(runStamp, QStringLiteral("Old File "), name,
-                                    QStringLiteral(" could not be deleted: ") + why));
-                    removeItem(working, nullptr);
-                    continue;
-                }
-                log.top(logLine(runStamp, QStringLiteral("Old File "), name, QStringLiteral(" Deleted")));
+                                    QStringLiteral(" could not be deleted (") + oldWhy + QStringLiteral("); it stays as ") +
+                                        AsidePrefix + name));
             }
-        }
-        if (!QFile::rename(working, oldCopy) && !QDir().rename(working, oldCopy)) {
-            log.top(logLine(stampNow(), QStringLiteral("New File "), name,
-                            QStringLiteral(" could not be put in place; it stays as ") + WorkingPrefix + name));
-            continue;
         }
         ++done;
         if (log.redraw)

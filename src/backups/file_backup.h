@@ -46,7 +46,10 @@ QString stampNow();
 // Backs up every pair in list order. A missing source, a destination that is no folder, or a
 // destination that is the source or lies inside it stops the run there with a message (the
 // pairs above keep their fresh copies). Each copy is made under a working name beside the old
-// copy and takes its place only once complete; a copy that fails keeps the old one and is logged.
+// copy; once it is complete the old copy is moved aside whole, the new one takes its place, and
+// only then is the old one deleted. A copy that fails, or an old copy that cannot be moved aside,
+// keeps the old one (the new one then stays under its working name) and the log says which pair
+// and why. An SQLite data file is copied through SQLite's online copy, as one consistent state.
 // Returns the number of pairs copied whole.
 int run(const QVector<Pair>& pairs, const RunLog& log);
 

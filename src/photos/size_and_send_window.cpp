@@ -1,6 +1,7 @@
 #include "photos/size_and_send_window.h"
 
 #include "app/app.h"
+#include "photos/picture_file.h"
 #include "photos/sas_link_window.h"
 #include "store/vrn.h"
 #include "ui/code_gui.h"
@@ -209,11 +210,16 @@ QImage SizeAndSend::LoadImage()
         const QString name = p.takeFirstPhoto();
         path = QDir(PhotoFolder).filePath(name);
     }
-    Photo->setText(QFileInfo(path).fileName());
-    QImage picture;
-    if (!QFileInfo(path).isFile() || !picture.load(path))
+    // The name shows only for a picture that was read whole; anything else is said in words.
+    QString why;
+    const PictureFile::Picture picture = PictureFile::read(path, &why);
+    if (picture.isNull()) {
+        Photo->clear();
+        a.ui().message(PictureFile::notAPictureMessage(path, why));
         return {};
-    return picture;
+    }
+    Photo->setText(QFileInfo(path).fileName());
+    return picture.image;
 }
 
 QImage SizeAndSend::DrawPicture()

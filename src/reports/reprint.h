@@ -19,9 +19,9 @@ namespace ZRM {
 extern qint64 accucount[12][8];
 
 // Reprints a saved meal report (lunch, breakfast or snack). A file that cannot be opened gives two
-// beeps and changes nothing; a cancelled printer dialog prints nothing but leaves the saved
-// report's values in place. Throws std::runtime_error when the file's entry count cannot be right
-// (more entries than any report holds and than the file carries).
+// beeps and changes nothing; a file that is not a saved report (see Reprint::notASavedReport) is
+// named in a message, prints nothing and changes nothing; a cancelled printer dialog prints
+// nothing but leaves the saved report's values in place.
 void PrintLastMeal(const QString& path);
 // The same for a saved deposit report.
 void PrintLastDeposit(const QString& path);
@@ -47,33 +47,37 @@ private:
 
 // The whole number a count text begins with, cut toward zero; 0 when it begins with no number.
 qint64 wholeValue(const QString& text);
-// The entry count of a saved report: the whole value of the count text, 0 below 1. A count larger
-// than the work table's 4,000 report rows that the file does not carry either (its entries would
-// start at line firstEntryLine) is taken as a damaged file: std::runtime_error.
-qint64 savedEntryCount(const SavedLines& file, qint64 countLine, qint64 firstEntryLine);
+// Why the lines are not a saved report, or the empty text when they may be one: a character that
+// no report writes (a control character, as bytes that are no text give), a line longer than any
+// report writes, or an entry count (on countLine; a missing line counts none) that is not a whole
+// number or whose entries, four lines each from firstEntryLine, the file does not carry.
+QString notASavedReport(const SavedLines& file, qint64 countLine, qint64 firstEntryLine);
+// The entry count of a saved report that passed notASavedReport.
+qint64 savedEntryCount(const SavedLines& file, qint64 countLine);
 // Reads a saved report's common part into App: the dates (lines 1 to 3), the kind (line 4) and
 // its entries, four lines each from firstEntryLine, into work table rows 1..N columns 1..4 (the
-// rest of the table cleared). The file and N; nothing when it cannot be opened, the state then
-// left alone. A damaged count throws as savedEntryCount does.
+// rest of the table cleared). The file and N; nothing when it cannot be opened or is not a saved
+// report (then *notReport, when given, says why), the state then left alone.
 std::optional<std::pair<SavedLines, qint64>> loadSavedEntries(const QString& path, qint64 countLine,
-                                                              qint64 firstEntryLine);
+                                                              qint64 firstEntryLine, QString* notReport = nullptr);
 
 // Reads a last meal report file into App (dates, kind, title, work table rows 1..N columns 1..4,
-// the rest of the work table cleared) and ZRM::accucount. Nothing when the file cannot be opened;
-// the state is then left alone.
-std::optional<SavedLines> loadLastMeal(const QString& path);
+// the rest of the work table cleared) and ZRM::accucount. Nothing when the file cannot be opened
+// or is not a saved report (*notReport then says why); the state is then left alone.
+std::optional<SavedLines> loadLastMeal(const QString& path, QString* notReport = nullptr);
 // Draws the summary page of a loaded meal report, starts the next page and prints the entries.
 void drawLastMeal(platform::Graphics* g, const SavedLines& file);
 
 // Reads a last deposit report file into App (dates, kind, title "DEPOSIT REPORT", work table) and
-// renews today's date. Nothing when the file cannot be opened.
-std::optional<SavedLines> loadLastDeposit(const QString& path);
+// renews today's date. Nothing when the file cannot be opened or is not a saved report.
+std::optional<SavedLines> loadLastDeposit(const QString& path, QString* notReport = nullptr);
 // Draws the deposit summary page, starts the next page and prints the entries.
 void drawLastDeposit(platform::Graphics* g, const SavedLines& file);
 
-// One reprint: loads the file (two beeps and nothing more when it cannot be opened), opens the
-// printer dialog from the page setup the user chose and draws the report.
-void printSaved(const QString& path, std::optional<SavedLines> (*load)(const QString&),
+// One reprint: loads the file (two beeps and nothing more when it cannot be opened; a message and
+// nothing more when it is not a saved report), opens the printer dialog from the page setup the
+// user chose and draws the report.
+void printSaved(const QString& path, std::optional<SavedLines> (*load)(const QString&, QString*),
                 void (*draw)(platform::Graphics*, const SavedLines&));
 
 }  // namespace Reprint

@@ -16,9 +16,9 @@ constexpr qint64 kFirstEntryLine = 18;
 
 }  // namespace
 
-std::optional<SavedLines> loadLastDeposit(const QString& path)
+std::optional<SavedLines> loadLastDeposit(const QString& path, QString* notReport)
 {
-    auto saved = loadSavedEntries(path, kCountLine, kFirstEntryLine);
+    auto saved = loadSavedEntries(path, kCountLine, kFirstEntryLine, notReport);
     if (!saved)
         return std::nullopt;
     App& a = app();
@@ -56,7 +56,7 @@ void drawLastDeposit(platform::Graphics* g, const SavedLines& f)
     for (int r = 0; r < 11; ++r)
         PRNT(g, App::SDollars(f.line(5 + r)), 164, 68 + 12 * r);
     g->nextPage();
-    const qint64 n = std::max<qint64>(0, wholeValue(f.line(kCountLine)));
+    const qint64 n = savedEntryCount(f, kCountLine);
     a.ReportBody(g, n, n);
 }
 

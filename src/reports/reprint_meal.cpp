@@ -4,10 +4,10 @@
 #include "platform/text_lines.h"
 #include "ui/printing.h"
 
+#include <QFileInfo>
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
 
 namespace ZRM {
 qint64 accucount[12][8] = {};
@@ -24,7 +24,6 @@ namespace {
 constexpr qint64 kFirstItemLine = 70;   // item i: name on 70 + 2i, count on 71 + 2i
 constexpr qint64 kCountLine = 122;      // the number of entries
 constexpr qint64 kFirstEntryLine = 123; // four lines per entry, then the 70 track counts
-constexpr int kWorkRows = 4000;
 
 bool isTrialKind(const QString& which)
 {
@@ -45,24 +44,57 @@ qint64 wholeValue(const QString& text)
     return static_cast<qint64>(v);
 }
 
-qint64 savedEntryCount(const SavedLines& file, qint64 countLine, qint64 firstEntryLine)
+QString notASavedReport(const SavedLines& file, qint64 countLine, qint64 firstEntryLine)
 {
-    const qint64 n = std::max<qint64>(0, wholeValue(file.line(countLine)));
-    // A report of more rows than the work table starts with can only have been written with them
-    // all; a count the file does not carry is damage, not a report to print page after empty page.
-    if (n > kWorkRows && firstEntryLine + 4 * n - 1 > file.size())
-        throw std::runtime_error("saved report: entry count beyond the file");
-    return n;
+    // Far longer than any name, date or amount a report writes on a line.
+    constexpr qsizetype kLongestLine = 1000;
+    for (qint64 n = 1; n <= file.size(); ++n) {
+        const QString line = file.line(n);
+        if (line.size() > kLongestLine)
+            return QStringLiteral("line %1 is longer than any report writes").arg(n);
+        for (const QChar c : line) {
+            if (c.unicode() < 0x20 && c != QLatin1Char('\t'))
+                return QStringLiteral("line %1 holds characters that are not text").arg(n);
+        }
+    }
+    const QString count = file.line(countLine).trimmed();
+    bool whole = true;
+    for (const QChar c : count)
+        whole = whole && c.isDigit() && c.unicode() < 0x80;
+    if (!whole || count.size() > 9)
+        return QStringLiteral("its entry count \"") + count + QStringLiteral("\" is not a number of entries");
+    const qint64 n = count.isEmpty() ? 0 : count.toLongLong();
+    if (n > 0 && firstEntryLine + 4 * n - 1 > file.size())
+        return QStringLiteral("it names %1 entries and holds fewer").arg(n);
+    return {};
+}
+
+qint64 savedEntryCount(const SavedLines& file, qint64 countLine)
+{
+    return std::max<qint64>(0, wholeValue(file.line(countLine)));
 }
 
 std::optional<std::pair<SavedLines, qint64>> loadSavedEntries(const QString& path, qint64 countLine,
-                                                              qint64 firstEntryLine)
+                                                              qint64 firstEntryLine, QString* notReport)
 {
+    // A saved report is a few hundred kilobytes at most; a far larger file is not read at all.
+    constexpr qint64 kLargestFile = 16 * 1024 * 1024;
+    const QFileInfo info(path);
+    if (info.isFile() && info.size() > kLargestFile) {
+        if (notReport)
+            *notReport = QStringLiteral("it is far larger than any saved report");
+        return std::nullopt;
+    }
     std::optional<QStringList> read = TextLines::read(path);
     if (!read)
         return std::nullopt;
     SavedLines f(std::move(*read));
-    const qint64 n = savedEntryCount(f, countLine, firstEntryLine);
+    if (const QString why = notASavedReport(f, countLine, firstEntryLine); !why.isEmpty()) {
+        if (notReport)
+            *notReport = why;
+        return std::nullopt;
+    }
+    const qint64 n = savedEntryCount(f, countLine);
 
     App& a = app();
     a.DateShortDate = f.line(1);
@@ -77,9 +109,9 @@ std::optional<std::pair<SavedLines, qint64>> loadSavedEntries(const QString& pat
     return std::make_pair(std::move(f), n);
 }
 
-std::optional<SavedLines> loadLastMeal(const QString& path)
+std::optional<SavedLines> loadLastMeal(const QString& path, QString* notReport)
 {
-    auto saved = loadSavedEntries(path, kCountLine, kFirstEntryLine);
+    auto saved = loadSavedEntries(path, kCountLine, kFirstEntryLine, notReport);
     if (!saved)
         return std::nullopt;
     const SavedLines& f = saved->first;
@@ -251,15 +283,22 @@ void drawLastMeal(platform::Graphics* g, const SavedLines& f)
     headingAndCategories(g, f);
     summaryBlocks(g, f);
     itemsAndTracks(g, f);
-    const qint64 n = std::max<qint64>(0, wholeValue(f.line(kCountLine)));
+    const qint64 n = savedEntryCount(f, kCountLine);
     app().ReportBody(g, n, n);
 }
 
-void printSaved(const QString& path, std::optional<SavedLines> (*load)(const QString&),
+void printSaved(const QString& path, std::optional<SavedLines> (*load)(const QString&, QString*),
                 void (*draw)(platform::Graphics*, const SavedLines&))
 {
     App& a = app();
-    const std::optional<SavedLines> file = load(path);
+    QString notReport;
+    const std::optional<SavedLines> file = load(path, &notReport);
+    if (!file && !notReport.isEmpty()) {
+        a.ui().message(QStringLiteral("The file \"") + QFileInfo(path).fileName() +
+                       QStringLiteral("\" is not a saved report (") + notReport +
+                       QStringLiteral("). Nothing was printed."));
+        return;
+    }
     if (!file) {
         a.ui().beep();
         a.ui().beep();

@@ -4,8 +4,11 @@
 #include "platform/tab_text.h"
 
 #include <QDir>
+#include <QHash>
 #include <QSaveFile>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace Snacs {
 
@@ -17,7 +20,7 @@ const QChar Tab(QLatin1Char('\t'));
 // being held whole.
 class LineWriter {
 public:
-    explicit LineWriter(QIODevice& out) : m_out(out) {}
+    explicit LineWriter(QIODevice& out) : m_out(out) { m_buffer.reserve(1 << 17); }
     // Every value through the program's TAB-file writer: a TAB or line break in a name or an
     // address never splits a line or shifts its columns.
     bool line(const QStringList& fields)
@@ -25,34 +28,56 @@ public:
         m_buffer += TabText::line(fields).toUtf8();
         return m_buffer.size() < (1 << 16) || flush();
     }
-    // A line made of a prefix already in UTF-8 (from prefix()) and the rest of its fields.
-    bool line(const QByteArray& prefix, const QStringList& rest)
-    {
-        m_buffer += prefix;
-        for (const QString& field : rest) {
-            m_buffer += '\t';
-            m_buffer += TabText::cell(field).toUtf8();
-        }
-        m_buffer += '\n';
-        return m_buffer.size() < (1 << 16) || flush();
-    }
-    // The first fields of a line, joined by TAB, for line(prefix, rest).
+    // The first fields of a line, joined by TAB, for meal().
     static QByteArray prefix(const QStringList& fields)
     {
         QString text = TabText::line(fields);
         text.chop(1);
         return text.toUtf8();
     }
+    // A meal line: the student's fields already in UTF-8 (from prefix()), then the serving date,
+    // the eligibility and the meal type, appended without a list or a byte array of their own.
+    bool meal(const QByteArray& prefix, QStringView servingDate, QStringView eligibility, QStringView mealType)
+    {
+        m_buffer += prefix;
+        m_buffer += '\t';
+        append(servingDate);
+        m_buffer += '\t';
+        append(eligibility);
+        m_buffer += '\t';
+        append(mealType);
+        m_buffer += '\n';
+        return m_buffer.size() < (1 << 16) || flush();
+    }
     bool flush()
     {
         if (m_buffer.isEmpty())
             return true;
         const bool ok = m_out.write(m_buffer) == m_buffer.size();
-        m_buffer.clear();
+        m_buffer.resize(0);  // the room stays for the next block
         return ok;
     }
 
 private:
+    // A value of a meal line, a TAB or line break in it written as a space as the TAB-file writer
+    // writes it.
+    void append(QStringView text)
+    {
+        for (const QChar c : text) {
+            if (c.unicode() >= 0x80) {
+                m_buffer += TabText::cell(text.toString()).toUtf8();
+                return;
+            }
+        }
+        const qsizetype at = m_buffer.size();
+        m_buffer.resize(at + text.size());
+        char* out = m_buffer.data() + at;
+        for (const QChar c : text) {
+            const char ch = static_cast<char>(c.unicode());
+            *out++ = (ch == '\t' || ch == '\r' || ch == '\n') ? ' ' : ch;
+        }
+    }
+
     QIODevice& m_out;
     QByteArray m_buffer;
 };
@@ -180,29 +205,111 @@ bool writePos(VRN& rdb, const VRN::TracksList& students, const PosRequest& reque
     LineWriter w(out);
     if (request.headers && !w.line(posHeader().split(Tab)))
         return writeFailed(problem);
-    const QString begin = dayText(request.begin);
-    const QString end = dayText(request.end);
-    App& a = app();
-    for (const auto& [id, track] : students) {
-        const auto [code, name] = siteOf(request.site, track, trackNames);
-        bool stop = false;
-        if (!loadStudent(rdb, id, &stop, problem)) {
-            if (stop)
-                return false;
+    if (!rdb.RBData) {
+        *problem = QStringLiteral("The meals could not be read.");
+        return false;
+    }
+    db::Connection& data = *rdb.RBData;
+
+    // The students of the file by account number, with their place in the list.
+    QHash<qint64, int> listed;
+    listed.reserve(students.size());
+    for (int k = 0; k < students.size(); ++k) {
+        bool number = false;
+        const qint64 id = students.at(k).first.trimmed().toLongLong(&number);
+        if (number)
+            listed.insert(id, k);
+    }
+    // Their names, read once (a student deleted since the list was read has none and gets no line).
+    QVector<QStringList> names;
+    if (!data.selectTexts(QStringLiteral("SELECT ID, Last, First FROM Students WHERE ID > 0"), {}, names)) {
+        app().ui().message(data.errorMessage());
+        *problem = QStringLiteral("The student names could not be read.");
+        return false;
+    }
+    QHash<qint64, std::pair<QString, QString>> nameOf;
+    nameOf.reserve(names.size());
+    for (const QStringList& row : std::as_const(names)) {
+        bool number = false;
+        const qint64 id = row.value(0).toLongLong(&number);
+        if (number && listed.contains(id))
+            nameOf.insert(id, {row.value(1), row.value(2)});
+    }
+
+    // Every meal of the period in one pass over History in row order (a plain scan: the date
+    // conditions are kept off the date index, which would cost a look-up of each row), each kept
+    // compactly under its student; then each student's meals are put in posting order and
+    // written out. One look-up per student would reach for each of a year's meals on its own,
+    // and a sort of the whole year by account costs more than the scan itself.
+    QString sql = QStringLiteral("SELECT HistoryID, TransDate, Trans, Eligibility FROM History WHERE Trans IN "
+                                 "('L', 'S', 'B', 'M') AND TransDate || '' >= ? AND TransDate || '' ");
+    db::Params params{dayText(request.begin)};
+    if (request.end.isValid()) {
+        sql += QStringLiteral("< ?");
+        params << dayText(request.end.addDays(1));
+    } else {
+        sql += QStringLiteral("<= ?");
+        params << QString();
+    }
+    sql += QStringLiteral(" ORDER BY rowid");
+
+    struct Meal {
+        quint32 date;        // where the posting date's UTF-8 text starts in dates
+        quint32 dateLength;
+        QChar eligibility;   // the first character of the eligibility (none: null)
+        QChar mealType;
+    };
+    QByteArray dates;
+    QVector<Meal> meals;
+    QVector<QVector<quint32>> mealsOf(students.size());
+    const bool read = data.selectEach(sql, params, [&](const QVector<QVariant>& values) {
+        bool number = false;
+        const qint64 id = values.at(0).toLongLong(&number);
+        const auto at = number ? listed.constFind(id) : listed.constEnd();
+        if (at == listed.constEnd())
+            return true;
+        const QByteArray date = db::RecordSet::asText(values.at(1)).toUtf8();
+        const QString eligibility = db::RecordSet::asText(values.at(3));
+        const QString mealType = db::RecordSet::asText(values.at(2));
+        mealsOf[*at] << static_cast<quint32>(meals.size());
+        meals.push_back({static_cast<quint32>(dates.size()), static_cast<quint32>(date.size()),
+                         eligibility.isEmpty() ? QChar() : eligibility.at(0),
+                         mealType.isEmpty() ? QChar() : mealType.at(0)});
+        dates += date;
+        return true;
+    });
+    if (!read) {
+        app().ui().message(data.errorMessage());
+        *problem = QStringLiteral("The meals could not be read.");
+        return false;
+    }
+
+    for (int k = 0; k < students.size(); ++k) {
+        QVector<quint32>& own = mealsOf[k];
+        if (own.isEmpty())
             continue;
-        }
-        auto rows = rdb.GetPOSHistory(id, begin, end);
-        if (!rows || (rdb.RBData && rdb.RBData->error())) {
-            *problem = QStringLiteral("The meals of student ") + id + QStringLiteral(" could not be read.");
-            return false;
-        }
-        const int transDate = rows->columnIndex(QStringLiteral("TransDate"));
-        const int trans = rows->columnIndex(QStringLiteral("Trans"));
-        const int eligibility = rows->columnIndex(QStringLiteral("Eligibility"));
+        const auto& [studentId, track] = students.at(k);
+        const auto name = nameOf.constFind(studentId.trimmed().toLongLong());
+        if (name == nameOf.constEnd())
+            continue;
+        // Posting order: by posting date, and in row order within one date (the read's order).
+        const char* text = dates.constData();
+        std::stable_sort(own.begin(), own.end(), [&](quint32 x, quint32 y) {
+            const Meal& a = meals.at(x);
+            const Meal& b = meals.at(y);
+            const int c = std::memcmp(text + a.date, text + b.date, std::min(a.dateLength, b.dateLength));
+            return c < 0 || (c == 0 && a.dateLength < b.dateLength);
+        });
+        const auto [code, site] = siteOf(request.site, track, trackNames);
         // The student's six fields are the same on each of the student's lines.
-        const QByteArray prefix = LineWriter::prefix({code, name, id, a.Last, a.First, QString()});
-        for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
-            if (!w.line(prefix, {servingDate(rows->text(transDate)), rows->text(eligibility).left(1), rows->text(trans)}))
+        const QByteArray prefix = LineWriter::prefix({code, site, studentId, name->first, name->second, QString()});
+        for (const quint32 m : std::as_const(own)) {
+            const Meal& meal = meals.at(m);
+            const QString served = servingDate(QString::fromUtf8(text + meal.date, meal.dateLength));
+            const QChar eligibility = meal.eligibility;
+            const QChar mealType = meal.mealType;
+            if (!w.meal(prefix, served, eligibility.isNull() ? QStringView() : QStringView(&eligibility, 1),
+                        mealType.isNull() ? QStringView() : QStringView(&mealType, 1)))
                 return writeFailed(problem);
         }
     }

@@ -697,11 +697,15 @@ public:
     // ===================================================================================
     // -- Whole-database backup copy (vrn_backup_copy.cpp) --
     // Copies every table of the data into the empty backup file that CreateDataFile("BACKUP")
-    // made, inside one transaction of the backup file, each value with its own storage class
-    // (photos stay bytes). True when every row was copied and committed. Any failure rolls back,
-    // deletes the backup file, tells the user which table and column failed and gives false; the
-    // data itself is only read. The shared progress window is left open on success, closed on
-    // failure.
+    // made under its working name, row by row (no table is held in memory), inside one
+    // transaction of the backup file, each value with its own storage class (photos stay bytes).
+    // The data is read in one snapshot: on the server a read-only repeatable-read transaction, so
+    // a posting at another station lands wholly in the copy or wholly outside it. Only a whole,
+    // committed copy is renamed to the chosen name (backupFinalPath), so a failed, crashed or
+    // killed copy never leaves a file under that name. True when the backup is in place. Any
+    // failure rolls back, deletes the working file, tells the user which table and column failed
+    // and gives false; the data itself is only read. The shared progress window is left open on
+    // success, closed on failure.
     bool CreateBACKUPFile(const QString& file);
     // Opens the backup file into BD (no key). False after "Database not created".
     bool OpenBackupData(const QString& file);
@@ -727,6 +731,9 @@ public:
     static bool isSecretSetting(const QString& number);
     // The upload file that a working file made by CreateDataFile("UPLOAD") becomes.
     static QString uploadFinalPath(const QString& workingFile);
+    // The working name a backup is made under beside its chosen name, and the chosen name back.
+    static QString backupWorkingPath(const QString& finalFile);
+    static QString backupFinalPath(const QString& workingFile);
 
     // -- Table text backups (vrn_backup_tables.cpp) --
     // Where a table backup or restore shows how far it is (the table backup window).

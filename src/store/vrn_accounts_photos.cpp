@@ -2,6 +2,7 @@
 #include "store/vrn.h"
 
 #include "app/app.h"
+#include "photos/picture_file.h"
 #include "store/account_support.h"
 
 #include <QBuffer>
@@ -88,12 +89,15 @@ int VRN::ImportPictures(const QString& folderPath, const std::function<void(cons
     int stored = 0;
     for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
         const QString id = rows->text(QStringLiteral("ID"));
-        QFile file(folder.filePath(id + QStringLiteral(".jpg")));
-        QByteArray bytes;
-        if (file.exists() && file.open(QIODevice::ReadOnly))
-            bytes = file.readAll();
-        // Only bytes that make a picture replace the account's photo.
-        if (!bytes.isEmpty() && !QImage::fromData(bytes).isNull() && AddImage(id, bytes)) {
+        const QString path = folder.filePath(id + QStringLiteral(".jpg"));
+        // Only a whole picture replaces the account's photo, and only the picture is stored,
+        // never whatever else the file carries after it.
+        QByteArray picture;
+        if (QFileInfo::exists(path)) {
+            QString why;
+            picture = PictureFile::read(path, &why).stored;
+        }
+        if (!picture.isEmpty() && AddImage(id, picture)) {
             ++stored;
         } else if (logLine) {
             logLine(QStringLiteral("Record: ") + id + QStringLiteral(" no picture!"));

@@ -9,6 +9,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <filesystem>
 
@@ -184,27 +186,46 @@ bool VRN::CreateUploadFile(const QString& file)
     if (!UD->begin())
         return fail(UD->errorMessage());
 
+    // Each section is read row by row and each row written at once: the upload file never holds
+    // a section in memory. The columns are named, so each row reads by name as a record would.
     struct Section {
         QString label;
-        QString query;
+        QStringList columns;
+        QString from;
         db::Params params;
         std::function<bool(const db::RecordSet&)> write;
     };
     const QString cutOff = ZRM::RangeDate().toString(QStringLiteral("yyyy-MM-dd"));
     const QVector<Section> sections = {
-        {QStringLiteral("Backing up students..."), QStringLiteral("SELECT * FROM Students WHERE ID > 0"), {},
+        {QStringLiteral("Backing up students..."),
+         {QStringLiteral("Ala_Carte"), QStringLiteral("Balance"), QStringLiteral("Breakfasts"),
+          QStringLiteral("Deposit_Total"), QStringLiteral("First"), QStringLiteral("ID"), QStringLiteral("Last"),
+          QStringLiteral("Lunches"), QStringLiteral("Milks"), QStringLiteral("Snacks"), QStringLiteral("Status"),
+          QStringLiteral("Teacher"), QStringLiteral("FamilyID"), QStringLiteral("Email"), QStringLiteral("Pin"),
+          QStringLiteral("Address"), QStringLiteral("City"), QStringLiteral("Phone"), QStringLiteral("State"),
+          QStringLiteral("Zip"), QStringLiteral("Grade")},
+         QStringLiteral(" FROM Students WHERE ID > 0"), {},
          [this](const db::RecordSet& r) { return AddUploadRecord(r); }},
-        {QStringLiteral("Backing up Families..."), QStringLiteral("SELECT * FROM Families"), {},
+        {QStringLiteral("Backing up Families..."),
+         {QStringLiteral("Family_Amt"), QStringLiteral("First"), QStringLiteral("FamilyID"), QStringLiteral("Last"),
+          QStringLiteral("Status"), QStringLiteral("Email"), QStringLiteral("Students"), QStringLiteral("FamilyPIN"),
+          QStringLiteral("Address"), QStringLiteral("City"), QStringLiteral("Phone"), QStringLiteral("State"),
+          QStringLiteral("Zip")},
+         QStringLiteral(" FROM Families"), {},
          [this](const db::RecordSet& r) { return AddUploadFamily(r); }},
-        {QStringLiteral("Backing up Preferences..."), QStringLiteral("SELECT PNumber, PValue FROM Prefs"), {},
+        {QStringLiteral("Backing up Preferences..."), {QStringLiteral("PNumber"), QStringLiteral("PValue")},
+         QStringLiteral(" FROM Prefs"), {},
          [this](const db::RecordSet& r) {
              const QString number = r.text(QStringLiteral("PNumber"));
              if (isSecretSetting(number))
                  return true;
              return AddUploadPrefs(number, r.text(QStringLiteral("PValue")));
          }},
-        {QStringLiteral("Backing up Histories..."), QStringLiteral("SELECT * FROM History WHERE TransDate > ?"),
-         {cutOff},
+        {QStringLiteral("Backing up Histories..."),
+         {QStringLiteral("HistoryID"), QStringLiteral("TransDate"), QStringLiteral("Trans"), QStringLiteral("Amount"),
+          QStringLiteral("Balance"), QStringLiteral("MealDate"), QStringLiteral("AlaCarte"),
+          QStringLiteral("TransNumber")},
+         QStringLiteral(" FROM History WHERE TransDate > ?"), {cutOff},
          [this](const db::RecordSet& r) {
              auto t = [&](const char* column) { return r.text(QLatin1String(column)); };
              return AddUploadHistory(t("HistoryID"), t("TransDate"), t("Trans"), t("Amount"), t("Balance"),
@@ -214,20 +235,29 @@ bool VRN::CreateUploadFile(const QString& file)
     for (const Section& section : sections) {
         progress.setStage(section.label);
         progress.refresh();
-        auto rows = RBData->select(section.query, section.params);
-        if (!rows)
+        auto count = RBData->select(QStringLiteral("SELECT COUNT(*)") + section.from, section.params);
+        if (!count)
             return fail(section.label + QLatin1Char(' ') + RBData->errorMessage());
-        progress.setMaximum(rows->rowCount());
-        int counter = 0;
-        for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
-            ++counter;
-            if (counter % 10 == 0) {
-                progress.setValue(counter);
-                progress.refresh();
-            }
-            if (!section.write(*rows))
-                return fail({});
-        }
+        progress.setMaximum(static_cast<int>(std::min<qint64>(db::RecordSet::asInteger(count->value(0)), INT_MAX)));
+        const auto names = std::make_shared<const db::ColumnNames>(section.columns);
+        qint64 counter = 0;
+        bool written = true;
+        const bool read = RBData->selectEach(
+            QStringLiteral("SELECT ") + section.columns.join(QStringLiteral(", ")) + section.from, section.params,
+            [&](const QVector<QVariant>& values) {
+                ++counter;
+                if (counter % 10 == 0) {
+                    progress.setValue(static_cast<int>(std::min<qint64>(counter, INT_MAX)));
+                    progress.refresh();
+                }
+                const db::RecordSet row(names, {values});
+                written = section.write(row);
+                return written;
+            });
+        if (!written)
+            return fail({});
+        if (!read)
+            return fail(section.label + QLatin1Char(' ') + RBData->errorMessage());
     }
     if (!UD->commit())
         return fail(UD->errorMessage());
@@ -246,8 +276,9 @@ bool VRN::CreateUploadFile(const QString& file)
                            QString::fromStdString(error.message()));
             return false;
         }
+        // The earlier file was replaced in one step, not kept anywhere: say so.
         if (replacing)
-            a.ui().message(QStringLiteral("Old upload file moved to trash."));
+            a.ui().message(QStringLiteral("The earlier upload file was replaced by the new one."));
     }
     return true;
 }

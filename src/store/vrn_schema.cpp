@@ -35,6 +35,11 @@ QString VRN::CreateDataFile(const QString& kind)
                            QStringLiteral("Backup-2019-05-24a.sqlite"));
             return {};
         }
+        // The copy is made under a working name and takes the chosen name only when it is whole
+        // (CreateBACKUPFile), so a copy that fails or is cut off never passes for a backup. A
+        // working file that such a copy left behind is no backup: it goes.
+        target = backupWorkingPath(target);
+        QFile::remove(target);
     } else if (k == QLatin1String("UPLOAD")) {
         // The name goes to an outside service and names a file beside the data file: letters,
         // digits, "_" and "-" only, and never the data file itself.

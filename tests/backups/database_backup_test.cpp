@@ -10,6 +10,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <csignal>
+#include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -89,7 +93,8 @@ TEST_F(DatabaseBackupTest, AFailedCopyLeavesNoFileAndSaysWhatFailed)
     };
     for (const Case& c : cases) {
         const QString file = makeBackupFile();
-        ASSERT_EQ(file, backupPath());
+        ASSERT_EQ(VRN::backupFinalPath(file), backupPath());
+        ASSERT_NE(file, backupPath());
         {
             db::SqliteConnection direct;
             ASSERT_TRUE(direct.open(file));
@@ -97,11 +102,133 @@ TEST_F(DatabaseBackupTest, AFailedCopyLeavesNoFileAndSaysWhatFailed)
         }
         EXPECT_FALSE(rdb().CreateBACKUPFile(file)) << c.sabotage;
         EXPECT_FALSE(QFileInfo::exists(file)) << c.sabotage;
+        EXPECT_FALSE(QFileInfo::exists(backupPath())) << c.sabotage;
         EXPECT_TRUE(ui().lastMessage().contains(QLatin1String(c.named))) << ui().lastMessage().toStdString();
         EXPECT_FALSE(ProgressHandle::shared().isOpen());
         // The data itself is untouched and still works.
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID > 0")), 2);
     }
+}
+
+// A data file with a column and a table of its own that the backup does not have is copied row by
+// row: every row of the backup's tables, with the backup's columns only.
+TEST_F(DatabaseBackupTest, ADataFileWithColumnsOfItsOwnIsCopiedByRows)
+{
+    if (onServer())
+        GTEST_SKIP() << "the server's rows are always copied one by one";
+    exec(QStringLiteral("ALTER TABLE Students ADD Nickname TEXT"));
+    exec(QStringLiteral("UPDATE Students SET Nickname = 'Annie' WHERE ID = 101"));
+    exec(QStringLiteral("CREATE TABLE Scratch (x TEXT)"));
+    const QString file = makeBackupFile();
+    ASSERT_TRUE(rdb().CreateBACKUPFile(file)) << ui().lastMessage().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_EQ(runSqlite3(backupPath(), QStringLiteral("SELECT ID, Balance, Last FROM Students WHERE ID > 0 ORDER BY ID; "
+                                                      "SELECT typeof(Image) FROM Pictures; SELECT Adjust FROM Summaries;"))
+                  .trimmed(),
+              QStringLiteral("101|12.5|O'Hara\n102|-3.25|Baker\nblob\nmiscount"));
+    EXPECT_TRUE(runSqlite3(backupPath(), QStringLiteral("SELECT Nickname FROM Students;")).contains(QStringLiteral("no such column")));
+    EXPECT_TRUE(runSqlite3(backupPath(), QStringLiteral(".indexes History")).contains(QStringLiteral("history_historyid_index")));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE Nickname = 'Annie'")), 1);
+}
+
+// Calls back whenever the copy shows a table's stage, with the row count it has reached.
+class StageWatch : public ProgressHandle::Display {
+public:
+    explicit StageWatch(std::function<void(const ProgressState&)> seen) : m_seen(std::move(seen)) {}
+    void showState(const ProgressState& state, bool) override { m_seen(state); }
+
+private:
+    std::function<void(const ProgressState&)> m_seen;
+};
+
+void watchProgress(std::function<void(const ProgressState&)> seen)
+{
+    ProgressHandle::setDisplayFactory([seen](ProgressHandle&) -> std::unique_ptr<ProgressHandle::Display> {
+        return std::make_unique<StageWatch>(seen);
+    });
+}
+
+// A copy killed part-way (in a child process, as a power cut or a crash would end it) leaves no
+// file under the backup's name, so the next backup of the day under that name is made, whole.
+TEST_F(DatabaseBackupTest, AKilledCopyLeavesNoFileUnderTheBackupsName)
+{
+    exec(QStringLiteral("BEGIN"));
+    for (int i = 0; i < 300; ++i)
+        insertRow(QStringLiteral("History"),
+                  {{QStringLiteral("HistoryID"), 101}, {QStringLiteral("Trans"), QStringLiteral("L")},
+                   {QStringLiteral("TransNumber"), i}},
+                  {});
+    exec(QStringLiteral("COMMIT"));
+    const QString file = makeBackupFile();
+    ASSERT_FALSE(file.isEmpty());
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The child copies on a connection of its own and dies part-way, History copied and the
+        // tables after it not. The parent's connection is left alone, not closed: its session
+        // belongs to the parent.
+        (void)a().RDB->RBData.release();
+        a().RDB->RBData = otherStation();
+        if (!a().RDB->RBData)
+            ::_exit(3);
+        watchProgress([](const ProgressState& state) {
+            if (state.stage == QLatin1String("Backing up Table Meal...."))
+                ::kill(::getpid(), SIGKILL);
+        });
+        rdb().CreateBACKUPFile(file);
+        ::_exit(4);  // the copy ended without reaching the table: the test fails below
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "child exit code " << WEXITSTATUS(status);
+    EXPECT_FALSE(QFileInfo::exists(backupPath()));
+
+    // The next backup of the day under the same name is made and holds every row.
+    ui().fileAnswers.push_back(backupPath());
+    About::instance().BackupBtn_Action();
+    EXPECT_EQ(ui().lastMessage(), QStringLiteral("BACUP File Created!"));
+    EXPECT_EQ(runSqlite3(backupPath(), QStringLiteral("SELECT count(*), sum(TransNumber) FROM History;")).trimmed(),
+              QStringLiteral("300|44850"));
+    EXPECT_EQ(runSqlite3(backupPath(), QStringLiteral("PRAGMA integrity_check;")).trimmed(), QStringLiteral("ok"));
+    EXPECT_FALSE(QFileInfo::exists(VRN::backupWorkingPath(backupPath())));
+}
+
+// A posting at another station while the copy runs lands wholly outside the copy: the history
+// row and the balance it changed stay in step. (A data file serves one station, whose own
+// postings wait for the copy.)
+TEST_F(DatabaseBackupTest, TheCopyReadsOneSnapshotWhileAnotherStationPosts)
+{
+    if (!onServer())
+        GTEST_SKIP() << "another station posts only through the shared server";
+    insertRow(QStringLiteral("History"), {{QStringLiteral("HistoryID"), 102}, {QStringLiteral("Trans"), QStringLiteral("D")}}, {});
+    std::unique_ptr<db::Connection> station = otherStation();
+    ASSERT_TRUE(station);
+    bool posted = false;
+    // History is copied before Students: without one snapshot the copy would hold the new
+    // balance without the history row that explains it.
+    watchProgress([&](const ProgressState& state) {
+        if (posted || state.stage != QLatin1String("Backing up Table History...."))
+            return;
+        posted = true;
+        EXPECT_TRUE(station->begin());
+        EXPECT_TRUE(station->execute(QStringLiteral("INSERT INTO History (HistoryID, Trans, Amount) VALUES (?, ?, ?)"),
+                                     {102, QStringLiteral("L"), QStringLiteral("-2.50")}));
+        EXPECT_TRUE(station->execute(QStringLiteral("UPDATE Students SET Balance = ? WHERE ID = ?"), {-5.75, 102}));
+        EXPECT_TRUE(station->commit()) << station->errorMessage().toStdString();
+    });
+    const QString file = makeBackupFile();
+    const bool made = rdb().CreateBACKUPFile(file);
+    ProgressHandle::setDisplayFactory({});
+    ASSERT_TRUE(made) << ui().lastMessage().toStdString();
+    ASSERT_TRUE(posted);
+    EXPECT_EQ(runSqlite3(backupPath(), QStringLiteral("SELECT count(*) FROM History WHERE HistoryID = 102; "
+                                                      "SELECT Balance FROM Students WHERE ID = 102;"))
+                  .trimmed(),
+              QStringLiteral("1\n-3.25"));
+    // The data itself has the posting, and the data's connection is free for the next one.
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM History WHERE HistoryID = 102")), 2);
+    EXPECT_FALSE(rdb().RBData->inTransaction());
 }
 
 class UploadFileTest : public DatabaseBackupTest {
@@ -185,6 +312,11 @@ TEST_F(UploadFileTest, AFailedUploadKeepsTheLastGoodFileAndOpensNoPage)
     QString file = rdb().CreateDataFile(QStringLiteral("UPLOAD"));
     ASSERT_TRUE(rdb().CreateUploadFile(file));
     ASSERT_TRUE(QFileInfo::exists(uploadPath()));
+
+    // A second good upload replaces the first and says so in those words.
+    file = rdb().CreateDataFile(QStringLiteral("UPLOAD"));
+    ASSERT_TRUE(rdb().CreateUploadFile(file));
+    EXPECT_EQ(ui().lastMessage(), QStringLiteral("The earlier upload file was replaced by the new one."));
     const QByteArray good = [&] {
         QFile f(uploadPath());
         f.open(QIODevice::ReadOnly);

@@ -120,9 +120,13 @@ TEST_F(SchemaTest, BackupFileGetsTheUpgradedColumnsAndNeverReplacesAFile)
     a().RDB = std::make_unique<VRN>();
     const QString target = QDir(documentsFolder()).filePath(QStringLiteral("Backup-2026-12-16.sqlite"));
     ui().fileAnswers.push_back(target);
-    ASSERT_EQ(a().RDB->CreateDataFile(QStringLiteral("BACKUP")), target);
-    EXPECT_TRUE(runSqlite3(target, QStringLiteral("SELECT count(*) FROM pragma_table_info('Summaries');")).trimmed() == QStringLiteral("21"));
-    EXPECT_TRUE(runSqlite3(target, QStringLiteral("SELECT count(*) FROM pragma_table_info('Application');")).trimmed() == QStringLiteral("7"));
+    // The empty backup is made under its working name; the copy renames it when whole.
+    const QString working = a().RDB->CreateDataFile(QStringLiteral("BACKUP"));
+    ASSERT_EQ(working, VRN::backupWorkingPath(target));
+    EXPECT_FALSE(QFile::exists(target));
+    EXPECT_TRUE(runSqlite3(working, QStringLiteral("SELECT count(*) FROM pragma_table_info('Summaries');")).trimmed() == QStringLiteral("21"));
+    EXPECT_TRUE(runSqlite3(working, QStringLiteral("SELECT count(*) FROM pragma_table_info('Application');")).trimmed() == QStringLiteral("7"));
+    ASSERT_TRUE(QFile::rename(working, target));
 
     const QByteArray before = [&] { QFile f(target); f.open(QIODevice::ReadOnly); return f.readAll(); }();
     ui().fileAnswers.push_back(target);

@@ -197,4 +197,52 @@ TEST_F(PhotoWindowTest, KeysZoomAndMoveThePhoto)
     EXPECT_EQ(w.frame.XScroll, 0);
 }
 
+// A chosen file that is no whole picture is named with the reason and shown nowhere; a JPEG with
+// other bytes after it is read as its picture, and only the picture is ever stored.
+TEST_F(PhotoWindowTest, AFileThatIsNoWholePictureIsSaidAndOnlyThePictureIsStored)
+{
+    QFile original(photos + QStringLiteral("/101.jpg"));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray jpegBytes = original.readAll();
+    auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(photos + QLatin1Char('/') + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    write(QStringLiteral("cut.jpg"), jpegBytes.left(jpegBytes.size() / 2));
+    write(QStringLiteral("notes.jpg"), QByteArray("not a picture at all"));
+    write(QStringLiteral("empty.jpg"), QByteArray());
+
+    SizeAndSend& w = SizeAndSend::instance();
+    a().pic = photoOf(10, 10);
+    const struct {
+        const char* name;
+        const char* why;
+    } cases[] = {{"cut.jpg", "the picture is cut off before its end"},
+                 {"notes.jpg", "it holds no picture the program can read"},
+                 {"empty.jpg", "the file is empty"},
+                 {"gone.jpg", "the file is missing"}};
+    for (const auto& c : cases) {
+        ui().fileAnswers.push_back(photos + QLatin1Char('/') + QLatin1String(c.name));
+        w.GetPic->click();
+        EXPECT_EQ(ui().lastMessage(), QStringLiteral("The file \"") + QLatin1String(c.name) +
+                                          QStringLiteral("\" is not a picture the program can read: ") +
+                                          QLatin1String(c.why) + QLatin1Char('.'));
+        EXPECT_EQ(w.Photo->text(), QString()) << c.name;
+        EXPECT_EQ(a().pic.size(), QSize(10, 10)) << c.name;
+    }
+
+    // 2 MB of other bytes after a JPEG: the picture is read, and an import stores the JPEG alone.
+    write(QStringLiteral("101.jpg"), jpegBytes + QByteArray(2 * 1024 * 1024, 'x'));
+    ui().messages.clear();
+    ui().fileAnswers.push_back(photos + QStringLiteral("/101.jpg"));
+    w.GetPic->click();
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().lastMessage().toStdString();
+    EXPECT_EQ(w.Photo->text(), QStringLiteral("101.jpg"));
+    EXPECT_EQ(a().pic.size(), QSize(640, 480));
+    EXPECT_EQ(rdb().ImportPictures(photos + QLatin1Char('/'), {}), 2);
+    EXPECT_EQ(rdb().GetImageData(QStringLiteral("101")), jpegBytes);
+    EXPECT_EQ(rdb().GetImage(QStringLiteral("102")).size(), QSize(480, 640));
+}
+
 }  // namespace

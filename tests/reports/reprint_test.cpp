@@ -245,18 +245,19 @@ TEST_F(Reprints, TheDateFlagIsClearedWhateverTheOutcome)
     EXPECT_EQ(a().ReportName, "Lunch Report");
     EXPECT_FALSE(a().LastReportFlag);
 
-    // A count that no report holds and the file does not carry: one beep, nothing printed.
+    // A count that no report holds and the file does not carry: not a saved report, nothing printed.
     mealFile(mealLines({{122, "99999999"}}), "2026-12-16 11_00_00.txt");
     a().Which = "Lunch Report";
     doubleClick("Lunch", "2026-12-16 11_00_00.txt");
-    EXPECT_EQ(ui().beeps, 1);
+    EXPECT_TRUE(ui().lastMessage().contains("is not a saved report")) << ui().lastMessage().toStdString();
+    EXPECT_EQ(ui().beeps, 0);
     EXPECT_EQ(printer->printerDialogs, 1);
     EXPECT_FALSE(a().LastReportFlag);
 
     // The file went away after the listing: two beeps.
     QFile::remove(ext("Lunch") + "2026-12-16 11_00_00.txt");
     LastReport::instance().ReportsList_DoubleClick();
-    EXPECT_EQ(ui().beeps, 3);
+    EXPECT_EQ(ui().beeps, 2);
     EXPECT_FALSE(a().LastReportFlag);
 }
 
@@ -314,7 +315,7 @@ TEST_F(Reprints, DepositCountsAsTheFileGivesThem)
         int rowsRead;
         QString entriesLine;
     };
-    const Case cases[] = {{"3", 3, "3 ENTRIES"}, {"2.5", 2, "2.5 ENTRIES"}, {"", 0, " ENTRIES"}, {"x", 0, "x ENTRIES"}};
+    const Case cases[] = {{"3", 3, "3 ENTRIES"}, {"", 0, " ENTRIES"}, {" 4", 4, "4 ENTRIES"}};
     int job = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count.toStdString());
@@ -334,6 +335,53 @@ TEST_F(Reprints, DepositCountsAsTheFileGivesThem)
         EXPECT_TRUE(pages.lineAt(1, 34).endsWith(c.entriesLine.trimmed()));
         EXPECT_TRUE(pages.find("trial").isEmpty());
         EXPECT_EQ(pages.lineAt(2, 46).right(11), QString("Entries = %1").arg(c.rowsRead));
+    }
+}
+
+// A file that is not a saved report prints nothing, changes nothing and says so, naming the file:
+// bytes that are no text, a line far longer than a report writes, and entry counts that are no
+// count or that the file does not carry.
+TEST_F(Reprints, AFileThatIsNotASavedReportPrintsNothingAndSaysSo)
+{
+    QByteArray noise(4096, '\0');
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + 13) % 256);
+    QStringList longLine = mealLines({{4, "Lunch Report"}});
+    longLine[80] = QString(1024 * 1024, QLatin1Char('A'));
+    const struct {
+        const char* kind;
+        QByteArray bytes;
+        const char* why;
+    } cases[] = {
+        {"Lunch", noise, "holds characters that are not text"},
+        {"Lunch", (longLine.join('\n') + '\n').toUtf8(), "line 81 is longer than any report writes"},
+        {"Lunch", (mealLines({{122, "-5"}}).join('\n') + '\n').toUtf8(), "its entry count \"-5\" is not a number of entries"},
+        {"Lunch", (mealLines({{122, "30"}}, 2).join('\n') + '\n').toUtf8(), "it names 30 entries and holds fewer"},
+        {"Deposit", QByteArray("2026-12-14\nMonday\n9:15\nDeposit\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n2.5\n"),
+         "its entry count \"2.5\" is not a number of entries"},
+        {"Deposit", QByteArray("2026-12-14\nMonday\n9:15\nDeposit\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\nlots\n"),
+         "its entry count \"lots\" is not a number of entries"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const QString path = ext(QLatin1String(c.kind)) + "damaged.txt";
+        writeFile(path, c.bytes);
+        a().Which = "before";
+        a().Work = WorkTable();
+        a().Work(1, 1) = "kept";
+        if (QLatin1String(c.kind) == QLatin1String("Lunch"))
+            ZRM::PrintLastMeal(path);
+        else
+            ZRM::PrintLastDeposit(path);
+        const QString message = ui().lastMessage();
+        EXPECT_TRUE(message.startsWith(QStringLiteral("The file \"damaged.txt\" is not a saved report ("))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QString::fromUtf8(c.why))) << message.toStdString();
+        EXPECT_TRUE(message.endsWith(QStringLiteral("). Nothing was printed.")));
+        EXPECT_EQ(printer->printerDialogs, 0);
+        EXPECT_TRUE(printer->files.isEmpty());
+        EXPECT_EQ(ui().beeps, 0);
+        EXPECT_EQ(a().Which, "before");
+        EXPECT_EQ(a().Work.at(1, 1), "kept");
     }
 }
 

@@ -133,6 +133,22 @@ TEST_F(SnacsExport, MealsServedFile)
     EXPECT_TRUE(ui().messages.isEmpty());
 }
 
+// Meals posted at the same moment come in the order they were posted, whatever their meal type.
+TEST_F(SnacsExport, MealsOfOneMomentKeepTheirPostingOrder)
+{
+    history(9, "M", "2024-03-20 12:00:00", "R");
+    history(9, "L", "2024-03-20 12:00:00", "R");
+    history(9, "B", "2024-03-20 12:00:00", "R");
+    SNACS& w = window();
+    ui().fileAnswers.push_back(out("pos.csv"));
+    w.BtnPos_Action();
+    EXPECT_TRUE(read(out("pos.csv")).startsWith(lines({"0\t\t9\tBaker\tBo\t\t03/15/2024\tR\tS",
+                                                      "0\t\t9\tBaker\tBo\t\t03/20/2024\tR\tM",
+                                                      "0\t\t9\tBaker\tBo\t\t03/20/2024\tR\tL",
+                                                      "0\t\t9\tBaker\tBo\t\t03/20/2024\tR\tB"})))
+        << read(out("pos.csv")).toStdString();
+}
+
 TEST_F(SnacsExport, EligibilityFile)
 {
     // 101: the latest before the date (entered on the day itself, the window opened at 10:30).

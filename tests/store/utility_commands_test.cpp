@@ -99,7 +99,8 @@ TEST_F(UtilityCommands, FamilyReindexRunsOnlyBehindABackupMadeJustNow)
     // Backed up: the accounts are linked and the list loses the account that does not exist.
     App::backupCopy() = [&copies](const QString& file) {
         ++copies;
-        return QFile::exists(file);
+        // A whole copy takes the chosen name.
+        return QFile::rename(file, VRN::backupFinalPath(file));
     };
     ui().messages.clear();
     ui().answers = {QStringLiteral("RE-INDEX")};

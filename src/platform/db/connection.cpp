@@ -137,4 +137,20 @@ bool Connection::selectTexts(const QString& sql, const Params& params, QVector<Q
     return true;
 }
 
+bool Connection::selectEach(const QString& sql, const Params& params, const RowHandler& onRow)
+{
+    auto rows = select(sql, params);
+    if (!rows)
+        return false;
+    for (int r = 0; r < rows->rowCount(); ++r) {
+        QVector<QVariant> values;
+        values.reserve(rows->columnCount());
+        for (int c = 0; c < rows->columnCount(); ++c)
+            values << rows->at(r, c);
+        if (!onRow(values))
+            break;
+    }
+    return true;
+}
+
 }  // namespace db

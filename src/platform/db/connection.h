@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -103,6 +104,17 @@ public:
     // program moves them (RecordSet::asText), into rows. False (and the error state set) when
     // it failed. For a hot read that needs every value as text and none by name.
     virtual bool selectTexts(const QString& sql, const Params& params, QVector<QStringList>& rows);
+
+    // Runs a query and hands its rows to onRow one at a time, by position, as they are read:
+    // nothing of the result is held, so a table of any size costs the memory of one row. onRow
+    // returns false to stop the read early. False (and the error state set) when the query failed.
+    using RowHandler = std::function<bool(const QVector<QVariant>& values)>;
+    virtual bool selectEach(const QString& sql, const Params& params, const RowHandler& onRow);
+
+    // Opens a transaction that only reads and whose every statement sees the database as it
+    // stood at the first read, whatever other stations commit meanwhile: one snapshot for a copy
+    // of many tables. Ended by commit() or rollback().
+    virtual bool beginSnapshot() { return begin(); }
 
     // Inserts one row into a table by column names.
     virtual bool insert(const QString& table, const Record& record) = 0;

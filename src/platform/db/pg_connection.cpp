@@ -24,6 +24,104 @@ bool isIntegerType(unsigned oid)
     return oid == Int8Oid || oid == Int2Oid || oid == Int4Oid;
 }
 
+// The values of a statement as the server takes them: text for all but byte strings, and nothing
+// (NULL) for a number column given text that is no number.
+struct Encoded {
+    std::vector<QByteArray> storage;
+    std::vector<const char*> values;
+    std::vector<int> lengths;
+    std::vector<int> formats;
+};
+
+void encodeParams(const QVector<unsigned int>& paramTypes, const Params& params, Encoded& e)
+{
+    e.storage.assign(params.size(), QByteArray());
+    e.values.assign(params.size(), nullptr);
+    e.lengths.assign(params.size(), 0);
+    e.formats.assign(params.size(), 0);
+    static const QRegularExpression number(QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?\\s*$"));
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant& v = params[i];
+        const unsigned type = paramTypes[i];
+        if (v.isNull())
+            continue;
+        if (type == ByteaOid) {
+            e.storage[i] = v.toByteArray();
+            e.formats[i] = 1;
+            e.lengths[i] = static_cast<int>(e.storage[i].size());
+            e.values[i] = e.storage[i].constData();
+            continue;
+        }
+        QString text;
+        if (v.typeId() == QMetaType::Double) {
+            const double d = v.toDouble();
+            text = (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e15) ? QString::number(static_cast<qint64>(d))
+                                                                                   : QString::number(d, 'g', 17);
+        } else if (v.typeId() == QMetaType::Bool) {
+            text = v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+        } else {
+            text = v.toString();
+        }
+        if (isNumericType(type)) {
+            // Text that is no number (an empty field, letters) reaches a number column as an empty
+            // value, and a comparison with it finds nothing, as on the data file.
+            if (!number.match(text).hasMatch())
+                continue;
+            if (isIntegerType(type)) {
+                // Whole numbers go as they are written, never through a double: every 64-bit
+                // value arrives exactly, and one past the column's range is refused by the server
+                // rather than changed. Other number forms ("12.0", "1e3") are read as doubles and
+                // taken only while they are whole and exact.
+                static const QRegularExpression whole(QStringLiteral("^\\s*([+-]?)0*(\\d+)(?:\\.0*)?\\s*$"));
+                if (const auto m = whole.match(text); m.hasMatch()) {
+                    text = (m.captured(1) == QLatin1String("-") ? QStringLiteral("-") : QString()) + m.captured(2);
+                } else {
+                    const double d = text.trimmed().toDouble();
+                    if (d != std::trunc(d) || std::fabs(d) > 9007199254740992.0)
+                        continue;
+                    text = QString::number(static_cast<qint64>(d));
+                }
+            } else {
+                text = text.trimmed();
+            }
+        } else if (type == BoolOid) {
+            text = text.trimmed().toDouble() > 0 ? QStringLiteral("t") : QStringLiteral("f");
+        }
+        e.storage[i] = text.toUtf8();
+        e.values[i] = e.storage[i].constData();
+    }
+}
+
+// One field of a result row as the program moves it.
+QVariant cellValue(const PGresult* r, int row, int c)
+{
+    if (PQgetisnull(r, row, c))
+        return QVariant();
+    const char* raw = PQgetvalue(r, row, c);
+    const int len = PQgetlength(r, row, c);
+    switch (PQftype(r, c)) {
+    case Int8Oid:
+    case Int4Oid:
+    case Int2Oid:
+        return QVariant(QByteArray(raw, len).toLongLong());
+    case Float4Oid:
+    case Float8Oid:
+    case NumericOid:
+        return QVariant(QByteArray(raw, len).toDouble());
+    case ByteaOid: {
+        size_t n = 0;
+        unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(raw), &n);
+        QVariant v(QByteArray(reinterpret_cast<const char*>(bytes), static_cast<qsizetype>(n)));
+        PQfreemem(bytes);
+        return v;
+    }
+    case BoolOid:
+        return QVariant(static_cast<qint64>(raw[0] == 't' ? 1 : 0));
+    default:
+        return QVariant(QString::fromUtf8(raw, len));
+    }
+}
+
 // Splits a list at the commas that stand outside parentheses and quotes.
 QStringList splitTopLevel(const QString& text)
 {
@@ -494,65 +592,11 @@ std::unique_ptr<PgConnection::Result> PgConnection::run(const QString& sql, cons
         undo(QStringLiteral("Statement expects %1 values, %2 given.").arg(p->paramTypes.size()).arg(params.size()));
         return nullptr;
     }
-    std::vector<QByteArray> storage(params.size());
-    std::vector<const char*> values(params.size(), nullptr);
-    std::vector<int> lengths(params.size(), 0);
-    std::vector<int> formats(params.size(), 0);
-    static const QRegularExpression number(QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?\\s*$"));
-    for (int i = 0; i < params.size(); ++i) {
-        const QVariant& v = params[i];
-        const unsigned type = p->paramTypes[i];
-        if (v.isNull())
-            continue;
-        if (type == ByteaOid) {
-            storage[i] = v.toByteArray();
-            formats[i] = 1;
-            lengths[i] = static_cast<int>(storage[i].size());
-            values[i] = storage[i].constData();
-            continue;
-        }
-        QString text;
-        if (v.typeId() == QMetaType::Double) {
-            const double d = v.toDouble();
-            text = (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e15) ? QString::number(static_cast<qint64>(d))
-                                                                                   : QString::number(d, 'g', 17);
-        } else if (v.typeId() == QMetaType::Bool) {
-            text = v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-        } else {
-            text = v.toString();
-        }
-        if (isNumericType(type)) {
-            // Text that is no number (an empty field, letters) reaches a number column as an empty
-            // value, and a comparison with it finds nothing, as on the data file.
-            if (!number.match(text).hasMatch())
-                continue;
-            if (isIntegerType(type)) {
-                // Whole numbers go as they are written, never through a double: every 64-bit
-                // value arrives exactly, and one past the column's range is refused by the server
-                // rather than changed. Other number forms ("12.0", "1e3") are read as doubles and
-                // taken only while they are whole and exact.
-                static const QRegularExpression whole(QStringLiteral("^\\s*([+-]?)0*(\\d+)(?:\\.0*)?\\s*$"));
-                if (const auto m = whole.match(text); m.hasMatch()) {
-                    text = (m.captured(1) == QLatin1String("-") ? QStringLiteral("-") : QString()) + m.captured(2);
-                } else {
-                    const double d = text.trimmed().toDouble();
-                    if (d != std::trunc(d) || std::fabs(d) > 9007199254740992.0)
-                        continue;
-                    text = QString::number(static_cast<qint64>(d));
-                }
-            } else {
-                text = text.trimmed();
-            }
-        } else if (type == BoolOid) {
-            text = text.trimmed().toDouble() > 0 ? QStringLiteral("t") : QStringLiteral("f");
-        }
-        storage[i] = text.toUtf8();
-        values[i] = storage[i].constData();
-    }
-
+    Encoded encoded;
+    encodeParams(p->paramTypes, params, encoded);
     auto result = std::make_unique<Result>();
-    result->res = PQexecPrepared(m_conn, p->name.constData(), static_cast<int>(params.size()), values.data(),
-                                 lengths.data(), formats.data(), 0);
+    result->res = PQexecPrepared(m_conn, p->name.constData(), static_cast<int>(params.size()), encoded.values.data(),
+                                 encoded.lengths.data(), encoded.formats.data(), 0);
     const ExecStatusType st = PQresultStatus(result->res);
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
         undo(QString::fromUtf8(PQresultErrorMessage(result->res)).trimmed());
@@ -629,42 +673,72 @@ std::unique_ptr<RecordSet> PgConnection::select(const QString& sql, const Params
         for (int row = 0; row < nr; ++row) {
             QVector<QVariant> values;
             values.reserve(nf);
-            for (int c = 0; c < nf; ++c) {
-                if (PQgetisnull(r, row, c)) {
-                    values << QVariant();
-                    continue;
-                }
-                const char* raw = PQgetvalue(r, row, c);
-                const int len = PQgetlength(r, row, c);
-                switch (PQftype(r, c)) {
-                case Int8Oid:
-                case Int4Oid:
-                case Int2Oid:
-                    values << QVariant(QByteArray(raw, len).toLongLong());
-                    break;
-                case Float4Oid:
-                case Float8Oid:
-                case NumericOid:
-                    values << QVariant(QByteArray(raw, len).toDouble());
-                    break;
-                case ByteaOid: {
-                    size_t n = 0;
-                    unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(raw), &n);
-                    values << QVariant(QByteArray(reinterpret_cast<const char*>(bytes), static_cast<qsizetype>(n)));
-                    PQfreemem(bytes);
-                    break;
-                }
-                case BoolOid:
-                    values << QVariant(static_cast<qint64>(raw[0] == 't' ? 1 : 0));
-                    break;
-                default:
-                    values << QVariant(QString::fromUtf8(raw, len));
-                }
-            }
+            for (int c = 0; c < nf; ++c)
+                values << cellValue(r, row, c);
             rows << std::move(values);
         }
     }
     return std::make_unique<RecordSet>(std::move(columns), std::move(rows));
+}
+
+bool PgConnection::selectEach(const QString& sql, const Params& params, const RowHandler& onRow)
+{
+    if (!isOpen()) {
+        failFromConnection();
+        return false;
+    }
+    const Translation t = translate(sql);
+    if (t.kind != Translation::Statement)
+        return Connection::selectEach(sql, params, onRow);
+    const bool guarded = inTransaction();
+    if (guarded && !simple("SAVEPOINT lr_statement"))
+        return false;
+    auto undo = [&](const QString& message) {
+        if (guarded) {
+            simple("ROLLBACK TO SAVEPOINT lr_statement");
+            simple("RELEASE SAVEPOINT lr_statement");
+        }
+        setError(true, 1, message);
+        return false;
+    };
+    const Prepared* p = prepare(t.sql, static_cast<int>(params.size()));
+    if (!p)
+        return undo(errorMessage());
+    if (p->paramTypes.size() != params.size())
+        return undo(QStringLiteral("Statement expects %1 values, %2 given.").arg(p->paramTypes.size()).arg(params.size()));
+    Encoded encoded;
+    encodeParams(p->paramTypes, params, encoded);
+    if (!PQsendQueryPrepared(m_conn, p->name.constData(), static_cast<int>(params.size()), encoded.values.data(),
+                             encoded.lengths.data(), encoded.formats.data(), 0))
+        return undo(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
+    PQsetSingleRowMode(m_conn);
+    // Every result is taken, also after a stop or a failure, so the connection is free again.
+    bool stopped = false;
+    QString failure;
+    QVector<QVariant> values;
+    while (PGresult* r = PQgetResult(m_conn)) {
+        const ExecStatusType st = PQresultStatus(r);
+        if (st == PGRES_SINGLE_TUPLE) {
+            if (!stopped && failure.isEmpty()) {
+                const int nf = PQnfields(r);
+                values.resize(nf);
+                for (int c = 0; c < nf; ++c)
+                    values[c] = cellValue(r, 0, c);
+                stopped = !onRow(values);
+            }
+        } else if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK && failure.isEmpty()) {
+            failure = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+            if (failure.isEmpty())
+                failure = QStringLiteral("The rows could not be read.");
+        }
+        PQclear(r);
+    }
+    if (!failure.isEmpty())
+        return undo(failure);
+    if (guarded)
+        simple("RELEASE SAVEPOINT lr_statement");
+    clearError();
+    return true;
 }
 
 bool PgConnection::insert(const QString& table, const Record& record)
@@ -695,6 +769,16 @@ std::unique_ptr<RecordSet> PgConnection::columnList(const QString& table)
 
 bool PgConnection::begin(const QString&)
 {
+    return beginWith("BEGIN");
+}
+
+bool PgConnection::beginSnapshot()
+{
+    return beginWith("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY");
+}
+
+bool PgConnection::beginWith(const char* statement)
+{
     if (!isOpen()) {
         failFromConnection();
         return false;
@@ -703,7 +787,7 @@ bool PgConnection::begin(const QString&)
         setError(true, 1, QStringLiteral("cannot start a transaction within a transaction"));
         return false;
     }
-    if (!simple("BEGIN"))
+    if (!simple(statement))
         return false;
     m_savepoints.clear();
     m_savepointBegan = false;

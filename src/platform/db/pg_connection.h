@@ -39,12 +39,15 @@ public:
     void close() override;
     bool execute(const QString& sql, const Params& params = {}) override;
     std::unique_ptr<RecordSet> select(const QString& sql, const Params& params = {}) override;
+    // The rows come in the client library's single-row mode; onRow must not use this connection.
+    bool selectEach(const QString& sql, const Params& params, const RowHandler& onRow) override;
     bool insert(const QString& table, const Record& record) override;
     qint64 changes() const override { return m_changes; }
     qint64 lastInsertId() const override { return m_lastInsertId; }
     std::unique_ptr<RecordSet> tableList() override;
     std::unique_ptr<RecordSet> columnList(const QString& table) override;
     bool begin(const QString& name = {}) override;
+    bool beginSnapshot() override;
     bool commit() override;
     bool rollback() override;
     bool inTransaction() const override;
@@ -74,6 +77,7 @@ private:
     std::unique_ptr<Result> run(const QString& sql, const Params& params, bool wantRows);
     const Prepared* prepare(const QString& translatedSql, int paramCount);
     bool simple(const char* sql);
+    bool beginWith(const char* statement);
     void failFromConnection(qint64 code = 3);
     bool savepointStatement(const Translation& t);
 

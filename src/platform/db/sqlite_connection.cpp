@@ -365,6 +365,53 @@ std::unique_ptr<RecordSet> SqliteConnection::select(const QString& sql, const Pa
     return std::make_unique<RecordSet>(columnNames(*st), std::move(rows));
 }
 
+bool SqliteConnection::selectEach(const QString& sql, const Params& params, const RowHandler& onRow)
+{
+    if (!m_db) {
+        fail();
+        return false;
+    }
+    // A statement of its own, not one of the kept ones: onRow may run other statements on this
+    // connection while the read is under way.
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(m_db, utf8.constData(), static_cast<int>(utf8.size()), &stmt, &tail) != SQLITE_OK || !stmt) {
+        fail();
+        sqlite3_finalize(stmt);
+        return false;
+    }
+    if (!onlyWhitespace(tail)) {
+        sqlite3_finalize(stmt);
+        failWith(SQLITE_MISUSE, QStringLiteral("Only one statement may be run at a time."));
+        return false;
+    }
+    if (!bind(stmt, params)) {
+        sqlite3_finalize(stmt);
+        return false;
+    }
+    QVector<QVariant> values;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const int n = sqlite3_data_count(stmt);
+        values.resize(n);
+        for (int i = 0; i < n; ++i)
+            values[i] = columnValue(stmt, i);
+        if (!onRow(values)) {
+            rc = SQLITE_DONE;
+            break;
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        fail();
+        sqlite3_finalize(stmt);
+        return false;
+    }
+    sqlite3_finalize(stmt);
+    clearError();
+    return true;
+}
+
 bool SqliteConnection::insert(const QString& table, const Record& record)
 {
     Params values;

@@ -29,6 +29,7 @@ public:
     bool execute(const QString& sql, const Params& params = {}) override;
     std::unique_ptr<RecordSet> select(const QString& sql, const Params& params = {}) override;
     bool selectTexts(const QString& sql, const Params& params, QVector<QStringList>& rows) override;
+    bool selectEach(const QString& sql, const Params& params, const RowHandler& onRow) override;
     bool insert(const QString& table, const Record& record) override;
     qint64 changes() const override { return m_changes; }
     qint64 lastInsertId() const override;
