@@ -16,7 +16,7 @@
 
 namespace {
 
-QPointer<BackupRestore> g_window;
+QPointer<BackupRestore> g_backupRestoreWindow;
 
 QPushButton* button(QWidget* parent, const QString& name, const QString& caption, int left, int top, int width)
 {
@@ -35,17 +35,17 @@ QString phone()
 
 BackupRestore& BackupRestore::instance()
 {
-    if (!g_window) {
-        g_window = new BackupRestore;
-        g_window->show();
-        Code::CenterStage(g_window);
+    if (!g_backupRestoreWindow) {
+        g_backupRestoreWindow = new BackupRestore;
+        g_backupRestoreWindow->show();
+        Code::CenterStage(g_backupRestoreWindow);
     }
-    return *g_window;
+    return *g_backupRestoreWindow;
 }
 
 bool BackupRestore::exists()
 {
-    return !g_window.isNull();
+    return !g_backupRestoreWindow.isNull();
 }
 
 BackupRestore::BackupRestore() : QWidget(nullptr)

@@ -19,20 +19,20 @@
 
 namespace {
 
-QPointer<EmailWnd> g_window;
+QPointer<EmailWnd> g_bulkEmailWindow;
 
 }  // namespace
 
 EmailWnd& EmailWnd::open(const QVector<QStringList>& listRows)
 {
-    if (!g_window) {
-        g_window = new EmailWnd;
-        g_window->Event_Open(listRows);
-        g_window->show();
+    if (!g_bulkEmailWindow) {
+        g_bulkEmailWindow = new EmailWnd;
+        g_bulkEmailWindow->Event_Open(listRows);
+        g_bulkEmailWindow->show();
     }
-    g_window->show();
-    g_window->raise();
-    return *g_window;
+    g_bulkEmailWindow->show();
+    g_bulkEmailWindow->raise();
+    return *g_bulkEmailWindow;
 }
 
 EmailWnd& EmailWnd::instance()
@@ -42,7 +42,7 @@ EmailWnd& EmailWnd::instance()
 
 bool EmailWnd::exists()
 {
-    return !g_window.isNull();
+    return !g_bulkEmailWindow.isNull();
 }
 
 EmailWnd::EmailWnd() : QWidget(nullptr)

@@ -19,7 +19,7 @@
 
 namespace {
 
-QPointer<MealReport> g_window;
+QPointer<MealReport> g_mealReportWindow;
 
 const char* const kQtyNames[26] = {"aQty", "bQty", "cQty", "dQty", "eQty", "fQty", "gQty", "hQty", "iQty",
                                    "jQty", "Kqty", "Lqty", "Mqty", "nqty", "oqty", "pqty", "qqty", "rqty",
@@ -29,9 +29,9 @@ const char* const kAmtNames[26] = {"aAmt", "bAmt", "cAmt", "dAmt", "eAmt", "fAmt
                                    "samt", "tamt", "uamt", "vamt", "wamt", "xamt", "yamt", "zamt"};
 
 // The posting as this window runs it: its report hooks and its window steps.
-class WindowPosting : public MealPosting {
+class MealReportWindowPosting : public MealPosting {
 public:
-    explicit WindowPosting(MealReport& w) : m_window(w) {}
+    explicit MealReportWindowPosting(MealReport& w) : m_window(w) {}
     bool BackupMeal() override { return cTable && MealReportFiles::BackupMeal(*cTable, nullptr, &which); }
     QString SaveMeal(qint64 count) override { return MealReportFiles::SaveMeal(*this, count); }
     bool doMealReport(qint64 count) override
@@ -106,19 +106,19 @@ private:
 
 MealReport& MealReport::instance()
 {
-    if (!g_window) {
-        g_window = new MealReport;
-        g_window->OpenReport();
+    if (!g_mealReportWindow) {
+        g_mealReportWindow = new MealReport;
+        g_mealReportWindow->OpenReport();
     }
-    return *g_window;
+    return *g_mealReportWindow;
 }
 
 bool MealReport::exists()
 {
-    return !g_window.isNull();
+    return !g_mealReportWindow.isNull();
 }
 
-MealReport::MealReport() : m_posting(std::make_unique<WindowPosting>(*this))
+MealReport::MealReport() : m_posting(std::make_unique<MealReportWindowPosting>(*this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Untitled"));

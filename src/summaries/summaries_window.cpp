@@ -18,7 +18,7 @@
 
 namespace {
 
-QPointer<SummariesWnd> g_window;
+QPointer<SummariesWnd> g_summariesWindow;
 
 using WindowControls::systemFont;
 
@@ -48,16 +48,16 @@ bool isAdjustment(const QStringList& row)
 
 SummariesWnd& SummariesWnd::instance()
 {
-    if (!g_window) {
-        g_window = new SummariesWnd;
-        g_window->show();
+    if (!g_summariesWindow) {
+        g_summariesWindow = new SummariesWnd;
+        g_summariesWindow->show();
     }
-    return *g_window;
+    return *g_summariesWindow;
 }
 
 bool SummariesWnd::exists()
 {
-    return !g_window.isNull();
+    return !g_summariesWindow.isNull();
 }
 
 SummariesWnd::SummariesWnd() : ElasticWindow(nullptr)

@@ -14,13 +14,13 @@
 
 namespace {
 
-QByteArray readFile(const QString& path)
+QByteArray tableReadFile(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
+void tableWriteFile(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -70,7 +70,7 @@ TEST_F(TableTextTest, ValuesWithTabsAndLineBreaksComeBackInTheirOwnRowAndColumn)
     const QString before = students();
 
     ASSERT_TRUE(rdb().BackupTablesToText(QStringLiteral("Students"), folder));
-    const QList<QByteArray> lines = readFile(file(QStringLiteral("Students"))).split('\n');
+    const QList<QByteArray> lines = tableReadFile(file(QStringLiteral("Students"))).split('\n');
     ASSERT_EQ(lines.size(), 6) << "header, four rows (the lock row too), and the closing line end";
     EXPECT_TRUE(lines.first().startsWith("Address\tAla_Carte\tBalance\t"));
     // A row without such values is the plain tab-joined line: NULLs give adjacent TABs.
@@ -97,7 +97,7 @@ TEST_F(TableTextTest, AFailingLineRollsTheWholeRestoreBack)
     addStudent(202, QStringLiteral("Eve"), QStringLiteral("Ed"));
     const QString before = students();
     // Three good lines, then one whose ID is already in the file: the table refuses it.
-    writeFile(file(QStringLiteral("Students")), "ID\tLast\tFirst\r301\tFox\tFay\r302\tGay\tGus\r303\tHil\tHal\r301\tDup\tDan\r");
+    tableWriteFile(file(QStringLiteral("Students")), "ID\tLast\tFirst\r301\tFox\tFay\r302\tGay\tGus\r303\tHil\tHal\r301\tDup\tDan\r");
     for (bool clearFirst : {true, false}) {
         EXPECT_FALSE(rdb().RestoreTablesFromText(QStringLiteral("Students"), file(QStringLiteral("Students")), clearFirst));
         EXPECT_EQ(ui().lastMessage(), QStringLiteral("This error happened after 3 good records. The bad record was:\r\r"
@@ -105,7 +105,7 @@ TEST_F(TableTextTest, AFailingLineRollsTheWholeRestoreBack)
         EXPECT_EQ(students(), before) << clearFirst;
     }
     // A header naming a column the table lacks is refused before anything is touched.
-    writeFile(file(QStringLiteral("Students")), "ID\tNickname\n401\tx\n");
+    tableWriteFile(file(QStringLiteral("Students")), "ID\tNickname\n401\tx\n");
     EXPECT_FALSE(rdb().RestoreTablesFromText(QStringLiteral("Students"), file(QStringLiteral("Students")), true));
     EXPECT_TRUE(ui().lastMessage().contains(QStringLiteral("Nickname")));
     EXPECT_EQ(students(), before);
@@ -113,7 +113,7 @@ TEST_F(TableTextTest, AFailingLineRollsTheWholeRestoreBack)
     EXPECT_EQ(students(), before);
 
     // Only the header: the table is emptied and the restore succeeds.
-    writeFile(file(QStringLiteral("Meal")), "MealID\tMealType\n");
+    tableWriteFile(file(QStringLiteral("Meal")), "MealID\tMealType\n");
     insertRow(QStringLiteral("Meal"), {{QStringLiteral("MealID"), QStringLiteral("201")}, {QStringLiteral("MealType"), QStringLiteral("L")}}, {});
     EXPECT_TRUE(rdb().RestoreTablesFromText(QStringLiteral("Meal"), file(QStringLiteral("Meal")), true));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal")), 0);
@@ -124,7 +124,7 @@ TEST_F(TableTextTest, TheMessageKeepsItsLineBreaksAndPrefsAreTakenUpAtOnce)
     const QString text = QStringLiteral("Dear parents,\r\rLunch is $3.\rThank you");
     insertRow(QStringLiteral("Message"), {{QStringLiteral("Notes"), text}}, {});
     ASSERT_TRUE(rdb().BackupTablesToText(QStringLiteral("Message"), folder));
-    EXPECT_EQ(readFile(file(QStringLiteral("Message"))), QByteArray("Notes\nDear parents,\n\nLunch is $3.\nThank you\n"));
+    EXPECT_EQ(tableReadFile(file(QStringLiteral("Message"))), QByteArray("Notes\nDear parents,\n\nLunch is $3.\nThank you\n"));
     ASSERT_TRUE(rdb().RestoreTablesFromText(QStringLiteral("Message"), file(QStringLiteral("Message")), true));
     EXPECT_EQ(scalar(QStringLiteral("SELECT Notes FROM Message")), text);
 
@@ -132,7 +132,7 @@ TEST_F(TableTextTest, TheMessageKeepsItsLineBreaksAndPrefsAreTakenUpAtOnce)
     rdb().PerfsMassLoad();
     rdb().PrefsRead();
     ASSERT_EQ(a().PSExportLocation, QStringLiteral("/old/"));
-    writeFile(file(QStringLiteral("Prefs")), "PNumber\tPValue\n400\t/new/\n");
+    tableWriteFile(file(QStringLiteral("Prefs")), "PNumber\tPValue\n400\t/new/\n");
     ASSERT_TRUE(rdb().RestoreTablesFromText(QStringLiteral("Prefs"), file(QStringLiteral("Prefs")), true));
     EXPECT_EQ(a().PSExportLocation, QStringLiteral("/new/"));
 }
