@@ -32,7 +32,7 @@ T* backupPlace(QWidget* parent, const char* name, int left, int top, int width, 
     return w;
 }
 
-QPushButton* button(QWidget* parent, const char* name, const QString& caption, int left, int top, int width, int height)
+QPushButton* backupButton(QWidget* parent, const char* name, const QString& caption, int left, int top, int width, int height)
 {
     auto* b = backupPlace<QPushButton>(parent, name, left, top, width, height);
     b->setText(caption);
@@ -81,22 +81,22 @@ Backup::Backup() : QWidget(nullptr)
 
     LogFile = backupPlace<QPlainTextEdit>(this, "LogFile", 24, 190, 397, 180);
     LogFile->setReadOnly(true);
-    BackupBtn = button(this, "BackupBtn", QStringLiteral("Backup Files"), 433, 190, 197, 64);
+    BackupBtn = backupButton(this, "BackupBtn", QStringLiteral("Backup Files"), 433, 190, 197, 64);
     BackupTxt = backupPlace<QLabel>(this, "BackupTxt", 433, 190, 197, 64);
     BackupTxt->setText(QStringLiteral("Performing Backup..."));
     BackupTxt->setAlignment(Qt::AlignCenter);
     BackupTxt->hide();
-    BevelButton1 = button(this, "BevelButton1", QStringLiteral("Refresh List"), 433, 266, 197, 22);
+    BevelButton1 = backupButton(this, "BevelButton1", QStringLiteral("Refresh List"), 433, 266, 197, 22);
     CheckBox1 = backupPlace<QCheckBox>(this, "CheckBox1", 433, 300, 197, 20);
     CheckBox1->setText(QStringLiteral("Show Setup"));
 
-    BevelButton3 = button(this, "BevelButton3", QStringLiteral("Select Source File"), 24, 392, 146, 22);
-    Bevelbtn3 = button(this, "Bevelbtn3", QStringLiteral("Select Source Folder"), 178, 392, 146, 22);
-    BevelButton4 = button(this, "BevelButton4", QStringLiteral("Select Destination"), 340, 392, 290, 22);
+    BevelButton3 = backupButton(this, "BevelButton3", QStringLiteral("Select Source File"), 24, 392, 146, 22);
+    Bevelbtn3 = backupButton(this, "Bevelbtn3", QStringLiteral("Select Source Folder"), 178, 392, 146, 22);
+    BevelButton4 = backupButton(this, "BevelButton4", QStringLiteral("Select Destination"), 340, 392, 290, 22);
     source = pathField(this, "source", 24, 420, 300);
     Destination = pathField(this, "Destination", 340, 420, 290);
-    SaveList = button(this, "SaveList", QStringLiteral("Save Backup List"), 24, 494, 146, 22);
-    AddFile = button(this, "AddFile", QStringLiteral("Add To List"), 484, 494, 146, 22);
+    SaveList = backupButton(this, "SaveList", QStringLiteral("Save Backup List"), 24, 494, 146, 22);
+    AddFile = backupButton(this, "AddFile", QStringLiteral("Add To List"), 484, 494, 146, 22);
     AddFile->hide();
     PictureButton1 = new HelpButton(this);
     PictureButton1->setObjectName(QStringLiteral("PictureButton1"));

@@ -59,7 +59,7 @@ QLineEdit* field(QWidget* parent, const char* name, int left, int top, int width
     return familiesPlace<QLineEdit>(parent, name, left, top, width, height, QFont(QStringLiteral("Helvetica"), 14));
 }
 
-QPushButton* button(QWidget* parent, const char* name, const QString& text, int left, int top, int width, int height,
+QPushButton* familiesButton(QWidget* parent, const char* name, const QString& text, int left, int top, int width, int height,
                     const QFont& font = systemFont(12))
 {
     auto* b = familiesPlace<QPushButton>(parent, name, left, top, width, height, font);
@@ -198,8 +198,8 @@ void Families::CreateControls()
     ListStudents->setSelectionMode(QAbstractItemView::SingleSelection);
     ListStudents->setDragDropMode(QAbstractItemView::InternalMove);
     ListStudents->setDefaultDropAction(Qt::MoveAction);
-    GetData = button(GroupBox1, "GetData", QStringLiteral("Get Data"), 31, 379, 113, 15, systemFont(10));
-    GetData->setToolTip(QStringLiteral("Old Way: This button was used to retrieve address, phone, etc from a student "
+    GetData = familiesButton(GroupBox1, "GetData", QStringLiteral("Get Data"), 31, 379, 113, 15, systemFont(10));
+    GetData->setToolTip(QStringLiteral("Old Way: This familiesButton was used to retrieve address, phone, etc from a student "
                                        "record to enter it in the fields above. The easier way is to click on the "
                                        "student list when the window is expanded."));
     inBox(GetData);
@@ -207,11 +207,11 @@ void Families::CreateControls()
     inBox(IDEnterEF);
     IDEnterEF->installEventFilter(this);
 
-    AddFamily = button(this, "AddFamily", kAddCaption, 31, 580, 119, 20);
+    AddFamily = familiesButton(this, "AddFamily", kAddCaption, 31, 580, 119, 20);
     AddFamily->setEnabled(false);
-    DeleteFamily = button(this, "DeleteFamily", QStringLiteral("Delete Family"), 31, 522, 116, 20);
+    DeleteFamily = familiesButton(this, "DeleteFamily", QStringLiteral("Delete Family"), 31, 522, 116, 20);
     DeleteFamily->setEnabled(false);
-    ClearFamily = button(this, "ClearFamily", QStringLiteral("Clear Fields"), 31, 551, 116, 20);
+    ClearFamily = familiesButton(this, "ClearFamily", QStringLiteral("Clear Fields"), 31, 551, 116, 20);
     StaticText12 = label(this, "StaticText12", QStringLiteral("Family Balance"), 181, 244, 91, 20);
     StaticText13 = label(this, "StaticText13", QStringLiteral("Status"), 17, 212, 47, 20);
     StaticText13->hide();
@@ -236,7 +236,7 @@ void Families::CreateControls()
     StaticText15 = label(this, "StaticText15", QStringLiteral("PIN"), 177, 44, 65, 20);
     EmailEF1 = field(this, "EmailEF1", 213, 209, 143, 23);
     StaticText16 = label(this, "StaticText16", QStringLiteral("Email"), 167, 212, 40, 20);
-    ClearFamily1 = button(this, "ClearFamily1", QStringLiteral("Resyncronize and Close"), 177, 624, 184, 20);
+    ClearFamily1 = familiesButton(this, "ClearFamily1", QStringLiteral("Resyncronize and Close"), 177, 624, 184, 20);
     ClearFamily1->setToolTip(QStringLiteral("It is important to resyncronize and close if you have added students to "
                                             "a family or deleted students from a family."));
     FindName = familiesPlace<QLineEdit>(this, "FindName", 384, 41, 171, 22);
@@ -254,7 +254,7 @@ void Families::CreateControls()
                           Qt::AlignLeft | Qt::AlignVCenter, systemFont(16));
     StaticText1011 = label(this, "StaticText1011", QStringLiteral("School Student List"), 612, 13, 203, 25,
                            Qt::AlignLeft | Qt::AlignVCenter, systemFont(16));
-    BevelButton1 = button(this, "BevelButton1", kExpand, 499, 9, 101, 22, systemFont());
+    BevelButton1 = familiesButton(this, "BevelButton1", kExpand, 499, 9, 101, 22, systemFont());
     BevelButton1->setFocusPolicy(Qt::NoFocus);
     PictureButton1 = new HelpButton(this);
     PictureButton1->setObjectName(QStringLiteral("PictureButton1"));
@@ -267,7 +267,7 @@ void Families::CreateControls()
                    systemFont());
     LetterPop1 = familiesPlace<QComboBox>(this, "LetterPop1", 190, 302, 165, 20);
     LetterPop1->addItem(QStringLiteral("Select a template"));
-    BevelButton2 = button(this, "BevelButton2", QStringLiteral("Untitled"), -83, 276, 60, 22, systemFont());
+    BevelButton2 = familiesButton(this, "BevelButton2", QStringLiteral("Untitled"), -83, 276, 60, 22, systemFont());
 
     QWidget* order[] = {FamilyIDEF, LastEf,       FirstEF,      AddressEF,      CityEf,    StateEF,
                         ZipEF,      PhoneEF,      StatusEF,     EmailEF,        EmailEF1,  FamilyPin,
@@ -277,7 +277,7 @@ void Families::CreateControls()
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
-    // Return in a record field presses the window's default button, Add/Save Family.
+    // Return in a record field presses the window's default familiesButton, Add/Save Family.
     for (QLineEdit* e : {FamilyIDEF, LastEf, FirstEF, AddressEF, CityEf, StateEF, ZipEF, PhoneEF, EmailEF, EmailEF1,
                          FamilyPin})
         connect(e, &QLineEdit::returnPressed, this, [this] {

@@ -57,7 +57,7 @@ QFont depositFontOf(const QString& family, int size, bool bold = false)
 
 using WindowControls::place;
 
-QLabel* label(QWidget* parent, const char* name, int left, int top, int width, int height, const QString& text,
+QLabel* depositLabel(QWidget* parent, const char* name, int left, int top, int width, int height, const QString& text,
               const QFont& font, Qt::Alignment align)
 {
     auto* l = place<QLabel>(parent, name, left, top, width, height, font);
@@ -123,8 +123,8 @@ void Deposit::_CreateControls0()
     Accept = place<QPushButton>(this, "Accept", 125, 390, 126, 27, depositFontOf(QString(), 12, true));
     Accept->setText(QStringLiteral("Accept Deposit"));
     Accept->setDefault(true);
-    StaticText1 = label(this, "StaticText1", 2, 68, 75, 17, QStringLiteral("ID Number "), system12, Qt::AlignRight);
-    StaticText2 = label(this, "StaticText2", 2, 98, 75, 16, QStringLiteral("Amount"), system12, Qt::AlignRight);
+    StaticText1 = depositLabel(this, "StaticText1", 2, 68, 75, 17, QStringLiteral("ID Number "), system12, Qt::AlignRight);
+    StaticText2 = depositLabel(this, "StaticText2", 2, 98, 75, 16, QStringLiteral("Amount"), system12, Qt::AlignRight);
 
     ListDeposit = place<SortableListbox>(this, "ListDeposit", 262, 44, 328, 457, depositFontOf(QStringLiteral("Geneva"), 10));
     ListDeposit->setColumnCount(DepositEntry::ColumnCount);
@@ -135,11 +135,11 @@ void Deposit::_CreateControls0()
     ListDeposit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ListDeposit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
-    ShowDeposit = label(this, "ShowDeposit", 17, 158, 222, 122, QString(), system14, Qt::AlignLeft);
+    ShowDeposit = depositLabel(this, "ShowDeposit", 17, 158, 222, 122, QString(), system14, Qt::AlignLeft);
     ShowDeposit->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ShowDeposit->setWordWrap(true);
-    StaticText3 = label(this, "StaticText3", 525, 10, 103, 16, QStringLiteral("Total Saved"), system14, Qt::AlignRight);
-    TotalSaved = label(this, "TotalSaved", 638, 9, 76, 24, QString(), system14, Qt::AlignLeft);
+    StaticText3 = depositLabel(this, "StaticText3", 525, 10, 103, 16, QStringLiteral("Total Saved"), system14, Qt::AlignRight);
+    TotalSaved = depositLabel(this, "TotalSaved", 638, 9, 76, 24, QString(), system14, Qt::AlignLeft);
     DNotes = place<QPlainTextEdit>(this, "DNotes", 13, 298, 238, 80, system12);
     DNotes->setReadOnly(true);
     DNotes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -161,9 +161,9 @@ void Deposit::_CreateControls0()
 
     CalendarDate1 = place<CalendarDate>(this, "CalendarDate1", 28, 10, 136, 36, system0);
     CalendarDate1->setVisible(false);
-    StaticText21 = label(this, "StaticText21", 2, 129, 75, 16, QStringLiteral("Reference"), system12, Qt::AlignRight);
+    StaticText21 = depositLabel(this, "StaticText21", 2, 129, 75, 16, QStringLiteral("Reference"), system12, Qt::AlignRight);
     Reference = place<QLineEdit>(this, "Reference", 84, 124, 80, 22, system14);
-    Label2 = label(this, "Label2", 364, 513, 114, 20, QStringLiteral("Total Deposits"), system0, Qt::AlignRight);
+    Label2 = depositLabel(this, "Label2", 364, 513, 114, 20, QStringLiteral("Total Deposits"), system0, Qt::AlignRight);
     DepositTotal = place<QLineEdit>(this, "DepositTotal", 486, 511, 104, 22, geneva14);
     DepositTotal->setReadOnly(true);
     DepositTotal->setAlignment(Qt::AlignRight);
