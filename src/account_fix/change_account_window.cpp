@@ -19,7 +19,7 @@ namespace {
 QPointer<ChangeAccount> g_window;
 
 template <typename W>
-W* place(QWidget* parent, const QString& name, int left, int top, int width, int height, const QFont& font)
+W* changeAccountPlace(QWidget* parent, const QString& name, int left, int top, int width, int height, const QFont& font)
 {
     auto* w = new W(parent);
     w->setObjectName(name);
@@ -58,13 +58,13 @@ ChangeAccount::ChangeAccount() : QWidget(nullptr)
     const QFont labels = WindowControls::systemFont(12);
     const QFont small(QStringLiteral("Geneva"), 10);
 
-    Label1 = place<QLabel>(this, QStringLiteral("Label1"), 9, 17, 123, 16, labels);
+    Label1 = changeAccountPlace<QLabel>(this, QStringLiteral("Label1"), 9, 17, 123, 16, labels);
     Label1->setText(QStringLiteral("Enter Account ID"));
     Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    EditField1 = place<QLineEdit>(this, QStringLiteral("EditField1"), 144, 16, 52, 22, small);
-    SearchEdit = place<QPushButton>(this, QStringLiteral("SearchEdit"), 208, 16, 60, 20, small);
+    EditField1 = changeAccountPlace<QLineEdit>(this, QStringLiteral("EditField1"), 144, 16, 52, 22, small);
+    SearchEdit = changeAccountPlace<QPushButton>(this, QStringLiteral("SearchEdit"), 208, 16, 60, 20, small);
     SearchEdit->setText(QStringLiteral("Search"));
-    EditID = place<QLabel>(this, QStringLiteral("EditID"), 19, 59, 262, 22, labels);
+    EditID = changeAccountPlace<QLabel>(this, QStringLiteral("EditID"), 19, 59, 262, 22, labels);
     EditID->setAlignment(Qt::AlignCenter);
 
     QLineEdit** figures[] = {&EditLunch,       &EditBreakfast,     &EditSnack,   &EditMilk,        &EditAlaCarte,
@@ -72,17 +72,17 @@ ChangeAccount::ChangeAccount() : QWidget(nullptr)
     const QVector<AccountCorrections::Field>& fields = AccountCorrections::fields();
     for (int i = 0; i < fields.size(); ++i) {
         const int top = 103 + 25 * i;
-        QLabel* caption = place<QLabel>(this, QStringLiteral("StaticText%1").arg(i + 1), 8, top + 3, 140, 16, labels);
+        QLabel* caption = changeAccountPlace<QLabel>(this, QStringLiteral("StaticText%1").arg(i + 1), 8, top + 3, 140, 16, labels);
         caption->setText(fields[i].caption);
         caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         StaticText << caption;
-        *figures[i] = place<QLineEdit>(this, fields[i].control, 168, top, 99, 22, small);
+        *figures[i] = changeAccountPlace<QLineEdit>(this, fields[i].control, 168, top, 99, 22, small);
     }
-    StaticText11 = place<QLabel>(this, QStringLiteral("StaticText11"), 13, 368, 134, 16, labels);
+    StaticText11 = changeAccountPlace<QLabel>(this, QStringLiteral("StaticText11"), 13, 368, 134, 16, labels);
     StaticText11->setText(QStringLiteral("Status"));
     StaticText11->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    StaticStatus = place<QLabel>(this, QStringLiteral("StaticStatus"), 168, 367, 79, 16, small);
-    SaveEdit = place<QPushButton>(this, QStringLiteral("SaveEdit"), 119, 395, 60, 20, small);
+    StaticStatus = changeAccountPlace<QLabel>(this, QStringLiteral("StaticStatus"), 168, 367, 79, 16, small);
+    SaveEdit = changeAccountPlace<QPushButton>(this, QStringLiteral("SaveEdit"), 119, 395, 60, 20, small);
     SaveEdit->setText(QStringLiteral("Save"));
     // Nothing to save until a search has loaded an account.
     SaveEdit->setEnabled(false);

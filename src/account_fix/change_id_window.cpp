@@ -14,7 +14,7 @@
 
 namespace {
 
-QPointer<ChangeIDWnd> g_window;
+QPointer<ChangeIDWnd> g_changeIdWindow;
 
 const QString NameCaption = QStringLiteral("Account Holder Name");
 
@@ -24,14 +24,14 @@ using WindowControls::place;
 
 ChangeIDWnd& ChangeIDWnd::instance()
 {
-    if (!g_window)
-        g_window = new ChangeIDWnd;
-    return *g_window;
+    if (!g_changeIdWindow)
+        g_changeIdWindow = new ChangeIDWnd;
+    return *g_changeIdWindow;
 }
 
 bool ChangeIDWnd::exists()
 {
-    return !g_window.isNull();
+    return !g_changeIdWindow.isNull();
 }
 
 QString ChangeIDWnd::explanation()

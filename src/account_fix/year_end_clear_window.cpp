@@ -23,7 +23,7 @@
 
 namespace {
 
-QPointer<YearEndClearWnd> g_window;
+QPointer<YearEndClearWnd> g_yearEndClearWindow;
 
 const QString ExternalsTag =
     QStringLiteral("Used to delete backup files and saved reports from past years. Recommended at the end of the year.");
@@ -71,16 +71,16 @@ private:
 
 YearEndClearWnd& YearEndClearWnd::instance()
 {
-    if (!g_window) {
-        g_window = new YearEndClearWnd;
-        g_window->Event_Open();
+    if (!g_yearEndClearWindow) {
+        g_yearEndClearWindow = new YearEndClearWnd;
+        g_yearEndClearWindow->Event_Open();
     }
-    return *g_window;
+    return *g_yearEndClearWindow;
 }
 
 bool YearEndClearWnd::exists()
 {
-    return !g_window.isNull();
+    return !g_yearEndClearWindow.isNull();
 }
 
 YearEndClearWnd::YearEndClearWnd() : QWidget(nullptr)

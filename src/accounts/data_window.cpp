@@ -43,7 +43,7 @@
 
 namespace {
 
-QPointer<Data> g_window;
+QPointer<Data> g_dataWindow;
 
 const QColor kRequiredBlue(0, 51, 255);
 const QColor kValueBrown(41, 26, 16);
@@ -60,7 +60,7 @@ const QString kApplicationInfo = QStringLiteral("Application Info");
 using WindowControls::systemFont;
 
 template <typename W>
-W* place(QWidget* parent, const char* name, int left, int top, int width, int height, int fontSize = 0)
+W* dataPlace(QWidget* parent, const char* name, int left, int top, int width, int height, int fontSize = 0)
 {
     W* w = WindowControls::place<W>(parent, name, left, top, width, height);
     w->setFont(systemFont(fontSize));
@@ -78,7 +78,7 @@ void colour(QWidget* w, const QColor& c)
 QLabel* caption(QWidget* parent, const char* name, const QString& text, int left, int top, int width,
                 bool required = false)
 {
-    auto* l = place<QLabel>(parent, name, left, top, width, 20);
+    auto* l = dataPlace<QLabel>(parent, name, left, top, width, 20);
     l->setText(text);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     if (required) {
@@ -90,7 +90,7 @@ QLabel* caption(QWidget* parent, const char* name, const QString& text, int left
 
 QLineEdit* field(QWidget* parent, const char* name, int left, int top, int width, int limit = 0)
 {
-    auto* e = place<QLineEdit>(parent, name, left, top, width, 22);
+    auto* e = dataPlace<QLineEdit>(parent, name, left, top, width, 22);
     if (limit > 0)
         e->setMaxLength(limit);
     return e;
@@ -98,7 +98,7 @@ QLineEdit* field(QWidget* parent, const char* name, int left, int top, int width
 
 QLabel* value(QWidget* parent, const char* name, int left, int top, int width, bool right = false)
 {
-    auto* l = place<QLabel>(parent, name, left, top, width, 18);
+    auto* l = dataPlace<QLabel>(parent, name, left, top, width, 18);
     colour(l, kValueBrown);
     if (right)
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -108,7 +108,7 @@ QLabel* value(QWidget* parent, const char* name, int left, int top, int width, b
 QPushButton* bevel(QWidget* parent, const char* name, const QString& text, int left, int top, int width, int height,
                    int fontSize = 0)
 {
-    auto* b = place<QPushButton>(parent, name, left, top, width, height, fontSize);
+    auto* b = dataPlace<QPushButton>(parent, name, left, top, width, height, fontSize);
     b->setText(text);
     b->setAutoDefault(false);
     return b;
@@ -117,7 +117,7 @@ QPushButton* bevel(QWidget* parent, const char* name, const QString& text, int l
 QToolButton* menuButton(QWidget* parent, const char* name, const QString& text, int left, int top, int width,
                         QMenu** menu)
 {
-    auto* b = place<QToolButton>(parent, name, left, top, width, 22);
+    auto* b = dataPlace<QToolButton>(parent, name, left, top, width, 22);
     b->setText(text);
     b->setPopupMode(QToolButton::InstantPopup);
     *menu = new QMenu(b);
@@ -198,16 +198,16 @@ private:
 
 Data& Data::instance()
 {
-    if (!g_window) {
-        g_window = new Data;
-        g_window->show();
+    if (!g_dataWindow) {
+        g_dataWindow = new Data;
+        g_dataWindow->show();
     }
-    return *g_window;
+    return *g_dataWindow;
 }
 
 bool Data::exists()
 {
-    return !g_window.isNull();
+    return !g_dataWindow.isNull();
 }
 
 Data::Data() : ElasticWindow(nullptr)
@@ -228,12 +228,12 @@ Data::~Data() = default;
 void Data::CreateControls()
 {
     // ---- Header and list ----
-    Mode = place<QLabel>(this, "Mode", 10, 6, 323, 26);
+    Mode = dataPlace<QLabel>(this, "Mode", 10, 6, 323, 26);
     Mode->setFont(QFont(QStringLiteral("Helvetica"), 18, QFont::Bold));
     colour(Mode, kModeGreen);
-    Separator1 = place<QLabel>(this, "Separator1", 6, 34, 415, 2);
+    Separator1 = dataPlace<QLabel>(this, "Separator1", 6, 34, 415, 2);
     Separator1->setFrameShape(QFrame::HLine);
-    View = place<QLabel>(this, "View", 700, 6, 198, 20);
+    View = dataPlace<QLabel>(this, "View", 700, 6, 198, 20);
     View->setFont(systemFont(0, true));
     View->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     colour(View, kViewPurple);
@@ -241,7 +241,7 @@ void Data::CreateControls()
     Srch->setCheckable(true);
     FindName = field(this, "FindName", 480, 6, 136, 0);
     FindName->installEventFilter(this);
-    ListAccounts = place<SortableListbox>(this, "ListAccounts", 621, 34, 277, 606, 10);
+    ListAccounts = dataPlace<SortableListbox>(this, "ListAccounts", 621, 34, 277, 606, 10);
     ListAccounts->setColumnCount(3);
     ListAccounts->setHeadings({QStringLiteral("ID"), QStringLiteral("Last"), QStringLiteral("First")});
     ListAccounts->setColumnWidths(QStringLiteral("25%,40%,35%"));
@@ -262,24 +262,24 @@ void Data::CreateControls()
     StaticText4 = caption(this, "StaticText4", QStringLiteral("First"), 6, 96, 80, true);
     First = field(this, "First", 90, 96, 240, 15);
     StaticText5 = caption(this, "StaticText5", QStringLiteral("Class"), 6, 122, 80, true);
-    Teacher = place<QComboBox>(this, "Teacher", 90, 122, 132, 22);
+    Teacher = dataPlace<QComboBox>(this, "Teacher", 90, 122, 132, 22);
     Teacher->setEditable(true);
     TrackLabel1 = caption(this, "TrackLabel1", QStringLiteral("Grade"), 224, 122, 42);
-    Grade = place<QComboBox>(this, "Grade", 270, 122, 60, 22);
+    Grade = dataPlace<QComboBox>(this, "Grade", 270, 122, 60, 22);
     Grade->setEditable(true);
     StatusLabel = caption(this, "StatusLabel", QStringLiteral("Status"), 6, 148, 80, true);
     Status = field(this, "Status", 90, 148, 36, 2);
     Status->installEventFilter(this);
-    StaticStatus = place<QLabel>(this, "StaticStatus", 130, 148, 68, 20);
+    StaticStatus = dataPlace<QLabel>(this, "StaticStatus", 130, 148, 68, 20);
     BtnApplicaiton = bevel(this, "BtnApplicaiton", QStringLiteral("Applicaiton Info"), 200, 148, 130, 22);
     BtnApplicaiton->setToolTip(QStringLiteral("You must save a new account before entering application information."));
     TrackLabel = caption(this, "TrackLabel", QStringLiteral("Track"), 6, 174, 80);
     Track = field(this, "Track", 90, 174, 36, 2);
     Track->installEventFilter(this);
-    StaticTrack = place<QLabel>(this, "StaticTrack", 130, 174, 150, 20);
+    StaticTrack = dataPlace<QLabel>(this, "StaticTrack", 130, 174, 150, 20);
     StaticText22 = caption(this, "StaticText22", QStringLiteral("FamilyID"), 6, 200, 80);
     EFFamilyID = field(this, "EFFamilyID", 90, 200, 90, 14);
-    Siblings = place<QComboBox>(this, "Siblings", 184, 200, 236, 22);
+    Siblings = dataPlace<QComboBox>(this, "Siblings", 184, 200, 236, 22);
     Siblings->addItem(QStringLiteral("...Siblings"));
     StaticText2 = caption(this, "StaticText2", QStringLiteral("Phone"), 6, 226, 80);
     Phone = field(this, "Phone", 90, 226, 130, 14);
@@ -302,7 +302,7 @@ void Data::CreateControls()
     ClearPic = bevel(this, "ClearPic", QStringLiteral("Clear Picture"), 334, 148, 86, 18, 10);
 
     // ---- Money and counts ----
-    GroupBox1 = place<QGroupBox>(this, "GroupBox1", 6, 332, 415, 110);
+    GroupBox1 = dataPlace<QGroupBox>(this, "GroupBox1", 6, 332, 415, 110);
     GroupBox1->setTitle(QStringLiteral("Money and Counts"));
     StaticText19 = caption(GroupBox1, "StaticText19", QStringLiteral("Account Balance"), 4, 20, 100);
     Balance = value(GroupBox1, "Balance", 108, 21, 70);
@@ -327,7 +327,7 @@ void Data::CreateControls()
 
     Label1 = caption(this, "Label1", QStringLiteral("Notes"), 6, 446, 40);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    EFNotes = place<QPlainTextEdit>(this, "EFNotes", 6, 466, 415, 60);
+    EFNotes = dataPlace<QPlainTextEdit>(this, "EFNotes", 6, 466, 415, 60);
     EFNotes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     EFNotes->setToolTip(QStringLiteral("Allergies, activity restrictions, and other notes can be kept here."));
     EFNotes->setTabChangesFocus(true);
@@ -340,15 +340,15 @@ void Data::CreateControls()
         }
     });
 
-    GroupBox3 = place<QGroupBox>(this, "GroupBox3", 6, 530, 415, 46, 12);
+    GroupBox3 = dataPlace<QGroupBox>(this, "GroupBox3", 6, 530, 415, 46, 12);
     GroupBox3->setTitle(QStringLiteral("Block Activity"));
-    Block_Lunch = place<QCheckBox>(GroupBox3, "Block_Lunch", 10, 20, 80, 20);
+    Block_Lunch = dataPlace<QCheckBox>(GroupBox3, "Block_Lunch", 10, 20, 80, 20);
     Block_Lunch->setText(QStringLiteral("Lunch"));
-    Block_Breakfast = place<QCheckBox>(GroupBox3, "Block_Breakfast", 100, 20, 90, 20);
+    Block_Breakfast = dataPlace<QCheckBox>(GroupBox3, "Block_Breakfast", 100, 20, 90, 20);
     Block_Breakfast->setText(QStringLiteral("Breakfast"));
-    Block_Ala = place<QCheckBox>(GroupBox3, "Block_Ala", 200, 20, 100, 20);
+    Block_Ala = dataPlace<QCheckBox>(GroupBox3, "Block_Ala", 200, 20, 100, 20);
     Block_Ala->setText(QStringLiteral("A la Carte"));
-    Block_Milk = place<QCheckBox>(GroupBox3, "Block_Milk", 310, 20, 80, 20);
+    Block_Milk = dataPlace<QCheckBox>(GroupBox3, "Block_Milk", 310, 20, 80, 20);
     Block_Milk->setText(QStringLiteral("Milk"));
 
     PictureButton1 = new HelpButton(this);
@@ -365,16 +365,16 @@ void Data::CreateControls()
     ShowStatus = menuButton(this, "ShowStatus", QStringLiteral("...Status"), 525, 68, 91, &m_statusMenu);
     BevelButton5 = menuButton(this, "BevelButton5", QStringLiteral("...in Track"), 430, 94, 91, &m_trackMenu);
     ShowGrade = menuButton(this, "ShowGrade", QStringLiteral("...Grade"), 525, 94, 91, &m_gradeMenu);
-    StaticText241 = place<QLabel>(this, "StaticText241", 430, 130, 186, 20);
+    StaticText241 = dataPlace<QLabel>(this, "StaticText241", 430, 130, 186, 20);
     StaticText241->setText(QStringLiteral("Email Wizard"));
-    LetterPop = place<QComboBox>(this, "LetterPop", 430, 150, 186, 22);
+    LetterPop = dataPlace<QComboBox>(this, "LetterPop", 430, 150, 186, 22);
     LetterPop->addItem(QStringLiteral("Select a template"));
-    Label2 = place<QLabel>(this, "Label2", 430, 180, 186, 20);
+    Label2 = dataPlace<QLabel>(this, "Label2", 430, 180, 186, 20);
     Label2->setText(QStringLiteral("Letter Writer"));
-    LetterPop1 = place<QComboBox>(this, "LetterPop1", 430, 200, 186, 22);
+    LetterPop1 = dataPlace<QComboBox>(this, "LetterPop1", 430, 200, 186, 22);
     LetterPop1->addItem(QStringLiteral("Select a template"));
-    EnrollmentDate = place<CalendarSelector>(this, "EnrollmentDate", 428, 240, 188, 60);
-    BirthDate = place<CalendarSelector>(this, "BirthDate", 428, 304, 188, 60);
+    EnrollmentDate = dataPlace<CalendarSelector>(this, "EnrollmentDate", 428, 240, 188, 60);
+    BirthDate = dataPlace<CalendarSelector>(this, "BirthDate", 428, 304, 188, 60);
     BirthDate->hide();
     ClearNew = bevel(this, "ClearNew", QStringLiteral("Clear Record"), 440, 520, 163, 27);
     ClearNew->setFont(QFont(QStringLiteral("Helvetica"), 12));
@@ -382,7 +382,7 @@ void Data::CreateControls()
     SaveNew->setDefault(true);
     SaveNew->hide();
     // Within reach under the save button, so that a run of new accounts can keep their common data.
-    CommonData = place<QCheckBox>(this, "CommonData", 440, 588, 176, 22);
+    CommonData = dataPlace<QCheckBox>(this, "CommonData", 440, 588, 176, 22);
     CommonData->setText(QStringLiteral("Remember Common Data"));
     CommonData->hide();
 

@@ -7,21 +7,21 @@
 #include <QPointer>
 
 namespace {
-QPointer<DataUpdaterWindow> g_window;
+QPointer<DataUpdaterWindow> g_dataUpdaterWindow;
 }
 
 DataUpdaterWindow& DataUpdaterWindow::instance()
 {
-    if (!g_window) {
-        g_window = new DataUpdaterWindow;
-        g_window->show();
+    if (!g_dataUpdaterWindow) {
+        g_dataUpdaterWindow = new DataUpdaterWindow;
+        g_dataUpdaterWindow->show();
     }
-    return *g_window;
+    return *g_dataUpdaterWindow;
 }
 
 bool DataUpdaterWindow::exists()
 {
-    return !g_window.isNull();
+    return !g_dataUpdaterWindow.isNull();
 }
 
 DataUpdaterWindow::DataUpdaterWindow()

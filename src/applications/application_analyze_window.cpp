@@ -24,7 +24,7 @@
 
 namespace {
 
-QPointer<ApplicationAnalyze> g_window;
+QPointer<ApplicationAnalyze> g_applicationAnalyzeWindow;
 
 const char* const kMonths[12] = {"JUL", "AUG", "SEP", "OCT", "NOV", "DEC", "JAN", "FEB", "MAR", "APR", "MAY", "JUN"};
 
@@ -43,16 +43,16 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, int left, 
 
 ApplicationAnalyze& ApplicationAnalyze::instance()
 {
-    if (!g_window) {
-        g_window = new ApplicationAnalyze;
-        g_window->show();
+    if (!g_applicationAnalyzeWindow) {
+        g_applicationAnalyzeWindow = new ApplicationAnalyze;
+        g_applicationAnalyzeWindow->show();
     }
-    return *g_window;
+    return *g_applicationAnalyzeWindow;
 }
 
 bool ApplicationAnalyze::exists()
 {
-    return !g_window.isNull();
+    return !g_applicationAnalyzeWindow.isNull();
 }
 
 ApplicationAnalyze::ApplicationAnalyze() : QWidget(nullptr)

@@ -16,22 +16,22 @@
 
 namespace {
 
-QPointer<ApplicationRange> g_window;
+QPointer<ApplicationRange> g_applicationRangeWindow;
 
 }  // namespace
 
 ApplicationRange& ApplicationRange::instance()
 {
-    if (!g_window) {
-        g_window = new ApplicationRange;
-        Code::CenterStage(g_window);
+    if (!g_applicationRangeWindow) {
+        g_applicationRangeWindow = new ApplicationRange;
+        Code::CenterStage(g_applicationRangeWindow);
     }
-    return *g_window;
+    return *g_applicationRangeWindow;
 }
 
 bool ApplicationRange::exists()
 {
-    return !g_window.isNull();
+    return !g_applicationRangeWindow.isNull();
 }
 
 QStringList ApplicationRange::rangeEntries()

@@ -21,7 +21,7 @@
 
 namespace {
 
-QPointer<ApplicationRoster> g_window;
+QPointer<ApplicationRoster> g_applicationRosterWindow;
 
 using WindowControls::place;
 
@@ -36,16 +36,16 @@ QPageLayout newPageSetup()
 
 ApplicationRoster& ApplicationRoster::instance()
 {
-    if (!g_window) {
-        g_window = new ApplicationRoster;
-        g_window->show();
+    if (!g_applicationRosterWindow) {
+        g_applicationRosterWindow = new ApplicationRoster;
+        g_applicationRosterWindow->show();
     }
-    return *g_window;
+    return *g_applicationRosterWindow;
 }
 
 bool ApplicationRoster::exists()
 {
-    return !g_window.isNull();
+    return !g_applicationRosterWindow.isNull();
 }
 
 ApplicationRoster::ApplicationRoster() : QWidget(nullptr)

@@ -21,11 +21,11 @@
 
 namespace {
 
-QPointer<ResetApplicationStatus> g_window;
+QPointer<ResetApplicationStatus> g_resetApplicationStatusWindow;
 
 using WindowControls::place;
 
-QLabel* label(QWidget* parent, const char* name, const QString& text, int left, int top, int width, int height,
+QLabel* resetApplicationStatusLabel(QWidget* parent, const char* name, const QString& text, int left, int top, int width, int height,
               Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop, bool wrap = true)
 {
     auto* l = place<QLabel>(parent, name, left, top, width, height);
@@ -35,7 +35,7 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, int left, 
     return l;
 }
 
-QPushButton* button(QWidget* parent, const char* name, const QString& caption, int left, int top, int width)
+QPushButton* resetApplicationStatusButton(QWidget* parent, const char* name, const QString& caption, int left, int top, int width)
 {
     auto* b = place<QPushButton>(parent, name, left, top, width, 22);
     b->setText(caption);
@@ -46,19 +46,19 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption, i
 
 ResetApplicationStatus& ResetApplicationStatus::instance()
 {
-    if (!g_window) {
-        g_window = new ResetApplicationStatus;
+    if (!g_resetApplicationStatusWindow) {
+        g_resetApplicationStatusWindow = new ResetApplicationStatus;
         app().ui().message(QStringLiteral("Please do not attempt this process without having previously made a backup. "
-                                          "If you have not made a backup, use the backup button at the bottom of this "
+                                          "If you have not made a backup, use the backup resetApplicationStatusButton at the bottom of this "
                                           "page."));
-        g_window->show();
+        g_resetApplicationStatusWindow->show();
     }
-    return *g_window;
+    return *g_resetApplicationStatusWindow;
 }
 
 bool ResetApplicationStatus::exists()
 {
-    return !g_window.isNull();
+    return !g_resetApplicationStatusWindow.isNull();
 }
 
 ResetApplicationStatus::ResetApplicationStatus() : QWidget(nullptr)
@@ -83,7 +83,7 @@ void ResetApplicationStatus::CreateControls()
             [this](QTreeWidgetItem* item, int) { LIstViolators_CellClick(LIstViolators->indexOfTopLevelItem(item)); });
 
     ViolationDate = place<CalendarDate>(this, "ViolationDate", 79, 107, 136, 36);
-    BevelButton1 = button(this, "BevelButton1", QStringLiteral("Reset Status"), 79, 498, 139);
+    BevelButton1 = resetApplicationStatusButton(this, "BevelButton1", QStringLiteral("Reset Status"), 79, 498, 139);
     connect(BevelButton1, &QPushButton::clicked, this, [this] { BevelButton1_Action(); });
 
     StatusViolationPOP = place<QComboBox>(this, "StatusViolationPOP", 13, 215, 282, 20);
@@ -92,36 +92,36 @@ void ResetApplicationStatus::CreateControls()
                                   QStringLiteral("Reduced 2-no current application")});
     connect(StatusViolationPOP, &QComboBox::currentIndexChanged, this, [this] { StatusViolationPOP_Change(); });
 
-    CheckAll = button(this, "CheckAll", QStringLiteral("Check All"), 302, 11, 85);
+    CheckAll = resetApplicationStatusButton(this, "CheckAll", QStringLiteral("Check All"), 302, 11, 85);
     connect(CheckAll, &QPushButton::clicked, this, [this] { CheckAll_Action(); });
-    UnCheckAll = button(this, "UnCheckAll", QStringLiteral("Un Check All"), 399, 11, 118);
+    UnCheckAll = resetApplicationStatusButton(this, "UnCheckAll", QStringLiteral("Un Check All"), 399, 11, 118);
     connect(UnCheckAll, &QPushButton::clicked, this, [this] { UnCheckAll_Action(); });
 
-    Label1 = label(this, "Label1",
+    Label1 = resetApplicationStatusLabel(this, "Label1",
                    QStringLiteral("Select the status type you wish to analyze from the pull down below.\n"), 13, 163, 282,
                    47);
     StatusResetPOP = place<QComboBox>(this, "StatusResetPOP", 13, 309, 282, 20);
     StatusResetPOP->addItems({QStringLiteral("Choose Status Reset Type"), QStringLiteral("Reset to Pay1-P1"),
                               QStringLiteral("Reset to Pay2-P2"), QStringLiteral("Reset to Pay3-P3")});
-    Label2 = label(this, "Label2",
+    Label2 = resetApplicationStatusLabel(this, "Label2",
                    QStringLiteral("Select the status type you wish to assign each checked account in the list on the "
                                   "right"),
                    13, 260, 282, 47);
-    Label3 = label(this, "Label3",
+    Label3 = resetApplicationStatusLabel(this, "Label3",
                    QStringLiteral("Select a comparison date. Any non current application from this date until today "
                                   "will be reset to the status reset type below.\n"),
                    13, 20, 282, 83);
-    LabelAnalyzationType = label(this, "LabelAnalyzationType", QStringLiteral("Analyzation Type"), 292, 38, 130, 24,
+    LabelAnalyzationType = resetApplicationStatusLabel(this, "LabelAnalyzationType", QStringLiteral("Analyzation Type"), 292, 38, 130, 24,
                                  Qt::AlignRight | Qt::AlignVCenter, false);
     EFAnalyzeWhich = place<QLineEdit>(this, "EFAnalyzeWhich", 434, 39, 101, 22);
     EFAnalyzeWhich->setReadOnly(true);
-    LabelCount = label(this, "LabelCount", QString(), 547, 38, 46, 24, Qt::AlignRight | Qt::AlignVCenter, false);
+    LabelCount = resetApplicationStatusLabel(this, "LabelCount", QString(), 547, 38, 46, 24, Qt::AlignRight | Qt::AlignVCenter, false);
 
     CBUnenroll = place<QCheckBox>(this, "CBUnenroll", 20, 360, 270, 20);
     CBUnenroll->setText(QStringLiteral("Make Application Un-enrolled"));
     CBUnenroll->setChecked(true);
 
-    BackupBtn = button(this, "BackupBtn", QStringLiteral("Create Backup File"), 79, 551, 139);
+    BackupBtn = resetApplicationStatusButton(this, "BackupBtn", QStringLiteral("Create Backup File"), 79, 551, 139);
     QFont black(QStringLiteral("Arial Black"));
     black.setPointSize(11);
     BackupBtn->setFont(black);

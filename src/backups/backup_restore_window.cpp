@@ -16,9 +16,9 @@
 
 namespace {
 
-QPointer<BackupRestore> g_window;
+QPointer<BackupRestore> g_backupRestoreWindow;
 
-QPushButton* button(QWidget* parent, const QString& name, const QString& caption, int left, int top, int width)
+QPushButton* restoreButton(QWidget* parent, const QString& name, const QString& caption, int left, int top, int width)
 {
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(name);
@@ -35,17 +35,17 @@ QString phone()
 
 BackupRestore& BackupRestore::instance()
 {
-    if (!g_window) {
-        g_window = new BackupRestore;
-        g_window->show();
-        Code::CenterStage(g_window);
+    if (!g_backupRestoreWindow) {
+        g_backupRestoreWindow = new BackupRestore;
+        g_backupRestoreWindow->show();
+        Code::CenterStage(g_backupRestoreWindow);
     }
-    return *g_window;
+    return *g_backupRestoreWindow;
 }
 
 bool BackupRestore::exists()
 {
-    return !g_window.isNull();
+    return !g_backupRestoreWindow.isNull();
 }
 
 BackupRestore::BackupRestore() : QWidget(nullptr)
@@ -65,8 +65,8 @@ BackupRestore::BackupRestore() : QWidget(nullptr)
     TabPanel1->addTab(restoreTab, QStringLiteral("Restore"));
 
     BackupBtn.resize(8);
-    BackupBtn[0] = button(backupTab, QStringLiteral("BackupBtn"), QStringLiteral("Backup All"), 20, 20, 108);
-    BevelButton1 = button(backupTab, QStringLiteral("BevelButton1"), QStringLiteral("Instructions"), 20, 170, 108);
+    BackupBtn[0] = restoreButton(backupTab, QStringLiteral("BackupBtn"), QStringLiteral("Backup All"), 20, 20, 108);
+    BevelButton1 = restoreButton(backupTab, QStringLiteral("BevelButton1"), QStringLiteral("Instructions"), 20, 170, 108);
     GroupBox1 = new QGroupBox(QStringLiteral("Backup Single Tables"), backupTab);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     GroupBox1->setGeometry(150, 10, 290, 190);
@@ -76,7 +76,7 @@ BackupRestore::BackupRestore() : QWidget(nullptr)
     for (int i = 1; i <= 7; ++i) {
         const int column = i <= 4 ? 0 : 1;
         const int row = i <= 4 ? i - 1 : i - 5;
-        BackupBtn[i] = button(GroupBox1, QStringLiteral("BackupBtn"), captions[i], 20 + column * 140, 30 + row * 36, 100);
+        BackupBtn[i] = restoreButton(GroupBox1, QStringLiteral("BackupBtn"), captions[i], 20 + column * 140, 30 + row * 36, 100);
     }
     for (int i = 0; i < 8; ++i) {
         BackupBtn[i]->setProperty("index", i);
@@ -84,7 +84,7 @@ BackupRestore::BackupRestore() : QWidget(nullptr)
     }
     connect(BevelButton1, &QPushButton::clicked, this, &BackupRestore::BevelButton1_Action);
 
-    BevelButton2 = button(restoreTab, QStringLiteral("BevelButton2"), QStringLiteral("Instructions"), 20, 14, 108);
+    BevelButton2 = restoreButton(restoreTab, QStringLiteral("BevelButton2"), QStringLiteral("Instructions"), 20, 14, 108);
     struct RestoreSpec {
         QPushButton** control;
         const char* name;
@@ -103,7 +103,7 @@ BackupRestore::BackupRestore() : QWidget(nullptr)
         {&PrefsRestore, "PrefsRestore", "Preferences", "Prefs", 0, 0},
     };
     for (const RestoreSpec& r : restores) {
-        *r.control = button(restoreTab, QLatin1String(r.name), QLatin1String(r.caption), 170 + r.column * 140,
+        *r.control = restoreButton(restoreTab, QLatin1String(r.name), QLatin1String(r.caption), 170 + r.column * 140,
                             40 + r.row * 36, 100);
         const QString table = QLatin1String(r.table);
         connect(*r.control, &QPushButton::clicked, this, [this, table] { RestoreButton(table, ClearFirst->isChecked()); });
@@ -184,7 +184,7 @@ void BackupRestore::BevelButton1_Action()
     app().ui().message(
         QStringLiteral("This backup system will back up data from individual tables and save it to text files with the "
                        "same names as the tables. A complete backup can be preformed or you can back up tables "
-                       "individually. When pressing a backup button, you will be asked to choose a backup location. "
+                       "individually. When pressing a backup restoreButton, you will be asked to choose a backup location. "
                        "Create a new folder if necessary so backups will be easy to locate.") +
         crcr +
         QStringLiteral("WARNING: Account photos cannot be backuped using this system. To backup photos, use the EXPORT "

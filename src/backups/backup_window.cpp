@@ -18,13 +18,13 @@
 
 namespace {
 
-QPointer<Backup> g_window;
+QPointer<Backup> g_backupWindow;
 
 constexpr int SetupHidden = 385;
 constexpr int SetupShown = 548;
 
 template <typename T>
-T* place(QWidget* parent, const char* name, int left, int top, int width, int height)
+T* backupPlace(QWidget* parent, const char* name, int left, int top, int width, int height)
 {
     auto* w = new T(parent);
     w->setObjectName(QLatin1String(name));
@@ -32,16 +32,16 @@ T* place(QWidget* parent, const char* name, int left, int top, int width, int he
     return w;
 }
 
-QPushButton* button(QWidget* parent, const char* name, const QString& caption, int left, int top, int width, int height)
+QPushButton* backupButton(QWidget* parent, const char* name, const QString& caption, int left, int top, int width, int height)
 {
-    auto* b = place<QPushButton>(parent, name, left, top, width, height);
+    auto* b = backupPlace<QPushButton>(parent, name, left, top, width, height);
     b->setText(caption);
     return b;
 }
 
 QPlainTextEdit* pathField(QWidget* parent, const char* name, int left, int top, int width)
 {
-    auto* f = place<QPlainTextEdit>(parent, name, left, top, width, 66);
+    auto* f = backupPlace<QPlainTextEdit>(parent, name, left, top, width, 66);
     f->setReadOnly(true);
     return f;
 }
@@ -50,16 +50,16 @@ QPlainTextEdit* pathField(QWidget* parent, const char* name, int left, int top, 
 
 Backup& Backup::instance()
 {
-    if (!g_window) {
-        g_window = new Backup;
-        g_window->show();
+    if (!g_backupWindow) {
+        g_backupWindow = new Backup;
+        g_backupWindow->show();
     }
-    return *g_window;
+    return *g_backupWindow;
 }
 
 bool Backup::exists()
 {
-    return !g_window.isNull();
+    return !g_backupWindow.isNull();
 }
 
 Backup::Backup() : QWidget(nullptr)
@@ -68,7 +68,7 @@ Backup::Backup() : QWidget(nullptr)
     setWindowTitle(QStringLiteral("Backup Files"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
 
-    BackupList = place<QTableWidget>(this, "BackupList", 24, 14, 606, 160);
+    BackupList = backupPlace<QTableWidget>(this, "BackupList", 24, 14, 606, 160);
     BackupList->setColumnCount(2);
     BackupList->setHorizontalHeaderLabels({QStringLiteral("Source"), QStringLiteral("Destination")});
     BackupList->setColumnWidth(0, 606 * 60 / 100);
@@ -79,24 +79,24 @@ Backup::Backup() : QWidget(nullptr)
     BackupList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     connect(BackupList, &QTableWidget::cellDoubleClicked, this, [this] { BackupList_DoubleClick(); });
 
-    LogFile = place<QPlainTextEdit>(this, "LogFile", 24, 190, 397, 180);
+    LogFile = backupPlace<QPlainTextEdit>(this, "LogFile", 24, 190, 397, 180);
     LogFile->setReadOnly(true);
-    BackupBtn = button(this, "BackupBtn", QStringLiteral("Backup Files"), 433, 190, 197, 64);
-    BackupTxt = place<QLabel>(this, "BackupTxt", 433, 190, 197, 64);
+    BackupBtn = backupButton(this, "BackupBtn", QStringLiteral("Backup Files"), 433, 190, 197, 64);
+    BackupTxt = backupPlace<QLabel>(this, "BackupTxt", 433, 190, 197, 64);
     BackupTxt->setText(QStringLiteral("Performing Backup..."));
     BackupTxt->setAlignment(Qt::AlignCenter);
     BackupTxt->hide();
-    BevelButton1 = button(this, "BevelButton1", QStringLiteral("Refresh List"), 433, 266, 197, 22);
-    CheckBox1 = place<QCheckBox>(this, "CheckBox1", 433, 300, 197, 20);
+    BevelButton1 = backupButton(this, "BevelButton1", QStringLiteral("Refresh List"), 433, 266, 197, 22);
+    CheckBox1 = backupPlace<QCheckBox>(this, "CheckBox1", 433, 300, 197, 20);
     CheckBox1->setText(QStringLiteral("Show Setup"));
 
-    BevelButton3 = button(this, "BevelButton3", QStringLiteral("Select Source File"), 24, 392, 146, 22);
-    Bevelbtn3 = button(this, "Bevelbtn3", QStringLiteral("Select Source Folder"), 178, 392, 146, 22);
-    BevelButton4 = button(this, "BevelButton4", QStringLiteral("Select Destination"), 340, 392, 290, 22);
+    BevelButton3 = backupButton(this, "BevelButton3", QStringLiteral("Select Source File"), 24, 392, 146, 22);
+    Bevelbtn3 = backupButton(this, "Bevelbtn3", QStringLiteral("Select Source Folder"), 178, 392, 146, 22);
+    BevelButton4 = backupButton(this, "BevelButton4", QStringLiteral("Select Destination"), 340, 392, 290, 22);
     source = pathField(this, "source", 24, 420, 300);
     Destination = pathField(this, "Destination", 340, 420, 290);
-    SaveList = button(this, "SaveList", QStringLiteral("Save Backup List"), 24, 494, 146, 22);
-    AddFile = button(this, "AddFile", QStringLiteral("Add To List"), 484, 494, 146, 22);
+    SaveList = backupButton(this, "SaveList", QStringLiteral("Save Backup List"), 24, 494, 146, 22);
+    AddFile = backupButton(this, "AddFile", QStringLiteral("Add To List"), 484, 494, 146, 22);
     AddFile->hide();
     PictureButton1 = new HelpButton(this);
     PictureButton1->setObjectName(QStringLiteral("PictureButton1"));

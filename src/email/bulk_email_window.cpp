@@ -19,29 +19,29 @@
 
 namespace {
 
-QPointer<EmailWnd> g_window;
+QPointer<EmailWnd> g_bulkEmailWindow;
 
 }  // namespace
 
 EmailWnd& EmailWnd::open(const QVector<QStringList>& listRows)
 {
-    if (!g_window) {
-        g_window = new EmailWnd;
-        g_window->Event_Open(listRows);
-        g_window->show();
+    if (!g_bulkEmailWindow) {
+        g_bulkEmailWindow = new EmailWnd;
+        g_bulkEmailWindow->Event_Open(listRows);
+        g_bulkEmailWindow->show();
     } else if (!listRows.isEmpty()) {
         // An open window handed a list takes it up whole, unless messages of its list are still
         // on their way: then the list stays, and the user is told.
-        if (g_window->inFlight() > 0)
+        if (g_bulkEmailWindow->inFlight() > 0)
             app().ui().message(QStringLiteral("The e-mails of the list in the e-mail window are still being sent. "
                                               "The list was not changed; hand the new list over again when they "
                                               "have gone."));
         else
-            g_window->stufflist(listRows);
+            g_bulkEmailWindow->stufflist(listRows);
     }
-    g_window->show();
-    g_window->raise();
-    return *g_window;
+    g_bulkEmailWindow->show();
+    g_bulkEmailWindow->raise();
+    return *g_bulkEmailWindow;
 }
 
 EmailWnd& EmailWnd::instance()
@@ -51,7 +51,7 @@ EmailWnd& EmailWnd::instance()
 
 bool EmailWnd::exists()
 {
-    return !g_window.isNull();
+    return !g_bulkEmailWindow.isNull();
 }
 
 EmailWnd::EmailWnd() : QWidget(nullptr)

@@ -20,21 +20,21 @@
 
 namespace {
 
-QPointer<SingleEmailWnd> g_window;
-const QString CR = QStringLiteral("\r");
+QPointer<SingleEmailWnd> g_singleEmailWindow;
+const QString SingleEmailCR = QStringLiteral("\r");
 
 }  // namespace
 
 SingleEmailWnd& SingleEmailWnd::open(const QString& addressField, std::function<AccountShown()> shown)
 {
-    if (!g_window) {
-        g_window = new SingleEmailWnd;
-        g_window->m_shown = std::move(shown);
-        g_window->Event_Open(addressField);
+    if (!g_singleEmailWindow) {
+        g_singleEmailWindow = new SingleEmailWnd;
+        g_singleEmailWindow->m_shown = std::move(shown);
+        g_singleEmailWindow->Event_Open(addressField);
     }
-    g_window->show();
-    g_window->raise();
-    return *g_window;
+    g_singleEmailWindow->show();
+    g_singleEmailWindow->raise();
+    return *g_singleEmailWindow;
 }
 
 SingleEmailWnd& SingleEmailWnd::instance()
@@ -44,7 +44,7 @@ SingleEmailWnd& SingleEmailWnd::instance()
 
 bool SingleEmailWnd::exists()
 {
-    return !g_window.isNull();
+    return !g_singleEmailWindow.isNull();
 }
 
 SingleEmailWnd::SingleEmailWnd() : QWidget(nullptr)
@@ -92,8 +92,8 @@ void SingleEmailWnd::MessagePopup_Change()
     const int row = MessagePopup->currentIndex();
     const auto accountLines = [this] {
         const AccountShown s = m_shown ? m_shown() : AccountShown{};
-        return QStringLiteral("Account ID: ") + s.id + CR + QStringLiteral("Account Name: ") + s.first +
-               QLatin1Char(' ') + s.last + CR + QStringLiteral("Current Balance: ") + s.balance + CR + CR;
+        return QStringLiteral("Account ID: ") + s.id + SingleEmailCR + QStringLiteral("Account Name: ") + s.first +
+               QLatin1Char(' ') + s.last + SingleEmailCR + QStringLiteral("Current Balance: ") + s.balance + SingleEmailCR + SingleEmailCR;
     };
     switch (row) {
     case 0: Message->setPlainText(QString()); break;

@@ -18,7 +18,7 @@
 
 namespace {
 
-QPointer<EditFamilyBal> g_window;
+QPointer<EditFamilyBal> g_editFamilyBalWindow;
 
 using WindowControls::place;
 
@@ -26,17 +26,17 @@ using WindowControls::place;
 
 EditFamilyBal& EditFamilyBal::instance()
 {
-    if (!g_window) {
-        g_window = new EditFamilyBal;
-        g_window->Event_Open();
-        g_window->show();
+    if (!g_editFamilyBalWindow) {
+        g_editFamilyBalWindow = new EditFamilyBal;
+        g_editFamilyBalWindow->Event_Open();
+        g_editFamilyBalWindow->show();
     }
-    return *g_window;
+    return *g_editFamilyBalWindow;
 }
 
 bool EditFamilyBal::exists()
 {
-    return !g_window.isNull();
+    return !g_editFamilyBalWindow.isNull();
 }
 
 EditFamilyBal::EditFamilyBal() : QWidget(nullptr)

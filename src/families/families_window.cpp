@@ -32,7 +32,7 @@ using AccountSupport::accountNumber;
 
 namespace {
 
-QPointer<Families> g_window;
+QPointer<Families> g_familiesWindow;
 
 const QString kAddCaption = QStringLiteral("Add Family");
 const QString kSaveCaption = QStringLiteral("Save Family");
@@ -42,7 +42,7 @@ const QString kCollapse = QStringLiteral("Collapse");
 using WindowControls::systemFont;
 
 template <typename W>
-W* place(QWidget* parent, const char* name, int left, int top, int width, int height, const QFont& font = systemFont())
+W* familiesPlace(QWidget* parent, const char* name, int left, int top, int width, int height, const QFont& font = systemFont())
 {
     return WindowControls::place<W>(parent, name, left, top, width, height, font);
 }
@@ -50,7 +50,7 @@ W* place(QWidget* parent, const char* name, int left, int top, int width, int he
 QLabel* label(QWidget* parent, const char* name, const QString& text, int left, int top, int width, int height,
               Qt::Alignment align = Qt::AlignRight | Qt::AlignVCenter, const QFont& font = systemFont(12))
 {
-    auto* l = place<QLabel>(parent, name, left, top, width, height, font);
+    auto* l = familiesPlace<QLabel>(parent, name, left, top, width, height, font);
     l->setText(text);
     l->setAlignment(align);
     return l;
@@ -58,13 +58,13 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, int left, 
 
 QLineEdit* field(QWidget* parent, const char* name, int left, int top, int width, int height = 22)
 {
-    return place<QLineEdit>(parent, name, left, top, width, height, QFont(QStringLiteral("Helvetica"), 14));
+    return familiesPlace<QLineEdit>(parent, name, left, top, width, height, QFont(QStringLiteral("Helvetica"), 14));
 }
 
-QPushButton* button(QWidget* parent, const char* name, const QString& text, int left, int top, int width, int height,
+QPushButton* familiesButton(QWidget* parent, const char* name, const QString& text, int left, int top, int width, int height,
                     const QFont& font = systemFont(12))
 {
-    auto* b = place<QPushButton>(parent, name, left, top, width, height, font);
+    auto* b = familiesPlace<QPushButton>(parent, name, left, top, width, height, font);
     b->setText(text);
     b->setAutoDefault(false);
     return b;
@@ -73,7 +73,7 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text, int 
 QCheckBox* check(QWidget* parent, const char* name, const QString& text, int left, int top, int width, int height,
                  const QString& tip)
 {
-    auto* c = place<QCheckBox>(parent, name, left, top, width, height, systemFont(12));
+    auto* c = familiesPlace<QCheckBox>(parent, name, left, top, width, height, systemFont(12));
     c->setText(text);
     c->setToolTip(tip);
     return c;
@@ -122,17 +122,17 @@ void sortByLast(SortableListbox* list)
 
 Families& Families::instance()
 {
-    if (!g_window) {
-        g_window = new Families;
-        g_window->Event_Open();
-        g_window->show();
+    if (!g_familiesWindow) {
+        g_familiesWindow = new Families;
+        g_familiesWindow->Event_Open();
+        g_familiesWindow->show();
     }
-    return *g_window;
+    return *g_familiesWindow;
 }
 
 bool Families::exists()
 {
-    return !g_window.isNull();
+    return !g_familiesWindow.isNull();
 }
 
 Families::Families() : QWidget(nullptr)
@@ -152,7 +152,7 @@ Families::~Families() = default;
 
 void Families::CreateControls()
 {
-    FamilyList = place<SortableListbox>(this, "FamilyList", 381, 69, 228, 574, systemFont(12));
+    FamilyList = familiesPlace<SortableListbox>(this, "FamilyList", 381, 69, 228, 574, systemFont(12));
     FamilyList->setColumnCount(3);
     FamilyList->setSelectionMode(QAbstractItemView::SingleSelection);
     FamilyList->setRootIsDecorated(false);
@@ -181,7 +181,7 @@ void Families::CreateControls()
     StaticText10 = label(this, "StaticText10", QStringLiteral("GUARDIAN INFORMATION"), 14, 14, 203, 25,
                          Qt::AlignLeft | Qt::AlignVCenter, systemFont(16));
 
-    GroupBox1 = place<QGroupBox>(this, "GroupBox1", 14, 331, 358, 186, systemFont(12));
+    GroupBox1 = familiesPlace<QGroupBox>(this, "GroupBox1", 14, 331, 358, 186, systemFont(12));
     GroupBox1->setTitle(QStringLiteral("Sibling ID's"));
     // Positions inside the group box are given in window coordinates: shift them into the box.
     auto inBox = [](QWidget* w) { w->move(w->x() - 14, w->y() - 331); };
@@ -192,7 +192,7 @@ void Families::CreateControls()
                          25, 406, 138, 104, Qt::AlignLeft | Qt::AlignTop, QFont(QStringLiteral("Geneva"), 10));
     StaticText11->setWordWrap(true);
     inBox(StaticText11);
-    ListStudents = place<SortableListbox>(GroupBox1, "ListStudents", 177, 354, 188, 156,
+    ListStudents = familiesPlace<SortableListbox>(GroupBox1, "ListStudents", 177, 354, 188, 156,
                                           QFont(QStringLiteral("Helvetica"), 14));
     inBox(ListStudents);
     ListStudents->setColumnCount(3);
@@ -202,8 +202,8 @@ void Families::CreateControls()
     ListStudents->setSelectionMode(QAbstractItemView::SingleSelection);
     ListStudents->setDragDropMode(QAbstractItemView::InternalMove);
     ListStudents->setDefaultDropAction(Qt::MoveAction);
-    GetData = button(GroupBox1, "GetData", QStringLiteral("Get Data"), 31, 379, 113, 15, systemFont(10));
-    GetData->setToolTip(QStringLiteral("Old Way: This button was used to retrieve address, phone, etc from a student "
+    GetData = familiesButton(GroupBox1, "GetData", QStringLiteral("Get Data"), 31, 379, 113, 15, systemFont(10));
+    GetData->setToolTip(QStringLiteral("Old Way: This familiesButton was used to retrieve address, phone, etc from a student "
                                        "record to enter it in the fields above. The easier way is to click on the "
                                        "student list when the window is expanded."));
     inBox(GetData);
@@ -211,11 +211,11 @@ void Families::CreateControls()
     inBox(IDEnterEF);
     IDEnterEF->installEventFilter(this);
 
-    AddFamily = button(this, "AddFamily", kAddCaption, 31, 580, 119, 20);
+    AddFamily = familiesButton(this, "AddFamily", kAddCaption, 31, 580, 119, 20);
     AddFamily->setEnabled(false);
-    DeleteFamily = button(this, "DeleteFamily", QStringLiteral("Delete Family"), 31, 522, 116, 20);
+    DeleteFamily = familiesButton(this, "DeleteFamily", QStringLiteral("Delete Family"), 31, 522, 116, 20);
     DeleteFamily->setEnabled(false);
-    ClearFamily = button(this, "ClearFamily", QStringLiteral("Clear Fields"), 31, 551, 116, 20);
+    ClearFamily = familiesButton(this, "ClearFamily", QStringLiteral("Clear Fields"), 31, 551, 116, 20);
     StaticText12 = label(this, "StaticText12", QStringLiteral("Family Balance"), 181, 244, 91, 20);
     StaticText13 = label(this, "StaticText13", QStringLiteral("Status"), 17, 212, 47, 20);
     StaticText13->hide();
@@ -240,14 +240,14 @@ void Families::CreateControls()
     StaticText15 = label(this, "StaticText15", QStringLiteral("PIN"), 177, 44, 65, 20);
     EmailEF1 = field(this, "EmailEF1", 213, 209, 143, 23);
     StaticText16 = label(this, "StaticText16", QStringLiteral("Email"), 167, 212, 40, 20);
-    ClearFamily1 = button(this, "ClearFamily1", QStringLiteral("Resyncronize and Close"), 177, 624, 184, 20);
+    ClearFamily1 = familiesButton(this, "ClearFamily1", QStringLiteral("Resyncronize and Close"), 177, 624, 184, 20);
     ClearFamily1->setToolTip(QStringLiteral("It is important to resyncronize and close if you have added students to "
                                             "a family or deleted students from a family."));
-    FindName = place<QLineEdit>(this, "FindName", 384, 41, 171, 22);
+    FindName = familiesPlace<QLineEdit>(this, "FindName", 384, 41, 171, 22);
     FindName->installEventFilter(this);
-    FindStudent = place<QLineEdit>(this, "FindStudent", 612, 41, 171, 22);
+    FindStudent = familiesPlace<QLineEdit>(this, "FindStudent", 612, 41, 171, 22);
     FindStudent->installEventFilter(this);
-    ListAccounts = place<SortableListbox>(this, "ListAccounts", 612, 69, 227, 574);
+    ListAccounts = familiesPlace<SortableListbox>(this, "ListAccounts", 612, 69, 227, 574);
     ListAccounts->setColumnCount(3);
     ListAccounts->setHeadings({QStringLiteral("ID"), QStringLiteral("Last"), QStringLiteral("First")});
     ListAccounts->setColumnWidths(QStringLiteral("25%,40%,35%"));
@@ -258,20 +258,20 @@ void Families::CreateControls()
                           Qt::AlignLeft | Qt::AlignVCenter, systemFont(16));
     StaticText1011 = label(this, "StaticText1011", QStringLiteral("School Student List"), 612, 13, 203, 25,
                            Qt::AlignLeft | Qt::AlignVCenter, systemFont(16));
-    BevelButton1 = button(this, "BevelButton1", kExpand, 499, 9, 101, 22, systemFont());
+    BevelButton1 = familiesButton(this, "BevelButton1", kExpand, 499, 9, 101, 22, systemFont());
     BevelButton1->setFocusPolicy(Qt::NoFocus);
     PictureButton1 = new HelpButton(this);
     PictureButton1->setObjectName(QStringLiteral("PictureButton1"));
     PictureButton1->setGeometry(5, 638, 19, 19);
     StaticText241 = label(this, "StaticText241", QStringLiteral("Email Wizard"), 76, 276, 102, 15,
                           Qt::AlignRight | Qt::AlignVCenter, systemFont());
-    LetterPop = place<QComboBox>(this, "LetterPop", 189, 276, 165, 20);
+    LetterPop = familiesPlace<QComboBox>(this, "LetterPop", 189, 276, 165, 20);
     LetterPop->addItem(QStringLiteral("Select a template"));
     Label1 = label(this, "Label1", QStringLiteral("Letter Writer"), 35, 303, 141, 15, Qt::AlignRight | Qt::AlignVCenter,
                    systemFont());
-    LetterPop1 = place<QComboBox>(this, "LetterPop1", 190, 302, 165, 20);
+    LetterPop1 = familiesPlace<QComboBox>(this, "LetterPop1", 190, 302, 165, 20);
     LetterPop1->addItem(QStringLiteral("Select a template"));
-    BevelButton2 = button(this, "BevelButton2", QStringLiteral("Untitled"), -83, 276, 60, 22, systemFont());
+    BevelButton2 = familiesButton(this, "BevelButton2", QStringLiteral("Untitled"), -83, 276, 60, 22, systemFont());
 
     QWidget* order[] = {FamilyIDEF, LastEf,       FirstEF,      AddressEF,      CityEf,    StateEF,
                         ZipEF,      PhoneEF,      StatusEF,     EmailEF,        EmailEF1,  FamilyPin,
@@ -281,7 +281,7 @@ void Families::CreateControls()
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
-    // Return in a record field presses the window's default button, Add/Save Family.
+    // Return in a record field presses the window's default familiesButton, Add/Save Family.
     for (QLineEdit* e : {FamilyIDEF, LastEf, FirstEF, AddressEF, CityEf, StateEF, ZipEF, PhoneEF, EmailEF, EmailEF1,
                          FamilyPin})
         connect(e, &QLineEdit::returnPressed, this, [this] {

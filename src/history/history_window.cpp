@@ -27,17 +27,17 @@
 
 namespace {
 
-QPointer<History> g_window;
+QPointer<History> g_historyWindow;
 
 using enum AnchoredWidgets::Anchor;
 
-constexpr int DesignedWidth = 1039;
-constexpr int DesignedHeight = 650;
+constexpr int HistoryDesignedWidth = 1039;
+constexpr int HistoryDesignedHeight = 650;
 
 // A store list's rows into a list box of the window.
-class ListRows : public RowSink {
+class HistoryListRows : public RowSink {
 public:
-    explicit ListRows(SortableListbox* list) : m_list(list) {}
+    explicit HistoryListRows(SortableListbox* list) : m_list(list) {}
     void clear() override { m_list->DeleteAllRows(); }
     void addRow(const QStringList& cells) override { m_list->AddRow(cells); }
     int rowCount() const override { return m_list->ListCount(); }
@@ -49,7 +49,7 @@ private:
     SortableListbox* m_list;
 };
 
-QFont helvetica(int size, bool bold = false)
+QFont historyHelvetica(int size, bool bold = false)
 {
     QFont f(QStringLiteral("Helvetica"));
     f.setPointSize(size);
@@ -79,16 +79,16 @@ QString familyQuery(const QString& condition)
 
 History& History::instance()
 {
-    if (!g_window) {
-        g_window = new History;
-        g_window->show();
+    if (!g_historyWindow) {
+        g_historyWindow = new History;
+        g_historyWindow->show();
     }
-    return *g_window;
+    return *g_historyWindow;
 }
 
 bool History::exists()
 {
-    return !g_window.isNull();
+    return !g_historyWindow.isNull();
 }
 
 History::History() : QWidget(nullptr)
@@ -98,9 +98,9 @@ History::History() : QWidget(nullptr)
     setWindowTitle(QStringLiteral("History"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowMaximizeButtonHint);
-    setFont(helvetica(14));
-    resize(DesignedWidth, DesignedHeight);
-    setMinimumSize(DesignedWidth, 500);
+    setFont(historyHelvetica(14));
+    resize(HistoryDesignedWidth, HistoryDesignedHeight);
+    setMinimumSize(HistoryDesignedWidth, 500);
     setMaximumSize(32000, 32000);
     CreateControls();
     Event_Open();
@@ -122,7 +122,7 @@ void History::CreateControls()
         b->setAutoDefault(false);
         return b;
     };
-    const QFont groupTitle = helvetica(10, true);
+    const QFont groupTitle = historyHelvetica(10, true);
 
     GroupBox2 = place(new QGroupBox(QStringLiteral("SINGLE DAY SEARCH"), this), "GroupBox2", 14, 483, 228, 118, L | B);
     GroupBox2->setFont(groupTitle);
@@ -164,7 +164,7 @@ void History::CreateControls()
     HistoryList->setItemsExpandable(false);
 
     HName = place(new QLabel(this), "HName", 5, 6, 399, 27, L | T);
-    HName->setFont(helvetica(18));
+    HName->setFont(historyHelvetica(18));
     HID = place(new QLabel(this), "HID", 434, 6, 118, 20, L | T);
     EmailHistory = button("EmailHistory", QStringLiteral("Email History"), 82, 452, 123, 20, L | B);
 
@@ -209,9 +209,9 @@ void History::CreateControls()
     FindStudent = place(new QLineEdit(this), "FindStudent", 650, 4, 147, 29, T | R);
     FindName = place(new QLineEdit(this), "FindName", 878, 4, 152, 29, T | R);
     Label1 = place(new QLabel(QStringLiteral("Students"), this), "Label1", 570, 8, 77, 20, T | R);
-    Label1->setFont(helvetica(18));
+    Label1->setFont(historyHelvetica(18));
     Label2 = place(new QLabel(QStringLiteral("Families"), this), "Label2", 805, 8, 68, 20, T | R);
-    Label2->setFont(helvetica(18));
+    Label2->setFont(historyHelvetica(18));
     PrintOnly = place(new QRadioButton(QStringLiteral("Print Only"), this), "PrintOnly", 262, 1230, 78, 20, L | T);
     PrintOnly->setFont(system10);
     auto* printGroup = new QButtonGroup(this);
@@ -304,8 +304,8 @@ void History::Event_Close()
 void History::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    const int dw = width() - DesignedWidth;
-    const int dh = height() - DesignedHeight;
+    const int dw = width() - HistoryDesignedWidth;
+    const int dh = height() - HistoryDesignedHeight;
     AnchoredWidgets::place(m_anchored, dw, dh);
 }
 
@@ -331,7 +331,7 @@ bool History::eventFilter(QObject* watched, QEvent* event)
 
 void History::refillStudents(const QString& lastName, bool every)
 {
-    ListRows rows(StudentList);
+    HistoryListRows rows(StudentList);
     // Only real accounts: the posting lock's row (ID -1) is no one's history.
     if (every)
         app().RDB->DisplayHistoryList(studentQuery(QStringLiteral("ID > 0")), {}, rows);
@@ -345,7 +345,7 @@ void History::refillStudents(const QString& lastName, bool every)
 
 void History::refillFamilies(const QString& lastName, bool every)
 {
-    ListRows rows(FamilyList);
+    HistoryListRows rows(FamilyList);
     if (every || lastName.isEmpty())
         app().RDB->FamilyDisplay(familyQuery(QStringLiteral("FamilyID > 0")), {}, rows);
     else

@@ -23,27 +23,27 @@ using ImportRules::Names;
 
 namespace {
 
-QPointer<Import> g_window;
+QPointer<Import> g_importWindow;
 
 
 }  // namespace
 
 Import& Import::instance()
 {
-    if (!g_window) {
-        g_window = new Import;
-        Code::CenterStage(g_window);
-        g_window->ResetFieldList();
+    if (!g_importWindow) {
+        g_importWindow = new Import;
+        Code::CenterStage(g_importWindow);
+        g_importWindow->ResetFieldList();
         app().FamID = QStringLiteral("0");
         app().menuOff();
-        g_window->show();
+        g_importWindow->show();
     }
-    return *g_window;
+    return *g_importWindow;
 }
 
 bool Import::exists()
 {
-    return !g_window.isNull();
+    return !g_importWindow.isNull();
 }
 
 Import::~Import() = default;

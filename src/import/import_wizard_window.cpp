@@ -28,28 +28,28 @@ using ImportRules::Names;
 
 namespace {
 
-QPointer<ImportWizardWnd> g_window;
+QPointer<ImportWizardWnd> g_importWizardWindow;
 
 
 }  // namespace
 
 ImportWizardWnd& ImportWizardWnd::instance()
 {
-    if (!g_window) {
-        g_window = new ImportWizardWnd;
+    if (!g_importWizardWindow) {
+        g_importWizardWindow = new ImportWizardWnd;
         // Opening: the pairing, the saved maps, no family for new accounts, the menus off.
-        g_window->ResetFieldList();
-        g_window->MAPLoad();
+        g_importWizardWindow->ResetFieldList();
+        g_importWizardWindow->MAPLoad();
         app().FamID = QStringLiteral("0");
         app().menuOff();
-        Code::CenterStage(g_window);
+        Code::CenterStage(g_importWizardWindow);
     }
-    return *g_window;
+    return *g_importWizardWindow;
 }
 
 bool ImportWizardWnd::exists()
 {
-    return !g_window.isNull();
+    return !g_importWizardWindow.isNull();
 }
 
 ImportWizardWnd::~ImportWizardWnd() = default;

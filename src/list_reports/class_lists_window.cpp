@@ -9,7 +9,7 @@
 #include <QCloseEvent>
 
 namespace {
-ClassLists* g_window = nullptr;
+ClassLists* g_classListsWindow = nullptr;
 
 SortableListbox* nameList(QWidget* parent, const char* name, const QString& heading, QRect place)
 {
@@ -30,16 +30,16 @@ SortableListbox* nameList(QWidget* parent, const char* name, const QString& head
 
 ClassLists& ClassLists::instance()
 {
-    if (!g_window) {
-        g_window = new ClassLists();
-        g_window->show();
+    if (!g_classListsWindow) {
+        g_classListsWindow = new ClassLists();
+        g_classListsWindow->show();
     }
-    return *g_window;
+    return *g_classListsWindow;
 }
 
 bool ClassLists::exists()
 {
-    return g_window != nullptr;
+    return g_classListsWindow != nullptr;
 }
 
 ClassLists::ClassLists() : QWidget(nullptr, Qt::Window)
@@ -91,8 +91,8 @@ ClassLists::ClassLists() : QWidget(nullptr, Qt::Window)
 
 ClassLists::~ClassLists()
 {
-    if (g_window == this)
-        g_window = nullptr;
+    if (g_classListsWindow == this)
+        g_classListsWindow = nullptr;
 }
 
 void ClassLists::FillTeacherList()

@@ -16,7 +16,7 @@
 
 namespace {
 
-QPointer<AlaCarteAnalyzer> g_window;
+QPointer<AlaCarteAnalyzer> g_alaCarteAnalyzerWindow;
 
 using WindowControls::place;
 
@@ -39,17 +39,17 @@ QLineEdit* readOnly(QWidget* parent, const char* name, int left, int top)
 
 AlaCarteAnalyzer& AlaCarteAnalyzer::instance()
 {
-    if (!g_window) {
-        g_window = new AlaCarteAnalyzer;
-        g_window->Event_Open();
-        g_window->show();
+    if (!g_alaCarteAnalyzerWindow) {
+        g_alaCarteAnalyzerWindow = new AlaCarteAnalyzer;
+        g_alaCarteAnalyzerWindow->Event_Open();
+        g_alaCarteAnalyzerWindow->show();
     }
-    return *g_window;
+    return *g_alaCarteAnalyzerWindow;
 }
 
 bool AlaCarteAnalyzer::exists()
 {
-    return !g_window.isNull();
+    return !g_alaCarteAnalyzerWindow.isNull();
 }
 
 AlaCarteAnalyzer::AlaCarteAnalyzer() : QWidget(nullptr)

@@ -21,7 +21,7 @@
 
 namespace {
 
-QPointer<IDCardWnd> g_window;
+QPointer<IDCardWnd> g_idCardWindow;
 
 using WindowControls::place;
 
@@ -38,17 +38,17 @@ QLabel* label(QWidget* parent, const char* name, const char* text, int left, int
 
 IDCardWnd& IDCardWnd::instance()
 {
-    if (!g_window) {
-        g_window = new IDCardWnd;
-        g_window->Event_Open();
-        g_window->show();
+    if (!g_idCardWindow) {
+        g_idCardWindow = new IDCardWnd;
+        g_idCardWindow->Event_Open();
+        g_idCardWindow->show();
     }
-    return *g_window;
+    return *g_idCardWindow;
 }
 
 bool IDCardWnd::exists()
 {
-    return !g_window.isNull();
+    return !g_idCardWindow.isNull();
 }
 
 IDCardWnd::IDCardWnd() : QDialog(nullptr)

@@ -14,7 +14,7 @@
 
 namespace {
 
-QPointer<MealStats> g_window;
+QPointer<MealStats> g_mealStatsWindow;
 
 using WindowControls::place;
 
@@ -22,16 +22,16 @@ using WindowControls::place;
 
 MealStats& MealStats::instance()
 {
-    if (!g_window) {
-        g_window = new MealStats;
-        g_window->show();
+    if (!g_mealStatsWindow) {
+        g_mealStatsWindow = new MealStats;
+        g_mealStatsWindow->show();
     }
-    return *g_window;
+    return *g_mealStatsWindow;
 }
 
 bool MealStats::exists()
 {
-    return !g_window.isNull();
+    return !g_mealStatsWindow.isNull();
 }
 
 MealStats::MealStats() : QWidget(nullptr)

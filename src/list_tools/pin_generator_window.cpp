@@ -18,7 +18,7 @@
 
 namespace {
 
-QPointer<PINGenerator> g_window;
+QPointer<PINGenerator> g_pinGeneratorWindow;
 
 using WindowControls::place;
 
@@ -26,20 +26,20 @@ using WindowControls::place;
 
 PINGenerator& PINGenerator::instance()
 {
-    if (!g_window) {
-        g_window = new PINGenerator;
+    if (!g_pinGeneratorWindow) {
+        g_pinGeneratorWindow = new PINGenerator;
         // Opened over the list wizard: its table, and its kind as it is now.
         if (Lists::exists())
-            g_window->setList(Lists::instance()->STable, Lists::instance()->SearchType->text());
-        Code::CenterStage(g_window);
-        g_window->show();
+            g_pinGeneratorWindow->setList(Lists::instance()->STable, Lists::instance()->SearchType->text());
+        Code::CenterStage(g_pinGeneratorWindow);
+        g_pinGeneratorWindow->show();
     }
-    return *g_window;
+    return *g_pinGeneratorWindow;
 }
 
 bool PINGenerator::exists()
 {
-    return !g_window.isNull();
+    return !g_pinGeneratorWindow.isNull();
 }
 
 PINGenerator::PINGenerator() : QDialog(nullptr)

@@ -24,7 +24,7 @@ namespace {
 // application object (a widget deleted after it would crash the exit).
 Menu* g_menu = nullptr;
 
-WindowDirectory& programWindows()
+WindowDirectory& menuBarProgramWindows()
 {
     static WindowDirectory directory;
     return directory;
@@ -169,7 +169,7 @@ QMenu* Menu::menu(const QString& name) const
 
 LauncherWindows& Menu::windows()
 {
-    return About::exists() ? About::instance().windows() : programWindows();
+    return About::exists() ? About::instance().windows() : menuBarProgramWindows();
 }
 
 bool Menu::canCarryOut(const QString& name) const

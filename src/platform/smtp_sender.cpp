@@ -10,7 +10,7 @@ namespace platform {
 
 namespace {
 
-void globalInit()
+void smtpGlobalInit()
 {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -72,7 +72,7 @@ int ready(void* user, char*, char*, int, int)
     return CURL_PREREQFUNC_OK;
 }
 
-int progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+int smtpProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
     auto* x = static_cast<Exchange*>(user);
     return x->cancel && x->cancel->load() ? 1 : 0;
@@ -175,7 +175,7 @@ Result transfer(CURL* c, const MailMessage& m, const SmtpSettings& s, Exchange& 
     curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, static_cast<long>(std::max(1, s.connectTimeoutMs / 1000)));
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(s.transferTimeoutMs));
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, progress);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, smtpProgress);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &x);
     curl_easy_setopt(c, CURLOPT_PREREQFUNCTION, ready);
     curl_easy_setopt(c, CURLOPT_PREREQDATA, &x);
@@ -280,7 +280,7 @@ void SmtpSender::post(std::function<void()> event)
 
 void SmtpSender::run(std::shared_ptr<Shared> shared, SmtpSettings settings)
 {
-    globalInit();
+    smtpGlobalInit();
     CURL* c = curl_easy_init();
     Exchange x;
     x.cancel = &shared->cancel;

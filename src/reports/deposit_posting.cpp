@@ -19,7 +19,7 @@
 
 namespace {
 
-const QString kBackupFailed = QStringLiteral(
+const QString kPostingBackupFailed = QStringLiteral(
     "We were unable to create the backup file. The program will now quit. Try restarting the program and doing the "
     "deposit report one more time. If this problem continues, call Norvex.");
 const QString kExplainThree = QStringList{QStringLiteral("Please choose one of the following: "), QString(),
@@ -663,7 +663,7 @@ bool DepositPosting::BackupDeposit()
     name.replace(QLatin1Char(':'), QLatin1Char('_'));
     const QString folder = a.ExternalsLocation + QStringLiteral("RptBackup");
     if (a.ExternalsLocation.isEmpty() || !QDir(folder).exists()) {
-        a.ui().message(kBackupFailed);
+        a.ui().message(kPostingBackupFailed);
         a.quit();
         return false;
     }
@@ -671,7 +671,7 @@ bool DepositPosting::BackupDeposit()
     const QByteArray bytes = backupText().toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         a.ui().message(QStringLiteral("There was an error: ") + QString::number(static_cast<int>(file.error())));
-        a.ui().message(kBackupFailed);
+        a.ui().message(kPostingBackupFailed);
         a.quit();
         return false;
     }

@@ -20,7 +20,7 @@
 
 namespace {
 
-QPointer<DepositReport> g_window;
+QPointer<DepositReport> g_depositReportWindow;
 
 // The run as this window drives it: its Continue button and its closing.
 class WindowPosting : public DepositPosting {
@@ -78,16 +78,16 @@ private:
 
 DepositReport& DepositReport::instance()
 {
-    if (!g_window) {
-        g_window = new DepositReport;
-        g_window->show();
+    if (!g_depositReportWindow) {
+        g_depositReportWindow = new DepositReport;
+        g_depositReportWindow->show();
     }
-    return *g_window;
+    return *g_depositReportWindow;
 }
 
 bool DepositReport::exists()
 {
-    return !g_window.isNull();
+    return !g_depositReportWindow.isNull();
 }
 
 DepositReport::DepositReport() : ElasticWindow(nullptr), m_posting(std::make_unique<WindowPosting>(*this))

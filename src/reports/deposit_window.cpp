@@ -46,7 +46,7 @@ private:
     int m_tagColumn;
 };
 
-QFont fontOf(const QString& family, int size, bool bold = false)
+QFont depositFontOf(const QString& family, int size, bool bold = false)
 {
     QFont f = family.isEmpty() ? QApplication::font() : QFont(family);
     if (size > 0)
@@ -57,7 +57,7 @@ QFont fontOf(const QString& family, int size, bool bold = false)
 
 using WindowControls::place;
 
-QLabel* label(QWidget* parent, const char* name, int left, int top, int width, int height, const QString& text,
+QLabel* depositLabel(QWidget* parent, const char* name, int left, int top, int width, int height, const QString& text,
               const QFont& font, Qt::Alignment align)
 {
     auto* l = place<QLabel>(parent, name, left, top, width, height, font);
@@ -113,20 +113,20 @@ void Deposit::CreateControls()
 
 void Deposit::_CreateControls0()
 {
-    const QFont system14 = fontOf(QString(), 14);
-    const QFont system12 = fontOf(QString(), 12);
-    const QFont system0 = fontOf(QString(), 0);
-    const QFont geneva14 = fontOf(QStringLiteral("Geneva"), 14);
+    const QFont system14 = depositFontOf(QString(), 14);
+    const QFont system12 = depositFontOf(QString(), 12);
+    const QFont system0 = depositFontOf(QString(), 0);
+    const QFont geneva14 = depositFontOf(QStringLiteral("Geneva"), 14);
 
     IDNumber = place<QLineEdit>(this, "IDNumber", 84, 67, 80, 22, geneva14);
     DepositAmount = place<QLineEdit>(this, "DepositAmount", 84, 95, 80, 22, system14);
-    Accept = place<QPushButton>(this, "Accept", 125, 390, 126, 27, fontOf(QString(), 12, true));
+    Accept = place<QPushButton>(this, "Accept", 125, 390, 126, 27, depositFontOf(QString(), 12, true));
     Accept->setText(QStringLiteral("Accept Deposit"));
     Accept->setDefault(true);
-    StaticText1 = label(this, "StaticText1", 2, 68, 75, 17, QStringLiteral("ID Number "), system12, Qt::AlignRight);
-    StaticText2 = label(this, "StaticText2", 2, 98, 75, 16, QStringLiteral("Amount"), system12, Qt::AlignRight);
+    StaticText1 = depositLabel(this, "StaticText1", 2, 68, 75, 17, QStringLiteral("ID Number "), system12, Qt::AlignRight);
+    StaticText2 = depositLabel(this, "StaticText2", 2, 98, 75, 16, QStringLiteral("Amount"), system12, Qt::AlignRight);
 
-    ListDeposit = place<SortableListbox>(this, "ListDeposit", 262, 44, 328, 457, fontOf(QStringLiteral("Geneva"), 10));
+    ListDeposit = place<SortableListbox>(this, "ListDeposit", 262, 44, 328, 457, depositFontOf(QStringLiteral("Geneva"), 10));
     ListDeposit->setColumnCount(DepositEntry::ColumnCount);
     // The list's open event: the headings of the four columns that show.
     ListDeposit->setHeadings({QStringLiteral("ID"), QStringLiteral("Name"), QStringLiteral("Dep Amt"),
@@ -135,11 +135,11 @@ void Deposit::_CreateControls0()
     ListDeposit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ListDeposit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
-    ShowDeposit = label(this, "ShowDeposit", 17, 158, 222, 122, QString(), system14, Qt::AlignLeft);
+    ShowDeposit = depositLabel(this, "ShowDeposit", 17, 158, 222, 122, QString(), system14, Qt::AlignLeft);
     ShowDeposit->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ShowDeposit->setWordWrap(true);
-    StaticText3 = label(this, "StaticText3", 525, 10, 103, 16, QStringLiteral("Total Saved"), system14, Qt::AlignRight);
-    TotalSaved = label(this, "TotalSaved", 638, 9, 76, 24, QString(), system14, Qt::AlignLeft);
+    StaticText3 = depositLabel(this, "StaticText3", 525, 10, 103, 16, QStringLiteral("Total Saved"), system14, Qt::AlignRight);
+    TotalSaved = depositLabel(this, "TotalSaved", 638, 9, 76, 24, QString(), system14, Qt::AlignLeft);
     DNotes = place<QPlainTextEdit>(this, "DNotes", 13, 298, 238, 80, system12);
     DNotes->setReadOnly(true);
     DNotes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -150,7 +150,7 @@ void Deposit::_CreateControls0()
     Milk = place<QPushButton>(this, "Milk", 13, 390, 102, 27, system0);
     Milk->setText(QStringLiteral("Deposit Milk"));
 
-    StudentList = place<SortableListbox>(this, "StudentList", 596, 66, 161, 435, fontOf(QStringLiteral("Arial"), 12));
+    StudentList = place<SortableListbox>(this, "StudentList", 596, 66, 161, 435, depositFontOf(QStringLiteral("Arial"), 12));
     StudentList->setColumnCount(2);
     StudentList->setHasHeading(false);
     StudentList->setColumnWidths(QStringLiteral("100%,0"));
@@ -161,9 +161,9 @@ void Deposit::_CreateControls0()
 
     CalendarDate1 = place<CalendarDate>(this, "CalendarDate1", 28, 10, 136, 36, system0);
     CalendarDate1->setVisible(false);
-    StaticText21 = label(this, "StaticText21", 2, 129, 75, 16, QStringLiteral("Reference"), system12, Qt::AlignRight);
+    StaticText21 = depositLabel(this, "StaticText21", 2, 129, 75, 16, QStringLiteral("Reference"), system12, Qt::AlignRight);
     Reference = place<QLineEdit>(this, "Reference", 84, 124, 80, 22, system14);
-    Label2 = label(this, "Label2", 364, 513, 114, 20, QStringLiteral("Total Deposits"), system0, Qt::AlignRight);
+    Label2 = depositLabel(this, "Label2", 364, 513, 114, 20, QStringLiteral("Total Deposits"), system0, Qt::AlignRight);
     DepositTotal = place<QLineEdit>(this, "DepositTotal", 486, 511, 104, 22, geneva14);
     DepositTotal->setReadOnly(true);
     DepositTotal->setAlignment(Qt::AlignRight);

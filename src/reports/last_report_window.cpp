@@ -8,7 +8,7 @@
 
 namespace {
 
-QPointer<LastReport> g_window;
+QPointer<LastReport> g_lastReportWindow;
 
 ReportArchive::Layout archiveLayout()
 {
@@ -35,16 +35,16 @@ ReportArchive::Layout archiveLayout()
 
 LastReport& LastReport::instance()
 {
-    if (!g_window) {
-        g_window = new LastReport;
-        Code::CenterStage(g_window);
+    if (!g_lastReportWindow) {
+        g_lastReportWindow = new LastReport;
+        Code::CenterStage(g_lastReportWindow);
     }
-    return *g_window;
+    return *g_lastReportWindow;
 }
 
 bool LastReport::exists()
 {
-    return !g_window.isNull();
+    return !g_lastReportWindow.isNull();
 }
 
 LastReport::LastReport() : ReportArchive(archiveLayout()) {}

@@ -19,7 +19,7 @@
 
 namespace {
 
-QPointer<MealReport> g_window;
+QPointer<MealReport> g_mealReportWindow;
 
 const char* const kQtyNames[26] = {"aQty", "bQty", "cQty", "dQty", "eQty", "fQty", "gQty", "hQty", "iQty",
                                    "jQty", "Kqty", "Lqty", "Mqty", "nqty", "oqty", "pqty", "qqty", "rqty",
@@ -29,9 +29,9 @@ const char* const kAmtNames[26] = {"aAmt", "bAmt", "cAmt", "dAmt", "eAmt", "fAmt
                                    "samt", "tamt", "uamt", "vamt", "wamt", "xamt", "yamt", "zamt"};
 
 // The posting as this window runs it: its report hooks and its window steps.
-class WindowPosting : public MealPosting {
+class MealReportWindowPosting : public MealPosting {
 public:
-    explicit WindowPosting(MealReport& w) : m_window(w) {}
+    explicit MealReportWindowPosting(MealReport& w) : m_window(w) {}
     bool BackupMeal() override { return cTable && MealReportFiles::BackupMeal(*cTable, nullptr, &which); }
     QString SaveMeal(qint64 count) override { return MealReportFiles::SaveMeal(*this, count); }
     bool doMealReport(qint64 count) override
@@ -45,7 +45,7 @@ private:
     MealReport& m_window;
 };
 
-QLabel* label(QWidget* parent, const QString& text, int x, int y, int w, int h, int size = 12, bool bold = false)
+QLabel* mealReportLabel(QWidget* parent, const QString& text, int x, int y, int w, int h, int size = 12, bool bold = false)
 {
     auto* l = new QLabel(text, parent);
     l->setGeometry(x, y, w, h);
@@ -113,19 +113,19 @@ private:
 
 MealReport& MealReport::instance()
 {
-    if (!g_window) {
-        g_window = new MealReport;
-        g_window->OpenReport();
+    if (!g_mealReportWindow) {
+        g_mealReportWindow = new MealReport;
+        g_mealReportWindow->OpenReport();
     }
-    return *g_window;
+    return *g_mealReportWindow;
 }
 
 bool MealReport::exists()
 {
-    return !g_window.isNull();
+    return !g_mealReportWindow.isNull();
 }
 
-MealReport::MealReport() : m_posting(std::make_unique<WindowPosting>(*this))
+MealReport::MealReport() : m_posting(std::make_unique<MealReportWindowPosting>(*this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Untitled"));
@@ -133,19 +133,19 @@ MealReport::MealReport() : m_posting(std::make_unique<WindowPosting>(*this))
                    Qt::WindowCloseButtonHint);
     setFixedSize(911, 592);
 
-    IsBackup = label(this, {}, 17, 6, 375, 24, 14, true);
+    IsBackup = mealReportLabel(this, {}, 17, 6, 375, 24, 14, true);
     IsBackup->setStyleSheet(QStringLiteral("color: rgb(248, 0, 2)"));
-    ReportKind = label(this, {}, 13, 38, 362, 16);
+    ReportKind = mealReportLabel(this, {}, 13, 38, 362, 16);
     ReportKind->setStyleSheet(QStringLiteral("color: rgb(237, 24, 30)"));
 
     cTable = new SortableListbox(this);
     cTable->setGeometry(453, 20, 447, 560);
     m_rows = std::make_unique<ListRows>(*cTable);
-    StaticText8 = label(this, QStringLiteral("COUNT:"), 226, 144, 53, 20);
-    COUNT = label(this, {}, 286, 144, 89, 20);
+    StaticText8 = mealReportLabel(this, QStringLiteral("COUNT:"), 226, 144, 53, 20);
+    COUNT = mealReportLabel(this, {}, 286, 144, 89, 20);
 
-    label(this, QStringLiteral("Worker Information"), 13, 61, 150, 16)->setAlignment(Qt::AlignRight);
-    label(this, QStringLiteral("Bulk Guest Entry"), 216, 66, 137, 16)->setAlignment(Qt::AlignRight);
+    mealReportLabel(this, QStringLiteral("Worker Information"), 13, 61, 150, 16)->setAlignment(Qt::AlignRight);
+    mealReportLabel(this, QStringLiteral("Bulk Guest Entry"), 216, 66, 137, 16)->setAlignment(Qt::AlignRight);
     struct Row {
         const char* caption;
         int cx, cy, cw;
@@ -161,7 +161,7 @@ MealReport::MealReport() : m_posting(std::make_unique<WindowPosting>(*this))
                         {"Guest Child", 202, 88, 95, &GC, "GC", 313, 86},
                         {"Guest Adult", 202, 107, 95, &GA, "GA", 313, 105}};
     for (const Row& r : rows) {
-        label(this, QString::fromLatin1(r.caption), r.cx, r.cy, r.cw, 16, 10)->setAlignment(Qt::AlignRight);
+        mealReportLabel(this, QString::fromLatin1(r.caption), r.cx, r.cy, r.cw, 16, 10)->setAlignment(Qt::AlignRight);
         *r.target = field(this, QString::fromLatin1(r.name), r.fx, r.fy, 48, 19);
     }
     connect(MT, &QLineEdit::editingFinished, this, [this] { MT_LostFocus(); });
@@ -171,20 +171,20 @@ MealReport::MealReport() : m_posting(std::make_unique<WindowPosting>(*this))
     AutoDeposit->setGeometry(226, 176, 102, 22);
     AutoDeposit->setChecked(true);
 
-    label(this, QStringLiteral("Bulk Ala Carte Information"), 13, 179, 184, 16)->setAlignment(Qt::AlignRight);
+    mealReportLabel(this, QStringLiteral("Bulk Ala Carte Information"), 13, 179, 184, 16)->setAlignment(Qt::AlignRight);
     for (int k = 0; k < 26; ++k) {
         const int n = k < 13 ? k : k - 13;
         const int x = k < 13 ? 13 : 249;
         const int y = (k < 13 ? 202 : 204) + 19 * n;
-        label(this, QString(QChar('A' + k)), x, y, 13, 16);
-        Title[k] = label(this, {}, x + 26, y, 64, 14, 10);
+        mealReportLabel(this, QString(QChar('A' + k)), x, y, 13, 16);
+        Title[k] = mealReportLabel(this, {}, x + 26, y, 64, 14, 10);
         Qty[k] = field(this, QString::fromLatin1(kQtyNames[k]), x + 102, y - 3, 35, 19);
-        Amt[k] = label(this, {}, x + 146, y, 46, 16, 10);
+        Amt[k] = mealReportLabel(this, {}, x + 146, y, 46, 16, 10);
         Amt[k]->setObjectName(QString::fromLatin1(kAmtNames[k]));
         connect(Qty[k], &QLineEdit::editingFinished, this, [this, k] { Qty_LostFocus(k); });
     }
-    label(this, QStringLiteral("Bulk Amt"), 269, 457, 84, 16);
-    BulkAmt = label(this, {}, 352, 457, 89, 16);
+    mealReportLabel(this, QStringLiteral("Bulk Amt"), 269, 457, 84, 16);
+    BulkAmt = mealReportLabel(this, {}, 352, 457, 89, 16);
     BulkAmt->setAlignment(Qt::AlignRight);
 
     ContinueMealReport = new QPushButton(QStringLiteral("CONTINUE"), this);
@@ -214,7 +214,7 @@ MealReport::MealReport() : m_posting(std::make_unique<WindowPosting>(*this))
     PictureButton1->setFocusPolicy(Qt::NoFocus);
     connect(PictureButton1, &QToolButton::clicked, this, [this] { PictureButton1_Action(); });
 
-    Label1 = label(this, QStringLiteral("Change Report Date"), 41, 507, 184, 34, 18);
+    Label1 = mealReportLabel(this, QStringLiteral("Change Report Date"), 41, 507, 184, 34, 18);
     CalendarDate1 = new CalendarDate(this);
     CalendarDate1->setGeometry(41, 544, 136, 36);
     CalendarDate1->setToolTip(QStringLiteral("This control is used to change the date of a posting and printing. This "

@@ -22,8 +22,8 @@ namespace {
 
 // Lines of the last meal report file.
 constexpr qint64 kFirstItemLine = 70;   // item i: name on 70 + 2i, count on 71 + 2i
-constexpr qint64 kCountLine = 122;      // the number of entries
-constexpr qint64 kFirstEntryLine = 123; // four lines per entry, then the 70 track counts
+constexpr qint64 kMealCountLine = 122;      // the number of entries
+constexpr qint64 kMealFirstEntryLine = 123; // four lines per entry, then the 70 track counts
 
 bool isTrialKind(const QString& which)
 {
@@ -111,13 +111,13 @@ std::optional<std::pair<SavedLines, qint64>> loadSavedEntries(const QString& pat
 
 std::optional<SavedLines> loadLastMeal(const QString& path, QString* notReport)
 {
-    auto saved = loadSavedEntries(path, kCountLine, kFirstEntryLine, notReport);
+    auto saved = loadSavedEntries(path, kMealCountLine, kMealFirstEntryLine, notReport);
     if (!saved)
         return std::nullopt;
     const SavedLines& f = saved->first;
     const qint64 n = saved->second;
     App& a = app();
-    const qint64 tracks = kFirstEntryLine + 4 * n;
+    const qint64 tracks = kMealFirstEntryLine + 4 * n;
     for (int k = 0; k <= 6; ++k)
         for (int j = 1; j <= 10; ++j)
             ZRM::accucount[j][k] = wholeValue(f.line(tracks + 10 * k + (j - 1)));
@@ -145,7 +145,7 @@ void headingAndCategories(platform::Graphics* g, const SavedLines& f)
     PRNT(g, a.PhNumber, 10, 78);
     PRNT(g, QStringLiteral("Date: ") + f.line(2), 300, 42);
     PRNT(g, QStringLiteral("Time: ") + f.line(3), 300, 54);
-    PRNT(g, f.line(kCountLine) + QStringLiteral(" Entries"), 300, 66);
+    PRNT(g, f.line(kMealCountLine) + QStringLiteral(" Entries"), 300, 66);
 
     g->setBold(true);
     PRNT(g, QStringLiteral("Category"), 10, 100);
@@ -283,7 +283,7 @@ void drawLastMeal(platform::Graphics* g, const SavedLines& f)
     headingAndCategories(g, f);
     summaryBlocks(g, f);
     itemsAndTracks(g, f);
-    const qint64 n = savedEntryCount(f, kCountLine);
+    const qint64 n = savedEntryCount(f, kMealCountLine);
     app().ReportBody(g, n, n);
 }
 

@@ -37,7 +37,7 @@ using namespace PrefsLayout;
 
 namespace {
 
-QPointer<PrefsWnd> g_window;
+QPointer<PrefsWnd> g_prefsWindow;
 
 // The list rows that a generator writes, cut at the list's capacity.
 class CappedRows : public RowSink {
@@ -82,17 +82,17 @@ QStringList rows(const QTreeWidget* list)
 
 PrefsWnd& PrefsWnd::instance()
 {
-    if (!g_window) {
-        g_window = new PrefsWnd;
-        g_window->show();
-        g_window->Event_Open();
+    if (!g_prefsWindow) {
+        g_prefsWindow = new PrefsWnd;
+        g_prefsWindow->show();
+        g_prefsWindow->Event_Open();
     }
-    return *g_window;
+    return *g_prefsWindow;
 }
 
 bool PrefsWnd::exists()
 {
-    return !g_window.isNull();
+    return !g_prefsWindow.isNull();
 }
 
 PrefsWnd::PrefsWnd() : QWidget(nullptr)

@@ -14,7 +14,7 @@
 
 namespace {
 
-QPointer<SNACS> g_window;
+QPointer<SNACS> g_snacsWindow;
 
 using WindowControls::place;
 
@@ -46,16 +46,16 @@ W* inGroup(QGroupBox* g, const char* name, int left, int top, int width, int hei
 
 SNACS& SNACS::instance()
 {
-    if (!g_window) {
-        g_window = new SNACS;
-        g_window->show();
+    if (!g_snacsWindow) {
+        g_snacsWindow = new SNACS;
+        g_snacsWindow->show();
     }
-    return *g_window;
+    return *g_snacsWindow;
 }
 
 bool SNACS::exists()
 {
-    return !g_window.isNull();
+    return !g_snacsWindow.isNull();
 }
 
 SNACS::SNACS() : QWidget(nullptr), m_openedAt(app().clock().now().time())

@@ -9,7 +9,7 @@
 
 namespace {
 
-const QString kEntryOrder = QStringLiteral(" ORDER BY ApplicationDate, rowid");
+const QString kReportEntryOrder = QStringLiteral(" ORDER BY ApplicationDate, rowid");
 
 // Statuses of students who count as enrolled.
 const QString kEnrolled = QStringLiteral("Status IN ('F', 'R', 'R2', 'P1', 'P2', 'P3')");
@@ -84,7 +84,7 @@ void VRN::ApplicationAnalyze(GridTable& grid, const QString& schoolYear, int tra
         auto entries = RBData->select(QStringLiteral("SELECT rowid AS RowKey, ApplicationDate, ApplicationStatus, "
                                                      "ApplicationMethod FROM Application WHERE ApplicationLink = ? AND "
                                                      "ApplicationYear = ?") +
-                                          kEntryOrder,
+                                          kReportEntryOrder,
                                       {id, schoolYear});
         if (entries) {
             for (entries->moveFirst(); !entries->eof(); entries->moveNext()) {
@@ -122,7 +122,7 @@ QString VRN::ApplicationCertChange(const QString& studentID, const QString& boun
     CheckError(QStringLiteral("Display Applications"), 1);
     auto rows = RBData->select(QStringLiteral("SELECT rowid AS RowKey, ApplicationDate, ApplicationStatus, ApplicationMethod "
                                               "FROM Application WHERE ApplicationLink = ? AND ApplicationDate <= ?") +
-                                   kEntryOrder,
+                                   kReportEntryOrder,
                                {studentID, bound});
     if (!rows) {
         app().ui().beep();
@@ -210,7 +210,7 @@ void VRN::DisplayApplicationCategory(const QString& method, const QString& perio
             sql += QStringLiteral(" AND ApplicationDate LIKE ?");
             params << QStringLiteral("%-") + period + QStringLiteral("-%");
         }
-        auto rows = RBData->select(sql + kEntryOrder, params);
+        auto rows = RBData->select(sql + kReportEntryOrder, params);
         if (!rows)
             app().ui().message(RBData->errorMessage());
         const bool keep = rows && rows->rowCount() > 0 &&
@@ -254,7 +254,7 @@ QString VRN::ApplicationDateQualification(const QString& studentID, const QDateT
     CheckError(QStringLiteral("Display Applications"), 1);
     auto rows = RBData->select(QStringLiteral("SELECT rowid AS RowKey, ApplicationDate, ApplicationStatus, ApplicationMethod, "
                                               "ApplicationNumber FROM Application WHERE ApplicationLink = ?") +
-                                   kEntryOrder,
+                                   kReportEntryOrder,
                                {studentID});
     if (!rows) {
         app().ui().beep();

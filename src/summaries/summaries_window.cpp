@@ -22,12 +22,12 @@
 
 namespace {
 
-QPointer<SummariesWnd> g_window;
+QPointer<SummariesWnd> g_summariesWindow;
 
 using WindowControls::systemFont;
 
 template <typename W>
-W* place(QWidget* parent, const char* name, int left, int top, int width, int height, int fontSize)
+W* summariesPlace(QWidget* parent, const char* name, int left, int top, int width, int height, int fontSize)
 {
     W* w = WindowControls::place<W>(parent, name, left, top, width, height);
     w->setFont(systemFont(fontSize));
@@ -36,7 +36,7 @@ W* place(QWidget* parent, const char* name, int left, int top, int width, int he
 
 QLabel* centredLabel(QWidget* parent, const QString& name, int left, int top, int width, const QString& text)
 {
-    auto* l = place<QLabel>(parent, name.toLatin1().constData(), left, top, width, 20, 9);
+    auto* l = summariesPlace<QLabel>(parent, name.toLatin1().constData(), left, top, width, 20, 9);
     l->setText(text);
     l->setAlignment(Qt::AlignCenter);
     return l;
@@ -68,16 +68,16 @@ bool isAdjustment(const QStringList& row)
 
 SummariesWnd& SummariesWnd::instance()
 {
-    if (!g_window) {
-        g_window = new SummariesWnd;
-        g_window->show();
+    if (!g_summariesWindow) {
+        g_summariesWindow = new SummariesWnd;
+        g_summariesWindow->show();
     }
-    return *g_window;
+    return *g_summariesWindow;
 }
 
 bool SummariesWnd::exists()
 {
-    return !g_window.isNull();
+    return !g_summariesWindow.isNull();
 }
 
 SummariesWnd::SummariesWnd() : ElasticWindow(nullptr)
@@ -96,10 +96,10 @@ SummariesWnd::~SummariesWnd() = default;
 
 void SummariesWnd::CreateControls()
 {
-    StaticText1 = place<QLabel>(this, "StaticText1", 19, 15, 82, 19, 12);
+    StaticText1 = summariesPlace<QLabel>(this, "StaticText1", 19, 15, 82, 19, 12);
     StaticText1->setText(QStringLiteral("View Criteria"));
 
-    SumList = place<SortableListbox>(this, "SumList", 11, 46, 937, 471, 9);
+    SumList = summariesPlace<SortableListbox>(this, "SumList", 11, 46, 937, 471, 9);
     SumList->setColumnCount(20);
     SumList->setHeadings({QString(), QStringLiteral("Date"), QStringLiteral("FW"), QStringLiteral("RW"),
                           QStringLiteral("PW"), QStringLiteral("AW"), QStringLiteral("Free"), QStringLiteral("Red"),
@@ -120,25 +120,25 @@ void SummariesWnd::CreateControls()
     SumList->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(SumList, &QTreeWidget::itemDoubleClicked, this, [this] { SumList_DoubleClick(); });
 
-    Search = place<QPushButton>(this, "Search", 593, 13, 69, 20, 12);
+    Search = summariesPlace<QPushButton>(this, "Search", 593, 13, 69, 20, 12);
     Search->setText(QStringLiteral("Search"));
     connect(Search, &QPushButton::clicked, this, [this] { Search_Action(); });
 
-    Type = place<QComboBox>(this, "Type", 264, 13, 98, 19, 12);
+    Type = summariesPlace<QComboBox>(this, "Type", 264, 13, 98, 19, 12);
     Type->addItems(SummaryDisplay::typeRows());
-    Month = place<QComboBox>(this, "Month", 368, 12, 121, 20, 12);
+    Month = summariesPlace<QComboBox>(this, "Month", 368, 12, 121, 20, 12);
     Month->addItems(SummaryDisplay::monthRows());
     // The pop-up shows every row whole, "Entire School Year" too, however narrow the box.
     fitPopUp(Month);
     const QDate today = app().clock().today();
     Month->setCurrentIndex(SummaryDisplay::monthRowOf(today.month()));
-    Year = place<QComboBox>(this, "Year", 501, 13, 80, 20, 12);
+    Year = summariesPlace<QComboBox>(this, "Year", 501, 13, 80, 20, 12);
     Year->addItems(SummaryDisplay::yearRows(today.year()));
     Year->setCurrentIndex(3);
 
-    PrintSummary = place<QPushButton>(this, "PrintSummary", 687, 13, 105, 21, 12);
+    PrintSummary = summariesPlace<QPushButton>(this, "PrintSummary", 687, 13, 105, 21, 12);
     PrintSummary->setText(QStringLiteral("Print Report"));
-    MoneySummary = place<QPushButton>(this, "MoneySummary", 798, 13, 118, 22, 10);
+    MoneySummary = summariesPlace<QPushButton>(this, "MoneySummary", 798, 13, 118, 22, 10);
     MoneySummary->setText(QStringLiteral("Print Money Summary"));
     MoneySummary->setFocusPolicy(Qt::NoFocus);
     MoneySummary->hide();
@@ -159,17 +159,17 @@ void SummariesWnd::CreateControls()
         Result[t.column] = centredLabel(this, QStringLiteral("Result%1").arg(t.column), t.left, 521, t.width,
                                         QLatin1String(t.caption));
 
-    Track = place<QComboBox>(this, "Track", 98, 13, 153, 20, 12);
+    Track = summariesPlace<QComboBox>(this, "Track", 98, 13, 153, 20, 12);
     Track->addItems(SummaryDisplay::trackRows(app().TrackNo, app().Tracks));
 
     PictureButton1 = new HelpButton(this);
     PictureButton1->setObjectName(QStringLiteral("PictureButton1"));
     PictureButton1->setGeometry(10, 550, 19, 19);
 
-    BevelButton1 = place<QPushButton>(this, "BevelButton1", 704, 549, 98, 22, 0);
+    BevelButton1 = summariesPlace<QPushButton>(this, "BevelButton1", 704, 549, 98, 22, 0);
     BevelButton1->setText(QStringLiteral("Export List"));
     connect(BevelButton1, &QPushButton::clicked, this, [this] { BevelButton1_Action(); });
-    BevelButton2 = place<QPushButton>(this, "BevelButton2", 810, 549, 136, 22, 0);
+    BevelButton2 = summariesPlace<QPushButton>(this, "BevelButton2", 810, 549, 136, 22, 0);
     BevelButton2->setText(QStringLiteral("Add Adjustment"));
     BevelButton2->hide();
     connect(BevelButton2, &QPushButton::clicked, this, [this] { BevelButton2_Action(); });
@@ -181,7 +181,7 @@ void SummariesWnd::CreateControls()
     EnrolledReduced = centredLabel(this, QStringLiteral("EnrolledReduced"), 276, 548, 49, QStringLiteral("Reduced"));
     EnrolledR2 = centredLabel(this, QStringLiteral("EnrolledR2"), 335, 548, 50, QStringLiteral("R-2"));
     EnrolledP1 = centredLabel(this, QStringLiteral("EnrolledP1"), 395, 548, 50, QStringLiteral("Pay1"));
-    Label1 = place<QLabel>(this, "Label1", 105, 547, 100, 20, 0);
+    Label1 = summariesPlace<QLabel>(this, "Label1", 105, 547, 100, 20, 0);
     Label1->setText(QStringLiteral("Enrollment"));
     Label1->setAlignment(Qt::AlignCenter);
 

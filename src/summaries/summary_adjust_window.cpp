@@ -18,7 +18,7 @@
 
 namespace {
 
-QPointer<SummaryAdjustWnd> g_window;
+QPointer<SummaryAdjustWnd> g_summaryAdjustWindow;
 
 struct FieldPlace {
     int left, top, width;
@@ -66,16 +66,16 @@ QComboBox* popup(QWidget* parent, const char* name, int left, int top, int width
 
 SummaryAdjustWnd& SummaryAdjustWnd::instance()
 {
-    if (!g_window) {
-        g_window = new SummaryAdjustWnd;
-        g_window->show();
+    if (!g_summaryAdjustWindow) {
+        g_summaryAdjustWindow = new SummaryAdjustWnd;
+        g_summaryAdjustWindow->show();
     }
-    return *g_window;
+    return *g_summaryAdjustWindow;
 }
 
 bool SummaryAdjustWnd::exists()
 {
-    return !g_window.isNull();
+    return !g_summaryAdjustWindow.isNull();
 }
 
 SummaryAdjustWnd::SummaryAdjustWnd() : QWidget(nullptr)

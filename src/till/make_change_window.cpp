@@ -13,7 +13,7 @@
 #include <optional>
 
 namespace {
-WndMakeChange* g_window = nullptr;
+WndMakeChange* g_makeChangeWindow = nullptr;
 }
 
 const QString WndMakeChange::AccountChanged = QStringLiteral(
@@ -21,23 +21,23 @@ const QString WndMakeChange::AccountChanged = QStringLiteral(
 
 WndMakeChange& WndMakeChange::instance()
 {
-    if (!g_window) {
-        g_window = new WndMakeChange();
-        g_window->Open();
-        g_window->show();
+    if (!g_makeChangeWindow) {
+        g_makeChangeWindow = new WndMakeChange();
+        g_makeChangeWindow->Open();
+        g_makeChangeWindow->show();
     }
-    return *g_window;
+    return *g_makeChangeWindow;
 }
 
 bool WndMakeChange::exists()
 {
-    return g_window != nullptr;
+    return g_makeChangeWindow != nullptr;
 }
 
 void WndMakeChange::tillClosed(const TillEngine* till)
 {
-    if (g_window && g_window->m_till == till)
-        g_window->close();
+    if (g_makeChangeWindow && g_makeChangeWindow->m_till == till)
+        g_makeChangeWindow->close();
 }
 
 WndMakeChange::WndMakeChange() : QWidget(nullptr, Qt::Window | Qt::WindowMinimizeButtonHint | Qt::WindowTitleHint |
@@ -91,8 +91,8 @@ WndMakeChange::WndMakeChange() : QWidget(nullptr, Qt::Window | Qt::WindowMinimiz
 
 WndMakeChange::~WndMakeChange()
 {
-    if (g_window == this)
-        g_window = nullptr;
+    if (g_makeChangeWindow == this)
+        g_makeChangeWindow = nullptr;
 }
 
 void WndMakeChange::Open()

@@ -6,22 +6,22 @@
 #include <QApplication>
 
 namespace {
-TrackData* g_window = nullptr;
+TrackData* g_trackDataWindow = nullptr;
 }
 
 TrackData& TrackData::instance()
 {
-    if (!g_window) {
-        g_window = new TrackData();
-        g_window->Open();
-        g_window->show();
+    if (!g_trackDataWindow) {
+        g_trackDataWindow = new TrackData();
+        g_trackDataWindow->Open();
+        g_trackDataWindow->show();
     }
-    return *g_window;
+    return *g_trackDataWindow;
 }
 
 bool TrackData::exists()
 {
-    return g_window != nullptr;
+    return g_trackDataWindow != nullptr;
 }
 
 TrackData::TrackData() : QWidget(nullptr, Qt::Window)
@@ -68,8 +68,8 @@ TrackData::TrackData() : QWidget(nullptr, Qt::Window)
 
 TrackData::~TrackData()
 {
-    if (g_window == this)
-        g_window = nullptr;
+    if (g_trackDataWindow == this)
+        g_trackDataWindow = nullptr;
 }
 
 void TrackData::Open()

@@ -18,13 +18,13 @@ constexpr auto Restored = VRN::TableRestore::Restored;
 constexpr auto Refused = VRN::TableRestore::Refused;
 constexpr auto Failed = VRN::TableRestore::Failed;
 
-QByteArray readFile(const QString& path)
+QByteArray tableReadFile(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
+void tableWriteFile(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -74,7 +74,7 @@ TEST_F(TableTextTest, ValuesWithTabsAndLineBreaksComeBackInTheirOwnRowAndColumn)
     const QString before = students();
 
     ASSERT_TRUE(rdb().BackupTablesToText(QStringLiteral("Students"), folder));
-    const QList<QByteArray> lines = readFile(file(QStringLiteral("Students"))).split('\n');
+    const QList<QByteArray> lines = tableReadFile(file(QStringLiteral("Students"))).split('\n');
     ASSERT_EQ(lines.size(), 6) << "header, four rows (the lock row too), and the closing line end";
     EXPECT_TRUE(lines.first().startsWith("Address\tAla_Carte\tBalance\t"));
     // A row without such values is the plain tab-joined line: NULLs give adjacent TABs.
@@ -101,7 +101,7 @@ TEST_F(TableTextTest, AFailingLineRollsTheWholeRestoreBack)
     addStudent(202, QStringLiteral("Eve"), QStringLiteral("Ed"));
     const QString before = students();
     // Three good lines, then one whose ID is already in the file: the table refuses it.
-    writeFile(file(QStringLiteral("Students")), "ID\tLast\tFirst\r301\tFox\tFay\r302\tGay\tGus\r303\tHil\tHal\r301\tDup\tDan\r");
+    tableWriteFile(file(QStringLiteral("Students")), "ID\tLast\tFirst\r301\tFox\tFay\r302\tGay\tGus\r303\tHil\tHal\r301\tDup\tDan\r");
     for (bool clearFirst : {true, false}) {
         EXPECT_EQ(rdb().RestoreTablesFromText(QStringLiteral("Students"), file(QStringLiteral("Students")), clearFirst),
                   Failed);
@@ -110,7 +110,7 @@ TEST_F(TableTextTest, AFailingLineRollsTheWholeRestoreBack)
         EXPECT_EQ(students(), before) << clearFirst;
     }
     // A header naming a column the table lacks is refused before anything is touched.
-    writeFile(file(QStringLiteral("Students")), "ID\tNickname\n401\tx\n");
+    tableWriteFile(file(QStringLiteral("Students")), "ID\tNickname\n401\tx\n");
     EXPECT_EQ(rdb().RestoreTablesFromText(QStringLiteral("Students"), file(QStringLiteral("Students")), true), Refused);
     EXPECT_TRUE(ui().lastMessage().contains(QStringLiteral("Nickname")));
     EXPECT_EQ(students(), before);
@@ -118,7 +118,7 @@ TEST_F(TableTextTest, AFailingLineRollsTheWholeRestoreBack)
     EXPECT_EQ(students(), before);
 
     // Only the header (and a blank line): the table is emptied only when the user agrees.
-    writeFile(file(QStringLiteral("Meal")), "MealID\tMealType\r\n\r\n");
+    tableWriteFile(file(QStringLiteral("Meal")), "MealID\tMealType\r\n\r\n");
     insertRow(QStringLiteral("Meal"), {{QStringLiteral("MealID"), QStringLiteral("201")}, {QStringLiteral("MealType"), QStringLiteral("L")}}, {});
     ui().answers.push_back(QStringLiteral("Cancel"));
     EXPECT_EQ(rdb().RestoreTablesFromText(QStringLiteral("Meal"), file(QStringLiteral("Meal")), true), Refused);
@@ -137,14 +137,14 @@ TEST_F(TableTextTest, BlankLinesAreNoRowsAndABadKeyRefusesTheWholeFile)
 {
     addStudent(201, QStringLiteral("Dee"), QStringLiteral("Di"));
     // Saved by another program: CR LF line ends, a blank line inside and two at the end.
-    writeFile(file(QStringLiteral("Students")), "ID\tLast\tFirst\r\n301\tFox\tFay\r\n\r\n302\tGay\tGus\r\n\r\n\r\n");
+    tableWriteFile(file(QStringLiteral("Students")), "ID\tLast\tFirst\r\n301\tFox\tFay\r\n\r\n302\tGay\tGus\r\n\r\n\r\n");
     ASSERT_EQ(rdb().RestoreTablesFromText(QStringLiteral("Students"), file(QStringLiteral("Students")), false), Restored);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID > 0")), 3);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID <> -1 AND (Last IS NULL OR Last = '')")), 0)
         << "no phantom account";
     insertRow(QStringLiteral("History"), {{QStringLiteral("HistoryID"), QStringLiteral("201")}, {QStringLiteral("Trans"), QStringLiteral("D")}}, {});
     const qint64 history = count(QStringLiteral("SELECT count(*) FROM History"));
-    writeFile(file(QStringLiteral("History")), "HistoryID\tTrans\tAmount\n201\tD\t5.00\n\n");
+    tableWriteFile(file(QStringLiteral("History")), "HistoryID\tTrans\tAmount\n201\tD\t5.00\n\n");
     ASSERT_EQ(rdb().RestoreTablesFromText(QStringLiteral("History"), file(QStringLiteral("History")), false), Restored);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM History")), history + 1);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM History WHERE HistoryID IS NULL")), 0);
@@ -165,7 +165,7 @@ TEST_F(TableTextTest, BlankLinesAreNoRowsAndABadKeyRefusesTheWholeFile)
     for (const Case& c : cases) {
         const QString table = QLatin1String(c.table);
         const qint64 rows = count(QStringLiteral("SELECT count(*) FROM ") + table);
-        writeFile(file(table), c.text);
+        tableWriteFile(file(table), c.text);
         for (bool clearFirst : {true, false}) {
             EXPECT_EQ(rdb().RestoreTablesFromText(table, file(table), clearFirst), Refused) << c.text;
             EXPECT_TRUE(ui().lastMessage().contains(QLatin1String(c.message))) << ui().lastMessage().toStdString();
@@ -199,7 +199,7 @@ TEST_F(TableTextTest, MoneyCountDateAndTrackCellsPassTheirChecksOrNothingIsResto
         {"302\tGay\t\t\t\t\tF7", "the FamilyID \"F7\" is not a whole number"},
     };
     for (const Case& c : cases) {
-        writeFile(file(QStringLiteral("Students")), head + c.row + "\n");
+        tableWriteFile(file(QStringLiteral("Students")), head + c.row + "\n");
         EXPECT_EQ(rdb().RestoreTablesFromText(QStringLiteral("Students"), file(QStringLiteral("Students")), true), Refused)
             << c.row;
         EXPECT_EQ(ui().lastMessage(), QStringLiteral("The file cannot be restored: on line 3, ") + QLatin1String(c.message) +
@@ -209,17 +209,17 @@ TEST_F(TableTextTest, MoneyCountDateAndTrackCellsPassTheirChecksOrNothingIsResto
         EXPECT_EQ(students(), before) << c.row;
     }
     // What the program itself stores passes: empty cells, a cleared date, the lock row's track.
-    writeFile(file(QStringLiteral("Students")),
+    tableWriteFile(file(QStringLiteral("Students")),
               head + "302\tGay\t-.50\t\t0\t \t\n303\tHil\t\t\t\t2024-03-02 10:15:00\t12\n-1\t\t\t\t-1\t\t\n");
     ASSERT_EQ(rdb().RestoreTablesFromText(QStringLiteral("Students"), file(QStringLiteral("Students")), true), Restored)
         << ui().lastMessage().toStdString();
     EXPECT_EQ(scalar(QStringLiteral("SELECT Balance FROM Students WHERE ID = 302")), QStringLiteral("-0.5"));
 
     // The other tables' money and dates are held to the same checks.
-    writeFile(file(QStringLiteral("History")), "HistoryID\tBalance\tTransDate\n301\t1.00\t2024-03-01 08:00:00\n301\t1.00\t3/1/2024\n");
+    tableWriteFile(file(QStringLiteral("History")), "HistoryID\tBalance\tTransDate\n301\t1.00\t2024-03-01 08:00:00\n301\t1.00\t3/1/2024\n");
     EXPECT_EQ(rdb().RestoreTablesFromText(QStringLiteral("History"), file(QStringLiteral("History")), true), Refused);
     EXPECT_TRUE(ui().lastMessage().contains(QStringLiteral("on line 3, the TransDate \"3/1/2024\"")));
-    writeFile(file(QStringLiteral("Families")), "FamilyID\tFamily_Amt\n5\t1e3\n");
+    tableWriteFile(file(QStringLiteral("Families")), "FamilyID\tFamily_Amt\n5\t1e3\n");
     EXPECT_EQ(rdb().RestoreTablesFromText(QStringLiteral("Families"), file(QStringLiteral("Families")), true), Refused);
     EXPECT_TRUE(ui().lastMessage().contains(QStringLiteral("on line 2, the Family_Amt \"1e3\" is not a number")));
 }
@@ -229,7 +229,7 @@ TEST_F(TableTextTest, TheMessageKeepsItsLineBreaksAndPrefsAreTakenUpAtOnce)
     const QString text = QStringLiteral("Dear parents,\r\rLunch is $3.\rThank you");
     insertRow(QStringLiteral("Message"), {{QStringLiteral("Notes"), text}}, {});
     ASSERT_TRUE(rdb().BackupTablesToText(QStringLiteral("Message"), folder));
-    EXPECT_EQ(readFile(file(QStringLiteral("Message"))), QByteArray("Notes\nDear parents,\n\nLunch is $3.\nThank you\n"));
+    EXPECT_EQ(tableReadFile(file(QStringLiteral("Message"))), QByteArray("Notes\nDear parents,\n\nLunch is $3.\nThank you\n"));
     ASSERT_EQ(rdb().RestoreTablesFromText(QStringLiteral("Message"), file(QStringLiteral("Message")), true), Restored);
     EXPECT_EQ(scalar(QStringLiteral("SELECT Notes FROM Message")), text);
 
@@ -237,7 +237,7 @@ TEST_F(TableTextTest, TheMessageKeepsItsLineBreaksAndPrefsAreTakenUpAtOnce)
     rdb().PerfsMassLoad();
     rdb().PrefsRead();
     ASSERT_EQ(a().PSExportLocation, QStringLiteral("/old/"));
-    writeFile(file(QStringLiteral("Prefs")), "PNumber\tPValue\n400\t/new/\n");
+    tableWriteFile(file(QStringLiteral("Prefs")), "PNumber\tPValue\n400\t/new/\n");
     ASSERT_EQ(rdb().RestoreTablesFromText(QStringLiteral("Prefs"), file(QStringLiteral("Prefs")), true), Restored);
     EXPECT_EQ(a().PSExportLocation, QStringLiteral("/new/"));
 }
@@ -277,7 +277,7 @@ TEST_F(TableTextTest, TheWindowBacksUpAllSevenTablesIntoOneFolderAndAsksBeforeAR
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal")), 2);
 
     // A refused file has said why: no word about the connection follows.
-    writeFile(file(QStringLiteral("Meal")), "MealID\tMealTrans\n101\tx\n");
+    tableWriteFile(file(QStringLiteral("Meal")), "MealID\tMealTrans\n101\tx\n");
     ui().answers.push_back(QStringLiteral("Restore Table"));
     ui().fileAnswers.push_back(file(QStringLiteral("Meal")));
     w.MealRestore->click();

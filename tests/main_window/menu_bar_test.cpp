@@ -361,7 +361,7 @@ TEST(MenuRules, MenuOffAndCommandsThatCannotBeCarriedOut)
 // Commands
 // ---------------------------------------------------------------------------------------------
 
-QString selectors()
+QString menuSelectors()
 {
     const App& a = app();
     return QStringList{a.trans, a.Transaction, a.Which, QString::number(a.WhichWindow),
@@ -371,7 +371,7 @@ QString selectors()
 }
 
 // Records each touch of a window with the selectors at that moment (what its opening would read).
-class RecordingWindows : public LauncherWindows {
+class MenuRecordingWindows : public LauncherWindows {
 public:
     QStringList log;
     QStringList missing;
@@ -383,12 +383,12 @@ public:
     QString title(const QString& window) const override { return titles.value(window); }
     void setTitle(const QString& window, const QString& title) override
     {
-        log << QStringLiteral("title %1=%2 @%3").arg(window, title, selectors());
+        log << QStringLiteral("title %1=%2 @%3").arg(window, title, menuSelectors());
         titles[window] = title;
     }
     void show(const QString& window) override
     {
-        log << QStringLiteral("show %1 @%2").arg(window, selectors());
+        log << QStringLiteral("show %1 @%2").arg(window, menuSelectors());
         open << window;
     }
     void hideAll() override { log << QStringLiteral("hideAll"); }
@@ -412,9 +412,9 @@ protected:
         a.WhichWindow = 77;
         a.RebuildMealFlag = a.loadingBackup = a.QEVdeposit = true;
         a.LastReportFlag = false;
-        windows = RecordingWindows();
+        windows = MenuRecordingWindows();
     }
-    RecordingWindows windows;
+    MenuRecordingWindows windows;
 };
 
 TEST_F(MenuCommandTest, EachCommandWritesItsSelectorsAroundTheFirstTouchOfItsWindow)
@@ -464,7 +464,7 @@ TEST_F(MenuCommandTest, EachCommandWritesItsSelectorsAroundTheFirstTouchOfItsWin
         reset();
         ASSERT_TRUE(MenuCommands::run(QLatin1String(c.item), windows)) << c.item;
         EXPECT_EQ(windows.log, c.log) << c.item;
-        EXPECT_EQ(selectors(), c.after) << c.item;
+        EXPECT_EQ(menuSelectors(), c.after) << c.item;
     }
     EXPECT_TRUE(ui().messages.isEmpty());
 }
@@ -533,7 +533,7 @@ TEST_F(MenuCommandTest, MissingWindowsAndNoDataRunNothing)
     EXPECT_FALSE(MenuCommands::run("FileImportRecords", windows));
     EXPECT_FALSE(MenuCommands::run("NoSuchEntry", windows));
     EXPECT_TRUE(windows.log.isEmpty());
-    EXPECT_EQ(selectors(), "?|?|?|77|1|1|1|0");
+    EXPECT_EQ(menuSelectors(), "?|?|?|77|1|1|1|0");
 
     app().RDB->CloseNewData();
     EXPECT_FALSE(MenuCommands::run("DataEntryDeposit", windows));

@@ -4,15 +4,10 @@
 #include "reports/deposit_fixture.h"
 #include "reports/deposit_posting.h"
 #include "store/row_table.h"
+#include "store/store_fixture.h"
 
 #include <QDir>
 #include <QFile>
-#include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 // A run that counts what it asked of its window.
 class RecordingDepositPosting : public DepositPosting {

@@ -17,7 +17,7 @@
 
 namespace {
 
-void settle()
+void settlePrint()
 {
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
@@ -39,7 +39,7 @@ protected:
     void TearDown() override
     {
         offscreen::deleteWorkingWindows();
-        settle();
+        settlePrint();
     }
     void add(const QString& record) { ASSERT_EQ(rdb().AddSummaryRecord(record), 1); }
     void setPref(int number, const QString& value)
@@ -50,13 +50,13 @@ protected:
     SummariesWnd& list(const QString& type, const QString& month = QStringLiteral("September"))
     {
         WindowDirectory().show(QStringLiteral("SummariesWnd"));
-        settle();
+        settlePrint();
         SummariesWnd& w = SummariesWnd::instance();
         w.Type->setCurrentIndex(w.Type->findText(type));
         w.Month->setCurrentIndex(w.Month->findText(month));
         w.Year->setCurrentIndex(w.Year->findText(QStringLiteral("2026")));
         w.Search->click();
-        settle();
+        settlePrint();
         return w;
     }
     PdfPages lastPdf()

@@ -9,7 +9,7 @@
 
 namespace {
 
-const char* ServerScript = R"PY(
+const char* SmtpServerScript = R"PY(
 import asyncio, base64, os, ssl, sys
 from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 
@@ -75,7 +75,7 @@ SmtpTestServer::SmtpTestServer(Mode mode, const QString& user, const QString& pa
     const QString script = m_dir.filePath(QStringLiteral("smtp_server.py"));
     {
         QSaveFile f(script);
-        if (!f.open(QIODevice::WriteOnly) || f.write(ServerScript) < 0 || !f.commit()) {
+        if (!f.open(QIODevice::WriteOnly) || f.write(SmtpServerScript) < 0 || !f.commit()) {
             m_error = QStringLiteral("cannot write the server script");
             return;
         }
