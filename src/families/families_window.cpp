@@ -80,9 +80,9 @@ QCheckBox* check(QWidget* parent, const char* name, const QString& text, int lef
 }
 
 // A list box as a row sink of the store: drawn once, after it is filled.
-class ListRows : public RowSink {
+class FamilyListRows : public RowSink {
 public:
-    explicit ListRows(SortableListbox* list) : m_list(list) {}
+    explicit FamilyListRows(SortableListbox* list) : m_list(list) {}
     void clear() override { m_list->DeleteAllRows(); }
     void addRow(const QStringList& cells) override { m_list->AddRow(cells); }
     int rowCount() const override { return m_list->ListCount(); }
@@ -631,14 +631,14 @@ void Families::GetData_Action()
 
 void Families::fillFamilies(const QString& statement, const QVector<QVariant>& values)
 {
-    ListRows rows(FamilyList);
+    FamilyListRows rows(FamilyList);
     if (app().RDB->FamilyDisplay(statement, values, rows))
         sortByLast(FamilyList);
 }
 
 void Families::fillAccounts(const QString& statement, const QVector<QVariant>& values)
 {
-    ListRows rows(ListAccounts);
+    FamilyListRows rows(ListAccounts);
     if (app().RDB->FamDisplayData(statement, values, rows))
         sortByLast(ListAccounts);
 }
@@ -687,14 +687,14 @@ bool Families::FindName_KeyDown(const QString& key)
     }
     if (key == QLatin1String("\b")) {
         FindName->clear();
-        ListRows rows(FamilyList);
+        FamilyListRows rows(FamilyList);
         app().RDB->FamilyDisplay(QStringLiteral("Select rowid,Familyid, Last, first, last from Families  order by Last"),
                                  {}, rows);
         return true;
     }
     FindName->setText(FindName->text() + key);
     FindName->selectAll();
-    ListRows rows(FamilyList);
+    FamilyListRows rows(FamilyList);
     app().RDB->FamilyDisplay(
         QStringLiteral("Select rowid, FamilyID, Last, First from Families WHERE Last LIKE ?") +
             QLatin1String(LikeText::Escape) + QStringLiteral(" order by Last"),
@@ -710,14 +710,14 @@ bool Families::FindStudent_KeyDown(const QString& key)
     }
     if (key == QLatin1String("\b")) {
         FindStudent->clear();
-        ListRows rows(ListAccounts);
+        FamilyListRows rows(ListAccounts);
         app().RDB->FamDisplayData(QStringLiteral("Select rowid,id, Last, first, last from Students  order by Last"), {},
                                   rows);
         return true;
     }
     FindStudent->setText(FindStudent->text() + key);
     FindStudent->selectAll();
-    ListRows rows(ListAccounts);
+    FamilyListRows rows(ListAccounts);
     app().RDB->FamDisplayData(QStringLiteral("Select rowid, ID, Last, First from Students WHERE Last LIKE ?") +
                                   QLatin1String(LikeText::Escape) + QStringLiteral(" order by Last"),
                               {LikeText::startsWith(FindStudent->text())}, rows);
@@ -806,7 +806,7 @@ void Families::DeleteFamily_Action()
         FamilyList->RemoveRow(rows[i]);
     ClearFields();
     if (FamilyList->ListCount() == 0) {
-        ListRows all(FamilyList);
+        FamilyListRows all(FamilyList);
         a.RDB->FamilyDisplay(QStringLiteral("Select rowid,* from families where FamilyID > 0"), {}, all);
     }
     displayCount();
