@@ -7,6 +7,7 @@
 #include "main_window/menu_bar_gui.h"
 
 #include <QDate>
+#include <QHash>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
@@ -25,7 +26,7 @@ TEST_F(EmailWizardTest, TheListHandOffOpensEachModeWithItsControls)
     const QVector<QStringList> list{listRow("5", "Zed", "Ann", "a@x.test, b@y.test"), listRow("6", "Yu", "", "none"),
                                     listRow("40", "Baker", "The", "mum@h.test*|*dad@w.test")};
     EmailWizard& w = EmailWizard::ListEmail("Students", list);
-    EXPECT_EQ(ui().messages, QStringList{"Couldn't load letters."}) << "no template stored";
+    EXPECT_TRUE(ui().messages.isEmpty()) << "no template stored yet is no failure";
     EXPECT_EQ(w.windowTitle(), "Email Wizard");
     EXPECT_TRUE(a().Emails);
     EXPECT_EQ(w.Letter->height(), 515);
@@ -249,11 +250,15 @@ TEST_F(EmailWizardTest, AfterAHeadingSortStepAndRemoveUseTheRowsAsShown)
     }
     EmailWizard& w = EmailWizard::ListLetters("Students", list);
     choose(w, "Hello");
+    QHash<QString, qulonglong> markOf;  // the send run's mark of each account's row, as handed over
+    for (int r = 0; r < w.EmailTo->ListCount(); ++r)
+        markOf.insert(w.recipients().at(r).at(0), w.EmailTo->RowTag(r).toULongLong());
     emit w.EmailTo->header()->sectionClicked(1);  // by name: Amy, Max, Zed
     ASSERT_EQ(w.recipients(), (QVector<QStringList>{{"2", "Amy Last2", ""}, {"3", "Max Last3", ""}, {"1", "Zed Last1", ""}}));
     // Each row keeps the send run's mark it was given.
-    EXPECT_EQ(w.EmailTo->RowTag(0).toULongLong(), 2u);
-    EXPECT_EQ(w.EmailTo->RowTag(2).toULongLong(), 1u);
+    EXPECT_EQ(w.EmailTo->RowTag(0).toULongLong(), markOf.value("2"));
+    EXPECT_EQ(w.EmailTo->RowTag(2).toULongLong(), markOf.value("1"));
+    EXPECT_NE(markOf.value("1"), markOf.value("2"));
 
     w.EmailTo->SetListIndex(0);
     w.StepLetter_Action();
