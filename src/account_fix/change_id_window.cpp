@@ -150,20 +150,12 @@ void ChangeIDWnd::Save_Action()
     // The history of an account deleted long ago outlives it: the moved account would show that
     // history as its own, so the user is told first.
     const QString newText = QString::number(*newID);
-    if (const qint64 rows = a.RDB->CountHistoryCursor(newText, newText); rows > 0) {
-        platform::Question q;
-        q.message = QStringLiteral("The ID ") + newText + QStringLiteral(" still has ") + QString::number(rows) +
-                    (rows == 1 ? QStringLiteral(" history row") : QStringLiteral(" history rows")) +
-                    QStringLiteral(" from an account that was deleted.");
-        q.explanation = QStringLiteral("If you give this account that ID, that history will be shown as its own. "
-                                       "Choose another ID to keep the two apart.");
-        q.buttons = {QStringLiteral("Change ID"), QStringLiteral("Cancel")};
-        q.icon = platform::Icon::Caution;
-        q.defaultButton = 1;
-        if (a.ui().ask(q) != QLatin1String("Change ID")) {
-            NewID->setFocus();
-            return;
-        }
+    if (!AccountSupport::takeIdWithLeftHistory(
+            newText, QStringLiteral("Change ID"),
+            QStringLiteral("If you give this account that ID, that history will be shown as its own. Choose another ID "
+                           "to keep the two apart."))) {
+        NewID->setFocus();
+        return;
     }
     // Everything filed under the old ID moves as one change, with the member list of the family
     // the account itself names; a failure leaves all of it as it was (told by the store).

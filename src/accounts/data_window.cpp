@@ -1109,20 +1109,12 @@ void Data::AddNew()
     // History outlives a deleted account: a new account given its ID would show that history as
     // its own, so the user is told before it is added.
     const QString number = QString::number(*AccountForm::typedId(ID->text()));
-    if (const qint64 rows = a.RDB->CountHistoryCursor(number, number); rows > 0) {
-        platform::Question q;
-        q.message = QStringLiteral("The ID ") + number + QStringLiteral(" still has ") + QString::number(rows) +
-                    (rows == 1 ? QStringLiteral(" history row") : QStringLiteral(" history rows")) +
-                    QStringLiteral(" from an account that was deleted.");
-        q.explanation = QStringLiteral("If you add this account with this ID, that history will be shown as its own. "
-                                       "Choose another ID to keep the two apart.");
-        q.buttons = {QStringLiteral("Add Record"), QStringLiteral("Cancel")};
-        q.icon = platform::Icon::Caution;
-        q.defaultButton = 1;
-        if (a.ui().ask(q) != QLatin1String("Add Record")) {
-            ID->setFocus();
-            return;
-        }
+    if (!AccountSupport::takeIdWithLeftHistory(
+            number, QStringLiteral("Add Record"),
+            QStringLiteral("If you add this account with this ID, that history will be shown as its own. Choose another "
+                           "ID to keep the two apart."))) {
+        ID->setFocus();
+        return;
     }
     UnloadFields();
     // The account number as stored: "025" is account 25.

@@ -7,6 +7,7 @@
 #include "app/money.h"
 #include "main_window/qev_client.h"
 #include "platform/printer.h"
+#include "store/posting_money.h"
 #include "store/vrn.h"
 #include "ui/printing.h"
 #include "ui/progress.h"
@@ -460,15 +461,9 @@ bool DepositPosting::stillPending(int row)
 
 QString DepositPosting::notCreditedAgainText() const
 {
-    const qsizetype n = m_postedElsewhere.size();
-    QString text = n == 1 ? QStringLiteral("1 deposit had been posted at another station and was not credited again")
-                          : QString::number(n) +
-                                QStringLiteral(" deposits had been posted at another station and were not credited again");
-    constexpr qsizetype named = 20;
-    text += QStringLiteral(": ") + QStringList(m_postedElsewhere.mid(0, named)).join(QStringLiteral("; "));
-    if (n > named)
-        text += QStringLiteral("; and ") + QString::number(n - named) + QStringLiteral(" more");
-    return text + QLatin1Char('.');
+    return PostingMoney::postedElsewhere(m_postedElsewhere,
+                                         QStringLiteral("deposit had been posted at another station and was not credited again"),
+                                         QStringLiteral("deposits had been posted at another station and were not credited again"));
 }
 
 bool DepositPosting::holdListedAccounts()

@@ -710,16 +710,9 @@ void MealPosting::postedMessage()
 
 QString MealPosting::notChargedAgainText(const QStringList& entries)
 {
-    const qsizetype n = entries.size();
-    QString text = n == 1 ? QStringLiteral("1 entry had been posted at another station and was not charged again")
-                          : QString::number(n) +
-                                QStringLiteral(" entries had been posted at another station and were not charged again");
-    // Named, but a whole day's list is not put in one message.
-    constexpr qsizetype named = 20;
-    text += QStringLiteral(": ") + QStringList(entries.mid(0, named)).join(QStringLiteral("; "));
-    if (n > named)
-        text += QStringLiteral("; and ") + QString::number(n - named) + QStringLiteral(" more");
-    return text + QLatin1Char('.');
+    return PostingMoney::postedElsewhere(entries,
+                                         QStringLiteral("entry had been posted at another station and was not charged again"),
+                                         QStringLiteral("entries had been posted at another station and were not charged again"));
 }
 
 bool MealPosting::takeListedEntries()

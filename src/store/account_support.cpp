@@ -152,4 +152,21 @@ void AtomicChange::undo()
     }
 }
 
+bool takeIdWithLeftHistory(const QString& number, const QString& goOn, const QString& explanation)
+{
+    App& a = app();
+    const qint64 rows = a.RDB ? a.RDB->CountHistoryCursor(number, number) : 0;
+    if (rows <= 0)
+        return true;
+    platform::Question q;
+    q.message = QStringLiteral("The ID ") + number + QStringLiteral(" still has ") + QString::number(rows) +
+                (rows == 1 ? QStringLiteral(" history row") : QStringLiteral(" history rows")) +
+                QStringLiteral(" from an account that was deleted.");
+    q.explanation = explanation;
+    q.buttons = {goOn, QStringLiteral("Cancel")};
+    q.icon = platform::Icon::Caution;
+    q.defaultButton = 1;
+    return a.ui().ask(q) == goOn;
+}
+
 }  // namespace AccountSupport

@@ -77,4 +77,10 @@ private:
     bool m_ok = false;
 };
 
+// History outlives a deleted account: before an account takes an ID that still has history rows
+// (a new account, or an account given a new ID), the user is told that the history would show as
+// the account's own. goOn is the caption of the button that goes on; true when the ID may be
+// taken (no such history, or the user chose goOn).
+bool takeIdWithLeftHistory(const QString& number, const QString& goOn, const QString& explanation);
+
 }  // namespace AccountSupport

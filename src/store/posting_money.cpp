@@ -66,4 +66,15 @@ bool plus(const QString& stored, qint64 change, QString* out)
     return true;
 }
 
+QString postedElsewhere(const QStringList& names, const QString& oneText, const QString& manyText)
+{
+    const qsizetype n = names.size();
+    QString text = n == 1 ? QStringLiteral("1 ") + oneText : QString::number(n) + QLatin1Char(' ') + manyText;
+    constexpr qsizetype named = 20;
+    text += QStringLiteral(": ") + QStringList(names.mid(0, named)).join(QStringLiteral("; "));
+    if (n > named)
+        text += QStringLiteral("; and ") + QString::number(n - named) + QStringLiteral(" more");
+    return text + QLatin1Char('.');
+}
+
 }  // namespace PostingMoney

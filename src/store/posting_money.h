@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // Money of the postings, exact in cents.
@@ -8,6 +9,11 @@ namespace PostingMoney {
 
 // The money text (App::SDollars form) of an amount in cents.
 QString text(qint64 cents);
+
+// What a posting tells of listed entries another station posted meanwhile: the count with
+// oneText or manyText ("1 deposit had been posted ... " / " deposits had been posted ..."), then
+// the first twenty of them by name (a whole day's list is not put in one message).
+QString postedElsewhere(const QStringList& names, const QString& oneText, const QString& manyText);
 // The stored amount plus a change in cents, as text; false (out untouched) when the sum would
 // overflow, so a posting is refused rather than wrapping a balance round.
 bool plus(const QString& stored, qint64 change, QString* out);
