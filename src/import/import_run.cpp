@@ -11,6 +11,8 @@
 
 #include <QLocale>
 #include <array>
+#include <optional>
+#include <utility>
 
 using namespace ImportRules;
 
@@ -253,19 +255,38 @@ public:
     void changeStatus(const QString& id, const QString& cell, const StatusRule& rule)
     {
         App& a = app();
-        if (const auto code = translateStatus(cell, rule))
+        if (const auto code = translateStatus(cell, rule)) {
+            if (!statusBefore)
+                statusBefore = a.Status;
             a.Status = *code;
-        else
+        } else {
             view.AddLog(QStringLiteral("Record ") + id + QStringLiteral(": the status \"") + cell +
                         QStringLiteral("\" is no status code; ") + a.Status + QStringLiteral(" kept."));
+        }
     }
+    // Stores the loaded account; a status the line changed gets its "Change Status" row in the
+    // same change, as every other window writes it.
     bool save(const QString& id)
     {
-        if (vrn.SaveOpenRecord(id))
+        App& a = app();
+        const std::optional<QString> before = std::exchange(statusBefore, std::nullopt);
+        AccountSupport::AtomicChange one(vrn, QStringLiteral("SaveOpenRecord"));
+        if (!one.ok() || !vrn.SaveOpenRecord(id)) {
+            one.abandon();
+        } else if (before && before->compare(a.Status, Qt::CaseInsensitive) != 0) {
+            vrn.AddHistoryRecord(id, a.Last + QStringLiteral(", ") + a.First, QStringLiteral("Change Status"), a.Status,
+                                 QString(), a.clock().today().toString(QStringLiteral("yyyy-MM-dd")), QString(),
+                                 QString(), 0, QString());
+            if (vrn.RBData->error())
+                one.fail(2);
+        }
+        if (one.commit())
             return true;
         rejected(QStringLiteral("Record rejected: ") + id);
         return false;
     }
+    // The status the account had before its line changed it (none when the line changed none).
+    std::optional<QString> statusBefore;
     // What every run checks first on a line: the account ID, the values and how many accounts
     // hold the ID. Nothing when the line is rejected (logged, unless quietBadId and the ID is the
     // fault) or the look-up failed (the run stops).

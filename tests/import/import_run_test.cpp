@@ -375,6 +375,13 @@ TEST_F(ImportRunTest, ChangeStatusRulesKeepTheStoredStatusForAnUnknownWord)
     EXPECT_EQ(students(7, QStringLiteral("Status")), QStringLiteral("F"));
     EXPECT_EQ(students(8, QStringLiteral("Status")), QStringLiteral("R"));
     EXPECT_TRUE(view.lines().contains(QStringLiteral("Record 8: the status \"Maybe\" is no status code; R kept.")));
+    // A changed status comes with its history row; a kept one writes none.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM History WHERE HistoryID = 7 AND Trans = 'Change Status' AND Amount = 'F'")),
+              QStringLiteral("1"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM History WHERE HistoryID = 8")), QStringLiteral("0"));
+    // The same file again changes no status, so no second row is written.
+    ImportRun(rdb(), view).ImportRecords(s);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM History WHERE Trans = 'Change Status'")), QStringLiteral("1"));
 }
 
 TEST_F(ImportRunTest, ChangePassRewritesPairedFieldsOfExistingAccountsAndRejectsTheRest)
