@@ -2,7 +2,6 @@
 
 #include "platform/text_lines.h"
 
-#include <QFile>
 #include <algorithm>
 
 namespace TabText {
@@ -131,13 +130,10 @@ QVector<Record> records(const QString& text)
 
 std::optional<QVector<Record>> readFile(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    const std::optional<QString> text = TextLines::readText(path);
+    if (!text)
         return std::nullopt;
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return records(TextLines::decode(bytes));
+    return records(*text);
 }
 
 }  // namespace TabText

@@ -216,7 +216,7 @@ QStringList split(const QString& text)
     return lines;
 }
 
-std::optional<QStringList> read(const QString& path)
+std::optional<QString> readText(const QString& path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -224,7 +224,15 @@ std::optional<QStringList> read(const QString& path)
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
         return std::nullopt;
-    return split(decode(bytes));
+    return decode(bytes);
+}
+
+std::optional<QStringList> read(const QString& path)
+{
+    const std::optional<QString> text = readText(path);
+    if (!text)
+        return std::nullopt;
+    return split(*text);
 }
 
 }  // namespace TextLines

@@ -32,5 +32,7 @@ QChar windows1252(unsigned char byte);
 QStringList split(const QString& text);
 // The lines of a file; nothing when it cannot be opened or read.
 std::optional<QStringList> read(const QString& path);
+// The whole file's text, decoded as decode() reads bytes; nothing when it cannot be opened or read.
+std::optional<QString> readText(const QString& path);
 
 }  // namespace TextLines
