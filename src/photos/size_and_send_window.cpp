@@ -162,7 +162,6 @@ bool SizeAndSend::event(QEvent* event)
     case QEvent::Resize:
     case QEvent::WindowActivate:
     case QEvent::ActivationChange:
-    case QEvent::UpdateRequest:
         placePalette();
         break;
     default:
