@@ -34,19 +34,9 @@ private:
     QString m_file;
 };
 
-void setUpApp(const QString& folder)
-{
-    App& a = app();
-    a.setUi(std::make_unique<platform::NullUi>(true));
-    a.setClock(std::make_unique<platform::FixedClock>(QDateTime(QDate(2026, 12, 16), QTime(13, 0))));
-    QDir(folder).mkpath(QStringLiteral("Documents"));
-    a.setPaths(platform::Paths(folder, folder + QStringLiteral("/Documents")));
-    a.RdbDataFile = QStringLiteral("ZRD2011.vrn");
-}
-
 SchoolFile::Template& yearFile()
 {
-    static SchoolFile::Template f(setUpApp, kHistory, 7);
+    static SchoolFile::Template f(SchoolFile::plainApp, kHistory, 7);
     return f;
 }
 
@@ -87,7 +77,7 @@ void BM_WholeBackupCopy(benchmark::State& state)
         {
             QTemporaryDir dir;
             AppScope scope;
-            SchoolFile::openCopy(yearFile(), dir.path(), setUpApp);
+            SchoolFile::openCopy(yearFile(), dir.path(), SchoolFile::plainApp);
             App& a = app();
             const QString target = dir.filePath(QStringLiteral("Documents/Backup-2026-12-16.sqlite"));
             a.setUi(std::make_unique<SaveTo>(target));

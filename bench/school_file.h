@@ -4,10 +4,12 @@
 // family of two that pays from the family balance, the status mix P1 / F / R, and a long history.
 #include "app/app.h"
 #include "platform/db/connection.h"
+#include "platform/null_ui.h"
 #include "store/posting_money.h"
 #include "store/vrn.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QStringList>
@@ -117,6 +119,18 @@ inline void openCopy(const Template& t, const QString& folder, void (*setUp)(con
     App& a = app();
     a.RDB = std::make_unique<VRN>();
     a.RDB->OpenNewData();
+}
+
+// The plainest application object for a copy: a silent Ui, the clock at 13:00 on a fixed day, the
+// folder as program folder with a Documents folder inside it, and the data file's name.
+inline void plainApp(const QString& folder)
+{
+    App& a = app();
+    a.setUi(std::make_unique<platform::NullUi>(true));
+    a.setClock(std::make_unique<platform::FixedClock>(QDateTime(QDate(2026, 12, 16), QTime(13, 0))));
+    QDir(folder).mkpath(QStringLiteral("Documents"));
+    a.setPaths(platform::Paths(folder, folder + QStringLiteral("/Documents")));
+    a.RdbDataFile = QStringLiteral("ZRD2011.vrn");
 }
 
 }  // namespace SchoolFile

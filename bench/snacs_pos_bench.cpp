@@ -20,20 +20,10 @@ namespace {
 
 constexpr int kHistory = 1000000;
 
-void setUpApp(const QString& folder)
-{
-    App& a = app();
-    a.setUi(std::make_unique<platform::NullUi>(true));
-    a.setClock(std::make_unique<platform::FixedClock>(QDateTime(QDate(2026, 12, 16), QTime(13, 0))));
-    QDir(folder).mkpath(QStringLiteral("Documents"));
-    a.setPaths(platform::Paths(folder, folder + QStringLiteral("/Documents")));
-    a.RdbDataFile = QStringLiteral("ZRD2011.vrn");
-}
-
 // The prepared data file, built once.
 SchoolFile::Template& yearFile()
 {
-    static SchoolFile::Template f(setUpApp, kHistory, 5);
+    static SchoolFile::Template f(SchoolFile::plainApp, kHistory, 5);
     return f;
 }
 
@@ -46,7 +36,7 @@ void BM_SnacsMealsServedYear(benchmark::State& state)
         {
             QTemporaryDir dir;
             AppScope scope;
-            SchoolFile::openCopy(yearFile(), dir.path(), setUpApp);
+            SchoolFile::openCopy(yearFile(), dir.path(), SchoolFile::plainApp);
             App& a = app();
             a.Tracks[1] = QStringLiteral("North");
             QFile out(dir.filePath(QStringLiteral("POS.csv")));
