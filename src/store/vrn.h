@@ -563,7 +563,7 @@ public:
     qint64 PostFamilyMovedBalance(const QString& familyID, const QString& amount);
 
     // -- Balances into family accounts (vrn_posting_move.cpp) --
-    // The payment reference the moved-balance entries carry, by which a second move is refused.
+    // The payment reference the moved-balance entries carry (their history rows show it).
     static QString MovedBalanceReference();
     // The entry kind (MealTrans) of the moved-balance entries. The deposit window writes kind 0
     // whatever reference is typed, so this kind, not the reference text, tells a move.
