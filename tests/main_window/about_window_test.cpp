@@ -123,7 +123,7 @@ TEST_F(AboutTest, EachLauncherWritesItsSelectorsInOrderAroundTheWindowItOpens)
     //        ?|?|?|77|1|1|1|0
     const Case cases[] = {
         {"BreakfastBtn",
-         {"title Lunch=Breakfast Transactions @B|?|?|77|1|1|1|0", "show Lunch @B|Breakfast|?|1|1|1|1|0"},
+         {"title Lunch=Breakfast Transactions @B|Breakfast|?|1|1|1|1|0", "show Lunch @B|Breakfast|?|1|1|1|1|0"},
          "B|Breakfast|?|1|1|1|1|0"},
         {"BreakfastRptBtn",
          {"title MealReport=Breakfast Report @?|?|Breakfast Report|10|0|1|1|0",
@@ -138,7 +138,7 @@ TEST_F(AboutTest, EachLauncherWritesItsSelectorsInOrderAroundTheWindowItOpens)
         {"DepositBtn", {"show Deposit @D|?|?|8|1|1|1|0"}, "D|?|?|8|1|1|1|0"},
         {"DepositRptBtn", {"show DepositReport @?|?|Deposit|9|1|0|1|0"}, "?|?|Deposit|9|1|0|0|0"},
         {"SnackBtn",
-         {"title Lunch=Snack Transactions @S|?|?|77|1|1|1|0", "show Lunch @S|Snack|?|1|1|1|1|0"},
+         {"title Lunch=Snack Transactions @S|Snack|?|1|1|1|1|0", "show Lunch @S|Snack|?|1|1|1|1|0"},
          "S|Snack|?|1|1|1|1|0"},
         {"SnackRptBtn",
          {"title MealReport=Snack Report @?|?|Snack Report|77|0|1|1|0", "show MealReport @?|?|Snack Report|10|0|0|1|0"},
