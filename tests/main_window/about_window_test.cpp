@@ -423,8 +423,16 @@ TEST_F(AboutTest, OpeningShowsTheStationModeAndBuild)
         ASSERT_TRUE(bar);
         EXPECT_EQ(w.size(), QSize(878, 630 + bar->height())) << "the launcher's own area sits below the menu bar";
         EXPECT_FALSE(w.ULProgress->isVisible());
-        for (QTimer* t : {w.QEVTimer, w.QEVBtnUpdate, w.QEVLoadTimer, w.QEVLoadButton})
-            EXPECT_FALSE(t->isActive()) << "nothing polls before start-up has loaded the settings";
+        // The polling runs from the window's creation: one check a second later, and a poll
+        // step every second until the end of start-up sets the polling.
+        for (QTimer* t : {w.QEVTimer, w.QEVBtnUpdate, w.QEVLoadButton}) {
+            EXPECT_TRUE(t->isActive()) << t->objectName().toStdString();
+            EXPECT_EQ(t->interval(), 1000) << t->objectName().toStdString();
+        }
+        EXPECT_FALSE(w.QEVTimer->isSingleShot());
+        EXPECT_FALSE(w.QEVBtnUpdate->isSingleShot());
+        EXPECT_TRUE(w.QEVLoadButton->isSingleShot());
+        EXPECT_FALSE(w.QEVLoadTimer->isActive());
         delete &w;
     }
 }
