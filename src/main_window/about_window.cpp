@@ -197,9 +197,6 @@ About::About()
             QEVStatus->setToolTip(QString());
         }
     });
-    // The polling runs from the window's creation: one check a second later, whatever the
-    // settings say; QEVTimerCheck at the end of start-up sets the rest.
-    polling->startWithWindow();
 
     Menu::instance().installOn(this);
 }
@@ -408,6 +405,10 @@ void About::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (!m_opened) {
         m_opened = true;
+        // The polling runs from the window's first showing, which start-up does as it creates
+        // it: one check a second later, whatever the settings say; QEVTimerCheck at the end of
+        // start-up sets the rest.
+        polling->startWithWindow();
         Event_Open();
     }
 }

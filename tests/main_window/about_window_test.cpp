@@ -413,6 +413,7 @@ TEST_F(AboutTest, OpeningShowsTheStationModeAndBuild)
         for (QLabel* l : {w.Registered, w.schooladdrs, w.csz, w.phone})
             EXPECT_TRUE(l->text().isEmpty()) << l->objectName().toStdString();
         EXPECT_TRUE(w.StaticText3->text().startsWith(QStringLiteral("Built with Qt")));
+        EXPECT_FALSE(w.QEVLoadButton->isActive());
         w.show();
         EXPECT_EQ(w.Type->text(), server ? QStringLiteral("Multi-User") : QStringLiteral("Single-User"));
         EXPECT_EQ(w.Version->text(), QStringLiteral("Build: 2026-12-16"));
@@ -423,8 +424,8 @@ TEST_F(AboutTest, OpeningShowsTheStationModeAndBuild)
         ASSERT_TRUE(bar);
         EXPECT_EQ(w.size(), QSize(878, 630 + bar->height())) << "the launcher's own area sits below the menu bar";
         EXPECT_FALSE(w.ULProgress->isVisible());
-        // The polling runs from the window's creation: one check a second later, and a poll
-        // step every second until the end of start-up sets the polling.
+        // The polling runs from the window's opening: one check a second later, and a poll step
+        // every second until the end of start-up sets the polling.
         for (QTimer* t : {w.QEVTimer, w.QEVBtnUpdate, w.QEVLoadButton}) {
             EXPECT_TRUE(t->isActive()) << t->objectName().toStdString();
             EXPECT_EQ(t->interval(), 1000) << t->objectName().toStdString();
