@@ -79,7 +79,7 @@ void QevPolling::QEVLoadButton_Action()
     if (m_fetching)
         return;
     // A station of a school without the service (no merchant ID and no service address, as at
-    // the fetch that the main window's creation starts) has nothing to ask and nothing to report.
+    // the fetch that the main window's opening starts) has nothing to ask and nothing to report.
     App& a = app();
     if (!(NumericValue(a.MerchantID) > 0) && a.station().PaymentHost.trimmed().isEmpty())
         return;

@@ -13,7 +13,7 @@
 // caption. Every timer action, the parsing and every database step run on the main thread; only
 // the transfer runs on a thread of its own.
 //
-// Timers are created stopped; the main window starts them as it is created (startWithWindow):
+// Timers are created stopped; the main window starts them as it first opens (startWithWindow):
 // one fetch a second later, the caption timer, and a poll step every second until
 // QEVTimerCheck, run once start-up has opened the data and loaded the settings, re-arms the
 // polling or switches it off.
@@ -50,7 +50,7 @@ public:
     int connectTimeoutMs = 15000;
     int totalTimeoutMs = 45000;
 
-    // The timers as the main window's creation starts them: QEVTimer repeating and QEVBtnUpdate
+    // The timers as the main window's opening starts them: QEVTimer repeating and QEVBtnUpdate
     // repeating every 1000 ms, QEVLoadButton once after 1000 ms.
     void startWithWindow();
     // Arms the polling from App.QEVAutoCheck: a poll step now and one every 10 minutes, or none.
