@@ -37,6 +37,10 @@ bool App::sayConnectionLost()
     db::Connection* connection = RDB && RDB->RBData ? RDB->RBData.get() : nullptr;
     if (!connection || !connection->connectionLost())
         return false;
+    // A timer's step (the payment polling) that fails while the notice is open adds nothing to it.
+    static bool saying = false;
+    if (saying)
+        return true;
     const qint64 now = monotonicMs();
     const qint64 since = connection->sinceLostFailure();
     const qint64 failedAt = since < 0 ? -1 : now - since;
@@ -60,12 +64,14 @@ bool App::sayConnectionLost()
     q.explanation = lostConnectionExplanation();
     q.buttons = {QStringLiteral("Retry"), QStringLiteral("OK")};
     q.icon = platform::Icon::Caution;
+    saying = true;
     // Retry connects at once (asked again while the server cannot be reached); while the lost
     // transaction's owner has not ended it yet, the first statement after it connects.
     while (m_ui->ask(q) == QLatin1String("Retry")) {
         if (connection->reconnect() || !connection->connectionLost() || connection->inTransaction())
             break;
     }
+    saying = false;
     m_lostSaidAt = monotonicMs();
     return true;
 }

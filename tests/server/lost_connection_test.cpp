@@ -5,6 +5,8 @@
 #include "support/wait.h"
 #include "till/window_fixture.h"
 
+#include <QThread>
+
 namespace {
 
 // Ends the server session behind a connection from a second connection, as an administrator or a
@@ -15,7 +17,7 @@ void cutOff(db::Connection& station)
     ASSERT_TRUE(pid);
     const qint64 backend = pid->value(0).toLongLong();
     db::PgConnection admin;
-    ASSERT_TRUE(admin.connect(testServerParameters(app().RdbDataFile)));
+    ASSERT_TRUE(admin.connect(testServerParameters(QStringLiteral("postgres"))));
     ASSERT_TRUE(admin.execute(QStringLiteral("SELECT pg_terminate_backend(?)"), {backend}));
     ASSERT_TRUE(waitUntil([&] {
         auto rows = admin.select(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = ?"), {backend});
@@ -123,6 +125,32 @@ TEST_F(LostConnection, RetryInTheNoticeConnectsAtOnce)
     // The rest of the action runs on the new session.
     EXPECT_EQ(rdb().CountStudentCursor(QStringLiteral("SELECT ID FROM Students WHERE ID > 0")), 4);
     expectNoDriverText(ui().messages);
+}
+
+// While the server takes no connections (a restart under way) Retry asks again, nothing ends, and
+// once it is back the next step connects.
+TEST_F(LostConnection, WhileTheServerIsAwayRetryAsksAgainAndTheStationComesBackWithIt)
+{
+    db::PgConnection admin;
+    ASSERT_TRUE(admin.connect(testServerParameters(QStringLiteral("postgres"))));
+    const QString database = a().RdbDataFile;
+    ASSERT_TRUE(admin.execute(QStringLiteral("ALTER DATABASE \"%1\" WITH ALLOW_CONNECTIONS false").arg(database)));
+    cutOff(station());
+    ui().answers = {QStringLiteral("Retry"), QStringLiteral("OK")};
+    EXPECT_EQ(rdb().CountStudentCursor(QStringLiteral("SELECT ID FROM Students WHERE ID > 0")), 0);
+    EXPECT_EQ(ui().questions.size(), 2);
+    EXPECT_TRUE(station().connectionLost());
+    EXPECT_EQ(station().errorMessage(), db::Connection::lostMessage());
+    EXPECT_FALSE(a().ending());
+
+    ASSERT_TRUE(admin.execute(QStringLiteral("ALTER DATABASE \"%1\" WITH ALLOW_CONNECTIONS true").arg(database)));
+    // A failed attempt is not repeated within a second; the next step after that connects.
+    QThread::msleep(1100);
+    EXPECT_EQ(rdb().CountStudentCursor(QStringLiteral("SELECT ID FROM Students WHERE ID > 0")), 4);
+    EXPECT_FALSE(station().connectionLost());
+    EXPECT_EQ(ui().questions.size(), 2);
+    for (const auto& q : ui().questions)
+        expectNoDriverText({q.message, q.explanation});
 }
 
 // Tills stored nothing after a restart. Now the visit that could not be stored stays on screen,
