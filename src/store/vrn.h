@@ -281,6 +281,45 @@ public:
     // transaction, Extra and Marked are never written here, so postings made at any station
     // while the form was open are kept. True when the account's row was written.
     bool SaveAccountForm(const QString& id);
+
+    // ---- Form saves that write what their user changed (vrn_form_edits.cpp) ----
+    // A form keeps the stored texts of the columns it writes as it loaded them. At its save the
+    // record's row is held, read again and compared: a column whose stored text differs was
+    // changed by another station meanwhile. Only the columns the user changed are written.
+    struct FormEdit {
+        QStringList loaded;     // stored texts of the form's columns at the load, in column order
+        db::Params values;      // the form's values, in column order
+        QVector<bool> changed;  // the columns the user changed
+    };
+    // When another station changed the record since the load: Ask stops the save (nothing is
+    // written); KeepTheirs writes the user's changes but for the columns the other station
+    // changed; Overwrite writes every change of the user. A column the user left alone whose
+    // stored text differs from the form's value (the form writes some in a form of its own) is
+    // written too, unless another station changed it.
+    enum class OnChangedElsewhere { Ask, KeepTheirs, Overwrite };
+    struct FormSaved {
+        enum Result { Saved, ChangedElsewhere, Missing, Failed };
+        Result result = Failed;
+        QStringList theirs;   // the columns another station changed since the load
+        QStringList written;  // the columns written
+    };
+    // The columns the account form writes, in the order of FormEdit.
+    static const QStringList& accountFormColumns();
+    // The stored texts of those columns of an account; nothing when it is not there or could not
+    // be read.
+    std::optional<QStringList> AccountFormStored(const QString& id);
+    // The account form's save inside the caller's transaction (the caller commits, or rolls back
+    // on anything but Saved). A failed statement is reported.
+    FormSaved SaveAccountForm(const QString& id, const FormEdit& edit, OnChangedElsewhere onChanged);
+    // The same for an existing family (its first row with the number): the columns of
+    // familyFormColumns(), then the member links. The members are linked again only when the
+    // member list ("Students") is written, so a list another station changed is never restored
+    // from a stale copy; with updateContact the family's contact data go to the members the
+    // stored list names after the save.
+    static const QStringList& familyFormColumns();
+    std::optional<QStringList> FamilyFormStored(const QString& familyID);
+    FormSaved FamilyFormSave(const QString& familyID, const FormEdit& edit, OnChangedElsewhere onChanged,
+                             bool updateContact);
     // What the account holds now, read fresh: its balance in cents and its pending entries.
     struct AccountStanding {
         qint64 balanceCents = 0;
