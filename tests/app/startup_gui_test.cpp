@@ -3,11 +3,15 @@
 #include "app/data_updater_window.h"
 #include "app/station_settings.h"
 #include "main_window/about_window.h"
+#include "main_window/menu_bar_gui.h"
 #include "platform/db/sqlite_connection.h"
 #include "store/vrn.h"
 #include "support/app_fixture.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QFileInfo>
+#include <QPushButton>
 
 namespace {
 
@@ -62,6 +66,12 @@ TEST_F(StartupGuiTest, SecondStartFillsTheLabels)
     EXPECT_EQ(about.csz->text(), QStringLiteral("Springfield, IL 62701"));
     EXPECT_EQ(about.phone->text(), QStringLiteral("555-0100"));
     EXPECT_EQ(about.QEVLast->text(), QStringLiteral("2026-12-01 08:00"));
+    // With the data open the launchers and the data entry commands work.
+    Menu::instance().refresh();
+    for (QPushButton* b : {about.LunchBtn, about.AccountManagerBtn, about.ListWizardBtn, about.BackupBtn})
+        EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+    for (const char* entry : {"DataEntryLunch", "DataEntryAccountData", "FileBackup"})
+        EXPECT_TRUE(Menu::instance().entry(QLatin1String(entry))->isEnabled()) << entry;
     EXPECT_FALSE(about.QEVTimer->isActive());
     a().QEVAutoCheck = true;
     about.QEVTimerCheck();
@@ -97,6 +107,28 @@ TEST_F(StartupGuiTest, WithoutTheWebServiceTheOnlinePaymentButtonStaysOff)
     EXPECT_FALSE(About::instance().UploadBtn->isEnabled());
     EXPECT_FALSE(About::instance().LaunchRirir->isEnabled());
     EXPECT_EQ(About::instance().Version->text(), a().Version);
+}
+
+TEST_F(StartupGuiTest, WithoutADataFileTheLaunchersAndDataCommandsShowDisabled)
+{
+    StationSettings s;
+    s.load(programFile(QLatin1String(StationSettings::FileName)));
+    s.Ririr = QStringLiteral("yes");
+    ASSERT_TRUE(s.save(programFile(QLatin1String(StationSettings::FileName))));
+    ui().answers.push_back(QStringLiteral("Update from prior Year"));
+    a().Event_Open();
+    ASSERT_TRUE(DataUpdaterWindow::exists());
+    ASSERT_FALSE(a().RDB->isOpen());
+    Menu::instance().refresh(true);
+    // Only the web service's own page needs no data.
+    for (QPushButton* b : About::instance().launcherButtons())
+        EXPECT_EQ(b->isEnabled(), b == About::instance().LaunchRirir) << b->objectName().toStdString();
+    for (QAction* entry : Menu::instance().menu(QStringLiteral("DataEntryMenu"))->actions())
+        EXPECT_FALSE(entry->isEnabled()) << entry->objectName().toStdString();
+    for (const char* entry : {"FileImportRecords", "FileBackup", "ReportsLists", "ReportsHistory", "ReportsSummary"})
+        EXPECT_FALSE(Menu::instance().entry(QLatin1String(entry))->isEnabled()) << entry;
+    // What needs no data still works.
+    EXPECT_TRUE(Menu::instance().entry(QStringLiteral("FileQuit"))->isEnabled());
 }
 
 TEST_F(StartupGuiTest, UpdaterWindowConvertsAnEarlierFile)
