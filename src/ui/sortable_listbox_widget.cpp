@@ -268,6 +268,11 @@ void SortableListbox::Sort(int column, int kind, bool reverse)
     m_sorting = true;
     const int direction = reverse ? -1 : 1;
     const int last = static_cast<int>(m_order.size()) - 1;
+    // The program sorts its lists as it fills them, empty ones too (the till opening on a new data
+    // file): an empty list has nothing to sort, and its sort must not ask the user about the
+    // column. A user's click on a heading keeps the list's rule and its notice.
+    if (last < 0 && !m_byUser)
+        kind = -1;
     switch (kind) {
     case Text: aSort(0, last, direction); break;
     case Number: nSort(0, last, direction); break;
@@ -335,7 +340,10 @@ bool SortableListbox::SortColumn(int column)
 
 void SortableListbox::headingClicked(int column)
 {
-    if (SortColumn(column)) {
+    m_byUser = true;
+    const bool handled = SortColumn(column);
+    m_byUser = false;
+    if (handled) {
         header()->setSortIndicatorShown(false);
         return;
     }

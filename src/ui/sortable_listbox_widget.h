@@ -91,4 +91,6 @@ private:
     // The rows in the order a running sort has put them so far.
     QList<QTreeWidgetItem*> m_order;
     bool m_sorting = false;
+    // A heading click is running: a sort now is the user's, not the program's.
+    bool m_byUser = false;
 };

@@ -133,8 +133,15 @@ TEST_F(ListboxTest, VisibleAfterEverySortAndUnknownKindKeepsRows)
 
 TEST_F(ListboxTest, OutOfBoundsIsReportedOnce)
 {
+    // The program's own sort of an empty list (as a window fills it) has nothing to say.
     fill({});
-    list.Sort(0, 1, false);
+    for (int kind : {0, 1, 2})
+        list.Sort(0, kind, false);
+    EXPECT_TRUE(ui().messages.isEmpty());
+    EXPECT_FALSE(list.isHidden());
+
+    // A click on the number-sorted first heading of an empty list keeps the list's notice.
+    emit list.header()->sectionClicked(0);
     EXPECT_EQ(ui().messages, QStringList({QStringLiteral("Oops! You shouldn't use this sorting method for this column "
                                                          "because it leads to an OutOfBoundsException.")}));
     EXPECT_FALSE(list.isHidden());
