@@ -631,6 +631,7 @@ void History::ShowAlaCarte_Action()
 
 void History::HistoryDump()
 {
+    Printing::NameJob(QStringLiteral("History"));
     auto g = Printing::OpenPrinter();
     if (!g)
         return;

@@ -1,6 +1,7 @@
 // Start-up with the real windows, offscreen.
 #include "app/app_shell_gui.h"
 #include "app/data_updater_window.h"
+#include "ui/help_button_widget.h"
 #include "app/station_settings.h"
 #include "main_window/about_window.h"
 #include "main_window/menu_bar_gui.h"
@@ -149,8 +150,11 @@ TEST_F(StartupGuiTest, UpdaterWindowConvertsAnEarlierFile)
     EXPECT_TRUE(w.UpdateBtn->isHidden());
     EXPECT_TRUE(w.Log->toPlainText().contains(QStringLiteral("2009 was updated to 2010!!")));
     EXPECT_TRUE(QFileInfo::exists(programFile(QStringLiteral("ZRD2011.vrn"))));
+    // The help button is the question-mark picture of every window, and opens the page once.
+    EXPECT_TRUE(w.PictureButton1->text().isEmpty());
+    EXPECT_FALSE(w.PictureButton1->icon().isNull());
     w.PictureButton1->click();
-    EXPECT_EQ(ui().openedUrls.value(0), QStringLiteral("https://www.norvex.example/manual/data-updater.html"));
+    EXPECT_EQ(ui().openedUrls, QStringList{QStringLiteral("https://www.norvex.example/manual/doku.php?id=editing_an_account")});
     w.QuitBtn->click();
     EXPECT_TRUE(a().ending());
 }

@@ -4,6 +4,7 @@
 #include "ui/sortable_listbox_widget.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -173,6 +174,37 @@ TEST_F(ListboxTest, HeadingClicksNumbersOnFirstColumnTextElsewhere)
     // The list's own sort of an empty list is quiet.
     fill({});
     emit list.header()->sectionClicked(1);
+    EXPECT_TRUE(ui().messages.isEmpty());
+}
+
+TEST_F(ListboxTest, HeadingClicksSortNumbersByValueAndNamesAsPeopleReadThem)
+{
+    struct Case {
+        QStringList cells;
+        QStringList ascending;
+    };
+    const Case cases[] = {
+        // Amounts as the lists show them, IDs of different lengths.
+        {{"$1,234.50", "99.00", "-3.00", "(5.00)", "100"}, {"(5.00)", "-3.00", "99.00", "100", "$1,234.50"}},
+        {{"1002", "99", "10", "100"}, {"10", "99", "100", "1002"}},
+        // Names with accented initials among the plain ones; a text column with a number in it
+        // stays a text column.
+        {{"ZIMMER", "ŠTEFANEK", "SANDERS", "SÁNCHEZ", "ÅSTRÖM", "adams"},
+         {"adams", "ÅSTRÖM", "SÁNCHEZ", "SANDERS", "ŠTEFANEK", "ZIMMER"}},
+        {{"Room 10", "Room 9", "12"}, {"12", "Room 9", "Room 10"}},
+    };
+    for (const Case& c : cases) {
+        list.DeleteAllRows();
+        for (int i = 0; i < c.cells.size(); ++i)
+            list.AddRow({QString::number(i), c.cells[i], QString::number(100 + i)});
+        emit list.header()->sectionClicked(0);  // resets the own sort's direction
+        emit list.header()->sectionClicked(1);
+        EXPECT_EQ(column(1), c.ascending);
+        emit list.header()->sectionClicked(1);
+        QStringList descending = c.ascending;
+        std::reverse(descending.begin(), descending.end());
+        EXPECT_EQ(column(1), descending);
+    }
     EXPECT_TRUE(ui().messages.isEmpty());
 }
 
