@@ -87,7 +87,7 @@ TEST_F(ListsWindowTest, CompactLayoutCutsTheFootOfTheTable)
 
     w.PictureButton1->click();
     ASSERT_EQ(ui().openedUrls.size(), 1);
-    EXPECT_TRUE(ui().openedUrls[0].endsWith(QStringLiteral("list-wizard.html")));
+    EXPECT_TRUE(ui().openedUrls[0].endsWith(QStringLiteral("doku.php?id=list_wizard")));
 }
 
 TEST_F(ListsWindowTest, TableCountsSortsByIdAndRemovesRows)

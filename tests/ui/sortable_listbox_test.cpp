@@ -167,10 +167,14 @@ TEST_F(ListboxTest, HeadingClicksNumbersOnFirstColumnTextElsewhere)
     EXPECT_EQ(column(1), QStringList({"a", "b", "C"}));
     emit list.header()->sectionClicked(1);
     EXPECT_EQ(column(1), QStringList({"C", "b", "a"}));
-    // A list that does not sort its first heading by number sorts it by text.
+    // A list that does not sort its first heading by number sorts it with its own sort, which
+    // still takes a column of IDs by value, and a text column as text.
     list.numberSortOnFirstHeading = false;
     emit list.header()->sectionClicked(0);
-    EXPECT_EQ(column(0), QStringList({"10", "100", "9"}));
+    EXPECT_EQ(column(0), QStringList({"9", "10", "100"}));
+    list.SetCell(0, 0, QStringLiteral("x9"));
+    emit list.header()->sectionClicked(0);
+    EXPECT_EQ(column(0), QStringList({"x9", "100", "10"}));
     // The list's own sort of an empty list is quiet.
     fill({});
     emit list.header()->sectionClicked(1);
