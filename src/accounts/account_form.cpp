@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "store/account_support.h"
+#include "ui/name_order.h"
 
 #include <QRegularExpression>
 
@@ -102,7 +103,7 @@ QString familyMoney(const QString& amount)
 int insertPosition(const QStringList& lastNames, const QString& newLast)
 {
     for (int i = 0; i < lastNames.size(); ++i)
-        if (QString::compare(lastNames[i], newLast, Qt::CaseInsensitive) > 0)
+        if (NameOrder::compare(lastNames[i], newLast) > 0)
             return i;
     return static_cast<int>(lastNames.size());
 }

@@ -19,6 +19,7 @@
 #include "ui/code_gui.h"
 #include "ui/help_button_widget.h"
 #include "ui/sortable_listbox_widget.h"
+#include "ui/window_place_gui.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -429,8 +430,7 @@ void Data::Open()
     }
     a.trans = QStringLiteral("Data");
     a.menuOff();
-    if (!a.WndDataT.isEmpty())
-        move(static_cast<int>(NumericValue(a.WndDataL)), static_cast<int>(NumericValue(a.WndDataT)));
+    WindowPlaces::restore(this, a.WndDataL, a.WndDataT);
     EnrollmentDate->Title->setText(QStringLiteral("Enrollment Date"));
     BirthDate->Title->setText(QStringLiteral("Birthdate"));
     PopulateTeacher();
@@ -464,8 +464,7 @@ void Data::Open()
 void Data::closeEvent(QCloseEvent* event)
 {
     App& a = app();
-    a.WndDataT = QString::number(y());
-    a.WndDataL = QString::number(x());
+    WindowPlaces::save(this, a.WndDataL, a.WndDataT);
     a.WhichWindow = 0;
     a.ShowSchool();
     a.MenuOn();

@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "ui/code_gui.h"
 #include "ui/zrm.h"
+#include "ui/help_button_widget.h"
 
 #include <QSaveFile>
 
@@ -39,7 +40,9 @@ Connect::Connect(QWidget* parent) : QDialog(parent)
     PushButton1->setDefault(true);
     PushButton2 = new QPushButton(QStringLiteral("Quit Program"), this);
     PushButton2->setGeometry(9, 225, 100, 20);
-    PictureButton1 = new QPushButton(QStringLiteral("?"), this);
+    // Its own click opens the manual's page for this window's title (PictureButton1_Action).
+    PictureButton1 = new HelpButton(this);
+    PictureButton1->setObjectName(QStringLiteral("PictureButton1"));
     PictureButton1->setGeometry(9, 272, 19, 19);
     setTabOrder(Host, Port);
     setTabOrder(Port, PushButton1);
@@ -47,7 +50,6 @@ Connect::Connect(QWidget* parent) : QDialog(parent)
 
     connect(PushButton1, &QPushButton::clicked, this, &Connect::PushButton1_Action);
     connect(PushButton2, &QPushButton::clicked, this, &Connect::PushButton2_Action);
-    connect(PictureButton1, &QPushButton::clicked, this, &Connect::PictureButton1_Action);
     move(300, 300);
     Code::CenterStage(this);
 }

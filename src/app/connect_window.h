@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+class HelpButton;
+
 // Asks for the shared server's address and port when the connect script is missing or the
 // server cannot be reached there, writes the connect script and tries again.
 class Connect : public QDialog {
@@ -19,7 +21,7 @@ public:
     QLineEdit* Port;
     QPushButton* PushButton1;  // "Try This"
     QPushButton* PushButton2;  // "Quit Program"
-    QPushButton* PictureButton1;
+    HelpButton* PictureButton1;  // the question-mark picture, as on every window
 
     void PushButton1_Action();
     void PushButton2_Action();

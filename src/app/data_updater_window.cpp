@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "ui/zrm.h"
+#include "ui/help_button_widget.h"
 
 #include <QCloseEvent>
 #include <QPointer>
@@ -41,7 +42,8 @@ DataUpdaterWindow::DataUpdaterWindow()
     QuitBtn = new QPushButton(QStringLiteral("Quit"), this);
     QuitBtn->setObjectName(QStringLiteral("QuitBtn"));
     QuitBtn->setGeometry(440, 358, 150, 22);
-    PictureButton1 = new QPushButton(QStringLiteral("?"), this);
+    // Its own click opens the manual's page for the window's title, "Data Updater".
+    PictureButton1 = new HelpButton(this);
     PictureButton1->setObjectName(QStringLiteral("PictureButton1"));
     PictureButton1->setGeometry(409, 360, 19, 19);
     setTabOrder(UpdateBtn, Log);
@@ -50,8 +52,6 @@ DataUpdaterWindow::DataUpdaterWindow()
 
     connect(UpdateBtn, &QPushButton::clicked, this, &DataUpdaterWindow::UpdateBtn_Action);
     connect(QuitBtn, &QPushButton::clicked, this, &DataUpdaterWindow::QuitBtn_Action);
-    connect(PictureButton1, &QPushButton::clicked, this,
-            [] { ZRM::OpenWebPage(ZRM::ManualUrl(QStringLiteral("Data Updater"))); });
     m_updater.onLogChanged = [this](const QString&) { refresh(); };
     Event_Open();
 }

@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QWidget>
 
+class HelpButton;
+
 // The updater window: converts the data file of an earlier school year into the current one.
 // Closing it ends the program.
 class DataUpdaterWindow : public QWidget {
@@ -17,7 +19,7 @@ public:
     QPlainTextEdit* Log;
     QPushButton* UpdateBtn;
     QPushButton* QuitBtn;
-    QPushButton* PictureButton1;
+    HelpButton* PictureButton1;  // the question-mark picture, as on every window
 
     DataUpdater& updater() { return m_updater; }
 

@@ -135,6 +135,7 @@ void ApplicationRoster::PrintButton_Action()
     QPageLayout setup = newPageSetup();
     if (!a.printer().pageSetup(setup))
         return;
+    Printing::NameJob(QStringLiteral("Application Roster"));
     std::unique_ptr<platform::Graphics> g = Printing::OpenPrinter(setup);
     if (!g)
         return;

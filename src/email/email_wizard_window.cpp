@@ -17,6 +17,7 @@
 #include "ui/help_button_widget.h"
 #include "ui/html_body_viewer_window.h"
 #include "ui/sortable_listbox_widget.h"
+#include "ui/printing.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -723,6 +724,7 @@ void EmailWizard::PrintTestPrint()
             continue;
         }
         if (!g) {
+            Printing::NameJob(QStringLiteral("Letters"));
             g = a.printer().openPrinter(std::nullopt);
             if (!g || !g->isActive())
                 return;

@@ -199,6 +199,8 @@ void Families::CreateControls()
     ListStudents->setColumnCount(3);
     ListStudents->setHasHeading(false);
     ListStudents->setColumnWidths(QStringLiteral("20%,40%,40%"));
+    // A member ID shows whole ("100234", not "10..."); the names give up the room.
+    ListStudents->keepWhole(0);
     ListStudents->setRootIsDecorated(false);
     ListStudents->setSelectionMode(QAbstractItemView::SingleSelection);
     ListStudents->setDragDropMode(QAbstractItemView::InternalMove);

@@ -10,6 +10,7 @@
 #include "ui/help_button_widget.h"
 #include "ui/printing.h"
 #include "ui/sortable_listbox_widget.h"
+#include "ui/window_place_gui.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -271,8 +272,7 @@ void History::Event_Open()
 {
     App& a = app();
     a.menuOff();
-    if (!a.WndHistoryT.isEmpty())
-        move(static_cast<int>(NumericValue(a.WndHistoryL)), static_cast<int>(NumericValue(a.WndHistoryT)));
+    WindowPlaces::restore(this, a.WndHistoryL, a.WndHistoryT);
     PrintAll->setChecked(true);
     EmailHistory->hide();
     refillFamilies(QString(), false);
@@ -294,8 +294,7 @@ void History::closeEvent(QCloseEvent* event)
 void History::Event_Close()
 {
     App& a = app();
-    a.WndHistoryT = QString::number(y());
-    a.WndHistoryL = QString::number(x());
+    WindowPlaces::save(this, a.WndHistoryL, a.WndHistoryT);
     a.WhichWindow = 0;
     a.ShowSchool();
     a.MenuOn();
@@ -632,6 +631,7 @@ void History::ShowAlaCarte_Action()
 
 void History::HistoryDump()
 {
+    Printing::NameJob(QStringLiteral("History"));
     auto g = Printing::OpenPrinter();
     if (!g)
         return;

@@ -21,6 +21,7 @@ bool doClassLists(const QStringList& classes, bool balances)
         a.ui().beep();
         return false;
     }
+    Printing::NameJob(QStringLiteral("Class Lists"));
     auto g = Printing::OpenPrinter();
     if (!g)
         return false;
@@ -58,6 +59,7 @@ bool printClassNameList()
     const int m = static_cast<int>(a.Teachers.size()) - 1;
     for (int i = 1; i <= m; ++i)
         SetWorkRow(i, a.Teachers.at(i));
+    Printing::NameJob(QStringLiteral("Class Names"));
     auto g = Printing::OpenPrinter();
     if (!g)
         return false;

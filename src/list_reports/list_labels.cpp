@@ -112,7 +112,7 @@ bool BarcodeLabels(const QString& kindText, const ListRows::Rows& rows, const QS
         return false;
     const QString date = QLocale().toString(a.clock().today(), QLocale::ShortFormat);
 
-    const SheetPrint::Job job = SheetPrint::Open();
+    const SheetPrint::Job job = SheetPrint::Open(kind);
     const auto& g = job.g;
     if (!g)
         return false;

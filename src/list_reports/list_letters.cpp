@@ -44,7 +44,7 @@ bool PrintMessages(const ListRows::Rows& rows, int perPage)
     ZRM::ReadMessage();
     const QString date = QLocale().toString(a.clock().today(), QLocale::ShortFormat);
 
-    const SheetPrint::Job job = SheetPrint::Open();
+    const SheetPrint::Job job = SheetPrint::Open(QStringLiteral("Letters"));
     const auto& g = job.g;
     if (!g)
         return false;

@@ -18,6 +18,7 @@ const QString Separator = QStringLiteral("-");
 
 bool printWork(int lastRow, int entries)
 {
+    Printing::NameJob(QStringLiteral("List Report"));
     auto g = Printing::OpenPrinter();
     if (!g)
         return false;

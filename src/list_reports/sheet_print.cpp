@@ -8,8 +8,9 @@
 
 namespace SheetPrint {
 
-Job Open()
+Job Open(const QString& kind)
 {
+    Printing::NameJob(kind);
     QPageLayout layout = Printing::PageSetupPrefsLayout().value_or(QPageLayout());
     if (!app().printer().pageSetup(layout))
         return {};

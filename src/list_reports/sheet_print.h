@@ -2,6 +2,7 @@
 
 #include "platform/graphics.h"
 
+#include <QString>
 #include <QtGlobal>
 #include <memory>
 
@@ -17,6 +18,7 @@ struct Job {
 
 // The page setup dialog from the kept setup (this print's choice is not kept; a choice without a
 // valid page prints on the default page), then the printer dialog.
-Job Open();
+// The job is named after the kind of sheets ("Mailing Labels", "Letters").
+Job Open(const QString& kind);
 
 }  // namespace SheetPrint

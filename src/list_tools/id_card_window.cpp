@@ -163,6 +163,7 @@ void IDCardWnd::BevelButton1_Action()
     if (!a.printer().pageSetup(layout))
         return;
     const std::optional<QPageLayout> chosen = layout.isValid() ? std::optional<QPageLayout>(layout) : std::nullopt;
+    Printing::NameJob(QStringLiteral("ID Cards"));
     auto g = Printing::OpenPrinter(chosen);
     if (!g)
         return;

@@ -8,6 +8,7 @@
 #include "ui/help_button_widget.h"
 #include "ui/listbox_rows_gui.h"
 #include "ui/sortable_listbox_widget.h"
+#include "ui/window_place_gui.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -195,8 +196,7 @@ void ListWizardSearch::Event_Close()
     // click on the main window still brings it forward. Its own closing hands them back.
     if (Lists::exists()) {
         Lists* lists = Lists::instance();
-        a.WndListsT = QString::number(lists->y());
-        a.WndListsL = QString::number(lists->x());
+        WindowPlaces::save(lists, a.WndListsL, a.WndListsT);
         return;
     }
     a.WhichWindow = 0;

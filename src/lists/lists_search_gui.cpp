@@ -121,7 +121,8 @@ void Lists::BtnStudentSearch_Action(int position)
     BtnStudentSearch->setText(item->text);
     ListboxRowSink<> rows(STable);
     if (item->text == QLatin1String(ListSearches::Designated)) {
-        ProgressHandle& progress = ProgressHandle::shared();
+        // This search has the larger "Uploading..." window of its own, titled by what it does.
+        ProgressHandle& progress = ProgressHandle::sharedUploading();
         progress.show();
         progress.setTitle(QStringLiteral("Finding designated student..."));
         progress.setMaximum(0);

@@ -4,6 +4,7 @@
 #include "ui/code_gui.h"
 #include "ui/help_button_widget.h"
 #include "ui/sortable_listbox_widget.h"
+#include "ui/window_place_gui.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -247,8 +248,7 @@ void Lists::Event_Open()
     BtnMySchool->setVisible(a.ActLike > 0);
     SearchStudents = true;
     move(10, y());
-    if (!a.WndListsT.isEmpty())
-        move(static_cast<int>(NumericValue(a.WndListsL)), static_cast<int>(NumericValue(a.WndListsT)));
+    WindowPlaces::restore(this, a.WndListsL, a.WndListsT);
     SetUpTable();
     ReportsStudent();
     ResetFields();
@@ -268,8 +268,7 @@ void Lists::closeEvent(QCloseEvent* event)
 void Lists::Event_Close()
 {
     App& a = app();
-    a.WndListsT = QString::number(y());
-    a.WndListsL = QString::number(x());
+    WindowPlaces::save(this, a.WndListsL, a.WndListsT);
     a.WhichWindow = 0;
     a.ShowSchool();
     a.MenuOn();

@@ -37,6 +37,23 @@ QString buildLine()
     return QStringLiteral("Built with Qt ") + QLatin1String(QT_VERSION_STR);
 }
 
+// Whether a database is open: every launcher needs one, and a button that cannot work is shown
+// disabled rather than beeping (no data file yet, or the updater window is running).
+bool dataOpen()
+{
+    const App& a = app();
+    return a.RDB && a.RDB->isOpen();
+}
+
+// A button that would be on but for the data waits, marked, until the data opens.
+constexpr const char* kWaitsForData = "waitsForData";
+
+void enableWhenData(QPushButton* button, bool on)
+{
+    button->setEnabled(on && dataOpen());
+    button->setProperty(kWaitsForData, on && !dataOpen());
+}
+
 QPushButton* launcher(QWidget* parent, const char* name, const QString& caption, int top)
 {
     auto* b = new QPushButton(caption, parent);
@@ -237,25 +254,26 @@ void About::setWindows(LauncherWindows* windows)
 bool About::works(QPushButton* button)
 {
     const Launcher::Button* b = Launcher::find(button->objectName());
-    return b && Launcher::available(*b, windows());
+    return b && Launcher::available(*b, windows()) && dataOpen();
 }
 
 void About::applyAvailability()
 {
     for (const Launcher::Button& b : Launcher::buttons())
         if (QPushButton* button = findChild<QPushButton*>(b.name, Qt::FindDirectChildrenOnly))
-            button->setEnabled(Launcher::available(b, windows()));
+            enableWhenData(button, Launcher::available(b, windows()));
+    enableWhenData(BackupBtn, true);
     // The online payments are loaded into the deposit report.
-    QEVBtn->setEnabled(windows().available(QStringLiteral("DepositReport")));
+    enableWhenData(QEVBtn, windows().available(QStringLiteral("DepositReport")));
 }
 
 void About::applyWebService()
 {
     const App& a = app();
     const bool service = a.Ririr == QLatin1String("yes");
-    QEVBtn->setEnabled(service && windows().available(QStringLiteral("DepositReport")));
+    enableWhenData(QEVBtn, service && windows().available(QStringLiteral("DepositReport")));
     const bool mealEntryOnly = a.LunchOnly == QLatin1String("yes");
-    UploadBtn->setEnabled(service && !mealEntryOnly);
+    enableWhenData(UploadBtn, service && !mealEntryOnly);
     LaunchRirir->setEnabled(service && !mealEntryOnly);
     Version->setText(service ? a.Version + QLatin1Char('\n') + QStringLiteral("Ririr ") + a.RirirServer : a.Version);
 }
@@ -390,6 +408,10 @@ void About::MenuOn()
 {
     MenuSwitches switches;
     MenuRules::MenuOn(MenuInputs::fromApp(), switches);
+    // The buttons that waited for the data come on once it is open; then the rules' own.
+    for (QPushButton* b : launcherButtons())
+        if (b->property(kWaitsForData).toBool() && dataOpen())
+            enableWhenData(b, true);
     // A button is switched on only when its window is part of the program.
     for (auto it = switches.buttons.constBegin(); it != switches.buttons.constEnd(); ++it)
         if (QPushButton* b = findChild<QPushButton*>(it.key(), Qt::FindDirectChildrenOnly))

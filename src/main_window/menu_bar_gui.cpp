@@ -5,6 +5,7 @@
 #include "main_window/launcher_windows_gui.h"
 #include "main_window/menu_commands.h"
 #include "main_window/menu_items.h"
+#include "store/vrn.h"
 
 #include <QAction>
 #include <QApplication>
@@ -191,6 +192,13 @@ bool Menu::canCarryOut(const QString& name) const
             return !c.readOnly();
         return !c.readOnly() && c.selection();  // Cut, Clear
     }
+    // A command that works on the data is shown disabled while none is open, rather than only
+    // beeping when chosen.
+    if (const MenuCommands::Command* c = MenuCommands::find(name); c && c->needsData) {
+        const App& a = app();
+        if (!a.RDB || !a.RDB->isOpen())
+            return false;
+    }
     return MenuCommands::available(name, const_cast<Menu*>(this)->windows());
 }
 
@@ -248,9 +256,36 @@ void Menu::scheduleRefresh()
         return;
     m_refreshPending = true;
     QTimer::singleShot(0, this, [this] {
-        if (m_refreshPending)
-            refresh();
+        if (!m_refreshPending)
+            return;
+        showHiddenWindows();
+        refresh();
     });
+}
+
+void Menu::showHiddenWindows()
+{
+    // A window the launcher hid is still open, with its work and its hold on the menus: the
+    // commands that must wait stay off while it exists. Left hidden with nothing else on the
+    // screen, it would keep the menus grey for no reason anyone can see; it comes back instead.
+    if (!appExists() || !About::exists() || !About::instance().isVisible())
+        return;
+    QList<QWidget*> hidden;
+    for (QWidget* w : About::openWindows()) {
+        if (w == &About::instance() || m_closing.contains(w))
+            continue;
+        if (w->isVisible())
+            return;
+        hidden << w;
+    }
+    for (QWidget* w : std::as_const(hidden)) {
+        w->setProperty(About::HiddenByLauncher, false);
+        w->show();
+    }
+    if (!hidden.isEmpty()) {
+        hidden.last()->raise();
+        hidden.last()->activateWindow();
+    }
 }
 
 void Menu::MenuOn()

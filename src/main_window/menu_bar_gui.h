@@ -68,6 +68,8 @@ private:
     void switchOff();
     void scheduleRefresh();
     void editCommand(const QString& name);
+    // Once the main window is all that shows, the working windows the launcher hid come back.
+    void showHiddenWindows();
 
     QHash<QString, QAction*> m_entries;
     QHash<QString, QMenu*> m_menus;

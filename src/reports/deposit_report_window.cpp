@@ -10,6 +10,7 @@
 #include "ui/progress.h"
 #include "ui/sortable_listbox_widget.h"
 #include "ui/zrm.h"
+#include "ui/window_place_gui.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -153,8 +154,7 @@ void DepositReport::Open()
 {
     App& a = app();
     a.menuOff();
-    if (!a.WndDepositReportT.isEmpty())
-        move(a.WndDepositReportL.toInt(), a.WndDepositReportT.toInt());
+    WindowPlaces::restore(this, a.WndDepositReportL, a.WndDepositReportT);
     Code::CenterStage(this);
     // The run's selectors are copied now; a later command cannot change what this report does.
     m_posting->which = a.Which;
@@ -306,8 +306,7 @@ void DepositReport::closeEvent(QCloseEvent* event)
 void DepositReport::Event_Close()
 {
     App& a = app();
-    a.WndDepositReportT = QString::number(y());
-    a.WndDepositReportL = QString::number(x());
+    WindowPlaces::save(this, a.WndDepositReportL, a.WndDepositReportT);
     if (a.RDB)
         a.RDB->CountMealType();
     a.WhichWindow = 0;

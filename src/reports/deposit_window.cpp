@@ -7,6 +7,7 @@
 #include "ui/code_gui.h"
 #include "ui/elastic_canvas_widget.h"
 #include "ui/sortable_listbox_widget.h"
+#include "ui/window_place_gui.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -197,8 +198,7 @@ void Deposit::Open()
 {
     App& a = app();
     Code::CenterStage(this);
-    if (!a.WndDepositT.isEmpty())
-        move(static_cast<int>(NumericValue(a.WndDepositL)), static_cast<int>(NumericValue(a.WndDepositT)));
+    WindowPlaces::restore(this, a.WndDepositL, a.WndDepositT);
     entry.TransNumber = 0;
     entry.Trans = QStringLiteral("D");
     ReadAll();
@@ -225,8 +225,7 @@ void Deposit::Event_Close()
     App& a = app();
     if (!a.ExternalsLocation.isEmpty() && QDir(a.ExternalsLocation).exists())
         DepositEntry::BackupDeposit(depositRows());
-    a.WndDepositT = QString::number(y());
-    a.WndDepositL = QString::number(x());
+    WindowPlaces::save(this, a.WndDepositL, a.WndDepositT);
     a.trans.clear();
     CheckClose();
     if (a.RDB)

@@ -11,6 +11,7 @@
 #include "ui/progress.h"
 #include "ui/sortable_listbox_widget.h"
 #include "ui/zrm.h"
+#include "ui/window_place_gui.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -250,8 +251,7 @@ void MealReport::OpenReport()
 {
     App& a = app();
     GetTodaysDate();
-    if (!a.WndMealReportT.isEmpty())
-        move(static_cast<int>(NumericValue(a.WndMealReportL)), static_cast<int>(NumericValue(a.WndMealReportT)));
+    WindowPlaces::restore(this, a.WndMealReportL, a.WndMealReportT);
     Code::CenterStage(this);
     LoadMealReport();
     EstablishReportType();
@@ -288,8 +288,7 @@ void MealReport::EstablishReportType()
 void MealReport::Event_Close()
 {
     App& a = app();
-    a.WndMealReportT = QString::number(y());
-    a.WndMealReportL = QString::number(x());
+    WindowPlaces::save(this, a.WndMealReportL, a.WndMealReportT);
     a.RDB->CountMealType();
     a.WhichWindow = 0;
     a.LastReportFlag = false;

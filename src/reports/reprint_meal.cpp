@@ -304,6 +304,7 @@ void printSaved(const QString& path, std::optional<SavedLines> (*load)(const QSt
         a.ui().beep();
         return;
     }
+    Printing::NameJob(QStringLiteral("Reprinted Meal Report"));
     auto g = Printing::OpenPrinter(Printing::PageSetupPrefsLayout());
     if (!g)
         return;

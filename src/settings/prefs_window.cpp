@@ -11,6 +11,7 @@
 #include "store/vrn.h"
 #include "ui/code_gui.h"
 #include "ui/help_button_widget.h"
+#include "ui/window_place_gui.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -353,8 +354,7 @@ QPlainTextEdit* PrefsWnd::area(const QString& name) const
 void PrefsWnd::Event_Open()
 {
     App& a = app();
-    if (!a.WndPrefsWndT.isEmpty())
-        move(static_cast<int>(NumericValue(a.WndPrefsWndL)), static_cast<int>(NumericValue(a.WndPrefsWndT)));
+    WindowPlaces::restore(this, a.WndPrefsWndL, a.WndPrefsWndT);
     Code::CenterStage(this);
     FillRates();
     FillPerfsWnd();
@@ -492,8 +492,7 @@ bool PrefsWnd::Event_Close()
     }
     if (a.shell())
         a.shell()->setQEVLast(last->text());
-    a.WndPrefsWndT = QString::number(geometry().top());
-    a.WndPrefsWndL = QString::number(geometry().left());
+    WindowPlaces::save(this, a.WndPrefsWndL, a.WndPrefsWndT);
     if (a.RDB && a.RDB->isOpen() && !a.RDB->PrefsWrite(record()))
         return false;  // the save said why; nothing was changed and the window stays open
     finishClose();

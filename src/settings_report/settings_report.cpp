@@ -37,6 +37,7 @@ void PrintPreferences()
     a.ReportName = QStringLiteral("Preferences Report");
     ReadTeachers();
     const QDateTime started = a.clock().now();
+    Printing::NameJob(QStringLiteral("Preferences Report"));
     auto owned = Printing::OpenPrinter(Printing::PageSetupPrefsLayout());
     if (!owned)
         return;

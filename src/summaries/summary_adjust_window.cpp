@@ -7,6 +7,7 @@
 #include "summaries/summary_display.h"
 #include "ui/help_button_widget.h"
 #include "ui/sortable_listbox_widget.h"
+#include "ui/window_place_gui.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -68,6 +69,9 @@ SummaryAdjustWnd& SummaryAdjustWnd::instance()
 {
     if (!g_summaryAdjustWindow) {
         g_summaryAdjustWindow = new SummaryAdjustWnd;
+        // It opens over the summaries window, as that window's messages do.
+        WindowPlaces::centreOn(g_summaryAdjustWindow,
+                               SummariesWnd::exists() ? &SummariesWnd::instance() : nullptr);
         g_summaryAdjustWindow->show();
     }
     return *g_summaryAdjustWindow;

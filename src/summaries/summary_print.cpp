@@ -347,6 +347,7 @@ bool PrintSummary(const Listing& listing)
         beepTwice();
         return false;
     }
+    Printing::NameJob(QStringLiteral("Summary"));
     std::unique_ptr<platform::Graphics> g = Printing::OpenPrinter(landscape());
     if (!g)
         return false;
@@ -473,6 +474,7 @@ bool PrintMoneySummary(const Listing& listing)
     a.ReportName = QStringLiteral("Money Summary");
     a.RestoreDate();
 
+    Printing::NameJob(QStringLiteral("Money Summary"));
     std::unique_ptr<platform::Graphics> g = Printing::OpenPrinter(std::nullopt);
     if (!g)
         return false;

@@ -13,6 +13,7 @@
 #include "ui/fitting_label_widget.h"
 #include "ui/help_button_widget.h"
 #include "ui/pictures.h"
+#include "ui/window_place_gui.h"
 
 #include <QCloseEvent>
 #include <QPointer>
@@ -389,8 +390,7 @@ void Lunch::closeEvent(QCloseEvent* event)
 {
     App& a = app();
     if (!m_closed) {
-        a.WndLunchT = QString::number(y());
-        a.WndLunchL = QString::number(x());
+        WindowPlaces::save(this, a.WndLunchL, a.WndLunchT);
         pullModes();
         const bool written = m_engine.Close();
         if (!written && !a.ending()) {

@@ -7,6 +7,7 @@
 #include "till/till_engine.h"
 #include "ui/code_gui.h"
 #include "ui/help_button_widget.h"
+#include "ui/window_place_gui.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -98,8 +99,7 @@ WndMakeChange::~WndMakeChange()
 void WndMakeChange::Open()
 {
     App& a = app();
-    if (!a.WndMakeChangeT.isEmpty())
-        move(static_cast<int>(NumericValue(a.WndMakeChangeL)), static_cast<int>(NumericValue(a.WndMakeChangeT)));
+    WindowPlaces::restore(this, a.WndMakeChangeL, a.WndMakeChangeT);
     TempGiveChange = a.FlagGiveChange;
     Code::CenterStage(this);
     Tendered->setFocus();
@@ -183,8 +183,7 @@ void WndMakeChange::MakeMessage()
 void WndMakeChange::closeEvent(QCloseEvent* event)
 {
     App& a = app();
-    a.WndMakeChangeT = QString::number(y());
-    a.WndMakeChangeL = QString::number(x());
+    WindowPlaces::save(this, a.WndMakeChangeL, a.WndMakeChangeT);
     a.WhichWindow = 0;
     QWidget::closeEvent(event);
 }

@@ -7,7 +7,8 @@ CW* g_current = nullptr;
 CW::CW(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("CW"));
-    setWindowTitle(QStringLiteral("Untitled"));
+    // The title says what the little window wants of the user ("Untitled" told nothing).
+    setWindowTitle(QStringLiteral("Choose a Date"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
     setMinimumSize(64, 64);
     CC = new QCalendarWidget(this);

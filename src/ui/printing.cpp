@@ -70,9 +70,21 @@ bool PageSetup()
     return true;
 }
 
+void NameJob(const QString& kind)
+{
+    // No ":" in the time: it names a file.
+    app().printer().setJobName(kind + QLatin1Char(' ') +
+                               app().clock().now().toString(QStringLiteral("yyyy-MM-dd HH_mm_ss")));
+}
+
 std::unique_ptr<platform::Graphics> OpenPrinter(const std::optional<QPageLayout>& layout)
 {
-    auto g = app().printer().openPrinter(layout);
+    platform::Printer& printer = app().printer();
+    if (const QString named = printer.takeJobName(); !named.isEmpty())
+        printer.setJobName(named);
+    else
+        NameJob(QStringLiteral("Printout"));
+    auto g = printer.openPrinter(layout);
     if (g && !g->isActive()) {
         app().ui().message(QStringLiteral("The printer could not be started, so nothing was printed."));
         return nullptr;

@@ -28,5 +28,9 @@ bool PageSetup();
 // graphics of the first page, or nothing when the user cancelled or the job could not start (the
 // user is told).
 std::unique_ptr<platform::Graphics> OpenPrinter(const std::optional<QPageLayout>& layout = std::nullopt);
+// Names the next print job after its kind and the moment it starts ("Mailing Labels 2026-12-16
+// 10_30_00"): printed to a file, each printout gets a file of its own instead of replacing the
+// last one. A job opened without a name is named "Printout" and its time.
+void NameJob(const QString& kind);
 
 }  // namespace Printing

@@ -2,10 +2,17 @@
 
 #include "app/app.h"
 #include "ui/elastic_engine_gui.h"
+#include "ui/name_order.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <algorithm>
 #include <QResizeEvent>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QTimer>
 #include <cmath>
 
 namespace {
@@ -15,14 +22,72 @@ struct OutOfBounds {};
 
 struct TextKey {
     QString s;
-    bool operator<(const TextKey& o) const { return QString::compare(s, o.s, Qt::CaseInsensitive) < 0; }
-    bool operator>(const TextKey& o) const { return QString::compare(s, o.s, Qt::CaseInsensitive) > 0; }
+    bool operator<(const TextKey& o) const { return NameOrder::compare(s, o.s) < 0; }
+    bool operator>(const TextKey& o) const { return NameOrder::compare(s, o.s) > 0; }
+};
+
+// Rows tall enough for the whole ink of the names: the accents above capitals (JOSÉ, ÅSTRÖM,
+// ŠTEFANEK) and the descenders below, which in many fonts reach past the font's line box. The
+// text is centred in its row on that line box, so the row grows by twice the larger overhang.
+class InkRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        QFont font = option.font;
+        if (const QVariant f = index.data(Qt::FontRole); f.canConvert<QFont>())
+            font = f.value<QFont>().resolve(option.font);
+        size.setHeight(std::max(size.height(), SortableListbox::inkRowHeight(font)));
+        return size;
+    }
+    // The style clips a cell's text to the font's line box, which would cut the accents off
+    // again however tall the row: the row is drawn without its text, then the text within the
+    // whole height of the cell.
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QString text = opt.text;
+        opt.text.clear();
+        const QWidget* widget = opt.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        if (text.isEmpty())
+            return;
+        QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        textRect.adjust(margin, 0, -margin, 0);
+        const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                           : (opt.state & QStyle::State_Active) ? QPalette::Active
+                                                                                 : QPalette::Inactive;
+        painter->save();
+        painter->setFont(opt.font);
+        painter->setPen(opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
+                                                                                       : QPalette::Text));
+        QString shown = text;
+        shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        if (!shown.contains(QChar::LineSeparator))
+            shown = QFontMetrics(opt.font).elidedText(shown, opt.textElideMode, textRect.width());
+        painter->drawText(textRect, static_cast<int>(opt.displayAlignment), shown);
+        painter->restore();
+    }
 };
 
 }  // namespace
 
+int SortableListbox::inkRowHeight(const QFont& font)
+{
+    const QFontMetrics fm(font);
+    const QRect ink = fm.tightBoundingRect(QStringLiteral("ÉÅŠÇÑÖÂgjpqy"));
+    const int overhang = std::max({0, -ink.top() - fm.ascent(), ink.bottom() + 1 - fm.descent()});
+    // One point of air above and below, as the toolkit's own rows have.
+    return fm.height() + 2 * overhang + 2;
+}
+
 SortableListbox::SortableListbox(QWidget* parent) : QTreeWidget(parent)
 {
+    setItemDelegate(new InkRowDelegate(this));
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);
@@ -127,19 +192,77 @@ void SortableListbox::applyColumnWidths()
         return;
     const QStringList parts = m_columnWidths.split(QLatin1Char(','));
     const int total = viewport()->width();
-    for (int i = 0; i < parts.size() && i < columnCount(); ++i) {
+    const int n = std::min(static_cast<int>(parts.size()), columnCount());
+    QVector<int> widths(n, 0);
+    QVector<bool> share(n, false);  // a percentage column, which gives room to a whole column
+    for (int i = 0; i < n; ++i) {
         QString p = parts[i].trimmed();
-        int w = 0;
         if (p.endsWith(QLatin1Char('%'))) {
             p.chop(1);
-            w = static_cast<int>(total * NumericValue(p) / 100.0);
+            widths[i] = static_cast<int>(total * NumericValue(p) / 100.0);
+            share[i] = true;
         } else {
-            w = static_cast<int>(NumericValue(p));
+            widths[i] = static_cast<int>(NumericValue(p));
         }
-        setColumnHidden(i, w == 0);
-        if (w > 0)
-            setColumnWidth(i, w);
     }
+    // A column whose texts must show whole (IDs) takes the room its widest text needs from the
+    // other percentage columns, in proportion to their widths.
+    for (int column : std::as_const(m_wholeColumns)) {
+        if (column >= n || widths[column] == 0)
+            continue;
+        const QFontMetrics fm(font());
+        int needed = 0;
+        for (int r = 0; r < topLevelItemCount(); ++r)
+            needed = std::max(needed, fm.horizontalAdvance(topLevelItem(r)->text(column)));
+        // The cell's own margins on both sides, as the rows draw them.
+        needed += 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 2;
+        const int extra = needed - widths[column];
+        int others = 0;
+        for (int i = 0; i < n; ++i)
+            if (i != column && share[i])
+                others += widths[i];
+        if (extra <= 0 || others <= 0)
+            continue;
+        const int taken = std::min(extra, others);
+        widths[column] += taken;
+        int left = taken;
+        for (int i = 0; i < n && left > 0; ++i) {
+            if (i == column || !share[i])
+                continue;
+            const int part = std::min(left, static_cast<int>(std::ceil(static_cast<double>(taken) * widths[i] / others)));
+            widths[i] -= part;
+            left -= part;
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        setColumnHidden(i, widths[i] == 0);
+        if (widths[i] > 0)
+            setColumnWidth(i, widths[i]);
+    }
+}
+
+void SortableListbox::keepWhole(int column)
+{
+    if (m_wholeColumns.contains(column))
+        return;
+    m_wholeColumns << column;
+    if (m_wholeColumns.size() == 1) {
+        // Rows come and go and change their texts; the widths follow once the change is done.
+        const auto later = [this] {
+            if (m_widthsPending)
+                return;
+            m_widthsPending = true;
+            QTimer::singleShot(0, this, [this] {
+                m_widthsPending = false;
+                applyColumnWidths();
+            });
+        };
+        connect(model(), &QAbstractItemModel::rowsInserted, this, later);
+        connect(model(), &QAbstractItemModel::rowsRemoved, this, later);
+        connect(model(), &QAbstractItemModel::dataChanged, this, later);
+        connect(model(), &QAbstractItemModel::modelReset, this, later);
+    }
+    applyColumnWidths();
 }
 
 void SortableListbox::resizeEvent(QResizeEvent* event)
@@ -239,7 +362,14 @@ void SortableListbox::aSort(int first, int last, int direction)
 
 void SortableListbox::nSort(int first, int last, int direction)
 {
-    quickSort<double>(first, last, direction, [this](int row) { return NumericValue(key(row)); }, true);
+    quickSort<double>(
+        first, last, direction,
+        [this](int row) {
+            // Amounts as the lists show them ("$1,234.50") by their whole value.
+            const QString text = key(row);
+            return NameOrder::isNumber(text) ? NameOrder::numberValue(text) : NumericValue(text);
+        },
+        true);
 }
 
 void SortableListbox::dSort(int first, int last, int direction)
@@ -268,6 +398,11 @@ void SortableListbox::Sort(int column, int kind, bool reverse)
     m_sorting = true;
     const int direction = reverse ? -1 : 1;
     const int last = static_cast<int>(m_order.size()) - 1;
+    // The program sorts its lists as it fills them, empty ones too (the till opening on a new data
+    // file): an empty list has nothing to sort, and its sort must not ask the user about the
+    // column. A user's click on a heading keeps the list's rule and its notice.
+    if (last < 0 && !m_byUser)
+        kind = -1;
     switch (kind) {
     case Text: aSort(0, last, direction); break;
     case Number: nSort(0, last, direction); break;
@@ -335,7 +470,10 @@ bool SortableListbox::SortColumn(int column)
 
 void SortableListbox::headingClicked(int column)
 {
-    if (SortColumn(column)) {
+    m_byUser = true;
+    const bool handled = SortColumn(column);
+    m_byUser = false;
+    if (handled) {
         header()->setSortIndicatorShown(false);
         return;
     }
@@ -345,7 +483,17 @@ void SortableListbox::headingClicked(int column)
         return;
     m_ownSortDescending = (m_ownSortColumn == column) ? !m_ownSortDescending : false;
     m_ownSortColumn = column;
-    Sort(column, Text, m_ownSortDescending);
+    // IDs, amounts and counts by their value; names and other texts as people read them.
+    bool numbers = false;
+    for (int r = 0; r < ListCount(); ++r) {
+        const QString text = Cell(r, column).trimmed();
+        if (text.isEmpty())
+            continue;
+        numbers = NameOrder::isNumber(text);
+        if (!numbers)
+            break;
+    }
+    Sort(column, numbers ? Number : Text, m_ownSortDescending);
     header()->setSortIndicatorShown(true);
     header()->setSortIndicator(column, m_ownSortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }

@@ -10,13 +10,17 @@
 // The program's multi-column list box. Beside the ordinary list operations it sorts all its rows
 // in place by one column read as text, as numbers or as dates, keeping the selected row selected.
 // A click on the first heading sorts by number (SortColumn); a click on another heading runs the
-// list's own text sort.
+// list's own sort: by value for a column of numbers (IDs, amounts), else by text as people read it.
 class SortableListbox : public QTreeWidget {
     Q_OBJECT
 public:
     enum SortKind { Text = 0, Number = 1, Date = 2 };
 
     explicit SortableListbox(QWidget* parent = nullptr);
+
+    // The height of a row in this font: the line with the full ink of accented capitals and
+    // descenders inside it.
+    static int inkRowHeight(const QFont& font);
 
     // ---- list operations ----
     void setHeadings(const QStringList& headings);
@@ -45,12 +49,16 @@ public:
     // Column widths as a comma-separated list of percentages of the list's width or plain pixel
     // widths ("25%,40%,35%"); a width of 0 hides the column.
     void setColumnWidths(const QString& widths);
+    // Shows the column's texts whole (IDs): it widens to its widest text, taking the room from
+    // the other percentage columns, whenever rows change or the list is resized.
+    void keepWhole(int column);
     // The list's texts, for the exports.
     ListTable contents() const;
 
     // ---- sorting ----
-    // Sorts every row by a column: kind 0 text (letter case ignored), 1 numbers (the number a
-    // text begins with, 0 when none), 2 dates (a text that is no date counts as the present
+    // Sorts every row by a column: kind 0 text (as people read names: letter case ignored,
+    // accented letters with their plain ones), 1 numbers (an amount's whole value, "$1,234.50";
+    // otherwise the number a text begins with, 0 when none), 2 dates (a text that is no date counts as the present
     // moment); any other kind sorts nothing. reverse: descending.
     void Sort(int column, int kind, bool reverse);
     void aSort(int first, int last, int direction);
@@ -85,10 +93,14 @@ private:
     void applyColumnWidths();
 
     QString m_columnWidths;
+    QList<int> m_wholeColumns;
+    bool m_widthsPending = false;
     QDateTime m_now;
     int m_ownSortColumn = -1;
     bool m_ownSortDescending = false;
     // The rows in the order a running sort has put them so far.
     QList<QTreeWidgetItem*> m_order;
     bool m_sorting = false;
+    // A heading click is running: a sort now is the user's, not the program's.
+    bool m_byUser = false;
 };

@@ -75,13 +75,16 @@ TEST_F(DataWindow, OpensFromTheLauncherInDataEntryModeWithRealAccountsOnly)
     EXPECT_EQ(w.ListAccounts->geometry(), QRect(621, 34, 277, 606));
 
     w.move(40, 50);
+    // The place kept is the client area's corner, the one the window is put back by.
+    const QPoint client = w.geometry().topLeft();
     w.close();
     settle();
     EXPECT_FALSE(Data::exists());
     EXPECT_EQ(a().WhichWindow, 0);
     EXPECT_TRUE(a().trans.isEmpty());
     EXPECT_GE(shell().menuOnCalls, 1);
-    EXPECT_EQ(a().WndDataL, QString::number(40));
+    EXPECT_EQ(a().WndDataL, QString::number(client.x()));
+    EXPECT_EQ(a().WndDataT, QString::number(client.y()));
     Data& again = open();
     EXPECT_EQ(again.pos(), QPoint(40, 50));
     if (qEnvironmentVariableIsSet("ACCOUNTS_SCREENSHOT")) {

@@ -1,13 +1,18 @@
 // Start-up with the real windows, offscreen.
 #include "app/app_shell_gui.h"
 #include "app/data_updater_window.h"
+#include "ui/help_button_widget.h"
 #include "app/station_settings.h"
 #include "main_window/about_window.h"
+#include "main_window/menu_bar_gui.h"
 #include "platform/db/sqlite_connection.h"
 #include "store/vrn.h"
 #include "support/app_fixture.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QFileInfo>
+#include <QPushButton>
 
 namespace {
 
@@ -62,6 +67,12 @@ TEST_F(StartupGuiTest, SecondStartFillsTheLabels)
     EXPECT_EQ(about.csz->text(), QStringLiteral("Springfield, IL 62701"));
     EXPECT_EQ(about.phone->text(), QStringLiteral("555-0100"));
     EXPECT_EQ(about.QEVLast->text(), QStringLiteral("2026-12-01 08:00"));
+    // With the data open the launchers and the data entry commands work.
+    Menu::instance().refresh();
+    for (QPushButton* b : {about.LunchBtn, about.AccountManagerBtn, about.ListWizardBtn, about.BackupBtn})
+        EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+    for (const char* entry : {"DataEntryLunch", "DataEntryAccountData", "FileBackup"})
+        EXPECT_TRUE(Menu::instance().entry(QLatin1String(entry))->isEnabled()) << entry;
     EXPECT_FALSE(about.QEVTimer->isActive());
     a().QEVAutoCheck = true;
     about.QEVTimerCheck();
@@ -99,6 +110,28 @@ TEST_F(StartupGuiTest, WithoutTheWebServiceTheOnlinePaymentButtonStaysOff)
     EXPECT_EQ(About::instance().Version->text(), a().Version);
 }
 
+TEST_F(StartupGuiTest, WithoutADataFileTheLaunchersAndDataCommandsShowDisabled)
+{
+    StationSettings s;
+    s.load(programFile(QLatin1String(StationSettings::FileName)));
+    s.Ririr = QStringLiteral("yes");
+    ASSERT_TRUE(s.save(programFile(QLatin1String(StationSettings::FileName))));
+    ui().answers.push_back(QStringLiteral("Update from prior Year"));
+    a().Event_Open();
+    ASSERT_TRUE(DataUpdaterWindow::exists());
+    ASSERT_FALSE(a().RDB->isOpen());
+    Menu::instance().refresh(true);
+    // Only the web service's own page needs no data.
+    for (QPushButton* b : About::instance().launcherButtons())
+        EXPECT_EQ(b->isEnabled(), b == About::instance().LaunchRirir) << b->objectName().toStdString();
+    for (QAction* entry : Menu::instance().menu(QStringLiteral("DataEntryMenu"))->actions())
+        EXPECT_FALSE(entry->isEnabled()) << entry->objectName().toStdString();
+    for (const char* entry : {"FileImportRecords", "FileBackup", "ReportsLists", "ReportsHistory", "ReportsSummary"})
+        EXPECT_FALSE(Menu::instance().entry(QLatin1String(entry))->isEnabled()) << entry;
+    // What needs no data still works.
+    EXPECT_TRUE(Menu::instance().entry(QStringLiteral("FileQuit"))->isEnabled());
+}
+
 TEST_F(StartupGuiTest, UpdaterWindowConvertsAnEarlierFile)
 {
     {
@@ -117,8 +150,11 @@ TEST_F(StartupGuiTest, UpdaterWindowConvertsAnEarlierFile)
     EXPECT_TRUE(w.UpdateBtn->isHidden());
     EXPECT_TRUE(w.Log->toPlainText().contains(QStringLiteral("2009 was updated to 2010!!")));
     EXPECT_TRUE(QFileInfo::exists(programFile(QStringLiteral("ZRD2011.vrn"))));
+    // The help button is the question-mark picture of every window, and opens the page once.
+    EXPECT_TRUE(w.PictureButton1->text().isEmpty());
+    EXPECT_FALSE(w.PictureButton1->icon().isNull());
     w.PictureButton1->click();
-    EXPECT_EQ(ui().openedUrls.value(0), QStringLiteral("https://www.norvex.example/manual/data-updater.html"));
+    EXPECT_EQ(ui().openedUrls, QStringList{QStringLiteral("https://www.norvex.example/manual/doku.php?id=editing_an_account")});
     w.QuitBtn->click();
     EXPECT_TRUE(a().ending());
 }

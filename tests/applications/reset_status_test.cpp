@@ -137,9 +137,10 @@ TEST_F(ResetStatus, AHeadingSortKeepsEachCheckWithItsStudent)
     w.LIstViolators_CellClick(0);              // 10
     emit w.LIstViolators->header()->sectionClicked(1);
     emit w.LIstViolators->header()->sectionClicked(1);
-    ASSERT_EQ(ids(w), (QStringList{"9", "30", "10"}));
-    EXPECT_EQ(QList<bool>({w.isChecked(0), w.isChecked(1), w.isChecked(2)}), QList<bool>({false, false, true}));
-    w.LIstViolators_CellClick(0);  // 9
+    // IDs by their value, largest first.
+    ASSERT_EQ(ids(w), (QStringList{"30", "10", "9"}));
+    EXPECT_EQ(QList<bool>({w.isChecked(0), w.isChecked(1), w.isChecked(2)}), QList<bool>({false, true, false}));
+    w.LIstViolators_CellClick(2);  // 9
     w.StatusResetPOP->setCurrentIndex(2);
     w.BevelButton1_Action();
     EXPECT_EQ(ids(w), QStringList{"30"});

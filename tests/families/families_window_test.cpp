@@ -3,7 +3,9 @@
 
 #include "ui/progress.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QStyle>
 #include <tuple>
 
 namespace {
@@ -158,6 +160,37 @@ TEST_F(FamilyManager, MembersAreTypedPickedAndRemoved)
     const int beeps = ui().beeps;
     w.ListStudents_DoubleClick();
     EXPECT_EQ(ui().beeps, beeps + 1);
+}
+
+TEST_F(FamilyManager, MemberIdsShowWhole)
+{
+    addStudent(1002345, QStringLiteral("Castellano"), QStringLiteral("Maximiliano"), {{"FamilyID", 0}});
+    addStudent(99, QStringLiteral("Li"), QStringLiteral("Bo"), {{"FamilyID", 0}});
+    Families& w = open();
+    SortableListbox* list = w.ListStudents;
+    // The text a cell shows in its column, as the list draws it.
+    const auto shown = [list](int row) {
+        const int margin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+        return QFontMetrics(list->font()).elidedText(list->Cell(row, 0), Qt::ElideRight, list->columnWidth(0) - margin);
+    };
+    for (const char* id : {"99", "1002345", "101"})
+        typeMember(w, QLatin1String(id));
+    settle();
+    ASSERT_EQ(list->ListCount(), 3);
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(shown(row), list->Cell(row, 0));
+    // The names share what is left, and the three columns still fill the list.
+    EXPECT_GT(list->columnWidth(1), 0);
+    EXPECT_NEAR(list->columnWidth(1), list->columnWidth(2), 1);
+    EXPECT_LE(list->columnWidth(0) + list->columnWidth(1) + list->columnWidth(2), list->viewport()->width());
+
+    // With the long ID gone the ID column gives the room back.
+    const int wide = list->columnWidth(0);
+    list->SetListIndex(1);
+    w.ListStudents_DoubleClick();
+    settle();
+    EXPECT_LT(list->columnWidth(0), wide);
+    EXPECT_EQ(shown(0), list->Cell(0, 0));
 }
 
 TEST_F(FamilyManager, GetDataTemplatesAndTheAddressCodes)

@@ -129,7 +129,8 @@ TEST_F(HistoryWindowTest, OpensFromTheLauncherWithItsPickListsAndClosesGivingThe
     EXPECT_EQ(w.size(), QSize(1039, 500));
 
     w.move(40, 60);
-    const int left = w.x();
+    // The place kept is the client area's corner, the one the window is put back by.
+    const int left = w.geometry().left();
     const int menuOn = shell().menuOnCalls;
     w.close();
     settle();
@@ -224,11 +225,11 @@ TEST_F(HistoryWindowTest, AfterHeadingSortsThePickedRowsAccountAndEntryAreShown)
     }
     w.StudentList->SetListIndex(0);
     w.StudentList_DoubleClick();
-    // The entries by amount, largest first: each row's reference is its own.
+    // The entries by amount (by value, not by text), largest first: each row's reference is its own.
     emit w.HistoryList->header()->sectionClicked(3);
     emit w.HistoryList->header()->sectionClicked(3);
-    ASSERT_EQ(column(w.HistoryList, 3), (QStringList{"5.00", "20.00", "10.00"}));
-    const char* refs[] = {"CHK 6", "CHK 5", "CHK 4"};
+    ASSERT_EQ(column(w.HistoryList, 3), (QStringList{"20.00", "10.00", "5.00"}));
+    const char* refs[] = {"CHK 5", "CHK 4", "CHK 6"};
     for (int row = 0; row < 3; ++row) {
         w.HistoryList->SetListIndex(row);
         w.HistoryList_DoubleClick();
@@ -405,7 +406,7 @@ TEST_F(HistoryWindowTest, ToolsBelowTheFoldAndTheHelpButton)
     EXPECT_TRUE(ui().messages.isEmpty());
     w.PictureButton1->click();
     ASSERT_EQ(ui().openedUrls.size(), 1);
-    EXPECT_TRUE(ui().openedUrls[0].endsWith("account-history.html")) << ui().openedUrls[0].toStdString();
+    EXPECT_TRUE(ui().openedUrls[0].endsWith("doku.php?id=account_history")) << ui().openedUrls[0].toStdString();
 }
 
 TEST_F(HistoryWindowTest, PrintoutPagesReadBackFromPdf)
@@ -418,6 +419,7 @@ TEST_F(HistoryWindowTest, PrintoutPagesReadBackFromPdf)
     w.StudentList_DoubleClick();
     w.PrintHistory->click();
     ASSERT_EQ(printer().files.size(), 1);
+    EXPECT_EQ(printer().jobNames, QStringList{"History 2026-12-16 10_30_00"});
     PdfPages pages = readPdf(printer().files.last());
     EXPECT_EQ(pages.pageCount, 1);
     EXPECT_EQ(pages.lineAt(1, 10), "History");

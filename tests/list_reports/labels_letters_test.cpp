@@ -72,6 +72,8 @@ TEST_F(LabelTest, AccountInfoAndMailingLabelsCarryTheirLines)
     EXPECT_EQ(pages.lineAt(1, 90), "Troy NY 12180");
     EXPECT_NEAR(pages.first("Jo").xMin, 34, 1);
     EXPECT_EQ(pages.lineAt(1, 67 + 72), "Ann Roe");
+    // Each printout's file is named by its kind and time, never one name for all.
+    EXPECT_EQ(printer->jobNames.last(), "Mailing Labels 2026-12-16 10_30_00");
 }
 
 TEST_F(LabelTest, MarginsMoveTheGridToThePaperEdgesAndCancelPrintsNothing)
@@ -106,6 +108,7 @@ TEST_F(LetterTest, LettersFillSlotsAndStartAPageOnlyForALetterToCome)
         ASSERT_TRUE(ListLetters::PrintMessages(rows, c.perPage));
         const PdfPages pages = printed(job++);
         EXPECT_EQ(pages.pageCount, c.pages) << c.perPage << "/" << c.rows;
+        EXPECT_EQ(printer->jobNames.last(), "Letters 2026-12-16 10_30_00");
         if (c.rows == 0)
             continue;
         const QVector<int> anchors = ListLetters::SlotAnchors(c.perPage);

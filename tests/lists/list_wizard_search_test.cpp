@@ -57,7 +57,7 @@ TEST_F(ListWizardSearchTest, OpensModalOverTheListWizardAndLeavesItsMenusOff)
     EXPECT_EQ(s.ClassOptions0->count(), 3);
 
     // The list wizard is still the working window when the search closes.
-    lists.move(210, 57);
+    lists.setGeometry(QRect(QPoint(210, 57), lists.size()));
     s.close();
     offscreen::settle();
     EXPECT_EQ(shell().menuOnCalls, 0);

@@ -1,5 +1,6 @@
 // The list wizard's built-in searches and class and grade selections, chosen from their menus.
 #include "lists_fixture.h"
+#include "ui/progress.h"
 
 namespace {
 
@@ -44,10 +45,38 @@ TEST_F(ListsSearchTest, ASearchReplacesTheListEvenWhenItFindsNothing)
     EXPECT_EQ(w.Display->text(), QStringLiteral("All Adults"));
 }
 
+// What the progress windows showed: "kind title", once per new title.
+class ShownProgress : public ProgressHandle::Display {
+public:
+    ShownProgress(ProgressHandle& handle, QStringList& seen) : m_handle(handle), m_seen(seen) {}
+    void showState(const ProgressState& state, bool) override
+    {
+        const QString line = (m_handle.kind() == ProgressHandle::Kind::Uploading ? QStringLiteral("uploading ")
+                                                                                 : QStringLiteral("progress ")) +
+                             state.title;
+        if (m_seen.isEmpty() || m_seen.last() != line)
+            m_seen << line;
+    }
+
+private:
+    ProgressHandle& m_handle;
+    QStringList& m_seen;
+};
+
 TEST_F(ListsSearchTest, DesignatedStudentsKeepTheirCaptionAndCountThemselves)
 {
     Lists& w = open();
+    QStringList seen;
+    ProgressHandle::setDisplayFactory([&seen](ProgressHandle& h) -> std::unique_ptr<ProgressHandle::Display> {
+        return std::make_unique<ShownProgress>(h, seen);
+    });
     choose(w.BtnStudentSearch, QStringLiteral("Show Designated Students"));
+    ProgressHandle::setDisplayFactory({});
+    // The search shows the "Uploading..." window under its own title, and no other progress.
+    EXPECT_TRUE(seen.contains(QStringLiteral("uploading Finding designated student..."))) << seen.join(" / ").toStdString();
+    for (const QString& line : seen)
+        EXPECT_TRUE(line.startsWith(QLatin1String("uploading "))) << line.toStdString();
+    EXPECT_FALSE(ProgressHandle::sharedUploading().isOpen());
     EXPECT_EQ(column(w.STable, 0), (QStringList{"1", "4", "2"}));
     EXPECT_EQ(w.STable->Cell(2, Lists::ColBal), QStringLiteral("-20.00"));
     EXPECT_EQ(w.Display->text(), QStringLiteral("Designated Students"));

@@ -47,7 +47,8 @@ TEST_F(ListsWindowTest, OpensWithItsTableAndMenusAndClosesGivingThemBack)
         EXPECT_EQ(w.BtnPrintReport->text(), QStringLiteral("Print Report"));
         EXPECT_EQ(shell().menuOffCalls, 1);
 
-        w.move(210, 57);
+        // Its client area placed there: that corner is the place it keeps.
+        w.setGeometry(QRect(QPoint(210, 57), w.size()));
         w.close();
         offscreen::settle();
         EXPECT_FALSE(Lists::exists());
@@ -86,7 +87,7 @@ TEST_F(ListsWindowTest, CompactLayoutCutsTheFootOfTheTable)
 
     w.PictureButton1->click();
     ASSERT_EQ(ui().openedUrls.size(), 1);
-    EXPECT_TRUE(ui().openedUrls[0].endsWith(QStringLiteral("list-wizard.html")));
+    EXPECT_TRUE(ui().openedUrls[0].endsWith(QStringLiteral("doku.php?id=list_wizard")));
 }
 
 TEST_F(ListsWindowTest, TableCountsSortsByIdAndRemovesRows)

@@ -11,6 +11,7 @@
 #include "summaries/summaries_window.h"
 #include "history/history_window.h"
 #include "lists/lists_window.h"
+#include "accounts/data_window.h"
 #include "main_window/launcher_windows_gui.h"
 #include "support/offscreen.h"
 #include <QPushButton>
@@ -826,6 +827,57 @@ TEST_F(MenuOnWindowTest, AWindowShownAgainOtherwiseThanByTheLauncherStopsCountin
     Menu::instance().refresh(true);
     EXPECT_TRUE(on("ReportsLists"));
     EXPECT_TRUE(on("DataEntryLunch"));
+    app().setShell(&shell());
+}
+
+// The account manager hidden by the launcher behind the list wizard and the history: once those
+// close, it shows again (it is still open and keeps the waiting commands off), so the office never
+// faces grey menus with nothing on the screen; closed too, everything is on again.
+TEST_F(MenuOnWindowTest, WindowsTheLauncherHidComeBackOnceNothingElseShows)
+{
+    GuiShell gui;
+    app().setShell(&gui);
+    app().master = true;
+    About& w = About::instance();
+    w.show();
+    offscreen::settle();
+    Menu::instance().MenuOn();
+    offscreen::settle();
+    ASSERT_TRUE(on("DataEntryLunch"));
+    const auto working = [&w] {
+        QStringList shown;
+        for (QWidget* window : About::openWindows())
+            if (window != &w && window->isVisible())
+                shown << window->metaObject()->className();
+        return shown;
+    };
+    w.AccountManagerBtn->click();
+    offscreen::settle();
+    ASSERT_TRUE(Data::exists());
+    w.ListWizardBtn->click();
+    offscreen::settle();
+    w.HistoryBtn->click();
+    offscreen::settle();
+    ASSERT_EQ(working(), QStringList{"History"});
+    History::instance().close();
+    offscreen::settle();
+    EXPECT_FALSE(working().isEmpty()) << "the hidden windows came back";
+    for (QWidget* window : About::openWindows())
+        if (window != &w)
+            EXPECT_TRUE(window->isVisible()) << window->metaObject()->className();
+    EXPECT_FALSE(on("DataEntryLunch")) << "two working windows are open";
+
+    Lists::instance()->close();
+    offscreen::settle();
+    EXPECT_EQ(working(), QStringList{"Data"});
+    Data::instance().close();
+    offscreen::settle();
+    w.activateWindow();
+    offscreen::settle();
+    EXPECT_TRUE(working().isEmpty());
+    EXPECT_TRUE(on("DataEntryLunch"));
+    EXPECT_TRUE(on("DataEntryAccountData"));
+    EXPECT_TRUE(on("FilePageSetup"));
     app().setShell(&shell());
 }
 

@@ -1,4 +1,5 @@
 #include "app/connect_window.h"
+#include "ui/help_button_widget.h"
 #include "store/vrn.h"
 #include "support/app_fixture.h"
 
@@ -129,8 +130,11 @@ TEST_F(ServerStartupTest, ConnectWindowWritesTheScriptAndTriesAgain)
     EXPECT_EQ(shell().menuOnCalls, 1);
     EXPECT_EQ(ui().beeps, 2);  // the beep after the retry
 
+    // The help button is the question-mark picture of every window, and opens the page once.
+    EXPECT_TRUE(window.PictureButton1->text().isEmpty());
+    EXPECT_FALSE(window.PictureButton1->icon().isNull());
     window.PictureButton1->click();
-    EXPECT_EQ(ui().openedUrls.value(0), QStringLiteral("https://www.norvex.example/manual/connect-script.html"));
+    EXPECT_EQ(ui().openedUrls, QStringList{QStringLiteral("https://www.norvex.example/manual/doku.php?id=configurations_single_user_multi-user_multi-school&#connect_script")});
 }
 
 }  // namespace

@@ -58,6 +58,7 @@ TEST_F(SettingsReport, PrintsTheSettingsPage)
     EXPECT_TRUE(a().Teachers.contains("Adams"));
     EXPECT_TRUE(a().Grades.contains("Kinder"));
 
+    EXPECT_EQ(printer->jobNames, QStringList{"Preferences Report 2026-12-16 10_30_00"});
     const PdfPages pages = readPdf(printer->files.value(0));
     ASSERT_EQ(pages.pageCount, 1);
     EXPECT_EQ(pages.lineAt(1, 25, 18), "PREFERENCES REPORT");

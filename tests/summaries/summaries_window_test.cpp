@@ -195,6 +195,20 @@ TEST_F(SummariesWindowTest, AdjustmentChecksComeInOrderAndNeedARealDate)
     EXPECT_TRUE(SummaryAdjustWnd::exists());
 }
 
+TEST_F(SummariesWindowTest, TheAdjustmentWindowOpensCentredOnTheSummariesWindow)
+{
+    SummariesWnd& w = open();
+    w.move(40, 30);
+    w.Search->click();
+    settle();
+    ASSERT_TRUE(w.BevelButton2->isVisible());
+    w.BevelButton2->click();
+    settle();
+    ASSERT_TRUE(SummaryAdjustWnd::exists());
+    const QPoint off = SummaryAdjustWnd::instance().geometry().center() - w.geometry().center();
+    EXPECT_LE(off.manhattanLength(), 1) << off.x() << "," << off.y();
+}
+
 TEST_F(SummariesWindowTest, MealsAndTotalFollowEachKey)
 {
     SummariesWnd& w = open();

@@ -221,6 +221,7 @@ TEST_F(SummaryPrintTest, MoneySummaryPrintsCategoriesThenStudentAndFamilyBalance
         ASSERT_EQ(pages.pageCount, 1);
         EXPECT_EQ(pages.lineAt(1, 10), "Money Summary");
         EXPECT_EQ(a().ReportName, "Money Summary");
+        EXPECT_TRUE(printer->jobNames.last().startsWith("Money Summary 20")) << printer->jobNames.last().toStdString();
         EXPECT_EQ(pages.lineAt(1, 68), "CATEGORIES DEPOSIT (+) LUNCH (-) BREAKFAST (-) SNACK(-) TOTALS (-/+)");
         EXPECT_EQ(pages.lineAt(1, 110), "Reduced 10.00 -1.20 .00 .00 8.80");
         EXPECT_EQ(pages.lineAt(1, 230), "Other Status .00 .00 .00 .00 .00");

@@ -57,10 +57,16 @@ TEST_F(CalendarTest, CalendarDateStartsTodayAndTakesPicks)
     field.SetDate(QStringLiteral("soon"));
     EXPECT_EQ(field.GetDate(), QStringLiteral("2024-12-25"));
 
-    // A pick of the 15th of February made while the field shows the 31st of January.
+    // A pick of the 15th of February made while the field shows the 31st of January, in a
+    // window whose title says what it is for.
     field.SetDate(QStringLiteral("2024-01-31"));
-    onCalendar([](CW& c) { emit c.CC->clicked(QDate(2024, 2, 15)); });
+    QString title;
+    onCalendar([&title](CW& c) {
+        title = c.windowTitle();
+        emit c.CC->clicked(QDate(2024, 2, 15));
+    });
     field.BevelButton1->click();
+    EXPECT_EQ(title, QStringLiteral("Choose a Date"));
     EXPECT_EQ(field.GetDate(), QStringLiteral("2024-02-15"));
     EXPECT_EQ(field.MyDate, QStringLiteral("2024-2-15"));
 

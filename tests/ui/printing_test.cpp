@@ -169,6 +169,19 @@ TEST(PageLayoutText, MalformedTextsGiveNoLayout)
     EXPECT_EQ(a4->pageSize().id(), QPageSize::A4);
 }
 
+TEST_F(PrintingTest, EachJobIsNamedByItsKindAndTime)
+{
+    Printing::NameJob(QStringLiteral("Mailing Labels"));
+    ASSERT_TRUE(Printing::OpenPrinter());
+    // A job its caller did not name still gets a name of its own.
+    clock().set(QDateTime(QDate(2026, 12, 16), QTime(10, 31, 5)));
+    ASSERT_TRUE(Printing::OpenPrinter());
+    Printing::NameJob(QStringLiteral("Mailing Labels"));
+    ASSERT_TRUE(Printing::OpenPrinter());
+    EXPECT_EQ(printer().jobNames, (QStringList{"Mailing Labels 2026-12-16 10_30_00", "Printout 2026-12-16 10_31_05",
+                                               "Mailing Labels 2026-12-16 10_31_05"}));
+}
+
 TEST_F(PrintingTest, ACancelledPrinterDialogPrintsNothing)
 {
     printer().printerAnswers = {false};

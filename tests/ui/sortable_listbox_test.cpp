@@ -4,6 +4,7 @@
 #include "ui/sortable_listbox_widget.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -133,8 +134,15 @@ TEST_F(ListboxTest, VisibleAfterEverySortAndUnknownKindKeepsRows)
 
 TEST_F(ListboxTest, OutOfBoundsIsReportedOnce)
 {
+    // The program's own sort of an empty list (as a window fills it) has nothing to say.
     fill({});
-    list.Sort(0, 1, false);
+    for (int kind : {0, 1, 2})
+        list.Sort(0, kind, false);
+    EXPECT_TRUE(ui().messages.isEmpty());
+    EXPECT_FALSE(list.isHidden());
+
+    // A click on the number-sorted first heading of an empty list keeps the list's notice.
+    emit list.header()->sectionClicked(0);
     EXPECT_EQ(ui().messages, QStringList({QStringLiteral("Oops! You shouldn't use this sorting method for this column "
                                                          "because it leads to an OutOfBoundsException.")}));
     EXPECT_FALSE(list.isHidden());
@@ -159,13 +167,48 @@ TEST_F(ListboxTest, HeadingClicksNumbersOnFirstColumnTextElsewhere)
     EXPECT_EQ(column(1), QStringList({"a", "b", "C"}));
     emit list.header()->sectionClicked(1);
     EXPECT_EQ(column(1), QStringList({"C", "b", "a"}));
-    // A list that does not sort its first heading by number sorts it by text.
+    // A list that does not sort its first heading by number sorts it with its own sort, which
+    // still takes a column of IDs by value, and a text column as text.
     list.numberSortOnFirstHeading = false;
     emit list.header()->sectionClicked(0);
-    EXPECT_EQ(column(0), QStringList({"10", "100", "9"}));
+    EXPECT_EQ(column(0), QStringList({"9", "10", "100"}));
+    list.SetCell(0, 0, QStringLiteral("x9"));
+    emit list.header()->sectionClicked(0);
+    EXPECT_EQ(column(0), QStringList({"x9", "100", "10"}));
     // The list's own sort of an empty list is quiet.
     fill({});
     emit list.header()->sectionClicked(1);
+    EXPECT_TRUE(ui().messages.isEmpty());
+}
+
+TEST_F(ListboxTest, HeadingClicksSortNumbersByValueAndNamesAsPeopleReadThem)
+{
+    struct Case {
+        QStringList cells;
+        QStringList ascending;
+    };
+    const Case cases[] = {
+        // Amounts as the lists show them, IDs of different lengths.
+        {{"$1,234.50", "99.00", "-3.00", "(5.00)", "100"}, {"(5.00)", "-3.00", "99.00", "100", "$1,234.50"}},
+        {{"1002", "99", "10", "100"}, {"10", "99", "100", "1002"}},
+        // Names with accented initials among the plain ones; a text column with a number in it
+        // stays a text column.
+        {{"ZIMMER", "ŠTEFANEK", "SANDERS", "SÁNCHEZ", "ÅSTRÖM", "adams"},
+         {"adams", "ÅSTRÖM", "SÁNCHEZ", "SANDERS", "ŠTEFANEK", "ZIMMER"}},
+        {{"Room 10", "Room 9", "12"}, {"12", "Room 9", "Room 10"}},
+    };
+    for (const Case& c : cases) {
+        list.DeleteAllRows();
+        for (int i = 0; i < c.cells.size(); ++i)
+            list.AddRow({QString::number(i), c.cells[i], QString::number(100 + i)});
+        emit list.header()->sectionClicked(0);  // resets the own sort's direction
+        emit list.header()->sectionClicked(1);
+        EXPECT_EQ(column(1), c.ascending);
+        emit list.header()->sectionClicked(1);
+        QStringList descending = c.ascending;
+        std::reverse(descending.begin(), descending.end());
+        EXPECT_EQ(column(1), descending);
+    }
     EXPECT_TRUE(ui().messages.isEmpty());
 }
 

@@ -87,13 +87,15 @@ TEST(ManualUrl, PagesByWindowTitle)
 {
     const QString base = ZRM::ManualBase();
     const char* cases[][2] = {
-        {"Lunch Transactions", "lunchroom-transactions.html"},
-        {"lunch transactions", "lunchroom-transactions.html"},
-        {"Snack Transactions", "lunchroom-transactions.html"},
-        {"Backup and Restore Tables", "making-backups.html#backup-and-restore-tables"},
-        {"Deposit Report", "daily-reports.html#deposit-reports"},
-        {"Cantora 2013", "index.html"},
-        {"Connect Script", "connect-script.html"},
+        {"Lunch Transactions", "doku.php?id=lunchroom_transactions"},
+        {"lunch transactions", "doku.php?id=lunchroom_transactions"},
+        {"Snack Transactions", "doku.php?id=lunchroom_transactions"},
+        // The two addresses of another pattern, exactly as the manual has them.
+        {"Backup and Restore Tables", "doku.php#backup_and_restore_tables"},
+        {"Connect Script", "doku.php?id=configurations_single_user_multi-user_multi-school&#connect_script"},
+        {"Deposit Report", "doku.php?id=daily_reports#deposit_reports"},
+        {"Summary Adjustment", "doku.php?id=monthly_summaries#summary_report_adjustments"},
+        {"Cantora 2013", "doku.php"},
         // Titles without a page of their own give the manual's start folder.
         {"Cantora 2020", ""},
         {"Trial Lunch", ""},

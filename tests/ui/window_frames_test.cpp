@@ -1,0 +1,218 @@
+// Window places under a real window manager: a window that remembers its place opens again where
+// it closed, however often, and never with its title bar above the screen. Offscreen windows have
+// no frames, so this test starts a virtual X display with a window manager and runs the office's
+// steps in a child process of its own on it.
+#include "accounts/data_window.h"
+#include "main_window/about_window.h"
+#include "store/vrn.h"
+#include "support/app_fixture.h"
+#include "support/child_process.h"
+#include "support/wait.h"
+#include "ui/window_place_gui.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QWindow>
+#include <cstdio>
+
+namespace {
+
+void say(const QString& line)
+{
+    std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
+
+// Waits until the window manager has framed the window and left it in one place for a while.
+bool framedAndStill(QWidget* w)
+{
+    if (!waitUntil([w] { return w->isVisible() && w->windowHandle() && w->windowHandle()->frameMargins().top() > 0; },
+                   10000))
+        return false;
+    QDeadlineTimer deadline(10000);
+    QRect last = w->windowHandle()->frameGeometry();
+    for (;;) {
+        QElapsedTimer quiet;
+        quiet.start();
+        while (quiet.elapsed() < 150)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (w->windowHandle()->frameGeometry() == last)
+            return true;
+        last = w->windowHandle()->frameGeometry();
+        if (deadline.hasExpired())
+            return false;
+    }
+}
+
+// The child: the office on the X display, pressing the Account Manager button again and again.
+class FramedOffice : public AppFixture {
+public:
+    void TestBody() override {}
+
+    // Opens the account manager from the launcher and reports where it stands, then closes it.
+    bool openAndClose(About& about, const QString& label)
+    {
+        about.AccountManagerBtn->click();
+        if (!Data::exists() || !framedAndStill(&Data::instance())) {
+            say(QStringLiteral("failed the account manager was not framed: ") +
+                (Data::exists() ? QStringLiteral("visible %1 margins %2")
+                                      .arg(Data::instance().isVisible())
+                                      .arg(Data::instance().windowHandle() ? Data::instance().windowHandle()->frameMargins().top() : -1)
+                                : QStringLiteral("no window")));
+            return false;
+        }
+        Data& w = Data::instance();
+        say(QStringLiteral("%1 client %2 %3 frame %4 %5 saved-before %6")
+                .arg(label)
+                .arg(w.geometry().left())
+                .arg(w.geometry().top())
+                .arg(w.windowHandle()->frameGeometry().left())
+                .arg(w.windowHandle()->frameGeometry().top())
+                .arg(a().WndDataT));
+        w.close();
+        waitUntil([] { return !Data::exists(); }, 5000);
+        say(QStringLiteral("%1 saved %2 %3").arg(label, a().WndDataL, a().WndDataT));
+        return true;
+    }
+
+    int run(const QStringList&)
+    {
+        openNewDataFile();
+        About& about = About::instance();
+        about.show();
+        if (!framedAndStill(&about)) {
+            say(QStringLiteral("failed no window manager framed the main window"));
+            return 2;
+        }
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        say(QStringLiteral("area %1 %2").arg(area.left()).arg(area.top()));
+
+        // Twelve reopenings from a remembered place.
+        a().WndDataL = QStringLiteral("150");
+        a().WndDataT = QStringLiteral("200");
+        for (int i = 1; i <= 12; ++i)
+            if (!openAndClose(about, QStringLiteral("open%1").arg(i)))
+                return 3;
+        // Remembered places at and above the screen's top edge, as an edited position file has them.
+        for (const char* top : {"0", "-40"}) {
+            a().WndDataT = QLatin1String(top);
+            if (!openAndClose(about, QStringLiteral("top%1").arg(QLatin1String(top))))
+                return 3;
+        }
+        delete &about;
+        say(QStringLiteral("done"));
+        return 0;
+    }
+};
+
+[[maybe_unused]] const bool registered = ChildProcess::add("framed-office", [](const QStringList& args) {
+    FramedOffice office;
+    return office.run(args);
+});
+
+// A process the test started, ended when the test ends.
+class Started {
+public:
+    Started(const QString& program, const QStringList& arguments, const QProcessEnvironment& env = {})
+    {
+        if (!env.isEmpty())
+            m_process.setProcessEnvironment(env);
+        m_process.setProgram(program);
+        m_process.setArguments(arguments);
+        m_process.start();
+        m_started = m_process.waitForStarted(10000);
+    }
+    ~Started()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            if (!m_process.waitForFinished(5000)) {
+                m_process.kill();
+                m_process.waitForFinished(5000);
+            }
+        }
+    }
+    bool started() const { return m_started; }
+    QProcess& process() { return m_process; }
+
+private:
+    QProcess m_process;
+    bool m_started = false;
+};
+
+// Numbers of a reported line: "open3 client 150 200 frame 149 178 ..." -> {150, 200, 149, 178}.
+QList<int> numbers(const QString& line)
+{
+    QList<int> out;
+    static const QRegularExpression number(QStringLiteral("(?<=\\s)-?\\d+"));
+    for (auto it = number.globalMatch(line); it.hasNext();)
+        out << it.next().captured().toInt();
+    return out;
+}
+
+TEST(WindowFramesUnderAWindowManager, TheAccountManagerReopensWhereItClosedWithItsTitleBarOnTheScreen)
+{
+    // The virtual display: Xvfb picks a free display number and writes it to its output.
+    Started display(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                             QStringLiteral("0"), QStringLiteral("1280x1024x24"),
+                                             QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    ASSERT_TRUE(display.started()) << "Xvfb is missing (scripts/packages.txt installs it)";
+    QString number;
+    QDeadlineTimer deadline(15000);
+    while (number.isEmpty() && !deadline.hasExpired() && display.process().state() == QProcess::Running) {
+        display.process().waitForReadyRead(100);
+        if (display.process().canReadLine())
+            number = QString::fromUtf8(display.process().readLine()).trimmed();
+    }
+    ASSERT_FALSE(number.isEmpty()) << "Xvfb gave no display";
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + number);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    Started manager(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")}, env);
+    ASSERT_TRUE(manager.started()) << "openbox is missing (scripts/packages.txt installs it)";
+
+    // The child waits for the window manager itself: it frames the main window first.
+    QProcess office;
+    office.setProcessEnvironment(env);
+    office.setProgram(QCoreApplication::applicationFilePath());
+    office.setArguments(ChildProcess::arguments("framed-office", {}));
+    office.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    office.start();
+    ASSERT_TRUE(office.waitForFinished(120000)) << "the office on the X display did not finish";
+    const QStringList lines = QString::fromUtf8(office.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_TRUE(lines.contains(QStringLiteral("done"))) << lines.join(QLatin1Char('\n')).toStdString();
+
+    QHash<QString, QList<int>> at;  // label -> client left, top, frame left, top
+    QList<int> area;
+    for (const QString& line : lines) {
+        const QString label = line.section(QLatin1Char(' '), 0, 0);
+        if (label == QLatin1String("area"))
+            area = numbers(line);
+        else if (line.section(QLatin1Char(' '), 1, 1) == QLatin1String("client"))
+            at.insert(label, numbers(line).mid(0, 4));
+    }
+    ASSERT_EQ(area.size(), 2);
+    for (int i = 1; i <= 12; ++i) {
+        const QList<int> p = at.value(QStringLiteral("open%1").arg(i));
+        ASSERT_EQ(p.size(), 4) << i;
+        // Where it was put the first time, and a real frame with a title bar above the client area.
+        EXPECT_EQ(p.mid(0, 2), (QList<int>{150, 200})) << "opening " << i;
+        EXPECT_LT(p[3], p[1]) << "opening " << i << ": no title bar above the client area";
+    }
+    for (const char* label : {"top0", "top-40"}) {
+        const QList<int> p = at.value(QLatin1String(label));
+        ASSERT_EQ(p.size(), 4) << label;
+        EXPECT_GE(p[3], area[1]) << label << ": the title bar is above the screen";
+        EXPECT_EQ(p[0], 150) << label;
+    }
+    // What the window saved is what it showed: closing again at once changes nothing.
+    EXPECT_TRUE(lines.contains(QStringLiteral("open12 saved 150 200"))) << lines.join(QLatin1Char('\n')).toStdString();
+}
+
+}  // namespace
