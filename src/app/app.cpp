@@ -236,6 +236,7 @@ void App::finishOpen()
     RDB->UpdateTables();
     RDB->FreeLeftLock();
     GetPerfs();
+    RDB->ReportUnusableSettings();
     ShowAbout();
     MenuOn();
     RestoreDate();
