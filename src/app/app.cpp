@@ -237,6 +237,7 @@ void App::finishOpen()
     RDB->UpdateTables();
     RDB->FreeLeftLock();
     GetPerfs();
+    RDB->ReportUnusableSettings();
     ShowAbout();
     MenuOn();
     RestoreDate();

@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QImage>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -197,6 +198,10 @@ public:
     QString SNACSSingleCode, SNACSCode1, SNACSCode2, SNACSCode3, SNACSCode4, SNACSCode5, SNACSCode6;
     QString ImportMaps;
     QString msgtext;
+    // The stored settings that failed their check when they were last loaded (setting number ->
+    // what is wrong and where to correct it): their value is not used, and nothing is charged
+    // with them. The secrets that could not be read are listed here too.
+    QMap<int, QString> UnusableSettings;
 
     // ---- Folders ----
     QString ExternalsLocation;

@@ -20,7 +20,7 @@ Decimal leadingNumber(QStringView text)
     qsizetype i = 0;
     const qsizetype n = text.size();
     auto digit = [&](qsizetype k) { return k < n && text[k] >= QLatin1Char('0') && text[k] <= QLatin1Char('9'); };
-    while (i < n && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
+    while (i < n && Money::isBlank(text[i]))
         ++i;
     if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
         d.negative = text[i] == QLatin1Char('-');
@@ -179,10 +179,25 @@ bool App::emailtest(const QString& address)
 
 namespace Money {
 
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+QString trimBlanks(const QString& text)
+{
+    qsizetype from = 0, to = text.size();
+    while (from < to && isBlank(text[from]))
+        ++from;
+    while (to > from && isBlank(text[to - 1]))
+        --to;
+    return text.mid(from, to - from);
+}
+
 Amount read(const QString& text, Sign sign)
 {
     Amount out;
-    const QString t = text.trimmed();
+    const QString t = trimBlanks(text);
     int i = 0;
     const int n = static_cast<int>(t.size());
     bool negative = false;
@@ -244,7 +259,7 @@ QString refusal(const QString& text, const Amount& amount)
 Count readCount(const QString& text, qint64 max, bool emptyIsZero, Sign sign)
 {
     Count out;
-    QString t = text.trimmed();
+    QString t = trimBlanks(text);
     if (t.isEmpty()) {
         out.ok = emptyIsZero;
         if (!out.ok)

@@ -16,6 +16,12 @@ inline constexpr qint64 MaxCount = 99999;
 
 enum class Sign { Any, NotNegative };
 
+// The blanks an amount or a count may have around it: the space and the tab, and nothing else.
+// The reader of stored amounts skips the same ones, so that a text the check takes is read as
+// the amount it was taken for (a no-break space is no blank: the check refuses it).
+bool isBlank(QChar c);
+QString trimBlanks(const QString& text);
+
 // An amount read from a text, or why it is refused.
 struct Amount {
     bool ok = false;

@@ -37,12 +37,15 @@ std::optional<QVector<Map>> load(const QString& stored)
     const QStringList parts = stored.split(SEPMap);
     const QString countText = parts.value(0).trimmed();
     bool ok = false;
-    const int count = countText.toInt(&ok);
+    const qint64 count = countText.toLongLong(&ok);
     if (!ok || count <= 0)
         return std::nullopt;
+    // The maps that are held, whatever the count in front says: a count is never a size to make.
     QVector<Map> maps;
-    for (int k = 1; k <= count; ++k) {
-        const QStringList cols = parts.value(k).split(SEPListColumn);
+    for (qsizetype k = 1; k < parts.size(); ++k) {
+        if (parts.at(k).isEmpty())
+            continue;
+        const QStringList cols = parts.at(k).split(SEPListColumn);
         maps.append({cols.value(0), cols.value(1), cols.value(2)});
     }
     return maps;

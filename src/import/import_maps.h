@@ -31,7 +31,8 @@ QString MapStuff(const QVector<Pair>& rows);
 QVector<Pair> MapPairs(const QString& mapping);
 // The stored text of a list of maps (empty list: empty text, which is never stored).
 QString storedText(const QVector<Map>& maps);
-// The maps of a stored text; nothing when its count is not a number above 0 (the list stays).
+// The maps a stored text holds, as many as it holds (the count in front is not trusted); nothing
+// when its count is not a number above 0 (the list stays).
 std::optional<QVector<Map>> load(const QString& stored);
 
 // A text read back from the stored form unchanged when written before `next`: it holds none of the

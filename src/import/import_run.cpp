@@ -110,6 +110,13 @@ std::optional<std::array<std::optional<QString>, FieldCount>> lineValues(const L
         const auto cell = line.raw(f);
         if (!cell)
             continue;
+        // No text of the program holds a NUL character: the data file would keep it whole, the
+        // server would cut the text at it.
+        if (const qsizetype at = cell->indexOf(QChar(0)); at >= 0) {
+            *problem = QStringLiteral("the ") + fieldName(f, Names::Wizard) + QStringLiteral(" \"") + cell->left(at) +
+                       QStringLiteral("...\" holds a NUL character (code 0), which no text may hold");
+            return std::nullopt;
+        }
         if (f == Status) {
             values[f] = *cell;
             continue;

@@ -867,6 +867,12 @@ bool MealPosting::ContinueMealReport_Action()
     // Counts beyond any school's day would only overflow the totals and the deposits.
     if (!typedCountsClean() || !bulkCountsPriced())
         return false;
+    // A price setting that failed its check is used for nothing: no entry is charged until it is
+    // corrected.
+    if (const QString unusable = vrn.UnusableSettingsMessage(VRN::SettingsShown::Prices); !unusable.isEmpty()) {
+        a.ui().message(unusable + QStringLiteral(" Correct it in Preferences, then press CONTINUE again; nothing was posted."));
+        return false;
+    }
     const QString externals = a.ExternalsLocation;
     if (!vrn.TakePostingLock())
         return false;

@@ -1,5 +1,7 @@
 #include "reports/meal_report_files.h"
 
+#include "store/table_restore_checks.h"
+
 #include "app/app.h"
 #include "app/money.h"
 #include "platform/text_lines.h"
@@ -165,36 +167,18 @@ BackupRows readListBackup(const QString& path)
 
 QString rowProblem(const QStringList& row)
 {
-    const QString kind = row.value(4).trimmed();
-    const QString amount = row.value(2);
-    if (kind == QLatin1String("1") || kind == QLatin1String("2")) {
-        const QString expected = kind == QLatin1String("1") ? QStringLiteral("Meal") : QStringLiteral("Milk");
-        if (amount.trimmed().compare(expected, Qt::CaseInsensitive) != 0)
-            return QStringLiteral("the amount \"") + amount + QStringLiteral("\" of a ") + expected.toLower() +
-                   QStringLiteral(" entry is not \"") + expected + QStringLiteral("\"");
-    } else if (kind == QLatin1String("3")) {
-        const Money::Amount a = Money::read(amount, Money::Sign::NotNegative);
-        if (!a.ok)
-            return QStringLiteral("the amount \"") + amount + QStringLiteral("\" ") + a.problem;
-    } else {
-        return QStringLiteral("the entry kind \"") + kind + QStringLiteral("\" is not 1 (meal), 2 (milk) or 3 (a la carte)");
-    }
-    const Money::Count number = Money::readCount(row.value(5), 999999999);
-    if (!number.ok)
-        return QStringLiteral("the entry number \"") + row.value(5) + QStringLiteral("\" ") + number.problem;
-    const QString items = row.value(6);
-    if (!items.isEmpty()) {
-        const QStringList parts = items.split(QStringLiteral(":::"));
-        int held = 0;
-        for (int k = 1; k < parts.size(); ++k)
-            if (!parts[k].isEmpty())
-                ++held;
-        const Money::Count count = Money::readCount(parts.value(0), held);
-        if (!count.ok)
-            return QStringLiteral("the item count \"") + parts.value(0) + QStringLiteral("\" ") + count.problem +
-                   QStringLiteral(" (the entry lists ") + QString::number(held) + QStringLiteral(" items)");
-    }
-    return {};
+    // The one check of a pending entry, which the table restore gives the Meal table too; a
+    // report's list holds no deposits.
+    const TableRestoreChecks::EntryProblem p =
+        TableRestoreChecks::pendingEntryProblem(row.value(4), row.value(2), row.value(5), row.value(6), false);
+    if (p.column.isEmpty())
+        return {};
+    const QString what = p.column == QLatin1String("MealTrans")     ? QStringLiteral("the entry kind")
+                         : p.column == QLatin1String("MealAmt")     ? QStringLiteral("the amount")
+                         : p.column == QLatin1String("TransNumber") ? QStringLiteral("the entry number")
+                                                                    : QStringLiteral("the item count");
+    const QString value = p.column == QLatin1String("MealTrans") ? Money::trimBlanks(p.value) : p.value;
+    return what + QStringLiteral(" \"") + value + QStringLiteral("\" ") + p.problem;
 }
 
 QString refusedLine(const QString& path, int line, const QString& problem)

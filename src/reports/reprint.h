@@ -47,7 +47,8 @@ private:
 
 // The whole number a count text begins with, cut toward zero; 0 when it begins with no number.
 qint64 wholeValue(const QString& text);
-// Why the lines are not a saved report, or the empty text when they may be one: a character that
+// Why the lines are not a saved report, or the empty text when they may be one: no text at all
+// (an empty file, or blank lines only), a character that
 // no report writes (a control character, as bytes that are no text give), a line longer than any
 // report writes, or an entry count (on countLine; a missing line counts none) that is not a whole
 // number or whose entries, four lines each from firstEntryLine, the file does not carry.

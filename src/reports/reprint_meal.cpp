@@ -48,6 +48,12 @@ QString notASavedReport(const SavedLines& file, qint64 countLine, qint64 firstEn
 {
     // Far longer than any name, date or amount a report writes on a line.
     constexpr qsizetype kLongestLine = 1000;
+    // Every report writes its dates and kind first: a file with no text at all is none.
+    bool text = false;
+    for (qint64 n = 1; n <= file.size() && !text; ++n)
+        text = !file.line(n).trimmed().isEmpty();
+    if (!text)
+        return QStringLiteral("it is empty");
     for (qint64 n = 1; n <= file.size(); ++n) {
         const QString line = file.line(n);
         if (line.size() > kLongestLine)

@@ -171,25 +171,42 @@ void store(PrefsRecord& r, int s, const QString& v)
     }
 }
 
+namespace {
+
+// A price as its field shows it, from the cents the money check read: "##0.00" for a rate,
+// "##.00" for an a la carte price.
+QString priceForm(qint64 cents, bool rate)
+{
+    const QString money = App::SDollars(Money::plain(cents));
+    if (rate && money.startsWith(QLatin1Char('.')))
+        return QLatin1Char('0') + money;
+    return money;
+}
+
+// The price a field's text holds: never negative, an empty field is 0.
+Money::Amount priceOf(const QString& text)
+{
+    const QString t = Money::trimBlanks(text);
+    return Money::read(t.isEmpty() ? QStringLiteral("0") : t, Money::Sign::NotNegative);
+}
+
+}  // namespace
+
 QString rateText(const QString& text)
 {
-    const QString money = App::SDollars(text.isEmpty() ? QStringLiteral("0") : text);
-    if (money.startsWith(QLatin1Char('.')))
-        return QLatin1Char('0') + money;
-    if (money.startsWith(QLatin1String("-.")))
-        return QStringLiteral("-0") + money.mid(1);
-    return money;
+    const Money::Amount amount = priceOf(text);
+    return amount.ok ? priceForm(amount.cents, true) : text;
 }
 
 QString priceText(const QString& text)
 {
-    return App::SDollars(text.isEmpty() ? QStringLiteral("0") : text);
+    const Money::Amount amount = priceOf(text);
+    return amount.ok ? priceForm(amount.cents, false) : text;
 }
 
 std::optional<QString> checkedPrice(const QString& caption, const QString& text, bool rate, QString* problem)
 {
-    const QString t = text.trimmed();
-    const Money::Amount amount = Money::read(t.isEmpty() ? QStringLiteral("0") : t, Money::Sign::NotNegative);
+    const Money::Amount amount = priceOf(text);
     if (!amount.ok) {
         *problem = caption + QStringLiteral(": ") + Money::refusal(text, amount) +
                    QStringLiteral(" A price is never negative. Correct it, then close Preferences again.");
@@ -198,8 +215,48 @@ std::optional<QString> checkedPrice(const QString& caption, const QString& text,
     static const QRegularExpression plain(QStringLiteral("^\\d*\\.\\d\\d$"));
     if (plain.match(text).hasMatch())
         return text;
-    const QString checked = Money::plain(amount.cents);
-    return rate ? rateText(checked) : priceText(checked);
+    return priceForm(amount.cents, rate);
+}
+
+qint64 countMax(int setting)
+{
+    switch (setting) {
+    case 330:
+    case 341: return Money::MaxCount;
+    case 331: return 30;
+    default: return 0;
+    }
+}
+
+QString storedProblem(int setting, const QString& value)
+{
+    if ((setting >= 101 && setting <= 140) || (setting >= 251 && setting <= 276))
+        return priceOf(value).problem;
+    if (const qint64 max = countMax(setting))
+        return Money::readCount(value, max).problem;
+    if (setting == 412 && !isDepositDate(value))
+        return QStringLiteral("is not a date (yyyy-mm-dd, with a time or not)");
+    return {};
+}
+
+QString settingPlace(int setting)
+{
+    static const char* const columns[4] = {"Lunch", "Breakfast", "Milk", "Snack"};
+    static const char* const rows[10] = {"Free",  "R",     "R-2",         "Pay-1",       "Pay-2",
+                                         "Pay3",  "Adult", "Guest Child", "Guest Adult", "Other"};
+    if (setting >= 101 && setting <= 140)
+        return QStringLiteral("the ") + QLatin1String(columns[(setting - 101) / 10]) + QStringLiteral(" price for ") +
+               QLatin1String(rows[(setting - 101) % 10]) + QStringLiteral(" on the Rates tab of Preferences");
+    if (setting >= 251 && setting <= 276)
+        return QStringLiteral("the A La Carte price of item ") + QChar('A' + (setting - 251)) +
+               QStringLiteral(" on the Rates tab of Preferences");
+    switch (setting) {
+    case 330: return QStringLiteral("the Meal Flag on the General tab of Preferences");
+    case 331: return QStringLiteral("the Ririr Hist QTY on the General tab of Preferences");
+    case 341: return QStringLiteral("the Print History Qty on the General tab of Preferences");
+    case 412: return QStringLiteral("the Last QEV Deposit on the Special tab of Preferences");
+    default: return QStringLiteral("setting ") + QString::number(setting) + QStringLiteral(" of Preferences");
+    }
 }
 
 QString ririrGuard(const QString& text)

@@ -21,8 +21,10 @@ QString shown(int setting);
 // Puts a control's value into the record the settings save writes.
 void store(PrefsRecord& record, int setting, const QString& value);
 
-// A meal price as it is shown once its field is left: the number at the start of the text with
-// two decimals and at least one digit before the point ("##0.00"): "2.5" -> "2.50", "" -> "0.00".
+// A meal price as it is shown once its field is left: a price (through the one money check:
+// never negative, at most two decimals; an empty field is 0) with two decimals and at least one
+// digit before the point ("##0.00"): "2.5" -> "2.50", "" -> "0.00". Any other text is kept as
+// typed, so that the user can correct it; the close refuses it, naming the field.
 QString rateText(const QString& text);
 // An a la carte price: the same with no digit before the point below one ("##.00"): "" -> ".00".
 QString priceText(const QString& text);
@@ -32,6 +34,19 @@ QString priceText(const QString& text);
 // its field (rateText or priceText). Nothing, and *problem the message naming the field by its
 // caption, when the text is no price.
 std::optional<QString> checkedPrice(const QString& caption, const QString& text, bool rate, QString* problem);
+
+// The largest value of the counts of the "General" tab: 330 Meal Flag and 341 Print History Qty
+// (Money::MaxCount), 331 Ririr Hist QTY (30); 0 for a setting that is no count.
+qint64 countMax(int setting);
+
+// The check of a stored setting's value, the one the settings window gives what is typed into
+// it: the prices (101 to 140, 251 to 276: never negative, at most two decimals, empty is 0), the
+// counts (330, 331, 341) and the last online deposit (412). Why the value cannot be used
+// ("is negative"), or empty when it passes or the setting holds no figure.
+QString storedProblem(int setting, const QString& value);
+// Where the user sees and corrects a setting, for a message: "the Lunch price for Pay-1 on the
+// Rates tab of Preferences".
+QString settingPlace(int setting);
 
 // The history-days rule, on the field's text before a key takes effect: a number above 30 or
 // below 0 empties the field. Returns the text the field keeps.

@@ -2,14 +2,16 @@
 
 #include "app/money.h"
 #include "settings/prefs_rules.h"
+#include "store/account_support.h"
 
+#include <QRegularExpression>
 #include <limits>
 
 namespace TableRestoreChecks {
 
 namespace {
 
-enum class Kind { Key, Money, Count, Number, Date, Track };
+enum class Kind { Key, Id, Money, Count, Number, Date, Track };
 
 struct Rule {
     const char* table;
@@ -18,10 +20,12 @@ struct Rule {
 };
 
 // Only columns whose every writer keeps to the kind: History's Amount also carries status and
-// class names, Meal's amounts and dates take the till's words and older date forms, and the
-// enrolment and birth dates come from rosters as they were imported.
+// class names, and the enrolment and birth dates come from rosters as they were imported. The
+// pending entries (Meal) and the settings (Prefs) are checked row by row, below: what a cell
+// must hold depends on the row's kind or setting number.
 const Rule kRules[] = {
     {"Students", "ID", Kind::Key},
+    {"Students", "ID", Kind::Id},
     {"Students", "Balance", Kind::Money},
     {"Students", "Ala_Carte", Kind::Money},
     {"Students", "Deposit_Total", Kind::Money},
@@ -31,29 +35,32 @@ const Rule kRules[] = {
     {"Students", "Breakfasts", Kind::Count},
     {"Students", "Snacks", Kind::Count},
     {"Students", "Track", Kind::Track},
-    {"Students", "FamilyID", Kind::Number},
+    {"Students", "FamilyID", Kind::Id},
     {"Students", "Last_Deposit_Date", Kind::Date},
     {"Students", "Last_Transaction_Date", Kind::Date},
     {"Families", "FamilyID", Kind::Key},
+    {"Families", "FamilyID", Kind::Id},
     {"Families", "Family_Amt", Kind::Money},
     {"Families", "Dep_Total", Kind::Money},
     {"History", "HistoryID", Kind::Key},
+    {"History", "HistoryID", Kind::Id},
     {"History", "Balance", Kind::Money},
     {"History", "TransNumber", Kind::Number},
     {"History", "TransDate", Kind::Date},
-    {"Meal", "MealTrans", Kind::Number},
-    {"Meal", "TransNumber", Kind::Number},
     {"Summaries", "Track", Kind::Number},
     {"Prefs", "PNumber", Kind::Key},
 };
 
 // The largest whole number a number column takes: far beyond any count, inside 64 bits.
 constexpr qint64 MaxNumber = std::numeric_limits<qint64>::max() / 10;
+// The bulk accounts, for money that belongs to no account, are -1 to -5 (-1 is also the lock row
+// of the accounts).
+constexpr qint64 LowestBulkAccount = -5;
 
 // A whole number with an optional minus sign, through the count check; empty when it is one.
 QString wholeNumberProblem(const QString& text, bool emptyAllowed, qint64* value = nullptr)
 {
-    const QString t = text.trimmed();
+    const QString t = Money::trimBlanks(text);
     const bool negative = t.startsWith(QLatin1Char('-'));
     if (negative && t.size() == 1)
         return QStringLiteral("is not a whole number");
@@ -65,15 +72,33 @@ QString wholeNumberProblem(const QString& text, bool emptyAllowed, qint64* value
     return {};
 }
 
+// An account or family ID as the windows and the import take one: a whole number up to the
+// program's bound, or a bulk account's.
+QString idProblem(const QString& text)
+{
+    if (Money::trimBlanks(text).isEmpty())
+        return {};
+    qint64 id = 0;
+    if (!wholeNumberProblem(text, true, &id).isEmpty())
+        return QStringLiteral("is not a whole number");
+    if (id > AccountSupport::MaxAccountNumber)
+        return QStringLiteral("is larger than ") + QString::number(AccountSupport::MaxAccountNumber);
+    if (id < LowestBulkAccount)
+        return QStringLiteral("is smaller than ") + QString::number(LowestBulkAccount);
+    return {};
+}
+
 QString problemOf(Kind kind, const QString& text, const QString& table, const QString& rowKey)
 {
     switch (kind) {
     case Kind::Key:
-        if (text.trimmed().isEmpty())
+        if (Money::trimBlanks(text).isEmpty())
             return QStringLiteral("is empty");
         return wholeNumberProblem(text, false).isEmpty() ? QString() : QStringLiteral("is not a whole number");
+    case Kind::Id:
+        return idProblem(text);
     case Kind::Money:
-        if (text.trimmed().isEmpty())
+        if (Money::trimBlanks(text).isEmpty())
             return {};
         return Money::read(text).problem;
     case Kind::Count:
@@ -81,13 +106,13 @@ QString problemOf(Kind kind, const QString& text, const QString& table, const QS
     case Kind::Number:
         return wholeNumberProblem(text, true);
     case Kind::Date:
-        return PrefsRules::isDepositDate(text.trimmed()) ? QString()
-                                                          : QStringLiteral("is not a date (yyyy-mm-dd, with a time or not)");
+        return PrefsRules::isDepositDate(Money::trimBlanks(text)) ? QString()
+                                                                  : QStringLiteral("is not a date (yyyy-mm-dd, with a time or not)");
     case Kind::Track: {
         qint64 track = 0;
         if (!wholeNumberProblem(text, true, &track).isEmpty() || track > 6 || track < -1 ||
             // Only the lock row of the accounts carries -1 (a station holds the lock).
-            (track == -1 && !(table == QLatin1String("Students") && rowKey.trimmed() == QLatin1String("-1"))))
+            (track == -1 && !(table == QLatin1String("Students") && Money::trimBlanks(rowKey) == QLatin1String("-1"))))
             return QStringLiteral("is not a track (0 to 6)");
         return {};
     }
@@ -95,7 +120,138 @@ QString problemOf(Kind kind, const QString& text, const QString& table, const QS
     return {};
 }
 
+QString cellProblem(const QString& column, const QString& value, const QString& problem)
+{
+    return QStringLiteral("the ") + column + QStringLiteral(" \"") + value + QStringLiteral("\" ") + problem;
+}
+
+// The cells of a row by column name (any letter case); a column the file lacks gives no cell.
+class Cells {
+public:
+    Cells(const QStringList& header, const QStringList& values) : m_header(header), m_values(values) {}
+    bool has(const char* column) const { return index(column) >= 0; }
+    QString operator[](const char* column) const
+    {
+        const qsizetype k = index(column);
+        return k >= 0 ? m_values.value(k) : QString();
+    }
+
+private:
+    qsizetype index(const char* column) const
+    {
+        for (qsizetype k = 0; k < m_header.size(); ++k)
+            if (m_header.at(k).compare(QLatin1String(column), Qt::CaseInsensitive) == 0)
+                return k;
+        return -1;
+    }
+    const QStringList& m_header;
+    const QStringList& m_values;
+};
+
+// A pending entry as the till, the deposit window and the postings write and read it.
+QString mealRowProblem(const Cells& cells)
+{
+    const QString type = cells["MealType"];
+    static const QRegularExpression kindForm(QStringLiteral("^([LBSDlbsd])[0-9]{0,9}$"));
+    const auto kind = kindForm.match(type);
+    if (!kind.hasMatch())
+        return cellProblem(QStringLiteral("MealType"), type,
+                           QStringLiteral("is not a kind of entry (L, B, S or D, followed by a station number or not)"));
+    const bool deposit = kind.captured(1).compare(QLatin1String("D"), Qt::CaseInsensitive) == 0;
+
+    // Rows written before the entries carried their code give it by their amount, as the meal
+    // report's rebuild reads them.
+    QString trans = Money::trimBlanks(cells["MealTrans"]);
+    const QString amount = cells["MealAmt"];
+    if (trans.isEmpty()) {
+        if (deposit)
+            trans = QStringLiteral("0");
+        else if (Money::trimBlanks(amount).compare(QLatin1String("Meal"), Qt::CaseInsensitive) == 0)
+            trans = QStringLiteral("1");
+        else if (Money::trimBlanks(amount).compare(QLatin1String("Milk"), Qt::CaseInsensitive) == 0)
+            trans = QStringLiteral("2");
+        else
+            trans = QStringLiteral("3");
+    }
+    const EntryProblem entry = pendingEntryProblem(trans, amount, cells["TransNumber"], cells["AlaCarte"], true);
+    if (!entry.column.isEmpty())
+        return cellProblem(entry.column, entry.value, entry.problem);
+    if (deposit != (trans == QLatin1String("0")))
+        return cellProblem(QStringLiteral("MealTrans"), cells["MealTrans"],
+                           deposit ? QStringLiteral("is not 0, the code of a deposit (MealType ") + type + QLatin1Char(')')
+                                   : QStringLiteral("is the code of a deposit, but the MealType is ") + type);
+
+    // The account: a real one, or on a deposit also a family ("F" and its number) or a bulk account.
+    const QString id = Money::trimBlanks(cells["MealID"]);
+    bool known = AccountSupport::accountNumber(id).has_value();
+    if (!known && deposit) {
+        if (id.startsWith(QLatin1Char('F'), Qt::CaseInsensitive))
+            known = AccountSupport::accountNumber(id.mid(1)).has_value();
+        else
+            known = id.size() == 2 && id.at(0) == QLatin1Char('-') && id.at(1) >= QLatin1Char('1') &&
+                    id.at(1) <= QLatin1Char('5');
+    }
+    if (!known)
+        return cellProblem(QStringLiteral("MealID"), cells["MealID"],
+                           deposit ? QStringLiteral("is not an account (1 to 999999999999), a family (F and its number) or a "
+                                                    "bulk account (-1 to -5)")
+                                   : QStringLiteral("is not an account (1 to 999999999999)"));
+    return {};
+}
+
+// A setting as the settings window would have stored it.
+QString prefsRowProblem(const Cells& cells)
+{
+    qint64 number = 0;
+    if (!wholeNumberProblem(cells["PNumber"], false, &number).isEmpty() || number < 0 || number > 99999)
+        return {};  // the key check names it
+    const QString value = cells["PValue"];
+    const QString problem = PrefsRules::storedProblem(static_cast<int>(number), value);
+    if (problem.isEmpty())
+        return {};
+    return QStringLiteral("the PValue \"") + value + QStringLiteral("\" of setting ") + QString::number(number) + QStringLiteral(" (") +
+           PrefsRules::settingPlace(static_cast<int>(number)) + QStringLiteral(") ") + problem;
+}
+
 }  // namespace
+
+EntryProblem pendingEntryProblem(const QString& trans, const QString& amount, const QString& number,
+                                 const QString& items, bool depositsAllowed)
+{
+    const QString kind = Money::trimBlanks(trans);
+    if (kind == QLatin1String("1") || kind == QLatin1String("2")) {
+        const QString expected = kind == QLatin1String("1") ? QStringLiteral("Meal") : QStringLiteral("Milk");
+        if (Money::trimBlanks(amount).compare(expected, Qt::CaseInsensitive) != 0)
+            return {QStringLiteral("MealAmt"), amount,
+                    QStringLiteral("of a ") + expected.toLower() + QStringLiteral(" entry is not \"") + expected +
+                        QLatin1Char('"')};
+    } else if (kind == QLatin1String("3") || (depositsAllowed && kind == QLatin1String("0"))) {
+        const Money::Amount a =
+            Money::read(amount, kind == QLatin1String("3") ? Money::Sign::NotNegative : Money::Sign::Any);
+        if (!a.ok)
+            return {QStringLiteral("MealAmt"), amount, a.problem};
+    } else {
+        return {QStringLiteral("MealTrans"), trans,
+                depositsAllowed ? QStringLiteral("is not 0 (deposit), 1 (meal), 2 (milk) or 3 (a la carte)")
+                                : QStringLiteral("is not 1 (meal), 2 (milk) or 3 (a la carte)")};
+    }
+    const Money::Count entryNumber = Money::readCount(number, 999999999);
+    if (!entryNumber.ok)
+        return {QStringLiteral("TransNumber"), number, entryNumber.problem};
+    // A deposit's item column holds its payment reference, not an item list.
+    if (!items.isEmpty() && kind != QLatin1String("0")) {
+        const QStringList parts = items.split(QStringLiteral(":::"));
+        int held = 0;
+        for (int k = 1; k < parts.size(); ++k)
+            if (!parts[k].isEmpty())
+                ++held;
+        const Money::Count count = Money::readCount(parts.value(0), held);
+        if (!count.ok)
+            return {QStringLiteral("AlaCarte"), parts.value(0),
+                    count.problem + QStringLiteral(" (the entry lists ") + QString::number(held) + QStringLiteral(" items)")};
+    }
+    return {};
+}
 
 QString keyColumn(const QString& table)
 {
@@ -107,11 +263,17 @@ QString keyColumn(const QString& table)
 
 QString rowProblem(const QString& table, const QStringList& header, const QStringList& values)
 {
+    // No text of the program holds a NUL character: the data file would keep it whole, the server
+    // would cut the text at it.
+    for (qsizetype k = 0; k < header.size(); ++k) {
+        const QString value = values.value(k);
+        if (const qsizetype at = value.indexOf(QChar(0)); at >= 0)
+            return QStringLiteral("the ") + header.at(k) + QStringLiteral(" \"") + value.left(at) +
+                   QStringLiteral("...\" holds a NUL character (code 0), which no text may hold");
+    }
+    const Cells cells(header, values);
     const QString key = keyColumn(table);
-    QString rowKey;
-    for (qsizetype k = 0; k < header.size(); ++k)
-        if (!key.isEmpty() && header.at(k).compare(key, Qt::CaseInsensitive) == 0)
-            rowKey = values.value(k);
+    const QString rowKey = key.isEmpty() ? QString() : cells[key.toLatin1().constData()];
     for (qsizetype k = 0; k < header.size(); ++k) {
         for (const Rule& r : kRules) {
             if (table.compare(QLatin1String(r.table), Qt::CaseInsensitive) != 0 ||
@@ -120,10 +282,13 @@ QString rowProblem(const QString& table, const QStringList& header, const QStrin
             const QString value = values.value(k);
             const QString problem = problemOf(r.kind, value, QLatin1String(r.table), rowKey);
             if (!problem.isEmpty())
-                return QStringLiteral("the ") + QLatin1String(r.column) + QStringLiteral(" \"") + value +
-                       QStringLiteral("\" ") + problem;
+                return cellProblem(QLatin1String(r.column), value, problem);
         }
     }
+    if (table.compare(QLatin1String("Meal"), Qt::CaseInsensitive) == 0)
+        return mealRowProblem(cells);
+    if (table.compare(QLatin1String("Prefs"), Qt::CaseInsensitive) == 0)
+        return prefsRowProblem(cells);
     return {};
 }
 

@@ -4,8 +4,9 @@
 #include <QStringList>
 
 // What a table text backup must hold before a restore may put it into a table: the key column
-// of each table that has one (a whole number on every row), and the money, count, date, track and
-// number columns, each through the program's one check of its kind.
+// of each table that has one (a whole number on every row), and the money, count, date, track,
+// ID and number columns, the pending entries and the settings, each through the check the
+// program's own windows and postings use for that column. No text may hold a NUL character.
 namespace TableRestoreChecks {
 
 // The column that names each row of the table ("ID", "FamilyID", "HistoryID", "PNumber"), or
@@ -15,6 +16,20 @@ QString keyColumn(const QString& table);
 // Why the row's values cannot be restored into the table ("the Balance "abc" is not a number"),
 // or empty when every checked value passes. header holds the file's column names (any letter
 // case), values the row's decoded values in the same order; a value the row lacks is empty.
+// Columns are found by name, so a column the checks do not know is only held to having no NUL.
 QString rowProblem(const QString& table, const QStringList& header, const QStringList& values);
+
+// A pending entry of the till, the deposit window or the meal report, as a posting takes it: its
+// kind code (MealTrans: 1 meal, 2 milk, 3 a la carte; 0 a deposit, when deposits are allowed),
+// its amount (MealAmt: "Meal", "Milk", a la carte total of at most two decimals and never
+// negative, a deposit amount of either sign), its entry number (TransNumber, a count) and its
+// item list (AlaCarte of an a la carte entry: the count in front no more than the items held).
+struct EntryProblem {
+    QString column;   // "MealTrans", "MealAmt", "TransNumber" or "AlaCarte"; empty when it passes
+    QString value;    // the text refused (for the item list, its count)
+    QString problem;  // "is negative", ...
+};
+EntryProblem pendingEntryProblem(const QString& trans, const QString& amount, const QString& number,
+                                 const QString& items, bool depositsAllowed);
 
 }  // namespace TableRestoreChecks

@@ -134,6 +134,12 @@ public:
     void PrefsReadTeachers();
     void PrefsRead();
     void MessageRead();
+    // What the loads found unusable (App::UnusableSettings) as one message, or empty: every such
+    // setting, the figures (not the secrets), or only the prices.
+    enum class SettingsShown { Everything, Figures, Prices };
+    QString UnusableSettingsMessage(SettingsShown shown) const;
+    // Shows that message when there is one; true when it was shown.
+    bool ReportUnusableSettings(SettingsShown shown = SettingsShown::Everything);
 
     // ===================================================================================
     // Settings writing (vrn_settings_write.cpp)

@@ -8,6 +8,7 @@
 #include "platform/db/sqlite_file_copy.h"
 #include "ui/progress.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -147,7 +148,17 @@ bool VRN::CreateBACKUPFile(const QString& file)
         }
         QFile::remove(file);
         progress.close();
-        QString text = problemMessage(lastColumn);
+        // Before any column was looked at, the fault is a file's: the one whose statement failed
+        // (another program may hold the data file), named rather than left blank.
+        QString culprit = lastColumn;
+        if (culprit.isEmpty()) {
+            const bool dataFailed = RBData && RBData->error();
+            const QString path = dataFailed ? (a.postgres ? QString() : a.paths().programFile(a.RdbDataFile)) : target;
+            culprit = path.isEmpty() ? QStringLiteral("the database on the server")
+                                     : (dataFailed ? QStringLiteral("the data file \"") : QStringLiteral("the backup file \"")) +
+                                           QDir::toNativeSeparators(path) + QLatin1Char('"');
+        }
+        QString text = problemMessage(culprit);
         if (!detail.isEmpty())
             text += QLatin1Char('\r') + detail;
         text += QLatin1Char('\r') + QStringLiteral("No backup file was kept.");

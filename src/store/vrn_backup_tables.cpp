@@ -355,9 +355,13 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
     // Settings restored under the running program are taken up at once, so that nothing holding
     // the old values writes them back.
     if (table.compare(QLatin1String("Prefs"), Qt::CaseInsensitive) == 0) {
-        PrefsReadTeachers();
+        // All of them, the prices included, as the start-up loads them; what cannot be used (a
+        // secret protected under another installation's key) is named.
         PerfsMassLoad();
+        PrefsReadRates();
+        PrefsReadTeachers();
         PrefsRead();
+        ReportUnusableSettings();
     } else if (message) {
         MessageRead();
     }

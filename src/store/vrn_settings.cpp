@@ -3,7 +3,9 @@
 
 #include "app/app.h"
 #include "app/app_shell.h"
+#include "app/money.h"
 #include "app/protected_text.h"
+#include "settings/prefs_rules.h"
 
 namespace {
 
@@ -12,9 +14,42 @@ bool flagOn(const QString& value)
     return NumericValue(value) > 0;
 }
 
-qint64 wholeNumber(const QString& value)
+// A stored figure through the check the settings window gives it: the value when it passes;
+// otherwise nothing (an empty value), and the setting is listed as unusable with what is wrong.
+QString checkedFigure(int setting, const QString& value)
 {
-    return static_cast<qint64>(NumericValue(value));  // truncates toward zero
+    App& a = app();
+    const QString problem = PrefsRules::storedProblem(setting, value);
+    if (problem.isEmpty()) {
+        a.UnusableSettings.remove(setting);
+        return value;
+    }
+    QString place = PrefsRules::settingPlace(setting);
+    place[0] = place[0].toUpper();
+    a.UnusableSettings.insert(setting, place + QStringLiteral(": the stored value \"") + value + QStringLiteral("\" ") +
+                                           problem + QLatin1Char('.'));
+    return {};
+}
+
+// A stored secret through the installation key: empty (and listed as unusable) when it is stored
+// but cannot be read, as after settings restored from another installation.
+QString revealedSecret(int setting, const QString& stored, const QString& name, const QString& tab)
+{
+    App& a = app();
+    if (stored.isEmpty()) {
+        a.UnusableSettings.remove(setting);
+        return {};
+    }
+    const std::optional<QString> plain = ProtectedText::reveal(stored, a.installationKey());
+    if (plain) {
+        a.UnusableSettings.remove(setting);
+        return *plain;
+    }
+    a.UnusableSettings.insert(setting, QStringLiteral("The ") + name +
+                                           QStringLiteral(" could not be read with this station's installation key: type "
+                                                          "it again on the ") +
+                                           tab + QStringLiteral(" tab of Preferences."));
+    return {};
 }
 
 }  // namespace
@@ -43,15 +78,16 @@ QString VRN::GetPerf(const QString& number) const
 void VRN::PrefsReadRates()
 {
     App& a = app();
+    auto price = [this](int n) { return checkedFigure(n, GetPerf(QString::number(n))); };
     for (int i = 0; i <= 9; ++i) {
-        a.RatesLunch[i] = GetPerf(QString::number(101 + i));
-        a.RatesBreak[i] = GetPerf(QString::number(111 + i));
-        a.RatesMilk[i] = GetPerf(QString::number(121 + i));
-        a.RatesSnack[i] = GetPerf(QString::number(131 + i));
+        a.RatesLunch[i] = price(101 + i);
+        a.RatesBreak[i] = price(111 + i);
+        a.RatesMilk[i] = price(121 + i);
+        a.RatesSnack[i] = price(131 + i);
     }
     for (int j = 0; j <= 25; ++j) {
         a.AlaItem[j] = GetPerf(QString::number(201 + j));
-        a.AlaAmt[j] = GetPerf(QString::number(251 + j));
+        a.AlaAmt[j] = price(251 + j);
     }
 }
 
@@ -91,8 +127,8 @@ void VRN::PrefsRead()
     a.StatGChild = get(327);
     a.StatGAdult = get(328);
     a.StatR2 = get(329);
-    a.FlagMeal = get(330);
-    a.FlagRirirHistory = QVariant(get(331));
+    a.FlagMeal = checkedFigure(330, get(330));
+    a.FlagRirirHistory = QVariant(checkedFigure(331, get(331)));
     a.Flag2Meal = flagOn(get(332));
     a.Flag2Milk = flagOn(get(333));
     a.FlagGiveChange = flagOn(get(334));
@@ -102,7 +138,7 @@ void VRN::PrefsRead()
     a.ShowBalanceDefault = get(338);
     a.FamilyBalance = flagOn(get(339)) && a.CodeFamily;
     a.Master2Pages = flagOn(get(340));
-    a.PrintHistoryQty = wholeNumber(get(341));
+    a.PrintHistoryQty = Money::readCount(checkedFigure(341, get(341))).value;
     a.DistDep = flagOn(get(342));
     a.DistMealRept = flagOn(get(343));
     a.DepositInFamily = flagOn(get(344));
@@ -110,7 +146,7 @@ void VRN::PrefsRead()
     a.NoLunchDefault = flagOn(get(347));
 
     a.smptServer = get(350);
-    a.Password = ProtectedText::reveal(get(351), a.installationKey()).value_or(QString());
+    a.Password = revealedSecret(351, get(351), QStringLiteral("e-mail password"), QStringLiteral("Email Info"));
     a.UserName = get(352);
     a.TestEmail = get(353);
     a.AdditionalRecipants = get(354);
@@ -124,8 +160,8 @@ void VRN::PrefsRead()
     a.PSExportLocation = get(400);
     a.PSImportLocation = get(401);
     a.MerchantID = get(410);
-    a.MerchantCode = ProtectedText::reveal(get(411), a.installationKey()).value_or(QString());
-    a.QEVLast = get(412);
+    a.MerchantCode = revealedSecret(411, get(411), QStringLiteral("merchant code"), QStringLiteral("Special"));
+    a.QEVLast = checkedFigure(412, get(412));
     a.QEVAutoCheck = flagOn(get(413));
     a.PrintStatus = flagOn(get(414));
 
@@ -150,12 +186,43 @@ void VRN::PrefsRead()
     a.ImportMaps = get(2000);
 }
 
+QString VRN::UnusableSettingsMessage(SettingsShown shown) const
+{
+    QStringList lines;
+    bool figures = false;
+    for (auto it = app().UnusableSettings.cbegin(); it != app().UnusableSettings.cend(); ++it) {
+        const int n = it.key();
+        const bool price = (n >= 101 && n <= 140) || (n >= 251 && n <= 276);
+        const bool secret = n == 351 || n == 411;
+        if (shown == SettingsShown::Everything || (shown == SettingsShown::Figures && !secret) || price) {
+            lines << it.value();
+            figures = figures || !secret;
+        }
+    }
+    if (lines.isEmpty())
+        return {};
+    return QStringLiteral("Some stored settings cannot be used:\r\r") + lines.join(QLatin1Char('\r')) +
+           (figures ? QStringLiteral("\r\rNothing is charged with a setting that cannot be used until it is corrected.")
+                    : QString());
+}
+
+bool VRN::ReportUnusableSettings(SettingsShown shown)
+{
+    const QString message = UnusableSettingsMessage(shown);
+    if (message.isEmpty())
+        return false;
+    app().ui().message(message);
+    return true;
+}
+
 void VRN::MessageRead()
 {
     if (!RBData)
         return;
     auto rows = RBData->select(QStringLiteral("Select rowid,Notes from message"));
     CheckError(QStringLiteral("messageRead"), 0);
-    // A data file whose settings were never saved has no message yet: the message is empty.
-    app().msgtext = rows && rows->rowCount() > 0 ? rows->text(QStringLiteral("Notes")) : QString();
+    // A failed read, or a data file whose settings were never saved (no message row), leaves the
+    // message as it was.
+    if (rows && rows->rowCount() > 0)
+        app().msgtext = rows->text(QStringLiteral("Notes"));
 }

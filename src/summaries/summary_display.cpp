@@ -178,6 +178,12 @@ namespace SummaryAdjust {
 
 std::pair<QString, QString> Calculate(const QStringList& fields)
 {
+    // A figure beyond any count or amount (the save refuses it) gives no total rather than a
+    // wrapped one: the sums below stay far inside what a whole number holds.
+    constexpr double largest = static_cast<double>(Money::MaxCents) / 100.0;
+    for (int k = 3; k <= 16; ++k)
+        if (!(std::fabs(NumericValue(fields.value(k))) <= largest))
+            return {QString(), QString()};
     double meals = 0;
     for (int k = 3; k <= 15; ++k)
         meals = std::trunc(meals + NumericValue(fields.value(k)));

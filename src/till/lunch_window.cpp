@@ -346,6 +346,8 @@ void Lunch::Open()
         a.RDB->PerfsMassLoad();
         a.RDB->PrefsRead();
         a.RDB->PrefsReadRates();
+        // Another station may have stored figures that fail their check: they are named here.
+        a.RDB->ReportUnusableSettings(VRN::SettingsShown::Figures);
         a.RDB->CountMealType();
     }
     const QDateTime opening = a.clock().now();

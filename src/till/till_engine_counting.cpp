@@ -56,6 +56,13 @@ void TillEngine::AddItem()
     if (k < 0 || k > 25)
         return;
     const App& a = app();
+    // A stored price that failed its check is not charged: the item is not sold until the price
+    // is corrected, and the till says so without taking the keys of the next scan.
+    if (const auto unusable = a.UnusableSettings.constFind(251 + k); unusable != a.UnusableSettings.cend()) {
+        app().ui().beep();
+        appendWarning(QStringLiteral("\r") + *unusable);
+        return;
+    }
     AlaList.prepend({EnterID, a.AlaItem.value(k), a.AlaAmt.value(k)});
     recomputeAlaTotal();
 }

@@ -107,6 +107,11 @@ TEST(MoneyRead, TheAmountTable)
         {"5 00", any, 0, "is not a number"},
         {"-", any, 0, "is not a number"},
         {"", any, 0, "is empty"},
+        {"\t5.00 ", any, 500, ""},
+        // A no-break space is no blank: the reader of stored amounts would not skip it either.
+        {"\u00a05.00", any, 0, "is not a number"},
+        {"5.00\u00a0", any, 0, "is not a number"},
+        {"5.00\u2003", any, 0, "is not a number"},
     };
     for (const Case& c : cases) {
         const Money::Amount a = Money::read(QString::fromUtf8(c.text), c.sign);
@@ -128,6 +133,9 @@ TEST(MoneyRead, CountsAndCheckedArithmetic)
     for (const char* bad : {"-1", "2.5", "1e3", "abc", "100000", "1234567890123456789012345678901234567890"})
         EXPECT_FALSE(Money::readCount(QString::fromUtf8(bad)).ok) << bad;
     EXPECT_TRUE(Money::readCount(QStringLiteral("99999")).ok);
+    EXPECT_FALSE(Money::readCount(QString::fromUtf8("\u00a07")).ok);
+    // What the check takes, the reader reads as the same amount.
+    EXPECT_EQ(CentsValue(QStringLiteral("\t 5.25 ")), 525);
 
     qint64 out = 7;
     EXPECT_FALSE(Money::add(std::numeric_limits<qint64>::max(), 1, &out));

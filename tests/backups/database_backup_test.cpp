@@ -110,6 +110,24 @@ TEST_F(DatabaseBackupTest, AFailedCopyLeavesNoFileAndSaysWhatFailed)
     }
 }
 
+TEST_F(DatabaseBackupTest, ACopyRefusedWhileAnotherProgramHoldsTheDataFileNamesTheFile)
+{
+    if (onServer())
+        GTEST_SKIP() << "the data file is the server's";
+    const QString dataFile = a().paths().programFile(a().RdbDataFile);
+    const QString file = makeBackupFile();
+    db::SqliteConnection other;
+    ASSERT_TRUE(other.open(dataFile));
+    ASSERT_TRUE(other.execute(QStringLiteral("BEGIN EXCLUSIVE")));
+    EXPECT_FALSE(rdb().CreateBACKUPFile(file));
+    other.execute(QStringLiteral("ROLLBACK"));
+    EXPECT_TRUE(ui().lastMessage().startsWith(QStringLiteral("A problem happened trying to make a backup. I think the data "
+                                                             "file \"") +
+                                              QDir::toNativeSeparators(dataFile) + QStringLiteral("\" is the problem.")))
+        << ui().lastMessage().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(file));
+}
+
 // A data file with a column and a table of its own that the backup does not have is copied row by
 // row: every row of the backup's tables, with the backup's columns only.
 TEST_F(DatabaseBackupTest, ADataFileWithColumnsOfItsOwnIsCopiedByRows)

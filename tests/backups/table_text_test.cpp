@@ -1,5 +1,6 @@
 // Table text backups written from and restored into a real data file (and the test server), and
 // the "Backup and Restore Tables" window driven offscreen.
+#include "app/protected_text.h"
 #include "backups/backup_restore_window.h"
 #include "store/store_fixture.h"
 
@@ -224,6 +225,110 @@ TEST_F(TableTextTest, MoneyCountDateAndTrackCellsPassTheirChecksOrNothingIsResto
     EXPECT_TRUE(ui().lastMessage().contains(QStringLiteral("on line 2, the Family_Amt \"1e3\" is not a number")));
 }
 
+TEST_F(TableTextTest, PendingEntriesSettingsIdsAndTextsPassTheChecksOfTheWindowsThatWriteThem)
+{
+    // Every kind of pending entry the till, the deposit window and the postings write comes back.
+    const QByteArray mealHead = "MealType\tMealAmt\tMealID\tMealName\tMealTrans\tMealDate\tTransNumber\tAlaCarte\n";
+    const QByteArray goodMeals = mealHead +
+                                 "L\tMeal\t301\tFox, Fay\t1\t2024-03-07 09:00:00\t1\t\n"
+                                 "L2\tmilk\t301\tFox, Fay\t2\t2024-03-07 09:00:00\t2\t\n"
+                                 "B\t2.50\t301\tFox, Fay\t3\t2024-03-07 09:00:00\t3\t2:::A:*:Chips:*:1.25:::B:*:Tea:*:1.25:::\n"
+                                 "D\t5.00\t301\tFox, Fay\t0\t2024/3/7\t\t\n"
+                                 "D\t-12.50\tF7\tFox Family\t0\t2024-03-07 09:00:00\t4\tREF 12:::x\n"
+                                 "D\t3\t-4\tBulk Ala Carte Deposit\t0\t2024/3/7\t\t\n"
+                                 "S\tMeal\t301\tFox, Fay\t\t2024-03-07 09:00:00\t5\t\n";
+    tableWriteFile(file(QStringLiteral("Meal")), goodMeals);
+    ASSERT_EQ(rdb().RestoreTablesFromText(QStringLiteral("Meal"), file(QStringLiteral("Meal")), true), Restored)
+        << ui().lastMessage().toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal")), 7);
+
+    const QString nbsp = QString(QChar(0xa0));
+    struct Case {
+        const char* table;
+        QByteArray text;
+        QString message;  // what follows "The file cannot be restored: on line 2, "
+    };
+    const Case cases[] = {
+        // An a la carte amount that would credit the account, or be charged as 1.00.
+        {"Meal", mealHead + "L\t-50.00\t301\tFox\t3\tx\t1\t\n", "the MealAmt \"-50.00\" is negative"},
+        {"Meal", mealHead + "L\t1e3\t301\tFox\t3\tx\t1\t\n", "the MealAmt \"1e3\" is not a number"},
+        {"Meal", mealHead + "L\t-5\t301\tFox\t\tx\t1\t\n", "the MealAmt \"-5\" is negative"},
+        {"Meal", mealHead + "L\t2.50\t301\tFox\t1\tx\t1\t\n", "the MealAmt \"2.50\" of a meal entry is not \"Meal\""},
+        {"Meal", mealHead + "L\tMeal\t301\tFox\t7\tx\t1\t\n",
+         "the MealTrans \"7\" is not 0 (deposit), 1 (meal), 2 (milk) or 3 (a la carte)"},
+        {"Meal", mealHead + "L\t5.00\t301\tFox\t0\tx\t1\t\n", "the MealTrans \"0\" is the code of a deposit, but the MealType is L"},
+        {"Meal", mealHead + "D\tMeal\t301\tFox\t1\tx\t1\t\n", "the MealTrans \"1\" is not 0, the code of a deposit (MealType D)"},
+        {"Meal", mealHead + "X\tMeal\t301\tFox\t1\tx\t1\t\n",
+         "the MealType \"X\" is not a kind of entry (L, B, S or D, followed by a station number or not)"},
+        {"Meal", mealHead + "D\t99999999\t301\tFox\t0\tx\t1\t\n", "the MealAmt \"99999999\" is larger than 9,999,999.99"},
+        {"Meal", mealHead + "L\t1.00\t301\tFox\t3\tx\t1\t5:::A:*:Chips:*:1.00:::\n",
+         "the AlaCarte \"5\" is larger than 1 (the entry lists 1 items)"},
+        {"Meal", mealHead + "L\tMeal\t301\tFox\t1\tx\t-3\t\n", "the TransNumber \"-3\" is not a whole number"},
+        {"Meal", mealHead + "L\tMeal\t1000000000000\tFox\t1\tx\t1\t\n",
+         "the MealID \"1000000000000\" is not an account (1 to 999999999999)"},
+        {"Meal", mealHead + "L\tMeal\tF7\tFox\t1\tx\t1\t\n", "the MealID \"F7\" is not an account (1 to 999999999999)"},
+        {"Meal", mealHead + "D\t5.00\t-9\tFox\t0\tx\t1\t\n",
+         "the MealID \"-9\" is not an account (1 to 999999999999), a family (F and its number) or a bulk account (-1 to -5)"},
+        // Settings the till charges with, held to the settings window's checks.
+        {"Prefs", "PNumber\tPValue\n101\t-1.00\n",
+         "the PValue \"-1.00\" of setting 101 (the Lunch price for Free on the Rates tab of Preferences) is negative"},
+        {"Prefs", "PNumber\tPValue\n104\t1e3\n",
+         "the PValue \"1e3\" of setting 104 (the Lunch price for Pay-1 on the Rates tab of Preferences) is not a number"},
+        {"Prefs", "PNumber\tPValue\n121\t12345678901234567890\n",
+         "the PValue \"12345678901234567890\" of setting 121 (the Milk price for Free on the Rates tab of Preferences) is "
+         "larger than 9,999,999.99"},
+        {"Prefs", "PNumber\tPValue\n253\t2.555\n",
+         "the PValue \"2.555\" of setting 253 (the A La Carte price of item C on the Rates tab of Preferences) has more than "
+         "two decimals"},
+        {"Prefs", "PNumber\tPValue\n330\t2.5\n",
+         "the PValue \"2.5\" of setting 330 (the Meal Flag on the General tab of Preferences) is not a whole number"},
+        {"Prefs", "PNumber\tPValue\n331\t45\n",
+         "the PValue \"45\" of setting 331 (the Ririr Hist QTY on the General tab of Preferences) is larger than 30"},
+        // A no-break space is no blank: the money reader would not skip it.
+        {"Students", "ID\tBalance\n302\t" + (nbsp + "5.00").toUtf8() + "\n", "the Balance \"" + nbsp + "5.00\" is not a number"},
+        {"Families", "FamilyID\tFamily_Amt\n7\t5.00" + nbsp.toUtf8() + "\n",
+         "the Family_Amt \"5.00" + nbsp + "\" is not a number"},
+        // IDs beyond the bound that Change ID and the import keep to.
+        {"Students", "ID\tLast\n1000000000000\tBig\n", "the ID \"1000000000000\" is larger than 999999999999"},
+        {"Students", "ID\tLast\n9007199254740993\tBig\n", "the ID \"9007199254740993\" is larger than 999999999999"},
+        {"Students", "ID\tFamilyID\n302\t1000000000000\n", "the FamilyID \"1000000000000\" is larger than 999999999999"},
+        {"Families", "FamilyID\tLast\n1000000000000\tBig\n", "the FamilyID \"1000000000000\" is larger than 999999999999"},
+        {"History", "HistoryID\tTrans\n9007199254740993\tD\n", "the HistoryID \"9007199254740993\" is larger than 999999999999"},
+        // No text holds a NUL character.
+        {"Students", QByteArray("ID\tLast\n302\tDo\0e\n", 17), "the Last \"Do...\" holds a NUL character (code 0), which no text may hold"},
+        {"Meal", mealHead + QByteArray("L\tMeal\t301\tF\0x\t1\tx\t1\t\n", 22),
+         "the MealName \"F...\" holds a NUL character (code 0), which no text may hold"},
+    };
+    for (const Case& c : cases) {
+        const QString table = QLatin1String(c.table);
+        SCOPED_TRACE(c.message.toStdString());
+        const QString before = dump(table);
+        tableWriteFile(file(table), c.text);
+        EXPECT_EQ(rdb().RestoreTablesFromText(table, file(table), true), Refused);
+        EXPECT_EQ(ui().lastMessage(), QStringLiteral("The file cannot be restored: on line 2, ") + c.message +
+                                          QStringLiteral(". Nothing was restored."));
+        EXPECT_EQ(dump(table), before);
+    }
+
+    // Settings as the settings window stores them come back, empty prices and counts included.
+    tableWriteFile(file(QStringLiteral("Prefs")),
+                   "PNumber\tPValue\n101\t2.50\n102\t\n251\t.75\n330\t3\n331\t30\n341\t\n412\t2024-03-01 08:00\n360\tHello\n");
+    ASSERT_EQ(rdb().RestoreTablesFromText(QStringLiteral("Prefs"), file(QStringLiteral("Prefs")), true), Restored)
+        << ui().lastMessage().toStdString();
+    EXPECT_EQ(a().RatesLunch[0], QStringLiteral("2.50"));
+
+    // Secrets protected under another installation's key cannot be read here: the restore says
+    // which must be typed again, rather than leaving them silently empty.
+    a().station().InstallationKey = QByteArray(32, '\x5a');
+    const QByteArray foreign = ProtectedText::protect(QStringLiteral("mail-secret"), QByteArray(32, '\x01')).toUtf8();
+    tableWriteFile(file(QStringLiteral("Prefs")), "PNumber\tPValue\n351\t" + foreign + "\n350\tsmtp.school.org\n");
+    ASSERT_EQ(rdb().RestoreTablesFromText(QStringLiteral("Prefs"), file(QStringLiteral("Prefs")), true), Restored);
+    EXPECT_TRUE(a().Password.isEmpty());
+    EXPECT_EQ(ui().lastMessage(), QStringLiteral("Some stored settings cannot be used:\r\rThe e-mail password could not be "
+                                                 "read with this station's installation key: type it again on the Email "
+                                                 "Info tab of Preferences."));
+}
+
 TEST_F(TableTextTest, TheMessageKeepsItsLineBreaksAndPrefsAreTakenUpAtOnce)
 {
     const QString text = QStringLiteral("Dear parents,\r\rLunch is $3.\rThank you");
@@ -245,7 +350,8 @@ TEST_F(TableTextTest, TheMessageKeepsItsLineBreaksAndPrefsAreTakenUpAtOnce)
 TEST_F(TableTextTest, TheWindowBacksUpAllSevenTablesIntoOneFolderAndAsksBeforeARestore)
 {
     addStudent(101, QStringLiteral("Ames"), QStringLiteral("Al"));
-    insertRow(QStringLiteral("Meal"), {{QStringLiteral("MealID"), QStringLiteral("101")}, {QStringLiteral("MealType"), QStringLiteral("L")}}, {});
+    insertRow(QStringLiteral("Meal"), {{QStringLiteral("MealID"), QStringLiteral("101")}, {QStringLiteral("MealType"), QStringLiteral("L")},
+                                       {QStringLiteral("MealAmt"), QStringLiteral("Meal")}, {QStringLiteral("MealTrans"), QStringLiteral("1")}}, {});
     insertRow(QStringLiteral("Prefs"), {{QStringLiteral("PNumber"), QStringLiteral("300")}, {QStringLiteral("PValue"), QStringLiteral("x")}}, {});
     BackupRestore& w = BackupRestore::instance();
     EXPECT_FALSE(w.WorkingOn->isVisible());
@@ -277,7 +383,7 @@ TEST_F(TableTextTest, TheWindowBacksUpAllSevenTablesIntoOneFolderAndAsksBeforeAR
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal")), 2);
 
     // A refused file has said why: no word about the connection follows.
-    tableWriteFile(file(QStringLiteral("Meal")), "MealID\tMealTrans\n101\tx\n");
+    tableWriteFile(file(QStringLiteral("Meal")), "MealID\tMealType\tMealTrans\n101\tL\tx\n");
     ui().answers.push_back(QStringLiteral("Restore Table"));
     ui().fileAnswers.push_back(file(QStringLiteral("Meal")));
     w.MealRestore->click();

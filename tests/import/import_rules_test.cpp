@@ -117,7 +117,11 @@ TEST(ImportMapsTest, WorkedExampleRoundTrip)
 
     // A map of no pairs, a count beyond the maps, and texts that cannot be read back.
     EXPECT_EQ(storedText({{"Mesh", "Empty", MapStuff({{"x", ""}})}}), QStringLiteral("1**$**Mesh:*^*:Empty:*^*:**$**"));
-    EXPECT_EQ(load(QStringLiteral("2**$**Mesh:*^*:A:*^*:**$**")).value().size(), 2);
+    // The count in front is no size to make: the maps held are read, as many as they are.
+    EXPECT_EQ(load(QStringLiteral("3**$**Mesh:*^*:A:*^*:**$**")).value(), (QVector<Map>{{"Mesh", "A", ""}}));
+    EXPECT_EQ(load(QStringLiteral("2000000000**$**Mesh:*^*:A:*^*:**$**")).value().size(), 1);
+    EXPECT_EQ(load(QStringLiteral("99999999999999999**$**")).value().size(), 0);
+    EXPECT_EQ(load(QStringLiteral("1") + two.mid(1)).value(), maps);
     EXPECT_FALSE(load(QString()).has_value());
     EXPECT_FALSE(load(QStringLiteral("0**$**")).has_value());
     EXPECT_FALSE(unstorablePart(QStringLiteral(" Roster "), {{"Surname", "Last"}}).has_value());

@@ -265,6 +265,23 @@ TEST_F(ImportRunTest, RefusedInsertsAndBadAmountsAreRejectedAndLoggedWhileTheRes
     EXPECT_EQ(students(11, QStringLiteral("Lunches")), QStringLiteral("3"));
 }
 
+TEST_F(ImportRunTest, TextsWithANulCharacterAndAmountsWithANoBreakSpaceAreRejected)
+{
+    // The data file would keep "Do\0e" whole and the server cut it to "Do": neither is stored.
+    const ImportTotals t = run(QStringLiteral("MESH"),
+                               QByteArray("8\tDo\0e\tX\t1.00\n9\tNbsp\tY\t\xc2\xa0" "5.00\n10\tFine\tW\t5.00\n", 45),
+                               {QStringLiteral("ID"), QStringLiteral("Last"), QStringLiteral("First"), QStringLiteral("Balance")});
+    EXPECT_EQ(t.imported, 1);
+    EXPECT_EQ(t.rejected, 2);
+    const QStringList lines = view.lines();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Record 8 skipped: the Last \"Do...\" holds a NUL character (code 0), which no "
+                                              "text may hold.")))
+        << view.log.toStdString();
+    EXPECT_TRUE(lines.contains(QString::fromUtf8("Record 9 skipped: the Balance \"\u00a05.00\" is not a number.")));
+    EXPECT_EQ(accounts(), 1);
+    EXPECT_EQ(students(10, QStringLiteral("Balance")).toDouble(), 5.0);
+}
+
 TEST_F(ImportRunTest, AFailedLookupStopsTheRunWithOneMessage)
 {
     exec(QStringLiteral("DROP TABLE Students"));

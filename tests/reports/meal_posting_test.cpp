@@ -56,6 +56,36 @@ TEST_F(MealPostingRun, RealLunchReportChargesCountsWritesHistoryAndSummary)
     EXPECT_FALSE(a().LastReportFlag);
 }
 
+TEST_F(MealPostingRun, AStoredPriceThatFailsItsCheckChargesNothingUntilItIsCorrected)
+{
+    // As a restore or another program could leave them: a lunch price that would credit each
+    // meal, and an a la carte price that would be charged as 1.00.
+    addStudent(101, "Doe", "Jo", {{"Balance", "10.00"}, {"Status", "P1"}});
+    sale("101", "1");
+    exec("UPDATE Prefs SET PValue = '-1.00' WHERE PNumber = '104'");
+    exec("UPDATE Prefs SET PValue = '1e3' WHERE PNumber = '252'");
+    a().GetPerfs();
+    EXPECT_TRUE(a().RatesLunch[3].isEmpty());
+    const QString before = state();
+    RecordingPosting p;
+    load(p);
+    EXPECT_FALSE(p.ContinueMealReport_Action());
+    EXPECT_EQ(ui().lastMessage(),
+              "Some stored settings cannot be used:\r\r"
+              "The Lunch price for Pay-1 on the Rates tab of Preferences: the stored value \"-1.00\" is negative.\r"
+              "The A La Carte price of item B on the Rates tab of Preferences: the stored value \"1e3\" is not a number.\r\r"
+              "Nothing is charged with a setting that cannot be used until it is corrected. Correct it in Preferences, then "
+              "press CONTINUE again; nothing was posted.");
+    EXPECT_EQ(state(), before);
+    EXPECT_FALSE(locked());
+
+    exec("UPDATE Prefs SET PValue = '2.50' WHERE PNumber = '104'");
+    exec("UPDATE Prefs SET PValue = '1.25' WHERE PNumber = '252'");
+    a().GetPerfs();
+    ASSERT_TRUE(p.ContinueMealReport_Action());
+    EXPECT_EQ(students(101, "Balance"), "7.5");
+}
+
 TEST_F(MealPostingRun, AnEntryAddedAfterTheListWasLoadedStaysPending)
 {
     addStudent(101, "Doe", "Jo", {{"Balance", "10.00"}, {"Status", "P1"}});

@@ -361,6 +361,8 @@ TEST_F(Reprints, AFileThatIsNotASavedReportPrintsNothingAndSaysSo)
          "its entry count \"2.5\" is not a number of entries"},
         {"Deposit", QByteArray("2026-12-14\nMonday\n9:15\nDeposit\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\nlots\n"),
          "its entry count \"lots\" is not a number of entries"},
+        {"Lunch", QByteArray(), "it is empty"},
+        {"Deposit", QByteArray("\n \n\r\n"), "it is empty"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);

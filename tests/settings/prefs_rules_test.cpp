@@ -3,21 +3,25 @@
 
 #include <gtest/gtest.h>
 
-TEST(PrefsRules, PriceFormatsOnLeavingAField)
+TEST(PrefsRules, APriceFormatsOnLeavingAFieldAndAnythingElseIsKeptAsTyped)
 {
     struct Case {
         const char* typed;
         const char* rate;   // "##0.00"
         const char* price;  // "##.00"
     };
-    const Case cases[] = {{"", "0.00", ".00"},         {"abc", "0.00", ".00"},      {"3", "3.00", "3.00"},
-                          {"2.5", "2.50", "2.50"},     {"1.239", "1.24", "1.24"},   {"12abc", "12.00", "12.00"},
-                          {"1,50", "1.00", "1.00"},    {"125", "125.00", "125.00"}, {".5", "0.50", ".50"},
-                          {"3.456", "3.46", "3.46"},   {"-.5", "-0.50", "-.50"},    {"0.005", "0.01", ".01"},
-                          {"123456789012.99", "123456789012.99", "123456789012.99"}};
+    const Case cases[] = {{"", "0.00", ".00"},         {" 3 ", "3.00", "3.00"},     {"2.5", "2.50", "2.50"},
+                          {"125", "125.00", "125.00"}, {".5", "0.50", ".50"},       {"-0", "0.00", ".00"},
+                          {"9999999.99", "9999999.99", "9999999.99"}};
     for (const Case& c : cases) {
         EXPECT_EQ(PrefsRules::rateText(QLatin1String(c.typed)), QLatin1String(c.rate)) << c.typed;
         EXPECT_EQ(PrefsRules::priceText(QLatin1String(c.typed)), QLatin1String(c.price)) << c.typed;
+    }
+    // No price: never rewritten into another one (the close names the field).
+    for (const char* typed : {"$2.00", "1,50", "1e3", "1e9", "abc", "0x10", "2.855", "2.555", "12abc", "-.5", "-1",
+                              "12345678901234567890", "1.239"}) {
+        EXPECT_EQ(PrefsRules::rateText(QLatin1String(typed)), QLatin1String(typed));
+        EXPECT_EQ(PrefsRules::priceText(QLatin1String(typed)), QLatin1String(typed));
     }
 }
 

@@ -227,6 +227,44 @@ TEST_F(PrefsWindow, EveryPriceAndCountPassesItsCheckWhenTheWindowCloses)
     EXPECT_EQ(pref(101), "2.50");
 }
 
+TEST_F(PrefsWindow, APriceFieldLeftWithNoPriceKeepsItsTextAndTheCloseNamesIt)
+{
+    // Leaving a field never turns its text into another price: "$2.00" is not 0.00, "2.855" not
+    // 2.86. The close refuses the text, names the field and stores nothing.
+    setPref(101, "2.50");
+    setPref(253, ".75");
+    PrefsWnd& w = open();
+    w.PrefsPanel->setCurrentIndex(1);
+    settle();
+    const QString before = dump("Prefs");
+    for (const char* typed : {"$2.00", "1,50", "1e3", "1e9", "abc", "0x10", "2.855", "2.555"}) {
+        SCOPED_TRACE(typed);
+        for (QLineEdit* f : {w.MR(0), w.AlaPrice(2)}) {
+            f->setFocus();
+            f->setText(QLatin1String(typed));
+            w.MR(9)->setFocus();  // leaves the field
+            EXPECT_EQ(f->text(), QLatin1String(typed));
+            EXPECT_FALSE(closeWindow(w));
+            const QString named = f == w.MR(0) ? QStringLiteral("Lunch price for Free: The amount \"")
+                                               : QStringLiteral("A La Carte price of item C: The amount \"");
+            EXPECT_TRUE(ui().lastMessage().startsWith(named + QLatin1String(typed) + QLatin1Char('"')))
+                << ui().lastMessage().toStdString();
+            EXPECT_EQ(QApplication::focusWidget(), f);
+            EXPECT_EQ(f->text(), QLatin1String(typed));
+            EXPECT_EQ(dump("Prefs"), before);
+            f->setText(f == w.MR(0) ? QStringLiteral("2.50") : QStringLiteral(".75"));
+        }
+    }
+    // A price typed with fewer decimals still takes its field's form on leaving.
+    w.MR(0)->setFocus();
+    w.MR(0)->setText("3");
+    w.AlaPrice(2)->setFocus();
+    EXPECT_EQ(w.MR(0)->text(), "3.00");
+    ASSERT_TRUE(closeWindow(w));
+    EXPECT_EQ(pref(101), "3.00");
+    EXPECT_EQ(pref(253), ".75");
+}
+
 TEST_F(PrefsWindow, ReturnRunsTheStatusCodeRingAndHistoryDaysStayInRange)
 {
     PrefsWnd& w = open();
@@ -315,7 +353,8 @@ TEST_F(PrefsWindow, SwitchesActAtOnceAndDistrictBoxesShowOnlyForADistrict)
     setPref(342, "1");
     a().msgtext = "left from before";
     PrefsWnd& w = open();
-    EXPECT_TRUE(w.area("message")->toPlainText().isEmpty());  // a new data file has no message yet
+    // A new data file has no message row yet: the message keeps the text it had.
+    EXPECT_EQ(w.area("message")->toPlainText(), QStringLiteral("left from before"));
     EXPECT_FALSE(w.check("DistDepositBtn")->isVisibleTo(&w));
     EXPECT_TRUE(w.check("DistDepositBtn")->isChecked());  // hidden, yet filled and stored
     w.check("FamBalBtn")->click();

@@ -55,7 +55,9 @@ TEST_F(SettingsTest, FlagsWholeNumbersAndLookUps)
         const char* value;
         qint64 n;
     };
-    for (const WholeCase& w : {WholeCase{"12.9", 12}, WholeCase{"-3.7", -3}, WholeCase{"abc", 0}}) {
+    // A count that fails the settings window's check is not used (see below).
+    for (const WholeCase& w : {WholeCase{"12", 12}, WholeCase{" 7 ", 7}, WholeCase{"12.9", 0}, WholeCase{"-3.7", 0},
+                               WholeCase{"abc", 0}}) {
         exec(QStringLiteral("DELETE FROM Prefs"));
         put(QStringLiteral("341"), QString::fromUtf8(w.value));
         load();
@@ -102,6 +104,64 @@ TEST_F(SettingsTest, FlagsWholeNumbersAndLookUps)
     vrn().PrefsReadTeachers();
     vrn().PrefsReadTeachers();
     EXPECT_EQ(a().Teachers, (QStringList{QString(), QStringLiteral("Adams"), QStringLiteral("Cruz")}));
+}
+
+TEST_F(SettingsTest, StoredFiguresThatFailTheirCheckAreNotUsedAndAreNamed)
+{
+    struct Case {
+        int setting;
+        const char* stored;
+        const char* named;  // the line of the message
+    };
+    const Case cases[] = {
+        {101, "-1.00", "The Lunch price for Free on the Rates tab of Preferences: the stored value \"-1.00\" is negative."},
+        {113, "1e3", "The Breakfast price for R-2 on the Rates tab of Preferences: the stored value \"1e3\" is not a number."},
+        {124, "12345678901234567890",
+         "The Milk price for Pay-1 on the Rates tab of Preferences: the stored value \"12345678901234567890\" is larger than "
+         "9,999,999.99."},
+        {140, "$2.00", "The Snack price for Other on the Rates tab of Preferences: the stored value \"$2.00\" is not a number."},
+        {253, "2.555",
+         "The A La Carte price of item C on the Rates tab of Preferences: the stored value \"2.555\" has more than two "
+         "decimals."},
+        {330, "-2", "The Meal Flag on the General tab of Preferences: the stored value \"-2\" is not a whole number."},
+        {331, "45", "The Ririr Hist QTY on the General tab of Preferences: the stored value \"45\" is larger than 30."},
+        {341, "99999999999999999999",
+         "The Print History Qty on the General tab of Preferences: the stored value \"99999999999999999999\" is larger than "
+         "99999."},
+        {412, "yesterday",
+         "The Last QEV Deposit on the Special tab of Preferences: the stored value \"yesterday\" is not a date (yyyy-mm-dd, "
+         "with a time or not)."},
+    };
+    for (const Case& c : cases)
+        put(QString::number(c.setting), QLatin1String(c.stored));
+    put(QStringLiteral("102"), QStringLiteral("2.50"));
+    load();
+    EXPECT_TRUE(a().RatesLunch[0].isEmpty());
+    EXPECT_TRUE(a().RatesBreak[2].isEmpty());
+    EXPECT_TRUE(a().RatesMilk[3].isEmpty());
+    EXPECT_TRUE(a().RatesSnack[9].isEmpty());
+    EXPECT_TRUE(a().AlaAmt[2].isEmpty());
+    EXPECT_TRUE(a().FlagMeal.isEmpty());
+    EXPECT_TRUE(a().FlagRirirHistory.toString().isEmpty());
+    EXPECT_EQ(a().PrintHistoryQty, 0);
+    EXPECT_TRUE(a().QEVLast.isEmpty());
+    EXPECT_EQ(a().RatesLunch[1], QStringLiteral("2.50"));
+    ASSERT_TRUE(vrn().ReportUnusableSettings());
+    const QString message = ui().lastMessage();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Some stored settings cannot be used:\r\r")));
+    EXPECT_TRUE(message.endsWith(QStringLiteral("Nothing is charged with a setting that cannot be used until it is corrected.")));
+    for (const Case& c : cases)
+        EXPECT_TRUE(message.contains(QLatin1String(c.named))) << c.named;
+    EXPECT_FALSE(vrn().UnusableSettingsMessage(VRN::SettingsShown::Prices).contains(QStringLiteral("Meal Flag")));
+
+    // Corrected, they are used again and nothing is named.
+    exec(QStringLiteral("DELETE FROM Prefs"));
+    put(QStringLiteral("101"), QStringLiteral("3.25"));
+    put(QStringLiteral("341"), QStringLiteral("12"));
+    load();
+    EXPECT_EQ(a().RatesLunch[0], QStringLiteral("3.25"));
+    EXPECT_EQ(a().PrintHistoryQty, 12);
+    EXPECT_FALSE(vrn().ReportUnusableSettings());
 }
 
 PrefsRecord sampleRecord()
@@ -197,6 +257,11 @@ TEST_F(SettingsTest, OlderClearSecretsLoadAndAreProtectedAtTheNextSave)
     a().station().InstallationKey = QByteArray(32, '\x01');
     load();
     EXPECT_TRUE(a().Password.isEmpty());
+    ASSERT_TRUE(vrn().ReportUnusableSettings());
+    EXPECT_EQ(ui().lastMessage(), QStringLiteral("Some stored settings cannot be used:\r\rThe e-mail password could not be read "
+                                                 "with this station's installation key: type it again on the Email Info tab "
+                                                 "of Preferences.\rThe merchant code could not be read with this station's "
+                                                 "installation key: type it again on the Special tab of Preferences."));
     r.Password.clear();
     ASSERT_TRUE(vrn().PrefsWrite(r));
     EXPECT_EQ(stored(QStringLiteral("351")), before);

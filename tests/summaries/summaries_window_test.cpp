@@ -222,6 +222,14 @@ TEST_F(SummariesWindowTest, MealsAndTotalFollowEachKey)
     EXPECT_EQ(adjust.AdjField(18)->text(), QStringLiteral("17.5"));
     typeInto(adjust.AdjField(17), QStringLiteral("99"));  // typed over: recomputed at once
     EXPECT_EQ(adjust.AdjField(17)->text(), QStringLiteral("15"));
+    // A count no whole number holds (refused at save) shows no total, never a wrapped one.
+    for (const char* huge : {"12345678901234567890", "-99999999999999999999", "10000000"}) {
+        typeInto(adjust.AdjField(9), QLatin1String(huge));
+        EXPECT_TRUE(adjust.AdjField(17)->text().isEmpty()) << huge;
+        EXPECT_TRUE(adjust.AdjField(18)->text().isEmpty()) << huge;
+    }
+    typeInto(adjust.AdjField(9), QStringLiteral("1"));
+    EXPECT_EQ(adjust.AdjField(17)->text(), QStringLiteral("16"));
 }
 
 TEST_F(SummariesWindowTest, EditingAnAdjustmentReplacesItOnlyWhenTheNewRecordIsStored)

@@ -259,4 +259,25 @@ TEST_F(TillChecks, AlaCarteTotals)
     EXPECT_FALSE(till.RemoveAlaItem(0));
 }
 
+TEST_F(TillChecks, AnItemWhoseStoredPriceFailsItsCheckIsNotSold)
+{
+    exec("INSERT INTO Prefs (PNumber, PValue) VALUES ('251', '-0.40'), ('252', '0.75'), ('253', '1e3')");
+    a().GetPerfs();
+    open();
+    enter("ALA");
+    enter("12");
+    const std::pair<const char*, const char*> refused[] = {
+        {"a", "The A La Carte price of item A on the Rates tab of Preferences: the stored value \"-0.40\" is negative."},
+        {"c", "The A La Carte price of item C on the Rates tab of Preferences: the stored value \"1e3\" is not a number."}};
+    for (const auto& [letter, named] : refused) {
+        const int beeps = ui().beeps;
+        enter(letter);
+        EXPECT_TRUE(till.AlaList.isEmpty()) << letter;
+        EXPECT_EQ(ui().beeps - beeps, 1) << letter;
+        EXPECT_TRUE(till.Warning.contains(QLatin1String(named))) << till.Warning.toStdString();
+    }
+    enter("b");
+    EXPECT_EQ(till.Ala, "0.75");
+}
+
 }  // namespace
