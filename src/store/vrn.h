@@ -117,6 +117,10 @@ public:
     // only: a data file is held whole by the transaction. False when a statement failed (shown).
     // familyIDs names families posted to directly (a deposit report's "F" rows).
     bool HoldForPosting(const QStringList& accountIDs, bool withFamilies, const QStringList& familyIDs = {});
+    // Holds, in that same order, the accounts of a family save (the listed members and those that
+    // name the family now) and then the family, inside the save's open change. Server only; false
+    // when a statement failed (reported).
+    bool HoldFamilyAndMembers(qint64 familyID, const QStringList& memberIDs);
     void SectionBeginPostMeal();
     void SectionEndPostMeal();
     void SectionRollBackPostMeal();
