@@ -63,6 +63,9 @@ public:
     // schema; returns its path, or the empty text when no file was made.
     QString CreateDataFile(const QString& kind);
     void UpdateTables();
+    // Gives the pending entries of a data file ids that are never handed out again (an upgrade of
+    // older files, run by UpdateTables). False when it failed (told).
+    bool KeyPendingEntries();
     static bool CheckTables(const QString& name, db::RecordSet& list);
     static bool CheckFields(const QString& name, db::RecordSet& list);
 
