@@ -494,6 +494,8 @@ public:
     // is then not raised in the file). True when none is held.
     bool EndDayCounter();
     bool holdsDayCounter() const { return m_dayCounterHeld; }
+    // Writes the day counters a posting's hold kept back, where their accounts are free now.
+    void writeLaterDayCounters();
     void SavePostLunch(const QString& id);
 
     // -- History rows (vrn_history.cpp) --
@@ -802,4 +804,7 @@ private:
     void reportAfterDayCounter(const QString& routine, qint64 location);
     // A transaction GetSingleLunch opened for its day counter, not yet committed.
     bool m_dayCounterHeld = false;
+    // Day counters (by the account's row id) that could not be written because a posting at
+    // another station held the account; written at a later call-up once it is free.
+    QHash<qint64, QString> m_laterDayCounters;
 };

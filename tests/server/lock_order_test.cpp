@@ -231,3 +231,41 @@ TEST_F(LockOrder, WritersOfSeveralRowsAreRefusedWhileAStationPosts)
 }
 
 }  // namespace
+
+namespace {
+
+// A posting at another station holds the accounts it lists until it ends; the till's call-up of
+// such an account and the storing of its entry go on without waiting, and the day count it could
+// not write yet is kept and written once the account is free.
+TEST_F(LockOrder, TheTillNeverWaitsForAnAccountAPostingHolds)
+{
+    // A wait would end in a refused statement here, not in a hung test.
+    ASSERT_TRUE(a().RDB->RBData->execute(QStringLiteral("SET statement_timeout = '3s'")));
+    VRN posting;
+    posting.setConnection(std::move(holder));
+    posting.SectionBeginPostMeal();
+    ASSERT_TRUE(posting.HoldForPosting({QStringLiteral("101"), QStringLiteral("102")}, true));
+
+    a().Transaction = QStringLiteral("Lunch");
+    for (qint64 lunch = 1; lunch <= 2; ++lunch) {
+        SCOPED_TRACE(lunch);
+        bool closed = false;
+        EXPECT_EQ(a().RDB->GetSingleLunch(QStringLiteral("101"), &closed, true), lunch);
+        EXPECT_GT(a().RDB->AddMealRecord(QStringLiteral("L"), QStringLiteral("Meal"), QStringLiteral("101"),
+                                         QStringLiteral("Doe, Jo"), 1, QStringLiteral("2026-12-16 11:00:00"), lunch,
+                                         QString()),
+                  0);
+    }
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('\n').toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Meal WHERE MealID = '101'")), QStringLiteral("2"));
+
+    posting.SectionEnd();
+    bool closed = false;
+    EXPECT_EQ(a().RDB->GetSingleLunch(QStringLiteral("103"), &closed, true), 1);
+    EXPECT_TRUE(a().RDB->EndDayCounter());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Extra FROM Students WHERE ID = 101")), QStringLiteral("16::2:"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Extra FROM Students WHERE ID = 103")), QStringLiteral("16::1:"));
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('\n').toStdString();
+}
+
+}  // namespace
