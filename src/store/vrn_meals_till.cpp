@@ -109,11 +109,12 @@ void VRN::writeLaterDayCounters()
 {
     if (m_laterDayCounters.isEmpty() || !RBData || RBData->inTransaction())
         return;
+    // While the first is still held, the posting that holds it most likely holds the others too:
+    // one statement per call-up then, not one per kept counter.
     for (auto it = m_laterDayCounters.begin(); it != m_laterDayCounters.end();) {
-        if (RBData->execute(kCounterWhenFree, {it.value(), it.key()}) && RBData->changes() == 1)
-            it = m_laterDayCounters.erase(it);
-        else
-            ++it;
+        if (!RBData->execute(kCounterWhenFree, {it.value(), it.key()}) || RBData->changes() != 1)
+            break;
+        it = m_laterDayCounters.erase(it);
     }
     RBData->clearError();
 }
