@@ -431,6 +431,15 @@ public:
     // station can take it until the transaction ends: 1 held, 0 no longer pending, -1 the
     // statement failed.
     qint64 PendingHold(qint64 rowId, const QString& accountID, const QString& date);
+    // The entries of a list reloaded from a backup file (no row ids) that must not be charged:
+    // those the History holds already (posted before, the same account, meal date and history
+    // code) and those still pending (the same account, date, entry number and kind), which the
+    // meal report of their kind posts. Entries agreeing in all of that are counted one by one, so
+    // that only as many are passed over as were posted or are pending. mealCode is the history
+    // code of a meal of the report ("L", "B" or "S"). Runs inside the posting transaction, under
+    // the posting lock. False when a statement failed (reported).
+    bool BackupEntriesPosted(const RowTable& list, const QString& mealCode, QVector<int>* inHistory,
+                             QVector<int>* pending);
     // Removes the station's pending deposits (kind match).
     void DepDelete();
     // Removes exactly the pending deposits a deposit report posted.
@@ -467,7 +476,9 @@ public:
     void DisplayLRM(const QString& statement, const db::Params& params, RowSink& list);
     // The meal report's list (order -1/0 entry order, 1 station then name, 2 station then ID):
     // MealID, MealName, MealAmt, MealDate, MealTrans, TransNumber, AlaCarte, MealType, "", row id.
-    void MealLoadReport(const QString& kind, qint64 order, RowSink& list);
+    // False (with a beep and "error MealLoadReport") when the pending entries could not be read:
+    // the empty list then does not mean that nothing is pending.
+    bool MealLoadReport(const QString& kind, qint64 order, RowSink& list);
     // The deposit window's list (amount as money text) and the deposit report's list (as stored):
     // MealID, MealName, amount, MealDate, MealTrans, TransNumber, AlaCarte, row id.
     void DepLoadDep(RowSink& list);
@@ -490,6 +501,9 @@ public:
     // DepBulk) rather than in a commit of its own; EndDayCounter commits it when no entry came.
     // Nothing else may run on the data file between the two.
     qint64 GetSingleLunch(const QString& id, bool* closed = nullptr, bool holdCounter = false);
+    // The same for the meal kind the caller names ("Lunch", "Breakfast" or "Snack"), in place of
+    // App.Transaction: the till counts by the kind it was opened for.
+    qint64 GetSingleLunch(const QString& id, const QString& mealKind, bool* closed, bool holdCounter);
     // Commits a day counter GetSingleLunch holds open; false when that commit failed (the count
     // is then not raised in the file). True when none is held.
     bool EndDayCounter();
@@ -554,10 +568,18 @@ public:
     qint64 PostFamilyDeposit(const QString& familyID, const QString& amount);
     qint64 PostStudentDepositTrial(const QString& id, const QString& amount);
     qint64 PostFamilyDepositTrial(const QString& familyID, const QString& amount);
+    // One half of a balance moved between an account and its family: the balance changes, the
+    // deposit figures (last deposit, its date, the deposit totals) stay as they were, since a
+    // move takes no money in. 1 posted, 0 failed, as the deposit posting.
+    qint64 PostStudentMovedBalance(const QString& id, const QString& amount);
+    qint64 PostFamilyMovedBalance(const QString& familyID, const QString& amount);
 
     // -- Balances into family accounts (vrn_posting_move.cpp) --
-    // The payment reference the moved-balance entries carry, by which a second move is refused.
+    // The payment reference the moved-balance entries carry (their history rows show it).
     static QString MovedBalanceReference();
+    // The entry kind (MealTrans) of the moved-balance entries. The deposit window writes kind 0
+    // whatever reference is typed, so this kind, not the reference text, tells a move.
+    static constexpr qint64 MovedBalanceKind = 9;
     void MoveMoney(ProgressSink* progress = nullptr);
 
     // -- History queries (vrn_history_queries.cpp) --

@@ -1,6 +1,8 @@
 #include "meal_report_fixture.h"
 
 #include "main_window/launcher_windows_gui.h"
+#include "main_window/menu_commands.h"
+#include <QLineEdit>
 #include "reports/meal_report_window.h"
 #include "ui/calendar_date_widget.h"
 #include "ui/sortable_listbox_widget.h"
@@ -9,6 +11,9 @@
 #include <QEvent>
 #include <QHash>
 #include <QHeaderView>
+#include <QApplication>
+#include <QFile>
+#include <QMouseEvent>
 
 namespace {
 
@@ -143,9 +148,132 @@ TEST_F(MealReportWindow, AfterAnIDSortEachRowShowsAndDeletesItsOwnEntry)
     EXPECT_EQ(w.cTable->Cell(0, 0), "102");
 }
 
+// The rebuild leaves columns 4 to 7 without room; Expand gives each of the nine columns an equal
+// share.
+TEST_F(MealReportWindow, ExpandAfterARebuildShowsEveryColumn)
+{
+    const QString file = documentsFolder() + "/rebuild.txt";
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("mealamt\tmealid\tmealname\tmealtrans\tmealtype\tMealDate\tTransNumber\tAlaCarte\n"
+            "Meal\t101\tDoe, Jo\t1\tL\t2026/12/15 11:00\t5\t\n");
+    f.close();
+    WindowDirectory windows;
+    ASSERT_TRUE(MenuCommands::run(QStringLiteral("UtilitiesRebuildLunch"), windows));
+    MealReport& w = MealReport::instance();
+    ui().answers = {"Rebuild Meal Report"};
+    ui().fileAnswers = {file};
+    w.btnRebuildMeal->click();
+    ASSERT_EQ(w.cTable->ListCount(), 1);
+    for (int c = 4; c <= 7; ++c)
+        EXPECT_TRUE(w.cTable->isColumnHidden(c)) << c;
+    ASSERT_FALSE(w.Expand->isHidden());
+
+    w.Expand->click();
+    const int share = w.cTable->viewport()->width() / 9;
+    for (int c = 0; c < 9; ++c) {
+        EXPECT_FALSE(w.cTable->isColumnHidden(c)) << c;
+        EXPECT_NEAR(w.cTable->columnWidth(c), share, 1) << c;
+    }
+}
+
+// A pending list that cannot be read is not a list of nothing pending: it is said, and the
+// empty report cannot be posted.
+TEST_F(MealReportWindow, APendingListThatCannotBeReadIsSaidAndCannotBePosted)
+{
+    addStudent(101, "Doe", "Jo", {{"Balance", "10.00"}, {"Status", "P1"}});
+    sale("101", "1");
+    exec("ALTER TABLE Meal RENAME TO MealElsewhere");
+    WindowDirectory windows;
+    ASSERT_TRUE(MenuCommands::run(QStringLiteral("ReportsLunchReport"), windows));
+    MealReport& w = MealReport::instance();
+    EXPECT_EQ(w.cTable->ListCount(), 0);
+    EXPECT_TRUE(ui().shown("error MealLoadReport"));
+    EXPECT_EQ(ui().beeps, 1);
+    EXPECT_TRUE(w.ContinueMealReport->isHidden());
+    w.close();
+    flush();
+    exec("ALTER TABLE MealElsewhere RENAME TO Meal");
+    EXPECT_EQ(CentsValue(students(101, "Balance")), 1000);
+    EXPECT_EQ(scalar("SELECT count(*) FROM Meal"), "1");
+}
+
+// A double-click where no entry is beeps; with Shift held and a row selected it deletes nothing.
+TEST_F(MealReportWindow, ADoubleClickWhereNoEntryIsBeeps)
+{
+    sale("101", "1");
+    WindowDirectory windows;
+    ASSERT_TRUE(MenuCommands::run(QStringLiteral("ReportsLunchReport"), windows));
+    MealReport& w = MealReport::instance();
+    ASSERT_EQ(w.cTable->ListCount(), 1);
+    w.cTable->SetListIndex(0);
+    ui().shift = true;
+    QWidget* viewport = w.cTable->viewport();
+    const QPointF at(5, viewport->height() - 5);
+    ASSERT_EQ(w.cTable->itemAt(at.toPoint()), nullptr);
+    QMouseEvent click(QEvent::MouseButtonDblClick, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(viewport, &click);
+    ui().shift = false;
+    EXPECT_EQ(ui().beeps, 1);
+    EXPECT_TRUE(ui().questions.isEmpty());
+    EXPECT_EQ(w.cTable->ListCount(), 1);
+    EXPECT_EQ(scalar("SELECT count(*) FROM Meal"), "1");
+}
+
 }  // namespace
 
 namespace {
+
+// A bulk count whose price is not set would come to nothing: CONTINUE refuses it and names it,
+// and no deposit of .00 reaches the pending deposits.
+TEST_F(MealReportWindow, ABulkCountWithoutAPriceIsRefusedAndNothingIsDeposited)
+{
+    addStudent(101, "Doe", "Jo", {{"Balance", "10.00"}, {"Status", "P1"}});
+    sale("101", "1");
+    struct Case {
+        const char* field;
+        const char* price;  // the setting emptied: CG lunch, AG lunch, P1 milk
+        const char* named;
+    };
+    const Case cases[] = {{"GC", "108", "Guest Child"}, {"GA", "109", "Guest Adult"}, {"MT", "124", "Milk Tickets"}};
+    const QString before = state();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        const QString kept = scalar("SELECT PValue FROM Prefs WHERE PNumber = ?", {c.price});
+        exec("UPDATE Prefs SET PValue = '' WHERE PNumber = ?", {c.price});
+        WindowDirectory directory;
+        ASSERT_TRUE(Launcher::press("LunchRptBtn", directory));
+        MealReport& w = MealReport::instance();
+        // Milk tickets as well: the bulk money is above zero, so the deposits would be written.
+        w.MT->setText("2");
+        w.findChild<QLineEdit*>(c.field)->setText("1");
+        w.MT_LostFocus();
+        ui().messages.clear();
+        w.ContinueMealReport->click();
+        flush();
+        ASSERT_EQ(ui().messages.size(), 1);
+        EXPECT_TRUE(ui().messages[0].contains(c.named)) << ui().messages[0].toStdString();
+        EXPECT_TRUE(ui().messages[0].contains("press CONTINUE again")) << ui().messages[0].toStdString();
+        ASSERT_TRUE(MealReport::exists());
+        EXPECT_EQ(state(), before);
+        EXPECT_FALSE(locked());
+        w.close();
+        flush();
+        exec("UPDATE Prefs SET PValue = ? WHERE PNumber = ?", {kept, c.price});
+    }
+
+    // With its price set the same count is deposited at that price.
+    WindowDirectory directory;
+    ASSERT_TRUE(Launcher::press("LunchRptBtn", directory));
+    MealReport& w = MealReport::instance();
+    w.GC->setText("1");
+    w.GC_LostFocus();
+    w.ContinueMealReport->click();
+    flush();
+    EXPECT_TRUE(ui().shown("The Meal Report was posted successfully."));
+    EXPECT_EQ(scalar("SELECT group_concat(MealID || '=' || MealAmt, ';') FROM Meal"), "-2=1.5");
+}
 
 TEST_F(MealReportWindow, TabGoesThroughTheBulkRowsInLetterOrder)
 {
