@@ -1229,7 +1229,9 @@ void Data::Delete_Action()
         return;
     // The account leaves the family it was loaded with, whatever the shared buffer holds now.
     a.FamID = m_loaded.family;
-    a.RDB->DeleteRecord(OpenRecord);
+    // A refused or failed delete (told by the store) leaves the account listed and shown.
+    if (!a.RDB->DeleteRecord(OpenRecord))
+        return;
     const auto deleted = AccountSupport::accountNumber(ID->text());
     for (int i = 0; i < ListAccounts->ListCount();) {
         if (deleted && AccountSupport::accountNumber(ListAccounts->Cell(i, 0)) == deleted)

@@ -3,6 +3,7 @@
 #include "app/app_shell.h"
 #include "app/build_info.h"
 #include "app/support_contact.h"
+#include "platform/data_file_lock.h"
 #include "platform/null_ui.h"
 #include "platform/printer.h"
 #include "store/vrn.h"
@@ -191,6 +192,8 @@ bool App::CheckForDataFile()
     if (postgres)
         return checkPostgres();
     if (QFileInfo::exists(m_paths.programFile(RdbDataFile))) {
+        if (!lockDataFile())
+            return false;
         RDB->OpenNewData();
         if (m_ending)
             return false;
@@ -221,6 +224,32 @@ bool App::CheckForDataFile()
             m_shell->showUpdater();
         return false;
     }
+    quit();
+    return false;
+}
+
+bool App::lockDataFile()
+{
+    // Two programs on one data file would each post from lists the other has already changed;
+    // the second one is refused before it opens the file.
+    if (!m_dataFileLock)
+        m_dataFileLock = std::make_shared<platform::DataFileLock>();
+    const QString file = m_paths.programFile(RdbDataFile);
+    switch (m_dataFileLock->take(file)) {
+    case platform::DataFileLock::Result::Taken:
+        return true;
+    case platform::DataFileLock::Result::Failed:
+        // No lock file beside the data file (a folder that cannot be written): the write test of
+        // the start-up tells that the data file cannot be used either.
+        return true;
+    case platform::DataFileLock::Result::HeldElsewhere:
+        break;
+    }
+    ui().message(QStringLiteral("The data file \"") + QDir::toNativeSeparators(file) +
+                 QStringLiteral("\" is already in use by another copy of this program, on this computer or on another "
+                                "computer that shares its folder. Only one program at a time may use a data file: close "
+                                "the other one and start the program again. To work at several stations at once, use "
+                                "the shared server. The program will now quit."));
     quit();
     return false;
 }

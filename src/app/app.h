@@ -21,6 +21,7 @@
 class AppShell;
 class VRN;
 namespace platform {
+class DataFileLock;
 class Graphics;
 class Printer;
 }  // namespace platform
@@ -80,6 +81,9 @@ public:
     void Event_Open();
     void Event_Close();
     bool CheckForDataFile();
+    // Takes the lock of the data file for this program; false (told, and quitting) when another
+    // program holds it.
+    bool lockDataFile();
     bool checkPostgres();
     void finishOpen();
     void RestoreDate();
@@ -260,6 +264,8 @@ private:
     AppShell* m_shell = nullptr;
     StationSettings m_station;
     bool m_ending = false;
+    // Held while this program has its data file open: one program per data file.
+    std::shared_ptr<platform::DataFileLock> m_dataFileLock;
 };
 
 // The one application object. It exists from program start to program end (tests create a fresh

@@ -399,8 +399,10 @@ ImportTotals ImportRun::ImportRecords(const ImportSetup& setup)
     if (readLines(setup, records)) {
         ProgressHandle& progress = showRunProgress();
 
+        // A run of many accounts and their families: no posting may hold them meanwhile.
+        const AccountSupport::PostingLockHold lock(m_vrn);
         AccountSupport::AtomicChange change(m_vrn, QStringLiteral("ImportRecords"));
-        if (!change.ok()) {
+        if (!lock.taken() || !change.ok()) {
             run.totals.stopped = true;
         } else {
             for (qsizetype n = 0; n < records.size() && !run.stop; ++n) {
@@ -577,8 +579,10 @@ ImportTotals ImportRun::ChangeData(const ImportSetup& setup)
     if (readLines(setup, records)) {
         ProgressHandle& progress = showRunProgress();
 
+        // A run of many accounts and their families: no posting may hold them meanwhile.
+        const AccountSupport::PostingLockHold lock(m_vrn);
         AccountSupport::AtomicChange change(m_vrn, QStringLiteral("ChangeData"));
-        if (!change.ok()) {
+        if (!lock.taken() || !change.ok()) {
             run.totals.stopped = true;
         } else {
             for (qsizetype n = 0; n < records.size() && !run.stop; ++n) {

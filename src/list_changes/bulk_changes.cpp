@@ -270,6 +270,13 @@ RunResult DeleteRightList(const QString& searchType, const Rows& rows)
         a.ui().message(RefusalMessage(refusal));
         return result;
     }
+    // One hold of the posting lock for the whole run, so that a posting starting meanwhile does not
+    // refuse the deletes one by one.
+    if (!a.RDB)
+        return result;
+    const AccountSupport::PostingLockHold lock(*a.RDB);
+    if (!lock.taken())
+        return result;
     ProgressHandle& bar = ProgressHandle::shared();
     bar.show();
     bar.setTitle(QStringLiteral("Deleting Records..."));

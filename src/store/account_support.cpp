@@ -80,6 +80,21 @@ QString memberList(const QStringList& ids)
     return text;
 }
 
+PostingLockHold::PostingLockHold(VRN& vrn) : m_vrn(vrn)
+{
+    if (vrn.holdsLock() || !vrn.RBData || vrn.RBData->inTransaction()) {
+        m_taken = true;
+        return;
+    }
+    m_taken = m_own = vrn.TakePostingLock();
+}
+
+PostingLockHold::~PostingLockHold()
+{
+    if (m_own)
+        m_vrn.GivePostingLockBack();
+}
+
 AtomicChange::AtomicChange(VRN& vrn, const QString& routine) : m_vrn(vrn), m_routine(routine)
 {
     db::Connection* c = vrn.RBData.get();

@@ -77,6 +77,28 @@ private:
     bool m_ok = false;
 };
 
+// The posting lock for a change of several accounts, families or pending rows made outside a
+// posting (Change ID, deleting accounts, the import, the year-end clearing): while a posting runs
+// it is refused with the lock message and changes nothing, so the two never hold rows at once.
+// Made before the change opens and ended after it has ended. A station that already holds the
+// lock (a delete inside a family delete) keeps it; inside another change's open transaction the
+// owner of that transaction is the one that takes it, and nothing is taken here.
+class PostingLockHold {
+public:
+    explicit PostingLockHold(VRN& vrn);
+    ~PostingLockHold();
+    PostingLockHold(const PostingLockHold&) = delete;
+    PostingLockHold& operator=(const PostingLockHold&) = delete;
+
+    // False when the lock was refused (the operator has been told).
+    bool taken() const { return m_taken; }
+
+private:
+    VRN& m_vrn;
+    bool m_own = false;
+    bool m_taken = false;
+};
+
 // History outlives a deleted account: before an account takes an ID that still has history rows
 // (a new account, or an account given a new ID), the user is told that the history would show as
 // the account's own. goOn is the caption of the button that goes on; true when the ID may be

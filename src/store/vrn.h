@@ -63,6 +63,9 @@ public:
     // schema; returns its path, or the empty text when no file was made.
     QString CreateDataFile(const QString& kind);
     void UpdateTables();
+    // Gives the pending entries of a data file ids that are never handed out again (an upgrade of
+    // older files, run by UpdateTables). False when it failed (told).
+    bool KeyPendingEntries();
     static bool CheckTables(const QString& name, db::RecordSet& list);
     static bool CheckFields(const QString& name, db::RecordSet& list);
 
@@ -117,6 +120,10 @@ public:
     // only: a data file is held whole by the transaction. False when a statement failed (shown).
     // familyIDs names families posted to directly (a deposit report's "F" rows).
     bool HoldForPosting(const QStringList& accountIDs, bool withFamilies, const QStringList& familyIDs = {});
+    // Holds, in that same order, the accounts of a family save (the listed members and those that
+    // name the family now) and then the family, inside the save's open change. Server only; false
+    // when a statement failed (reported).
+    bool HoldFamilyAndMembers(qint64 familyID, const QStringList& memberIDs);
     void SectionBeginPostMeal();
     void SectionEndPostMeal();
     void SectionRollBackPostMeal();
@@ -546,6 +553,8 @@ public:
     // is then not raised in the file). True when none is held.
     bool EndDayCounter();
     bool holdsDayCounter() const { return m_dayCounterHeld; }
+    // Writes the day counters a posting's hold kept back, where their accounts are free now.
+    void writeLaterDayCounters();
     void SavePostLunch(const QString& id);
 
     // -- History rows (vrn_history.cpp) --
@@ -862,4 +871,7 @@ private:
     void reportAfterDayCounter(const QString& routine, qint64 location);
     // A transaction GetSingleLunch opened for its day counter, not yet committed.
     bool m_dayCounterHeld = false;
+    // Day counters (by the account's row id) that could not be written because a posting at
+    // another station held the account; written at a later call-up once it is free.
+    QHash<qint64, QString> m_laterDayCounters;
 };

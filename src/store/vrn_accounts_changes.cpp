@@ -11,6 +11,7 @@
 using AccountSupport::accountNumber;
 using AccountSupport::AtomicChange;
 using AccountSupport::familyNumber;
+using AccountSupport::PostingLockHold;
 
 bool VRN::DeleteRecord(const QString& id)
 {
@@ -18,10 +19,18 @@ bool VRN::DeleteRecord(const QString& id)
     const auto number = accountNumber(id);
     if (!number || !isOpen())
         return false;
+    // The account's pending entries go with it: no posting may hold them meanwhile.
+    const PostingLockHold lock(*this);
+    if (!lock.taken())
+        return false;
     AtomicChange change(*this, QStringLiteral("DeleteRecord"));
+    // In the order every writer takes its rows: the pending entries, the account, then the family.
+    change.execute(4, QStringLiteral("DELETE FROM Meal WHERE MealID = ?"), {QString::number(*number)});
+    change.execute(1, QStringLiteral("DELETE FROM Students WHERE ID = ?"), {*number});
+    change.execute(3, QStringLiteral("DELETE FROM Pictures WHERE PictureID = ?"), {*number});
     // Take the account out of its family's member list, field by field: every entry of it goes
     // (also when listed twice), other members stay, and the count is made true again.
-    if (const auto family = familyNumber(a.FamID); family && FamilyGet(a.FamID)) {
+    if (const auto family = familyNumber(a.FamID); change.ok() && family && FamilyGet(a.FamID)) {
         QStringList fields = a.FamStudents.split(QLatin1Char(':'));
         bool listed = false;
         for (int i = 1; i < fields.size(); ++i) {
@@ -35,9 +44,6 @@ bool VRN::DeleteRecord(const QString& id)
             change.execute(0, QStringLiteral("UPDATE Families SET Students = ? WHERE FamilyID = ?"), {list, *family});
         }
     }
-    change.execute(1, QStringLiteral("DELETE FROM Students WHERE ID = ?"), {*number});
-    change.execute(3, QStringLiteral("DELETE FROM Pictures WHERE PictureID = ?"), {*number});
-    change.execute(4, QStringLiteral("DELETE FROM Meal WHERE MealID = ?"), {QString::number(*number)});
     return change.commit();
 }
 
@@ -98,9 +104,15 @@ void postCarryOverRows(const QVector<CarryOver>& rows, AtomicChange& change)
 bool runClearing(VRN& vrn, const QString& steps, Clearing kind, const QString& historyDate,
                  const QString& summariesDate, ProgressSink* progress)
 {
+    // Runs under the posting lock (taken by the caller).
     AtomicChange change(vrn, QStringLiteral("Year Clear"));
+    // On the server the accounts and families are then held whole until the clearing ends, so
+    // that no other station's change falls between the balance a carry-over row records and the
+    // clearing of that balance (a data file is held whole by the change itself).
+    if (change.ok() && vrn.RBData->hasSessionLocks())
+        change.execute(7, QStringLiteral("LOCK TABLE Students, Families IN SHARE ROW EXCLUSIVE MODE"));
     QVector<CarryOver> carryOver;
-    if (kind == Clearing::UpToDates && steps.contains(QLatin1Char('7')) && !readCarryOver(vrn, carryOver))
+    if (change.ok() && kind == Clearing::UpToDates && steps.contains(QLatin1Char('7')) && !readCarryOver(vrn, carryOver))
         change.fail(7);
     auto title = [progress](const char* text) {
         if (progress)
@@ -171,6 +183,13 @@ bool wholeTableClearing(VRN& vrn, const QString& steps, ProgressSink* progress)
 {
     if (progress)
         progress->setMaximum(0);
+    // Under the posting lock: no posting charges or credits an account while the clearing runs.
+    // While one runs the clearing is refused with the lock message alone.
+    const PostingLockHold lock(vrn);
+    if (!lock.taken()) {
+        finishClearing(progress);
+        return false;
+    }
     const bool done = vrn.isOpen() && runClearing(vrn, steps, Clearing::WholeTables, {}, {}, progress);
     if (!done)
         app().ui().message(QStringLiteral("The clearing could not be completed. Nothing was changed."));
@@ -216,6 +235,14 @@ bool VRN::YearClear(const QString& steps, const QString& historyDate, const QStr
     }
     if (progress)
         progress->setMaximum(0);
+    // Under the posting lock: no posting charges or credits an account between the balances the
+    // carry-over rows record and their clearing. While one runs the clearing is refused with the
+    // lock message alone.
+    const PostingLockHold lock(*this);
+    if (!lock.taken()) {
+        finishClearing(progress);
+        return false;
+    }
     const bool done = isOpen() && runClearing(*this, steps, Clearing::UpToDates, historyDate, summariesDate, progress);
     if (!done) {
         a.ui().message(QStringLiteral("The year-end clearing could not be completed. Nothing was changed."));

@@ -7,6 +7,7 @@
 using AccountSupport::accountNumber;
 using AccountSupport::AtomicChange;
 using AccountSupport::familyNumber;
+using AccountSupport::PostingLockHold;
 
 namespace {
 
@@ -59,6 +60,10 @@ bool changeAccountAndFamily(VRN& vrn, const QString& oldID, const QString& newID
     const auto to = accountNumber(newID);
     if (!from || !to || !vrn.isOpen())
         return false;
+    // The account's pending entries move with it: no posting may hold them meanwhile.
+    const PostingLockHold lock(vrn);
+    if (!lock.taken())
+        return false;
     AtomicChange change(vrn, QStringLiteral("Change Student ID In Family"));
     QString family;
     if (familyID) {
@@ -85,6 +90,9 @@ bool VRN::ChangeHistoryID(const QString& oldID, const QString& newID)
     const auto from = accountNumber(oldID);
     const auto to = accountNumber(newID);
     if (!from || !to || !isOpen())
+        return false;
+    const PostingLockHold lock(*this);
+    if (!lock.taken())
         return false;
     AtomicChange change(*this, QStringLiteral("Changing StudentID failed"));
     if (change.execute(1, QStringLiteral("UPDATE Students SET ID = ? WHERE ID = ?"), {*to, *from}) &&

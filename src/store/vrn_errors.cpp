@@ -5,6 +5,9 @@
 
 QString VRN::routineReport(const QString& routine, qint64 code, qint64 location, const QString& message)
 {
+    // A wait for the data file is no program error: its words stand alone.
+    if (message == db::Connection::busyText())
+        return message;
     const QChar cr(13);
     return QStringLiteral("there is an error in :") + routine + cr + QStringLiteral("error number: ") +
            QString::number(code) + cr + QStringLiteral("location: ") + QString::number(location) + cr +
@@ -13,6 +16,8 @@ QString VRN::routineReport(const QString& routine, qint64 code, qint64 location,
 
 QString VRN::stepReport(const QString& step, qint64 code, const QString& message)
 {
+    if (message == db::Connection::busyText())
+        return message;
     const QChar cr(13);
     return QStringLiteral("Error: ") + step + cr + QStringLiteral("Error: ") + QString::number(code) + cr + message;
 }

@@ -5,6 +5,8 @@
 #include "app/app.h"
 #include "store/account_support.h"
 
+#include <optional>
+
 using AccountSupport::accountNumber;
 using AccountSupport::AtomicChange;
 using AccountSupport::firstCharacters;
@@ -24,6 +26,9 @@ bool VRN::FamilyFormSave(bool adding, const QStringList& memberIDs, bool updateC
     if (!family || !isOpen())
         return false;
     AtomicChange change(*this, adding ? QStringLiteral("FamilyAdd") : QStringLiteral("FamilySave"));
+    // The accounts first, then the family, as every writer of both takes them.
+    if (change.ok() && !HoldFamilyAndMembers(*family, memberIDs))
+        change.abandon();
     if (adding) {
         // A new family starts with no balance, no deposit total and no note of its own.
         change.execute(1,
@@ -71,7 +76,13 @@ bool VRN::FamilyFormDelete(const QString& familyID, const QStringList& memberIDs
     const auto family = accountNumber(familyID);
     if (!family || !isOpen())
         return false;
+    // Deleting the members deletes their pending entries: no posting may hold them meanwhile.
+    std::optional<AccountSupport::PostingLockHold> lock;
+    if (removeStudents && !lock.emplace(*this).taken())
+        return false;
     AtomicChange change(*this, QStringLiteral("FamilyDelete"));
+    if (change.ok() && !HoldFamilyAndMembers(*family, memberIDs))
+        change.abandon();
     change.execute(1, QStringLiteral("DELETE FROM Families WHERE FamilyID = ?"), {*family});
     // The account delete takes an account out of the family in App.FamID; this family is gone,
     // and no other family's list may lose a member here.

@@ -95,6 +95,30 @@ double VRN::MealsInWaitingFamily(const QString& members)
     return static_cast<double>(MealsInWaitingFamilyCents(members)) / 100.0;
 }
 
+namespace {
+
+// The day counter of an account, written only when no other station holds its row: a posting at
+// another station holds every account it lists until it ends, and the till never waits for it.
+const QString kCounterWhenFree = QStringLiteral(
+    "UPDATE Students SET Extra = ? WHERE rowid = (SELECT rowid FROM Students WHERE rowid = ? FOR NO KEY UPDATE SKIP "
+    "LOCKED)");
+
+}  // namespace
+
+void VRN::writeLaterDayCounters()
+{
+    if (m_laterDayCounters.isEmpty() || !RBData || RBData->inTransaction())
+        return;
+    // While the first is still held, the posting that holds it most likely holds the others too:
+    // one statement per call-up then, not one per kept counter.
+    for (auto it = m_laterDayCounters.begin(); it != m_laterDayCounters.end();) {
+        if (!RBData->execute(kCounterWhenFree, {it.value(), it.key()}) || RBData->changes() != 1)
+            break;
+        it = m_laterDayCounters.erase(it);
+    }
+    RBData->clearError();
+}
+
 qint64 VRN::GetSingleLunch(const QString& id, bool* closed, bool holdCounter)
 {
     return GetSingleLunch(id, app().Transaction, closed, holdCounter);
@@ -108,6 +132,9 @@ qint64 VRN::GetSingleLunch(const QString& id, const QString& mealKind, bool* clo
     const auto number = AccountSupport::accountNumber(id);
     if (!number || !RBData)
         return -1;
+    const bool server = RBData->hasSessionLocks();
+    if (server)
+        writeLaterDayCounters();
     auto rows = RBData->select(QStringLiteral("SELECT rowid AS RowKey, ID, Ala_Carte, Balance, Breakfasts, Extra, First, "
                                               "Last, Last_Transaction_Date, Lunches, Milks, Snacks, Status, Track, "
                                               "Block_Activity, Note, FamilyID FROM Students WHERE ID = ?"),
@@ -133,6 +160,9 @@ qint64 VRN::GetSingleLunch(const QString& id, const QString& mealKind, bool* clo
     a.Blocked = rows->text(QStringLiteral("Block_Activity"));
     a.Notes = rows->text(QStringLiteral("Note"));
     const qint64 rowKey = rows->integer(QStringLiteral("RowKey"));
+    // A count this station could not write yet is the latest one.
+    if (const auto later = m_laterDayCounters.constFind(rowKey); later != m_laterDayCounters.constEnd())
+        a.Extra = later.value();
 
     a.pict = GetImage(a.ID);
     CheckError(QStringLiteral("GetSingleLunch"), 3);
@@ -172,7 +202,10 @@ qint64 VRN::GetSingleLunch(const QString& id, const QString& mealKind, bool* clo
     if (holdCounter && !EndDayCounter())
         holdCounter = false;
     const bool hold = holdCounter && !RBData->inTransaction() && RBData->begin();
-    if (!RBData->execute(QStringLiteral("UPDATE Students SET Extra = ? WHERE rowid = ?"), {a.Extra, rowKey})) {
+    const bool written = server ? RBData->execute(kCounterWhenFree, {a.Extra, rowKey})
+                                : RBData->execute(QStringLiteral("UPDATE Students SET Extra = ? WHERE rowid = ?"),
+                                                  {a.Extra, rowKey});
+    if (!written) {
         const qint64 code = RBData->errorCode();
         const QString why = RBData->errorMessage();
         if (hold)
@@ -180,6 +213,10 @@ qint64 VRN::GetSingleLunch(const QString& id, const QString& mealKind, bool* clo
         a.ui().message(routineReport(QStringLiteral("GetSingleLunch"), code, 7, why));
         return result;
     }
+    if (server && RBData->changes() == 0)
+        m_laterDayCounters.insert(rowKey, a.Extra);
+    else
+        m_laterDayCounters.remove(rowKey);
     m_dayCounterHeld = hold;
     return result;
 }

@@ -62,43 +62,80 @@ VRN::PostResult askContinue(VRN& vrn, const QString& message, const QString& exp
 
 }  // namespace
 
+namespace {
+
+// The one order in which every writer of several rows holds them on the server: the pending rows
+// first (a posting removes its listed entries before anything else), then the accounts from the
+// lowest number up, then the families from the lowest number up. Writers that keep it never wait
+// for each other in a circle. Each kind is held by one statement; its rows are sorted before they
+// are locked, so the statement takes them in that order.
+const QString kHoldStudentsInOrder =
+    QStringLiteral("SELECT ID, FamilyID FROM Students WHERE ID = ANY (CAST(? AS bigint[])) ORDER BY ID FOR NO KEY UPDATE");
+const QString kHoldFamiliesInOrder = QStringLiteral(
+    "SELECT FamilyID FROM Families WHERE FamilyID = ANY (CAST(? AS bigint[])) ORDER BY FamilyID, rowid FOR NO KEY UPDATE");
+
+// The server's array text of the numbers ("{1,2,3}").
+QString numberArray(const QList<qint64>& numbers)
+{
+    QStringList texts;
+    texts.reserve(numbers.size());
+    for (qint64 n : numbers)
+        texts << QString::number(n);
+    return QLatin1Char('{') + texts.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+QList<qint64> sortedNumbers(const QStringList& ids)
+{
+    QList<qint64> numbers;
+    for (const QString& id : ids)
+        if (const auto n = AccountSupport::accountNumber(id))
+            numbers << *n;
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    return numbers;
+}
+
+}  // namespace
+
 bool VRN::HoldForPosting(const QStringList& accountIDs, bool withFamilies, const QStringList& familyIDs)
 {
     if (!RBData || !RBData->hasSessionLocks())
         return true;
-    QList<qint64> students;
-    for (const QString& id : accountIDs)
-        if (const auto n = AccountSupport::accountNumber(id))
-            students << *n;
-    std::sort(students.begin(), students.end());
-    students.erase(std::unique(students.begin(), students.end()), students.end());
-    QList<qint64> families;
-    for (const QString& id : familyIDs)
-        if (const auto n = AccountSupport::accountNumber(id))
-            families << *n;
-    for (qint64 id : std::as_const(students)) {
-        if (!RBData->execute(kHoldStudent, {id})) {
+    QStringList families = familyIDs;
+    const QList<qint64> students = sortedNumbers(accountIDs);
+    if (!students.isEmpty()) {
+        QVector<QStringList> rows;
+        if (!RBData->selectTexts(kHoldStudentsInOrder, {numberArray(students)}, rows)) {
             CheckError(QStringLiteral("HoldForPosting"), 1);
             return false;
         }
-        if (!withFamilies)
-            continue;
-        auto rows = RBData->select(QStringLiteral("SELECT FamilyID FROM Students WHERE ID = ?"), {id});
-        if (!rows) {
-            CheckError(QStringLiteral("HoldForPosting"), 2);
-            return false;
-        }
-        for (int r = 0; r < rows->rowCount(); ++r)
-            if (const auto f = AccountSupport::accountNumber(db::RecordSet::asText(rows->at(r, 0))))
-                families << *f;
+        if (withFamilies)
+            for (const QStringList& row : std::as_const(rows))
+                families << row.value(1);
     }
-    std::sort(families.begin(), families.end());
-    families.erase(std::unique(families.begin(), families.end()), families.end());
-    for (qint64 id : std::as_const(families)) {
-        if (!RBData->execute(kHoldFamily, {id})) {
-            CheckError(QStringLiteral("HoldForPosting"), 3);
-            return false;
-        }
+    const QList<qint64> familyNumbers = sortedNumbers(families);
+    if (familyNumbers.isEmpty())
+        return true;
+    QVector<QStringList> rows;
+    if (!RBData->selectTexts(kHoldFamiliesInOrder, {numberArray(familyNumbers)}, rows)) {
+        CheckError(QStringLiteral("HoldForPosting"), 3);
+        return false;
+    }
+    return true;
+}
+
+bool VRN::HoldFamilyAndMembers(qint64 familyID, const QStringList& memberIDs)
+{
+    if (!RBData || !RBData->hasSessionLocks())
+        return true;
+    // The accounts that name the family now and those that will: all of them before the family.
+    QVector<QStringList> rows;
+    if (!RBData->selectTexts(QStringLiteral("SELECT ID FROM Students WHERE ID = ANY (CAST(? AS bigint[])) OR FamilyID = ? "
+                                            "ORDER BY ID FOR NO KEY UPDATE"),
+                             {numberArray(sortedNumbers(memberIDs)), familyID}, rows) ||
+        !RBData->selectTexts(kHoldFamiliesInOrder, {numberArray({familyID})}, rows)) {
+        CheckError(QStringLiteral("FamilySave"), 12);
+        return false;
     }
     return true;
 }

@@ -116,6 +116,70 @@ bool VRN::CheckFields(const QString& name, db::RecordSet& list)
     return CheckTables(name, list);
 }
 
+namespace {
+
+QString quotedName(const QString& name)
+{
+    QString q = name;
+    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+// A declared type as the file gives it, when it is one (letters, digits, spaces, brackets).
+QString declaredType(const QString& type)
+{
+    for (const QChar c : type)
+        if (!(c.isLetterOrNumber() || c == QLatin1Char(' ') || c == QLatin1Char('(') || c == QLatin1Char(')') ||
+              c == QLatin1Char(',')) || c.unicode() > 127)
+            return {};
+    return type;
+}
+
+}  // namespace
+
+bool VRN::KeyPendingEntries()
+{
+    // A data file hands the id of its last row out again once that row is deleted, so a list of
+    // pending entries loaded before a posting could match an entry stored after it under the same
+    // id. The pending entries' ids are made ones that are never handed out again (the server's
+    // row ids are so already). Older files are rebuilt once, keeping every entry with its id.
+    if (!RBData || RBData->hasSessionLocks())
+        return true;
+    db::Connection& c = *RBData;
+    auto failed = [&] {
+        const QString why = c.errorMessage();
+        c.rollback();
+        app().ui().message(QStringLiteral("The pending entries of the data file could not be brought up to date: ") + why);
+        return false;
+    };
+    auto table = c.select(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'Meal'"));
+    if (!table)
+        return failed();
+    if (table->rowCount() == 0 || table->text(0).contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive))
+        return true;
+    auto columns = c.columnList(QStringLiteral("Meal"));
+    if (!columns)
+        return failed();
+    QStringList definitions{QStringLiteral("rowid INTEGER PRIMARY KEY AUTOINCREMENT")};
+    QStringList names{QStringLiteral("rowid")};
+    for (int r = 0; r < columns->rowCount(); ++r) {
+        const QString name = quotedName(columns->at(r, 0).toString());
+        definitions << (name + QLatin1Char(' ') + declaredType(columns->at(r, 1).toString())).trimmed();
+        names << name;
+    }
+    const QString list = names.join(QStringLiteral(", "));
+    if (!c.begin())
+        return failed();
+    const bool done =
+        c.execute(QStringLiteral("CREATE TABLE Meal_keyed (") + definitions.join(QStringLiteral(", ")) +
+                  QLatin1Char(')')) &&
+        c.execute(QStringLiteral("INSERT INTO Meal_keyed (") + list + QStringLiteral(") SELECT ") + list +
+                  QStringLiteral(" FROM Meal")) &&
+        c.execute(QStringLiteral("DROP TABLE Meal")) && c.execute(QStringLiteral("ALTER TABLE Meal_keyed RENAME TO Meal")) &&
+        c.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS meal_mealid_index ON Meal (MealID)")) && c.commit();
+    return done || failed();
+}
+
 void VRN::UpdateTables()
 {
     if (!RBData)
@@ -159,6 +223,8 @@ void VRN::UpdateTables()
     addColumn(QStringLiteral("Students"), QStringLiteral("BirthDate"));
     addColumn(QStringLiteral("Application"), QStringLiteral("ApplicationDate"));
     addColumn(QStringLiteral("Application"), QStringLiteral("ApplicationNotes"));
+
+    KeyPendingEntries();
 
     // The look-ups of the till, of the payment duplicate test and of the history by account and
     // period need these on older files too.

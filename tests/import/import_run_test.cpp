@@ -284,6 +284,8 @@ TEST_F(ImportRunTest, TextsWithANulCharacterAndAmountsWithANoBreakSpaceAreReject
 
 TEST_F(ImportRunTest, AFailedLookupStopsTheRunWithOneMessage)
 {
+    // The posting lock is held already (the run keeps it), so the first look-up is what fails.
+    ASSERT_TRUE(rdb().LockSet());
     exec(QStringLiteral("DROP TABLE Students"));
     const ImportTotals t = run(QStringLiteral("MESH"), "8\tA\ta\n9\tB\tb\n");
     EXPECT_TRUE(t.stopped);

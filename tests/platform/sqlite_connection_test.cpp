@@ -1,4 +1,5 @@
 #include "platform/db/sqlite_connection.h"
+#include "store/vrn.h"
 #include "support/app_fixture.h"
 
 #include <QFile>
@@ -201,6 +202,22 @@ TEST_F(SqliteConnectionTest, TheFileIsHeldFromTheTransactionsFirstWrite)
     EXPECT_NE(next, changed);
     ASSERT_TRUE(db.commit());
     EXPECT_FALSE(db.holdsDatabase());
+}
+
+// Another program holds the file longer than the wait allows: the refused statement says so in
+// plain words, and a routine's report gives those words alone, never the library's.
+TEST_F(SqliteConnectionTest, AWaitForTheFileThatRunsOutIsSaidInPlainWords)
+{
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_FALSE(db.select(QStringLiteral("SELECT * FROM T")));
+    EXPECT_EQ(db.errorMessage(), db::Connection::busyText());
+    EXPECT_EQ(VRN::routineReport(QStringLiteral("GetSingleLunch"), db.errorCode(), 1, db.errorMessage()),
+              db::Connection::busyText());
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_TRUE(db.select(QStringLiteral("SELECT * FROM T")));
 }
 
 TEST_F(SqliteConnectionTest, InsertsOfOneShapeAndOfAnother)

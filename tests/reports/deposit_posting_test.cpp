@@ -165,6 +165,29 @@ TEST_F(DepositReportFixture, ADepositPostedElsewhereMeanwhileIsNotCreditedTwice)
     EXPECT_EQ(scalar("SELECT Track FROM Students WHERE ID = -1"), QStringLiteral("0"));
 }
 
+// Another program's posting took the listed deposit, and its till then stored a deposit of the
+// same account on the same day: the later one has an id of its own and is not taken for the
+// listed one (which would credit 5.00 twice and lose the 7.00).
+TEST_F(DepositReportFixture, ADepositStoredAfterThePostingElsewhereIsNotTakenForTheListedOne)
+{
+    const qint64 listed = pend(QStringLiteral("1001"), QStringLiteral("5.00"));
+    a().RDB->DepLoadReport(list);
+    exec(QStringLiteral("DELETE FROM Meal WHERE rowid = ?"), {listed});
+    const qint64 later = a().RDB->AddMealRecord(QStringLiteral("D"), QStringLiteral("7.00"), QStringLiteral("1001"),
+                                                QStringLiteral("Name 1001"), 0, QStringLiteral("2026-12-15 09:00:00"), 1,
+                                                QString());
+    EXPECT_NE(later, listed);
+    const QString before = state();
+    RecordingDepositPosting p;
+
+    ASSERT_TRUE(run(p));
+
+    EXPECT_FALSE(p.committed());
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(scalar("SELECT MealAmt FROM Meal"), QStringLiteral("7.00"));
+    EXPECT_TRUE(ui().shown(QStringLiteral("No deposit of this report was still pending, so nothing was posted.")));
+}
+
 TEST_F(DepositReportFixture, AListOfNothingStillPendingPostsNothing)
 {
     const qint64 gone = pend(QStringLiteral("1001"), QStringLiteral("4.00"));

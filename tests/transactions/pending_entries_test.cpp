@@ -1,4 +1,5 @@
 #include "transactions_fixture.h"
+#include "store/schema.h"
 
 namespace {
 
@@ -221,6 +222,49 @@ TEST_F(PendingEntries, CountsByKindAndStation)
         EXPECT_EQ(a().S, c.S) << c.station;
         EXPECT_EQ(a().D, c.D) << c.station;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A pending entry's id is never handed out again, not even once the entry with the highest id is
+// gone: a list loaded earlier can then never take a later entry for the listed one.
+TEST_F(PendingEntries, AnEntryIdIsNeverHandedOutAgain)
+{
+    addEntry(QStringLiteral("D"), QStringLiteral("101"), QStringLiteral("4.00"));
+    const qint64 last = addEntry(QStringLiteral("D"), QStringLiteral("101"), QStringLiteral("5.00"));
+    exec(QStringLiteral("DELETE FROM Meal WHERE rowid = ?"), {last});
+    EXPECT_GT(addEntry(QStringLiteral("D"), QStringLiteral("101"), QStringLiteral("7.00")), last);
+}
+
+// A data file of an earlier release keeps its entries, their ids and its columns when its pending
+// entries get their ids that are never handed out again; the upgrade runs once.
+TEST_F(PendingEntries, AnOlderDataFileKeepsItsEntriesWhenItsIdsAreMadeLasting)
+{
+    if (onServer())
+        GTEST_SKIP() << "the server's row ids are never handed out again";
+    exec(QStringLiteral("DROP TABLE Meal"));
+    exec(Schema::createStatement(*Schema::find(QStringLiteral("Meal"))));
+    exec(QStringLiteral("INSERT INTO Meal (rowid, MealType, MealID, MealAmt, MealDate) VALUES (3, 'L', '101', 'Meal', "
+                        "'2026-12-16'), (8, 'D', '102', '5.00', '2026-12-16')"));
+    const QString entries = QStringLiteral("SELECT group_concat(rowid || '|' || MealType || '|' || MealID || '|' || "
+                                           "MealAmt || '|' || MealDate, ';') FROM Meal");
+    const QString before = scalar(entries);
+    rdb().UpdateTables();
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('\n').toStdString();
+    EXPECT_EQ(scalar(entries), before);
+    EXPECT_EQ(before, QStringLiteral("3|L|101|Meal|2026-12-16;8|D|102|5.00|2026-12-16"));
+    EXPECT_TRUE(hasIndex(QStringLiteral("meal_mealid_index")));
+    auto columns = a().RDB->RBData->columnList(QStringLiteral("Meal"));
+    ASSERT_TRUE(columns);
+    EXPECT_EQ(columns->rowCount(), Schema::find(QStringLiteral("Meal"))->columns.size());
+    exec(QStringLiteral("DELETE FROM Meal WHERE rowid = 8"));
+    EXPECT_EQ(addEntry(QStringLiteral("D"), QStringLiteral("102"), QStringLiteral("7.00")), 9);
+    const QString kept = scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'Meal'"));
+    rdb().UpdateTables();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'Meal'")), kept);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(rowid) FROM Meal")), QStringLiteral("3,9"));
 }
 
 }  // namespace

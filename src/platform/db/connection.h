@@ -175,6 +175,14 @@ public:
     // Milliseconds since a statement last failed for the lost session; -1 when none has.
     virtual qint64 sinceLostFailure() const { return -1; }
 
+    // What a statement that gave up waiting for the data file says: another program (a copy
+    // tool, a second program refused at its start too late) held it longer than the wait allows.
+    static QString busyText()
+    {
+        return QStringLiteral("The data file is in use by another program at the moment, so this could not be done. "
+                              "Please wait a moment and try again.");
+    }
+
     // Error state of the last statement.
     bool error() const { return m_error; }
     qint64 errorCode() const { return m_errorCode; }

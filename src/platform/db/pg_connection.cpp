@@ -230,7 +230,9 @@ QString rewriteStatement(const QString& sql)
                 sink() += QStringLiteral("ILIKE");
                 continue;
             }
-            if ((upper == QLatin1String("LIMIT") || upper == QLatin1String("OFFSET")) && !orders.empty() &&
+            // A locking clause ("FOR NO KEY UPDATE") ends the sort keys as LIMIT and OFFSET do.
+            if ((upper == QLatin1String("LIMIT") || upper == QLatin1String("OFFSET") || upper == QLatin1String("FOR")) &&
+                !orders.empty() &&
                 orders.back().depth == depth)
                 endOrder();
             if (upper == QLatin1String("ORDER")) {

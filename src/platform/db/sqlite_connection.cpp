@@ -152,7 +152,9 @@ void SqliteConnection::fail()
 
 void SqliteConnection::failWith(qint64 code, const QString& message)
 {
-    setError(true, code, message);
+    // A wait for the data file that ran out is told in words, not in the library's.
+    const int primary = static_cast<int>(code & 0xff);
+    setError(true, code, primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? busyText() : message);
 }
 
 SqliteConnection::Statement* SqliteConnection::prepare(const QString& sql)
@@ -480,8 +482,13 @@ std::unique_ptr<RecordSet> SqliteConnection::columnList(const QString& table)
     if (!info)
         return nullptr;
     QVector<QVector<QVariant>> rows;
-    for (int r = 0; r < info->rowCount(); ++r)
+    for (int r = 0; r < info->rowCount(); ++r) {
+        // A table's declared row id (the pending entries' key) is its row id, as on the server,
+        // not a column of its own.
+        if (info->at(r, QStringLiteral("name")).toString().compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0)
+            continue;
         rows.push_back({info->at(r, QStringLiteral("name")), info->at(r, QStringLiteral("type"))});
+    }
     return std::make_unique<RecordSet>(QStringList{QStringLiteral("name"), QStringLiteral("type")}, std::move(rows));
 }
 

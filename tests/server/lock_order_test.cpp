@@ -1,0 +1,271 @@
+// Every writer of several accounts, families and pending entries takes its rows in one order, or
+// runs under the posting lock, so that no two stations ever wait for each other in a circle. The
+// writer runs as a station process of its own; the test holds one row at another station and
+// looks, while the writer waits for it, at which rows the writer already holds.
+#include "platform/db/pg_connection.h"
+#include "platform/printer.h"
+#include "reports/meal_posting.h"
+#include "store/row_table.h"
+#include "store/vrn.h"
+#include "support/app_fixture.h"
+#include "support/child_process.h"
+#include "support/wait.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QProcess>
+#include <cstdio>
+
+namespace {
+
+void say(const QString& line)
+{
+    std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
+
+// One station: "meal" posts the pending lunches with family charging, "family" saves family 7
+// with members 101 and 102, "yearend" clears the balances with carry-over rows.
+class Writer : public AppFixture {
+public:
+    void TestBody() override {}
+
+    int run(const QStringList& args)
+    {
+        App& s = a();
+        s.postgres = true;
+        s.RdbDataFile = args.value(0);
+        auto pg = std::make_unique<db::PgConnection>();
+        if (!pg->connect(testServerParameters(s.RdbDataFile))) {
+            say(QStringLiteral("failed ") + pg->errorMessage());
+            return 2;
+        }
+        s.RDB = std::make_unique<VRN>();
+        s.RDB->setConnection(std::move(pg));
+        s.OpenFlag = true;
+        s.ExternalsLocation = documentsFolder() + QStringLiteral("/ZRExternals/");
+        for (const char* sub : {"RptBackup", "Deposit"})
+            QDir().mkpath(s.ExternalsLocation + QLatin1String(sub));
+        QDir().mkpath(documentsFolder() + QStringLiteral("/print"));
+        s.setPrinter(std::make_unique<platform::PdfPrinter>(documentsFolder() + QStringLiteral("/print")));
+        s.RatesLunch[3] = QStringLiteral("2.50");
+        const QString role = args.value(1);
+        bool ran = false;
+        if (role == QLatin1String("meal")) {
+            s.FamilyBalance = true;
+            VectorRowTable list;
+            s.RDB->MealLoadReport(QStringLiteral("L"), 0, list);
+            s.Which = QStringLiteral("Lunch Report");
+            s.WhichLastReport = 1;
+            MealPosting p;
+            p.reportType = QStringLiteral("Lunch");
+            p.Trans = QStringLiteral("L");
+            p.cTable = &list;
+            ran = p.ContinueMealReport_Action();
+        } else if (role == QLatin1String("family")) {
+            s.FamID = QStringLiteral("7");
+            s.FamLast = QStringLiteral("Doe");
+            s.FamStudents = QStringLiteral("2:101:102:");
+            ran = s.RDB->FamilyFormSave(false, {QStringLiteral("101"), QStringLiteral("102")}, false);
+        } else if (role == QLatin1String("yearend")) {
+            s.FamilyBalance = true;
+            ran = s.RDB->YearClear(QStringLiteral("247"), {}, {}, nullptr);
+        }
+        for (QString m : std::as_const(ui().messages))
+            say(QStringLiteral("message ") + m.replace(QLatin1Char('\r'), QStringLiteral(" | ")));
+        say(ran ? QStringLiteral("ran") : QStringLiteral("refused"));
+        return 0;
+    }
+};
+
+[[maybe_unused]] const bool registered = ChildProcess::add("writer", [](const QStringList& args) {
+    Writer writer;
+    return writer.run(args);
+});
+
+class LockOrder : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        openNewDataFile();
+        ASSERT_TRUE(onServer());
+        holder = otherStation();
+        probe = otherStation();
+        ASSERT_TRUE(holder && probe);
+        // Stored from the highest number down, so that a read in stored order meets them the other
+        // way round from the one order.
+        for (int id = 105; id >= 101; --id)
+            exec(QStringLiteral("INSERT INTO Students (ID, Last, First, Balance, Status, FamilyID) VALUES "
+                                "(?, 'Doe', 'Jo', 100, 'P1', ?)"),
+                 {id, id <= 102 ? 7 : id == 104 ? 3 : 0});
+        exec(QStringLiteral("INSERT INTO Families (FamilyID, Last, Students, Family_Amt) VALUES (7, 'Doe', '2:101:102:', 50)"));
+        exec(QStringLiteral("INSERT INTO Families (FamilyID, Last, Students, Family_Amt) VALUES (3, 'Roe', '1:104:', 50)"));
+    }
+
+    // Starts the writer and waits until the server shows a session of this database waiting
+    // for a row (or the writer has ended).
+    void startWriter(const QString& role)
+    {
+        writer.setProgram(QCoreApplication::applicationFilePath());
+        writer.setArguments(ChildProcess::arguments("writer", {a().RdbDataFile, role}));
+        writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        writer.start();
+        ASSERT_TRUE(waitUntil([&] {
+            return writer.state() == QProcess::NotRunning ||
+                   probeCount(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
+                                             "AND wait_event_type = 'Lock'")) > 0;
+        }));
+        ASSERT_EQ(writer.state(), QProcess::Running) << "the writer did not wait for the held row";
+    }
+    // What the writer said once it has ended.
+    QString finishWriter()
+    {
+        EXPECT_TRUE(writer.waitForFinished(30000));
+        return QString::fromUtf8(writer.readAllStandardOutput());
+    }
+    qint64 probeCount(const QString& sql)
+    {
+        auto rows = probe->select(sql);
+        EXPECT_TRUE(rows) << probe->errorMessage().toStdString();
+        return rows && rows->rowCount() > 0 ? rows->value(0).toLongLong() : -1;
+    }
+    // How many of these rows no other session holds.
+    qint64 freeRows(const QString& table, const QString& condition)
+    {
+        return probeCount(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM ") + table + QStringLiteral(" WHERE ") +
+                          condition + QStringLiteral(" FOR UPDATE SKIP LOCKED) AS f"));
+    }
+
+    std::unique_ptr<db::Connection> holder, probe;
+    QProcess writer;
+};
+
+// The report lists its accounts from the highest number down; the posting still holds them from
+// the lowest up, and the families only after every account.
+TEST_F(LockOrder, APostingHoldsItsAccountsFromTheLowestUpAndTheFamiliesLast)
+{
+    for (int k = 0, id = 105; id >= 101; ++k, --id)
+        exec(QStringLiteral("INSERT INTO Meal (MealType, MealID, MealAmt, MealDate, TransNumber, MealName, MealTrans) "
+                            "VALUES ('L', ?, '2.50', ?, ?, 'Doe, Jo', 1)"),
+             {QString::number(id), QStringLiteral("2026-12-16 10:0%1:00").arg(k), k});
+    ASSERT_TRUE(holder->begin());
+    ASSERT_TRUE(holder->execute(QStringLiteral("UPDATE Students SET Balance = Balance WHERE ID = 101")));
+    startWriter(QStringLiteral("meal"));
+    EXPECT_EQ(freeRows(QStringLiteral("Students"), QStringLiteral("ID BETWEEN 102 AND 105")), 4)
+        << "the posting held higher accounts before the lowest";
+    EXPECT_EQ(freeRows(QStringLiteral("Families"), QStringLiteral("FamilyID > 0")), 2)
+        << "the posting held a family before its accounts";
+    ASSERT_TRUE(holder->rollback());
+    const QString said = finishWriter();
+    EXPECT_TRUE(said.contains(QStringLiteral("message The Meal Report was posted successfully."))) << said.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Meal")), QStringLiteral("0"));
+    // Family charging: the two families paid for their members' lunches.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT sum(Family_Amt) FROM Families")), QStringLiteral("92.5"));
+}
+
+// The family save takes the member accounts before the family, as the posting does.
+TEST_F(LockOrder, AFamilySaveHoldsItsAccountsBeforeTheFamily)
+{
+    ASSERT_TRUE(holder->begin());
+    ASSERT_TRUE(holder->execute(QStringLiteral("UPDATE Students SET Balance = Balance WHERE ID = 101")));
+    startWriter(QStringLiteral("family"));
+    EXPECT_EQ(freeRows(QStringLiteral("Families"), QStringLiteral("FamilyID = 7")), 1)
+        << "the family save held the family before its accounts";
+    ASSERT_TRUE(holder->rollback());
+    const QString said = finishWriter();
+    EXPECT_TRUE(said.endsWith(QStringLiteral("ran\n"))) << said.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Students WHERE FamilyID = 7")), QStringLiteral("2"));
+}
+
+// Another station charges an account while the clearing starts: the carry-over row records the
+// balance the clearing sets to 0, the one after the charge.
+TEST_F(LockOrder, TheYearEndCarriesOverTheBalanceItClears)
+{
+    ASSERT_TRUE(holder->begin());
+    ASSERT_TRUE(holder->execute(QStringLiteral("UPDATE Students SET Balance = 95 WHERE ID = 101")));
+    startWriter(QStringLiteral("yearend"));
+    ASSERT_TRUE(holder->commit());
+    const QString said = finishWriter();
+    EXPECT_TRUE(said.endsWith(QStringLiteral("ran\n"))) << said.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Amount FROM History WHERE HistoryID = 101 AND Trans = 'Year End Balance'")),
+              QStringLiteral("95.00"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT sum(Balance) FROM Students WHERE ID > 0")), QStringLiteral("0"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM History WHERE Trans = 'Year End Balance'")),
+              QStringLiteral("7"));  // five accounts and two families
+}
+
+// While another station posts, the writers of several accounts and pending entries are refused
+// with the lock message and change nothing.
+TEST_F(LockOrder, WritersOfSeveralRowsAreRefusedWhileAStationPosts)
+{
+    exec(QStringLiteral("INSERT INTO Meal (MealType, MealID, MealAmt, MealDate, TransNumber) VALUES ('L', '101', '2.50', "
+                        "'2026-12-16', 1)"));
+    VRN other;
+    other.setConnection(otherStation());
+    ASSERT_TRUE(other.LockSet());
+    const QString before = dump(QStringLiteral("Students")) + dump(QStringLiteral("Meal")) + dump(QStringLiteral("History"));
+    struct Case {
+        const char* name;
+        std::function<bool()> run;
+    };
+    const Case cases[] = {
+        {"change ID", [&] { return a().RDB->ChangeAccountID(QStringLiteral("101"), QStringLiteral("201")); }},
+        {"delete", [&] { return a().RDB->DeleteRecord(QStringLiteral("101")); }},
+        {"family delete with its accounts",
+         [&] { return a().RDB->FamilyFormDelete(QStringLiteral("7"), {QStringLiteral("101"), QStringLiteral("102")}, true); }},
+        {"year-end", [&] { return a().RDB->YearClear(QStringLiteral("247"), {}, {}, nullptr); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui().messages.clear();
+        EXPECT_FALSE(c.run());
+        ASSERT_EQ(ui().messages.size(), 1) << ui().messages.join('\n').toStdString();
+        EXPECT_TRUE(ui().messages.first().startsWith(QStringLiteral("The data file is locked at this time.")));
+        EXPECT_EQ(dump(QStringLiteral("Students")) + dump(QStringLiteral("Meal")) + dump(QStringLiteral("History")), before);
+    }
+    ASSERT_TRUE(other.LockReset());
+    ui().messages.clear();
+    EXPECT_TRUE(a().RDB->ChangeAccountID(QStringLiteral("101"), QStringLiteral("201")));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT MealID FROM Meal")), QStringLiteral("201"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Track FROM Students WHERE ID = -1")), QStringLiteral("0"));
+}
+
+}  // namespace
+
+namespace {
+
+// A posting at another station holds the accounts it lists until it ends; the till's call-up of
+// such an account and the storing of its entry go on without waiting, and the day count it could
+// not write yet is kept and written once the account is free.
+TEST_F(LockOrder, TheTillNeverWaitsForAnAccountAPostingHolds)
+{
+    // A wait would end in a refused statement here, not in a hung test.
+    ASSERT_TRUE(a().RDB->RBData->execute(QStringLiteral("SET statement_timeout = '3s'")));
+    VRN posting;
+    posting.setConnection(std::move(holder));
+    posting.SectionBeginPostMeal();
+    ASSERT_TRUE(posting.HoldForPosting({QStringLiteral("101"), QStringLiteral("102")}, true));
+
+    a().Transaction = QStringLiteral("Lunch");
+    for (qint64 lunch = 1; lunch <= 2; ++lunch) {
+        SCOPED_TRACE(lunch);
+        bool closed = false;
+        EXPECT_EQ(a().RDB->GetSingleLunch(QStringLiteral("101"), &closed, true), lunch);
+        EXPECT_GT(a().RDB->AddMealRecord(QStringLiteral("L"), QStringLiteral("Meal"), QStringLiteral("101"),
+                                         QStringLiteral("Doe, Jo"), 1, QStringLiteral("2026-12-16 11:00:00"), lunch,
+                                         QString()),
+                  0);
+    }
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('\n').toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Meal WHERE MealID = '101'")), QStringLiteral("2"));
+
+    posting.SectionEnd();
+    bool closed = false;
+    EXPECT_EQ(a().RDB->GetSingleLunch(QStringLiteral("103"), &closed, true), 1);
+    EXPECT_TRUE(a().RDB->EndDayCounter());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Extra FROM Students WHERE ID = 101")), QStringLiteral("16::2:"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Extra FROM Students WHERE ID = 103")), QStringLiteral("16::1:"));
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('\n').toStdString();
+}
+
+}  // namespace
