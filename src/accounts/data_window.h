@@ -226,5 +226,6 @@ private:
     // account by the time the form is saved (a sibling chosen in another window, a list walked).
     struct Loaded {
         QString status, teacher, family;
+        QString enrollment, birth;  // the date texts as loaded, which a save leaves unchecked
     } m_loaded;
 };
