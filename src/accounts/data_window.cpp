@@ -704,7 +704,8 @@ void Data::ShowStatus_Action(int item)
 void Data::BevelButton5_Action(int item)
 {
     const QString track = item >= 0 && item < m_trackNumbers.size() ? QString::number(m_trackNumbers[item]) : QString();
-    fill(QStringLiteral("Select rowid,  Id, Last, First FROM Students WHERE Track LIKE ?") +
+    // The track is a whole number: its text form is compared (the server has no LIKE on a number).
+    fill(QStringLiteral("Select rowid,  Id, Last, First FROM Students WHERE CAST(Track AS TEXT) LIKE ?") +
              QLatin1String(LikeText::Escape) + QStringLiteral(" ORDER By Last"),
          {LikeText::startsWith(track)});
 }
