@@ -51,6 +51,9 @@ TEST_F(StartupGuiTest, MainWindowShowsTheSchoolAfterStartUp)
 
 TEST_F(StartupGuiTest, SecondStartFillsTheLabels)
 {
+    if (onServer())
+        GTEST_SKIP() << "the start-up on the data file; the server's start-up runs the same second half and is tested "
+                        "with the server";
     openNewDataFile();
     a().RDB->RBData->execute(QStringLiteral("INSERT INTO Prefs VALUES ('412', '2026-12-01 08:00')"));
     a().RDB->CloseNewData();
@@ -71,6 +74,9 @@ TEST_F(StartupGuiTest, SecondStartFillsTheLabels)
 
 TEST_F(StartupGuiTest, WebServiceSettingsDecideTheOnlinePaymentButton)
 {
+    if (onServer())
+        GTEST_SKIP() << "the start-up on the data file; the server's start-up runs the same second half and is tested "
+                        "with the server";
     openNewDataFile();
     a().RDB->CloseNewData();
     StationSettings s;
@@ -89,6 +95,9 @@ TEST_F(StartupGuiTest, WebServiceSettingsDecideTheOnlinePaymentButton)
 
 TEST_F(StartupGuiTest, WithoutTheWebServiceTheOnlinePaymentButtonStaysOff)
 {
+    if (onServer())
+        GTEST_SKIP() << "the start-up on the data file; the server's start-up runs the same second half and is tested "
+                        "with the server";
     openNewDataFile();
     a().RDB->CloseNewData();
     a().Event_Open();

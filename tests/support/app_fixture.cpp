@@ -113,12 +113,13 @@ void AppFixture::openServerDatabase()
 void AppFixture::refuseInserts(const QString& table, const QString& column, const QString& value)
 {
     if (onServer()) {
-        exec(QStringLiteral("CREATE FUNCTION refuse_value() RETURNS trigger AS $$ BEGIN IF NEW.%1 = '%2' THEN "
+        // The column's text is compared, so a number column is refused its value as well.
+        exec(QStringLiteral("CREATE FUNCTION refuse_value() RETURNS trigger AS $$ BEGIN IF NEW.%1::text = '%2' THEN "
                             "RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql")
                  .arg(column.toLower(), value));
         exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 FOR EACH ROW EXECUTE FUNCTION refuse_value()").arg(table));
     } else {
-        exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 WHEN NEW.%2 = '%3' "
+        exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 WHEN CAST(NEW.%2 AS TEXT) = '%3' "
                             "BEGIN SELECT RAISE(ABORT, 'refused'); END").arg(table, column, value));
     }
 }
@@ -173,11 +174,14 @@ QString AppFixture::dump(const QString& table)
     EXPECT_TRUE(rows);
     if (!rows)
         return {};
+    // The server keeps the row id as a column of its own; "*" on the data file leaves it out.
+    const int rowIdColumn = onServer() ? rows->columnIndex(QStringLiteral("rowid")) : -1;
     QStringList lines;
     for (int r = 0; r < rows->rowCount(); ++r) {
         QStringList cells;
         for (int c = 0; c < rows->columnCount(); ++c)
-            cells << db::RecordSet::asText(rows->at(r, c));
+            if (c != rowIdColumn)
+                cells << db::RecordSet::asText(rows->at(r, c));
         lines << cells.join(QLatin1Char('|'));
     }
     return lines.join(QLatin1Char('\n'));
