@@ -50,12 +50,18 @@ db::PgConnection::Parameters testServerParameters(const QString& database)
 
 namespace {
 
-std::unique_ptr<db::PgConnection> adminConnection()
+// One connection to the server's own database for the whole test program, which creates the
+// tests' databases and drops them again: a new connection (TLS and password exchange) for each
+// step would cost more than the step itself.
+db::PgConnection& adminConnection()
 {
-    auto admin = std::make_unique<db::PgConnection>();
-    if (!admin->connect(testServerParameters(QStringLiteral("postgres"))))
-        ADD_FAILURE() << "The test server cannot be reached: " << admin->errorMessage().toStdString();
-    return admin;
+    static std::unique_ptr<db::PgConnection> admin;
+    if (!admin || !admin->isOpen()) {
+        admin = std::make_unique<db::PgConnection>();
+        if (!admin->connect(testServerParameters(QStringLiteral("postgres"))))
+            ADD_FAILURE() << "The test server cannot be reached: " << admin->errorMessage().toStdString();
+    }
+    return *admin;
 }
 
 }  // namespace
@@ -71,9 +77,9 @@ AppFixture::~AppFixture()
         a().RDB->CloseNewData();
     a().setShell(nullptr);
     if (!m_serverDatabases.isEmpty()) {
-        auto admin = adminConnection();
+        db::PgConnection& admin = adminConnection();
         for (const QString& name : std::as_const(m_serverDatabases))
-            admin->execute(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(name));
+            admin.execute(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(name));
     }
 }
 
@@ -82,8 +88,8 @@ QString AppFixture::createServerDatabase()
     static std::atomic<int> counter{0};
     const QString name = QStringLiteral("t%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
     {
-        auto admin = adminConnection();
-        EXPECT_TRUE(admin->execute(QStringLiteral("CREATE DATABASE ") + name)) << admin->errorMessage().toStdString();
+        db::PgConnection& admin = adminConnection();
+        EXPECT_TRUE(admin.execute(QStringLiteral("CREATE DATABASE ") + name)) << admin.errorMessage().toStdString();
     }
     m_serverDatabases << name;
     const db::PgConnection::Parameters p = testServerParameters(name);
