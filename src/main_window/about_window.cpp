@@ -10,6 +10,8 @@
 #include "main_window/qev_loading.h"
 #include "main_window/ririr_links.h"
 #include "reports/deposit_report_window.h"
+#include "till/lunch_window.h"
+#include "ui/fitting_label_widget.h"
 #include "ui/code.h"
 #include "ui/code_gui.h"
 #include "ui/progress.h"
@@ -144,6 +146,17 @@ About::About()
     LastQEV1->setText(QStringLiteral("Last QEV: "));
     LastQEV1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QEVLast = label(this, "QEVLast", QRect(63, 575, 197, 20), QString(), 10, false, QStringLiteral("#CCCCCC"));
+    QEVStatus = new FittingLabel(this);
+    QEVStatus->setObjectName(QStringLiteral("QEVStatus"));
+    QEVStatus->setGeometry(154, 537, 410, 36);
+    QEVStatus->setWordWrap(true);
+    QEVStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QEVStatus->setStyleSheet(QStringLiteral("color: #FFB4B4;"));
+    {
+        QFont f = QEVStatus->font();
+        f.setPointSize(9);
+        QEVStatus->setFont(f);
+    }
     Version = label(this, "Version", QRect(574, 575, 265, 54), QStringLiteral("Arial"), 10, false,
                     QStringLiteral("#E6E6E6"));
     Version->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -177,8 +190,25 @@ About::About()
         QEVBtn->setText(caption);
         QEVBtn->update();
     });
+    connect(polling, &QevPolling::failureNoticed, this, &About::showQEVFailure);
+    connect(polling, &QevPolling::fetchFinished, this, [this] {
+        if (polling->QEVError.isEmpty()) {
+            QEVStatus->clear();
+            QEVStatus->setToolTip(QString());
+        }
+    });
 
     Menu::instance().installOn(this);
+}
+
+void About::showQEVFailure(const QString& text)
+{
+    QString shown = text;
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QEVStatus->setText(shown);
+    QEVStatus->setToolTip(shown);
+    if (Lunch::exists())
+        Lunch::instance().notice(text);
 }
 
 QList<QPushButton*> About::launcherButtons() const
@@ -375,6 +405,10 @@ void About::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (!m_opened) {
         m_opened = true;
+        // The polling runs from the window's first showing, which start-up does as it creates
+        // it: one check a second later, whatever the settings say; QEVTimerCheck at the end of
+        // start-up sets the rest.
+        polling->startWithWindow();
         Event_Open();
     }
 }

@@ -58,6 +58,9 @@ public:
     QLabel* phone;
     QLabel* LastQEV1;
     QLabel* QEVLast;
+    // The status of the online-payment polling: why the last check could not count, empty while
+    // the checks succeed.
+    QLabel* QEVStatus;
     QLabel* Version;
     // Progress of a mail transfer; never shown.
     QProgressBar* ULProgress;
@@ -68,6 +71,10 @@ public:
     QTimer* QEVBtnUpdate;
     QTimer* QEVLoadTimer;
     QTimer* QEVLoadButton;
+
+    // A failed check of the online payments: shown in QEVStatus, and in the till's warning label
+    // while a till is open. Never a message box, which a scan's Return would dismiss.
+    void showQEVFailure(const QString& text);
 
     // Starts or stops the polling from App.QEVAutoCheck; run once at the end of start-up.
     void QEVTimerCheck() { polling->QEVTimerCheck(); }

@@ -12,27 +12,6 @@ const QString Lunch = QStringLiteral("Lunch");
 const QString MealReport = QStringLiteral("MealReport");
 const QString DepositReport = QStringLiteral("DepositReport");
 
-// The three meal buttons write the same selectors; breakfast and snack set the title before the
-// window code and meal kind, lunch after them.
-void tillSteps(LauncherWindows& w, const QString& trans, const QString& transaction, const QString& title,
-               bool titleFirst)
-{
-    if (busy(w, Lunch, title))
-        return;
-    App& a = app();
-    a.trans = trans;
-    if (titleFirst) {
-        w.setTitle(Lunch, title);
-        a.WhichWindow = 1;
-        a.Transaction = transaction;
-    } else {
-        a.Transaction = transaction;
-        a.WhichWindow = 1;
-        w.setTitle(Lunch, title);
-    }
-    w.show(Lunch);
-}
-
 void mealReportSteps(LauncherWindows& w, const QString& which, bool titleBeforeCode)
 {
     if (busy(w, MealReport, which))
@@ -76,15 +55,11 @@ const QVector<Button>& buttons()
 {
     static const QVector<Button> all = {
         {QStringLiteral("BreakfastBtn"), {Lunch},
-         [](LauncherWindows& w) {
-             tillSteps(w, QStringLiteral("B"), QStringLiteral("Breakfast"), QStringLiteral("Breakfast Transactions"), true);
-         }},
+         [](LauncherWindows& w) { openTill(w, TillKind::of(QStringLiteral("B"))); }},
         {QStringLiteral("BreakfastRptBtn"), {MealReport},
          [](LauncherWindows& w) { mealReportSteps(w, QStringLiteral("Breakfast Report"), false); }},
         {QStringLiteral("LunchBtn"), {Lunch},
-         [](LauncherWindows& w) {
-             tillSteps(w, QStringLiteral("L"), QStringLiteral("Lunch"), QStringLiteral("Lunch Transactions"), false);
-         }},
+         [](LauncherWindows& w) { openTill(w, TillKind::of(QStringLiteral("L"))); }},
         {QStringLiteral("LunchRptBtn"), {MealReport},
          [](LauncherWindows& w) { mealReportSteps(w, QStringLiteral("Lunch Report"), true); }},
         {QStringLiteral("DepositBtn"), {QStringLiteral("Deposit")},
@@ -97,9 +72,7 @@ const QVector<Button>& buttons()
          }},
         {QStringLiteral("DepositRptBtn"), {DepositReport}, [](LauncherWindows& w) { depositReportSteps(w); }},
         {QStringLiteral("SnackBtn"), {Lunch},
-         [](LauncherWindows& w) {
-             tillSteps(w, QStringLiteral("S"), QStringLiteral("Snack"), QStringLiteral("Snack Transactions"), true);
-         }},
+         [](LauncherWindows& w) { openTill(w, TillKind::of(QStringLiteral("S"))); }},
         {QStringLiteral("SnackRptBtn"), {MealReport},
          [](LauncherWindows& w) { mealReportSteps(w, QStringLiteral("Snack Report"), true); }},
         {QStringLiteral("AccountManagerBtn"), {QStringLiteral("Data")},
@@ -181,6 +154,21 @@ QString describe(const QString& window, const QString& kind)
 }
 
 }  // namespace
+
+bool openTill(LauncherWindows& w, const TillKind& kind, const std::function<void()>& more)
+{
+    if (!kind.isValid() || busy(w, Lunch, kind.title))
+        return false;
+    App& a = app();
+    a.trans = kind.letter;
+    a.Transaction = kind.meal;
+    a.WhichWindow = 1;
+    if (more)
+        more();
+    w.openTill(kind);
+    w.show(Lunch);
+    return true;
+}
 
 bool busy(LauncherWindows& w, const QString& window, const QString& wanted)
 {

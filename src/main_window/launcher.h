@@ -1,5 +1,7 @@
 #pragma once
 
+#include "till/till_kind.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -25,6 +27,9 @@ public:
     virtual void hideAll() = 0;
     // Makes one control of an open window visible (the meal report's rebuild button).
     virtual void showControl(const QString& window, const QString& control) {}
+    // Creates the till ("Lunch") for a meal kind when none is open, the kind fixed before any of
+    // its opening runs, and gives it the kind's title.
+    virtual void openTill(const TillKind& kind) { setTitle(QStringLiteral("Lunch"), kind.title); }
 };
 
 // What the main window's launcher buttons do: each writes the run selectors of App that tell its
@@ -59,6 +64,12 @@ bool press(const QString& name, LauncherWindows& windows);
 // the open window is brought forward unchanged and nothing is written. A message says so when the
 // open window serves something else. True when the caller must stop.
 bool busy(LauncherWindows& windows, const QString& window, const QString& wanted);
+
+// The till for a meal kind, from a launcher button or a menu command: unless busy() stops it,
+// every run selector of the till (App.trans, App.Transaction, App.WhichWindow, then what `more`
+// writes) is written first, then the till is created for the kind and shown. False when it was
+// not opened.
+bool openTill(LauncherWindows& windows, const TillKind& kind, const std::function<void()>& more = {});
 
 // The working window that App.WhichWindow names (empty for 0 and codes outside the table).
 QString windowOfCode(qint64 code);

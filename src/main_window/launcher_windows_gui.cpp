@@ -37,7 +37,8 @@ WindowDirectory::WindowDirectory()
           {QStringLiteral("DepositReport"), entry<DepositReport>()},
           {QStringLiteral("MealReport"), entry<MealReport>()},
           {QStringLiteral("LastReport"), entry<LastReport>()},
-          {QStringLiteral("Lunch"), entry<Lunch>()},
+          {QStringLiteral("Lunch"), {[]() -> QWidget* { return &Lunch::instance(); }, [] { return Lunch::exists(); },
+                                     [](const TillKind& kind) -> QWidget* { return &Lunch::open(kind); }}},
           {QStringLiteral("SummariesWnd"), entry<SummariesWnd>()},
           {QStringLiteral("ClearMeals"), entry<ClearMeals>()},
           {QStringLiteral("ReportBackupManager"), entry<ReportBackupManager>()},
@@ -88,6 +89,15 @@ void WindowDirectory::setTitle(const QString& window, const QString& title)
     const auto it = m_table.constFind(window);
     if (it != m_table.constEnd())
         it->instance()->setWindowTitle(title);
+}
+
+void WindowDirectory::openTill(const TillKind& kind)
+{
+    const auto it = m_table.constFind(QStringLiteral("Lunch"));
+    if (it == m_table.constEnd())
+        return;
+    QWidget* till = it->openTill ? it->openTill(kind) : it->instance();
+    till->setWindowTitle(kind.title);
 }
 
 void WindowDirectory::show(const QString& window)

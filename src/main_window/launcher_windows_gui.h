@@ -18,6 +18,8 @@ public:
     struct Entry {
         std::function<QWidget*()> instance;  // the one window, created on first use
         std::function<bool()> exists;        // whether it exists now
+        // The till only: the one window created for a meal kind (none: instance() and the title).
+        std::function<QWidget*(const TillKind&)> openTill = {};
     };
     template <class W>
     static Entry entry()
@@ -37,6 +39,7 @@ public:
     void show(const QString& window) override;
     void hideAll() override;
     void showControl(const QString& window, const QString& control) override;
+    void openTill(const TillKind& kind) override;
 
 private:
     QHash<QString, Entry> m_table;

@@ -14,27 +14,11 @@ const QString Lunch = QStringLiteral("Lunch");
 const QString MealReport = QStringLiteral("MealReport");
 const QString DepositReport = QStringLiteral("DepositReport");
 
-// The till for one meal. Its opening reads App.trans, so that is written before the window is
-// first touched (by setting its title); App.Transaction is read only while it serves.
-void till(LauncherWindows& w, const char* trans, const char* meal, const char* title)
+// The till for one meal. A later meal report opened by its button must not skip its check for
+// entries of several days.
+void till(LauncherWindows& w, const char* letter)
 {
-    const QString caption = QLatin1String(title);
-    if (Launcher::busy(w, Lunch, caption))
-        return;
-    App& a = app();
-    a.trans = QLatin1String(trans);
-    if (a.trans == QLatin1String("L")) {
-        a.Transaction = QLatin1String(meal);
-        a.WhichWindow = 1;
-        w.setTitle(Lunch, caption);
-    } else {
-        w.setTitle(Lunch, caption);
-        a.WhichWindow = 1;
-        a.Transaction = QLatin1String(meal);
-    }
-    // A later meal report opened by its button must not skip its check for entries of several days.
-    a.RebuildMealFlag = false;
-    w.show(Lunch);
+    Launcher::openTill(w, TillKind::of(QLatin1String(letter)), [] { app().RebuildMealFlag = false; });
 }
 
 // The meal report window for a report, a trial or a rebuild. Its opening reads App.Which and
@@ -123,11 +107,11 @@ const QVector<Command>& commands()
         inPlace("EditCopyRirirURLtoClipboard", [] { app()._EditCopyRirirURLtoClipboard_Action(); }, false),
         // Data Entry
         {QStringLiteral("DataEntryLunch"), {Lunch},
-         [](LauncherWindows& w) { till(w, "L", "Lunch", "Lunch Transactions"); }},
+         [](LauncherWindows& w) { till(w, "L"); }},
         {QStringLiteral("DataEntryBreakfast"), {Lunch},
-         [](LauncherWindows& w) { till(w, "B", "Breakfast", "Breakfast Transactions"); }},
+         [](LauncherWindows& w) { till(w, "B"); }},
         {QStringLiteral("DataEntrySnack"), {Lunch},
-         [](LauncherWindows& w) { till(w, "S", "Snack", "Snack Transactions"); }},
+         [](LauncherWindows& w) { till(w, "S"); }},
         {QStringLiteral("DataEntryDeposit"), {QStringLiteral("Deposit")},
          [](LauncherWindows& w) {
              if (Launcher::busy(w, QStringLiteral("Deposit"), QString()))

@@ -34,6 +34,14 @@ QevPolling::QevPolling(QObject* parent) : QObject(parent)
 
 QevPolling::~QevPolling() = default;
 
+void QevPolling::startWithWindow()
+{
+    for (QTimer* t : {QEVTimer, QEVBtnUpdate, QEVLoadButton}) {
+        t->setInterval(1000);
+        t->start();
+    }
+}
+
 void QevPolling::QEVTimerCheck()
 {
     if (app().QEVAutoCheck) {
@@ -68,8 +76,14 @@ void QevPolling::QEVInfoUpdate()
 void QevPolling::QEVLoadButton_Action()
 {
     // A fetch that is still waiting for its answer is left to finish; the next poll step asks again.
-    if (!m_fetching)
-        QEVThread_Run();
+    if (m_fetching)
+        return;
+    // A station of a school without the service (no merchant ID and no service address, as at
+    // the fetch that the main window's opening starts) has nothing to ask and nothing to report.
+    App& a = app();
+    if (!(NumericValue(a.MerchantID) > 0) && a.station().PaymentHost.trimmed().isEmpty())
+        return;
+    QEVThread_Run();
 }
 
 void QevPolling::QEVBtnUpdate_Action()
@@ -170,7 +184,7 @@ void QevPolling::fail(const QString& reason, const QString& detail)
     if (m_failureShown)
         return;
     m_failureShown = true;
-    app().ui().message(QEVError + QStringLiteral("\rThe next check will try again."));
+    emit failureNoticed(QEVError + QStringLiteral("\rThe next check will try again."));
 }
 
 void QevPolling::setCaption(const QString& caption)

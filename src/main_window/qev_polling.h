@@ -13,8 +13,14 @@
 // caption. Every timer action, the parsing and every database step run on the main thread; only
 // the transfer runs on a thread of its own.
 //
-// Timers are created stopped; QEVTimerCheck, run once start-up has opened the data and loaded the
-// settings, arms the polling.
+// Timers are created stopped; the main window starts them as it first opens (startWithWindow):
+// one fetch a second later, the caption timer, and a poll step every second until
+// QEVTimerCheck, run once start-up has opened the data and loaded the settings, re-arms the
+// polling or switches it off.
+//
+// A failed fetch is never a message box: a box would come up over whatever window is in front,
+// the till included, and a scanner's Return would dismiss it and lose the scan. The failure is
+// published (failureNoticed) for the main window to show where no scan can be lost.
 class QevPolling : public QObject {
     Q_OBJECT
 public:
@@ -44,6 +50,9 @@ public:
     int connectTimeoutMs = 15000;
     int totalTimeoutMs = 45000;
 
+    // The timers as the main window's opening starts them: QEVTimer repeating and QEVBtnUpdate
+    // repeating every 1000 ms, QEVLoadButton once after 1000 ms.
+    void startWithWindow();
     // Arms the polling from App.QEVAutoCheck: a poll step now and one every 10 minutes, or none.
     void QEVTimerCheck();
     // The poll step.
@@ -76,6 +85,9 @@ signals:
     void captionChanged(const QString& caption);
     // A fetch ended (with a count, or with QEVError set).
     void fetchFinished();
+    // A fetch failed: what to tell the user, once for each run of failures (the first failure
+    // after a success, or the first of the program's run).
+    void failureNoticed(const QString& text);
 
 private:
     void publish(const platform::HttpResponse& response);

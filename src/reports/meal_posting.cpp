@@ -166,11 +166,12 @@ void MealPosting::depositBulk()
     VRN& vrn = *app().RDB;
     if (NumericValue(BulkAmt) < 0.001)
         return;
-    if (NumericValue(MT) >= 1)
+    // A deposit of nothing is never written (CONTINUE refuses a count without a price first).
+    if (NumericValue(MT) >= 1 && CentsValue(MilkAmount) > 0)
         vrn.DepBulk(QStringLiteral("-1"), MilkAmount, QStringLiteral("Bulk MIlk Deposit"));
-    if (NumericValue(GC) >= 1)
+    if (NumericValue(GC) >= 1 && CentsValue(GuestChildAmount) > 0)
         vrn.DepBulk(QStringLiteral("-2"), GuestChildAmount, QStringLiteral("Bulk Guest Child Deposit"));
-    if (NumericValue(GA) >= 1)
+    if (NumericValue(GA) >= 1 && CentsValue(GuestAdultAmount) > 0)
         vrn.DepBulk(QStringLiteral("-3"), GuestAdultAmount, QStringLiteral("Bulk Guest Adult Deposit"));
     if (NumericValue(AlaCarteAmount) >= 0.001)
         vrn.DepBulk(QStringLiteral("-4"), AlaCarteAmount, QStringLiteral("Bulk Ala Carte Deposit"));
@@ -662,6 +663,32 @@ bool MealPosting::typedCountsClean() const
     return true;
 }
 
+bool MealPosting::bulkCountsPriced()
+{
+    SumBulk();
+    const QString meal = reportType.toLower();
+    const struct {
+        const QString* count;
+        const QString* amount;
+        QString field, price;
+    } rows[] = {
+        {&MT, &MilkAmount, QStringLiteral("Milk Tickets"), QStringLiteral("the Pay 1 milk price")},
+        {&GC, &GuestChildAmount, QStringLiteral("Guest Child"), QStringLiteral("the Guest Child ") + meal + QStringLiteral(" price")},
+        {&GA, &GuestAdultAmount, QStringLiteral("Guest Adult"), QStringLiteral("the Guest Adult ") + meal + QStringLiteral(" price")},
+    };
+    for (const auto& r : rows) {
+        const qint64 count = Money::readCount(*r.count).value;
+        if (count > 0 && CentsValue(*r.amount) <= 0) {
+            app().ui().message(QString::number(count) + QStringLiteral(" counted in ") + r.field + QStringLiteral(", but ") +
+                               r.price + QStringLiteral(" is not set, so they would come to nothing. Set the price in "
+                                                        "Preferences, or empty ") +
+                               r.field + QStringLiteral(", and press CONTINUE again."));
+            return false;
+        }
+    }
+    return true;
+}
+
 bool MealPosting::commitPosting()
 {
     // As the store's end of a meal posting, but telling the run whether the commit held, so that
@@ -787,7 +814,7 @@ bool MealPosting::ContinueMealReport_Action()
         return false;
     }
     // Counts beyond any school's day would only overflow the totals and the deposits.
-    if (!typedCountsClean())
+    if (!typedCountsClean() || !bulkCountsPriced())
         return false;
     const QString externals = a.ExternalsLocation;
     if (!vrn.TakePostingLock())

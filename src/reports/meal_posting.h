@@ -151,6 +151,9 @@ private:
     // The hand-entered counts, each a whole number within the count bound; false after saying
     // which is not.
     bool typedCountsClean() const;
+    // The bulk counts that become money (milk tickets, child and adult guests) each have a price;
+    // false after saying which has none (it would be claimed and deposited as nothing).
+    bool bulkCountsPriced();
 
     bool m_left = false;
     bool m_windowClosed = false;

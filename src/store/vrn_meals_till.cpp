@@ -97,6 +97,11 @@ double VRN::MealsInWaitingFamily(const QString& members)
 
 qint64 VRN::GetSingleLunch(const QString& id, bool* closed, bool holdCounter)
 {
+    return GetSingleLunch(id, app().Transaction, closed, holdCounter);
+}
+
+qint64 VRN::GetSingleLunch(const QString& id, const QString& mealKind, bool* closed, bool holdCounter)
+{
     App& a = app();
     if (closed)
         *closed = false;
@@ -149,11 +154,11 @@ qint64 VRN::GetSingleLunch(const QString& id, bool* closed, bool holdCounter)
         fields[3].clear();
     }
     int slot = 0;
-    if (a.Transaction.compare(QLatin1String("Breakfast"), Qt::CaseInsensitive) == 0)
+    if (mealKind.compare(QLatin1String("Breakfast"), Qt::CaseInsensitive) == 0)
         slot = 1;
-    else if (a.Transaction.compare(QLatin1String("Lunch"), Qt::CaseInsensitive) == 0)
+    else if (mealKind.compare(QLatin1String("Lunch"), Qt::CaseInsensitive) == 0)
         slot = 2;
-    else if (a.Transaction.compare(QLatin1String("Snack"), Qt::CaseInsensitive) == 0)
+    else if (mealKind.compare(QLatin1String("Snack"), Qt::CaseInsensitive) == 0)
         slot = 3;
     qint64 result = 0;
     if (slot > 0) {

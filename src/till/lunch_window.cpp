@@ -78,14 +78,19 @@ const QString Lunch::BreakfastWarning = QStringLiteral(
     "WARNING!!!\r\rYou are attempting to run breakfast at a time that is normaly designated as a time for lunch. "
     "This is just a warning incase you selected the wrong the wrong meal to run at this time!!");
 
-Lunch& Lunch::instance()
+Lunch& Lunch::open(const TillKind& kind)
 {
     if (!g_lunch) {
-        g_lunch = new Lunch();
+        g_lunch = new Lunch(kind);
         // Showing the window runs its opening (after the scaling records the controls).
         g_lunch->show();
     }
     return *g_lunch;
+}
+
+Lunch& Lunch::instance()
+{
+    return g_lunch ? *g_lunch : open(TillKind::of(app().trans));
 }
 
 bool Lunch::exists()
@@ -93,8 +98,9 @@ bool Lunch::exists()
     return g_lunch != nullptr;
 }
 
-Lunch::Lunch() : ElasticWindow(nullptr)
+Lunch::Lunch(const TillKind& kind) : ElasticWindow(nullptr), m_kind(kind)
 {
+    setWindowTitle(kind.title);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
     resize(934, 700);
@@ -342,7 +348,7 @@ void Lunch::Open()
         a.RDB->CountMealType();
     }
     const QDateTime opening = a.clock().now();
-    const QString kind = a.trans.left(1).toUpper();
+    const QString& kind = m_kind.letter;
     if (kind == QLatin1String("L")) {
         if (opening.time().hour() < 10)
             a.ui().message(LunchWarning);
@@ -362,7 +368,7 @@ void Lunch::Open()
     }
     // The engine's share: kind, counters, modes, the entry list, the class filter and the
     // running backup file.
-    m_engine.Open();
+    m_engine.Open(m_kind);
     ShowClass->blockSignals(true);
     ShowClass->clear();
     ShowClass->addItems(m_engine.ShowClass.isEmpty() ? QStringList{QStringLiteral("Show All")} : m_engine.ShowClass);

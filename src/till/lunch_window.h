@@ -33,9 +33,14 @@ class HelpButton;
 class Lunch : public ElasticWindow, public TillHost {
     Q_OBJECT
 public:
-    // The one window; created, opened and shown on first use.
+    // The one window, opened for a meal kind when none is open: the kind is the window's own
+    // from its construction, before any of its opening runs. An open till keeps its kind.
+    static Lunch& open(const TillKind& kind);
+    // The one window; created, opened and shown on first use, for the kind App.trans names.
     static Lunch& instance();
     static bool exists();
+
+    const TillKind& kind() const { return m_kind; }
 
     TillEngine& engine() { return m_engine; }
 
@@ -171,7 +176,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    Lunch();
+    explicit Lunch(const TillKind& kind);
     ~Lunch() override;
     void CreateControls();
     void compactArrangement();
@@ -181,6 +186,7 @@ private:
     void refillByClass();
     void showTrackData();
 
+    const TillKind m_kind;
     TillEngine m_engine;
     std::unique_ptr<ListboxRows> m_bufferRows;
     std::unique_ptr<ListboxRows> m_studentRows;

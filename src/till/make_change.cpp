@@ -1,6 +1,7 @@
 #include "till/make_change.h"
 
 #include "app/app.h"
+#include "app/money.h"
 #include "till/till_engine.h"
 
 namespace MakeChange {
@@ -11,10 +12,16 @@ const QString NotEnough =
 Result press(const QString& charges, const QString& tendered, bool giveChange)
 {
     Result r;
+    // The cash typed becomes a deposit: it is an amount of money, or nothing is taken from it.
+    const Money::Amount cash = Money::read(tendered, Money::Sign::NotNegative);
+    if (!cash.ok) {
+        r.refusal = Money::refusal(tendered, cash);
+        return r;
+    }
     const QString c = charges;
-    const QString t = App::SDollars(tendered);
     const qint64 cc = CentsValue(c);
-    const qint64 tc = CentsValue(t);
+    const qint64 tc = cash.cents;
+    const QString t = App::SDollars(Money::plain(tc));
     if (tc < cc) {
         r.enough = false;
         r.dep = t;

@@ -10,6 +10,9 @@ struct Result {
     bool enough = false;  // the cash covers the charges (the window closes; else it hides)
     QString dep;          // the amount to deposit for the account
     QString warning;      // the till's message, lines joined by carriage returns
+    // Why the cash typed was not taken (it is no amount of money); empty when it was. A refused
+    // press changes nothing.
+    QString refusal;
 };
 
 // charges: the visit's charges as the till filled them; tendered: the text typed by the cashier;

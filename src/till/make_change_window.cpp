@@ -160,6 +160,14 @@ void WndMakeChange::MakeMessage()
         return;
     }
     const MakeChange::Result r = MakeChange::press(Charges->text(), Tendered->text(), give);
+    if (!r.refusal.isEmpty()) {
+        // The window stays, the cash selected for typing again; the till is left as it was.
+        a.ui().message(r.refusal);
+        activateWindow();
+        Tendered->setFocus();
+        Tendered->selectAll();
+        return;
+    }
     m_till->Dep = r.dep;
     m_till->Warning = r.warning;
     if (m_refresh)

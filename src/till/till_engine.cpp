@@ -53,11 +53,11 @@ void TillEngine::setOpeningModes()
     UpdateState();
 }
 
-void TillEngine::Open()
+void TillEngine::Open(const TillKind& kind)
 {
     App& a = app();
-    Trans = a.trans.left(1).toUpper();
-    Transaction = a.Transaction;
+    Trans = kind.letter;
+    Transaction = kind.meal;
     Which = a.Which;
     setOpeningModes();
     transaction = 1;
@@ -298,7 +298,7 @@ void TillEngine::doLunch(const QString& entry)
     bool closed = false;
     // The day counter the look-up raises is committed with the first entry that the visit on
     // screen writes below, or on its own at the end of Flush(): one commit for both.
-    const qint64 found = a.RDB ? a.RDB->GetSingleLunch(FilterNumber(entry), &closed, true) : -1;
+    const qint64 found = a.RDB ? a.RDB->GetSingleLunch(FilterNumber(entry), Transaction, &closed, true) : -1;
     if (found == -1) {
         before.restore();
         Warning = closed ? AccountClosed : NoSuchID;

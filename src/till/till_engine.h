@@ -1,6 +1,7 @@
 #pragma once
 
 #include "till/till_entry_list.h"
+#include "till/till_kind.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -58,8 +59,9 @@ public:
     qint64 RecordExists = 0;      // today's call-up count of the open account, -1 after a miss
     bool BlockLunch = false, BlockBreak = false, BlockAla = false, BlockMilk = false;
     QString Trans;                // "L", "B" or "S"
-    // The run selectors App.Transaction and App.Which as they were when the till opened: a later
-    // command does not change the till's prices or its backup file names.
+    // The meal name of the kind the till was opened for ("Lunch", "Breakfast" or "Snack"): its
+    // prices, blocks and the account's day counter go by it. App.Which as it was when the till
+    // opened names its backup files. A later command changes neither.
     QString Transaction, Which;
     qint64 TransNumber = 0;       // running number of the entries written since the opening
     QString AlaCarteSTR;          // the item list of the a la carte entry being written
@@ -81,10 +83,10 @@ public:
     ModeButton MealBtn2, Milkbtn2, AlaBtn2;  // compact row
 
     // ---- Opening and closing of the window ----
-    // The engine's share of the window's opening: kind from App.trans, counters at 0, the default
-    // mode on both rows, the display empty, the entry list loaded, the class filter filled and
-    // the running backup file made.
-    void Open();
+    // The engine's share of the window's opening, for the kind its opener gave: counters at 0, the
+    // default mode on both rows, the display empty, the entry list loaded, the class filter filled
+    // and the running backup file made.
+    void Open(const TillKind& kind);
     // The default mode on both rows (Meal; Ala Carte with App.NoLunchDefault), then UpdateState.
     void setOpeningModes();
     // Reloads the entry list from the pending rows of the window's kind.

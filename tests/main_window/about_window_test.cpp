@@ -123,7 +123,7 @@ TEST_F(AboutTest, EachLauncherWritesItsSelectorsInOrderAroundTheWindowItOpens)
     //        ?|?|?|77|1|1|1|0
     const Case cases[] = {
         {"BreakfastBtn",
-         {"title Lunch=Breakfast Transactions @B|?|?|77|1|1|1|0", "show Lunch @B|Breakfast|?|1|1|1|1|0"},
+         {"title Lunch=Breakfast Transactions @B|Breakfast|?|1|1|1|1|0", "show Lunch @B|Breakfast|?|1|1|1|1|0"},
          "B|Breakfast|?|1|1|1|1|0"},
         {"BreakfastRptBtn",
          {"title MealReport=Breakfast Report @?|?|Breakfast Report|10|0|1|1|0",
@@ -138,7 +138,7 @@ TEST_F(AboutTest, EachLauncherWritesItsSelectorsInOrderAroundTheWindowItOpens)
         {"DepositBtn", {"show Deposit @D|?|?|8|1|1|1|0"}, "D|?|?|8|1|1|1|0"},
         {"DepositRptBtn", {"show DepositReport @?|?|Deposit|9|1|0|1|0"}, "?|?|Deposit|9|1|0|0|0"},
         {"SnackBtn",
-         {"title Lunch=Snack Transactions @S|?|?|77|1|1|1|0", "show Lunch @S|Snack|?|1|1|1|1|0"},
+         {"title Lunch=Snack Transactions @S|Snack|?|1|1|1|1|0", "show Lunch @S|Snack|?|1|1|1|1|0"},
          "S|Snack|?|1|1|1|1|0"},
         {"SnackRptBtn",
          {"title MealReport=Snack Report @?|?|Snack Report|77|0|1|1|0", "show MealReport @?|?|Snack Report|10|0|0|1|0"},
@@ -413,6 +413,7 @@ TEST_F(AboutTest, OpeningShowsTheStationModeAndBuild)
         for (QLabel* l : {w.Registered, w.schooladdrs, w.csz, w.phone})
             EXPECT_TRUE(l->text().isEmpty()) << l->objectName().toStdString();
         EXPECT_TRUE(w.StaticText3->text().startsWith(QStringLiteral("Built with Qt")));
+        EXPECT_FALSE(w.QEVLoadButton->isActive());
         w.show();
         EXPECT_EQ(w.Type->text(), server ? QStringLiteral("Multi-User") : QStringLiteral("Single-User"));
         EXPECT_EQ(w.Version->text(), QStringLiteral("Build: 2026-12-16"));
@@ -423,8 +424,16 @@ TEST_F(AboutTest, OpeningShowsTheStationModeAndBuild)
         ASSERT_TRUE(bar);
         EXPECT_EQ(w.size(), QSize(878, 630 + bar->height())) << "the launcher's own area sits below the menu bar";
         EXPECT_FALSE(w.ULProgress->isVisible());
-        for (QTimer* t : {w.QEVTimer, w.QEVBtnUpdate, w.QEVLoadTimer, w.QEVLoadButton})
-            EXPECT_FALSE(t->isActive()) << "nothing polls before start-up has loaded the settings";
+        // The polling runs from the window's opening: one check a second later, and a poll step
+        // every second until the end of start-up sets the polling.
+        for (QTimer* t : {w.QEVTimer, w.QEVBtnUpdate, w.QEVLoadButton}) {
+            EXPECT_TRUE(t->isActive()) << t->objectName().toStdString();
+            EXPECT_EQ(t->interval(), 1000) << t->objectName().toStdString();
+        }
+        EXPECT_FALSE(w.QEVTimer->isSingleShot());
+        EXPECT_FALSE(w.QEVBtnUpdate->isSingleShot());
+        EXPECT_TRUE(w.QEVLoadButton->isSingleShot());
+        EXPECT_FALSE(w.QEVLoadTimer->isActive());
         delete &w;
     }
 }

@@ -428,13 +428,13 @@ TEST_F(MenuCommandTest, EachCommandWritesItsSelectorsAroundTheFirstTouchOfItsWin
     // starting from ?|?|?|77|1|1|1|0
     const Case cases[] = {
         {"DataEntryLunch",
-         {"title Lunch=Lunch Transactions @L|Lunch|?|1|1|1|1|0", "show Lunch @L|Lunch|?|1|0|1|1|0"},
+         {"title Lunch=Lunch Transactions @L|Lunch|?|1|0|1|1|0", "show Lunch @L|Lunch|?|1|0|1|1|0"},
          "L|Lunch|?|1|0|1|1|0"},
         {"DataEntryBreakfast",
-         {"title Lunch=Breakfast Transactions @B|?|?|77|1|1|1|0", "show Lunch @B|Breakfast|?|1|0|1|1|0"},
+         {"title Lunch=Breakfast Transactions @B|Breakfast|?|1|0|1|1|0", "show Lunch @B|Breakfast|?|1|0|1|1|0"},
          "B|Breakfast|?|1|0|1|1|0"},
         {"DataEntrySnack",
-         {"title Lunch=Snack Transactions @S|?|?|77|1|1|1|0", "show Lunch @S|Snack|?|1|0|1|1|0"},
+         {"title Lunch=Snack Transactions @S|Snack|?|1|0|1|1|0", "show Lunch @S|Snack|?|1|0|1|1|0"},
          "S|Snack|?|1|0|1|1|0"},
         {"DataEntryDeposit", {"show Deposit @D|?|?|8|1|1|1|0"}, "D|?|?|8|1|1|1|0"},
         {"ReportsLunchReport",

@@ -5,7 +5,9 @@
 #include "store/vrn.h"
 #include "support/app_fixture.h"
 #include "support/https_test_server.h"
+#include "support/offscreen.h"
 #include "support/wait.h"
+#include "till/lunch_window.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +30,7 @@ protected:
         exec(QStringLiteral("INSERT INTO History (HistoryID, Trans, Amount, AlaCarte) VALUES (1001, 'D', '5.00', "
                             "'REF-OLD')"));
         poller.totalTimeoutMs = 20000;
+        QObject::connect(&poller, &QevPolling::failureNoticed, [this](const QString& text) { notices << text; });
     }
 
     // Runs one fetch to its end.
@@ -45,6 +48,8 @@ protected:
 
     HttpsTestServer server;
     QevPolling poller;
+    // What the polling published of its failures; it never shows a message box.
+    QStringList notices;
 };
 
 TEST_F(QevPollingTest, TimersStartStopped)
@@ -198,15 +203,15 @@ TEST_F(QevPollingTest, AnErrorStatusIsReportedOnceAndGivesNoCount)
     fetch();
     EXPECT_EQ(poller.QEVCount, 0);
     EXPECT_FALSE(poller.QEVError.isEmpty());
-    ASSERT_EQ(ui().messages.size(), 1);
-    EXPECT_TRUE(ui().lastMessage().contains(QStringLiteral("could not be reached")));
-    EXPECT_TRUE(ui().lastMessage().contains(QStringLiteral("500")));
-    EXPECT_FALSE(ui().lastMessage().contains(QStringLiteral("SECRET"))) << "the merchant code is never shown";
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices.last().contains(QStringLiteral("could not be reached")));
+    EXPECT_TRUE(notices.last().contains(QStringLiteral("500")));
+    EXPECT_FALSE(notices.last().contains(QStringLiteral("SECRET"))) << "the merchant code is never shown";
     poller.QEVBtnUpdate_Action();
     EXPECT_EQ(poller.caption(), QStringLiteral("QEV: not checked"));
 
-    fetch();  // still failing: no second message box
-    EXPECT_EQ(ui().messages.size(), 1);
+    fetch();  // still failing: said once
+    EXPECT_EQ(notices.size(), 1);
 
     server.setReply("10001\t1001\tLunch\tREF-1\tx\tName\tx\t5.00\tx\tx\t2026-12-01\n");
     fetch();
@@ -217,7 +222,8 @@ TEST_F(QevPollingTest, AnErrorStatusIsReportedOnceAndGivesNoCount)
 
     server.setReply("", 503);  // failing again after a success is reported again
     fetch();
-    EXPECT_EQ(ui().messages.size(), 2);
+    EXPECT_EQ(notices.size(), 2);
+    EXPECT_TRUE(ui().messages.isEmpty()) << "never a message box";
 }
 
 TEST_F(QevPollingTest, AnEmptyReplyIsNoNewPayments)
@@ -239,8 +245,8 @@ TEST_F(QevPollingTest, ACertificateFromAnotherCaIsRefused)
     fetch();
     EXPECT_EQ(poller.QEVCount, 0);
     EXPECT_TRUE(server.requests().isEmpty());
-    ASSERT_EQ(ui().messages.size(), 1);
-    EXPECT_TRUE(ui().lastMessage().contains(QStringLiteral("certificate")));
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices.last().contains(QStringLiteral("certificate")));
 }
 
 TEST_F(QevPollingTest, AServerThatNeverAnswersTimesOut)
@@ -252,8 +258,8 @@ TEST_F(QevPollingTest, AServerThatNeverAnswersTimesOut)
     poller.totalTimeoutMs = 1500;
     fetch();
     EXPECT_EQ(poller.QEVCount, 0);
-    ASSERT_EQ(ui().messages.size(), 1);
-    EXPECT_TRUE(ui().lastMessage().contains(QStringLiteral("did not answer in time")));
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices.last().contains(QStringLiteral("did not answer in time")));
 }
 
 TEST_F(QevPollingTest, NoPaymentHostIsReported)
@@ -261,8 +267,14 @@ TEST_F(QevPollingTest, NoPaymentHostIsReported)
     a().station().PaymentHost.clear();
     EXPECT_FALSE(poller.QEVThread_Run());
     EXPECT_FALSE(poller.QEVError.isEmpty());
-    ASSERT_EQ(ui().messages.size(), 1);
-    EXPECT_TRUE(ui().lastMessage().contains(QStringLiteral("not set")));
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices.last().contains(QStringLiteral("not set")));
+
+    // Nor is there anything to ask for a school without the service: no merchant ID either.
+    a().MerchantID.clear();
+    poller.QEVLoadButton_Action();
+    EXPECT_FALSE(poller.fetching());
+    EXPECT_EQ(notices.size(), 1);
 }
 
 TEST_F(QevPollingTest, AFailingDuplicateTestGivesNoCount)
@@ -272,8 +284,8 @@ TEST_F(QevPollingTest, AFailingDuplicateTestGivesNoCount)
     fetch();
     EXPECT_EQ(poller.QEVCount, 0);
     EXPECT_FALSE(poller.QEVError.isEmpty());
-    ASSERT_EQ(ui().messages.size(), 1);
-    EXPECT_TRUE(ui().lastMessage().contains(QStringLiteral("history could not be searched")));
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices.last().contains(QStringLiteral("history could not be searched")));
     poller.QEVBtnUpdate_Action();
     EXPECT_EQ(poller.caption(), QStringLiteral("QEV: not checked"));
 }
@@ -319,4 +331,67 @@ TEST_F(QevPollingTest, StartUpArmsThePollingAndTheMainWindowShowsTheCount)
     EXPECT_TRUE(ui().messages.isEmpty()) << ui().lastMessage().toStdString();
     delete &about;
     a().setShell(&shell());
+}
+
+// Automatic checking off: the check that the main window's creation starts still runs, once, and
+// its count shows on the QEV button; no poll step follows.
+TEST_F(QevPollingTest, StartUpChecksOnceWithoutAutomaticChecking)
+{
+    server.setReply("10001\t1001\tLunch\tREF-1\tx\tName\tx\t5.00\tx\tx\t2026-12-01\n10002\tF3\tLunch\tREF-2\tx\tName\tx\t5.00\tx\tx\t2026-12-01\n");
+    ASSERT_TRUE(a().RDB->PerfAdd(QStringLiteral("410"), QStringLiteral("4321")));
+    ASSERT_TRUE(a().RDB->PerfAdd(QStringLiteral("413"), QStringLiteral("0")));
+    GuiShell gui;
+    a().setShell(&gui);
+
+    a().finishOpen();
+
+    About& about = About::instance();
+    EXPECT_FALSE(about.QEVTimer->isActive());
+    const bool shown = waitUntil([&] { return about.QEVBtn->text() == QStringLiteral("QEV Deposits: 2"); });
+    EXPECT_TRUE(shown) << about.QEVBtn->text().toStdString();
+    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_FALSE(about.QEVTimer->isActive());
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().lastMessage().toStdString();
+    delete &about;
+    a().setShell(&shell());
+}
+
+// A failed check while the till serves: told in the till's warning label and on the main
+// window, never in a box; the scan that follows is the till's.
+TEST_F(QevPollingTest, AFailedCheckIsToldWhereItCannotTakeAScan)
+{
+    a().SetExternals();
+    exec(QStringLiteral("INSERT INTO Students (ID, Last, First, Status, Balance) VALUES (12, 'Doe', 'Jo', 'P1', '50')"));
+    About& about = About::instance();
+    about.show();
+    // This test runs the checks itself.
+    for (QTimer* t : {about.QEVTimer, about.QEVBtnUpdate, about.QEVLoadButton})
+        t->stop();
+    about.LunchBtn->click();
+    ASSERT_TRUE(Lunch::exists());
+    Lunch& till = Lunch::instance();
+
+    server.setReply("", 500);
+    ASSERT_TRUE(about.polling->QEVThread_Run());
+    ASSERT_TRUE(waitUntil([&] { return !about.polling->fetching(); }));
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().lastMessage().toStdString();
+    EXPECT_TRUE(till.Warning->text().contains(QStringLiteral("could not be reached"))) << till.Warning->text().toStdString();
+    EXPECT_TRUE(about.QEVStatus->text().contains(QStringLiteral("could not be reached")));
+
+    offscreen::type(till.EnterID, QStringLiteral("12"));
+    offscreen::key(till.EnterID, Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(till.ID->text(), QStringLiteral("12"));
+    EXPECT_EQ(till.Meals->text(), QStringLiteral("1"));
+
+    // The next check that counts clears the main window's status.
+    server.setReply("");
+    ASSERT_TRUE(about.polling->QEVThread_Run());
+    ASSERT_TRUE(waitUntil([&] { return !about.polling->fetching(); }));
+    EXPECT_TRUE(about.QEVStatus->text().isEmpty());
+
+    till.close();
+    offscreen::settle();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT MealID FROM Meal")), QStringLiteral("12"));
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().lastMessage().toStdString();
+    delete &about;
 }

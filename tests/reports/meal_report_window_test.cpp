@@ -1,6 +1,7 @@
 #include "meal_report_fixture.h"
 
 #include "main_window/launcher_windows_gui.h"
+#include <QLineEdit>
 #include "reports/meal_report_window.h"
 #include "ui/calendar_date_widget.h"
 #include "ui/sortable_listbox_widget.h"
@@ -146,6 +147,56 @@ TEST_F(MealReportWindow, AfterAnIDSortEachRowShowsAndDeletesItsOwnEntry)
 }  // namespace
 
 namespace {
+
+// A bulk count whose price is not set would come to nothing: CONTINUE refuses it and names it,
+// and no deposit of .00 reaches the pending deposits.
+TEST_F(MealReportWindow, ABulkCountWithoutAPriceIsRefusedAndNothingIsDeposited)
+{
+    addStudent(101, "Doe", "Jo", {{"Balance", "10.00"}, {"Status", "P1"}});
+    sale("101", "1");
+    struct Case {
+        const char* field;
+        const char* price;  // the setting emptied: CG lunch, AG lunch, P1 milk
+        const char* named;
+    };
+    const Case cases[] = {{"GC", "108", "Guest Child"}, {"GA", "109", "Guest Adult"}, {"MT", "124", "Milk Tickets"}};
+    const QString before = state();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        const QString kept = scalar("SELECT PValue FROM Prefs WHERE PNumber = ?", {c.price});
+        exec("UPDATE Prefs SET PValue = '' WHERE PNumber = ?", {c.price});
+        WindowDirectory directory;
+        ASSERT_TRUE(Launcher::press("LunchRptBtn", directory));
+        MealReport& w = MealReport::instance();
+        // Milk tickets as well: the bulk money is above zero, so the deposits would be written.
+        w.MT->setText("2");
+        w.findChild<QLineEdit*>(c.field)->setText("1");
+        w.MT_LostFocus();
+        ui().messages.clear();
+        w.ContinueMealReport->click();
+        flush();
+        ASSERT_EQ(ui().messages.size(), 1);
+        EXPECT_TRUE(ui().messages[0].contains(c.named)) << ui().messages[0].toStdString();
+        EXPECT_TRUE(ui().messages[0].contains("press CONTINUE again")) << ui().messages[0].toStdString();
+        ASSERT_TRUE(MealReport::exists());
+        EXPECT_EQ(state(), before);
+        EXPECT_FALSE(locked());
+        w.close();
+        flush();
+        exec("UPDATE Prefs SET PValue = ? WHERE PNumber = ?", {kept, c.price});
+    }
+
+    // With its price set the same count is deposited at that price.
+    WindowDirectory directory;
+    ASSERT_TRUE(Launcher::press("LunchRptBtn", directory));
+    MealReport& w = MealReport::instance();
+    w.GC->setText("1");
+    w.GC_LostFocus();
+    w.ContinueMealReport->click();
+    flush();
+    EXPECT_TRUE(ui().shown("The Meal Report was posted successfully."));
+    EXPECT_EQ(scalar("SELECT group_concat(MealID || '=' || MealAmt, ';') FROM Meal"), "-2=1.5");
+}
 
 TEST_F(MealReportWindow, TabGoesThroughTheBulkRowsInLetterOrder)
 {

@@ -17,12 +17,12 @@ TEST(MakeChangeTable, PressResults)
         {"5", false, true, "5.00", "NO CHANGE GIVEN ! ! !"},
         {"3.50", true, true, "3.50", "CHANGE: .00"},
         {"3", true, false, "3.00", ""},
-        {"", true, false, ".00", ""},
         {"0.5", false, false, ".50", ""},
-        {"5,50", false, true, "5.00", "NO CHANGE GIVEN ! ! !"},
+        {" 9999999.99 ", false, true, "9999999.99", "NO CHANGE GIVEN ! ! !"},
     };
     for (const Case& c : cases) {
         const MakeChange::Result r = MakeChange::press("3.50", c.tendered, c.give);
+        EXPECT_TRUE(r.refusal.isEmpty()) << c.tendered.toStdString();
         EXPECT_EQ(r.enough, c.enough) << c.tendered.toStdString();
         EXPECT_EQ(r.dep, c.dep) << c.tendered.toStdString();
         if (c.enough)
@@ -30,6 +30,50 @@ TEST(MakeChangeTable, PressResults)
         else
             EXPECT_EQ(r.warning, "All money was deposited.\rPress CLEAR to start over.");
     }
+}
+
+// The cash typed is an amount of money or nothing is taken from it: no deposit, no message of
+// change, and the cashier types it again.
+TEST(MakeChangeTable, CashThatIsNoAmountIsRefused)
+{
+    for (const char* tendered : {"", "  ", "99999999999", "10000000", "5,50", "5.555", "-5", "1e3", "5$", "abc"}) {
+        for (bool give : {true, false}) {
+            const MakeChange::Result r = MakeChange::press("3.50", QLatin1String(tendered), give);
+            EXPECT_FALSE(r.enough) << tendered;
+            EXPECT_TRUE(r.dep.isEmpty()) << tendered;
+            EXPECT_TRUE(r.warning.isEmpty()) << tendered;
+            EXPECT_TRUE(r.refusal.startsWith(QStringLiteral("The amount \"") + QLatin1String(tendered) + "\""))
+                << tendered << ": " << r.refusal.toStdString();
+        }
+    }
+}
+
+TEST_F(LunchWindowFixture, MakeChangeRefusesCashThatIsNoAmountAndWritesNoDeposit)
+{
+    Lunch& w = openWindow();
+    scan(w, "12");
+    w.MakeChange->click();
+    ASSERT_TRUE(WndMakeChange::exists());
+    WndMakeChange& m = WndMakeChange::instance();
+    m.Tendered->setText("99999999999");
+    m.KeepAll->click();
+    QApplication::processEvents();
+    // Told in the till's label; the window stays with the typed text selected for typing again.
+    ASSERT_EQ(w.notices().size(), 1);
+    EXPECT_TRUE(w.notices()[0].startsWith("The amount \"99999999999\" is larger than 9,999,999.99"))
+        << w.notices()[0].toStdString();
+    EXPECT_TRUE(ui().messages.isEmpty());
+    EXPECT_TRUE(w.Dep->text().isEmpty());
+    ASSERT_TRUE(WndMakeChange::exists());
+    EXPECT_EQ(m.Tendered->selectedText(), "99999999999");
+
+    m.Tendered->setText("20");
+    m.KeepAll->click();
+    QApplication::processEvents();
+    EXPECT_EQ(w.Dep->text(), "20.00");
+    EXPECT_FALSE(WndMakeChange::exists());
+    w.Save->click();
+    EXPECT_EQ(scalar("SELECT group_concat(MealAmt) FROM Meal WHERE MealType = 'D'"), "20.00");
 }
 
 TEST_F(LunchWindowFixture, MakeChangeWritesIntoTheTillThatFilledItOnly)

@@ -51,15 +51,8 @@ protected:
         till.setHost(&host);
     }
 
-    // Opens the till for a kind as the window's opening does.
-    void open(const QString& kind = QStringLiteral("L"))
-    {
-        a().trans = kind;
-        a().Transaction = kind == QLatin1String("B") ? QStringLiteral("Breakfast")
-                          : kind == QLatin1String("S") ? QStringLiteral("Snack")
-                                                       : QStringLiteral("Lunch");
-        till.Open();
-    }
+    // Opens the till for a kind as the window's opening does: the kind is the opener's, handed over.
+    void open(const QString& kind = QStringLiteral("L")) { till.Open(TillKind::of(kind)); }
 
     // Types a text into the entry field and presses Return.
     void enter(const QString& text)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "main_window/launcher_windows_gui.h"
 #include "till/ala_carte_panel.h"
 #include "till/lunch_window.h"
 #include "till/make_change_window.h"
@@ -53,12 +54,12 @@ protected:
         exec("INSERT INTO Prefs (PNumber, PValue) VALUES (?, ?)", {QString::number(number), value});
     }
 
-    // Opens the window for a kind at a time of day, as the launcher does.
+    // Opens the window for a kind at a time of day through the kind's launcher button.
     Lunch& openWindow(const QString& kind = "L", QTime at = QTime(11, 30))
     {
         clock().set(QDateTime(QDate(2026, 12, 16), at));
-        a().trans = kind;
-        a().Transaction = kind == "B" ? "Breakfast" : kind == "S" ? "Snack" : "Lunch";
+        WindowDirectory windows;
+        EXPECT_TRUE(Launcher::press(kind == "B" ? "BreakfastBtn" : kind == "S" ? "SnackBtn" : "LunchBtn", windows));
         Lunch& w = Lunch::instance();
         // The opening reloads the settings; the prices the tests use come after it.
         a().RatesLunch[3] = "2.50";
