@@ -1,6 +1,7 @@
 #include "accounts/data_window.h"
 
 #include "accounts/account_form.h"
+#include "accounts/changed_elsewhere.h"
 #include "app/app.h"
 #include "app/date_check.h"
 #include "main_window/menu_bar_gui.h"
@@ -799,7 +800,7 @@ void Data::PopulateTeacher()
 void Data::FillFields()
 {
     App& a = app();
-    m_loaded = {a.Status, a.Teacher, a.FamID, a.EnrollmentDate, a.Birthdate};
+    m_loaded = {a.Status, a.Teacher, a.FamID, a.EnrollmentDate, a.Birthdate, {}, {}};
     const auto blocks = AccountForm::parseBlockFlags(a.Blocked);
     Block_Lunch->setChecked(blocks[0]);
     Block_Breakfast->setChecked(blocks[1]);
@@ -850,12 +851,46 @@ void Data::FillFields()
     BtnApplicaiton->setText(a.RDB->ApplicationButtonUpdate(a.ID));
     EnrollmentDate->SetDate(a.EnrollmentDate);
     BirthDate->SetDate(a.Birthdate);
+    m_loaded.form = formValues();
+    m_loaded.stored = a.RDB->AccountFormStored(a.ID).value_or(QStringList());
+}
+
+QVector<QVariant> Data::formValues() const
+{
+    // The values as the save stores them: the status upper-cased, a family field that names no
+    // family as 0 (no family).
+    const qint64 family = AccountSupport::familyNumber(EFFamilyID->text()).value_or(0);
+    const QString blocks = AccountForm::blockFlags(
+        {Block_Lunch->isChecked(), Block_Breakfast->isChecked(), Block_Ala->isChecked(), Block_Milk->isChecked()});
+    return {Address->text(),        blocks,         City->text(),       family,
+            First->text(),          Grade->currentText(), Last->text(), EFNotes->toPlainText(),
+            Phone->text(),          PIN->text(),    ST->text(),         Status->text().toUpper(),
+            Teacher->currentText(), Track->text(),  Zip->text(),        email->text(),
+            EnrollmentDate->GetDate(), BirthDate->GetDate()};
+}
+
+void Data::reloadAccount(const QString& id)
+{
+    App& a = app();
+    if (!a.RDB->GetSingleRecord(id)) {
+        TurnOnEntry();
+        return;
+    }
+    FillFields();
+    ShowRate();
+    ShowTrack();
 }
 
 void Data::statusStored(const QString& status)
 {
     Status->setText(status);
     m_loaded.status = status;
+    // Stored by this station: no change of another one.
+    const auto at = VRN::accountFormColumns().indexOf(QStringLiteral("Status"));
+    if (at >= 0 && at < m_loaded.stored.size())
+        m_loaded.stored[at] = status;
+    if (at >= 0 && at < m_loaded.form.size())
+        m_loaded.form[at] = status.toUpper();
     ShowStatus1();
 }
 
@@ -1059,22 +1094,51 @@ void Data::SaveNew_Action()
     const bool classChanged = m_loaded.teacher.compare(Teacher->currentText(), Qt::CaseInsensitive) != 0;
     const QString name = Last->text() + QStringLiteral(", ") + First->text();
     const QString date = today.toString(QStringLiteral("yyyy-MM-dd"));
+    // Only what the user changed is written; another station's changes since the load are kept
+    // unless the user, told of them, chooses to overwrite.
+    VRN::FormEdit edit;
+    edit.loaded = m_loaded.stored;
+    edit.values = formValues();
+    for (int i = 0; i < edit.values.size(); ++i)
+        edit.changed << (i >= m_loaded.form.size() || edit.values[i] != m_loaded.form[i]);
     UnloadFields();
     // The account and its change rows are one change: a status or class is never stored without
     // its history row, nor a row written for a save that did not happen.
     bool saved = false;
-    {
-        AccountSupport::AtomicChange change(*a.RDB, QStringLiteral("SaveAccountForm"));
-        saved = change.ok() && a.RDB->SaveAccountForm(loadedID);
-        const auto changeRow = [&](const QString& trans, const QString& amount) {
-            a.RDB->AddHistoryRecord(loadedID, name, trans, amount, QString(), date, QString(), QString(), 0, QString());
-            saved = saved && !a.RDB->RBData->error();
-        };
-        if (saved && statusChanged)
-            changeRow(QStringLiteral("Change Status"), Status->text());
-        if (saved && classChanged)
-            changeRow(QStringLiteral("CT"), Teacher->currentText());
-        saved = saved && change.commit();
+    auto onChanged = VRN::OnChangedElsewhere::Ask;
+    for (int round = 0; round < 2 && !saved; ++round) {
+        VRN::FormSaved outcome;
+        {
+            AccountSupport::AtomicChange change(*a.RDB, QStringLiteral("SaveAccountForm"));
+            if (change.ok())
+                outcome = a.RDB->SaveAccountForm(loadedID, edit, onChanged);
+            saved = outcome.result == VRN::FormSaved::Saved;
+            const auto changeRow = [&](const QString& trans, const QString& amount) {
+                a.RDB->AddHistoryRecord(loadedID, name, trans, amount, QString(), date, QString(), QString(), 0,
+                                        QString());
+                saved = saved && !a.RDB->RBData->error();
+            };
+            if (saved && statusChanged && outcome.written.contains(QStringLiteral("Status")))
+                changeRow(QStringLiteral("Change Status"), Status->text());
+            if (saved && classChanged && outcome.written.contains(QStringLiteral("Teacher")))
+                changeRow(QStringLiteral("CT"), Teacher->currentText());
+            saved = saved && change.commit();
+        }
+        if (outcome.result != VRN::FormSaved::ChangedElsewhere)
+            break;
+        // Asked with nothing held: the save above was undone whole.
+        const auto choice = ChangedElsewhere::ask(QStringLiteral("account"), outcome.theirs);
+        if (choice == ChangedElsewhere::Choice::Reload) {
+            ID->setReadOnly(true);
+            reloadAccount(loadedID);
+            return;
+        }
+        if (choice == ChangedElsewhere::Choice::Cancel) {
+            ID->setReadOnly(true);
+            return;
+        }
+        onChanged = choice == ChangedElsewhere::Choice::Overwrite ? VRN::OnChangedElsewhere::Overwrite
+                                                                   : VRN::OnChangedElsewhere::KeepTheirs;
     }
     if (!saved) {
         ID->setReadOnly(true);

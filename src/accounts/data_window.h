@@ -227,5 +227,13 @@ private:
     struct Loaded {
         QString status, teacher, family;
         QString enrollment, birth;  // the date texts as loaded, which a save leaves unchecked
+        // The stored texts of the columns the form writes, and the form's values, as loaded: the
+        // save writes what the user changed and sees what another station changed meanwhile.
+        QStringList stored;
+        QVector<QVariant> form;
     } m_loaded;
+    // The form's values of the columns the account form writes, in their order.
+    QVector<QVariant> formValues() const;
+    // Loads the account again into the form (the user's changes dropped).
+    void reloadAccount(const QString& id);
 };

@@ -54,6 +54,7 @@ App::App()
       m_printer(std::make_unique<platform::NoPrinter>())
 {
     m_front.setTarget(m_ui.get());
+    m_front.setFilter([this](const QString&) { return sayConnectionLost(); });
 }
 
 App::~App() = default;

@@ -47,6 +47,14 @@ public:
     }
     // Modal messages also while a catcher is set: for what must be read before the program ends.
     platform::Ui& modalUi() { return *m_ui; }
+    // The one notice of a lost server connection (app/lost_connection.cpp). The messages an
+    // action shows right after a statement failed because the server's session was lost are
+    // consequences of the loss: the notice is said once in their place, as a question with Retry,
+    // or to the catcher (the till) as it stands.
+    static QString lostConnectionText();
+    static QString lostConnectionExplanation();
+    // True when the message was such a consequence (and the notice has been said).
+    bool sayConnectionLost();
     platform::Clock& clock() { return *m_clock; }
     platform::Paths& paths() { return m_paths; }
     AppShell* shell() { return m_shell; }
@@ -239,6 +247,8 @@ public:
 private:
     std::unique_ptr<platform::Ui> m_ui;
     platform::CatchingUi m_front;
+    // When the notice of a lost connection was last dismissed (or handed to the catcher).
+    qint64 m_lostSaidAt = -1;
     std::unique_ptr<platform::Clock> m_clock;
     std::unique_ptr<platform::Printer> m_printer;
     platform::Paths m_paths;

@@ -1,5 +1,6 @@
 #include "families/families_window.h"
 
+#include "accounts/changed_elsewhere.h"
 #include "app/app.h"
 #include "main_window/menu_bar_gui.h"
 #include "app/money.h"
@@ -507,7 +508,34 @@ void Families::AddFamily_Action()
         }
     } else if (AddFamily->text() == kSaveCaption && id) {
         CaptureFields();
-        if (a.RDB->FamilyFormSave(false, linked, addressetc->isChecked())) {
+        // Only what the user changed is written; another station's changes since the load (a
+        // member taken off) are kept unless the user, told of them, chooses to overwrite.
+        VRN::FormEdit edit;
+        edit.loaded = m_loadedStored;
+        edit.values = formValues();
+        for (int i = 0; i < edit.values.size(); ++i)
+            edit.changed << (i >= m_loadedForm.size() || edit.values[i] != m_loadedForm[i]);
+        auto onChanged = VRN::OnChangedElsewhere::Ask;
+        VRN::FormSaved outcome;
+        for (int round = 0; round < 2; ++round) {
+            outcome = a.RDB->FamilyFormSave(FamilyIDEF->text(), edit, onChanged, addressetc->isChecked());
+            if (outcome.result != VRN::FormSaved::ChangedElsewhere)
+                break;
+            const auto choice = ChangedElsewhere::ask(QStringLiteral("family"), outcome.theirs);
+            if (choice == ChangedElsewhere::Choice::Cancel)
+                return;
+            if (choice == ChangedElsewhere::Choice::Reload) {
+                const QString family = OpenFamilyRecord;
+                if (a.RDB->FamilyGet(family)) {
+                    Stuff();
+                    rememberLoaded(family);
+                }
+                return;
+            }
+            onChanged = choice == ChangedElsewhere::Choice::Overwrite ? VRN::OnChangedElsewhere::Overwrite
+                                                                       : VRN::OnChangedElsewhere::KeepTheirs;
+        }
+        if (outcome.result == VRN::FormSaved::Saved) {
             ClearFields();
         } else {
             a.ui().message(QStringLiteral("The family ") + FamilyIDEF->text() +
@@ -673,10 +701,28 @@ bool Families::GetClickedSelection()
         return false;
     clickedRow = row;
     Stuff();
+    rememberLoaded(id);
     DeleteFamily->setEnabled(true);
     AddFamily->setText(kSaveCaption);
     OpenFamilyRecord = id;
     return true;
+}
+
+QVector<QVariant> Families::formValues() const
+{
+    // The values as the save stores them: the status upper-cased, the PIN without blanks.
+    QString pin = FamilyPin->text();
+    pin.remove(QLatin1Char(' '));
+    return {FirstEF->text(),  LastEf->text(),  AddressEF->text(),
+            CityEf->text(),   StateEF->text(), ZipEF->text(),
+            PhoneEF->text(),  FamilyTexts::emailPair(EmailEF->text(), EmailEF1->text()),
+            FamilyTexts::memberList(memberIDs()), StatusEF->text().toUpper(), pin};
+}
+
+void Families::rememberLoaded(const QString& familyID)
+{
+    m_loadedForm = formValues();
+    m_loadedStored = app().RDB->FamilyFormStored(familyID).value_or(QStringList());
 }
 
 bool Families::FindName_KeyDown(const QString& key)

@@ -152,4 +152,12 @@ private:
     void chooseTemplate(QComboBox* pop, bool emails);
     // Indexes of the FamilyList rows of a family, by its number.
     QList<int> familyRows(const QString& familyID) const;
+    // The form's values of the columns the family form writes, in their order.
+    QVector<QVariant> formValues() const;
+    // Keeps what the form loaded: the stored texts and the form's values.
+    void rememberLoaded(const QString& familyID);
+    // The stored texts of the form's columns and the form's values as loaded: the save writes
+    // what the user changed and sees what another station changed meanwhile.
+    QStringList m_loadedStored;
+    QVector<QVariant> m_loadedForm;
 };

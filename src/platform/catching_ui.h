@@ -12,6 +12,8 @@ namespace platform {
 class CatchingUi : public Ui {
 public:
     using Catcher = std::function<void(const QString&)>;
+    // Sees every plain message first; true when it has dealt with the message itself.
+    using Filter = std::function<bool(const QString&)>;
 
     void setTarget(Ui* target) { m_target = target; }
     // Returns the catcher it replaces; an empty one shows messages modally again.
@@ -22,8 +24,21 @@ public:
         return before;
     }
 
+    void setFilter(Filter filter) { m_filter = std::move(filter); }
+    bool catching() const { return static_cast<bool>(m_catcher); }
+    // A plain message past the filter: to the catcher while one is set, else in a modal box.
+    void deliver(const QString& text)
+    {
+        if (m_catcher)
+            m_catcher(text);
+        else
+            m_target->message(text);
+    }
+
     void message(const QString& text) override
     {
+        if (m_filter && m_filter(text))
+            return;
         if (m_catcher)
             m_catcher(text);
         else
@@ -58,6 +73,7 @@ public:
 private:
     Ui* m_target = nullptr;
     Catcher m_catcher;
+    Filter m_filter;
 };
 
 }  // namespace platform

@@ -366,7 +366,7 @@ DepositPosting::Step DepositPosting::postEntry(int row)
     if (bulk) {
         DepBulk(account, amount);
         TotalDeposit = App::AddStrs(TotalDeposit, amount);
-    } else if (reference == VRN::MovedBalanceReference()) {
+    } else if (isMovedBalance(row)) {
         // A balance moved between a student and its family is no money taken in: neither half
         // counts as a deposit, and the report shows what was moved on a line of its own.
         if (family)
@@ -388,12 +388,17 @@ DepositPosting::Step DepositPosting::creditEntry(int row, bool family, const QSt
     const QString kind = family ? QStringLiteral("family") : QStringLiteral("student");
     for (int attempts = 0;;) {
         qint64 done = 0;
+        const bool moved = isMovedBalance(row);
         if (family) {
             a.FamID.clear();
-            done = trial ? vrn.PostFamilyDepositTrial(id, amount) : vrn.PostFamilyDeposit(id, amount);
+            done = trial   ? vrn.PostFamilyDepositTrial(id, amount)
+                   : moved ? vrn.PostFamilyMovedBalance(id, amount)
+                           : vrn.PostFamilyDeposit(id, amount);
         } else {
             a.ID.clear();
-            done = trial ? vrn.PostStudentDepositTrial(id, amount) : vrn.PostStudentDeposit(id, amount);
+            done = trial   ? vrn.PostStudentDepositTrial(id, amount)
+                   : moved ? vrn.PostStudentMovedBalance(id, amount)
+                           : vrn.PostStudentDeposit(id, amount);
         }
         if (done == 1)
             return Step::Posted;
@@ -436,6 +441,13 @@ DepositPosting::Step DepositPosting::creditEntry(int row, bool family, const QSt
         leavePosting();
         return Step::Left;
     }
+}
+
+bool DepositPosting::isMovedBalance(int row) const
+{
+    // Only the move writes this kind; a deposit typed with the move's reference text is a deposit.
+    return !isOnline() && Dtable &&
+           Dtable->cell(row, ColMealTrans).trimmed() == QString::number(VRN::MovedBalanceKind);
 }
 
 bool DepositPosting::stillPending(int row)

@@ -105,6 +105,9 @@ private:
     Step postEntry(int row);
     Step creditEntry(int row, bool family, const QString& account, const QString& amount);
     bool stillPending(int row);
+    // A half of a balance moved into a family account (written by the move, not the deposit
+    // window): posted to the balance only, and no deposit.
+    bool isMovedBalance(int row) const;
     // Holds the listed accounts for the posting in one order; false (said) when it failed.
     bool holdListedAccounts();
     // "N deposits had been posted at another station and were not credited again: ...".

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
@@ -120,6 +121,7 @@ DepositReport::DepositReport() : ElasticWindow(nullptr), m_posting(std::make_uni
     m_rows = std::make_unique<ListRows>(*Dtable);
     Dtable_Open();
     connect(Dtable, &QTreeWidget::itemDoubleClicked, this, [this] { Dtable_DoubleClick(); });
+    Dtable->viewport()->installEventFilter(this);
 
     Continue1 = new QPushButton(QStringLiteral("Continue"), this);
     Continue1->setObjectName(QStringLiteral("Continue1"));
@@ -185,18 +187,32 @@ void DepositReport::Continue1_Action()
     m_posting->Continue1_Action();
 }
 
+bool DepositReport::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick && Dtable && watched == Dtable->viewport() &&
+        !Dtable->itemAt(static_cast<QMouseEvent*>(event)->position().toPoint())) {
+        app().ui().beep();
+        return true;
+    }
+    return ElasticWindow::eventFilter(watched, event);
+}
+
 void DepositReport::Dtable_DoubleClick()
 {
     App& a = app();
     const int row = Dtable->ListIndex();
-    if (row < 0 || Continue1->isHidden())
+    if (row < 0) {
+        a.ui().beep();
+        return;
+    }
+    if (Continue1->isHidden())
         return;
     QStringList cells;
     for (int c = 0; c < DepositPosting::ColumnCount; ++c)
         cells << Dtable->Cell(row, c);
     if (!a.ui().shiftDown()) {
         if (!cells.value(DepositPosting::ColReference).isEmpty())
-            a.ui().message(QStringLiteral("Deposit Reference:\r") + cells.value(DepositPosting::ColReference));
+            a.ui().message(QStringLiteral("Reference:\r") + cells.value(DepositPosting::ColReference));
         else
             a.ui().beep();
         return;

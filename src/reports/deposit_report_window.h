@@ -63,6 +63,8 @@ public:
 protected:
     void Open() override;
     void closeEvent(QCloseEvent* event) override;
+    // A double-click on the list's empty space, where no deposit is, beeps.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     DepositReport();

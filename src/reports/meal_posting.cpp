@@ -501,13 +501,10 @@ void MealPosting::postEntry(int row, qint64& postingNumber, ProgressHandle& prog
     QString code;
     VRN::MealCharge charge;
     charge.lastTransactionDate = run.transactionDate;
-    // The eligibility letter of the history row: "A" for a second meal or milk at the adult rate.
-    QString billedStatus = savedStatus;
 
     if (kind == QLatin1String("1")) {
         if (a.Flag2Meal)
             a.Status = CheckMealDup(entryID, kind) ? QStringLiteral("A") : savedStatus;
-        billedStatus = a.Status;
         if (a.trackYesNo)
             IncEaten(a.Status, a.Track);
         price = a.FigureMealPrice(reportType);
@@ -537,7 +534,6 @@ void MealPosting::postEntry(int row, qint64& postingNumber, ProgressHandle& prog
     } else if (kind == QLatin1String("2")) {
         if (a.Flag2Milk)
             a.Status = CheckMilkDup(entryID, kind) ? QStringLiteral("A") : savedStatus;
-        billedStatus = a.Status;
         code = QStringLiteral("M");
         price = a.FigureMilkPrice();
         a.Milks = QString::number(a.Milks.toLongLong() + 1);
@@ -589,7 +585,9 @@ void MealPosting::postEntry(int row, qint64& postingNumber, ProgressHandle& prog
         if (rebuildMark.compare(QLatin1String("X"), Qt::CaseInsensitive) != 0) {
             const QString mealDate = cTable->cell(row, 3);
             const QString items = cTable->cell(row, 6);
-            const QString eligibility = billedStatus.left(1).toUpper();
+            // The account's own status: a second meal or milk is priced and counted as adult, but
+            // the account's eligibility does not change with it.
+            const QString eligibility = savedStatus.left(1).toUpper();
             const QString first = a.First;
             const QString famID = a.FamID;
             const VRN::PostResult posted = vrn.PostStudentMeal(entryID, charge);
@@ -724,6 +722,8 @@ void MealPosting::postedMessage()
                (historyNotWritten.size() == 1 ? QStringLiteral(" history row") : QStringLiteral(" history rows")) +
                QStringLiteral(" could not be written, for account # ") + historyNotWritten.join(QStringLiteral(", # ")) +
                QStringLiteral(". Those accounts were charged; please check their history.");
+    if (const QString skipped = backupSkippedText(); !skipped.isEmpty())
+        text += QLatin1Char('\r') + skipped;
     if (!notChargedAgain.isEmpty()) {
         // What is pending now, as the main window's report buttons will count it.
         a.RDB->CountMealType();
@@ -786,6 +786,57 @@ bool MealPosting::takeListedEntries()
         return false;
     }
     return true;
+}
+
+bool MealPosting::skipPostedBackupEntries()
+{
+    App& a = app();
+    alreadyPosted.clear();
+    stillPending.clear();
+    if (!cTable)
+        return true;
+    // A backup file holds entries that a posting took off the pending list. Posted, they are in
+    // the History; if that posting was undone they are pending again and the meal report posts
+    // them. Either way charging them from the backup would charge them twice.
+    QVector<int> inHistory, pending;
+    if (!a.RDB->BackupEntriesPosted(*cTable, Trans, &inHistory, &pending)) {
+        a.ui().message(QStringLiteral("The entries of the backup could not be compared with the history and the pending "
+                                      "entries, so nothing was posted. Please try again."));
+        return false;
+    }
+    if (inHistory.isEmpty() && pending.isEmpty())
+        return true;
+    QVector<int> skip = inHistory + pending;
+    std::sort(skip.begin(), skip.end());
+    for (auto r = skip.crbegin(); r != skip.crend(); ++r) {
+        const QString entry = QStringLiteral("# ") + cTable->cell(*r, 0) + QLatin1Char(' ') + cTable->cell(*r, 1);
+        (inHistory.contains(*r) ? alreadyPosted : stillPending).prepend(entry);
+        if (!cTable->takeRow(*r)) {
+            a.ui().message(QStringLiteral("The report list could not be brought up to date, so nothing was posted. "
+                                          "Please load the backup again."));
+            return false;
+        }
+    }
+    if (cTable->rowCount() == 0) {
+        a.ui().message(backupSkippedText() +
+                       QStringLiteral("\rNo entry of this backup was left to post, so nothing was posted."));
+        return false;
+    }
+    return true;
+}
+
+QString MealPosting::backupSkippedText() const
+{
+    QStringList parts;
+    if (!alreadyPosted.isEmpty())
+        parts << PostingMoney::postedElsewhere(alreadyPosted,
+                                               QStringLiteral("entry had been posted already and was not charged again"),
+                                               QStringLiteral("entries had been posted already and were not charged again"));
+    if (!stillPending.isEmpty())
+        parts << PostingMoney::postedElsewhere(
+            stillPending, QStringLiteral("entry is still pending and was not charged from the backup; the meal report posts it"),
+            QStringLiteral("entries are still pending and were not charged from the backup; the meal report posts them"));
+    return parts.join(QLatin1Char('\r'));
 }
 
 bool MealPosting::holdListedAccounts()
@@ -857,6 +908,8 @@ bool MealPosting::ContinueMealReport_Action()
             // Nothing is posted without its backup: undo, free the lock, and stop.
             aborted = true;
         }
+    } else if (!trial && !skipPostedBackupEntries()) {
+        aborted = true;
     }
     if (!aborted && !trial && !holdListedAccounts())
         aborted = true;

@@ -73,6 +73,9 @@ public:
     // The entries (as "# ID Name") that another station had posted since the list was loaded:
     // taken off the list and not charged again.
     QStringList notChargedAgain;
+    // The entries (as "# ID Name") of a list reloaded from a backup file that were not charged:
+    // those the History holds already, and those still pending, which the meal report posts.
+    QStringList alreadyPosted, stillPending;
     // The accounts whose history row could not be written (skipped, or tried until the tries ran
     // out) although the account was charged.
     QStringList historyNotWritten;
@@ -142,6 +145,11 @@ private:
     // Takes the listed entries off the pending list (real runs); entries no longer pending leave
     // the list. False (said to the operator) when nothing may be posted.
     bool takeListedEntries();
+    // Takes the entries of a reloaded backup list that were posted already or are still pending
+    // off the list (real runs); false (said) when nothing may be posted.
+    bool skipPostedBackupEntries();
+    // What the closing message says of the entries skipped above; empty when none were.
+    QString backupSkippedText() const;
     // Holds the listed accounts for the posting in one order; false (said) when it failed.
     bool holdListedAccounts();
     static QString notChargedAgainText(const QStringList& entries);

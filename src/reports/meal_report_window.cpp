@@ -15,6 +15,7 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 
 namespace {
@@ -234,6 +235,7 @@ MealReport::MealReport() : m_posting(std::make_unique<MealReportWindowPosting>(*
     for (int i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
     connect(cTable, &QTreeWidget::itemDoubleClicked, this, [this] { cTable_DoubleClick(); });
+    cTable->viewport()->installEventFilter(this);
     cTable_Open();
     Refresh_Open();
 }
@@ -299,6 +301,16 @@ void MealReport::Event_Close()
     a.MealReportOpen = false;
 }
 
+bool MealReport::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick && cTable && watched == cTable->viewport() &&
+        !cTable->itemAt(static_cast<QMouseEvent*>(event)->position().toPoint())) {
+        app().ui().beep();
+        return true;
+    }
+    return ElasticWindow::eventFilter(watched, event);
+}
+
 void MealReport::closeEvent(QCloseEvent* event)
 {
     if (!m_closed) {
@@ -336,8 +348,9 @@ void MealReport::LoadList()
         progress.setValue(1);
         IsBackup->setText(QStringLiteral("Displayed report is from backup file"));
     } else {
-        if (a.RDB)
-            a.RDB->MealLoadReport(m_posting->Trans, refreshMenuValue, *m_rows);
+        // A list that could not be read is not a report of nothing pending: it cannot be posted.
+        if (!a.RDB || !a.RDB->MealLoadReport(m_posting->Trans, refreshMenuValue, *m_rows))
+            ContinueMealReport->hide();
         progress.setValue(1);
         IsBackup->clear();
     }
@@ -464,8 +477,10 @@ void MealReport::cTable_DoubleClick()
 {
     App& a = app();
     const int r = cTable->ListIndex();
-    if (r < 0)
+    if (r < 0) {
+        a.ui().beep();
         return;
+    }
     const bool shift = a.ui().shiftDown();
     const QString items = cTable->Cell(r, 6);
     const qint64 n = static_cast<qint64>(NumericValue(items.section(QStringLiteral(":::"), 0, 0)));
@@ -526,7 +541,13 @@ void MealReport::PictureButton1_Action()
 
 void MealReport::Expand_Action()
 {
-    cTable->setColumnWidths(QString());
+    // Every column, those the rebuild left without room included, takes an equal share. (An empty
+    // width list would leave the hidden columns hidden.)
+    const int n = cTable->columnCount();
+    QStringList shares;
+    for (int c = 0; c < n; ++c)
+        shares << QString::number(100.0 / n, 'f', 4) + QLatin1Char('%');
+    cTable->setColumnWidths(shares.join(QLatin1Char(',')));
 }
 
 void MealReport::LoadFromBackup(const QString& path)

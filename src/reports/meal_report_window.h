@@ -83,6 +83,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // A double-click on the list's empty space, where no entry is, beeps.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     MealReport();

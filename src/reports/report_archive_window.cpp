@@ -36,6 +36,8 @@ ReportArchive::ReportArchive(const Layout& layout)
     ReportsList->setColumnCount(1);
     ReportsList->setHeadings({QStringLiteral("Meal Reports")});
     ReportsList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The one column takes the list's whole width: names of one day differ only at their end.
+    ReportsList->setColumnWidths(QStringLiteral("100%"));
     connect(ReportsList, &QTreeWidget::itemDoubleClicked, this, [this] { ReportsList_DoubleClick(); });
 
     RemoveOld = new QCheckBox(QStringLiteral("Remove Old Reports"), this);

@@ -53,6 +53,9 @@ void recordFailure(const QString& lead, const QString& id, const QString& tail)
     App& a = app();
     a.ui().message(lead + id + QStringLiteral(". Please report exactly what was going on when this error occured to Norvex:  ") +
                    QLatin1String(SupportContact::Phone) + tail);
+    // A lost server is no broken data file: the program connects again and goes on.
+    if (a.RDB && a.RDB->RBData && a.RDB->RBData->connectionLost())
+        return;
     a.quit();
 }
 

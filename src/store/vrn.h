@@ -281,6 +281,45 @@ public:
     // transaction, Extra and Marked are never written here, so postings made at any station
     // while the form was open are kept. True when the account's row was written.
     bool SaveAccountForm(const QString& id);
+
+    // ---- Form saves that write what their user changed (vrn_form_edits.cpp) ----
+    // A form keeps the stored texts of the columns it writes as it loaded them. At its save the
+    // record's row is held, read again and compared: a column whose stored text differs was
+    // changed by another station meanwhile. Only the columns the user changed are written.
+    struct FormEdit {
+        QStringList loaded;     // stored texts of the form's columns at the load, in column order
+        db::Params values;      // the form's values, in column order
+        QVector<bool> changed;  // the columns the user changed
+    };
+    // When another station changed the record since the load: Ask stops the save (nothing is
+    // written); KeepTheirs writes the user's changes but for the columns the other station
+    // changed; Overwrite writes every change of the user. A column the user left alone whose
+    // stored text differs from the form's value (the form writes some in a form of its own) is
+    // written too, unless another station changed it.
+    enum class OnChangedElsewhere { Ask, KeepTheirs, Overwrite };
+    struct FormSaved {
+        enum Result { Saved, ChangedElsewhere, Missing, Failed };
+        Result result = Failed;
+        QStringList theirs;   // the columns another station changed since the load
+        QStringList written;  // the columns written
+    };
+    // The columns the account form writes, in the order of FormEdit.
+    static const QStringList& accountFormColumns();
+    // The stored texts of those columns of an account; nothing when it is not there or could not
+    // be read.
+    std::optional<QStringList> AccountFormStored(const QString& id);
+    // The account form's save inside the caller's transaction (the caller commits, or rolls back
+    // on anything but Saved). A failed statement is reported.
+    FormSaved SaveAccountForm(const QString& id, const FormEdit& edit, OnChangedElsewhere onChanged);
+    // The same for an existing family (its first row with the number): the columns of
+    // familyFormColumns(), then the member links. The members are linked again only when the
+    // member list ("Students") is written, so a list another station changed is never restored
+    // from a stale copy; with updateContact the family's contact data go to the members the
+    // stored list names after the save.
+    static const QStringList& familyFormColumns();
+    std::optional<QStringList> FamilyFormStored(const QString& familyID);
+    FormSaved FamilyFormSave(const QString& familyID, const FormEdit& edit, OnChangedElsewhere onChanged,
+                             bool updateContact);
     // What the account holds now, read fresh: its balance in cents and its pending entries.
     struct AccountStanding {
         qint64 balanceCents = 0;
@@ -424,6 +463,15 @@ public:
     // station can take it until the transaction ends: 1 held, 0 no longer pending, -1 the
     // statement failed.
     qint64 PendingHold(qint64 rowId, const QString& accountID, const QString& date);
+    // The entries of a list reloaded from a backup file (no row ids) that must not be charged:
+    // those the History holds already (posted before, the same account, meal date and history
+    // code) and those still pending (the same account, date, entry number and kind), which the
+    // meal report of their kind posts. Entries agreeing in all of that are counted one by one, so
+    // that only as many are passed over as were posted or are pending. mealCode is the history
+    // code of a meal of the report ("L", "B" or "S"). Runs inside the posting transaction, under
+    // the posting lock. False when a statement failed (reported).
+    bool BackupEntriesPosted(const RowTable& list, const QString& mealCode, QVector<int>* inHistory,
+                             QVector<int>* pending);
     // Removes the station's pending deposits (kind match).
     void DepDelete();
     // Removes exactly the pending deposits a deposit report posted.
@@ -460,7 +508,9 @@ public:
     void DisplayLRM(const QString& statement, const db::Params& params, RowSink& list);
     // The meal report's list (order -1/0 entry order, 1 station then name, 2 station then ID):
     // MealID, MealName, MealAmt, MealDate, MealTrans, TransNumber, AlaCarte, MealType, "", row id.
-    void MealLoadReport(const QString& kind, qint64 order, RowSink& list);
+    // False (with a beep and "error MealLoadReport") when the pending entries could not be read:
+    // the empty list then does not mean that nothing is pending.
+    bool MealLoadReport(const QString& kind, qint64 order, RowSink& list);
     // The deposit window's list (amount as money text) and the deposit report's list (as stored):
     // MealID, MealName, amount, MealDate, MealTrans, TransNumber, AlaCarte, row id.
     void DepLoadDep(RowSink& list);
@@ -548,10 +598,18 @@ public:
     qint64 PostFamilyDeposit(const QString& familyID, const QString& amount);
     qint64 PostStudentDepositTrial(const QString& id, const QString& amount);
     qint64 PostFamilyDepositTrial(const QString& familyID, const QString& amount);
+    // One half of a balance moved between an account and its family: the balance changes, the
+    // deposit figures (last deposit, its date, the deposit totals) stay as they were, since a
+    // move takes no money in. 1 posted, 0 failed, as the deposit posting.
+    qint64 PostStudentMovedBalance(const QString& id, const QString& amount);
+    qint64 PostFamilyMovedBalance(const QString& familyID, const QString& amount);
 
     // -- Balances into family accounts (vrn_posting_move.cpp) --
-    // The payment reference the moved-balance entries carry, by which a second move is refused.
+    // The payment reference the moved-balance entries carry (their history rows show it).
     static QString MovedBalanceReference();
+    // The entry kind (MealTrans) of the moved-balance entries. The deposit window writes kind 0
+    // whatever reference is typed, so this kind, not the reference text, tells a move.
+    static constexpr qint64 MovedBalanceKind = 9;
     void MoveMoney(ProgressSink* progress = nullptr);
 
     // -- History queries (vrn_history_queries.cpp) --

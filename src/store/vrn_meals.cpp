@@ -2,6 +2,9 @@
 #include "store/vrn.h"
 
 #include "app/app.h"
+#include "store/account_support.h"
+
+#include <QHash>
 
 QString VRN::StationKind(const QString& type)
 {
@@ -120,6 +123,70 @@ bool VRN::MealDeletePost(const RowTable& list, QVector<int>* notPending)
             return false;
         if (RBData->changes() != 1 && notPending)
             *notPending << r;
+    }
+    return true;
+}
+
+bool VRN::BackupEntriesPosted(const RowTable& list, const QString& mealCode, QVector<int>* inHistory,
+                              QVector<int>* pending)
+{
+    if (!RBData)
+        return false;
+    // For each distinct entry, how many the History (the pending table) holds that the list has
+    // not yet been matched with.
+    QHash<QString, qint64> historyLeft, pendingLeft;
+    const auto left = [&](QHash<QString, qint64>& counts, const QString& key, const QString& sql,
+                          const db::Params& values, qint64 step) -> qint64* {
+        auto it = counts.find(key);
+        if (it == counts.end()) {
+            auto rows = RBData->select(sql, values);
+            if (!rows) {
+                CheckError(QStringLiteral("BackupEntriesPosted"), step);
+                return nullptr;
+            }
+            it = counts.insert(key, rows->rowCount() > 0 ? rows->value(0).toLongLong() : 0);
+        }
+        return &it.value();
+    };
+    const QChar tab(u'\t');
+    for (int r = 0; r < list.rowCount(); ++r) {
+        const QString id = list.cell(r, 0);
+        const QString date = list.cell(r, 3);
+        const QString kind = list.cell(r, 4).trimmed();
+        const QString code = kind == QLatin1String("1")   ? mealCode
+                             : kind == QLatin1String("2") ? QStringLiteral("M")
+                             : kind == QLatin1String("3") ? QStringLiteral("A")
+                                                          : QString();
+        // Only an account number has history rows of its own.
+        if (const auto account = AccountSupport::accountNumber(id); account && !code.isEmpty()) {
+            qint64* n = left(historyLeft, QString::number(*account) + tab + date + tab + code,
+                             QStringLiteral("SELECT count(*) FROM History WHERE HistoryID = ? AND MealDate = ? AND Trans = ?"),
+                             {*account, date, code}, 1);
+            if (!n)
+                return false;
+            if (*n > 0) {
+                --*n;
+                if (inHistory)
+                    *inHistory << r;
+                continue;
+            }
+        }
+        bool numbered = false, kindRead = false;
+        const qint64 number = list.cell(r, 5).trimmed().toLongLong(&numbered);
+        const qint64 trans = kind.toLongLong(&kindRead);
+        if (!numbered || !kindRead)
+            continue;
+        qint64* n = left(pendingLeft, id + tab + date + tab + QString::number(number) + tab + QString::number(trans),
+                         QStringLiteral("SELECT count(*) FROM Meal WHERE MealID = ? AND MealDate = ? AND TransNumber = ? "
+                                        "AND MealTrans = ?"),
+                         {id, date, number, trans}, 2);
+        if (!n)
+            return false;
+        if (*n > 0) {
+            --*n;
+            if (pending)
+                *pending << r;
+        }
     }
     return true;
 }

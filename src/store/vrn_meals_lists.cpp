@@ -51,7 +51,7 @@ void VRN::DisplayLRM(const QString& statement, const db::Params& params, RowSink
     CheckError(QStringLiteral("LunchDisplayStudents"), 1);
 }
 
-void VRN::MealLoadReport(const QString& kind, qint64 order, RowSink& list)
+bool VRN::MealLoadReport(const QString& kind, qint64 order, RowSink& list)
 {
     list.clear();
     QString orderBy;
@@ -67,13 +67,16 @@ void VRN::MealLoadReport(const QString& kind, qint64 order, RowSink& list)
         orderBy = QStringLiteral(" ORDER BY MealType, MealID, rowid");
         break;
     default:
-        return;
+        return true;
     }
-    if (!RBData)
-        return;
-    auto rows = RBData->select(kSelectMeal + KindCondition() + orderBy, {KindValue(kind)});
-    if (!rows)
-        return;
+    auto rows = RBData ? RBData->select(kSelectMeal + KindCondition() + orderBy, {KindValue(kind)}) : nullptr;
+    if (!rows) {
+        // An empty list would look like nothing pending: the failure is said, as the deposit
+        // lists say theirs.
+        app().ui().beep();
+        app().ui().message(QStringLiteral("error MealLoadReport"));
+        return false;
+    }
     for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
         list.addRow({rows->text(QStringLiteral("MealID")), rows->text(QStringLiteral("MealName")),
                      rows->text(QStringLiteral("MealAmt")), rows->text(QStringLiteral("MealDate")),
@@ -81,6 +84,7 @@ void VRN::MealLoadReport(const QString& kind, qint64 order, RowSink& list)
                      rows->text(QStringLiteral("AlaCarte")), rows->text(QStringLiteral("MealType")), QString(),
                      rows->text(QStringLiteral("RowKey"))});
     }
+    return true;
 }
 
 namespace {

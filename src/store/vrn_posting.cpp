@@ -349,8 +349,13 @@ std::optional<std::pair<QString, QString>> credited(const QStringList& row, cons
     return std::make_pair(balance, total);
 }
 
-qint64 postStudentDeposit(VRN& vrn, const QString& id, const QString& amount, bool real)
+// How a credit is written: a real deposit, a moved balance (the balance only), or a trial
+// (nothing written; the buffers get the figures a deposit would give).
+enum class Credit { Deposit, Moved, Trial };
+
+qint64 postStudentDeposit(VRN& vrn, const QString& id, const QString& amount, Credit credit)
 {
+    const bool real = credit != Credit::Trial;
     // The bulk accounts (IDs below 0) have no row: their deposits only count on the report.
     if (NumericValue(id) < 0)
         return 1;
@@ -362,7 +367,7 @@ qint64 postStudentDeposit(VRN& vrn, const QString& id, const QString& amount, bo
     if (!sums)
         return 0;
     App& a = app();
-    if (real) {
+    if (credit == Credit::Deposit) {
         const QString today = a.clock().today().toString(QStringLiteral("yyyy-MM-dd"));
         if (!vrn.RBData->execute(QStringLiteral("UPDATE Students SET Balance = ?, Deposit_Total = ?, Last_Deposit = ?, "
                                                 "Last_Deposit_Date = ? WHERE ID = ?"),
@@ -370,15 +375,22 @@ qint64 postStudentDeposit(VRN& vrn, const QString& id, const QString& amount, bo
             vrn.CheckError(routine, 3);
             return 0;
         }
+    } else if (credit == Credit::Moved) {
+        if (!vrn.RBData->execute(QStringLiteral("UPDATE Students SET Balance = ? WHERE ID = ?"),
+                                 {sums->first, idValue(id)})) {
+            vrn.CheckError(routine, 3);
+            return 0;
+        }
     }
     a.Balance = sums->first;
-    a.Deposit_Total = sums->second;
+    a.Deposit_Total = credit == Credit::Moved ? row->value(1) : sums->second;
     a.Status = row->value(2);
     return 1;
 }
 
-qint64 postFamilyDeposit(VRN& vrn, const QString& familyID, const QString& amount, bool real)
+qint64 postFamilyDeposit(VRN& vrn, const QString& familyID, const QString& amount, Credit credit)
 {
+    const bool real = credit != Credit::Trial;
     const QString routine = QStringLiteral("FamilyPostDeposit");
     const auto row = depositRow(vrn, kHoldFamily,
                                 QStringLiteral("SELECT Family_Amt, Dep_Total, Status FROM Families WHERE FamilyID = ?"),
@@ -386,14 +398,20 @@ qint64 postFamilyDeposit(VRN& vrn, const QString& familyID, const QString& amoun
     const auto sums = row ? credited(*row, amount) : std::nullopt;
     if (!sums)
         return 0;
-    if (real && !vrn.RBData->execute(QStringLiteral("UPDATE Families SET Family_Amt = ?, Dep_Total = ? WHERE FamilyID = ?"),
-                                     {sums->first, sums->second, idValue(familyID)})) {
+    const bool written =
+        credit == Credit::Trial ||
+        (credit == Credit::Moved
+             ? vrn.RBData->execute(QStringLiteral("UPDATE Families SET Family_Amt = ? WHERE FamilyID = ?"),
+                                   {sums->first, idValue(familyID)})
+             : vrn.RBData->execute(QStringLiteral("UPDATE Families SET Family_Amt = ?, Dep_Total = ? WHERE FamilyID = ?"),
+                                   {sums->first, sums->second, idValue(familyID)}));
+    if (!written) {
         vrn.CheckError(routine, 3);
         return 0;
     }
     App& a = app();
     a.FamBalance = sums->first;
-    a.FamDepTotal = sums->second;
+    a.FamDepTotal = credit == Credit::Moved ? row->value(1) : sums->second;
     a.FamStatus = row->value(2);
     return 1;
 }
@@ -402,20 +420,30 @@ qint64 postFamilyDeposit(VRN& vrn, const QString& familyID, const QString& amoun
 
 qint64 VRN::PostStudentDeposit(const QString& id, const QString& amount)
 {
-    return postStudentDeposit(*this, id, amount, true);
+    return postStudentDeposit(*this, id, amount, Credit::Deposit);
 }
 
 qint64 VRN::PostStudentDepositTrial(const QString& id, const QString& amount)
 {
-    return postStudentDeposit(*this, id, amount, false);
+    return postStudentDeposit(*this, id, amount, Credit::Trial);
 }
 
 qint64 VRN::PostFamilyDeposit(const QString& familyID, const QString& amount)
 {
-    return postFamilyDeposit(*this, familyID, amount, true);
+    return postFamilyDeposit(*this, familyID, amount, Credit::Deposit);
 }
 
 qint64 VRN::PostFamilyDepositTrial(const QString& familyID, const QString& amount)
 {
-    return postFamilyDeposit(*this, familyID, amount, false);
+    return postFamilyDeposit(*this, familyID, amount, Credit::Trial);
+}
+
+qint64 VRN::PostStudentMovedBalance(const QString& id, const QString& amount)
+{
+    return postStudentDeposit(*this, id, amount, Credit::Moved);
+}
+
+qint64 VRN::PostFamilyMovedBalance(const QString& familyID, const QString& amount)
+{
+    return postFamilyDeposit(*this, familyID, amount, Credit::Moved);
 }

@@ -27,8 +27,9 @@ void VRN::MoveMoney(ProgressSink* progress)
         ~GiveBack() { vrn.GivePostingLockBack(); }
     } giveBack{*this};
     // The entries of a move change no balance until the deposit report posts them: a second move
-    // before that would move the same balances again.
-    auto waiting = RBData->select(QStringLiteral("SELECT count(*) FROM Meal WHERE AlaCarte = ?"), {MovedBalanceReference()});
+    // before that would move the same balances again. They are known by their kind: a deposit
+    // typed with the move's reference text is no move.
+    auto waiting = RBData->select(QStringLiteral("SELECT count(*) FROM Meal WHERE MealTrans = ?"), {MovedBalanceKind});
     if (!waiting) {
         CheckError(QStringLiteral("MoveMoney"), 1);
         return;
@@ -78,13 +79,13 @@ void VRN::MoveMoney(ProgressSink* progress)
                 continue;
             sum += balance;
             ok = AddMealRecord(QStringLiteral("D"), PostingMoney::text(-balance), a.ID,
-                               AccountSupport::firstCharacters(a.Last + QStringLiteral(", ") + a.First, 29), 0,
+                               AccountSupport::firstCharacters(a.Last + QStringLiteral(", ") + a.First, 29), MovedBalanceKind,
                                SaveDate(), i, MovedBalanceReference()) > 0;
         }
         if (ok && sum != 0) {
             ok = AddMealRecord(QStringLiteral("D"), PostingMoney::text(sum), QStringLiteral("F") + a.Work.at(i, 1),
                                AccountSupport::firstCharacters(a.Work.at(i, 3) + QStringLiteral(", ") + a.Work.at(i, 4), 29),
-                               0, SaveDate(), i, MovedBalanceReference()) > 0;
+                               MovedBalanceKind, SaveDate(), i, MovedBalanceReference()) > 0;
         }
     }
     if (ok)

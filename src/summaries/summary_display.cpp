@@ -115,9 +115,26 @@ QString plainNumber(double value)
 
 std::optional<QStringList> totals(const QVector<QStringList>& rows, const QString& type)
 {
-    if (type == QLatin1String("A"))
-        return std::nullopt;
     QStringList out;
+    if (type == QLatin1String("A")) {
+        // Every type is listed: each column totals what it lists, in cents, so that the row under
+        // the list never shows another listing's figures.
+        if (rows.isEmpty()) {
+            for (int c = 2; c <= 18; ++c)
+                out << QString();
+            return out;
+        }
+        qint64 sums[17] = {};
+        for (const QStringList& row : rows)
+            for (int c = 2; c <= 18; ++c)
+                sums[c - 2] += CentsValue(row.value(c));
+        for (int c = 2; c <= 17; ++c) {
+            const qint64 s = sums[c - 2];
+            out << (s % 100 == 0 ? QString::number(s / 100) : plainNumber(static_cast<double>(s) / 100.0));
+        }
+        out << Money::plain(sums[16]);
+        return out;
+    }
     if (type == QLatin1String("D")) {
         qint64 sums[13] = {};
         for (const QStringList& row : rows)

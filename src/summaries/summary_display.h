@@ -39,8 +39,8 @@ Selection select(const QString& typeText, const QString& monthText, const QStrin
 // the store a second time with a two-digit month when the first request found nothing.
 QVector<QStringList> load(VRN& vrn, const Selection& s);
 
-// The totals under the list, Result2 to Result18, for the listed rows; none for type "A", whose
-// totals would add money to meal counts.
+// The totals under the list, Result2 to Result18, for the listed rows. For type "A" each column
+// adds what it lists, the meal counts and the deposit amounts of its rows alike.
 std::optional<QStringList> totals(const QVector<QStringList>& rows, const QString& type);
 
 // Cell 18 of the Control-key view: the a la carte amount plus the row's counts 6 to 16.

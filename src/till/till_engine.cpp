@@ -301,7 +301,10 @@ void TillEngine::doLunch(const QString& entry)
     const qint64 found = a.RDB ? a.RDB->GetSingleLunch(FilterNumber(entry), Transaction, &closed, true) : -1;
     if (found == -1) {
         before.restore();
-        Warning = closed ? AccountClosed : NoSuchID;
+        // A look-up that the lost server cut off found nothing out: the loss has been said, and
+        // the account may well exist.
+        const bool lost = a.RDB && a.RDB->RBData && a.RDB->RBData->connectionLost();
+        Warning = lost ? QString() : closed ? AccountClosed : NoSuchID;
         a.ui().beep();
         a.ui().beep();
         EnterID.clear();

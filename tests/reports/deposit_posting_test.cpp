@@ -452,3 +452,43 @@ TEST_F(DepositReportFixture, ACreditThatWouldOverflowIsRefused)
 }
 
 }  // namespace
+
+namespace {
+
+// A deposit typed with the move's reference text is a deposit like any other; only the entries
+// the move wrote are moved balances, and those change balances but no deposit figure.
+TEST_F(DepositReportFixture, OnlyTheMoveMakesMovedBalancesAndAMoveIsNoDeposit)
+{
+    a().FamilyBalance = true;
+    exec(QStringLiteral("UPDATE Students SET Last_Deposit = '5.00', Deposit_Total = '5.00', "
+                        "Last_Deposit_Date = '2026-11-01' WHERE ID = 1002"));
+    exec(QStringLiteral("UPDATE Families SET Students = '1:1002:', Dep_Total = '20.00' WHERE FamilyID = 57"));
+    pend(QStringLiteral("1001"), QStringLiteral("10.00"), VRN::MovedBalanceReference());
+    pend(QStringLiteral("1001"), QStringLiteral("5.00"));
+    a().RDB->MoveMoney();  // Bob's 3.00 into family 57
+    ASSERT_EQ(scalar("SELECT count(*) FROM Meal"), "4");
+
+    RecordingDepositPosting p;
+    ASSERT_TRUE(run(p));
+    ASSERT_TRUE(p.committed());
+
+    // Both typed deposits are taken in: in the total, the Pay 1 line and the summary.
+    EXPECT_EQ(CentsValue(p.TotalDeposit), 1500);
+    EXPECT_EQ(CentsValue(p.Pay1Amt), 1500);
+    EXPECT_EQ(CentsValue(p.MovedAmt), 300);
+    EXPECT_EQ(CentsValue(scalar("SELECT Total FROM Summaries")), 1500);
+    EXPECT_EQ(CentsValue(scalar("SELECT Pay1 FROM Summaries")), 1500);
+    EXPECT_EQ(CentsValue(balance(1001)), 2050);
+    EXPECT_EQ(CentsValue(scalar("SELECT Last_Deposit FROM Students WHERE ID = 1001")), 500);
+    EXPECT_EQ(CentsValue(scalar("SELECT Deposit_Total FROM Students WHERE ID = 1001")), 1500);
+
+    // The move: balances moved, deposit figures as they were.
+    EXPECT_EQ(CentsValue(balance(1002)), 0);
+    EXPECT_EQ(CentsValue(scalar("SELECT Last_Deposit FROM Students WHERE ID = 1002")), 500);
+    EXPECT_EQ(CentsValue(scalar("SELECT Deposit_Total FROM Students WHERE ID = 1002")), 500);
+    EXPECT_EQ(scalar("SELECT Last_Deposit_Date FROM Students WHERE ID = 1002"), "2026-11-01");
+    EXPECT_EQ(CentsValue(familyBalance(57)), 4300);
+    EXPECT_EQ(CentsValue(scalar("SELECT Dep_Total FROM Families WHERE FamilyID = 57")), 2000);
+}
+
+}  // namespace

@@ -10,8 +10,21 @@
 
 #include <QHash>
 #include <QHeaderView>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <gtest/gtest.h>
+
+// A double-click on the list's empty space, below its last row.
+void doubleClickBelowTheRows(SortableListbox* list)
+{
+    QWidget* viewport = list->viewport();
+    const QPointF at(5, viewport->height() - 5);
+    ASSERT_EQ(list->itemAt(at.toPoint()), nullptr);
+    QMouseEvent click(QEvent::MouseButtonDblClick, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(viewport, &click);
+}
 
 class DepositReportWindowTest : public DepositReportFixture {
 protected:
@@ -52,7 +65,18 @@ TEST_F(DepositReportWindowTest, TheLauncherOpensThePendingDepositsAndContinuePos
     // A double-click shows the payment reference.
     w.Dtable->SetListIndex(0);
     w.Dtable_DoubleClick();
-    EXPECT_EQ(ui().lastMessage(), QStringLiteral("Deposit Reference:\rCHK 7"));
+    EXPECT_EQ(ui().lastMessage(), QStringLiteral("Reference:\rCHK 7"));
+
+    // A double-click where no deposit is beeps, even with Shift held and a row selected, and
+    // deletes nothing.
+    w.show();
+    ui().shift = true;
+    const int beeps = ui().beeps;
+    doubleClickBelowTheRows(w.Dtable);
+    ui().shift = false;
+    EXPECT_EQ(ui().beeps, beeps + 1);
+    EXPECT_TRUE(ui().questions.isEmpty());
+    EXPECT_EQ(w.Dtable->ListCount(), 2);
 
     // A meal report closing meanwhile empties the shared report kind: this report stays a real one.
     a().Which.clear();
@@ -82,7 +106,7 @@ TEST_F(DepositReportWindowTest, AfterAnIDSortEachRowShowsAndDeletesItsOwnDeposit
         ASSERT_EQ(w.Dtable->Cell(row, 0), ids[row]);
         w.Dtable->SetListIndex(row);
         w.Dtable_DoubleClick();
-        EXPECT_EQ(ui().lastMessage(), "Deposit Reference:\rref" + ids[row]) << row;
+        EXPECT_EQ(ui().lastMessage(), "Reference:\rref" + ids[row]) << row;
     }
     ui().shift = true;
     ui().answers.push_back(QStringLiteral("Delete Entry"));

@@ -111,7 +111,8 @@ TEST_F(MealPostingRun, FamilyChargingWritesTwoHistoryRowsAndLowersTheFamilyBalan
     EXPECT_EQ(a().Work.at(1, 4), "17.50");
 }
 
-// Second meals and milks of an account bill at the adult rate; the history row carries "A".
+// Second meals and milks of an account bill at the adult rate and count as adult meals; the
+// history row keeps the account's own eligibility.
 TEST_F(MealPostingRun, SecondMealsAndMilksAreBilledAsAdult)
 {
     a().Flag2Meal = true;
@@ -124,7 +125,7 @@ TEST_F(MealPostingRun, SecondMealsAndMilksAreBilledAsAdult)
     RecordingPosting p;
     load(p);
     ASSERT_TRUE(p.ContinueMealReport_Action());
-    EXPECT_EQ(history("Trans, Amount, Eligibility"), "L|0|F\nL|3.50|A\nL|3.50|A\nM|0|F\nM|0.60|A");
+    EXPECT_EQ(history("Trans, Amount, Eligibility"), "L|0|F\nL|3.50|F\nL|3.50|F\nM|0|F\nM|0.60|F");
     EXPECT_EQ(p.FreeQty, "1");
     EXPECT_EQ(p.FreeAmt, "0");
     EXPECT_EQ(p.AdultQty, "2");

@@ -1,6 +1,7 @@
 #include "meal_report_fixture.h"
 
 #include "main_window/launcher_windows_gui.h"
+#include "main_window/menu_commands.h"
 #include <QLineEdit>
 #include "reports/meal_report_window.h"
 #include "ui/calendar_date_widget.h"
@@ -10,6 +11,9 @@
 #include <QEvent>
 #include <QHash>
 #include <QHeaderView>
+#include <QApplication>
+#include <QFile>
+#include <QMouseEvent>
 
 namespace {
 
@@ -142,6 +146,79 @@ TEST_F(MealReportWindow, AfterAnIDSortEachRowShowsAndDeletesItsOwnEntry)
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM Meal WHERE rowid = " + QString::number(entry.value("101"))), "0");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM Meal"), "2");
     EXPECT_EQ(w.cTable->Cell(0, 0), "102");
+}
+
+// The rebuild leaves columns 4 to 7 without room; Expand gives each of the nine columns an equal
+// share.
+TEST_F(MealReportWindow, ExpandAfterARebuildShowsEveryColumn)
+{
+    const QString file = documentsFolder() + "/rebuild.txt";
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("mealamt\tmealid\tmealname\tmealtrans\tmealtype\tMealDate\tTransNumber\tAlaCarte\n"
+            "Meal\t101\tDoe, Jo\t1\tL\t2026/12/15 11:00\t5\t\n");
+    f.close();
+    WindowDirectory windows;
+    ASSERT_TRUE(MenuCommands::run(QStringLiteral("UtilitiesRebuildLunch"), windows));
+    MealReport& w = MealReport::instance();
+    ui().answers = {"Rebuild Meal Report"};
+    ui().fileAnswers = {file};
+    w.btnRebuildMeal->click();
+    ASSERT_EQ(w.cTable->ListCount(), 1);
+    for (int c = 4; c <= 7; ++c)
+        EXPECT_TRUE(w.cTable->isColumnHidden(c)) << c;
+    ASSERT_FALSE(w.Expand->isHidden());
+
+    w.Expand->click();
+    const int share = w.cTable->viewport()->width() / 9;
+    for (int c = 0; c < 9; ++c) {
+        EXPECT_FALSE(w.cTable->isColumnHidden(c)) << c;
+        EXPECT_NEAR(w.cTable->columnWidth(c), share, 1) << c;
+    }
+}
+
+// A pending list that cannot be read is not a list of nothing pending: it is said, and the
+// empty report cannot be posted.
+TEST_F(MealReportWindow, APendingListThatCannotBeReadIsSaidAndCannotBePosted)
+{
+    addStudent(101, "Doe", "Jo", {{"Balance", "10.00"}, {"Status", "P1"}});
+    sale("101", "1");
+    exec("ALTER TABLE Meal RENAME TO MealElsewhere");
+    WindowDirectory windows;
+    ASSERT_TRUE(MenuCommands::run(QStringLiteral("ReportsLunchReport"), windows));
+    MealReport& w = MealReport::instance();
+    EXPECT_EQ(w.cTable->ListCount(), 0);
+    EXPECT_TRUE(ui().shown("error MealLoadReport"));
+    EXPECT_EQ(ui().beeps, 1);
+    EXPECT_TRUE(w.ContinueMealReport->isHidden());
+    w.close();
+    flush();
+    exec("ALTER TABLE MealElsewhere RENAME TO Meal");
+    EXPECT_EQ(CentsValue(students(101, "Balance")), 1000);
+    EXPECT_EQ(scalar("SELECT count(*) FROM Meal"), "1");
+}
+
+// A double-click where no entry is beeps; with Shift held and a row selected it deletes nothing.
+TEST_F(MealReportWindow, ADoubleClickWhereNoEntryIsBeeps)
+{
+    sale("101", "1");
+    WindowDirectory windows;
+    ASSERT_TRUE(MenuCommands::run(QStringLiteral("ReportsLunchReport"), windows));
+    MealReport& w = MealReport::instance();
+    ASSERT_EQ(w.cTable->ListCount(), 1);
+    w.cTable->SetListIndex(0);
+    ui().shift = true;
+    QWidget* viewport = w.cTable->viewport();
+    const QPointF at(5, viewport->height() - 5);
+    ASSERT_EQ(w.cTable->itemAt(at.toPoint()), nullptr);
+    QMouseEvent click(QEvent::MouseButtonDblClick, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(viewport, &click);
+    ui().shift = false;
+    EXPECT_EQ(ui().beeps, 1);
+    EXPECT_TRUE(ui().questions.isEmpty());
+    EXPECT_EQ(w.cTable->ListCount(), 1);
+    EXPECT_EQ(scalar("SELECT count(*) FROM Meal"), "1");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "meal_report_fixture.h"
 
+#include "main_window/launcher_windows_gui.h"
+#include "main_window/menu_commands.h"
 #include "platform/printer.h"
 #include "platform/text_lines.h"
 #include "reports/last_report_window.h"
@@ -229,6 +231,87 @@ TEST_F(ReportArchives, AfterASortTheBackupManagerActsOnThePickedFile)
     EXPECT_EQ(MealReport::instance().cTable->Cell(0, 0), "109");
 }
 
+// A backup loaded into the meal report window charges only the entries that were never posted:
+// an entry the History holds was charged when the backup was made, and an entry that is still
+// pending (its posting was undone) is the meal report's to post.
+TEST_F(ReportArchives, AReloadedBackupChargesOnlyEntriesThatWereNeverPosted)
+{
+    a().setPrinter(std::make_unique<platform::PdfPrinter>(programFolder()));
+    for (qint64 id : {101, 102, 103})
+        addStudent(id, "Doe", QString::number(id), {{"Balance", "10.00"}, {"Status", "P1"}});
+    WindowDirectory windows;
+    const auto balance = [&](qint64 id) { return CentsValue(students(id, "Balance")); };
+    const auto postReport = [&](const char* command) {
+        ASSERT_TRUE(MenuCommands::run(QLatin1String(command), windows));
+        ASSERT_TRUE(MealReport::exists());
+        MealReport::instance().AutoDeposit->setChecked(false);
+        MealReport::instance().ContinueMealReport->click();
+        flush();
+    };
+    const auto reload = [&](const QString& name) {
+        ASSERT_TRUE(MenuCommands::run(QStringLiteral("UtilitiesBackupReportManager"), windows));
+        ReportBackupManager& m = ReportBackupManager::instance();
+        m.Lunch_Action(0);
+        int row = -1;
+        for (int r = 0; r < m.ReportsList->ListCount(); ++r)
+            if (m.ReportsList->Cell(r, 0) == name)
+                row = r;
+        ASSERT_GE(row, 0) << name.toStdString();
+        m.ReportsList->SetListIndex(row);
+        ui().answers = {"Load Backup File to Report Window"};
+        m.ReportsList_DoubleClick();
+        ASSERT_TRUE(MealReport::exists());
+        MealReport& w = MealReport::instance();
+        w.AutoDeposit->setChecked(false);
+        w.ContinueMealReport->click();
+        flush();
+    };
+
+    // A lunch report posts 101's lunch and leaves its backup file.
+    sale("101", "1");
+    postReport("ReportsLunchReport");
+    ASSERT_EQ(balance(101), 750);
+    const QStringList posted = QDir(ext("RptBackup")).entryList(QDir::Files);
+    ASSERT_EQ(posted.size(), 1);
+
+    // A backup of a posting that was undone: 102's lunch went back to the pending list. 103's lunch
+    // is in no history and pending nowhere.
+    sale("102", "1");
+    writeFile(ext("RptBackup") + "Lunch-2026-12-16 09_00_00.txt",
+              header + "Meal\t101\tName 101\t1\tL\t2026/12/16\t1\t\n"
+                       "Meal\t102\tName 102\t1\tL\t2026/12/16\t2\t\n"
+                       "Meal\t103\tName 103\t1\tL\t2026/12/16\t7\t\n");
+    ui().messages.clear();
+    reload("Lunch-2026-12-16 09_00_00.txt");
+    EXPECT_EQ(balance(101), 750);
+    EXPECT_EQ(balance(102), 1000);
+    EXPECT_EQ(balance(103), 750);
+    EXPECT_EQ(scalar("SELECT count(*) FROM History WHERE HistoryID = 101"), "1");
+    EXPECT_EQ(scalar("SELECT count(*) FROM History WHERE HistoryID = 103"), "1");
+    EXPECT_EQ(scalar("SELECT MealID FROM Meal"), "102");
+    EXPECT_TRUE(ui().shown("The Meal Report was posted successfully.\r"
+                           "1 entry had been posted already and was not charged again: # 101 Name 101.\r"
+                           "1 entry is still pending and was not charged from the backup; the meal report posts it: "
+                           "# 102 Name 102."))
+        << ui().messages.join("\n---\n").toStdString();
+
+    // The meal report posts 102's lunch once.
+    postReport("ReportsLunchReport");
+    EXPECT_EQ(balance(102), 750);
+
+    // Reloading the first report's backup charges nobody: everything on it is posted.
+    const QString summaries = scalar("SELECT count(*) FROM Summaries");
+    ui().messages.clear();
+    reload(posted.first());
+    EXPECT_EQ(balance(101), 750);
+    EXPECT_EQ(scalar("SELECT count(*) FROM History WHERE HistoryID = 101"), "1");
+    EXPECT_EQ(scalar("SELECT count(*) FROM Summaries"), summaries);
+    EXPECT_EQ(ui().lastMessage(), "1 entry had been posted already and was not charged again: # 101 Name 101.\r"
+                                  "No entry of this backup was left to post, so nothing was posted.");
+    EXPECT_FALSE(locked());
+    EXPECT_FALSE(MealReport::exists());
+}
+
 // The online-payment button sets the shared selectors for the deposit report while a lunch report
 // is open: the report posts, backs up, files and prints as the lunch report it was opened as.
 TEST_F(ReportArchives, AnOpenReportKeepsTheSelectorsItWasOpenedWith)
@@ -340,6 +423,27 @@ TEST_F(ReportArchives, ABackupIsNotLoadedIntoAMealReportWindowThatIsOpen)
     EXPECT_FALSE(a().loadingBackup);
     EXPECT_EQ(a().Which, "Lunch Report");
     EXPECT_EQ(w.cTable->Cell(0, 0), "101");
+}
+
+// Names of one day differ only in their time: both managers show every name whole.
+TEST_F(ReportArchives, BothManagersShowWholeFileNames)
+{
+    for (const char* name : {"Lunch-2026-12-16 09_00_00.txt", "Lunch-2026-12-16 09_00_00_2.txt"})
+        writeFile(ext("RptBackup") + name, header);
+    writeFile(ext("Lunch") + "2026-12-16 09_00_00_2.txt", "x");
+    WindowDirectory windows;
+    ASSERT_TRUE(MenuCommands::run(QStringLiteral("UtilitiesBackupReportManager"), windows));
+    ASSERT_TRUE(MenuCommands::run(QStringLiteral("ReportsLastReportManager"), windows));
+    for (ReportArchive* w : std::initializer_list<ReportArchive*>{&ReportBackupManager::instance(), &LastReport::instance()}) {
+        SCOPED_TRACE(w->windowTitle().toStdString());
+        w->Lunch_Action(0);
+        ASSERT_GT(w->ReportsList->ListCount(), 0);
+        for (int r = 0; r < w->ReportsList->ListCount(); ++r) {
+            const QString name = w->ReportsList->Cell(r, 0);
+            EXPECT_GT(w->ReportsList->columnWidth(0), w->ReportsList->fontMetrics().horizontalAdvance(name) + 10)
+                << name.toStdString();
+        }
+    }
 }
 
 TEST_F(ReportArchives, LastReportManagerListsByKindAndReprintsTheDoubleClickedFile)

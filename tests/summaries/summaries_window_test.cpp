@@ -110,11 +110,15 @@ TEST_F(SummariesWindowTest, ListsAMonthStoredWithTwoDigitsAndTotalsByType)
     EXPECT_EQ(result(w, 17), QStringLiteral("42.50"));
     EXPECT_EQ(result(w, 2), QString());
 
-    // "All" keeps the totals it had and swaps the print buttons.
+    // "All" totals every row it lists, of every type, and swaps the print buttons.
     choose(w.Type, QStringLiteral("All"));
     w.Search_Action();
     EXPECT_EQ(w.SumList->ListCount(), 3);
-    EXPECT_EQ(result(w, 6), QStringLiteral("12.50"));
+    EXPECT_EQ(result(w, 2), QStringLiteral("1"));
+    EXPECT_EQ(result(w, 6), QStringLiteral("54.5"));
+    EXPECT_EQ(result(w, 9), QStringLiteral("38"));
+    EXPECT_EQ(result(w, 17), QStringLiteral("100.5"));
+    EXPECT_EQ(result(w, 18), QStringLiteral("1.75"));
     EXPECT_FALSE(w.PrintSummary->isVisibleTo(&w));
     EXPECT_TRUE(w.MoneySummary->isVisibleTo(&w));
     EXPECT_EQ(w.ReportName, QStringLiteral("Money Summary Report"));

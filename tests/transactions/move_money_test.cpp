@@ -26,7 +26,8 @@ protected:
                                          "FROM Meal ORDER BY rowid");
         for (r->moveFirst(); !r->eof(); r->moveNext()) {
             EXPECT_EQ(r->text("MealType"), "D");
-            EXPECT_EQ(r->text("MealTrans"), "0");
+            // The move's own kind: a deposit typed with the move's reference is kind 0.
+            EXPECT_EQ(r->text("MealTrans"), QString::number(VRN::MovedBalanceKind));
             out.push_back({r->text("MealID"), r->text("MealAmt"), r->text("MealName"), r->text("AlaCarte"),
                            r->integer("TransNumber")});
         }

@@ -160,6 +160,21 @@ public:
     virtual std::optional<qint64> unchangedMark() const { return std::nullopt; }
     bool holdsDatabase() const { return unchangedMark().has_value(); }
 
+    // The database server's session was lost (a server restart, a dropped network): statements
+    // fail with LostCode and LostMessage, never with the driver's own words. A transaction that
+    // was open then is gone (the server undid it), but still counts as open until its owner ends
+    // it: its commit fails, its rollback succeeds, and every statement before that fails too. The
+    // first statement after that connects again. A data file is never lost.
+    static constexpr qint64 LostCode = 8;
+    static QString lostMessage() { return QStringLiteral("The connection to the server was lost."); }
+    virtual bool connectionLost() const { return false; }
+    // Connects again at once, when the session is lost and no lost transaction is still open;
+    // with one still open, the first statement after its owner has ended it connects. True when
+    // the connection is up again.
+    virtual bool reconnect() { return !connectionLost(); }
+    // Milliseconds since a statement last failed for the lost session; -1 when none has.
+    virtual qint64 sinceLostFailure() const { return -1; }
+
     // Error state of the last statement.
     bool error() const { return m_error; }
     qint64 errorCode() const { return m_errorCode; }

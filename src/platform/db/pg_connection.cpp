@@ -400,6 +400,8 @@ PgConnection::Translation PgConnection::translate(const QString& sql)
 bool PgConnection::connect(const Parameters& p)
 {
     close();
+    m_parameters = p;
+    m_hasParameters = true;
     QStringList keys, values;
     auto add = [&](const char* key, const QString& value) {
         keys << QLatin1String(key);
@@ -464,7 +466,8 @@ bool PgConnection::connect(const Parameters& p)
 
 bool PgConnection::isOpen() const
 {
-    return m_conn && PQstatus(m_conn) == CONNECTION_OK;
+    // A lost session is still the station's connection: the next statement connects again.
+    return m_lost || (m_conn && PQstatus(m_conn) == CONNECTION_OK);
 }
 
 void PgConnection::close()
@@ -476,15 +479,93 @@ void PgConnection::close()
     m_prepared.clear();
     m_savepoints.clear();
     m_savepointBegan = false;
+    m_open = false;
+    m_lost = false;
+    m_lostOpen = false;
 }
 
 void PgConnection::failFromConnection(qint64 code)
 {
+    if (m_conn && PQstatus(m_conn) == CONNECTION_BAD) {
+        markLost();
+        return;
+    }
     setError(true, code, m_conn ? QString::fromUtf8(PQerrorMessage(m_conn)).trimmed() : QStringLiteral("The database is not open."));
+}
+
+void PgConnection::markLost()
+{
+    if (!m_lost) {
+        m_lost = true;
+        m_lostOpen = m_open;
+        m_open = false;
+        m_savepoints.clear();
+        m_savepointBegan = false;
+    }
+    m_lostFailure.start();
+    setError(true, LostCode, lostMessage());
+}
+
+void PgConnection::fail(const PGresult* result, const QString& message)
+{
+    // The server ending the session (an administrator, a shutdown, a restart) or a broken link.
+    const QByteArray state = result ? QByteArray(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QByteArray();
+    const bool sessionEnded = state.startsWith("08") || state == "57P01" || state == "57P02" || state == "57P03";
+    if (m_lost || (m_conn && PQstatus(m_conn) == CONNECTION_BAD) || sessionEnded) {
+        markLost();
+        return;
+    }
+    setError(true, 1, message);
+}
+
+bool PgConnection::ready()
+{
+    if (!m_lost) {
+        if (m_conn && PQstatus(m_conn) == CONNECTION_OK)
+            return true;
+        failFromConnection();
+        return false;
+    }
+    // The statements of a transaction that was lost are not run on a new session as if it were
+    // whole: they fail until the transaction's owner has ended it.
+    if (m_lostOpen || !m_hasParameters) {
+        markLost();
+        return false;
+    }
+    if (!m_retryNow && m_lastAttempt.isValid() && m_lastAttempt.elapsed() < 1000) {
+        markLost();
+        return false;
+    }
+    m_retryNow = false;
+    m_lastAttempt.start();
+    const Parameters parameters = m_parameters;
+    if (connect(parameters)) {
+        m_lastAttempt.invalidate();
+        return true;
+    }
+    // Still no server: the session stays lost, and the driver's words are not passed on.
+    m_lost = true;
+    m_lostOpen = false;
+    markLost();
+    return false;
+}
+
+bool PgConnection::reconnect()
+{
+    if (!m_lost)
+        return true;
+    m_retryNow = true;
+    if (m_lostOpen)
+        return false;
+    return ready();
 }
 
 bool PgConnection::simple(const char* sql)
 {
+    if (m_lost) {
+        markLost();
+        return false;
+    }
     if (!m_conn) {
         failFromConnection();
         return false;
@@ -492,11 +573,8 @@ bool PgConnection::simple(const char* sql)
     PGresult* r = PQexec(m_conn, sql);
     const ExecStatusType st = PQresultStatus(r);
     const bool ok = st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
-    if (!ok) {
-        const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
-        Q_UNUSED(state);
-        setError(true, 1, QString::fromUtf8(PQresultErrorMessage(r)).trimmed());
-    }
+    if (!ok)
+        fail(r, QString::fromUtf8(PQresultErrorMessage(r)).trimmed());
     PQclear(r);
     return ok;
 }
@@ -511,14 +589,14 @@ const PgConnection::Prepared* PgConnection::prepare(const QString& translatedSql
     const QByteArray text = translatedSql.toUtf8();
     PGresult* r = PQprepare(m_conn, p.name.constData(), text.constData(), paramCount, nullptr);
     if (PQresultStatus(r) != PGRES_COMMAND_OK) {
-        setError(true, 1, QString::fromUtf8(PQresultErrorMessage(r)).trimmed());
+        fail(r, QString::fromUtf8(PQresultErrorMessage(r)).trimmed());
         PQclear(r);
         return nullptr;
     }
     PQclear(r);
     r = PQdescribePrepared(m_conn, p.name.constData());
     if (PQresultStatus(r) != PGRES_COMMAND_OK) {
-        setError(true, 1, QString::fromUtf8(PQresultErrorMessage(r)).trimmed());
+        fail(r, QString::fromUtf8(PQresultErrorMessage(r)).trimmed());
         PQclear(r);
         return nullptr;
     }
@@ -530,11 +608,10 @@ const PgConnection::Prepared* PgConnection::prepare(const QString& translatedSql
 
 std::unique_ptr<PgConnection::Result> PgConnection::run(const QString& sql, const Params& params, bool wantRows)
 {
-    if (!isOpen()) {
-        failFromConnection();
-        return nullptr;
-    }
     const Translation t = translate(sql);
+    // Ending a transaction needs no session: a lost one ends here (commit fails, rollback holds).
+    if (!(m_lost && (t.kind == Translation::Commit || t.kind == Translation::Rollback)) && !ready())
+        return nullptr;
     switch (t.kind) {
     case Translation::Begin:
         return begin() ? std::make_unique<Result>() : nullptr;
@@ -577,11 +654,14 @@ std::unique_ptr<PgConnection::Result> PgConnection::run(const QString& sql, cons
     if (guarded && !simple("SAVEPOINT lr_statement"))
         return nullptr;
     auto undo = [&](const QString& message) {
-        if (guarded) {
+        if (guarded && !m_lost) {
             simple("ROLLBACK TO SAVEPOINT lr_statement");
             simple("RELEASE SAVEPOINT lr_statement");
         }
-        setError(true, 1, message);
+        if (m_lost)
+            markLost();
+        else
+            setError(true, 1, message);
     };
     const Prepared* p = prepare(t.sql, static_cast<int>(params.size()));
     if (!p) {
@@ -599,7 +679,9 @@ std::unique_ptr<PgConnection::Result> PgConnection::run(const QString& sql, cons
                                  encoded.lengths.data(), encoded.formats.data(), 0);
     const ExecStatusType st = PQresultStatus(result->res);
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
-        undo(QString::fromUtf8(PQresultErrorMessage(result->res)).trimmed());
+        const QString message = QString::fromUtf8(PQresultErrorMessage(result->res)).trimmed();
+        fail(result->res, message);
+        undo(message);
         return nullptr;
     }
     if (guarded)
@@ -683,10 +765,8 @@ std::unique_ptr<RecordSet> PgConnection::select(const QString& sql, const Params
 
 bool PgConnection::selectEach(const QString& sql, const Params& params, const RowHandler& onRow)
 {
-    if (!isOpen()) {
-        failFromConnection();
+    if (!ready())
         return false;
-    }
     const Translation t = translate(sql);
     if (t.kind != Translation::Statement)
         return Connection::selectEach(sql, params, onRow);
@@ -694,11 +774,16 @@ bool PgConnection::selectEach(const QString& sql, const Params& params, const Ro
     if (guarded && !simple("SAVEPOINT lr_statement"))
         return false;
     auto undo = [&](const QString& message) {
-        if (guarded) {
+        if (!m_lost && m_conn && PQstatus(m_conn) == CONNECTION_BAD)
+            markLost();
+        if (guarded && !m_lost) {
             simple("ROLLBACK TO SAVEPOINT lr_statement");
             simple("RELEASE SAVEPOINT lr_statement");
         }
-        setError(true, 1, message);
+        if (m_lost)
+            markLost();
+        else
+            setError(true, 1, message);
         return false;
     };
     const Prepared* p = prepare(t.sql, static_cast<int>(params.size()));
@@ -730,6 +815,7 @@ bool PgConnection::selectEach(const QString& sql, const Params& params, const Ro
             failure = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
             if (failure.isEmpty())
                 failure = QStringLiteral("The rows could not be read.");
+            fail(r, failure);
         }
         PQclear(r);
     }
@@ -779,36 +865,47 @@ bool PgConnection::beginSnapshot()
 
 bool PgConnection::beginWith(const char* statement)
 {
-    if (!isOpen()) {
-        failFromConnection();
-        return false;
-    }
     if (inTransaction()) {
         setError(true, 1, QStringLiteral("cannot start a transaction within a transaction"));
         return false;
     }
+    if (!ready())
+        return false;
     if (!simple(statement))
         return false;
     m_savepoints.clear();
     m_savepointBegan = false;
+    m_open = true;
     clearError();
     return true;
 }
 
 bool PgConnection::commit()
 {
+    if (m_lost) {
+        // The server undid the transaction when the session ended: nothing of it was stored.
+        const bool wasOpen = m_lostOpen;
+        m_lostOpen = false;
+        if (!wasOpen) {
+            clearError();
+            return true;
+        }
+        markLost();
+        return false;
+    }
     if (!inTransaction()) {
         clearError();
         return true;
     }
     m_savepoints.clear();
     m_savepointBegan = false;
+    m_open = false;
     PGresult* r = PQexec(m_conn, "COMMIT");
     const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK && QByteArray(PQcmdStatus(r)) == "COMMIT";
     if (!ok)
-        setError(true, 1, QString::fromUtf8(PQresultErrorMessage(r)).trimmed().isEmpty()
-                              ? QStringLiteral("The transaction could not be committed and was rolled back.")
-                              : QString::fromUtf8(PQresultErrorMessage(r)).trimmed());
+        fail(r, QString::fromUtf8(PQresultErrorMessage(r)).trimmed().isEmpty()
+                    ? QStringLiteral("The transaction could not be committed and was rolled back.")
+                    : QString::fromUtf8(PQresultErrorMessage(r)).trimmed());
     else
         clearError();
     PQclear(r);
@@ -817,20 +914,36 @@ bool PgConnection::commit()
 
 bool PgConnection::rollback()
 {
+    if (m_lost) {
+        // Already undone by the server; the transaction is over for the program too.
+        m_lostOpen = false;
+        clearError();
+        return true;
+    }
     if (!inTransaction()) {
         clearError();
         return true;
     }
     m_savepoints.clear();
     m_savepointBegan = false;
-    if (!simple("ROLLBACK"))
+    m_open = false;
+    if (!simple("ROLLBACK")) {
+        // A session lost during the rollback took the transaction with it: it is undone.
+        if (m_lost) {
+            m_lostOpen = false;
+            clearError();
+            return true;
+        }
         return false;
+    }
     clearError();
     return true;
 }
 
 bool PgConnection::inTransaction() const
 {
+    if (m_lost)
+        return m_lostOpen;
     if (!m_conn)
         return false;
     const PGTransactionStatusType s = PQtransactionStatus(m_conn);

@@ -2,10 +2,12 @@
 
 #include "platform/db/connection.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QVector>
 
 struct pg_conn;
+struct pg_result;
 
 namespace db {
 
@@ -51,6 +53,9 @@ public:
     bool commit() override;
     bool rollback() override;
     bool inTransaction() const override;
+    bool connectionLost() const override { return m_lost; }
+    bool reconnect() override;
+    qint64 sinceLostFailure() const override { return m_lostFailure.isValid() ? m_lostFailure.elapsed() : -1; }
     // Advisory locks of the server, held by the session.
     bool hasSessionLocks() const override { return true; }
     bool trySessionLock(qint64 key) override;
@@ -79,6 +84,13 @@ private:
     bool simple(const char* sql);
     bool beginWith(const char* statement);
     void failFromConnection(qint64 code = 3);
+    // Sets the error state of a failed statement: the lost session when the failure came from
+    // it (the driver's words are not kept then), the server's message otherwise.
+    void fail(const pg_result* result, const QString& message);
+    void markLost();
+    // Before a statement: true when the session is there, connecting again when it was lost and
+    // no lost transaction is still open. False with the error state set.
+    bool ready();
     bool savepointStatement(const Translation& t);
 
     pg_conn* m_conn = nullptr;
@@ -90,6 +102,20 @@ private:
     // transaction (as a savepoint outside a transaction does on the data file).
     QStringList m_savepoints;
     bool m_savepointBegan = false;
+    // What connect() was given, to connect again after the session was lost.
+    Parameters m_parameters;
+    bool m_hasParameters = false;
+    // A transaction begun here and not yet ended by commit() or rollback().
+    bool m_open = false;
+    // The session is lost, and whether a transaction was open then that its owner has not ended.
+    bool m_lost = false;
+    bool m_lostOpen = false;
+    // A failed attempt to connect again is not repeated within a second by every statement of
+    // one action (a server that is down may take the whole connect timeout to say so); a retry
+    // asked for connects at once.
+    QElapsedTimer m_lastAttempt;
+    bool m_retryNow = false;
+    QElapsedTimer m_lostFailure;
 };
 
 }  // namespace db

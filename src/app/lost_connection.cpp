@@ -1,0 +1,77 @@
+// The one notice of a lost server connection.
+#include "app/app.h"
+
+#include "store/vrn.h"
+
+#include <QElapsedTimer>
+
+namespace {
+
+// How long after a statement failed for the lost session (or after the notice was dismissed) the
+// messages of the same action still count as consequences of the loss.
+constexpr qint64 kConsequenceWindowMs = 1500;
+
+qint64 monotonicMs()
+{
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock.elapsed();
+}
+
+}  // namespace
+
+QString App::lostConnectionText()
+{
+    return QStringLiteral("The connection to the server was lost.");
+}
+
+QString App::lostConnectionExplanation()
+{
+    return QStringLiteral("What was being saved at that moment was not saved: the server undid it, and it can be done "
+                          "again. The program connects to the server again with your next step, or now with Retry.");
+}
+
+bool App::sayConnectionLost()
+{
+    db::Connection* connection = RDB && RDB->RBData ? RDB->RBData.get() : nullptr;
+    if (!connection || !connection->connectionLost())
+        return false;
+    // A timer's step (the payment polling) that fails while the notice is open adds nothing to it.
+    static bool saying = false;
+    if (saying)
+        return true;
+    const qint64 now = monotonicMs();
+    const qint64 since = connection->sinceLostFailure();
+    const qint64 failedAt = since < 0 ? -1 : now - since;
+    const bool noticeRecent = m_lostSaidAt >= 0 && now - m_lostSaidAt < kConsequenceWindowMs;
+    const bool failureRecent = since >= 0 && since < kConsequenceWindowMs;
+    // A message of a later step that ran no statement is its own, and shows as it is.
+    if (!failureRecent && !noticeRecent)
+        return false;
+    // Said once for the loss: the rest of the action's reports add nothing to it.
+    if (noticeRecent || (m_lostSaidAt >= 0 && m_lostSaidAt >= failedAt))
+        return true;
+    if (m_front.catching()) {
+        // The till: no question takes the keys of the next scan; the next entry connects again.
+        m_front.deliver(lostConnectionText() +
+                        QStringLiteral(" What was not saved stays on screen; the next entry connects again."));
+        m_lostSaidAt = monotonicMs();
+        return true;
+    }
+    platform::Question q;
+    q.message = lostConnectionText();
+    q.explanation = lostConnectionExplanation();
+    q.buttons = {QStringLiteral("Retry"), QStringLiteral("OK")};
+    q.icon = platform::Icon::Caution;
+    saying = true;
+    // Retry connects at once (asked again while the server cannot be reached); while the lost
+    // transaction's owner has not ended it yet, the first statement after it connects.
+    while (m_ui->ask(q) == QLatin1String("Retry")) {
+        if (connection->reconnect() || !connection->connectionLost() || connection->inTransaction())
+            break;
+    }
+    saying = false;
+    m_lostSaidAt = monotonicMs();
+    return true;
+}

@@ -1,0 +1,183 @@
+// A station whose server session is cut off (a server restart, an administrator, a dropped
+// network): it says so once in plain words, connects again and goes on, and a transaction that
+// was cut off is reported as not done, never finished on the new session.
+#include "platform/db/pg_connection.h"
+#include "support/wait.h"
+#include "till/window_fixture.h"
+
+#include <QThread>
+
+namespace {
+
+// Ends the server session behind a connection from a second connection, as an administrator or a
+// restarting server does, and waits until the session is gone.
+void cutOff(db::Connection& station)
+{
+    auto pid = station.select(QStringLiteral("SELECT pg_backend_pid()"));
+    ASSERT_TRUE(pid);
+    const qint64 backend = pid->value(0).toLongLong();
+    db::PgConnection admin;
+    ASSERT_TRUE(admin.connect(testServerParameters(QStringLiteral("postgres"))));
+    ASSERT_TRUE(admin.execute(QStringLiteral("SELECT pg_terminate_backend(?)"), {backend}));
+    ASSERT_TRUE(waitUntil([&] {
+        auto rows = admin.select(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = ?"), {backend});
+        return rows && rows->value(0).toLongLong() == 0;
+    }));
+}
+
+// No message may carry the driver's or the server's own words.
+void expectNoDriverText(const QStringList& texts)
+{
+    for (const QString& text : texts)
+        for (const char* raw : {"FATAL", "terminating connection", "server closed", "SSL", "no connection to the server"})
+            EXPECT_FALSE(text.contains(QLatin1String(raw), Qt::CaseInsensitive)) << text.toStdString();
+}
+
+class LostConnection : public LunchWindowFixture {
+protected:
+    db::Connection& station() { return *rdb().RBData; }
+    QString countOf(const QString& table) { return scalar(QStringLiteral("SELECT count(*) FROM ") + table); }
+};
+
+TEST_F(LostConnection, AStatementAfterTheLossFailsPlainlyAndTheNextOneConnectsAgain)
+{
+    cutOff(station());
+    EXPECT_FALSE(station().execute(QStringLiteral("UPDATE Students SET Grade = 'K' WHERE ID = 12")));
+    EXPECT_TRUE(station().connectionLost());
+    EXPECT_EQ(station().errorCode(), db::Connection::LostCode);
+    EXPECT_EQ(station().errorMessage(), db::Connection::lostMessage());
+    EXPECT_TRUE(station().isOpen());  // still the station's connection: it comes back
+
+    ASSERT_TRUE(station().execute(QStringLiteral("UPDATE Students SET Grade = 'K' WHERE ID = 12")));
+    EXPECT_FALSE(station().connectionLost());
+    EXPECT_EQ(students(12, QStringLiteral("Grade")), QStringLiteral("K"));
+}
+
+// The transaction is gone with the session: its later statements are not run on a new session as
+// if it were whole, its commit says not done, and only what comes after it connects again.
+TEST_F(LostConnection, ATransactionCutOffIsNotDoneAndNothingOfItIsStored)
+{
+    for (const bool endWithCommit : {true, false}) {
+        SCOPED_TRACE(endWithCommit ? "commit" : "rollback");
+        ASSERT_TRUE(station().begin());
+        ASSERT_TRUE(station().execute(QStringLiteral("UPDATE Students SET Balance = 1 WHERE ID = 12")));
+        cutOff(station());
+        EXPECT_FALSE(station().execute(QStringLiteral("UPDATE Students SET Balance = 2 WHERE ID = 5")));
+        EXPECT_FALSE(station().execute(QStringLiteral("UPDATE Students SET Balance = 3 WHERE ID = 123")));
+        EXPECT_FALSE(station().select(QStringLiteral("SELECT Balance FROM Students")));
+        EXPECT_TRUE(station().inTransaction());
+        EXPECT_FALSE(station().begin());
+        if (endWithCommit) {
+            EXPECT_FALSE(station().commit());
+            EXPECT_EQ(station().errorCode(), db::Connection::LostCode);
+        } else {
+            EXPECT_TRUE(station().rollback());
+        }
+        EXPECT_FALSE(station().inTransaction());
+        for (qint64 id : {12, 5, 123})
+            EXPECT_EQ(students(id, QStringLiteral("Balance")), QStringLiteral("50")) << id;
+        EXPECT_FALSE(station().connectionLost());
+    }
+    expectNoDriverText(ui().messages);
+}
+
+// What the issue saw after a restart: every report of the posting's failed steps, each with the
+// driver's words, and the program ended. Now the loss is said once, in plain words, with Retry;
+// the posting's transaction ends as not done, and what follows it runs on a new session.
+TEST_F(LostConnection, TheLossIsSaidOnceAndThePostingEndsAsNotDone)
+{
+    a().postgres = true;
+    ASSERT_TRUE(rdb().TakePostingLock());
+    rdb().SectionBeginPostMeal();
+    ASSERT_TRUE(station().execute(QStringLiteral("UPDATE Students SET Balance = 47.5 WHERE ID = 12")));
+    cutOff(station());
+    ui().answers = {QStringLiteral("OK")};
+    EXPECT_FALSE(rdb().GetSingleRecord(QStringLiteral("5")));
+    rdb().CheckError(QStringLiteral("PostMeal"), 3);
+    rdb().SectionEndPostMeal();
+    rdb().SectionRollBackPostMeal();
+    rdb().GivePostingLockBack();
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(ui().questions.size(), 1);
+    EXPECT_EQ(ui().questions[0].message, App::lostConnectionText());
+    EXPECT_EQ(ui().questions[0].buttons, QStringList({QStringLiteral("Retry"), QStringLiteral("OK")}));
+    expectNoDriverText({ui().questions[0].message, ui().questions[0].explanation});
+    EXPECT_FALSE(a().ending());  // a lost server ends nothing
+    EXPECT_FALSE(station().connectionLost());
+
+    // Nothing of the posting was stored, the lock is free, and the next press works.
+    EXPECT_EQ(students(12, QStringLiteral("Balance")), QStringLiteral("50"));
+    EXPECT_FALSE(rdb().LockCheck());
+    EXPECT_TRUE(rdb().GetSingleRecord(QStringLiteral("12")));
+    EXPECT_EQ(a().Last, QStringLiteral("Doe"));
+    a().ui().message(QStringLiteral("Saved."));
+    EXPECT_EQ(ui().messages, QStringList({QStringLiteral("Saved.")}));
+    EXPECT_EQ(ui().questions.size(), 1);
+}
+
+TEST_F(LostConnection, RetryInTheNoticeConnectsAtOnce)
+{
+    cutOff(station());
+    ui().answers = {QStringLiteral("Retry")};
+    rdb().CountStudentCursor(QStringLiteral("SELECT ID FROM Students"));
+    ASSERT_EQ(ui().questions.size(), 1);
+    EXPECT_FALSE(station().connectionLost());
+    // The rest of the action runs on the new session.
+    EXPECT_EQ(rdb().CountStudentCursor(QStringLiteral("SELECT ID FROM Students WHERE ID > 0")), 4);
+    expectNoDriverText(ui().messages);
+}
+
+// While the server takes no connections (a restart under way) Retry asks again, nothing ends, and
+// once it is back the next step connects.
+TEST_F(LostConnection, WhileTheServerIsAwayRetryAsksAgainAndTheStationComesBackWithIt)
+{
+    db::PgConnection admin;
+    ASSERT_TRUE(admin.connect(testServerParameters(QStringLiteral("postgres"))));
+    const QString database = a().RdbDataFile;
+    ASSERT_TRUE(admin.execute(QStringLiteral("ALTER DATABASE \"%1\" WITH ALLOW_CONNECTIONS false").arg(database)));
+    cutOff(station());
+    ui().answers = {QStringLiteral("Retry"), QStringLiteral("OK")};
+    EXPECT_EQ(rdb().CountStudentCursor(QStringLiteral("SELECT ID FROM Students WHERE ID > 0")), 0);
+    EXPECT_EQ(ui().questions.size(), 2);
+    EXPECT_TRUE(station().connectionLost());
+    EXPECT_EQ(station().errorMessage(), db::Connection::lostMessage());
+    EXPECT_FALSE(a().ending());
+
+    ASSERT_TRUE(admin.execute(QStringLiteral("ALTER DATABASE \"%1\" WITH ALLOW_CONNECTIONS true").arg(database)));
+    // A failed attempt is not repeated within a second; the next step after that connects.
+    QThread::msleep(1100);
+    EXPECT_EQ(rdb().CountStudentCursor(QStringLiteral("SELECT ID FROM Students WHERE ID > 0")), 4);
+    EXPECT_FALSE(station().connectionLost());
+    EXPECT_EQ(ui().questions.size(), 2);
+    for (const auto& q : ui().questions)
+        expectNoDriverText({q.message, q.explanation});
+}
+
+// Tills stored nothing after a restart. Now the visit that could not be stored stays on screen,
+// the loss shows in the warning label (no box takes the next scan), and the next scan connects
+// again and stores it.
+TEST_F(LostConnection, TheTillKeepsTheVisitAndStoresItOnTheNextScan)
+{
+    Lunch& w = openWindow();
+    scan(w, "12");
+    ASSERT_EQ(w.ID->text(), "12");
+    ASSERT_EQ(w.Meals->text(), "1");
+    cutOff(station());
+
+    scan(w, "5");
+    EXPECT_EQ(w.ID->text(), "12");  // the visit stays on screen
+    EXPECT_EQ(w.Meals->text(), "1");
+    EXPECT_TRUE(w.Warning->text().contains(App::lostConnectionText())) << w.Warning->text().toStdString();
+    EXPECT_FALSE(w.Warning->text().contains(TillEngine::NoSuchID));
+    EXPECT_TRUE(ui().messages.isEmpty());
+    EXPECT_TRUE(ui().questions.isEmpty());
+    expectNoDriverText(w.notices());
+
+    scan(w, "5");
+    EXPECT_EQ(w.ID->text(), "5");
+    EXPECT_EQ(pending(), QStringList({"L|Meal|12|Doe, Jo|1|2026-12-16 11:30:00|1|"}));
+    EXPECT_FALSE(w.Warning->text().contains(App::lostConnectionText()));
+    EXPECT_TRUE(ui().messages.isEmpty());
+}
+
+}  // namespace
