@@ -704,7 +704,8 @@ void Data::ShowStatus_Action(int item)
 void Data::BevelButton5_Action(int item)
 {
     const QString track = item >= 0 && item < m_trackNumbers.size() ? QString::number(m_trackNumbers[item]) : QString();
-    fill(QStringLiteral("Select rowid,  Id, Last, First FROM Students WHERE Track LIKE ?") +
+    // The track is a whole number: its text form is compared (the server has no LIKE on a number).
+    fill(QStringLiteral("Select rowid,  Id, Last, First FROM Students WHERE CAST(Track AS TEXT) LIKE ?") +
              QLatin1String(LikeText::Escape) + QStringLiteral(" ORDER By Last"),
          {LikeText::startsWith(track)});
 }
@@ -798,7 +799,7 @@ void Data::PopulateTeacher()
 void Data::FillFields()
 {
     App& a = app();
-    m_loaded = {a.Status, a.Teacher, a.FamID, {}, {}};
+    m_loaded = {a.Status, a.Teacher, a.FamID, a.EnrollmentDate, a.Birthdate, {}, {}};
     const auto blocks = AccountForm::parseBlockFlags(a.Blocked);
     Block_Lunch->setChecked(blocks[0]);
     Block_Breakfast->setChecked(blocks[1]);
@@ -1043,10 +1044,15 @@ void Data::UnloadFields()
 namespace {
 
 // The two date fields of the form through the one date check (empty is no date); false after the
-// message naming the first that is no date, which then has the focus.
-bool datesTaken(CalendarSelector* enrollment, CalendarSelector* birth)
+// message naming the first that is no date, which then has the focus. A field that still holds
+// the text loaded with the account is left as it is: an account imported or restored with a date
+// as a roster writes it ("9/1/2026") can still be saved when only another field was changed.
+bool datesTaken(CalendarSelector* enrollment, const QString& loadedEnrollment, CalendarSelector* birth,
+                const QString& loadedBirth)
 {
-    for (CalendarSelector* field : {enrollment, birth}) {
+    for (const auto& [field, loaded] : {std::pair{enrollment, loadedEnrollment}, std::pair{birth, loadedBirth}}) {
+        if (field->GetDate() == loaded)
+            continue;
         const DateCheck::Day day = DateCheck::read(field->GetDate());
         if (day.ok) {
             field->SetDate(day.text);
@@ -1078,7 +1084,7 @@ void Data::SaveNew_Action()
                                       "correctly.\rPLEASE TRY AGAIN!!!"));
         return;
     }
-    if (!datesTaken(EnrollmentDate, BirthDate))
+    if (!datesTaken(EnrollmentDate, m_loaded.enrollment, BirthDate, m_loaded.birth))
         return;
     Status->setText(Status->text().toUpper());
     // The account saved and the values compared are the ones this form loaded.
@@ -1167,7 +1173,8 @@ void Data::AddNew()
                                       "entered correctly.\rPLEASE TRY AGAIN!!!"));
         return;
     }
-    if (!datesTaken(EnrollmentDate, BirthDate))
+    // A new account has no dates loaded: every date typed is checked.
+    if (!datesTaken(EnrollmentDate, QString(), BirthDate, QString()))
         return;
     // History outlives a deleted account: a new account given its ID would show that history as
     // its own, so the user is told before it is added.

@@ -226,6 +226,7 @@ private:
     // account by the time the form is saved (a sibling chosen in another window, a list walked).
     struct Loaded {
         QString status, teacher, family;
+        QString enrollment, birth;  // the date texts as loaded, which a save leaves unchecked
         // The stored texts of the columns the form writes, and the form's values, as loaded: the
         // save writes what the user changed and sees what another station changed meanwhile.
         QStringList stored;

@@ -193,12 +193,14 @@ void ApplicationInfo::Clear()
     CBApplicationYear->setCurrentText(VRN::SchoolYearText(app().clock().today()));
     // A cleared form adds: no later Save or Delete may reach the entry that was open before.
     OpenRecord.clear();
+    m_loadedDate.clear();
 }
 
 void ApplicationInfo::Stuff()
 {
     App& a = app();
     EFApplicationDate->setText(a.ApplicationDate);
+    m_loadedDate = a.ApplicationDate;
     EFApplicationNotes->setPlainText(a.ApplicationNotes);
     EFNumber->setText(a.ApplicationNumber);
     CBApplicationYear->setCurrentText(a.ApplicationYear);
@@ -221,8 +223,9 @@ void ApplicationInfo::Unload()
 
 bool ApplicationInfo::CheckSave() const
 {
+    const bool dateAsLoaded = !OpenRecord.isEmpty() && EFApplicationDate->text() == m_loadedDate;
     return ApplicationTexts::checkSave(EFApplicationDate->text(), PopStatus->currentIndex(),
-                                       PoPAppMethod->currentIndex(), CBApplicationYear->currentText());
+                                       PoPAppMethod->currentIndex(), CBApplicationYear->currentText(), dateAsLoaded);
 }
 
 void ApplicationInfo::EFApplicationLink_TextChange()

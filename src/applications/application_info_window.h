@@ -79,4 +79,6 @@ private:
     // The recomputed status goes to the account buffer and to the account manager only where they
     // hold the account whose entries this window shows.
     void writeStatus(const QString& status);
+    // The date text of the opened entry as it was stored; a save that leaves it so does not check it.
+    QString m_loadedDate;
 };

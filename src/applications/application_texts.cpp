@@ -72,9 +72,10 @@ int methodRowOf(const QString& method)
     return 0;
 }
 
-bool checkSave(const QString& date, int statusRow, int methodRow, const QString& year)
+bool checkSave(const QString& date, int statusRow, int methodRow, const QString& year, bool dateAsLoaded)
 {
-    return DateCheck::read(date, false).ok && statusRow > 0 && methodRow > 0 && isSchoolYear(year);
+    const bool dateTaken = dateAsLoaded ? date.size() >= 5 : DateCheck::read(date, false).ok;
+    return dateTaken && statusRow > 0 && methodRow > 0 && isSchoolYear(year);
 }
 
 }  // namespace ApplicationTexts

@@ -25,7 +25,9 @@ int statusRowOf(const QString& status);
 int methodRowOf(const QString& method);
 
 // Whether a form may be stored: a date (yyyy-mm-dd, through the one date check), a status and a
-// method chosen, and a school year written as YYYY-YYYY.
-bool checkSave(const QString& date, int statusRow, int methodRow, const QString& year);
+// method chosen, and a school year written as YYYY-YYYY. A date left as the opened entry was
+// stored (dateAsLoaded) is not checked again, so an entry restored with a date written another way
+// ("9/1/2026") can still be saved; it only must not be shorter than five characters.
+bool checkSave(const QString& date, int statusRow, int methodRow, const QString& year, bool dateAsLoaded = false);
 
 }  // namespace ApplicationTexts

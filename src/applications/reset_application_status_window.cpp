@@ -49,7 +49,7 @@ ResetApplicationStatus& ResetApplicationStatus::instance()
     if (!g_resetApplicationStatusWindow) {
         g_resetApplicationStatusWindow = new ResetApplicationStatus;
         app().ui().message(QStringLiteral("Please do not attempt this process without having previously made a backup. "
-                                          "If you have not made a backup, use the backup resetApplicationStatusButton at the bottom of this "
+                                          "If you have not made a backup, use the backup button at the bottom of this "
                                           "page."));
         g_resetApplicationStatusWindow->show();
     }

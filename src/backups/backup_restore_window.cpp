@@ -184,7 +184,7 @@ void BackupRestore::BevelButton1_Action()
     app().ui().message(
         QStringLiteral("This backup system will back up data from individual tables and save it to text files with the "
                        "same names as the tables. A complete backup can be preformed or you can back up tables "
-                       "individually. When pressing a backup restoreButton, you will be asked to choose a backup location. "
+                       "individually. When pressing a backup button, you will be asked to choose a backup location. "
                        "Create a new folder if necessary so backups will be easy to locate.") +
         crcr +
         QStringLiteral("WARNING: Account photos cannot be backuped using this system. To backup photos, use the EXPORT "

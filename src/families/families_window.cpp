@@ -206,7 +206,7 @@ void Families::CreateControls()
     ListStudents->setDragDropMode(QAbstractItemView::InternalMove);
     ListStudents->setDefaultDropAction(Qt::MoveAction);
     GetData = familiesButton(GroupBox1, "GetData", QStringLiteral("Get Data"), 31, 379, 113, 15, systemFont(10));
-    GetData->setToolTip(QStringLiteral("Old Way: This familiesButton was used to retrieve address, phone, etc from a student "
+    GetData->setToolTip(QStringLiteral("Old Way: This button was used to retrieve address, phone, etc from a student "
                                        "record to enter it in the fields above. The easier way is to click on the "
                                        "student list when the window is expanded."));
     inBox(GetData);

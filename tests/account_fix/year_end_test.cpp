@@ -201,7 +201,8 @@ TEST_F(YearEnd, ExternalsFolderDeletion)
     QDir(externals()).removeRecursively();
     ui().answers.push_back(QStringLiteral("Clear Now"));
     w.DeleteExternals_Action();
-    EXPECT_FALSE(ui().questions.last().explanation.contains(QStringLiteral("Other computers")));
+    // Only server mode speaks of the other stations.
+    EXPECT_EQ(ui().questions.last().explanation.contains(QStringLiteral("Other computers")), onServer());
     EXPECT_TRUE(ui().lastMessage().contains(QStringLiteral("nothing to delete")));
     EXPECT_FALSE(a().ending());
 

@@ -254,6 +254,39 @@ TEST_F(DataWindow, EnrollmentAndBirthDatesPassTheDateCheckOnAddAndOnSave)
     EXPECT_EQ(students(40, "BirthDate"), "2015-04-30");
 }
 
+// An account imported or restored with its dates as rosters write them is still saved when the
+// user changes something else; a date is checked only when the user changed it.
+TEST_F(DataWindow, DatesLeftAsLoadedAreNotCheckedAgain)
+{
+    addStudent(41, "Roster", "Ann", {{"Teacher", "Smith"}, {"Status", "P1"}, {"Phone", "555-0100"},
+                                      {"EnrollmentDate", "9/1/2026"}, {"BirthDate", "4/30/2015"}});
+    Data& w = open();
+    openAccount(w, "41");
+    ASSERT_EQ(w.EnrollmentDate->GetDate(), "9/1/2026");
+    w.Phone->setText("555-0199");
+    ui().messages.clear();
+    w.SaveNew_Action();
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().lastMessage().toStdString();
+    EXPECT_EQ(students(41, "Phone"), "555-0199");
+    EXPECT_EQ(students(41, "EnrollmentDate"), "9/1/2026");
+    EXPECT_EQ(students(41, "BirthDate"), "4/30/2015");
+
+    // A date the user changes must pass the check; the other one, left as loaded, is not held to it.
+    openAccount(w, "41");
+    w.EnrollmentDate->SetDate("9/2/2026");
+    w.Phone->setText("555-0111");
+    w.SaveNew_Action();
+    EXPECT_TRUE(ui().lastMessage().startsWith("Enrollment Date: \"9/2/2026\" ")) << ui().lastMessage().toStdString();
+    EXPECT_EQ(students(41, "Phone"), "555-0199");
+    w.EnrollmentDate->SetDate("2026-09-02");
+    ui().messages.clear();
+    w.SaveNew_Action();
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().lastMessage().toStdString();
+    EXPECT_EQ(students(41, "EnrollmentDate"), "2026-09-02");
+    EXPECT_EQ(students(41, "BirthDate"), "4/30/2015");
+    EXPECT_EQ(students(41, "Phone"), "555-0111");
+}
+
 TEST_F(DataWindow, AnIdHeldByAStudentOrAFamilyIsRefused)
 {
     addStudent(25, "Held", "By");

@@ -56,6 +56,9 @@ TEST_F(StartupGuiTest, MainWindowShowsTheSchoolAfterStartUp)
 
 TEST_F(StartupGuiTest, SecondStartFillsTheLabels)
 {
+    if (onServer())
+        GTEST_SKIP() << "the start-up on the data file; the server's start-up runs the same second half and is tested "
+                        "with the server";
     openNewDataFile();
     a().RDB->RBData->execute(QStringLiteral("INSERT INTO Prefs VALUES ('412', '2026-12-01 08:00')"));
     a().RDB->CloseNewData();
@@ -82,6 +85,9 @@ TEST_F(StartupGuiTest, SecondStartFillsTheLabels)
 
 TEST_F(StartupGuiTest, WebServiceSettingsDecideTheOnlinePaymentButton)
 {
+    if (onServer())
+        GTEST_SKIP() << "the start-up on the data file; the server's start-up runs the same second half and is tested "
+                        "with the server";
     openNewDataFile();
     a().RDB->CloseNewData();
     StationSettings s;
@@ -100,6 +106,9 @@ TEST_F(StartupGuiTest, WebServiceSettingsDecideTheOnlinePaymentButton)
 
 TEST_F(StartupGuiTest, WithoutTheWebServiceTheOnlinePaymentButtonStaysOff)
 {
+    if (onServer())
+        GTEST_SKIP() << "the start-up on the data file; the server's start-up runs the same second half and is tested "
+                        "with the server";
     openNewDataFile();
     a().RDB->CloseNewData();
     a().Event_Open();

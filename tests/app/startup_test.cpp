@@ -55,6 +55,9 @@ TEST_F(StartupTest, FirstStartCreatesTheDataFileAndAsksForARestart)
 
 TEST_F(StartupTest, SecondStartOpensUpgradesCountsAndLoads)
 {
+    if (onServer())
+        GTEST_SKIP() << "the start-up on the data file; the server's start-up runs the same second half and is tested "
+                        "with the server";
     writeStation();
     openNewDataFile();
     exec(QStringLiteral("DELETE FROM Students"));  // as a file made by an older release
@@ -220,6 +223,9 @@ TEST_F(StartupTest, AStationNumberOutsideZeroToSixStopsTheStart)
 
 TEST_F(StartupTest, DataFileThatFailsTheWriteTestEndsAfterLoading)
 {
+    if (onServer())
+        GTEST_SKIP() << "the start-up on the data file; the server's start-up runs the same second half and is tested "
+                        "with the server";
     writeStation();
     openNewDataFile();
     exec(QStringLiteral("DROP TABLE ParentCheck"));

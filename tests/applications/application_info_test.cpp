@@ -239,6 +239,34 @@ TEST_F(ApplicationEntries, SaveAndDeleteReachOnlyTheEntryOpenOnTheList)
     EXPECT_EQ(w.listAppEntries->ListCount(), 0);
 }
 
+// An entry restored with its date written as a roster writes it: a save that leaves the date as it
+// was stores the other changes; a date the user changes must pass the check.
+TEST_F(ApplicationEntries, ADateLeftAsStoredIsNotCheckedAgain)
+{
+    exec(QStringLiteral("UPDATE Application SET ApplicationDate = '9/1/2026' WHERE ApplicationDate = '2026-09-01'"));
+    ApplicationInfo& w = openFor(QStringLiteral("101"));
+    int row = 0;
+    while (row < w.listAppEntries->ListCount() && w.listAppEntries->Cell(row, 0) != QLatin1String("9/1/2026"))
+        ++row;
+    ASSERT_LT(row, w.listAppEntries->ListCount());
+    openRow(w, row);
+    const QString opened = w.OpenRecord;
+    ASSERT_EQ(w.EFApplicationDate->text(), QStringLiteral("9/1/2026"));
+    w.EFNumber->setText(QStringLiteral("12"));
+    w.BtnUpdate_Action();
+    EXPECT_FALSE(ui().shown(QStringLiteral("not filled in correctly")));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ApplicationNumber || ' ' || ApplicationDate FROM Application WHERE rowid = ?"),
+                     {opened.toLongLong()}),
+              QStringLiteral("12 9/1/2026"));
+
+    openRow(w, row);
+    w.EFApplicationDate->setText(QStringLiteral("9/2/2026"));
+    w.BtnUpdate_Action();
+    EXPECT_EQ(ui().lastMessage(), QStringLiteral("This entry is not filled in correctly. Please review and try again."));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ApplicationDate FROM Application WHERE rowid = ?"), {opened.toLongLong()}),
+              QStringLiteral("9/1/2026"));
+}
+
 class SiblingEntries : public ApplicationEntries {
 protected:
     void SetUp() override

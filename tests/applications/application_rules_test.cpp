@@ -39,6 +39,10 @@ TEST(ApplicationTexts, AFormIsStoredOnlyWhenComplete)
     for (const Case& c : cases)
         EXPECT_EQ(ApplicationTexts::checkSave(QLatin1String(c.date), c.status, c.method, QLatin1String(c.year)), c.ok)
             << c.date << " " << c.status << " " << c.method << " " << c.year;
+    // A date left as the opened entry stored it is not held to the date check again.
+    EXPECT_TRUE(ApplicationTexts::checkSave(QStringLiteral("9/1/2021"), 1, 1, QStringLiteral("2021-2022"), true));
+    EXPECT_FALSE(ApplicationTexts::checkSave(QStringLiteral("9/1/2021"), 1, 1, QStringLiteral("2021-2022")));
+    EXPECT_FALSE(ApplicationTexts::checkSave(QStringLiteral("9/1"), 1, 1, QStringLiteral("2021-2022"), true));
 }
 
 TEST(ApplicationTexts, StoredEntriesFindTheirFormRows)

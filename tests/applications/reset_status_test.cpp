@@ -67,7 +67,9 @@ protected:
 TEST_F(ResetStatus, ListsStudentsWithoutACurrentApplicationSortedByIdText)
 {
     ResetApplicationStatus& w = open();
-    EXPECT_TRUE(ui().shown(QStringLiteral("Please do not attempt this process without having previously made a backup.")));
+    EXPECT_TRUE(ui().shown(QStringLiteral("Please do not attempt this process without having previously made a backup. "
+                                          "If you have not made a backup, use the backup button at the bottom of this "
+                                          "page.")));
     EXPECT_TRUE(w.CBUnenroll->isChecked());
     w.StatusViolationPOP->setCurrentIndex(1);
     EXPECT_EQ(ids(w), (QStringList{"10", "30", "9"}));

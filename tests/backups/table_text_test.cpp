@@ -358,6 +358,13 @@ TEST_F(TableTextTest, TheWindowBacksUpAllSevenTablesIntoOneFolderAndAsksBeforeAR
     EXPECT_TRUE(w.ClearFirst->isChecked());
     ASSERT_EQ(w.BackupBtn.size(), 8);
     EXPECT_EQ(w.BackupBtn[1]->text(), QStringLiteral("Preferences"));
+    w.BevelButton1->click();
+    EXPECT_TRUE(ui().lastMessage().startsWith(
+        QStringLiteral("This backup system will back up data from individual tables and save it to text files with the "
+                       "same names as the tables. A complete backup can be preformed or you can back up tables "
+                       "individually. When pressing a backup button, you will be asked to choose a backup location. "
+                       "Create a new folder if necessary so backups will be easy to locate.\r\r")))
+        << ui().lastMessage().toStdString();
 
     ui().fileAnswers.push_back(folder);
     w.BackupBtn[0]->click();

@@ -75,14 +75,30 @@ TEST_F(SchemaTest, NewDataFileHasEveryTableColumnTypeAndIndex)
 TEST_F(SchemaTest, UpgradeAddsTheMissingColumnsOnceAndTheFreeLockRow)
 {
     openNewDataFile();
-    const QString file = programFile(QStringLiteral("ZRD2011.vrn"));
-    EXPECT_TRUE(runSqlite3(file, QStringLiteral("SELECT group_concat(name) FROM pragma_table_info('Summaries');")).contains(QStringLiteral("Track,Adjust")));
-    EXPECT_TRUE(runSqlite3(file, QStringLiteral("SELECT group_concat(name) FROM pragma_table_info('Application');")).contains(QStringLiteral("ApplicationNumber,ApplicationNotes")));
+    // A table's columns as the database lists them (the server's names are in lower case).
+    const auto columns = [this](const QString& table) {
+        QStringList names;
+        auto rows = a().RDB->RBData->columnList(table);
+        for (int r = 0; rows && r < rows->rowCount(); ++r)
+            names << rows->at(r, QStringLiteral("name")).toString().toLower();
+        return names.join(QLatin1Char(','));
+    };
+    const auto schema = [&] {
+        QString out;
+        for (const Schema::Table& t : Schema::tables())
+            out += t.name + QLatin1Char(':') + columns(t.name) + QLatin1Char('\n');
+        // The stock client's listing names the indexes too.
+        if (!onServer())
+            out += runSqlite3(programFile(QStringLiteral("ZRD2011.vrn")), QStringLiteral(".schema"));
+        return out;
+    };
+    EXPECT_TRUE(columns(QStringLiteral("Summaries")).contains(QStringLiteral("track,adjust")));
+    EXPECT_TRUE(columns(QStringLiteral("Application")).contains(QStringLiteral("applicationnumber,applicationnotes")));
     EXPECT_EQ(scalar(QStringLiteral("SELECT Track FROM Students WHERE ID = -1")), QStringLiteral("0"));
-    const QString before = runSqlite3(file, QStringLiteral(".schema"));
+    const QString before = schema();
     a().RDB->UpdateTables();
     a().RDB->UpdateTables();
-    EXPECT_EQ(runSqlite3(file, QStringLiteral(".schema")), before);
+    EXPECT_EQ(schema(), before);
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Students")), QStringLiteral("1"));
     EXPECT_TRUE(ui().messages.isEmpty());
 }

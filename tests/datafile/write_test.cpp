@@ -17,8 +17,9 @@ TEST_F(DataFileWriteTest, WriteTestLeavesOneTestRowAndFailsOnAReadOnlyFile)
     EXPECT_TRUE(ui().messages.isEmpty());
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM ParentCheck")), QStringLiteral("1"));
 
-    // A database that refuses writes (as a read-only file does) fails the test with a report.
-    exec(QStringLiteral("PRAGMA query_only = 1"));
+    // A database that refuses writes (as a read-only file or a read-only server session does)
+    // fails the test with a report.
+    exec(onServer() ? QStringLiteral("SET default_transaction_read_only = on") : QStringLiteral("PRAGMA query_only = 1"));
     EXPECT_FALSE(vrn.CheckWriteData());
     EXPECT_TRUE(ui().lastMessage().startsWith(QStringLiteral("there is an error in :CheckWriteData")));
 }

@@ -39,6 +39,10 @@ TEST_F(FamilyManager, OpensWithTheListsTheCountAndAnEmptyForm)
     EXPECT_EQ(w.AddFamily->text(), QStringLiteral("Add Family"));
     EXPECT_FALSE(w.DeleteFamily->isEnabled());
     EXPECT_TRUE(w.KeepComon->isChecked());
+    EXPECT_EQ(w.GetData->toolTip(),
+              QStringLiteral("Old Way: This button was used to retrieve address, phone, etc from a student record to enter "
+                             "it in the fields above. The easier way is to click on the student list when the window is "
+                             "expanded."));
     EXPECT_EQ(w.width(), Families::CollapsedWidth);
     w.BevelButton1_Action();
     EXPECT_EQ(w.width(), Families::ExpandedWidth);

@@ -131,8 +131,14 @@ TEST_F(QevPollingTest, PollStepFetchesOnlyForAMerchantIdAboveZero)
 
 TEST_F(QevPollingTest, NoFetchWhileTheMultiUserLockIsTaken)
 {
-    // The lock row of server mode, taken by a posting at another station.
+    // The lock row of server mode, taken by a posting at another station (which, on the server,
+    // holds the posting's session lock while it posts).
     a().postgres = true;
+    std::unique_ptr<db::Connection> poster;
+    if (onServer()) {
+        poster = otherStation();
+        ASSERT_TRUE(poster && poster->trySessionLock(VRN::PostingLockKey));
+    }
     exec(QStringLiteral("UPDATE Students SET Track = -1 WHERE ID = -1"));
     server.setReply("10001\t1001\tLunch\tREF-1\tx\tName\tx\t5.00\tx\tx\t2026-12-01\n");
 

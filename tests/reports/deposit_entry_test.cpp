@@ -170,7 +170,7 @@ TEST_F(DepositEntryTest, TransactionNumbersCountFromTheLastLookUp)
     e.Accept(QStringLiteral("Milk"), QStringLiteral("2"), QString());
     e.FillInfoNew(QStringLiteral("1001"));
     e.Accept(QStringLiteral("1001"), QStringLiteral("3"), QString());
-    EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(TransNumber) FROM Meal")), QStringLiteral("1,2,1"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(CAST(TransNumber AS TEXT)) FROM (SELECT TransNumber FROM Meal ORDER BY rowid) AS m")), QStringLiteral("1,2,1"));
     EXPECT_EQ(a().D, 0);  // the window's close recounts
 }
 

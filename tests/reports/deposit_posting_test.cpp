@@ -23,7 +23,7 @@ TEST_F(DepositReportFixture, RealRunCreditsAccountsWritesHistorySummaryAndFiles)
     EXPECT_EQ(a().MealPostError, 0);
     EXPECT_EQ(balance(1001), QStringLiteral("16.75"));
     EXPECT_EQ(familyBalance(57), QStringLiteral("62.5"));
-    EXPECT_EQ(scalar("SELECT group_concat(rowid) FROM Meal"), QString::number(late));
+    EXPECT_EQ(scalar("SELECT group_concat(CAST(rowid AS TEXT)) FROM (SELECT rowid FROM Meal ORDER BY rowid) AS m"), QString::number(late));
     // One row per credited account entry; the bulk "-5" has none. Family rows carry 57 for F57 and f57.
     auto h = a().RDB->RBData->select(QStringLiteral(
         "SELECT HistoryID, Trans, Amount, Balance, TransDate, MealDate, AlaCarte, TransNumber, Eligibility "
@@ -133,7 +133,7 @@ TEST_F(DepositReportFixture, SkippedAndMissingDepositsStayPending)
     ASSERT_EQ(ui().questions.size(), 2);
     EXPECT_EQ(ui().questions[1].message.left(35), QStringLiteral("There is no family account # 404, s"));
     EXPECT_EQ(ui().questions[1].buttons, (QStringList{"Skip", "Exit Post Process"}));
-    EXPECT_EQ(scalar("SELECT group_concat(rowid) FROM Meal"), QString::number(missing) + ',' + QString::number(noFamily));
+    EXPECT_EQ(scalar("SELECT group_concat(CAST(rowid AS TEXT)) FROM (SELECT rowid FROM Meal ORDER BY rowid) AS m"), QString::number(missing) + ',' + QString::number(noFamily));
     EXPECT_EQ(scalar("SELECT Total FROM Summaries"), QStringLiteral("4"));
     EXPECT_EQ(a().Work.at(2, 4), QStringLiteral("Not posted"));
 }
@@ -392,9 +392,9 @@ TEST_F(OnlineDepositTest, EachPaymentIsCreditedOnceAndTheLastImportStaysBeforeAn
     EXPECT_EQ(balance(1001), QStringLiteral("30.5"));
     EXPECT_EQ(balance(1002), QStringLiteral("3"));
     EXPECT_EQ(familyBalance(57), QStringLiteral("50"));
-    EXPECT_EQ(scalar("SELECT group_concat(AlaCarte) FROM History WHERE rowid > 1"), QStringLiteral("REF-A,REF-C"));
+    EXPECT_EQ(scalar("SELECT group_concat(AlaCarte) FROM (SELECT AlaCarte FROM History WHERE rowid > 1 ORDER BY rowid) AS h"), QStringLiteral("REF-A,REF-C"));
     // The pending deposits are not touched by an online run.
-    EXPECT_EQ(scalar("SELECT group_concat(rowid) FROM Meal"), QString::number(pending));
+    EXPECT_EQ(scalar("SELECT group_concat(CAST(rowid AS TEXT)) FROM (SELECT rowid FROM Meal ORDER BY rowid) AS m"), QString::number(pending));
     // The next import starts on the day of the payment that was not posted.
     EXPECT_EQ(setting412(), QStringLiteral("2026-12-10 00:00:00"));
     EXPECT_EQ(a().QEVLast, setting412());

@@ -182,7 +182,7 @@ TEST_F(OnlineLoadingTest, NewPaymentsAreLoadedPostedAndNotOfferedAgain)
     EXPECT_EQ(familyBalance(57), QStringLiteral("50"));
     EXPECT_EQ(scalar("SELECT PValue FROM Prefs WHERE PNumber = '412'"), QStringLiteral("2026-12-16 10:30:00"));
     EXPECT_EQ(About::instance().QEVBtn->text(), QStringLiteral("QEV"));
-    EXPECT_EQ(scalar("SELECT group_concat(rowid) FROM Meal"), QString::number(kept));
+    EXPECT_EQ(scalar("SELECT group_concat(CAST(rowid AS TEXT)) FROM (SELECT rowid FROM Meal ORDER BY rowid) AS m"), QString::number(kept));
     EXPECT_EQ(server.requests().last().body,
               QByteArray("Merchant_ID=4321&Merchant_Code=SECRET&Category=Lunch%20Money&StartDate=2026-11-16&"
                          "EndDate=2026-12-16"));

@@ -244,7 +244,7 @@ TEST_F(DepositWindowTest, AfterAnIDSortEachRowShowsAndDeletesItsOwnDeposit)
     w.ListDeposit_DoubleClick();
     ui().shift = false;
     EXPECT_TRUE(ui().questions.last().explanation.startsWith("Account ID = 1001\r"));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(MealID) FROM (SELECT MealID FROM Meal ORDER BY MealID)")),
+    EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(MealID) FROM (SELECT MealID FROM Meal ORDER BY MealID) AS m")),
               QStringLiteral("1002,1003"));
 }
 

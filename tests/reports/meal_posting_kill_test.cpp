@@ -31,6 +31,9 @@ private:
 // none of the posting, and balances, history, summaries and pending entries agree.
 TEST_F(MealPostingKill, KilledPartWayTheDataFileHoldsNoneOfThePosting)
 {
+    if (onServer())
+        GTEST_SKIP() << "the data file's own recovery; a station killed while posting on the server is tested "
+                        "with the stations' processes";
     exec("BEGIN");
     for (int id = 1000; id < 1300; ++id)
         addStudent(id, "Doe", "Jo", {{"Balance", "50.00"}, {"Status", "P1"}});
@@ -102,6 +105,9 @@ public:
 // posting in the data file and the lock free, so the next run starts without anyone's help.
 TEST_F(MealPostingKill, KilledRightAfterTheCommitTheLockIsFree)
 {
+    if (onServer())
+        GTEST_SKIP() << "the data file's own lock row; the server's lock is a session lock, freed with a station "
+                        "that dies (tested with the stations' processes)";
     for (int id = 1000; id < 1010; ++id) {
         addStudent(id, "Doe", "Jo", {{"Balance", "50.00"}, {"Status", "P1"}});
         sale(QString::number(id), "1");

@@ -193,7 +193,7 @@ TEST_F(MealPostingRun, ExitPostProcessAtTheFifthEntryLeavesTheDataFileAsItWas)
         addStudent(id, "Doe", "Jo", {{"Balance", "10.00"}, {"Status", "P1"}});
         sale(QString::number(id), "1");
     }
-    exec("CREATE TRIGGER refuse BEFORE INSERT ON History WHEN NEW.HistoryID = 105 BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    refuseInserts("History", "HistoryID", "105");
     const QString before = state();
     RecordingPosting p;
     load(p);
@@ -217,7 +217,7 @@ TEST_F(MealPostingRun, HistoryQuestionTryAgainAndSkip)
     addStudent(102, "Roe", "Al", {{"Balance", "10.00"}, {"Status", "P1"}});
     sale("101", "1");
     sale("102", "1");
-    exec("CREATE TRIGGER refuse BEFORE INSERT ON History WHEN NEW.HistoryID = 101 BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    refuseInserts("History", "HistoryID", "101");
     RecordingPosting p;
     load(p);
     for (int i = 0; i < 10; ++i)

@@ -117,7 +117,7 @@ TEST_F(MealReportWindow, ShiftDoubleClickDeletesExactlyThatEntry)
     EXPECT_EQ(ui().questions.back().message, "You are about to delete an entry");
     EXPECT_EQ(w.cTable->ListCount(), 1);
     EXPECT_EQ(w.COUNT->text(), "1");
-    EXPECT_EQ(scalar("SELECT group_concat(rowid) FROM Meal"), QString::number(kept));
+    EXPECT_EQ(scalar("SELECT group_concat(CAST(rowid AS TEXT)) FROM (SELECT rowid FROM Meal ORDER BY rowid) AS m"), QString::number(kept));
 }
 
 TEST_F(MealReportWindow, AfterAnIDSortEachRowShowsAndDeletesItsOwnEntry)

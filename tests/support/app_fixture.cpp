@@ -50,12 +50,18 @@ db::PgConnection::Parameters testServerParameters(const QString& database)
 
 namespace {
 
-std::unique_ptr<db::PgConnection> adminConnection()
+// One connection to the server's own database for the whole test program, which creates the
+// tests' databases and drops them again: a new connection (TLS and password exchange) for each
+// step would cost more than the step itself.
+db::PgConnection& adminConnection()
 {
-    auto admin = std::make_unique<db::PgConnection>();
-    if (!admin->connect(testServerParameters(QStringLiteral("postgres"))))
-        ADD_FAILURE() << "The test server cannot be reached: " << admin->errorMessage().toStdString();
-    return admin;
+    static std::unique_ptr<db::PgConnection> admin;
+    if (!admin || !admin->isOpen()) {
+        admin = std::make_unique<db::PgConnection>();
+        if (!admin->connect(testServerParameters(QStringLiteral("postgres"))))
+            ADD_FAILURE() << "The test server cannot be reached: " << admin->errorMessage().toStdString();
+    }
+    return *admin;
 }
 
 }  // namespace
@@ -71,9 +77,9 @@ AppFixture::~AppFixture()
         a().RDB->CloseNewData();
     a().setShell(nullptr);
     if (!m_serverDatabases.isEmpty()) {
-        auto admin = adminConnection();
+        db::PgConnection& admin = adminConnection();
         for (const QString& name : std::as_const(m_serverDatabases))
-            admin->execute(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(name));
+            admin.execute(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(name));
     }
 }
 
@@ -82,8 +88,8 @@ QString AppFixture::createServerDatabase()
     static std::atomic<int> counter{0};
     const QString name = QStringLiteral("t%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
     {
-        auto admin = adminConnection();
-        EXPECT_TRUE(admin->execute(QStringLiteral("CREATE DATABASE ") + name)) << admin->errorMessage().toStdString();
+        db::PgConnection& admin = adminConnection();
+        EXPECT_TRUE(admin.execute(QStringLiteral("CREATE DATABASE ") + name)) << admin.errorMessage().toStdString();
     }
     m_serverDatabases << name;
     const db::PgConnection::Parameters p = testServerParameters(name);
@@ -113,12 +119,13 @@ void AppFixture::openServerDatabase()
 void AppFixture::refuseInserts(const QString& table, const QString& column, const QString& value)
 {
     if (onServer()) {
-        exec(QStringLiteral("CREATE FUNCTION refuse_value() RETURNS trigger AS $$ BEGIN IF NEW.%1 = '%2' THEN "
+        // The column's text is compared, so a number column is refused its value as well.
+        exec(QStringLiteral("CREATE FUNCTION refuse_value() RETURNS trigger AS $$ BEGIN IF NEW.%1::text = '%2' THEN "
                             "RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql")
                  .arg(column.toLower(), value));
         exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 FOR EACH ROW EXECUTE FUNCTION refuse_value()").arg(table));
     } else {
-        exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 WHEN NEW.%2 = '%3' "
+        exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 WHEN CAST(NEW.%2 AS TEXT) = '%3' "
                             "BEGIN SELECT RAISE(ABORT, 'refused'); END").arg(table, column, value));
     }
 }
@@ -173,11 +180,14 @@ QString AppFixture::dump(const QString& table)
     EXPECT_TRUE(rows);
     if (!rows)
         return {};
+    // The server keeps the row id as a column of its own; "*" on the data file leaves it out.
+    const int rowIdColumn = onServer() ? rows->columnIndex(QStringLiteral("rowid")) : -1;
     QStringList lines;
     for (int r = 0; r < rows->rowCount(); ++r) {
         QStringList cells;
         for (int c = 0; c < rows->columnCount(); ++c)
-            cells << db::RecordSet::asText(rows->at(r, c));
+            if (c != rowIdColumn)
+                cells << db::RecordSet::asText(rows->at(r, c));
         lines << cells.join(QLatin1Char('|'));
     }
     return lines.join(QLatin1Char('\n'));

@@ -161,7 +161,7 @@ TEST_F(TillFlush, RefusedInsertKeepsTheVisitOpen)
     EXPECT_EQ(till.TransNumber, 2);
     EXPECT_EQ(lines(folder("StuffBackup") + filesIn("StuffBackup").value(0)).size(), 3);
 
-    exec("DROP TRIGGER refuse");
+    exec(onServer() ? "DROP TRIGGER refuse ON Meal" : "DROP TRIGGER refuse");
     enter("5");
     EXPECT_EQ(till.ID, "5");
     EXPECT_EQ(pending().size(), 3);

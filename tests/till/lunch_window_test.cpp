@@ -235,7 +235,7 @@ TEST_F(LunchWindowFixture, AfterAnIDSortTheDeleteTakesThePickedRowsEntry)
     ui().answers.push_back("Delete Entry");
     w.BufferList_DoubleClick();
     ui().shift = false;
-    EXPECT_EQ(scalar("SELECT group_concat(MealID) FROM (SELECT MealID FROM Meal ORDER BY MealID)"), "123,5");
+    EXPECT_EQ(scalar("SELECT group_concat(MealID) FROM (SELECT MealID FROM Meal ORDER BY MealID) AS m"), "123,5");
     EXPECT_EQ(w.BufferList->ListCount(), 2);
     EXPECT_EQ(w.BufferList->Cell(0, 0), "5");
     EXPECT_EQ(w.BufferList->Cell(1, 0), "123");
