@@ -37,6 +37,8 @@ class OneProgram : public AppFixture {};
 
 TEST_F(OneProgram, ASecondProgramOnTheDataFileIsRefusedUntilTheFirstHasEnded)
 {
+    if (onServer())
+        GTEST_SKIP() << "the lock is the data file's; stations share a server by design";
     StationSettings s;
     s.SchoolName = QStringLiteral("Hill School");
     s.InstallationKey = QByteArray(32, '\x33');
