@@ -118,7 +118,7 @@ void BM_TillScanOfAListedStudent(benchmark::State& state)
     for (auto _ : state) {
         const QString id = QString::number(kFirstId + (k++ % kListed));
         bool closed = false;
-        benchmark::DoNotOptimize(a.RDB->GetSingleLunch(id, &closed, true));
+        benchmark::DoNotOptimize(a.RDB->GetSingleLunch(id, QStringLiteral("Lunch"), &closed, true));
         benchmark::DoNotOptimize(a.RDB->AddMealRecord(QStringLiteral("L"), QStringLiteral("Meal"), id,
                                                       QStringLiteral("Doe, Jo"), 1,
                                                       QStringLiteral("2026-12-16 11:00:00"), k, QString()));

@@ -113,7 +113,7 @@ void BM_TillLookup(benchmark::State& state)
     int n = 0;
     for (auto _ : state) {
         const QString id = QString::number(kFirstId + (n++ * 7919) % kAccounts);
-        benchmark::DoNotOptimize(rdb.GetSingleLunch(id, nullptr, true));
+        benchmark::DoNotOptimize(rdb.GetSingleLunch(id, QStringLiteral("Lunch"), nullptr, true));
         benchmark::DoNotOptimize(rdb.MealsInWaiting(id));
         state.PauseTiming();
         if (!rdb.EndDayCounter())
@@ -135,7 +135,7 @@ void tillScan(benchmark::State& state, bool countApart)
     QString previous = QString::number(kFirstId);
     for (auto _ : state) {
         const QString id = QString::number(kFirstId + (n++ * 7919) % kAccounts);
-        benchmark::DoNotOptimize(rdb.GetSingleLunch(id, nullptr, !countApart));
+        benchmark::DoNotOptimize(rdb.GetSingleLunch(id, QStringLiteral("Lunch"), nullptr, !countApart));
         benchmark::DoNotOptimize(rdb.MealsInWaiting(id));
         const qint64 row = rdb.AddMealRecord(QStringLiteral("L"), QStringLiteral("Meal"), previous,
                                              QStringLiteral("Name"), 1, QStringLiteral("2026-12-16 11:00:00"), n,

@@ -545,10 +545,10 @@ public:
     // that called the account up commits it together with its first entry (AddMealRecord,
     // DepBulk) rather than in a commit of its own; EndDayCounter commits it when no entry came.
     // Nothing else may run on the data file between the two.
-    qint64 GetSingleLunch(const QString& id, bool* closed = nullptr, bool holdCounter = false);
-    // The same for the meal kind the caller names ("Lunch", "Breakfast" or "Snack"), in place of
-    // App.Transaction: the till counts by the kind it was opened for.
-    qint64 GetSingleLunch(const QString& id, const QString& mealKind, bool* closed, bool holdCounter);
+    // The count is of the meal kind the caller names ("Lunch", "Breakfast" or "Snack"): the till
+    // counts by the kind it was opened for, never by a shared selector.
+    qint64 GetSingleLunch(const QString& id, const QString& mealKind, bool* closed = nullptr,
+                          bool holdCounter = false);
     // Commits a day counter GetSingleLunch holds open; false when that commit failed (the count
     // is then not raised in the file). True when none is held.
     bool EndDayCounter();

@@ -119,11 +119,6 @@ void VRN::writeLaterDayCounters()
     RBData->clearError();
 }
 
-qint64 VRN::GetSingleLunch(const QString& id, bool* closed, bool holdCounter)
-{
-    return GetSingleLunch(id, app().Transaction, closed, holdCounter);
-}
-
 qint64 VRN::GetSingleLunch(const QString& id, const QString& mealKind, bool* closed, bool holdCounter)
 {
     App& a = app();

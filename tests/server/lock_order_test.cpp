@@ -250,7 +250,7 @@ TEST_F(LockOrder, TheTillNeverWaitsForAnAccountAPostingHolds)
     for (qint64 lunch = 1; lunch <= 2; ++lunch) {
         SCOPED_TRACE(lunch);
         bool closed = false;
-        EXPECT_EQ(a().RDB->GetSingleLunch(QStringLiteral("101"), &closed, true), lunch);
+        EXPECT_EQ(a().RDB->GetSingleLunch(QStringLiteral("101"), QStringLiteral("Lunch"), &closed, true), lunch);
         EXPECT_GT(a().RDB->AddMealRecord(QStringLiteral("L"), QStringLiteral("Meal"), QStringLiteral("101"),
                                          QStringLiteral("Doe, Jo"), 1, QStringLiteral("2026-12-16 11:00:00"), lunch,
                                          QString()),
@@ -261,7 +261,7 @@ TEST_F(LockOrder, TheTillNeverWaitsForAnAccountAPostingHolds)
 
     posting.SectionEnd();
     bool closed = false;
-    EXPECT_EQ(a().RDB->GetSingleLunch(QStringLiteral("103"), &closed, true), 1);
+    EXPECT_EQ(a().RDB->GetSingleLunch(QStringLiteral("103"), QStringLiteral("Lunch"), &closed, true), 1);
     EXPECT_TRUE(a().RDB->EndDayCounter());
     EXPECT_EQ(scalar(QStringLiteral("SELECT Extra FROM Students WHERE ID = 101")), QStringLiteral("16::2:"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT Extra FROM Students WHERE ID = 103")), QStringLiteral("16::1:"));

@@ -109,7 +109,7 @@ TEST_F(TillLookup, PerDayCounters)
         addStudent(101, "Doe", "Jo", {{"Extra", QString::fromLatin1(c.extraBefore)}, {"Balance", 3.5}, {"Status", "p1"}});
         clock().set(QDateTime(QDate(2026, 11, c.day), QTime(11, 0)));
         a().Transaction = QString::fromLatin1(c.transaction);
-        EXPECT_EQ(rdb().GetSingleLunch("101"), c.result) << c.extraBefore << " " << c.transaction;
+        EXPECT_EQ(rdb().GetSingleLunch("101", QString::fromLatin1(c.transaction)), c.result) << c.extraBefore << " " << c.transaction;
         EXPECT_EQ(a().Extra, c.extraAfter) << c.extraBefore << " " << c.transaction;
         EXPECT_EQ(students(101, "Extra"), c.extraAfter) << c.extraBefore << " " << c.transaction;
     }
@@ -129,7 +129,7 @@ TEST_F(TillLookup, HeldDayCounterGoesOutWithTheScansEntry)
     db::Connection& c = *rdb().RBData;
 
     // Held, then written with the entry in one commit.
-    EXPECT_EQ(rdb().GetSingleLunch("101", nullptr, true), 1);
+    EXPECT_EQ(rdb().GetSingleLunch("101", "Lunch", nullptr, true), 1);
     EXPECT_TRUE(c.inTransaction());
     EXPECT_GT(rdb().AddMealRecord("L", "Meal", "102", "Roe", 1, "2026-11-07 11:00:00", 1, ""), 0);
     EXPECT_FALSE(c.inTransaction());
@@ -138,8 +138,8 @@ TEST_F(TillLookup, HeldDayCounterGoesOutWithTheScansEntry)
 
     // No entry follows: the end of the scan writes it; a second look-up before that end writes
     // the first count before holding its own.
-    EXPECT_EQ(rdb().GetSingleLunch("101", nullptr, true), 2);
-    EXPECT_EQ(rdb().GetSingleLunch("102", nullptr, true), 1);
+    EXPECT_EQ(rdb().GetSingleLunch("101", "Lunch", nullptr, true), 2);
+    EXPECT_EQ(rdb().GetSingleLunch("102", "Lunch", nullptr, true), 1);
     EXPECT_TRUE(rdb().EndDayCounter());
     EXPECT_FALSE(c.inTransaction());
     EXPECT_EQ(students(101, "Extra"), "7::2:");
@@ -149,7 +149,7 @@ TEST_F(TillLookup, HeldDayCounterGoesOutWithTheScansEntry)
     // An entry the file refuses is not stored; the count is, and the refusal is shown once the
     // file is free again.
     failOn("INSERT", "Meal");
-    EXPECT_EQ(rdb().GetSingleLunch("101", nullptr, true), 3);
+    EXPECT_EQ(rdb().GetSingleLunch("101", "Lunch", nullptr, true), 3);
     EXPECT_EQ(rdb().AddMealRecord("L", "Meal", "102", "Roe", 1, "2026-11-07 11:01:00", 2, ""), 0);
     EXPECT_FALSE(c.inTransaction());
     EXPECT_EQ(students(101, "Extra"), "7::3:");
@@ -163,17 +163,17 @@ TEST_F(TillLookup, MissingOrClosedAccount)
     a().Teacher = "Kept";
     a().ID = "5";
     for (const char* id : {"", "999", "-1", "abc"})
-        EXPECT_EQ(rdb().GetSingleLunch(QString::fromLatin1(id)), -1) << id;
+        EXPECT_EQ(rdb().GetSingleLunch(QString::fromLatin1(id), "Lunch"), -1) << id;
     EXPECT_EQ(a().ID, "5");
     EXPECT_TRUE(ui().messages.isEmpty());
 
     addStudent(101, "Shut", "Al", {{"Status", "x"}, {"Extra", "1::1:"}});
     a().Transaction = "Lunch";
     bool closed = false;
-    EXPECT_EQ(rdb().GetSingleLunch("101", &closed), -1);
+    EXPECT_EQ(rdb().GetSingleLunch("101", "Lunch", &closed), -1);
     EXPECT_TRUE(closed);
     EXPECT_TRUE(ui().messages.isEmpty());
-    EXPECT_EQ(rdb().GetSingleLunch("999", &closed), -1);
+    EXPECT_EQ(rdb().GetSingleLunch("999", "Lunch", &closed), -1);
     EXPECT_FALSE(closed);
     EXPECT_EQ(a().Last, "Shut");
     EXPECT_EQ(a().Teacher, "Kept");  // not a column the till reads
