@@ -315,6 +315,7 @@ public:
         Result result = Failed;
         QStringList theirs;   // the columns another station changed since the load
         QStringList written;  // the columns written
+        QStringList stored;   // the texts stored before this save, in column order, when read
     };
     // The columns the account form writes, in the order of FormEdit.
     static const QStringList& accountFormColumns();
@@ -333,6 +334,34 @@ public:
     std::optional<QStringList> FamilyFormStored(const QString& familyID);
     FormSaved FamilyFormSave(const QString& familyID, const FormEdit& edit, OnChangedElsewhere onChanged,
                              bool updateContact);
+    // ---- Any record a window or run read earlier (vrn_form_edits.cpp) ----
+    // The one way a window, a correction or a bulk run writes or deletes a record it read
+    // earlier. The record is named by its table and a condition on its row; the accounts and
+    // families the write may touch are held first, in the one lock order every posting follows
+    // (accounts from the lowest ID, then families), then the row itself is held and its stored
+    // texts compared with what the caller loaded. Nothing is held while a question is open: a
+    // caller that gets ChangedElsewhere asks its user and calls again with the answer.
+    struct RecordRef {
+        QString table;             // "Students", "Families", "Prefs", ...
+        QString condition;         // the row: "ID = ?"
+        db::Params values;         // the condition's values
+        QStringList holdAccounts;  // accounts held before the row (server)
+        QStringList holdFamilies;  // families held after them (server)
+    };
+    // The stored texts of the columns of the record, as the comparison reads them; nothing when
+    // the record is not there or could not be read (the connection's error state tells which).
+    std::optional<QStringList> RecordStored(const RecordRef& record, const QStringList& columns);
+    // Compares and writes the columns of edit (columns in its order) inside the caller's
+    // transaction, or in a change of its own when there is none. Saved.stored holds the texts
+    // stored now (before the write) whenever the record was read.
+    FormSaved SaveRecordEdit(const RecordRef& record, const QStringList& columns, const FormEdit& edit,
+                             OnChangedElsewhere onChanged, const QString& routine);
+    // For deletes and bulk changes of listed records: inside the caller's open change (which holds
+    // the posting lock or the record's rows), true when every column still holds the text loaded
+    // when the list was built. Unchanged: Saved (nothing written); otherwise ChangedElsewhere with
+    // theirs, Missing, or Failed (reported).
+    FormSaved CheckRecordAsLoaded(const RecordRef& record, const QStringList& columns, const QStringList& loaded,
+                                  const QString& routine);
     // What the account holds now, read fresh: its balance in cents and its pending entries.
     struct AccountStanding {
         qint64 balanceCents = 0;

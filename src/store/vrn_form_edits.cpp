@@ -110,45 +110,91 @@ std::optional<QStringList> VRN::FamilyFormStored(const QString& familyID)
                        QStringLiteral("rowid = ") + kFirstFamilyRow, {*family});
 }
 
-VRN::FormSaved VRN::SaveAccountForm(const QString& id, const FormEdit& edit, OnChangedElsewhere onChanged)
+std::optional<QStringList> VRN::RecordStored(const RecordRef& record, const QStringList& columns)
+{
+    if (!isOpen() || columns.isEmpty())
+        return std::nullopt;
+    return storedTexts(*RBData, record.table, columns, record.condition, record.values);
+}
+
+VRN::FormSaved VRN::CheckRecordAsLoaded(const RecordRef& record, const QStringList& columns,
+                                        const QStringList& loaded, const QString& routine)
 {
     FormSaved saved;
-    const auto number = accountNumber(id);
-    if (!number || !isOpen())
+    if (!isOpen() || columns.isEmpty())
         return saved;
-    // Held first, so that no other station can change the row between the comparison and the
-    // write.
-    if (!RBData->execute(QStringLiteral("UPDATE Students SET Balance = Balance WHERE ID = ?"), {*number})) {
-        CheckError(QStringLiteral("SaveOpenRecord"), 1);
+    // Held first (a write that changes nothing), so that the comparison still holds when the
+    // caller goes on to change or delete the row.
+    const QString& first = columns.first();
+    if (!RBData->execute(QStringLiteral("UPDATE ") + record.table + QStringLiteral(" SET ") + first +
+                             QStringLiteral(" = ") + first + QStringLiteral(" WHERE ") + record.condition,
+                         record.values)) {
+        CheckError(routine, 1);
         return saved;
     }
     if (RBData->changes() == 0) {
         saved.result = FormSaved::Missing;
         return saved;
     }
-    const QStringList& columns = accountFormColumns();
-    const auto stored = storedTexts(*RBData, QStringLiteral("Students"), columns, QStringLiteral("ID = ?"), {*number});
+    const auto stored = storedTexts(*RBData, record.table, columns, record.condition, record.values);
     if (!stored) {
-        CheckError(QStringLiteral("SaveOpenRecord"), 2);
+        CheckError(routine, 2);
         return saved;
     }
-    const QList<int> write = columnsToWrite(columns, *stored, edit, onChanged, saved);
+    saved.stored = *stored;
+    for (int i = 0; i < columns.size(); ++i)
+        if (i >= loaded.size() || loaded[i] != stored->value(i))
+            saved.theirs << columns[i];
+    saved.result = saved.theirs.isEmpty() ? FormSaved::Saved : FormSaved::ChangedElsewhere;
+    return saved;
+}
+
+VRN::FormSaved VRN::SaveRecordEdit(const RecordRef& record, const QStringList& columns, const FormEdit& edit,
+                                   OnChangedElsewhere onChanged, const QString& routine)
+{
+    FormSaved saved;
+    if (!isOpen() || columns.isEmpty())
+        return saved;
+    AtomicChange change(*this, routine);
+    if (!change.ok())
+        return saved;
+    if (!HoldForPosting(record.holdAccounts, false, record.holdFamilies)) {
+        change.abandon();
+        return saved;
+    }
+    const FormSaved found = CheckRecordAsLoaded(record, columns, edit.loaded, routine);
+    if (found.result == FormSaved::Missing || found.result == FormSaved::Failed) {
+        change.abandon();
+        saved.result = found.result;
+        return saved;
+    }
+    saved.stored = found.stored;
+    const QList<int> write = columnsToWrite(columns, found.stored, edit, onChanged, saved);
     if (!saved.theirs.isEmpty() && onChanged == OnChangedElsewhere::Ask) {
+        change.abandon();
         saved.result = FormSaved::ChangedElsewhere;
         return saved;
     }
     if (!write.isEmpty()) {
-        const auto [sql, values] = updateOf(QStringLiteral("Students"), columns, write, edit, QStringLiteral("ID = ?"),
-                                            {*number});
-        if (!RBData->execute(sql, values)) {
-            CheckError(QStringLiteral("SaveOpenRecord"), 4);
+        const auto [sql, values] = updateOf(record.table, columns, write, edit, record.condition, record.values);
+        if (!change.execute(4, sql, values))
             return saved;
-        }
     }
+    if (!change.commit())
+        return saved;
     for (int i : write)
         saved.written << columns[i];
     saved.result = FormSaved::Saved;
     return saved;
+}
+
+VRN::FormSaved VRN::SaveAccountForm(const QString& id, const FormEdit& edit, OnChangedElsewhere onChanged)
+{
+    const auto number = accountNumber(id);
+    if (!number || !isOpen())
+        return {};
+    return SaveRecordEdit({QStringLiteral("Students"), QStringLiteral("ID = ?"), {*number}, {QString::number(*number)}, {}},
+                          accountFormColumns(), edit, onChanged, QStringLiteral("SaveOpenRecord"));
 }
 
 VRN::FormSaved VRN::FamilyFormSave(const QString& familyID, const FormEdit& edit, OnChangedElsewhere onChanged,
