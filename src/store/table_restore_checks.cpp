@@ -3,6 +3,8 @@
 #include "app/money.h"
 #include "settings/prefs_rules.h"
 #include "store/account_support.h"
+#include "store/vrn.h"
+#include "summaries/summary_display.h"
 
 #include <QRegularExpression>
 #include <limits>
@@ -91,10 +93,23 @@ QString idProblem(const QString& text)
 QString problemOf(Kind kind, const QString& text, const QString& table, const QString& rowKey)
 {
     switch (kind) {
-    case Kind::Key:
-        if (Money::trimBlanks(text).isEmpty())
+    case Kind::Key: {
+        const QString t = Money::trimBlanks(text);
+        if (t.isEmpty())
             return QStringLiteral("is empty");
-        return wholeNumberProblem(text, false).isEmpty() ? QString() : QStringLiteral("is not a whole number");
+        static const QRegularExpression digits(QStringLiteral("^-?[0-9]+$"));
+        if (!digits.match(t).hasMatch())
+            return QStringLiteral("is not a whole number");
+        qint64 key = 0;
+        if (!wholeNumberProblem(t, false, &key).isEmpty())
+            return t.startsWith(QLatin1Char('-')) ? QStringLiteral("is smaller than ") + QString::number(LowestBulkAccount)
+                                                  : QStringLiteral("is larger than ") +
+                                                        QString::number(AccountSupport::MaxAccountNumber);
+        // No account, family or history row has the number 0 ("-0" included).
+        if (key == 0 && table.compare(QLatin1String("Prefs"), Qt::CaseInsensitive) != 0)
+            return QStringLiteral("is 0, which names no record");
+        return {};
+    }
     case Kind::Id:
         return idProblem(text);
     case Kind::Money:
@@ -122,7 +137,7 @@ QString problemOf(Kind kind, const QString& text, const QString& table, const QS
 
 QString cellProblem(const QString& column, const QString& value, const QString& problem)
 {
-    return QStringLiteral("the ") + column + QStringLiteral(" \"") + value + QStringLiteral("\" ") + problem;
+    return QStringLiteral("the ") + column + QLatin1Char(' ') + quoted(value) + QLatin1Char(' ') + problem;
 }
 
 // The cells of a row by column name (any letter case); a column the file lacks gives no cell.
@@ -173,6 +188,13 @@ QString mealRowProblem(const Cells& cells)
         else
             trans = QStringLiteral("3");
     }
+    // Move Money writes its deposits with a code of their own, so that a second move knows them.
+    const bool moved = trans == QString::number(VRN::MovedBalanceKind);
+    if (moved && !deposit)
+        return cellProblem(QStringLiteral("MealTrans"), cells["MealTrans"],
+                           QStringLiteral("is the code of a balance moved to a family account, but the MealType is ") + type);
+    if (moved)
+        trans = QStringLiteral("0");
     const EntryProblem entry = pendingEntryProblem(trans, amount, cells["TransNumber"], cells["AlaCarte"], true);
     if (!entry.column.isEmpty())
         return cellProblem(entry.column, entry.value, entry.problem);
@@ -199,6 +221,40 @@ QString mealRowProblem(const Cells& cells)
     return {};
 }
 
+// A summary record as the postings and the adjustment window store it: every figure through the
+// adjustment window's check of its kind, the date as the postings write it (with a time or not).
+// Only an adjustment, which gives its reason, takes meals back: a posted count is never negative.
+QString summariesRowProblem(const Cells& cells)
+{
+    static const char* const columns[] = {"",      "Type",  "Date",  "FW",    "RW",    "PW",    "AW",
+                                          "Free",  "Reduced", "R2",  "Pay1",  "Pay2",  "Pay3",  "Adult",
+                                          "CG",    "AG",    "Milk",  "Meals", "Total", "Track", "AlaCarte"};
+    if (cells.has("Date")) {
+        const QString date = Money::trimBlanks(cells["Date"]);
+        if (date.isEmpty() || !PrefsRules::isDepositDate(date))
+            return cellProblem(QStringLiteral("Date"), cells["Date"],
+                               QStringLiteral("is not a date (yyyy-mm-dd, with a time or not)"));
+    }
+    const bool deposit = Money::trimBlanks(cells["Type"]) == QLatin1String("D");
+    const bool adjustment = !Money::trimBlanks(cells["Adjust"]).isEmpty();
+    for (int k = 3; k <= 20; ++k) {
+        if (k == 19 || !cells.has(columns[k]))
+            continue;
+        const QString text = cells[columns[k]];
+        QString problem = SummaryAdjust::figureProblem(k, text, deposit);
+        if (problem.isEmpty() && !deposit && k != 20 && !adjustment && Money::trimBlanks(text).startsWith(QLatin1Char('-')))
+            problem = SummaryAdjust::caption(k) + QStringLiteral(": \"") + text +
+                      QStringLiteral("\" is negative: only an adjustment, which gives its reason, takes meals back");
+        if (problem.isEmpty())
+            continue;
+        if (problem.endsWith(QLatin1Char('.')))
+            problem.chop(1);
+        // The adjustment window quotes what was typed; a restored cell may be far too long to quote.
+        return problem.replace(QLatin1Char('"') + text + QLatin1Char('"'), quoted(text));
+    }
+    return {};
+}
+
 // A setting as the settings window would have stored it.
 QString prefsRowProblem(const Cells& cells)
 {
@@ -214,6 +270,20 @@ QString prefsRowProblem(const Cells& cells)
 }
 
 }  // namespace
+
+QString quoted(const QString& text)
+{
+    constexpr qsizetype Shown = 40;
+    if (text.size() <= Shown)
+        return QLatin1Char('"') + text + QLatin1Char('"');
+    return QLatin1Char('"') + text.left(Shown) + QStringLiteral("...\" (") + QString::number(text.size()) +
+           QStringLiteral(" characters)");
+}
+
+QString shownLine(const QString& line)
+{
+    return line.size() <= 200 ? line : quoted(line);
+}
 
 EntryProblem pendingEntryProblem(const QString& trans, const QString& amount, const QString& number,
                                  const QString& items, bool depositsAllowed)
@@ -268,7 +338,7 @@ QString rowProblem(const QString& table, const QStringList& header, const QStrin
     for (qsizetype k = 0; k < header.size(); ++k) {
         const QString value = values.value(k);
         if (const qsizetype at = value.indexOf(QChar(0)); at >= 0)
-            return QStringLiteral("the ") + header.at(k) + QStringLiteral(" \"") + value.left(at) +
+            return QStringLiteral("the ") + header.at(k) + QStringLiteral(" \"") + value.left(std::min<qsizetype>(at, 40)) +
                    QStringLiteral("...\" holds a NUL character (code 0), which no text may hold");
     }
     const Cells cells(header, values);
@@ -289,6 +359,8 @@ QString rowProblem(const QString& table, const QStringList& header, const QStrin
         return mealRowProblem(cells);
     if (table.compare(QLatin1String("Prefs"), Qt::CaseInsensitive) == 0)
         return prefsRowProblem(cells);
+    if (table.compare(QLatin1String("Summaries"), Qt::CaseInsensitive) == 0)
+        return summariesRowProblem(cells);
     return {};
 }
 

@@ -19,6 +19,12 @@ QString keyColumn(const QString& table);
 // Columns are found by name, so a column the checks do not know is only held to having no NUL.
 QString rowProblem(const QString& table, const QStringList& header, const QStringList& values);
 
+// The text as a refusal quotes it: whole between quote marks when it is short; otherwise its first
+// characters, "..." and how long it is, so that a message never carries a huge cell or line.
+QString quoted(const QString& text);
+// A whole line of a file as a message shows it: as it stands when it is short, otherwise as quoted().
+QString shownLine(const QString& line);
+
 // A pending entry of the till, the deposit window or the meal report, as a posting takes it: its
 // kind code (MealTrans: 1 meal, 2 milk, 3 a la carte; 0 a deposit, when deposits are allowed),
 // its amount (MealAmt: "Meal", "Milk", a la carte total of at most two decimals and never

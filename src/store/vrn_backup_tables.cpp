@@ -4,6 +4,7 @@
 #include "app/app.h"
 #include "app/support_contact.h"
 #include "platform/text_lines.h"
+#include "store/account_support.h"
 #include "store/schema.h"
 #include "store/table_restore_checks.h"
 
@@ -226,12 +227,20 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
     }
     const QStringList& lines = *read;
     const bool message = table.compare(QLatin1String("Message"), Qt::CaseInsensitive) == 0;
+    const bool students = table.compare(QLatin1String("Students"), Qt::CaseInsensitive) == 0;
     const QStringList header = lines.isEmpty() ? QStringList() : lines.first().split(QLatin1Char('\t'));
     const auto refuse = [&](const QString& why) {
         a.ui().message(why + QStringLiteral(" Nothing was restored."));
         feedback.wheel(false);
         return TableRestore::Refused;
     };
+    const auto refuseLine = [&](qsizetype i, const QString& problem) {
+        return refuse(QStringLiteral("The file cannot be restored: on line ") + QString::number(i + 1) +
+                      QStringLiteral(", ") + problem + QLatin1Char('.'));
+    };
+    if (std::all_of(lines.begin(), lines.end(), [](const QString& line) { return line.trimmed().isEmpty(); }))
+        return refuse(QStringLiteral("The file is empty: it has no first line naming the columns of the ") + table +
+                      QStringLiteral(" table."));
 
     // The header must name columns of this table: a file of another table is refused before
     // anything is deleted.
@@ -256,8 +265,8 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
         QStringList unknown;
         for (const QString& name : header)
             if (!declared.contains(name.toLower()))
-                unknown << name;
-        if (header.isEmpty() || !unknown.isEmpty())
+                unknown << (name.size() <= 40 ? name : TableRestoreChecks::quoted(name));
+        if (!unknown.isEmpty())
             return refuse(QStringLiteral("The file does not hold the table ") + table +
                           QStringLiteral(": its first line names columns that the table does not have (") +
                           unknown.join(QStringLiteral(", ")) + QStringLiteral(")."));
@@ -269,15 +278,31 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
             if (lines.at(i).trimmed().isEmpty())
                 continue;
             const QStringList fields = lines.at(i).split(QLatin1Char('\t'));
+            // One cell too few or too many would put every later cell into the wrong column.
+            if (fields.size() != header.size())
+                return refuseLine(i, QStringLiteral("the line has ") + QString::number(fields.size()) +
+                                         QStringLiteral(" cells, but its first line names ") +
+                                         QString::number(header.size()) + QStringLiteral(" columns"));
             QStringList values;
-            for (qsizetype k = 0; k < header.size(); ++k)
-                values << (k < fields.size() ? decodeTextValue(fields.at(k)) : QString());
+            for (const QString& field : fields)
+                values << decodeTextValue(field);
             const QString problem = TableRestoreChecks::rowProblem(table, header, values);
             if (!problem.isEmpty())
-                return refuse(QStringLiteral("The file cannot be restored: on line ") + QString::number(i + 1) +
-                              QStringLiteral(", ") + problem + QLatin1Char('.'));
+                return refuseLine(i, problem);
             rows.push_back({i, values});
         }
+    }
+    QString messageText;
+    if (message) {
+        // One encoded line is the whole text; otherwise the lines are the text's lines.
+        const QStringList body = lines.mid(1);
+        if (body.size() == 1 && body.first().startsWith(TextValueMarker()))
+            messageText = decodeTextValue(body.first());
+        else
+            messageText = body.join(QLatin1Char('\r'));
+        for (qsizetype i = 1; i < lines.size(); ++i)
+            if (lines.at(i).contains(QChar(0)))
+                return refuseLine(i, TableRestoreChecks::rowProblem(table, {QStringLiteral("Notes")}, {messageText}));
     }
     const bool empty = message ? lines.size() <= 1 : rows.isEmpty();
     if (empty && clearFirst) {
@@ -294,6 +319,13 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
         }
     }
 
+    // A restore rewrites whole tables: no posting may run meanwhile (it would charge again the
+    // entries it has just posted, or post into accounts being replaced).
+    const AccountSupport::PostingLockHold lock(*this);
+    if (!lock.taken()) {
+        feedback.wheel(false);
+        return TableRestore::Refused;
+    }
     auto undo = [&]() {
         RBData->rollback();
         feedback.wheel(false);
@@ -306,27 +338,35 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
     }
     if (clearFirst) {
         feedback.working(QStringLiteral("Clearing Table: ") + table);
-        RBData->execute(QStringLiteral("DELETE FROM ") + table);
+        // The lock row of the accounts is the program's own: it stays.
+        RBData->execute(QStringLiteral("DELETE FROM ") + table + (students ? QStringLiteral(" WHERE ID <> -1") : QString()));
         if (CheckDatabaseError(QStringLiteral("Truncating records.")))
             return undo();
     }
     feedback.working(QStringLiteral("Restoring Records in Table: ") + table);
 
     if (message) {
-        // One encoded line is the whole text; otherwise the lines are the text's lines.
-        const QStringList body = lines.mid(1);
-        QString text;
-        if (body.size() == 1 && body.first().startsWith(TextValueMarker()))
-            text = decodeTextValue(body.first());
-        else
-            text = body.join(QLatin1Char('\r'));
-        RBData->insert(QStringLiteral("Message"), {{QStringLiteral("Notes"), text}});
+        RBData->insert(QStringLiteral("Message"), {{QStringLiteral("Notes"), messageText}});
         CheckError(QStringLiteral("RestoreTablesFromText"), 3);
         if (CheckDatabaseError(QStringLiteral("Restoring records.")))
             return undo();
     } else {
+        // A file's own lock row adds no second one: the table keeps the one it has.
+        bool lockRowKept = false;
+        if (students) {
+            auto held = RBData->select(QStringLiteral("SELECT count(*) FROM Students WHERE ID = -1"));
+            if (CheckDatabaseError(QStringLiteral("Restoring records.")) || !held)
+                return undo();
+            lockRowKept = held->value(0).toLongLong() > 0;
+        }
+        qsizetype idColumn = -1;
+        for (qsizetype k = 0; lockRowKept && k < header.size(); ++k)
+            if (header.at(k).compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
+                idColumn = k;
         qint64 good = 0;
         for (const Row& row : rows) {
+            if (idColumn >= 0 && row.values.at(idColumn).trimmed().toLongLong() == -1)
+                continue;
             db::Record record;
             for (qsizetype k = 0; k < header.size(); ++k) {
                 const QString& value = row.values.at(k);
@@ -341,7 +381,7 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
                 undo();
                 a.ui().message(QStringLiteral("This error happened after ") + QString::number(good) +
                                QStringLiteral(" good records. The bad record was:") + QStringLiteral("\r\r") +
-                               lines.at(row.line));
+                               TableRestoreChecks::shownLine(lines.at(row.line)));
                 return TableRestore::Failed;
             }
             ++good;

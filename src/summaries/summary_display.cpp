@@ -217,24 +217,30 @@ QString check(const QStringList& fields)
     for (int k = 3; k <= 20; ++k) {
         if (k == 19)
             continue;
-        const QString& text = fields.value(k);
-        if (deposit || k == 20) {
-            const Money::Amount amount = Money::read(text.trimmed().isEmpty() ? QStringLiteral("0") : text);
-            if (!amount.ok)
-                return caption(k) + QStringLiteral(": ") + Money::refusal(text, amount);
-            continue;
-        }
-        // Meals and Total add up the counts (and the milks): their bound is the sum's.
-        const qint64 max = k <= 16 ? Money::MaxCount : 14 * Money::MaxCount;
-        const Money::Count count = Money::readCount(text, max, true, Money::Sign::Any);
-        if (!count.ok)
-            return caption(k) + QStringLiteral(": \"") + text + QStringLiteral("\" ") + count.problem +
-                   QStringLiteral(". A count is a whole number from -") + QString::number(max) + QStringLiteral(" to ") +
-                   QString::number(max) + QLatin1Char('.');
+        if (const QString problem = figureProblem(k, fields.value(k), deposit); !problem.isEmpty())
+            return problem;
     }
     for (int k = 1; k <= 21; ++k)
         if (fields.value(k).contains(QLatin1Char('*')))
             return QStringLiteral("The character \"*\" cannot be used in a summary entry.");
+    return {};
+}
+
+QString figureProblem(int k, const QString& text, bool deposit)
+{
+    if (deposit || k == 20) {
+        const Money::Amount amount = Money::read(text.trimmed().isEmpty() ? QStringLiteral("0") : text);
+        if (!amount.ok)
+            return caption(k) + QStringLiteral(": ") + Money::refusal(text, amount);
+        return {};
+    }
+    // Meals and Total add up the counts (and the milks): their bound is the sum's.
+    const qint64 max = k <= 16 ? Money::MaxCount : 14 * Money::MaxCount;
+    const Money::Count count = Money::readCount(text, max, true, Money::Sign::Any);
+    if (!count.ok)
+        return caption(k) + QStringLiteral(": \"") + text + QStringLiteral("\" ") + count.problem +
+               QStringLiteral(". A count is a whole number from -") + QString::number(max) + QStringLiteral(" to ") +
+               QString::number(max) + QLatin1Char('.');
     return {};
 }
 

@@ -65,6 +65,9 @@ QString caption(int k);
 // counts); field 20 is an amount. Figures may be negative: an adjustment can take meals or money
 // back.
 QString check(const QStringList& fields);
+// The check of one figure, field k (3 to 20, not the track) of a record that is a deposit record
+// or not: the message that check() gives for it, or the empty text when it passes.
+QString figureProblem(int k, const QString& text, bool deposit);
 // The 21 fields joined by "*".
 QString record(const QStringList& fields);
 // Stores the record, replacing the row with that id (when it is a number above 0) in the same

@@ -2,6 +2,7 @@
 // the "Backup and Restore Tables" window driven offscreen.
 #include "app/protected_text.h"
 #include "backups/backup_restore_window.h"
+#include "store/row_table.h"
 #include "store/store_fixture.h"
 
 #include <QApplication>
@@ -160,7 +161,7 @@ TEST_F(TableTextTest, BlankLinesAreNoRowsAndABadKeyRefusesTheWholeFile)
         {"Students", "ID\tLast\n401\tAda\n\tNoId\n", "on line 3, the ID \"\" is empty"},
         {"Students", "ID\tLast\n401\tAda\n4x\tBad\n", "on line 3, the ID \"4x\" is not a whole number"},
         {"Students", "ID\tLast\n12.5\tAda\n", "on line 2, the ID \"12.5\" is not a whole number"},
-        {"History", "Trans\tHistoryID\nD\t201\nD\n", "on line 3, the HistoryID \"\" is empty"},
+        {"History", "Trans\tHistoryID\nD\t201\nD\t\n", "on line 3, the HistoryID \"\" is empty"},
         {"History", "Trans\tAmount\nD\t5.00\n", "its first line does not name the column HistoryID"},
     };
     for (const Case& c : cases) {
@@ -403,6 +404,189 @@ TEST_F(TableTextTest, TheWindowBacksUpAllSevenTablesIntoOneFolderAndAsksBeforeAR
     w.close();
     QApplication::processEvents();
     EXPECT_EQ(a().L, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The pending entries, summaries and accounts as the program's own writers leave them, backed up
+// and restored with "Clear Table First": every row comes back as it was.
+TEST_F(TableTextTest, EveryPendingEntryAndSummaryTheProgramWritesRestoresFromItsOwnBackup)
+{
+    addStudent(101, QStringLiteral("Doe"), QStringLiteral("Jo"), {{QStringLiteral("Balance"), 10.5}, {QStringLiteral("FamilyID"), 12}});
+    addStudent(102, QStringLiteral("Doe"), QStringLiteral("Al"), {{QStringLiteral("Balance"), -2.25}, {QStringLiteral("FamilyID"), 12}});
+    addFamily(12, QStringLiteral("Doe"), QStringLiteral("2:101:102"));
+    // The deposit report's trial save first: it replaces the station's deposits.
+    VectorRowTable trial;
+    trial.rows = {{QStringLiteral("101"), QStringLiteral("Doe, Jo"), QStringLiteral("3.00"), QString(), QString(), QString(), QString()}};
+    rdb().DepSaveTrial(1, trial);
+    const QString when = QStringLiteral("2024-03-07 09:00:00");
+    ASSERT_GT(rdb().AddMealRecord(QStringLiteral("L"), QStringLiteral("Meal"), QStringLiteral("101"), QStringLiteral("Doe, Jo"), 1, when, 1, QString()), 0);
+    ASSERT_GT(rdb().AddMealRecord(QStringLiteral("L"), QStringLiteral("Milk"), QStringLiteral("101"), QStringLiteral("Doe, Jo"), 2, when, 2, QString()), 0);
+    ASSERT_GT(rdb().AddMealRecord(QStringLiteral("B"), QStringLiteral("2.50"), QStringLiteral("102"), QStringLiteral("Doe, Al"), 3, when, 3,
+                                  QStringLiteral("2:::A:*:Chips:*:1.25:::B:*:Tea:*:1.25:::")), 0);
+    ASSERT_GT(rdb().AddMealRecord(QStringLiteral("D"), QStringLiteral("20.00"), QStringLiteral("F12"), QStringLiteral("Doe Family"), 0, when, 4,
+                                  QStringLiteral("check 1234")), 0);
+    ASSERT_GT(rdb().DepBulk(QStringLiteral("-4"), QStringLiteral("12.00"), QStringLiteral("Bulk Ala Carte Deposit")), 0);
+    a().ActLike = 2;
+    ASSERT_GT(rdb().AddMealRecord(QStringLiteral("S"), QStringLiteral("Meal"), QStringLiteral("102"), QStringLiteral("Doe, Al"), 1, when, 1, QString()), 0);
+    a().ActLike = 0;
+    rdb().MoveMoney();
+    ASSERT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal WHERE MealTrans = 9")), 3) << ui().lastMessage().toStdString();
+
+    // A posted meal report (with a track row of blanks), a deposit report and an adjustment.
+    ASSERT_EQ(rdb().AddSummaryRecord(QStringLiteral("L*2024-03-07 10:00:00*1*0*0*0*5*2*0*3*0*0*1*0*0*4*12*16*0*12.50*")), 1);
+    ASSERT_EQ(rdb().AddSummaryRecord(QStringLiteral("L*2024-03-07 10:00:00* * * * *2*1*0*0*0*0*0*0*0* * * *2* * ")), 1);
+    ASSERT_EQ(rdb().AddSummaryRecord(QStringLiteral("D*2024-03-07* * * * *12.50*0*0*-10.25*0*0*0*0*0*0.75*0*3.00*0*1.25*")), 1);
+    ASSERT_EQ(rdb().AddSummaryRecord(QStringLiteral("B*2024-03-08*0*0*0*0*-2*0*0*0*0*0*0*0*0*0*-2*-2*0*0*Counted twice")), 1);
+
+    // The rows without their row identity, which a restore gives anew.
+    const auto rows = [&](const QString& table) {
+        if (table == QLatin1String("Summaries"))
+            return dump(table);
+        QStringList lines;
+        auto meal = rdb().RBData->select(QStringLiteral("SELECT MealType, MealAmt, MealID, MealName, MealTrans, MealDate, "
+                                                        "TransNumber, AlaCarte FROM Meal ORDER BY rowid"));
+        for (int r = 0; meal && r < meal->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < meal->columnCount(); ++c)
+                cells << db::RecordSet::asText(meal->at(r, c));
+            lines << cells.join(QLatin1Char('|'));
+        }
+        return lines.join(QLatin1Char('\n'));
+    };
+    for (const QString& table : {QStringLiteral("Meal"), QStringLiteral("Summaries")}) {
+        SCOPED_TRACE(table.toStdString());
+        const QString before = rows(table);
+        ASSERT_TRUE(rdb().BackupTablesToText(table, folder));
+        ASSERT_EQ(rdb().RestoreTablesFromText(table, file(table), true), Restored) << ui().lastMessage().toStdString();
+        EXPECT_EQ(rows(table), before);
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal")), 10);
+}
+
+// A file that cannot be restored is named by its line and column, quoting at most a short piece
+// of what it refuses; nothing changes.
+TEST_F(TableTextTest, RefusalsNameTheLineAndQuoteAShortPiece)
+{
+    addStudent(201, QStringLiteral("Dee"), QStringLiteral("Di"));
+    addFamily(7, QStringLiteral("Dee"), QStringLiteral("1:201"));
+    insertRow(QStringLiteral("Message"), {{QStringLiteral("Notes"), QStringLiteral("Hello")}}, {});
+    const QByteArray big(1000000, 'x');
+    const QByteArray sumHead = "Type\tDate\tFree\tMilk\tTotal\tAlaCarte\tAdjust\n";
+    struct Case {
+        const char* table;
+        QByteArray text;
+        QString message;  // before " Nothing was restored." ("The file cannot be restored: " before a line's)
+    };
+    const Case cases[] = {
+        // Cells that would land in the wrong column, or be dropped.
+        {"Students", "ID\tLast\tFirst\n301\tFox\tFay\n302\tGay\n",
+         "on line 3, the line has 2 cells, but its first line names 3 columns."},
+        {"Students", "ID\tLast\tFirst\n301\tFox\tFay\t\n", "on line 2, the line has 4 cells, but its first line names 3 columns."},
+        // IDs no account, family or history row has.
+        {"Students", "ID\tLast\n12345678901234567890\tBig\n", "on line 2, the ID \"12345678901234567890\" is larger than 999999999999."},
+        {"Students", "ID\tLast\n0\tZero\n", "on line 2, the ID \"0\" is 0, which names no record."},
+        {"Students", "ID\tLast\n-0\tZero\n", "on line 2, the ID \"-0\" is 0, which names no record."},
+        {"Families", "FamilyID\tLast\n0\tZero\n", "on line 2, the FamilyID \"0\" is 0, which names no record."},
+        // A long cell or column name: a short piece of it, and how long it is.
+        {"Students", "ID\tBalance\n301\t" + big + "\n",
+         "on line 2, the Balance \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\" (1000000 characters) is not a number."},
+        {"Students", "ID\t" + big + "\n301\tx\n",
+         "The file does not hold the table Students: its first line names columns that the table does not have "
+             "(\"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\" (1000000 characters))."},
+        // The message text holds no NUL either.
+        {"Message", QByteArray("Notes\nDear\nPar\0ents\n", 20),
+         "on line 3, the Notes \"Dear\rPar...\" holds a NUL character (code 0), which no text may hold."},
+        // Summaries as the adjustment window takes them.
+        {"Summaries", sumHead + "L\t2024-03-07\t1e3\t0\t0\t0\t\n", "on line 2, Free: \"1e3\" is not a whole number. A count is a whole number from -99999 to 99999."},
+        {"Summaries", sumHead + "L\t2024-03-07\tabc\t0\t0\t0\t\n", "on line 2, Free: \"abc\" is not a whole number. A count is a whole number from -99999 to 99999."},
+        {"Summaries", sumHead + "L\t2024-03-07\t-99999999999\t0\t0\t0\t\n", "on line 2, Free: \"-99999999999\" is smaller than -99999. A count is a whole number from -99999 to 99999."},
+        {"Summaries", sumHead + "L\tnot a date\t1\t0\t0\t0\t\n", "on line 2, the Date \"not a date\" is not a date (yyyy-mm-dd, with a time or not)."},
+        {"Summaries", sumHead + "D\t2024-03-07\tabc\t0\t0\t0\t\n",
+         "on line 2, Free: The amount \"abc\" is not a number. An amount is written in dollars and cents, such as 25 or "
+         "12.50, at most 9,999,999.99."},
+        {"Summaries", sumHead + "L\t2024-03-07\t1\t0\t0\t1e3\t\n",
+         "on line 2, Ala Carte: The amount \"1e3\" is not a number. An amount is written in dollars and cents, such as 25 "
+         "or 12.50, at most 9,999,999.99."},
+        {"Summaries", sumHead + "L\t2024-03-07\t-3\t0\t0\t0\t\n",
+         "on line 2, Free: \"-3\" is negative: only an adjustment, which gives its reason, takes meals back."},
+    };
+    for (const Case& c : cases) {
+        const QString table = QLatin1String(c.table);
+        SCOPED_TRACE(c.message.toStdString());
+        const QString before = dump(table);
+        tableWriteFile(file(table), c.text);
+        EXPECT_EQ(rdb().RestoreTablesFromText(table, file(table), true), Refused);
+        const QString lead = c.message.startsWith(QStringLiteral("on line")) ? QStringLiteral("The file cannot be restored: ") : QString();
+        EXPECT_EQ(ui().lastMessage(), lead + c.message + QStringLiteral(" Nothing was restored."));
+        EXPECT_EQ(dump(table), before);
+    }
+
+    // An empty file, or one of blank lines only, says so.
+    for (const QByteArray& text : {QByteArray(), QByteArray("\n\r\n")}) {
+        tableWriteFile(file(QStringLiteral("Students")), text);
+        EXPECT_EQ(rdb().RestoreTablesFromText(QStringLiteral("Students"), file(QStringLiteral("Students")), true), Refused);
+        EXPECT_EQ(ui().lastMessage(), QStringLiteral("The file is empty: it has no first line naming the columns of the "
+                                                     "Students table. Nothing was restored."));
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID = 201")), 1);
+
+    // A row the table refuses is quoted short too.
+    tableWriteFile(file(QStringLiteral("Students")), "ID\tLast\n301\tFox\n301\t" + big + "\n");
+    EXPECT_EQ(rdb().RestoreTablesFromText(QStringLiteral("Students"), file(QStringLiteral("Students")), true), Failed);
+    EXPECT_EQ(ui().lastMessage(), QStringLiteral("This error happened after 1 good records. The bad record was:\r\r"
+                                                 "\"301\txxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\" (1000004 characters)"));
+}
+
+// The lock row of the accounts is the program's, not the file's: "Clear Table First" keeps it,
+// and a file's own lock row adds no second one.
+TEST_F(TableTextTest, ClearingTheAccountsKeepsTheirLockRow)
+{
+    ASSERT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID = -1")), 1);
+    struct Case {
+        QByteArray text;
+        bool clearFirst;
+    } cases[] = {
+        {"ID\tLast\n301\tFox\n", true},
+        {"ID\tLast\tTrack\n-1\t\t0\n301\tFox\t1\n", true},
+        {"ID\tLast\tTrack\n-1\t\t0\n302\tGay\t1\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.constData());
+        tableWriteFile(file(QStringLiteral("Students")), c.text);
+        ASSERT_EQ(rdb().RestoreTablesFromText(QStringLiteral("Students"), file(QStringLiteral("Students")), c.clearFirst), Restored)
+            << ui().lastMessage().toStdString();
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID = -1")), 1);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT Track FROM Students WHERE ID = -1")), QStringLiteral("0"));
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID = 301")), 1);
+    }
+}
+
+// A restore writes whole tables: while another station posts, it is refused with the lock
+// message and changes nothing, as every other bulk writer is.
+TEST_F(TableTextTest, ARestoreWaitsForAnotherStationsPosting)
+{
+    if (!onServer())
+        GTEST_SKIP() << "one program per data file: no other station posts";
+    insertRow(QStringLiteral("Meal"), {{QStringLiteral("MealID"), QStringLiteral("101")}, {QStringLiteral("MealType"), QStringLiteral("L")},
+                                       {QStringLiteral("MealAmt"), QStringLiteral("Meal")}, {QStringLiteral("MealTrans"), 1}}, {});
+    tableWriteFile(file(QStringLiteral("Meal")), "MealType\tMealAmt\tMealID\tMealTrans\nL\tMeal\t102\t1\n");
+    const QString before = dump(QStringLiteral("Meal"));
+    std::unique_ptr<db::Connection> poster = otherStation();
+    ASSERT_TRUE(poster && poster->trySessionLock(VRN::PostingLockKey));
+    ASSERT_TRUE(poster->execute(QStringLiteral("UPDATE Students SET Track = -1 WHERE ID = -1")));
+    for (bool clearFirst : {true, false}) {
+        EXPECT_EQ(rdb().RestoreTablesFromText(QStringLiteral("Meal"), file(QStringLiteral("Meal")), clearFirst), Refused);
+        EXPECT_TRUE(ui().lastMessage().startsWith(QStringLiteral("The data file is locked at this time."))) << ui().lastMessage().toStdString();
+        EXPECT_EQ(dump(QStringLiteral("Meal")), before);
+    }
+    ASSERT_TRUE(poster->execute(QStringLiteral("UPDATE Students SET Track = 0 WHERE ID = -1")));
+    poster->releaseSessionLock(VRN::PostingLockKey);
+    ASSERT_EQ(rdb().RestoreTablesFromText(QStringLiteral("Meal"), file(QStringLiteral("Meal")), true), Restored);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT MealID FROM Meal")), QStringLiteral("102"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Track FROM Students WHERE ID = -1")), QStringLiteral("0")) << "the lock is given back";
 }
 
 }  // namespace
