@@ -303,14 +303,29 @@ public:
         std::array<std::optional<QString>, FieldCount> values;
         int count = 0;
     };
+    // The cells of the caption line, when line 1 holds the column captions.
+    qsizetype captionCells = 0;
     std::optional<Checked> check(const Line& line, bool quietBadId)
     {
+        // Cells beyond the named columns belong to no column: the line is not what the file's
+        // other lines are (a quote mark that took in other lines, a TAB too many).
+        if (captionCells > 0 && line.cells.size() > captionCells) {
+            for (qsizetype k = captionCells; k < line.cells.size(); ++k) {
+                if (line.cells.at(k).trimmed().isEmpty())
+                    continue;
+                rejected(QStringLiteral("Line ") + QString::number(line.number) + QStringLiteral(" skipped: it has ") +
+                         QString::number(line.cells.size()) + QStringLiteral(" cells, but line 1 names ") +
+                         QString::number(captionCells) + QStringLiteral(" columns; its cells cannot be placed."));
+                return std::nullopt;
+            }
+        }
         const QString idText = line.raw(ID).value_or(QString());
         const auto number = AccountSupport::accountNumber(idText);
         if (!number) {
             // A first line whose ID cell is a word holds the column captions: no record.
             if (line.number == 1 && captionId(idText)) {
                 view.AddLog(QStringLiteral("Line 1 read as the column captions."));
+                captionCells = line.cells.size();
                 return std::nullopt;
             }
             if (quietBadId)

@@ -168,7 +168,9 @@ FieldExport FieldExportText(bool families, const QVector<bool>& checked, const Q
             }
         }
         line << QString();
-        out.text += TabText::line(line);
+        // The program's own import reads this file back: a value that begins with a quote mark
+        // goes out quoted.
+        out.text += TabText::quotedLine(line);
         if (onRow)
             onRow(i);
     }

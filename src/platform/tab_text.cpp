@@ -39,6 +39,19 @@ QString line(const QStringList& cells)
     return out;
 }
 
+QString quotedLine(const QStringList& cells)
+{
+    QStringList out;
+    out.reserve(cells.size());
+    for (const QString& value : cells) {
+        QString c = cell(value);
+        if (c.startsWith(QLatin1Char('"')))
+            c = QLatin1Char('"') + c.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+        out << c;
+    }
+    return line(out);
+}
+
 namespace {
 
 bool lineEnd(QChar c)
@@ -73,6 +86,10 @@ QVector<Record> records(const QString& text)
         while (!ended) {
             if (i < n && text[i] == quote) {
                 // A quoted cell: to the quote mark that is not doubled.
+                const qsizetype cellStart = i;
+                const int cellLine = lineNumber;
+                bool tab = false;
+                bool broken = false;
                 ++i;
                 bool closed = false;
                 while (i < n) {
@@ -91,11 +108,21 @@ QVector<Record> records(const QString& text)
                         const qsizetype next = pastLineEnd(text, i);
                         current += text.mid(i, next - i);
                         ++lineNumber;
+                        broken = true;
                         i = next;
                         continue;
                     }
+                    tab = tab || c == QLatin1Char('\t');
                     current += c;
                     ++i;
+                }
+                // Quoted whole, and not whole lines of a file without quoting: otherwise the
+                // quote mark is part of a value read as it stands.
+                if (closed && ((i < n && text[i] != QLatin1Char('\t') && !lineEnd(text[i])) || (tab && broken))) {
+                    current.clear();
+                    i = cellStart;
+                    lineNumber = cellLine;
+                    current += text[i++];
                 }
                 if (!closed) {
                     // Only the line it starts on is bad; the lines after it are read again.

@@ -11,10 +11,13 @@
 // a value is written as a space, and every record stays one line with its columns in place.
 //
 // The reader serves files that come from outside, as spreadsheets and student systems write
-// them: a cell that starts with a quote mark runs to its closing quote mark, a doubled quote mark
-// inside it is one quote mark, and TABs and line breaks inside it belong to the cell. A cell that
-// does not start with a quote mark is read as it stands, quote marks included, up to the next TAB
-// or line end, so a file without quoting reads exactly as its lines split at TABs.
+// them: a cell quoted whole (a quote mark first, its closing quote mark last, before the TAB or the
+// line end) is the text between them, a doubled quote mark inside it is one quote mark, and TABs
+// or line breaks inside it belong to the cell. Any other cell is read as it stands, quote marks
+// included, up to the next TAB or line end: a value that only begins with a quote mark ("Sunny"
+// Al) is no quoting, nor is a quote that would run over both TABs and line ends, taking whole
+// lines of a file written without quoting into one cell. So a file without quoting reads exactly
+// as its lines split at TABs.
 namespace TabText {
 
 // ---- Writer ----
@@ -22,6 +25,10 @@ namespace TabText {
 QString cell(const QString& value);
 // The cells as one line of an export: each through cell(), joined by TAB, ended by LF.
 QString line(const QStringList& cells);
+// The cells as one line of a file that the program's own import reads back: as line(), but a cell
+// that begins with a quote mark (the reader would take it as quoting) is written quoted whole, its
+// quote marks doubled, so that it reads back as it was.
+QString quotedLine(const QStringList& cells);
 
 // ---- Reader ----
 struct Record {

@@ -22,8 +22,11 @@ TEST(TabTextReader, RecordsAsSpreadsheetsWriteThem)
         // Quoted: TAB, line breaks and doubled quote marks inside; an empty quoted cell.
         {"\"a\tb\"\t\"x\"\"y\"\"\"\t\"\"\n2", {{1, {"a\tb", "x\"y\"", ""}}, {2, {"2"}}}},
         {"\"one\r\ntwo\"\tz\r\nnext", {{1, {"one\r\ntwo", "z"}}, {3, {"next"}}}},
-        // Text after the closing quote stays with the cell, as spreadsheets read it.
-        {"\"New\"town\t1", {{1, {"Newtown", "1"}}}},
+        // Only a cell quoted whole is quoted: a quote mark that merely begins a value is part of it.
+        {"\"New\"town\t1", {{1, {"\"New\"town", "1"}}}},
+        {"\"Sunny\" Al\t1\n\"x\"\"y\"\t2", {{1, {"\"Sunny\" Al", "1"}}, {2, {"x\"y", "2"}}}},
+        // A quote that would run over TABs and line ends would take whole lines: it quotes nothing.
+        {"\"a\tb\nc\"\td\n", {{1, {"\"a", "b"}}, {2, {"c\"", "d"}}}},
         // An unclosed quote spoils its own line only.
         {"1\t\"open\n2\tok\n", {{1, {""}, true}, {2, {"2", "ok"}}}},
     };
@@ -36,6 +39,19 @@ TEST(TabTextReader, RecordsAsSpreadsheetsWriteThem)
             EXPECT_EQ(got[i].unclosed, c.records[i].unclosed) << c.text;
         }
     }
+}
+
+// What the program writes for its own import to read: a cell that begins with a quote mark is
+// quoted whole, and reads back as it was.
+TEST(TabTextReader, QuotedLinesReadBackAsTheyWere)
+{
+    const QStringList cells = {"\"Sunny\" Al", "\"", "\"x\"", "plain", "a\"b", ""};
+    const QString text = TabText::quotedLine(cells);
+    EXPECT_EQ(text, "\"\"\"Sunny\"\" Al\"\t\"\"\"\"\t\"\"\"x\"\"\"\tplain\ta\"b\t\n");
+    const QVector<TabText::Record> back = TabText::records(text + text);
+    ASSERT_EQ(back.size(), 2);
+    EXPECT_EQ(back[0].cells, cells);
+    EXPECT_EQ(back[1].cells, cells);
 }
 
 using namespace ImportRules;

@@ -356,6 +356,32 @@ TEST_F(ImportRunTest, QuotedCellsReadAsSpreadsheetsWriteThem)
     EXPECT_EQ(students(5, QStringLiteral("City")), QStringLiteral("Salem")) << "reading goes on after the bad line";
 }
 
+// A file written before the exports quoted anything: a cell that only begins with a quote mark
+// swallows no later lines, and a line whose cells outnumber the captions cannot be placed and
+// says so rather than being counted imported.
+TEST_F(ImportRunTest, QuoteMarksOfUnquotedFilesTakeNoLinesAndUnplacedLinesAreRejected)
+{
+    const QByteArray file = "First\tLast\tEmail\tID\t\n"
+                            "Jo\tDoe\t\"jo@school.org\t101\t\n"
+                            "Al\tRoe\tal@school.org\t102\t\n"
+                            "Cy\tCole\tcy@school.org\"\t103\t\n"
+                            "\"Sunny\" Di\tDunn\tdi@school.org\t104\t\n"
+                            "Ed\tEads\ted@school.org\t105\t\tLee\t106\t\n";
+    const QStringList paired = {QStringLiteral("First"), QStringLiteral("Last"), QStringLiteral("Email"), QStringLiteral("ID")};
+    const ImportTotals t = run(QStringLiteral("IMPORT"), file, paired);
+    EXPECT_EQ(t.imported, 4) << view.log.toStdString();
+    EXPECT_EQ(t.rejected, 1);
+    EXPECT_TRUE(view.lines().contains(QStringLiteral("Line 6 skipped: it has 8 cells, but line 1 names 5 columns; its cells "
+                                                     "cannot be placed.")))
+        << view.log.toStdString();
+    EXPECT_EQ(students(101, QStringLiteral("Last")), QStringLiteral("Doe"));
+    EXPECT_EQ(students(101, QStringLiteral("Email")), QStringLiteral("jo@school.org"));
+    EXPECT_EQ(students(102, QStringLiteral("First")), QStringLiteral("Al"));
+    EXPECT_EQ(students(103, QStringLiteral("First")), QStringLiteral("Cy")) << "not under another line's names";
+    EXPECT_EQ(students(104, QStringLiteral("First")), QStringLiteral("Sunny Di"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID IN (105, 106)")), 0);
+}
+
 TEST_F(ImportRunTest, LineEndsEncodingsAndEmptyFiles)
 {
     // CR, CR LF and LF line ends, no end after the last line, a BOM; names in Windows-1252.

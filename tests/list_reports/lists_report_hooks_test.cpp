@@ -1,13 +1,17 @@
 #include "list_fixture.h"
 
+#include "import/import_wizard_window.h"
 #include "list_changes/export_filter_window.h"
 #include "list_reports/list_report_print.h"
 #include "lists/lists_window.h"
 #include "main_window/launcher_windows_gui.h"
+#include "main_window/menu_commands.h"
 #include "support/offscreen.h"
+#include "ui/code.h"
 #include "ui/sortable_listbox_widget.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -234,6 +238,57 @@ TEST_F(ListsReportHooks, RecordInfoTakesUpTheListItIsHandedWhole)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("Last\tID\t\nDoe\t7\t\n"));
+}
+
+// Values as the account form stores them, quote marks where a person typed them, go out through
+// the list wizard's Record Info export and come back through File > Import Records: every
+// account whole, in its own line, under its own ID.
+TEST_F(ListsReportHooks, RecordInfoExportReadsBackWholeThroughTheImport)
+{
+    addStudent(103, "Cole", "Cy", "Bell", 0);
+    addStudent(104, "Dunn", "Di", "Bell", 0);
+    const QString set = QStringLiteral("UPDATE Students SET First = ?, Email = ?, Note = ? WHERE ID = ?");
+    exec(set, {"\"Sunny\" Jo", "jo@school.org", "\"late\" payer", 101});
+    exec(set, {"Al", "\"al@school.org", "pays\tby check", 102});
+    exec(set, {"Cy", "cy@school.org\"", "\"", 103});
+    exec(set, {"Di", "\"di@school.org\"", "\"call first", 104});
+    const QStringList ids{"101", "102", "103", "104"};
+    QMap<QString, QStringList> before;
+    for (const QString& id : ids)
+        before[id] = {scalar("SELECT First FROM Students WHERE ID = ?", {id}), scalar("SELECT Last FROM Students WHERE ID = ?", {id}),
+                      scalar("SELECT Email FROM Students WHERE ID = ?", {id})};
+
+    Lists& w = open({student("101", "Doe", "Jo"), student("102", "Roe", "Al"), student("103", "Cole", "Cy"),
+                     student("104", "Dunn", "Di")});
+    choose(w.BtnExport, "Record Info");
+    ASSERT_TRUE(ExportFilter::exists());
+    ExportFilter& filter = ExportFilter::instance();
+    for (int box : {0, 1, 7, 8, 14})  // First, Last, Email, ID, Note
+        filter.CBExport[box]->setChecked(true);
+    const QString path = QDir(documentsFolder()).filePath("students.txt");
+    ui().fileAnswers = {path};
+    filter.BevelButton1_Action();
+    ASSERT_TRUE(QFile::exists(path));
+
+    exec("DELETE FROM Students WHERE ID > 0");
+    WindowDirectory windows;
+    ui().answers.push_back("Go to Import");
+    ASSERT_TRUE(MenuCommands::run("FileImportRecords", windows));
+    ASSERT_TRUE(ImportWizardWnd::exists());
+    ImportWizardWnd& import = ImportWizardWnd::instance();
+    ui().fileAnswers.push_back(path);
+    import.BtnGetFile->click();
+    import.BtnAutoMatch->click();
+    import.BtnImport->click();
+    const QStringList log = import.logText().split(QChar(13));
+    EXPECT_TRUE(log.contains("4 Records were imported")) << import.logText().toStdString();
+    EXPECT_TRUE(log.contains("0 Records were rejected"));
+    for (const QString& id : ids) {
+        SCOPED_TRACE(id.toStdString());
+        // The import has always taken quote marks out of the texts it stores.
+        EXPECT_EQ(scalar("SELECT First || '|' || Last || '|' || Email FROM Students WHERE ID = ?", {id}),
+                  Code::CleanStr(before[id].join('|')));
+    }
 }
 
 }  // namespace
