@@ -265,7 +265,7 @@ QString prefsRowProblem(const Cells& cells)
     const QString problem = PrefsRules::storedProblem(static_cast<int>(number), value);
     if (problem.isEmpty())
         return {};
-    return QStringLiteral("the PValue \"") + value + QStringLiteral("\" of setting ") + QString::number(number) + QStringLiteral(" (") +
+    return QStringLiteral("the PValue ") + quoted(value) + QStringLiteral(" of setting ") + QString::number(number) + QStringLiteral(" (") +
            PrefsRules::settingPlace(static_cast<int>(number)) + QStringLiteral(") ") + problem;
 }
 

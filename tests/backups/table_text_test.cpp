@@ -496,6 +496,9 @@ TEST_F(TableTextTest, RefusalsNameTheLineAndQuoteAShortPiece)
         {"Students", "ID\t" + big + "\n301\tx\n",
          "The file does not hold the table Students: its first line names columns that the table does not have "
              "(\"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\" (1000000 characters))."},
+        {"Prefs", "PNumber\tPValue\n101\t" + big + "\n",
+         "on line 2, the PValue \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\" (1000000 characters) of setting 101 (the Lunch "
+         "price for Free on the Rates tab of Preferences) is not a number."},
         // The message text holds no NUL either.
         {"Message", QByteArray("Notes\nDear\nPar\0ents\n", 20),
          "on line 3, the Notes \"Dear\rPar...\" holds a NUL character (code 0), which no text may hold."},
