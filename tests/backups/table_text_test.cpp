@@ -429,6 +429,7 @@ TEST_F(TableTextTest, EveryPendingEntryAndSummaryTheProgramWritesRestoresFromIts
     ASSERT_GT(rdb().AddMealRecord(QStringLiteral("D"), QStringLiteral("20.00"), QStringLiteral("F12"), QStringLiteral("Doe Family"), 0, when, 4,
                                   QStringLiteral("check 1234")), 0);
     ASSERT_GT(rdb().DepBulk(QStringLiteral("-4"), QStringLiteral("12.00"), QStringLiteral("Bulk Ala Carte Deposit")), 0);
+    ASSERT_GT(rdb().DepBulk(QStringLiteral("F12"), QStringLiteral("5.00"), QStringLiteral("Doe, Jo")), 0);  // the till's cash
     a().ActLike = 2;
     ASSERT_GT(rdb().AddMealRecord(QStringLiteral("S"), QStringLiteral("Meal"), QStringLiteral("102"), QStringLiteral("Doe, Al"), 1, when, 1, QString()), 0);
     a().ActLike = 0;
@@ -463,7 +464,7 @@ TEST_F(TableTextTest, EveryPendingEntryAndSummaryTheProgramWritesRestoresFromIts
         ASSERT_EQ(rdb().RestoreTablesFromText(table, file(table), true), Restored) << ui().lastMessage().toStdString();
         EXPECT_EQ(rows(table), before);
     }
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal")), 10);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal")), 11);
 }
 
 // A file that cannot be restored is named by its line and column, quoting at most a short piece
