@@ -101,12 +101,16 @@ QString problemOf(Kind kind, const QString& text, const QString& table, const QS
         if (!digits.match(t).hasMatch())
             return QStringLiteral("is not a whole number");
         qint64 key = 0;
-        if (!wholeNumberProblem(t, false, &key).isEmpty())
+        const bool fits = wholeNumberProblem(t, false, &key).isEmpty();
+        // The settings are numbered from 0 to 99999, as the settings window keeps them.
+        if (table.compare(QLatin1String("Prefs"), Qt::CaseInsensitive) == 0)
+            return fits && key >= 0 && key <= 99999 ? QString() : QStringLiteral("is not a setting number (0 to 99999)");
+        if (!fits)
             return t.startsWith(QLatin1Char('-')) ? QStringLiteral("is smaller than ") + QString::number(LowestBulkAccount)
                                                   : QStringLiteral("is larger than ") +
                                                         QString::number(AccountSupport::MaxAccountNumber);
         // No account, family or history row has the number 0 ("-0" included).
-        if (key == 0 && table.compare(QLatin1String("Prefs"), Qt::CaseInsensitive) != 0)
+        if (key == 0)
             return QStringLiteral("is 0, which names no record");
         return {};
     }

@@ -491,6 +491,8 @@ TEST_F(TableTextTest, RefusalsNameTheLineAndQuoteAShortPiece)
         {"Students", "ID\tLast\n0\tZero\n", "on line 2, the ID \"0\" is 0, which names no record."},
         {"Students", "ID\tLast\n-0\tZero\n", "on line 2, the ID \"-0\" is 0, which names no record."},
         {"Families", "FamilyID\tLast\n0\tZero\n", "on line 2, the FamilyID \"0\" is 0, which names no record."},
+        {"Prefs", "PNumber\tPValue\n12345678901234567890\tx\n",
+         "on line 2, the PNumber \"12345678901234567890\" is not a setting number (0 to 99999)."},
         // A long cell or column name: a short piece of it, and how long it is.
         {"Students", "ID\tBalance\n301\t" + big + "\n",
          "on line 2, the Balance \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\" (1000000 characters) is not a number."},
