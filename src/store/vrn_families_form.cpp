@@ -135,8 +135,9 @@ VRN::FormSaved VRN::FamilyBalanceCorrection(const QString& familyID, const QStri
     AtomicChange change(*this, QStringLiteral("FamilySave"));
     if (!change.ok())
         return saved;
-    saved = SaveRecordEdit({QStringLiteral("Families"), QStringLiteral("rowid = ") + kFirstFamilyRow, {*family}, {}, {number}},
-                           {QStringLiteral("Family_Amt")}, {{loaded}, {balance}, {true}, {}}, onChanged,
+    const RecordRef firstRow{QStringLiteral("Families"), QStringLiteral("rowid = ") + kFirstFamilyRow, {*family}, {},
+                             {number}};
+    saved = SaveRecordEdit(firstRow, {QStringLiteral("Family_Amt")}, {{loaded}, {balance}, {true}, {}}, onChanged,
                            QStringLiteral("FamilySave"));
     if (saved.result != FormSaved::Saved) {
         change.abandon();
