@@ -1,6 +1,7 @@
 #include "account_fix/change_account_window.h"
 
 #include "account_fix/account_corrections.h"
+#include "accounts/changed_elsewhere.h"
 #include "app/app.h"
 #include "store/account_support.h"
 #include "store/vrn.h"
@@ -149,21 +150,29 @@ void ChangeAccount::forgetAccount()
 {
     m_accountID = 0;
     m_loaded.clear();
+    m_stored.clear();
     SaveEdit->setEnabled(false);
 }
 
 void ChangeAccount::SearchEdit_Action()
 {
+    showAccount(EditField1->text());
+}
+
+bool ChangeAccount::showAccount(const QString& id)
+{
     App& a = app();
     a.ID.clear();
-    const bool found = a.RDB && a.RDB->GetSingleRecord(EditField1->text());
+    const bool found = a.RDB && a.RDB->GetSingleRecord(id);
     EditID->setText(a.ID + QLatin1Char(' ') + a.First + QLatin1Char(' ') + a.Last);
     // The counters, the a la carte figure and the dates show as stored; the three money fields in
-    // their money form, which the buffer takes too.
+    // their money form, which the buffer takes too. The texts as stored are kept for the save.
     const QVector<QString*> buffer = bufferFigures(a);
     const QVector<QLineEdit*> shown = figureFields();
     const QVector<AccountCorrections::Field>& fields = AccountCorrections::fields();
+    QStringList stored;
     for (int i = 0; i < shown.size(); ++i) {
+        stored << *buffer[i];
         if (fields[i].moneyShown)
             *buffer[i] = AccountCorrections::moneyForm(*buffer[i]);
         shown[i]->setText(*buffer[i]);
@@ -172,18 +181,20 @@ void ChangeAccount::SearchEdit_Action()
     const auto number = AccountSupport::accountNumber(a.ID);
     if (found && number) {
         m_accountID = *number;
+        m_stored = stored;
         m_loaded.clear();
         for (QLineEdit* f : shown)
             m_loaded << f->text();
         SaveEdit->setEnabled(true);
         setDefault(SaveEdit);
-        return;
+        return true;
     }
     forgetAccount();
     EditBalance->clear();
     EditField1->clear();
     EditID->clear();
     a.ui().beep();
+    return false;
 }
 
 void ChangeAccount::SaveEdit_Action()
@@ -198,15 +209,52 @@ void ChangeAccount::SaveEdit_Action()
     QStringList typed;
     for (QLineEdit* f : shown)
         typed << f->text();
-    const AccountCorrections::Result result = AccountCorrections::collect(m_loaded, typed);
+    AccountCorrections::Result result = AccountCorrections::collect(m_loaded, typed);
     if (result.refused >= 0) {
         a.ui().message(result.message);
         shown[result.refused]->setFocus();
         return;
     }
+    // Each correction is compared with the figure as stored when the search showed it.
+    const QVector<AccountCorrections::Field>& fields = AccountCorrections::fields();
+    QVector<int> fieldOf;
+    for (VRN::AccountCorrection& c : result.corrections) {
+        int i = 0;
+        while (i < fields.size() && fields[i].column != c.column)
+            ++i;
+        fieldOf << i;
+        c.loaded = m_stored.value(i);
+    }
     // Nothing changed writes nothing, so postings made since the search are kept.
-    if (!result.corrections.isEmpty() && !a.RDB->SaveAccountCorrections(m_accountID, result.corrections))
-        return;  // told by the store; the window keeps the account and the typed texts
+    if (!result.corrections.isEmpty()) {
+        auto onChanged = VRN::OnChangedElsewhere::Ask;
+        for (;;) {
+            const VRN::FormSaved saved = a.RDB->SaveAccountCorrections(m_accountID, result.corrections, onChanged);
+            if (saved.result == VRN::FormSaved::Saved)
+                break;
+            if (saved.result != VRN::FormSaved::ChangedElsewhere || onChanged != VRN::OnChangedElsewhere::Ask)
+                return;  // told by the store; the window keeps the account and the typed texts
+            // Asked with nothing held: the figures another station stored since the search, as
+            // shown here and as stored now.
+            QVector<ChangedElsewhere::Figure> figures;
+            for (int k = 0; k < result.corrections.size(); ++k) {
+                if (!saved.theirs.contains(result.corrections[k].column))
+                    continue;
+                const AccountCorrections::Field& f = fields.value(fieldOf[k]);
+                const QString now = saved.stored.value(k);
+                figures.push_back({f.caption, m_loaded.value(fieldOf[k]),
+                                   f.moneyShown ? AccountCorrections::moneyForm(now) : now});
+            }
+            const auto choice = ChangedElsewhere::askFigures(QStringLiteral("account"), figures);
+            if (choice == ChangedElsewhere::Choice::Reload) {
+                showAccount(QString::number(m_accountID));
+                return;
+            }
+            if (choice != ChangedElsewhere::Choice::Overwrite)
+                return;
+            onChanged = VRN::OnChangedElsewhere::Overwrite;
+        }
+    }
     // The buffer follows the saved values while it still holds this account.
     if (AccountSupport::accountNumber(a.ID) == m_accountID) {
         const QVector<QString*> buffer = bufferFigures(a);

@@ -58,7 +58,10 @@ private:
     ChangeAccount();
     void setDefault(QPushButton* button);
     void forgetAccount();
+    // Loads the account into the buffer and the fields; false (after the beeps) when there is none.
+    bool showAccount(const QString& id);
 
     qint64 m_accountID = 0;
-    QStringList m_loaded;
+    QStringList m_loaded;  // the ten texts as shown by the search
+    QStringList m_stored;  // the ten texts as stored then, which a save compares with
 };

@@ -4,6 +4,21 @@
 
 namespace ChangedElsewhere {
 
+namespace {
+
+Choice chosen(const QString& answer)
+{
+    if (answer == QLatin1String("Overwrite"))
+        return Choice::Overwrite;
+    if (answer == QLatin1String("Reload"))
+        return Choice::Reload;
+    if (answer == QLatin1String("Keep Theirs"))
+        return Choice::KeepTheirs;
+    return Choice::Cancel;
+}
+
+}  // namespace
+
 Choice ask(const QString& record, const QStringList& fields)
 {
     platform::Question q;
@@ -15,14 +30,39 @@ Choice ask(const QString& record, const QStringList& fields)
                     QStringLiteral(" as it is stored now, without your changes. Overwrite saves all your changes.");
     q.buttons = {QStringLiteral("Keep Theirs"), QStringLiteral("Reload"), QStringLiteral("Overwrite")};
     q.icon = platform::Icon::Caution;
-    const QString answer = app().ui().ask(q);
-    if (answer == QLatin1String("Overwrite"))
-        return Choice::Overwrite;
-    if (answer == QLatin1String("Reload"))
-        return Choice::Reload;
-    if (answer == QLatin1String("Keep Theirs"))
-        return Choice::KeepTheirs;
-    return Choice::Cancel;
+    return chosen(app().ui().ask(q));
+}
+
+QStringList captions(const QStringList& columns, const QHash<QString, QString>& captionOf)
+{
+    QStringList named;
+    for (const QString& column : columns) {
+        const QString caption = captionOf.value(column, column);
+        if (!named.contains(caption))
+            named << caption;
+    }
+    return named;
+}
+
+Choice askFigures(const QString& record, const QVector<Figure>& figures)
+{
+    platform::Question q;
+    q.message = QStringLiteral("Another station changed this ") + record + QStringLiteral(" since you looked it up.");
+    QStringList lines;
+    for (const Figure& f : figures)
+        lines << f.caption + QStringLiteral(": ") + f.shown + QStringLiteral(" shown here, ") + f.stored +
+                     QStringLiteral(" stored now.");
+    q.explanation = lines.join(QLatin1Char('\r')) +
+                    QStringLiteral("\rOverwrite stores what you typed over the figures stored now. Reload shows the ") +
+                    record +
+                    QStringLiteral(" as it is stored now, without your changes. Cancel saves nothing and keeps what "
+                                   "you typed.");
+    q.buttons = {QStringLiteral("Overwrite"), QStringLiteral("Reload"), QStringLiteral("Cancel")};
+    q.icon = platform::Icon::Caution;
+    // Return presses the harmless button: nothing is stored over another station's figures by
+    // accident.
+    q.defaultButton = 2;
+    return chosen(app().ui().ask(q));
 }
 
 }  // namespace ChangedElsewhere

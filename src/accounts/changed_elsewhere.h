@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
-// The question a form asks when another station changed its record since the form loaded it.
+// The question a form or a correction window asks when another station changed its record since
+// the window loaded it.
 namespace ChangedElsewhere {
 
 enum class Choice {
@@ -13,7 +16,23 @@ enum class Choice {
     Cancel,      // the question was closed: nothing saved, the form keeps what the user entered
 };
 
-// "account" or "family"; the fields are the stored columns the other station changed.
+// "account" or "family"; the fields as the form captions them (see captions()).
 Choice ask(const QString& record, const QStringList& fields);
+
+// The captions of stored columns, in their order, as the user knows them from the window; a
+// column the map does not name keeps its name, and a caption is named once.
+QStringList captions(const QStringList& columns, const QHash<QString, QString>& captionOf);
+
+// A figure of a correction window that another station changed: its caption, the text the window
+// showed and the stored text now, in the window's form.
+struct Figure {
+    QString caption;
+    QString shown;
+    QString stored;
+};
+
+// The correction windows' question: the figures with both texts, and Overwrite (what the user
+// typed goes over them), Reload or Cancel.
+Choice askFigures(const QString& record, const QVector<Figure>& figures);
 
 }  // namespace ChangedElsewhere

@@ -1043,6 +1043,32 @@ void Data::UnloadFields()
 
 namespace {
 
+// The form's captions of the columns it saves, for the question when another station changed them.
+const QHash<QString, QString>& accountFormCaptions()
+{
+    static const QHash<QString, QString> captions{
+        {QStringLiteral("Address"), QStringLiteral("Address")},
+        {QStringLiteral("Block_Activity"), QStringLiteral("Block Activity")},
+        {QStringLiteral("City"), QStringLiteral("City")},
+        {QStringLiteral("FamilyID"), QStringLiteral("FamilyID")},
+        {QStringLiteral("First"), QStringLiteral("First")},
+        {QStringLiteral("Grade"), QStringLiteral("Grade")},
+        {QStringLiteral("Last"), QStringLiteral("Last")},
+        {QStringLiteral("Note"), QStringLiteral("Notes")},
+        {QStringLiteral("Phone"), QStringLiteral("Phone")},
+        {QStringLiteral("Pin"), QStringLiteral("PIN #")},
+        {QStringLiteral("State"), QStringLiteral("ST")},
+        {QStringLiteral("Status"), QStringLiteral("Status")},
+        {QStringLiteral("Teacher"), QStringLiteral("Class")},
+        {QStringLiteral("Track"), QStringLiteral("Track")},
+        {QStringLiteral("Zip"), QStringLiteral("Zip")},
+        {QStringLiteral("Email"), QStringLiteral("Email")},
+        {QStringLiteral("EnrollmentDate"), QStringLiteral("Enrollment Date")},
+        {QStringLiteral("BirthDate"), QStringLiteral("Birthdate")},
+    };
+    return captions;
+}
+
 // The two date fields of the form through the one date check (empty is no date); false after the
 // message naming the first that is no date, which then has the focus. A field that still holds
 // the text loaded with the account is left as it is: an account imported or restored with a date
@@ -1100,6 +1126,8 @@ void Data::SaveNew_Action()
     edit.values = formValues();
     for (int i = 0; i < edit.values.size(); ++i)
         edit.changed << (i >= m_loaded.form.size() || edit.values[i] != m_loaded.form[i]);
+    for (const QVariant& value : m_loaded.form)
+        edit.tidied << db::RecordSet::asText(value);
     UnloadFields();
     // The account and its change rows are one change: a status or class is never stored without
     // its history row, nor a row written for a save that did not happen.
@@ -1126,7 +1154,8 @@ void Data::SaveNew_Action()
         if (outcome.result != VRN::FormSaved::ChangedElsewhere)
             break;
         // Asked with nothing held: the save above was undone whole.
-        const auto choice = ChangedElsewhere::ask(QStringLiteral("account"), outcome.theirs);
+        const auto choice = ChangedElsewhere::ask(QStringLiteral("account"),
+                                                  ChangedElsewhere::captions(outcome.theirs, accountFormCaptions()));
         if (choice == ChangedElsewhere::Choice::Reload) {
             ID->setReadOnly(true);
             reloadAccount(loadedID);

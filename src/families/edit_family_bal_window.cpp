@@ -1,5 +1,6 @@
 #include "families/edit_family_bal_window.h"
 
+#include "accounts/changed_elsewhere.h"
 #include "app/app.h"
 #include "app/money.h"
 #include "store/account_support.h"
@@ -119,29 +120,36 @@ void EditFamilyBal::clearFields()
     EditID->clear();
     m_familyID.clear();
     m_shownCents = 0;
+    m_storedBalance.clear();
 }
 
 void EditFamilyBal::SearchEdit_Action()
 {
+    showFamily(EditField1->text());
+}
+
+bool EditFamilyBal::showFamily(const QString& familyID)
+{
     App& a = app();
-    const QString typed = EditField1->text();
-    const bool found = AccountSupport::accountNumber(typed) && a.RDB && a.RDB->FamilyGet(typed);
+    const bool found = AccountSupport::accountNumber(familyID) && a.RDB && a.RDB->FamilyGet(familyID);
     if (!found) {
-        if (!AccountSupport::accountNumber(typed)) {
+        if (!AccountSupport::accountNumber(familyID)) {
             a.ui().beep();
             a.ui().beep();
         }
         clearFields();
         a.ui().beep();
-        return;
+        return false;
     }
     m_familyID = a.FamID;
+    m_storedBalance = a.FamBalance;
     m_shownCents = CentsValue(a.FamBalance);
     EditID->setText(a.FamID + QLatin1Char(' ') + a.FamFirst + QLatin1Char(' ') + a.FamLast);
     const QString shown = Money::plain(m_shownCents);
     EditBalance->setText(shown);
     a.FamBalance = shown;
     setDefault(SaveEdit);
+    return true;
 }
 
 void EditFamilyBal::SaveEdit_Action()
@@ -158,12 +166,31 @@ void EditFamilyBal::SaveEdit_Action()
         EditBalance->setFocus();
         return;
     }
-    // An unchanged balance writes nothing, so a posting made since the search is kept.
-    if (typed.cents != m_shownCents && !a.RDB->FamilyBalanceCorrection(m_familyID, Money::plain(typed.cents))) {
-        a.ui().message(QStringLiteral("The balance of family ") + m_familyID +
-                       QStringLiteral(" could not be saved: the family is no longer in the data file, or the data "
-                                      "file refused the change."));
-        return;
+    // An unchanged balance writes nothing, so a posting made since the search is kept. A changed
+    // one goes over the stored balance only when that is still the one shown, or the user says so.
+    auto onChanged = VRN::OnChangedElsewhere::Ask;
+    while (typed.cents != m_shownCents) {
+        const VRN::FormSaved saved =
+            a.RDB->FamilyBalanceCorrection(m_familyID, m_storedBalance, Money::plain(typed.cents), onChanged);
+        if (saved.result == VRN::FormSaved::Saved)
+            break;
+        if (saved.result != VRN::FormSaved::ChangedElsewhere || onChanged != VRN::OnChangedElsewhere::Ask) {
+            a.ui().message(QStringLiteral("The balance of family ") + m_familyID +
+                           QStringLiteral(" could not be saved: the family is no longer in the data file, or the "
+                                          "data file refused the change."));
+            return;
+        }
+        // Asked with nothing held.
+        const auto choice = ChangedElsewhere::askFigures(
+            QStringLiteral("family"),
+            {{StaticText9->text(), Money::plain(m_shownCents), Money::plain(CentsValue(saved.stored.value(0)))}});
+        if (choice == ChangedElsewhere::Choice::Reload) {
+            showFamily(QString(m_familyID));
+            return;
+        }
+        if (choice != ChangedElsewhere::Choice::Overwrite)
+            return;
+        onChanged = VRN::OnChangedElsewhere::Overwrite;
     }
     clearFields();
     EditField1->setFocus();

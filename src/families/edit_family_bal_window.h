@@ -42,7 +42,10 @@ private:
     EditFamilyBal();
     void clearFields();
     void setDefault(QPushButton* button);
+    // Loads the family and shows its balance; false (after the beeps) when there is none.
+    bool showFamily(const QString& familyID);
 
     QString m_familyID;
     qint64 m_shownCents = 0;
+    QString m_storedBalance;  // the balance as stored when it was shown, which a save compares with
 };

@@ -35,6 +35,20 @@ namespace {
 
 QPointer<Families> g_familiesWindow;
 
+// The form's captions of the columns it saves, for the question when another station changed them.
+const QHash<QString, QString>& familyFormCaptions()
+{
+    static const QHash<QString, QString> captions{
+        {QStringLiteral("First"), QStringLiteral("First")},     {QStringLiteral("Last"), QStringLiteral("Last")},
+        {QStringLiteral("Address"), QStringLiteral("Address")}, {QStringLiteral("City"), QStringLiteral("City")},
+        {QStringLiteral("State"), QStringLiteral("State")},     {QStringLiteral("Zip"), QStringLiteral("Zip")},
+        {QStringLiteral("Phone"), QStringLiteral("Phone")},     {QStringLiteral("Email"), QStringLiteral("Email")},
+        {QStringLiteral("Students"), QStringLiteral("Sibling ID's")},
+        {QStringLiteral("Status"), QStringLiteral("Status")},   {QStringLiteral("FamilyPIN"), QStringLiteral("PIN")},
+    };
+    return captions;
+}
+
 const QString kAddCaption = QStringLiteral("Add Family");
 const QString kSaveCaption = QStringLiteral("Save Family");
 const QString kExpand = QStringLiteral("Expand");
@@ -517,13 +531,16 @@ void Families::AddFamily_Action()
         edit.values = formValues();
         for (int i = 0; i < edit.values.size(); ++i)
             edit.changed << (i >= m_loadedForm.size() || edit.values[i] != m_loadedForm[i]);
+        for (const QVariant& value : m_loadedForm)
+            edit.tidied << db::RecordSet::asText(value);
         auto onChanged = VRN::OnChangedElsewhere::Ask;
         VRN::FormSaved outcome;
         for (int round = 0; round < 2; ++round) {
             outcome = a.RDB->FamilyFormSave(FamilyIDEF->text(), edit, onChanged, addressetc->isChecked());
             if (outcome.result != VRN::FormSaved::ChangedElsewhere)
                 break;
-            const auto choice = ChangedElsewhere::ask(QStringLiteral("family"), outcome.theirs);
+            const auto choice = ChangedElsewhere::ask(QStringLiteral("family"),
+                                                      ChangedElsewhere::captions(outcome.theirs, familyFormCaptions()));
             if (choice == ChangedElsewhere::Choice::Cancel)
                 return;
             if (choice == ChangedElsewhere::Choice::Reload) {

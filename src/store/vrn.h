@@ -273,28 +273,6 @@ public:
     // file every account is already present, so nothing is added twice.
     void MoveAccounts(ProgressSink* progress = nullptr);
 
-    // ---- Hand corrections of one account's figures (vrn_accounts_corrections.cpp) ----
-    // One corrected column: the value to store (already checked by the caller) and the text
-    // logged as the correction row's Amount under its code ("CL", "CBA", ...).
-    struct AccountCorrection {
-        QString column;
-        QString code;
-        QVariant value;
-        QString amount;
-    };
-    // Writes only the listed columns of the account and one correction row per column (in list
-    // order), all together. Columns other than the ten running figures are refused. True when
-    // stored; an account that is no longer there (told) or a refused statement changes nothing.
-    bool SaveAccountCorrections(qint64 id, const QVector<AccountCorrection>& corrections);
-
-    // ---- The account form's save and delete question (vrn_accounts_form.cpp) ----
-    // Writes back only what the account form edits (names, class, grade, track, status, block
-    // flags, family, contact data, PIN, notes, dates) from the student buffer, exactly as held
-    // (status upper-cased). The money, the counters, the dates of the last deposit and
-    // transaction, Extra and Marked are never written here, so postings made at any station
-    // while the form was open are kept. True when the account's row was written.
-    bool SaveAccountForm(const QString& id);
-
     // ---- Form saves that write what their user changed (vrn_form_edits.cpp) ----
     // A form keeps the stored texts of the columns it writes as it loaded them. At its save the
     // record's row is held, read again and compared: a column whose stored text differs was
@@ -303,6 +281,10 @@ public:
         QStringList loaded;     // stored texts of the form's columns at the load, in column order
         db::Params values;      // the form's values, in column order
         QVector<bool> changed;  // the columns the user changed
+        // The form's own form of the loaded texts (its values at the load), for a form that writes
+        // some columns in a form of its own: a stored text that another station only put in that
+        // form is no change of theirs. Empty when the form writes every column as loaded.
+        QStringList tidied;
     };
     // When another station changed the record since the load: Ask stops the save (nothing is
     // written); KeepTheirs writes the user's changes but for the columns the other station
@@ -362,6 +344,25 @@ public:
     // theirs, Missing, or Failed (reported).
     FormSaved CheckRecordAsLoaded(const RecordRef& record, const QStringList& columns, const QStringList& loaded,
                                   const QString& routine);
+
+    // ---- Hand corrections of one account's figures (vrn_accounts_corrections.cpp) ----
+    // One corrected column: the value to store (already checked by the caller), the text logged
+    // as the correction row's Amount under its code ("CL", "CBA", ...), and the column's stored
+    // text when the window loaded the account.
+    struct AccountCorrection {
+        QString column;
+        QString code;
+        QVariant value;
+        QString amount;
+        QString loaded;
+    };
+    // Writes the listed columns of the account and one correction row per column written (in list
+    // order), all together, through the compare-and-write of SaveRecordEdit: a listed column whose
+    // stored text is no longer the loaded one was changed elsewhere (Ask writes nothing and
+    // returns ChangedElsewhere with theirs and stored). Columns other than the ten running figures
+    // are refused (Failed). An account that is no longer there is told (Missing).
+    FormSaved SaveAccountCorrections(qint64 id, const QVector<AccountCorrection>& corrections,
+                                     OnChangedElsewhere onChanged);
     // What the account holds now, read fresh: its balance in cents and its pending entries.
     struct AccountStanding {
         qint64 balanceCents = 0;
@@ -438,14 +439,10 @@ public:
     // Loads a family into the family buffer. A miss empties the whole family buffer and beeps
     // twice; true when found.
     bool FamilyGet(const QString& familyID);
-    // Writes the family buffer over the family (its number stays). True when written.
-    bool FamilySave(const QString& familyID);
     bool FamilyDelete(const QString& familyID);
     int FamilyCount(const QString& query, const db::Params& values = {});
     // The rows of a SELECT over Families, or null when it failed.
     std::unique_ptr<db::RecordSet> FamilyRecordset(const QString& query, const db::Params& values = {});
-    // Detaches one account from its family.
-    bool FamSetToZero(const QString& studentID);
 
     // ---- The family manager's save and delete, the balance editor (vrn_families_form.cpp) ----
     // Stores the family of the family buffer and links the listed member accounts to it, as one
@@ -467,8 +464,12 @@ public:
     };
     std::optional<FamilyStanding> GetFamilyStanding(const QString& familyID);
     // Sets the family's balance to the amount text and records the correction as a "CFB" history
-    // row (Amount and Balance the new balance), together or not at all. True when both were written.
-    bool FamilyBalanceCorrection(const QString& familyID, const QString& balance);
+    // row (Amount and Balance the new balance), together or not at all, through the compare-and-
+    // write: loaded is the balance's stored text when the window looked the family up; a balance
+    // stored since then is changed elsewhere (Ask writes nothing and returns ChangedElsewhere with
+    // the stored text). Saved when both were written.
+    FormSaved FamilyBalanceCorrection(const QString& familyID, const QString& loaded, const QString& balance,
+                                      OnChangedElsewhere onChanged);
 
     // ---- Family lists (vrn_families_lists.cpp) ----
     // Rows (FamilyID, Last, First) of the families the SELECT yields (number above 0). False

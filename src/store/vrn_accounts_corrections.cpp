@@ -24,30 +24,48 @@ const QSet<QString>& correctableColumns()
 
 }  // namespace
 
-bool VRN::SaveAccountCorrections(qint64 id, const QVector<AccountCorrection>& corrections)
+VRN::FormSaved VRN::SaveAccountCorrections(qint64 id, const QVector<AccountCorrection>& corrections,
+                                           OnChangedElsewhere onChanged)
 {
-    if (id <= 0 || !isOpen())
-        return false;
-    for (const AccountCorrection& c : corrections)
-        if (!correctableColumns().contains(c.column))
-            return false;
-    AtomicChange change(*this, QStringLiteral("SaveOpenRecord"));
-    const QString historyID = QString::number(id);
-    const QString stamp = SaveDate();
+    FormSaved saved;
+    if (id <= 0 || !isOpen() || corrections.isEmpty())
+        return saved;
+    QStringList columns;
+    FormEdit edit;
     for (const AccountCorrection& c : corrections) {
-        if (!change.execute(3, QStringLiteral("UPDATE Students SET %1 = ? WHERE ID = ?").arg(c.column), {c.value, id}))
-            break;
-        if (RBData->changes() == 0) {
+        if (!correctableColumns().contains(c.column))
+            return saved;
+        columns << c.column;
+        edit.loaded << c.loaded;
+        edit.values << c.value;
+        edit.changed << true;
+    }
+    const QString historyID = QString::number(id);
+    // The figures and their correction rows are one change: a figure is never stored without its
+    // row, nor a row written for a figure that was not.
+    AtomicChange change(*this, QStringLiteral("SaveOpenRecord"));
+    if (!change.ok())
+        return saved;
+    saved = SaveRecordEdit({QStringLiteral("Students"), QStringLiteral("ID = ?"), {id}, {historyID}, {}}, columns, edit,
+                           onChanged, QStringLiteral("SaveOpenRecord"));
+    if (saved.result != FormSaved::Saved) {
+        change.abandon();
+        if (saved.result == FormSaved::Missing)
             app().ui().message(QStringLiteral("There is no account with the ID ") + historyID +
                                QStringLiteral(" any more. Nothing was saved."));
-            change.abandon();
-            break;
-        }
+        return saved;
+    }
+    const QString stamp = SaveDate();
+    for (const AccountCorrection& c : corrections) {
+        if (!saved.written.contains(c.column))
+            continue;
         if (AddMealDepositHistoryRecord(historyID, QString(), c.code, c.amount, QString(), stamp, QString(), QString(),
                                         0, QString()) != 1) {
             change.abandon();
             break;
         }
     }
-    return change.commit();
+    if (!change.commit())
+        saved.result = FormSaved::Failed;
+    return saved;
 }

@@ -7,14 +7,12 @@
 #include <iterator>
 #include <utility>
 
-using AccountSupport::accountNumber;
 using AccountSupport::familyNumber;
 using AccountSupport::firstCharacters;
 
 namespace {
 
 const QString kGetFailure = QStringLiteral("Error happened in FamilyGet. Trying to access family number ");
-const QString kSaveFailure = QStringLiteral("Error happened in FamilySave.  Trying to access family number ");
 
 }  // namespace
 
@@ -104,33 +102,6 @@ bool VRN::FamilyGet(const QString& familyID)
     return true;
 }
 
-bool VRN::FamilySave(const QString& familyID)
-{
-    App& a = app();
-    if (!isOpen()) {
-        AccountSupport::recordFailure(kSaveFailure, familyID);
-        return false;
-    }
-    const auto number = familyNumber(familyID);
-    if (!number)
-        return false;
-    QString pin = a.FamPIN;
-    pin.remove(QLatin1Char(' '));
-    // Only the first family with the number is written, as it is the one the loader shows.
-    const bool ran = RBData->execute(
-        QStringLiteral("UPDATE Families SET Address = ?, Family_Amt = ?, City = ?, First = ?, Last = ?, Note = ?, "
-                       "Phone = ?, State = ?, Status = ?, Email = ?, Students = ?, Zip = ?, Dep_Total = ?, "
-                       "FamilyPIN = ? WHERE rowid = (SELECT rowid FROM Families WHERE FamilyID = ? ORDER BY rowid "
-                       "LIMIT 1)"),
-        {a.FamAddress, a.FamBalance, a.FamCity, a.FamFirst, a.FamLast, a.FamNote, a.FamPhone, a.FamState,
-         a.FamStatus.toUpper(), a.FamEmail, a.FamStudents, a.FamZip, a.FamDepTotal, pin, *number});
-    if (!ran) {
-        CheckError(QStringLiteral("FamilySave"), 1);
-        return false;
-    }
-    return RBData->changes() > 0;
-}
-
 bool VRN::FamilyDelete(const QString& familyID)
 {
     const auto number = familyNumber(familyID);
@@ -165,13 +136,4 @@ std::unique_ptr<db::RecordSet> VRN::FamilyRecordset(const QString& query, const 
     if (!rows)
         CheckError(QStringLiteral("FamilyDisplay"), 1);
     return rows;
-}
-
-bool VRN::FamSetToZero(const QString& studentID)
-{
-    const auto number = accountNumber(studentID);
-    if (!number || !isOpen())
-        return false;
-    return RBData->execute(QStringLiteral("UPDATE Students SET FamilyID = 0 WHERE ID = ?"), {*number}) &&
-           RBData->changes() > 0;
 }

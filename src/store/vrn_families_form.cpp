@@ -123,19 +123,31 @@ std::optional<VRN::FamilyStanding> VRN::GetFamilyStanding(const QString& familyI
     return standing;
 }
 
-bool VRN::FamilyBalanceCorrection(const QString& familyID, const QString& balance)
+VRN::FormSaved VRN::FamilyBalanceCorrection(const QString& familyID, const QString& loaded, const QString& balance,
+                                            OnChangedElsewhere onChanged)
 {
+    FormSaved saved;
     const auto family = accountNumber(familyID);
     if (!family || !isOpen())
-        return false;
+        return saved;
+    const QString number = QString::number(*family);
+    // The balance and its correction row are one change.
     AtomicChange change(*this, QStringLiteral("FamilySave"));
-    const bool ran = change.execute(1, QStringLiteral("UPDATE Families SET Family_Amt = ? WHERE rowid = ") + kFirstFamilyRow,
-                                    {balance, *family});
-    if (ran && RBData->changes() == 0)
+    if (!change.ok())
+        return saved;
+    const RecordRef firstRow{QStringLiteral("Families"), QStringLiteral("rowid = ") + kFirstFamilyRow, {*family}, {},
+                             {number}};
+    saved = SaveRecordEdit(firstRow, {QStringLiteral("Family_Amt")}, {{loaded}, {balance}, {true}, {}}, onChanged,
+                           QStringLiteral("FamilySave"));
+    if (saved.result != FormSaved::Saved) {
         change.abandon();
-    if (change.ok() &&
-        AddMealDepositHistoryRecord(QString::number(*family), QString(), QStringLiteral("CFB"), balance, balance,
-                                    SaveDate(), QString(), QString(), 0, QString()) != 1)
+        return saved;
+    }
+    if (!saved.written.isEmpty() &&
+        AddMealDepositHistoryRecord(number, QString(), QStringLiteral("CFB"), balance, balance, SaveDate(), QString(),
+                                    QString(), 0, QString()) != 1)
         change.abandon();
-    return change.commit();
+    if (!change.commit())
+        saved.result = FormSaved::Failed;
+    return saved;
 }

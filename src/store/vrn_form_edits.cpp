@@ -39,15 +39,19 @@ QList<int> columnsToWrite(const QStringList& columns, const QStringList& stored,
     QList<int> write;
     for (int i = 0; i < columns.size(); ++i) {
         // A form that could not read the record at its load knows nothing of it: every column
-        // counts as changed elsewhere.
-        const bool theirs = i >= edit.loaded.size() || edit.loaded[i] != stored.value(i);
+        // counts as changed elsewhere. A text that another station's save of the same form only
+        // put in the form's own form (the block flags written out, the status upper-cased) is no
+        // change of theirs.
+        const bool theirs = i >= edit.loaded.size() ||
+                            (edit.loaded[i] != stored.value(i) &&
+                             (i >= edit.tidied.size() || edit.tidied[i] != stored.value(i)));
         if (theirs)
             saved.theirs << columns[i];
         const bool mine = edit.changed.value(i);
         // A column the user left alone that the form writes in its own form (the status upper-
         // cased, the block flags or the e-mail pair written out) is put in that form as before,
         // but never over another station's change.
-        const bool tidied = !mine && !theirs && db::RecordSet::asText(edit.values.value(i)) != edit.loaded.value(i);
+        const bool tidied = !mine && !theirs && db::RecordSet::asText(edit.values.value(i)) != stored.value(i);
         if ((mine && !(theirs && onChanged == VRN::OnChangedElsewhere::KeepTheirs)) || tidied)
             write << i;
     }

@@ -140,6 +140,79 @@ TEST_F(EditAccount, TextsThatAreNoCountAmountOrDateAreRefusedAndKept)
     EXPECT_EQ(students(12, QStringLiteral("Lunches")), QStringLiteral("40"));
 }
 
+// A correction typed over a figure that a posting changed since the search: the user is told what
+// the window showed and what is stored now, and chooses; a figure changed elsewhere that the user
+// left alone is kept without a question.
+TEST_F(EditAccount, ACorrectionOverAFigureChangedElsewhereAsksFirst)
+{
+    struct Case {
+        const char* name;
+        const char* theirs;  // what the other station stored meanwhile ("" nothing)
+        const char* answer;  // "" when no question may come
+        const char* balance, *lunches;  // stored afterwards
+        int corrections;                // CBA rows afterwards
+    };
+    const Case cases[] = {
+        {"nothing elsewhere", "", "", "25", "40", 1},
+        {"a posting to another figure", "Lunches = 41", "", "25", "41", 1},
+        {"a posting to the balance, overwrite", "Balance = 17.5, Lunches = 41", "Overwrite", "25", "41", 1},
+        {"a posting to the balance, reload", "Balance = 17.5, Lunches = 41", "Reload", "17.5", "41", 0},
+        {"a posting to the balance, cancel", "Balance = 17.5, Lunches = 41", "Cancel", "17.5", "41", 0},
+    };
+    auto other = otherStation();
+    ASSERT_TRUE(other && other->isOpen());
+    ChangeAccount& w = open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM History"));
+        exec(QStringLiteral("UPDATE Students SET Balance = 20, Lunches = 40 WHERE ID = 12"));
+        ui().questions.clear();
+        search(w, QStringLiteral("12"));
+        ASSERT_EQ(w.EditBalance->text(), QStringLiteral("20.00"));
+        if (*c.theirs)
+            ASSERT_TRUE(
+                other->execute(QStringLiteral("UPDATE Students SET %1 WHERE ID = 12").arg(QLatin1String(c.theirs))));
+        w.EditBalance->setText(QStringLiteral("25.00"));
+        if (*c.answer)
+            ui().answers = {QLatin1String(c.answer)};
+        w.SaveEdit_Action();
+        EXPECT_EQ(NumericValue(students(12, QStringLiteral("Balance"))), NumericValue(QLatin1String(c.balance)));
+        EXPECT_EQ(students(12, QStringLiteral("Lunches")), QLatin1String(c.lunches));
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM History WHERE Trans = 'CBA'")), c.corrections);
+        EXPECT_TRUE(ui().messages.isEmpty()) << ui().lastMessage().toStdString();
+        const QString answer = QLatin1String(c.answer);
+        if (answer.isEmpty()) {
+            EXPECT_TRUE(ui().questions.isEmpty());
+            EXPECT_EQ(w.loadedAccount(), 0) << "saved: the window is emptied";
+            continue;
+        }
+        ASSERT_EQ(ui().questions.size(), 1);
+        const platform::Question& q = ui().questions[0];
+        EXPECT_EQ(q.message, QStringLiteral("Another station changed this account since you looked it up."));
+        EXPECT_EQ(q.buttons, QStringList({"Overwrite", "Reload", "Cancel"}));
+        EXPECT_TRUE(q.explanation.startsWith(QStringLiteral("Balance: 20.00 shown here, 17.50 stored now.\r")))
+            << q.explanation.toStdString();
+        if (answer == QLatin1String("Overwrite")) {
+            EXPECT_EQ(w.loadedAccount(), 0);
+        } else if (answer == QLatin1String("Reload")) {
+            // The figures as stored now, ready for another correction.
+            EXPECT_EQ(w.loadedAccount(), 12);
+            EXPECT_EQ(w.EditBalance->text(), QStringLiteral("17.50"));
+            EXPECT_EQ(w.EditLunch->text(), QStringLiteral("41"));
+        } else {
+            // Nothing saved; the window keeps what the user typed.
+            EXPECT_EQ(w.loadedAccount(), 12);
+            EXPECT_EQ(w.EditBalance->text(), QStringLiteral("25.00"));
+        }
+    }
+    // After a reload, a save with the figures untouched asks nothing and writes nothing.
+    ui().questions.clear();
+    search(w, QStringLiteral("12"));
+    w.SaveEdit_Action();
+    EXPECT_TRUE(ui().questions.isEmpty());
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM History")), 0);
+}
+
 TEST(AccountCorrectionsForm, MoneyForm)
 {
     for (const auto& [in, out] : {std::pair{"12.5", "12.50"}, {"20", "20.00"}, {"7.128", "7.13"}, {"", "0.00"},

@@ -1,5 +1,7 @@
 #include "families_fixture.h"
 
+#include "main_window/menu_commands.h"
+
 namespace {
 
 class BalanceEditor : public FamiliesFixture {
@@ -119,6 +121,79 @@ TEST_F(BalanceEditor, SavesOnlyTheFamilyItLookedUp)
     w.SaveEdit_Action();
     EXPECT_EQ(corrections(), 1);
     EXPECT_EQ(balance(20), -225);
+}
+
+// A balance typed over one that a deposit changed since the search: the user is told both and
+// chooses; a plain correction asks nothing.
+TEST_F(BalanceEditor, ABalanceChangedElsewhereSinceTheSearchIsToldBeforeItIsReplaced)
+{
+    struct Case {
+        const char* name;
+        const char* theirs;  // the balance another station stored meanwhile ("" none)
+        const char* answer;  // "" when no question may come
+        qint64 cents;        // stored afterwards
+        int corrections;     // CFB rows afterwards
+    };
+    const Case cases[] = {
+        {"nothing elsewhere", "", "", 1600, 1},
+        {"a deposit, overwrite", "35.5", "Overwrite", 1600, 1},
+        {"a deposit, reload", "35.5", "Reload", 3550, 0},
+        {"a deposit, cancel", "35.5", "Cancel", 3550, 0},
+    };
+    auto other = otherStation();
+    ASSERT_TRUE(other && other->isOpen());
+    WindowDirectory windows;
+    ASSERT_TRUE(MenuCommands::run(QStringLiteral("UtilitiesEidtFamilyBalance"), windows));
+    settle();
+    ASSERT_TRUE(EditFamilyBal::exists());
+    EditFamilyBal& w = EditFamilyBal::instance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM History"));
+        exec(QStringLiteral("UPDATE Families SET Family_Amt = 15.5 WHERE FamilyID = 20"));
+        ui().questions.clear();
+        search(w, QStringLiteral("20"));
+        ASSERT_EQ(w.EditBalance->text(), QStringLiteral("15.50"));
+        if (*c.theirs)
+            ASSERT_TRUE(other->execute(QStringLiteral("UPDATE Families SET Family_Amt = ? WHERE FamilyID = 20"),
+                                       {QString::fromLatin1(c.theirs).toDouble()}));
+        w.EditBalance->setText(QStringLiteral("16.00"));
+        if (*c.answer)
+            ui().answers = {QLatin1String(c.answer)};
+        w.SaveEdit_Action();
+        EXPECT_EQ(balance(20), c.cents);
+        EXPECT_EQ(corrections(), c.corrections);
+        EXPECT_EQ(family(20, QStringLiteral("Dep_Total")), QStringLiteral("40"));
+        EXPECT_TRUE(ui().messages.isEmpty()) << ui().lastMessage().toStdString();
+        const QString answer = QLatin1String(c.answer);
+        if (answer.isEmpty()) {
+            EXPECT_TRUE(ui().questions.isEmpty());
+            EXPECT_TRUE(w.loadedFamily().isEmpty()) << "saved: the window is emptied";
+            continue;
+        }
+        ASSERT_EQ(ui().questions.size(), 1);
+        const platform::Question& q = ui().questions[0];
+        EXPECT_EQ(q.message, QStringLiteral("Another station changed this family since you looked it up."));
+        EXPECT_EQ(q.buttons, QStringList({"Overwrite", "Reload", "Cancel"}));
+        EXPECT_TRUE(q.explanation.startsWith(QStringLiteral("Balance: 15.50 shown here, 35.50 stored now.\r")))
+            << q.explanation.toStdString();
+        if (answer == QLatin1String("Overwrite")) {
+            EXPECT_TRUE(w.loadedFamily().isEmpty());
+        } else if (answer == QLatin1String("Reload")) {
+            EXPECT_EQ(w.loadedFamily(), QStringLiteral("20"));
+            EXPECT_EQ(w.EditBalance->text(), QStringLiteral("35.50"));
+        } else {
+            EXPECT_EQ(w.loadedFamily(), QStringLiteral("20"));
+            EXPECT_EQ(w.EditBalance->text(), QStringLiteral("16.00"));
+        }
+    }
+    // After a reload, the balance as shown is saved as a plain correction.
+    ui().questions.clear();
+    search(w, QStringLiteral("20"));
+    w.EditBalance->setText(QStringLiteral("30"));
+    w.SaveEdit_Action();
+    EXPECT_TRUE(ui().questions.isEmpty());
+    EXPECT_EQ(balance(20), 3000);
 }
 
 }  // namespace

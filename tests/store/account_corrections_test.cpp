@@ -12,6 +12,10 @@ protected:
                     {"Status", "F"}});
     }
     using C = VRN::AccountCorrection;
+    VRN::FormSaved::Result save(qint64 id, const QVector<C>& corrections)
+    {
+        return rdb().SaveAccountCorrections(id, corrections, VRN::OnChangedElsewhere::Ask).result;
+    }
 };
 
 TEST_F(AccountCorrectionsStore, WritesOnlyTheListedColumnsWithTheirRowsTogether)
@@ -19,8 +23,14 @@ TEST_F(AccountCorrectionsStore, WritesOnlyTheListedColumnsWithTheirRowsTogether)
     // Another station posts to the account after the window loaded it: the untouched columns keep
     // what it wrote.
     exec(QStringLiteral("UPDATE Students SET Balance = 9.75, Deposit_Total = 95 WHERE ID = 12"));
-    ASSERT_TRUE(rdb().SaveAccountCorrections(
-        12, {C{"Lunches", "CL", qint64(38), "38"}, C{"Last_Deposit_Date", "CLD", QStringLiteral(""), QStringLiteral("")}}));
+    ASSERT_EQ(rdb()
+                  .SaveAccountCorrections(12,
+                                          {C{"Lunches", "CL", qint64(38), "38", "40"},
+                                           C{"Last_Deposit_Date", "CLD", QStringLiteral(""), QStringLiteral(""),
+                                             "2026-12-01"}},
+                                          VRN::OnChangedElsewhere::Ask)
+                  .result,
+              VRN::FormSaved::Saved);
     EXPECT_EQ(students(12, QStringLiteral("Lunches")), QStringLiteral("38"));
     EXPECT_EQ(students(12, QStringLiteral("Last_Deposit_Date")), QString());
     EXPECT_EQ(students(12, QStringLiteral("Balance")), QStringLiteral("9.75"));
@@ -36,21 +46,21 @@ TEST_F(AccountCorrectionsStore, WritesOnlyTheListedColumnsWithTheirRowsTogether)
 TEST_F(AccountCorrectionsStore, AFailureOrAMissingAccountChangesNothing)
 {
     failOn(QStringLiteral("INSERT"), QStringLiteral("History"));
-    EXPECT_FALSE(rdb().SaveAccountCorrections(12, {C{"Balance", "CBA", QStringLiteral("20.00"), "20.00"}}));
+    EXPECT_EQ(save(12, {C{"Balance", "CBA", QStringLiteral("20.00"), "20.00", "12.5"}}), VRN::FormSaved::Failed);
     EXPECT_TRUE(ui().shown(QStringLiteral("AddMealDepositHistoryRecord")));
     EXPECT_EQ(students(12, QStringLiteral("Balance")), QStringLiteral("12.5"));
     EXPECT_FALSE(a().RDB->RBData->inTransaction());
     stopFailing(QStringLiteral("INSERT"), QStringLiteral("History"));
 
     exec(QStringLiteral("DELETE FROM Students WHERE ID = 12"));
-    EXPECT_FALSE(rdb().SaveAccountCorrections(12, {C{"Balance", "CBA", QStringLiteral("20.00"), "20.00"}}));
+    EXPECT_EQ(save(12, {C{"Balance", "CBA", QStringLiteral("20.00"), "20.00", "12.5"}}), VRN::FormSaved::Missing);
     EXPECT_TRUE(ui().shown(QStringLiteral("There is no account with the ID 12 any more.")));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM History")), 0);
 
     // Only the running figures can be corrected here.
     addStudent(13, QStringLiteral("Kim"), QStringLiteral("Bo"));
-    EXPECT_FALSE(rdb().SaveAccountCorrections(13, {C{"Status", "CS", QStringLiteral("P"), "P"}}));
-    EXPECT_FALSE(rdb().SaveAccountCorrections(13, {C{"Lunches = 1, Balance", "CL", qint64(1), "1"}}));
+    EXPECT_EQ(save(13, {C{"Status", "CS", QStringLiteral("P"), "P"}}), VRN::FormSaved::Failed);
+    EXPECT_EQ(save(13, {C{"Lunches = 1, Balance", "CL", qint64(1), "1"}}), VRN::FormSaved::Failed);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM History")), 0);
 }
 

@@ -12,22 +12,19 @@ TEST_F(AccountFormStore, SaveWritesOnlyWhatTheFormEditsExactlyAsTyped)
                 {"Last_Deposit_Date", "2026-12-01"}, {"Last_Transaction_Date", "2026-12-15"}, {"Lunches", 7},
                 {"Breakfasts", 2}, {"Milks", 3}, {"Snacks", 1}, {"Extra", "2026-12-16:L1"}, {"Marked", "M"},
                 {"Status", "F"}, {"Teacher", "Smith"}});
-    ASSERT_TRUE(rdb().GetSingleRecord("25"));
+    const auto loaded = rdb().AccountFormStored("25");
+    ASSERT_TRUE(loaded);
     // Another station posts a lunch while the form is open.
     exec("UPDATE Students SET Balance = 9.95, Lunches = 8 WHERE ID = 25");
-    App& s = a();
-    s.Last = "O'Brien";
-    s.First = "\"Sunny\" Ann";
-    s.Notes = "Allergic to \"nuts\"; ask Mrs. O'Hara";
-    s.Address = "1 Elm's Rd";
-    s.City = "St. Paul's";
-    s.Teacher = "Jones";
-    s.Status = "r2";
-    s.Blocked = "1*0*0*1*";
-    s.FamID = "";
-    s.Balance = "12.50";  // as the form shows it: never written back
-    s.Extra.clear();
-    ASSERT_TRUE(rdb().SaveAccountForm("25"));
+    // The form's values in the order of its columns: Address, Block_Activity, City, FamilyID,
+    // First, Grade, Last, Note, Phone, Pin, State, Status, Teacher, Track, Zip, Email,
+    // EnrollmentDate, BirthDate.
+    VRN::FormEdit edit;
+    edit.loaded = *loaded;
+    edit.values = {"1 Elm's Rd", "1*0*0*1*", "St. Paul's", qint64(0), "\"Sunny\" Ann", "", "O'Brien",
+                   "Allergic to \"nuts\"; ask Mrs. O'Hara", "", "", "", "R2", "Jones", "", "", "", "", ""};
+    edit.changed = QVector<bool>(edit.values.size(), true);
+    ASSERT_EQ(rdb().SaveAccountForm("25", edit, VRN::OnChangedElsewhere::Ask).result, VRN::FormSaved::Saved);
     EXPECT_EQ(students(25, "Last"), "O'Brien");
     EXPECT_EQ(students(25, "First"), "\"Sunny\" Ann");
     EXPECT_EQ(students(25, "Note"), "Allergic to \"nuts\"; ask Mrs. O'Hara");
@@ -46,9 +43,12 @@ TEST_F(AccountFormStore, SaveWritesOnlyWhatTheFormEditsExactlyAsTyped)
 
 TEST_F(AccountFormStore, SaveOfAnAccountThatIsGoneWritesNothing)
 {
-    a().Last = "Ghost";
-    EXPECT_FALSE(rdb().SaveAccountForm("77"));
-    EXPECT_FALSE(rdb().SaveAccountForm("-1"));
+    VRN::FormEdit edit;
+    edit.values = QVector<QVariant>(VRN::accountFormColumns().size(), QString());
+    edit.values[VRN::accountFormColumns().indexOf("Last")] = "Ghost";
+    edit.changed = QVector<bool>(edit.values.size(), true);
+    EXPECT_EQ(rdb().SaveAccountForm("77", edit, VRN::OnChangedElsewhere::Overwrite).result, VRN::FormSaved::Missing);
+    EXPECT_NE(rdb().SaveAccountForm("-1", edit, VRN::OnChangedElsewhere::Overwrite).result, VRN::FormSaved::Saved);
     EXPECT_EQ(count("SELECT COUNT(*) FROM Students WHERE Last = ?", {"Ghost"}), 0) << "nor the lock row";
 }
 

@@ -26,29 +26,24 @@ protected:
     QString family(const QString& column) { return scalar(QStringLiteral("SELECT %1 FROM Families WHERE FamilyID = 12").arg(column)); }
 };
 
-TEST_F(FamilyRecords, AddThenSaveStoreTheBufferTheirOwnWay)
+TEST_F(FamilyRecords, AddStoresTheBufferItsOwnWay)
 {
     fillBuffer();
     ASSERT_TRUE(rdb().FamilyAdd());
-    struct Case {
-        const char* column;
-        const char* added;
-        const char* saved;
+    const std::pair<const char*, const char*> cases[] = {
+        {"First", "Mary-Catherine Eliz"},
+        {"Last", "O'Donnell-Featherst"},
+        {"Address", "1234 Long Meadow Lane, Apartment 5"},
+        {"City", "Coeur d'Alene"},
+        {"Note", "says \"hi\""},
+        {"FamilyPIN", "12 34"},
+        {"Status", "r2"},
+        {"Family_Amt", ""},
+        {"Dep_Total", ""},
+        {"Email", "a@b.org*|*c@d.org"},
     };
-    const Case cases[] = {
-        {"First", "Mary-Catherine Eliz", "Mary-Catherine Elizab"},
-        {"Last", "O'Donnell-Featherst", "O'Donnell-Featherstonehaugh"},
-        {"Address", "1234 Long Meadow Lane, Apartment 5", "1234 Long Meadow Lane, Apartment 56B, Rear"},
-        {"City", "Coeur d'Alene", "Coeur d'Alene"},
-        {"Note", "says \"hi\"", "says \"hi\""},
-        {"FamilyPIN", "12 34", "1234"},
-        {"Status", "r2", "R2"},
-        {"Family_Amt", "", "99"},
-        {"Dep_Total", "", "77"},
-        {"Email", "a@b.org*|*c@d.org", "a@b.org*|*c@d.org"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(family(QLatin1String(c.column)).toStdString(), c.added) << c.column;
+    for (const auto& [column, added] : cases)
+        EXPECT_EQ(family(QLatin1String(column)).toStdString(), added) << column;
 
     // A family added and loaded again has no balance and no deposit total yet.
     a().FamBalance = QStringLiteral("x");
@@ -56,17 +51,7 @@ TEST_F(FamilyRecords, AddThenSaveStoreTheBufferTheirOwnWay)
     EXPECT_EQ(a().FamBalance, QString());
     EXPECT_EQ(a().FamDepTotal, QString());
     EXPECT_EQ(a().FamStatus, QStringLiteral("r2"));
-
-    fillBuffer();
-    ASSERT_TRUE(rdb().FamilySave(QStringLiteral("12")));
-    for (const Case& c : cases)
-        EXPECT_EQ(family(QLatin1String(c.column)).toStdString(), c.saved) << c.column;
-    // Loads and saves keep an apostrophe however often they run.
-    for (int i = 0; i < 3; ++i) {
-        ASSERT_TRUE(rdb().FamilyGet(QStringLiteral("12")));
-        ASSERT_TRUE(rdb().FamilySave(a().FamID));
-    }
-    EXPECT_EQ(family(QStringLiteral("Last")), QStringLiteral("O'Donnell-Featherstonehaugh"));
+    EXPECT_EQ(a().FamLast, QStringLiteral("O'Donnell-Featherst"));
     EXPECT_TRUE(ui().messages.isEmpty());
 }
 
@@ -96,7 +81,7 @@ TEST_F(FamilyRecords, AMissEmptiesTheWholeFamilyBuffer)
         EXPECT_TRUE(left.isEmpty()) << left.toStdString();
 }
 
-TEST_F(FamilyRecords, CountDeleteAndDetach)
+TEST_F(FamilyRecords, CountAndDelete)
 {
     fillBuffer();
     ASSERT_TRUE(rdb().FamilyAdd());
@@ -114,9 +99,6 @@ TEST_F(FamilyRecords, CountDeleteAndDetach)
     ASSERT_TRUE(rdb().FamilyDelete(QStringLiteral("12")));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Families")), 0);
     EXPECT_EQ(students(101, QStringLiteral("FamilyID")), QStringLiteral("12"));
-    EXPECT_TRUE(rdb().FamSetToZero(QStringLiteral("101")));
-    EXPECT_EQ(students(101, QStringLiteral("FamilyID")), QStringLiteral("0"));
-    EXPECT_FALSE(rdb().FamSetToZero(QStringLiteral("999")));
 }
 
 TEST_F(FamilyRecords, ListsAndSiblingNames)

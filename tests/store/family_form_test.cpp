@@ -150,7 +150,11 @@ TEST_F(FamilyForm, StandingAndBalanceCorrection)
     EXPECT_EQ(standing->pendingDeposits, 1);
     EXPECT_FALSE(rdb().GetFamilyStanding(QStringLiteral("4")));
 
-    ASSERT_TRUE(rdb().FamilyBalanceCorrection(QStringLiteral("5"), QStringLiteral("7.00")));
+    ASSERT_EQ(rdb()
+                  .FamilyBalanceCorrection(QStringLiteral("5"), family(5, QStringLiteral("Family_Amt")),
+                                           QStringLiteral("7.00"), VRN::OnChangedElsewhere::Ask)
+                  .result,
+              VRN::FormSaved::Saved);
     EXPECT_EQ(CentsValue(family(5, QStringLiteral("Family_Amt"))), 700);
     EXPECT_EQ(family(5, QStringLiteral("Dep_Total")), QStringLiteral("9"));
     for (const auto& [column, value] : {std::pair{"HistoryID", "5"}, {"Trans", "CFB"}, {"Amount", "7.00"},
@@ -158,7 +162,11 @@ TEST_F(FamilyForm, StandingAndBalanceCorrection)
         EXPECT_EQ(scalar(QStringLiteral("SELECT %1 FROM History").arg(QLatin1String(column))), QLatin1String(value))
             << column;
     // No family, no correction and no history row.
-    EXPECT_FALSE(rdb().FamilyBalanceCorrection(QStringLiteral("4"), QStringLiteral("1.00")));
+    EXPECT_EQ(rdb()
+                  .FamilyBalanceCorrection(QStringLiteral("4"), QString(), QStringLiteral("1.00"),
+                                           VRN::OnChangedElsewhere::Overwrite)
+                  .result,
+              VRN::FormSaved::Missing);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM History")), 1);
 }
 

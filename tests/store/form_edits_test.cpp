@@ -65,7 +65,10 @@ TEST_F(AccountEdits, ASaveWritesWhatItsUserChangedAndAsksWhenAnotherStationChang
         ASSERT_EQ(ui().questions.size(), 1);
         EXPECT_EQ(ui().questions[0].message, kAccountChanged);
         EXPECT_EQ(ui().questions[0].buttons, QStringList({"Keep Theirs", "Reload", "Overwrite"}));
-        EXPECT_TRUE(ui().questions[0].explanation.contains(QString(QLatin1String(c.theirs)).section(' ', 0, 0)));
+        // Named as the form captions it.
+        const QString column = QString(QLatin1String(c.theirs)).section(' ', 0, 0);
+        EXPECT_TRUE(ui().questions[0].explanation.startsWith(
+            QStringLiteral("Changed there: ") + (column == "Teacher" ? QStringLiteral("Class") : column) + "."));
         if (QLatin1String(c.answer) == QLatin1String("Reload")) {
             // The form shows the account as stored now; the user's change is gone from it.
             EXPECT_EQ(w.OpenRecord, "25");
@@ -132,7 +135,7 @@ TEST_F(FamilyEdits, AMemberTakenOffElsewhereIsNeverRestoredFromAStaleList)
         w.AddFamily_Action();
         ASSERT_EQ(ui().questions.size(), 1);
         EXPECT_EQ(ui().questions[0].message, kFamilyChanged);
-        EXPECT_TRUE(ui().questions[0].explanation.contains("Students"));
+        EXPECT_TRUE(ui().questions[0].explanation.startsWith("Changed there: Sibling ID's."));
         EXPECT_EQ(family(40, "Students"), "1:5:");
         EXPECT_EQ(students(6, "FamilyID"), "0");
         EXPECT_EQ(students(5, "FamilyID"), "40");
@@ -166,6 +169,67 @@ TEST_F(FamilyEdits, TheUsersMemberChangeIsStoredAndTheirPhoneKept)
     w.AddFamily_Action();
     EXPECT_EQ(family(40, "Phone"), "444");
     EXPECT_EQ(ui().questions.size(), 1);
+}
+
+// The question names the fields the other station really changed, as the form captions them. A
+// form save there writes the block flags and the status in its own form: that alone is no change.
+TEST_F(AccountEdits, TheQuestionNamesWhatReallyChangedThereByTheFormsCaptions)
+{
+    struct Case {
+        const char* theirs;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"Address = '5 Pine', Block_Activity = '0*0*0*0*', Status = 'P1', FamilyID = 0", "Address"},
+        {"Pin = '99', Teacher = 'Jones', Block_Activity = '1*0*0*0*'", "Block Activity, PIN #, Class"},
+        {"Note = 'nuts', State = 'MN', EnrollmentDate = '2026-09-01'", "Notes, ST, Enrollment Date"},
+    };
+    Data& w = open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.theirs);
+        exec("UPDATE Students SET Address = '1 Elm', Block_Activity = '', Status = 'p1', FamilyID = NULL, Pin = '', "
+             "Teacher = 'Smith', Note = '', State = '', EnrollmentDate = '' WHERE ID = 25");
+        ui().questions.clear();
+        openAccount(w, "25");
+        elsewhere(QStringLiteral("UPDATE Students SET %1 WHERE ID = 25").arg(QLatin1String(c.theirs)));
+        w.Phone->setText("777");
+        ui().answers = {QStringLiteral("Keep Theirs")};
+        w.SaveNew_Action();
+        ASSERT_EQ(ui().questions.size(), 1);
+        EXPECT_TRUE(ui().questions[0].explanation.startsWith(QStringLiteral("Changed there: ") +
+                                                              QLatin1String(c.named) + QStringLiteral(".\r")))
+            << ui().questions[0].explanation.toStdString();
+        EXPECT_EQ(students(25, "Phone"), "777");
+    }
+}
+
+TEST_F(FamilyEdits, TheQuestionNamesWhatReallyChangedThereByTheFormsCaptions)
+{
+    struct Case {
+        const char* theirs;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"Address = '2 Oak', FamilyPIN = '1234', Status = 'R'", "Address"},
+        {"FamilyPIN = '77', Email = 'x@y.org', Students = '1:5:'", "Email, Sibling ID's, PIN"},
+    };
+    Families& w = open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.theirs);
+        exec("UPDATE Families SET Address = '', FamilyPIN = '12 34', Status = 'r', Email = '', Students = '2:5:6:' "
+             "WHERE FamilyID = 40");
+        ui().questions.clear();
+        openFamily(w, "40");
+        elsewhere(QStringLiteral("UPDATE Families SET %1 WHERE FamilyID = 40").arg(QLatin1String(c.theirs)));
+        w.PhoneEF->setText("222");
+        ui().answers = {QStringLiteral("Keep Theirs")};
+        w.AddFamily_Action();
+        ASSERT_EQ(ui().questions.size(), 1);
+        EXPECT_TRUE(ui().questions[0].explanation.startsWith(QStringLiteral("Changed there: ") +
+                                                              QLatin1String(c.named) + QStringLiteral(".\r")))
+            << ui().questions[0].explanation.toStdString();
+        EXPECT_EQ(family(40, "Phone"), "222");
+    }
 }
 
 }  // namespace
