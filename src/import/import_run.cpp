@@ -300,7 +300,8 @@ public:
         App& a = app();
         AccountSupport::AtomicChange one(vrn, QStringLiteral("SaveOpenRecord"));
         VRN::FormSaved saved;
-        if (one.ok())
+        // An account that could not be read before the question is not written over blindly.
+        if (one.ok() && !loaded.isEmpty())
             saved = vrn.SaveOpenRecordAsLoaded(id, loaded, VRN::OnChangedElsewhere::KeepTheirs);
         if (saved.result != VRN::FormSaved::Saved) {
             one.abandon();
