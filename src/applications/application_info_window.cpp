@@ -1,5 +1,6 @@
 #include "applications/application_info_window.h"
 
+#include "accounts/changed_elsewhere.h"
 #include "accounts/data_window.h"
 #include "app/app.h"
 #include "applications/application_lists_gui.h"
@@ -194,6 +195,70 @@ void ApplicationInfo::Clear()
     // A cleared form adds: no later Save or Delete may reach the entry that was open before.
     OpenRecord.clear();
     m_loadedDate.clear();
+    m_loaded.clear();
+    m_shown.clear();
+}
+
+QStringList ApplicationInfo::formValues() const
+{
+    // In the order of VRN::applicationColumns(), as Unload takes them.
+    return {EFApplicationDate->text(),        PoPAppMethod->currentText(), EFApplicationLink->text(),
+            EFApplicationNotes->toPlainText(), PopStatus->currentText().left(1), EFNumber->text(),
+            CBApplicationYear->currentText()};
+}
+
+void ApplicationInfo::openEntry(const QString& rowid)
+{
+    App& a = app();
+    OpenRecord = rowid;
+    Stuff();
+    // What the save compares with: the stored texts, and the form as it showed them.
+    m_loaded = a.RDB ? a.RDB->ApplicationStored(rowid).value_or(QStringList()) : QStringList();
+    m_shown = formValues();
+}
+
+void ApplicationInfo::saveOpened()
+{
+    App& a = app();
+    VRN::FormEdit edit;
+    edit.loaded = m_loaded;
+    const QStringList now = formValues();
+    for (int i = 0; i < now.size(); ++i) {
+        edit.values << now.at(i);
+        edit.changed << (now.at(i) != m_shown.value(i));
+    }
+    VRN::OnChangedElsewhere onChanged = VRN::OnChangedElsewhere::Ask;
+    VRN::FormSaved saved = a.RDB->ApplicationSaveRecord(OpenRecord, edit, onChanged);
+    if (saved.result == VRN::FormSaved::ChangedElsewhere) {
+        // Asked with nothing held; the answer decides the second save.
+        switch (ChangedElsewhere::ask(QStringLiteral("application entry"), saved.theirs)) {
+        case ChangedElsewhere::Choice::KeepTheirs:
+            onChanged = VRN::OnChangedElsewhere::KeepTheirs;
+            break;
+        case ChangedElsewhere::Choice::Overwrite:
+            onChanged = VRN::OnChangedElsewhere::Overwrite;
+            break;
+        case ChangedElsewhere::Choice::Reload:
+            if (a.RDB->ApplicationGetRecord(OpenRecord))
+                openEntry(OpenRecord);
+            return;
+        case ChangedElsewhere::Choice::Cancel:
+            return;
+        }
+        saved = a.RDB->ApplicationSaveRecord(OpenRecord, edit, onChanged);
+    }
+    switch (saved.result) {
+    case VRN::FormSaved::Saved:
+        Clear();
+        break;
+    case VRN::FormSaved::Missing:
+        a.ui().message(QStringLiteral("The opened entry no longer exists. Please open the entry again."));
+        Clear();
+        break;
+    case VRN::FormSaved::ChangedElsewhere:  // changed again while the question was open: the form keeps the entry
+    case VRN::FormSaved::Failed:            // reported by the store; the form keeps the entry
+        break;
+    }
 }
 
 void ApplicationInfo::Stuff()
@@ -317,8 +382,7 @@ void ApplicationInfo::BtnUpdate_Action()
     }
     Unload();
     if (save) {
-        a.RDB->ApplicationSaveRecord(OpenRecord);
-        Clear();
+        saveOpened();
     } else if (a.RDB->ApplicationAddRecord()) {
         writeStatus(a.RDB->ApplicationStatusUpdate(EFApplicationLink->text()));
         Clear();
@@ -343,8 +407,7 @@ void ApplicationInfo::listAppEntries_DoubleClick()
         Clear();
         return;
     }
-    OpenRecord = tag;
-    Stuff();
+    openEntry(tag);
 }
 
 void ApplicationInfo::BtnDelete_Action()

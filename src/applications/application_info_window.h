@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
 class QComboBox;
@@ -81,4 +82,13 @@ private:
     void writeStatus(const QString& status);
     // The date text of the opened entry as it was stored; a save that leaves it so does not check it.
     QString m_loadedDate;
+    // The form's values in the order of the entry's columns.
+    QStringList formValues() const;
+    // Shows the entry (loaded into the application buffer) as the opened one.
+    void openEntry(const QString& rowid);
+    // Saves the opened entry: only what the user changed, asking when another station changed it.
+    void saveOpened();
+    // The opened entry's stored texts at its load, and the form's values as it showed them.
+    QStringList m_loaded;
+    QStringList m_shown;
 };

@@ -142,6 +142,9 @@ void ResetApplicationStatus::StatusViolationPOP_Change()
                             ZRM::pad(d.day());
     ApplicationLists::CheckRows rows(LIstViolators);
     a.RDB->StuffApplicaitonViolation(word, rows, compare);
+    // What the list was filled by: each reset judges its student again by the same.
+    m_listedWord = word;
+    m_listedCompare = compare;
     LabelCount->setText(QString::number(LIstViolators->ListCount()));
     // Back on the prompt; that change starts nothing.
     StatusViolationPOP->setCurrentIndex(0);
@@ -189,6 +192,7 @@ void ResetApplicationStatus::BevelButton1_Action()
         return;
     const QString code = StatusResetPOP->currentText().section(QLatin1Char('-'), 1, 1);
     const bool unenroll = CBUnenroll->isChecked();
+    QStringList skipped;
     int row = 0;
     while (row <= LIstViolators->ListCount() - 1) {
         if (!isChecked(row)) {
@@ -199,7 +203,14 @@ void ResetApplicationStatus::BevelButton1_Action()
         const QString name = LIstViolators->Cell(row, 2) + QStringLiteral(", ") + LIstViolators->Cell(row, 3);
         // Each student's change is whole or not made; a student not reset stays listed and
         // checked, so the office sees who is left.
-        if (a.RDB->ApplicationResetStudent(id, code, name, unenroll)) {
+        const VRN::FormSaved::Result result =
+            a.RDB->ApplicationResetStudent(id, code, name, unenroll, m_listedWord, m_listedCompare);
+        if (result == VRN::FormSaved::Saved || result == VRN::FormSaved::ChangedElsewhere ||
+            result == VRN::FormSaved::Missing) {
+            // A student changed since the list was filled no longer belongs on it: left as it
+            // is, and named below.
+            if (result != VRN::FormSaved::Saved)
+                skipped << id + QLatin1Char(' ') + name;
             LIstViolators->RemoveRow(row);
             LIstViolators->update();
         } else {
@@ -207,6 +218,10 @@ void ResetApplicationStatus::BevelButton1_Action()
         }
     }
     LabelCount->setText(QString::number(LIstViolators->ListCount()));
+    if (!skipped.isEmpty())
+        a.ui().message(QStringLiteral("These students changed since the list was filled (a new application or "
+                                      "another status) and were not reset:") +
+                       QLatin1Char('\r') + skipped.join(QLatin1Char('\r')));
 }
 
 void ResetApplicationStatus::BackupBtn_Action()

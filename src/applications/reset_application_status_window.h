@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QWidget>
 
 class CalendarDate;
@@ -54,4 +55,7 @@ private:
     ResetApplicationStatus();
     void CreateControls();
     void setCheck(int row, Qt::CheckState state);
+    // The status word and comparison date the list was last filled by.
+    QString m_listedWord;
+    QString m_listedCompare;
 };

@@ -292,6 +292,37 @@ public:
         rejected(QStringLiteral("Record rejected: ") + id);
         return false;
     }
+    // Writes the buffer over an account loaded earlier: only the columns the replace changes from
+    // what was loaded, none that another station changed since (those are logged). A status that
+    // changes gets its "Change Status" row in the same change, as a change pass writes it.
+    bool replace(const QString& id, const QStringList& loaded, const QString& statusBefore)
+    {
+        App& a = app();
+        AccountSupport::AtomicChange one(vrn, QStringLiteral("SaveOpenRecord"));
+        VRN::FormSaved saved;
+        // An account that could not be read before the question is not written over blindly.
+        if (one.ok() && !loaded.isEmpty())
+            saved = vrn.SaveOpenRecordAsLoaded(id, loaded, VRN::OnChangedElsewhere::KeepTheirs);
+        if (saved.result != VRN::FormSaved::Saved) {
+            one.abandon();
+        } else if (saved.written.contains(QStringLiteral("Status")) &&
+                   statusBefore.compare(a.Status, Qt::CaseInsensitive) != 0) {
+            vrn.AddHistoryRecord(id, a.Last + QStringLiteral(", ") + a.First, QStringLiteral("Change Status"), a.Status,
+                                 QString(), a.clock().today().toString(QStringLiteral("yyyy-MM-dd")), QString(),
+                                 QString(), 0, QString());
+            if (vrn.RBData->error())
+                one.fail(2);
+        }
+        if (one.commit()) {
+            if (!saved.theirs.isEmpty())
+                view.AddLog(QStringLiteral("Record ") + id +
+                            QStringLiteral(": changed at another station meanwhile; kept as stored there: ") +
+                            saved.theirs.join(QStringLiteral(", ")));
+            return true;
+        }
+        rejected(QStringLiteral("Record rejected: ") + id);
+        return false;
+    }
     // The status the account had before its line changed it (none when the line changed none).
     std::optional<QString> statusBefore;
     // What every run checks first on a line: the account ID, the values and how many accounts
@@ -439,13 +470,16 @@ ImportTotals ImportRun::ImportRecords(const ImportSetup& setup)
                 const bool exists = checked->count > 0;
 
                 // The line's values over the buffer: every field the window knows, the status
-                // translated ("P1" when it names none). With keepPosting, the money, counters and
-                // their dates that the file does not pair keep what the account holds.
+                // translated ("P1" when it names none). With keepPosting (a replace), the money,
+                // counters and their dates that the file does not pair keep what the account
+                // holds, and so does the status when the file has no Status column.
                 const auto fullFill = [&](bool keepPosting) {
                     for (int f = 0; f < FieldCount; ++f) {
                         if (f == ID || !line.known(f))
                             continue;
                         const auto& v = values[f];
+                        if (f == Status && keepPosting && !line.raw(Status))
+                            continue;
                         if (f == Status)
                             a.Status = v ? translateStatus(*v, setup.status).value_or(QStringLiteral("P1"))
                                          : QStringLiteral("P1");
@@ -475,6 +509,12 @@ ImportTotals ImportRun::ImportRecords(const ImportSetup& setup)
                         run.rejected(QStringLiteral("Record rejected: ") + id);
                         continue;
                     }
+                    // The account as stored before the question: a replace writes over that, never
+                    // over what another station stored while the question was open.
+                    const QStringList loaded =
+                        m_vrn.RecordStored({QStringLiteral("Students"), QStringLiteral("ID = ?"), {id}, {}, {}},
+                                           VRN::openRecordColumns())
+                            .value_or(QStringList());
                     platform::Question q;
                     q.icon = platform::Icon::Caution;
                     q.message = QStringLiteral("A record with an ID you are trying to import already exists. What "
@@ -490,8 +530,9 @@ ImportTotals ImportRun::ImportRecords(const ImportSetup& setup)
                         // The account is rewritten in place: its history, photo, pending entries,
                         // family and the money the file does not pair stay with it.
                         const QString stored = a.ID;
+                        const QString statusBefore = a.Status;
                         fullFill(true);
-                        if (run.save(stored)) {
+                        if (run.replace(stored, loaded, statusBefore)) {
                             m_view.AddLog(QStringLiteral("Duplicate Record: ") + stored + QStringLiteral("-----Replaced"));
                             ++run.totals.replaced;
                         }

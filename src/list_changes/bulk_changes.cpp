@@ -14,26 +14,53 @@ namespace ListChanges {
 
 namespace {
 
-// One account's change and, after it, its history row, as one transaction: the history row is
-// written only when the change took place, and a failed history row undoes the change.
-bool changeAccount(const QString& routine, const std::function<bool(VRN&)>& change,
-                   const std::function<void(VRN&)>& history = {})
+using Outcome = RowOutcome;
+
+// One account's change and, after it, its history row, as one transaction. The account is held
+// first and its column compared with the text the list was built from: an account changed since
+// is left as it is. The history row is written only when the change took place, and a failed
+// history row undoes the change.
+Outcome changeAccount(const QString& routine, const QString& id, const QString& column, const QString& listed,
+                      const std::function<bool(VRN&)>& change, const std::function<void(VRN&)>& history = {},
+                      const QString& unchangedWhen = {})
 {
     App& a = app();
-    if (!a.RDB || !a.RDB->isOpen())
-        return false;
+    const auto number = AccountSupport::accountNumber(id);
+    if (!number || !a.RDB || !a.RDB->isOpen())
+        return Outcome::Failed;
     VRN& vrn = *a.RDB;
     AccountSupport::AtomicChange atomic(vrn, routine);
+    if (!atomic.ok())
+        return Outcome::Failed;
+    const VRN::FormSaved held = vrn.CheckRecordAsLoaded(
+        {QStringLiteral("Students"), QStringLiteral("ID = ?"), {*number}, {QString::number(*number)}, {}}, {column},
+        {listed}, routine);
+    if (held.result != VRN::FormSaved::Saved) {
+        atomic.abandon();
+        return held.result == VRN::FormSaved::ChangedElsewhere ? Outcome::ChangedSince : Outcome::Failed;
+    }
+    // Already what the change would make it: nothing to write, no history row.
+    if (!unchangedWhen.isNull() && listed == unchangedWhen) {
+        atomic.abandon();
+        return Outcome::Unchanged;
+    }
     if (!change(vrn)) {
         atomic.abandon();
-        return false;
+        return Outcome::Failed;
     }
     if (history) {
         history(vrn);
         if (vrn.RBData->error())
             atomic.abandon();
     }
-    return atomic.commit();
+    return atomic.commit() ? Outcome::Changed : Outcome::Failed;
+}
+
+// "ID Last, First" of a row, as a run names the accounts it left.
+QString rowName(const QStringList& row)
+{
+    return row.value(ListRows::ID) + QLatin1Char(' ') + row.value(ListRows::Last) + QStringLiteral(", ") +
+           row.value(ListRows::First);
 }
 
 void historyRow(VRN& vrn, const QString& id, const QString& trans, const QString& amount)
@@ -41,12 +68,9 @@ void historyRow(VRN& vrn, const QString& id, const QString& trans, const QString
     vrn.AddHistoryRecord(id, QString(), trans, amount, QString(), QString(), QString(), QString(), 0, QString());
 }
 
-// What one account's change came to.
-enum class Outcome { Changed, Unchanged, Failed };
-
 // Runs the change over the student rows, moving the bar to the row's number counted from 1;
 // family rows are passed over.
-RunResult overStudents(const Rows& rows, ProgressHandle* progress, const std::function<Outcome(const QString& id)>& one)
+RunResult overStudents(const Rows& rows, ProgressHandle* progress, const std::function<Outcome(const QStringList& row)>& one)
 {
     ProgressHandle own;
     ProgressHandle& bar = progress ? *progress : own;
@@ -56,9 +80,12 @@ RunResult overStudents(const Rows& rows, ProgressHandle* progress, const std::fu
     for (int r = 0; r < rows.size(); ++r) {
         if (!ListRows::isStudentRow(rows.at(r)))
             continue;
-        switch (one(rows.at(r).value(ListRows::ID))) {
+        switch (one(rows.at(r))) {
         case Outcome::Changed:
             ++result.changed;
+            break;
+        case Outcome::ChangedSince:
+            result.changedSince << rowName(rows.at(r));
             break;
         case Outcome::Failed:
             ++result.failed;
@@ -111,37 +138,31 @@ std::optional<QString> TrackChoice(const QString& caption)
 RunResult ChangeToP1(const Rows& rows, ProgressHandle* progress)
 {
     const QString p1 = QStringLiteral("P1");
-    return overStudents(rows, progress, [&](const QString& id) {
-        App& a = app();
+    return overStudents(rows, progress, [&](const QStringList& row) {
+        const QString id = row.value(ListRows::ID);
         // An account that is P1 already keeps its history as it is: a run repeated after a crash
         // writes no second "Change Status" row.
-        if (a.RDB && a.RDB->GetSingleRecordNoPicture(id) && a.Status == p1)
-            return Outcome::Unchanged;
-        const bool done = changeAccount(
-            QStringLiteral("ChangeStatus"), [&](VRN& v) { return v.ChangeStatus(id, p1); },
-            [&](VRN& v) { historyRow(v, id, QStringLiteral("Change Status"), p1); });
-        return done ? Outcome::Changed : Outcome::Failed;
+        return changeAccount(
+            QStringLiteral("ChangeStatus"), id, QStringLiteral("Status"), row.value(ListRows::Status),
+            [&](VRN& v) { return v.ChangeStatus(id, p1); },
+            [&](VRN& v) { historyRow(v, id, QStringLiteral("Change Status"), p1); }, p1);
     });
 }
 
 RunResult ChangeAllClass(const Rows& rows, const QString& className, ProgressHandle* progress)
 {
-    return overStudents(rows, progress, [&](const QString& id) {
-        return changeAccount(
-                   QStringLiteral("ChangeTeacher"), [&](VRN& v) { return v.ChangeTeacher(id, className); },
-                   [&](VRN& v) { historyRow(v, id, QStringLiteral("CT"), className); })
-                   ? Outcome::Changed
-                   : Outcome::Failed;
+    return overStudents(rows, progress, [&](const QStringList& row) {
+        return ChangeOneClass(row, className);
     });
 }
 
 RunResult ChangeAllTrack(const Rows& rows, const QString& track, ProgressHandle* progress)
 {
     ZRM::Track = track;
-    return overStudents(rows, progress, [&](const QString& id) {
-        return changeAccount(QStringLiteral("ChangeTrack"), [&](VRN& v) { return v.ChangeTrack(id, track); })
-                   ? Outcome::Changed
-                   : Outcome::Failed;
+    return overStudents(rows, progress, [&](const QStringList& row) {
+        const QString id = row.value(ListRows::ID);
+        return changeAccount(QStringLiteral("ChangeTrack"), id, QStringLiteral("Track"), row.value(ListRows::Track),
+                             [&](VRN& v) { return v.ChangeTrack(id, track); });
     });
 }
 
@@ -159,11 +180,12 @@ std::optional<QString> ClassForTypedNumber(const QStringList& row, const QString
     return teachers.at(n);
 }
 
-bool ChangeOneClass(const QStringList& row, const QString& className)
+RowOutcome ChangeOneClass(const QStringList& row, const QString& className)
 {
     const QString id = row.value(ListRows::ID);
     return changeAccount(
-        QStringLiteral("ChangeTeacher"), [&](VRN& v) { return v.ChangeTeacher(id, className); },
+        QStringLiteral("ChangeTeacher"), id, QStringLiteral("Teacher"), row.value(ListRows::Teacher),
+        [&](VRN& v) { return v.ChangeTeacher(id, className); },
         [&](VRN& v) { historyRow(v, id, QStringLiteral("CT"), className); });
 }
 
@@ -217,9 +239,23 @@ RunResult AdvanceGrades(const Rows& rows, ProgressHandle* progress)
         const QString id = QString::number(*number);
         if (!vrn.SearchSingle(id))
             continue;
-        const auto next = NextGrade(grades, vrn.GradeGet(id));
+        const QString grade = vrn.GradeGet(id);
+        const auto next = NextGrade(grades, grade);
         if (!next)
             continue;
+        // The grade the next one was taken from is held and compared before it is replaced: a
+        // grade set meanwhile at another station is left as it is.
+        const VRN::FormSaved held =
+            vrn.CheckRecordAsLoaded({QStringLiteral("Students"), QStringLiteral("ID = ?"), {*number}, {id}, {}},
+                                    {QStringLiteral("Grade")}, {grade}, QStringLiteral("GradeSave"));
+        if (held.result == VRN::FormSaved::ChangedElsewhere) {
+            result.changedSince << rowName(rows.at(r));
+            continue;
+        }
+        if (held.result != VRN::FormSaved::Saved) {
+            change.abandon();
+            break;
+        }
         if (change.execute(1, QStringLiteral("UPDATE Students SET Grade = ? WHERE ID = ?"), {*next, *number}))
             ++advanced;
     }

@@ -20,7 +20,13 @@ struct RunResult {
     int changed = 0;  // accounts changed (with their history row where one is written)
     int failed = 0;   // student rows whose account could not be changed (missing or refused)
     bool refused = false;  // the list was refused as a whole (said to the user); nothing ran
+    // "ID Last, First" of the listed accounts left as they are because the column the run changes
+    // no longer holds what the list was built from (changed since, here or at another station).
+    QStringList changedSince;
 };
+
+// What the change of one listed account came to.
+enum class RowOutcome { Changed, Unchanged, ChangedSince, Failed };
 
 // The class menu of the Change All pick list: the class names of the settings, in order.
 QStringList ClassMenuItems();
@@ -33,6 +39,8 @@ std::optional<QString> ClassChoice(const QString& caption);
 // The track number a caption names: the text before the first " - ", when it is a track in use.
 std::optional<QString> TrackChoice(const QString& caption);
 
+// Each of these changes an account only while the column it changes still holds the row's text
+// (Status, Teacher, Track as listed); an account changed since is left and named in the result.
 // Every student row to status "P1", each with its "Change Status" history row; an account that
 // is "P1" already is left as it is, with no history row.
 RunResult ChangeToP1(const Rows& rows, ProgressHandle* progress = nullptr);
@@ -44,12 +52,13 @@ RunResult ChangeAllTrack(const Rows& rows, const QString& track, ProgressHandle*
 // A class number typed into a row's Class cell: the class of that number in the settings, when
 // the row is a student's and the number names a class. Nothing otherwise.
 std::optional<QString> ClassForTypedNumber(const QStringList& row, const QString& typed);
-// Gives the student of the row that class, with its "CT" history row. True when stored.
-bool ChangeOneClass(const QStringList& row, const QString& className);
+// Gives the student of the row that class, with its "CT" history row, when its class is still
+// the row's Teacher text.
+RowOutcome ChangeOneClass(const QStringList& row, const QString& className);
 
 // Every listed student account to the grade after its present one in the school's grade list;
 // the last grade becomes empty, a grade not in the list stays. Each student advances once, all in
-// one change (all or nothing). A list holding any other row than a student's is refused, with
+// one change (all or nothing); a grade changed between its read and its hold is left and named. A list holding any other row than a student's is refused, with
 // its message and nothing changed.
 RunResult AdvanceGrades(const Rows& rows, ProgressHandle* progress = nullptr);
 // The grade that follows a grade in the list (letter case ignored, the first match decides);

@@ -27,12 +27,22 @@ platform::Question warning(const QString& action, const QString& alternate, cons
 // A run that left accounts unchanged says so: the store has shown each failure, this counts them.
 void reportFailures(const ListChanges::RunResult& result)
 {
+    ListCommands::ReportChangedSince(result.changedSince);
     if (result.failed > 0)
         app().ui().message(QStringLiteral("%1 of the listed accounts could not be changed; they are as they were.")
                                .arg(result.failed));
 }
 
 }  // namespace
+
+void ReportChangedSince(const QStringList& names)
+{
+    if (names.isEmpty())
+        return;
+    app().ui().message(QStringLiteral("These accounts were changed since the list was made and were left as they "
+                                      "are; search again to include them:") +
+                       QLatin1Char('\r') + names.join(QLatin1Char('\r')));
+}
 
 const QStringList& SpecialItems()
 {

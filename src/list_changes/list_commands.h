@@ -15,6 +15,9 @@ using ListRows::Rows;
 
 // The Special button's menu, in order; "-" stands for the separator.
 const QStringList& SpecialItems();
+// Names, in one message, the listed accounts a change left because they changed since the list
+// was made; says nothing when there are none.
+void ReportChangedSince(const QStringList& names);
 
 // What the Special menu does to the window.
 struct SpecialWindow {

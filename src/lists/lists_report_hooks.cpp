@@ -75,7 +75,7 @@ void setupTrackChange(Lists* w)
 // Change All: the choice on the pick list goes to every listed student, then both buttons rest.
 void changeAll(Lists* w)
 {
-    if (ListCommands::RunChangeAll(w->ChangeWhich, w->BtnClassList->text(), w->rows())) {
+    if (ListCommands::RunChangeAll(w->ChangeWhich, w->BtnClassList->text(), w->listedRows())) {
         w->STable->DeleteAllRows();
         w->CountStable();
     }
@@ -98,10 +98,23 @@ void classCellEdited(Lists* w, QTreeWidgetItem* item, int column, bool* busy)
         app().ui().beep();
         return;
     }
+    QStringList listed = w->listedRowAt(row);
+    const ListChanges::RowOutcome outcome = ListChanges::ChangeOneClass(listed, *cls);
     *busy = true;
-    w->STable->SetCell(row, Lists::ColClass, *cls);
+    if (outcome == ListChanges::RowOutcome::Changed) {
+        w->STable->SetCell(row, Lists::ColClass, *cls);
+        // Stored now: the row's class is the one a later change compares with.
+        listed[ListRows::Teacher] = *cls;
+        w->STable->SetRowRecord(row, listed);
+    } else if (outcome == ListChanges::RowOutcome::ChangedSince) {
+        w->STable->SetCell(row, Lists::ColClass, listed.value(ListRows::Teacher));
+        ListCommands::ReportChangedSince({listed.value(ListRows::ID) + QLatin1Char(' ') +
+                                          listed.value(ListRows::Last) + QStringLiteral(", ") +
+                                          listed.value(ListRows::First)});
+    } else {
+        w->STable->SetCell(row, Lists::ColClass, *cls);
+    }
     *busy = false;
-    ListChanges::ChangeOneClass(w->rowAt(row), *cls);
 }
 
 void printReportMenu(Lists* w, const QStringList& items)
@@ -137,7 +150,7 @@ void exportChosen(Lists* w, const QString& item)
 void specialChosen(Lists* w, const QString& item)
 {
     ListCommands::SpecialWindow target;
-    target.rows = w->rows();
+    target.rows = w->listedRows();
     target.setupTeacherChange = [w] { w->SetupTeacherChange(); };
     target.setupTrackChange = [w] { setupTrackChange(w); };
     target.emptyTable = [w] {

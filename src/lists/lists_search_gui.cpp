@@ -17,6 +17,14 @@
 
 namespace {
 
+// The list wizard's table as a search fills it: each row keeps what it was built from, which the
+// changes of the listed accounts compare with.
+class ListedRowSink : public ListboxRowSink<> {
+public:
+    using ListboxRowSink::ListboxRowSink;
+    void addRow(const QStringList& cells) override { m_list->SetRowRecord(m_list->AddRow(cells), cells); }
+};
+
 QStringList texts(const QVector<ListSearches::Item>& items)
 {
     QStringList out;
@@ -47,7 +55,7 @@ void selectStudents(Lists& w, QPushButton* button, int position, ListCondition (
     w.SearchType->setText(QStringLiteral("Students"));
     w.ReportsStudent();
     button->setText(name);
-    ListboxRowSink<> rows(w.STable);
+    ListedRowSink rows(w.STable);
     if (!a.RDB->DisplayList(QStringLiteral("Students"), rows, condition(name))) {
         a.ui().beep();
         a.ui().beep();
@@ -119,7 +127,7 @@ void Lists::BtnStudentSearch_Action(int position)
     SearchType->setText(QStringLiteral("Students"));
     ReportsStudent();
     BtnStudentSearch->setText(item->text);
-    ListboxRowSink<> rows(STable);
+    ListedRowSink rows(STable);
     if (item->text == QLatin1String(ListSearches::Designated)) {
         // This search has the larger "Uploading..." window of its own, titled by what it does.
         ProgressHandle& progress = ProgressHandle::sharedUploading();
@@ -159,7 +167,7 @@ void Lists::BtnFamilySearch_Action(int position)
     ReportsFamily();
     STable->DeleteAllRows();
     BtnFamilySearch->setText(item->text);
-    ListboxRowSink<> rows(STable);
+    ListedRowSink rows(STable);
     if (!a.RDB->DisplayList(QStringLiteral("Family"), rows, *item->condition)) {
         a.ui().beep();
         a.ui().beep();
@@ -213,8 +221,11 @@ bool Lists::AppendFound(const QVector<QStringList>& found)
             ReportsStudent();
     }
     STable->setVisible(false);
-    for (const QStringList& r : found)
-        STable->AddRow(ListRows::moved(r));
+    for (const QStringList& r : found) {
+        // The row keeps what it was built from: a change of the listed accounts compares with it.
+        const QStringList cells = ListRows::moved(r);
+        STable->SetRowRecord(STable->AddRow(cells), cells);
+    }
     STable->setVisible(true);
     STable->repaint();
     return true;

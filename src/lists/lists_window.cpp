@@ -363,6 +363,20 @@ QStringList Lists::rowAt(int row) const
     return cells;
 }
 
+QStringList Lists::listedRowAt(int row) const
+{
+    const QVariant record = STable->RowRecord(row);
+    return record.isValid() ? record.toStringList() : rowAt(row);
+}
+
+QVector<QStringList> Lists::listedRows() const
+{
+    QVector<QStringList> out;
+    for (int r = 0; r < STable->ListCount(); ++r)
+        out << listedRowAt(r);
+    return out;
+}
+
 QVector<QStringList> Lists::rows() const
 {
     QVector<QStringList> out;

@@ -102,6 +102,10 @@ public:
     // The rows of the table, in its order; one row's cells.
     QVector<QStringList> rows() const;
     QStringList rowAt(int row) const;
+    // The row as the search stored it (what the list was built from), before any cell was typed
+    // over; the row's cells when it has no such record.
+    QStringList listedRowAt(int row) const;
+    QVector<QStringList> listedRows() const;
 
     // ---- table events ----
     void STable_Change();

@@ -408,7 +408,6 @@ public:
     // the list keeps its rows when none does.
     void DisplaySASLinkData(const ListCondition& condition, RowSink& list);
     QString GradeGet(const QString& id);
-    bool GradeSave(const QString& id, const QString& grade);
     void TeachersPopulate() {}
     void GradePopulate() {}
 
@@ -429,6 +428,13 @@ public:
     // How many accounts have that ID (0 or 1), for an import line; nothing when the look-up
     // failed (RBData's error state says why; the import tells the user once and stops).
     std::optional<int> ImportCountID(qint64 id);
+    // The columns SaveOpenRecord writes, in its order.
+    static const QStringList& openRecordColumns();
+    // SaveOpenRecord for a record read earlier: loaded holds the stored texts of
+    // openRecordColumns() read when the student buffer was loaded. Only the columns whose value
+    // in the buffer differs from what was loaded are written, through the compare-and-write; a
+    // column another station changed since is handled as onChanged says.
+    FormSaved SaveOpenRecordAsLoaded(const QString& id, const QStringList& loaded, OnChangedElsewhere onChanged);
 
     // ===================================================================================
     // Family records (vrn_families*.cpp)
@@ -740,6 +746,14 @@ public:
     // True when found; a miss beeps and leaves the buffer as it was.
     bool ApplicationGetRecord(const QString& rowid);
     void ApplicationSaveRecord(const QString& rowid);
+    // The columns of an entry the entry form writes, in the order of its FormEdit.
+    static const QStringList& applicationColumns();
+    // The stored texts of those columns of the entry with that rowid; nothing when it is not
+    // there or could not be read.
+    std::optional<QStringList> ApplicationStored(const QString& rowid);
+    // The entry form's save: the columns the user changed, compared with what the form loaded
+    // (the student the entry names is held first, in the one lock order).
+    FormSaved ApplicationSaveRecord(const QString& rowid, const FormEdit& edit, OnChangedElsewhere onChanged);
     bool ApplicationAddRecord();
     bool ApplicationDeleteRecord(const QString& rowid);
     // The student's entries, oldest first: Date, Status, Method, No., the rowid in hidden column 4.
@@ -766,10 +780,15 @@ public:
     // "rowid**siblingID": copies the entry to the sibling, whose status then follows its own
     // latest entry.
     void ApplicationCheckAddSibs(const QString& copy);
-    // The status reset of one student: the new status with its history row and, when asked, the
-    // un-enrolment entry of today (left in the application buffer), all or nothing. True when
-    // everything was written; a failure is shown.
-    bool ApplicationResetStudent(const QString& studentID, const QString& status, const QString& name, bool unenroll);
+    // The status reset of one student listed by StuffApplicaitonViolation with that status word
+    // and comparison date: the new status with its history row and, when asked, the un-enrolment
+    // entry of today (left in the application buffer), all or nothing. The student is held and
+    // checked again first: one whose status is no longer the listed one, or who has a current
+    // entry from the comparison date on, is left as it is (ChangedElsewhere). Saved when
+    // everything was written; Missing when the account is gone; Failed (shown) otherwise.
+    FormSaved::Result ApplicationResetStudent(const QString& studentID, const QString& status, const QString& name,
+                                              bool unenroll, const QString& listedStatusWord,
+                                              const QString& compareDate);
 
     // -- Application analysis, general information, agency look-ups (vrn_applications_reports.cpp) --
     // The month grid of one school year: column 0 the name, 1..12 July..June, the student ID in

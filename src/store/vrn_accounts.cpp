@@ -218,6 +218,36 @@ bool VRN::AddRecord()
     return added;
 }
 
+const QStringList& VRN::openRecordColumns()
+{
+    static const QStringList columns = [] {
+        QStringList names;
+        for (const WriteRule& r : kWriteRules)
+            names << QLatin1String(r.column);
+        return names;
+    }();
+    return columns;
+}
+
+VRN::FormSaved VRN::SaveOpenRecordAsLoaded(const QString& id, const QStringList& loaded, OnChangedElsewhere onChanged)
+{
+    App& a = app();
+    const auto number = accountNumber(id);
+    if (!number || !isOpen())
+        return {};
+    FormEdit edit;
+    edit.loaded = loaded;
+    int i = 0;
+    for (const WriteRule& r : kWriteRules) {
+        const QString value = prepared(a.*(r.property), r.save);
+        edit.values << value;
+        edit.changed << (i >= loaded.size() || value != loaded.at(i));
+        ++i;
+    }
+    return SaveRecordEdit({QStringLiteral("Students"), QStringLiteral("ID = ?"), {*number}, {QString::number(*number)}, {}},
+                          openRecordColumns(), edit, onChanged, QStringLiteral("SaveOpenRecord"));
+}
+
 bool VRN::SaveOpenRecord(const QString& id)
 {
     App& a = app();

@@ -77,15 +77,3 @@ QString VRN::GradeGet(const QString& id)
         return {};
     return rows->text(0);
 }
-
-bool VRN::GradeSave(const QString& id, const QString& grade)
-{
-    const auto number = accountNumber(id);
-    if (!number || !isOpen())
-        return false;
-    if (!RBData->execute(QStringLiteral("UPDATE Students SET Grade = ? WHERE ID = ?"), {grade, *number})) {
-        app().ui().message(RBData->errorMessage());
-        return false;
-    }
-    return RBData->changes() > 0;
-}

@@ -27,6 +27,26 @@ QString lastText(db::RecordSet& rows, const QString& column)
                                                          : db::RecordSet::asText(rows.at(rows.rowCount() - 1, column));
 }
 
+// The status code of a status word of the reset's candidate list.
+QString violationCode(const QString& statusWord)
+{
+    if (statusWord == QLatin1String("Free"))
+        return QStringLiteral("F");
+    if (statusWord == QLatin1String("Reduced"))
+        return QStringLiteral("R");
+    if (statusWord == QLatin1String("Reduced 2"))
+        return QStringLiteral("R2");
+    return {};
+}
+
+VRN::RecordRef applicationRef(qint64 key, const QString& link)
+{
+    QStringList hold;
+    if (const auto id = AccountSupport::accountNumber(link))
+        hold << QString::number(*id);
+    return {QStringLiteral("Application"), QStringLiteral("rowid = ?"), {key}, hold, {}};
+}
+
 }  // namespace
 
 QString VRN::SchoolYearText(const QDate& date)
@@ -78,6 +98,36 @@ void VRN::ApplicationSaveRecord(const QString& rowid)
                      Code::CleanStr(a.ApplicationStatus), Code::CleanStr(a.ApplicationNumber),
                      Code::CleanStr(a.ApplicationYear), *key});
     CheckError(QStringLiteral("SaveOpenApplication"), 4);
+}
+
+const QStringList& VRN::applicationColumns()
+{
+    static const QStringList columns{QStringLiteral("ApplicationDate"),   QStringLiteral("ApplicationMethod"),
+                                     QStringLiteral("ApplicationLink"),   QStringLiteral("ApplicationNotes"),
+                                     QStringLiteral("ApplicationStatus"), QStringLiteral("ApplicationNumber"),
+                                     QStringLiteral("ApplicationYear")};
+    return columns;
+}
+
+std::optional<QStringList> VRN::ApplicationStored(const QString& rowid)
+{
+    const auto key = rowKey(rowid);
+    if (!key)
+        return std::nullopt;
+    return RecordStored(applicationRef(*key, {}), applicationColumns());
+}
+
+VRN::FormSaved VRN::ApplicationSaveRecord(const QString& rowid, const FormEdit& edit, OnChangedElsewhere onChanged)
+{
+    const auto key = rowKey(rowid);
+    if (!key || !isOpen())
+        return {};
+    FormEdit cleaned = edit;
+    for (QVariant& value : cleaned.values)
+        value = Code::CleanStr(db::RecordSet::asText(value));
+    const int link = static_cast<int>(applicationColumns().indexOf(QStringLiteral("ApplicationLink")));
+    return SaveRecordEdit(applicationRef(*key, edit.loaded.value(link)), applicationColumns(), cleaned, onChanged,
+                          QStringLiteral("SaveOpenApplication"));
 }
 
 bool VRN::ApplicationAddRecord()
@@ -215,13 +265,7 @@ void VRN::StuffApplicaitonViolation(const QString& statusWord, RowSink& list, co
 {
     if (!isOpen())
         return;
-    QString code;
-    if (statusWord == QLatin1String("Free"))
-        code = QStringLiteral("F");
-    else if (statusWord == QLatin1String("Reduced"))
-        code = QStringLiteral("R");
-    else if (statusWord == QLatin1String("Reduced 2"))
-        code = QStringLiteral("R2");
+    const QString code = violationCode(statusWord);
     auto rows = RBData->select(QStringLiteral("SELECT ID, Last, First FROM Students WHERE Status = ? ORDER BY Last, ID"),
                                {code});
     if (!rows) {
@@ -256,16 +300,41 @@ void VRN::StuffApplicaitonViolation(const QString& statusWord, RowSink& list, co
     list.sortByColumn(1);
 }
 
-bool VRN::ApplicationResetStudent(const QString& studentID, const QString& status, const QString& name, bool unenroll)
+VRN::FormSaved::Result VRN::ApplicationResetStudent(const QString& studentID, const QString& status,
+                                                    const QString& name, bool unenroll,
+                                                    const QString& listedStatusWord, const QString& compareDate)
 {
     App& a = app();
-    if (!AccountSupport::accountNumber(studentID) || !isOpen())
-        return false;
+    const auto id = AccountSupport::accountNumber(studentID);
+    if (!id || !isOpen())
+        return FormSaved::Failed;
     // The new status, its history row and the un-enrolment entry are one change: a student must
     // never be left paid without the record of why, nor un-enrolled without the status.
     AccountSupport::AtomicChange change(*this, QStringLiteral("ResetApplicationStatus"));
-    if (!change.ok() || !UPdateStatus(studentID, status, name))
-        return false;
+    if (!change.ok())
+        return FormSaved::Failed;
+    // The list was filled when the window opened: the student is held and judged again, so a
+    // status corrected or a form entered since (here or at another station) is never overridden.
+    const FormSaved held = CheckRecordAsLoaded({QStringLiteral("Students"), QStringLiteral("ID = ?"), {*id}, {}, {}},
+                                               {QStringLiteral("Status")}, {violationCode(listedStatusWord)},
+                                               QStringLiteral("ResetApplicationStatus"));
+    if (held.result != FormSaved::Saved) {
+        change.abandon();
+        return held.result;
+    }
+    const std::optional<QString> latest = LatestCurrentApplicationDate(QString::number(*id));
+    if (!latest) {
+        change.fail(3);
+        return FormSaved::Failed;
+    }
+    if (!(*latest < compareDate)) {
+        change.abandon();
+        return FormSaved::ChangedElsewhere;
+    }
+    if (!UPdateStatus(studentID, status, name)) {
+        change.abandon();
+        return FormSaved::Failed;
+    }
     if (unenroll) {
         const QDate today = a.clock().today();
         a.ApplicationDate = today.toString(QStringLiteral("yyyy-MM-dd"));
@@ -279,7 +348,7 @@ bool VRN::ApplicationResetStudent(const QString& studentID, const QString& statu
         if (!ApplicationAddRecord())
             change.abandon();
     }
-    return change.commit();
+    return change.commit() ? FormSaved::Saved : FormSaved::Failed;
 }
 
 bool VRN::UPdateStatus(const QString& studentID, const QString& status, const QString& name)

@@ -239,6 +239,73 @@ TEST_F(ApplicationEntries, SaveAndDeleteReachOnlyTheEntryOpenOnTheList)
     EXPECT_EQ(w.listAppEntries->ListCount(), 0);
 }
 
+// Another station corrected the status of the entry the form holds: the save writes only what
+// the user changed, and asks first how to treat the correction.
+TEST_F(ApplicationEntries, ASaveKeepsAStatusCorrectedElsewhereUnlessTheUserOverwrites)
+{
+    ApplicationInfo& w = openFor(QStringLiteral("101"));
+    Data& data = Data::instance();
+    openRow(w, 1);  // 2026-10-01, R
+    const QString opened = w.OpenRecord;
+    auto other = otherStation();
+    const auto correct = [&] {
+        ASSERT_TRUE(other->execute(QStringLiteral("UPDATE Application SET ApplicationStatus = 'F' WHERE rowid = ?"),
+                                   {opened.toLongLong()}));
+    };
+    const auto stored = [&](const char* column) {
+        return scalar(QStringLiteral("SELECT ") + QLatin1String(column) + QStringLiteral(" FROM Application WHERE rowid = ?"),
+                      {opened.toLongLong()});
+    };
+    correct();
+    w.EFNumber->setText(QStringLiteral("88"));
+
+    ui().answers.push_back(QStringLiteral("Keep Theirs"));
+    w.BtnUpdate_Action();
+    ASSERT_EQ(ui().questions.size(), 1);
+    EXPECT_EQ(ui().questions.last().buttons, (QStringList{"Keep Theirs", "Reload", "Overwrite"}));
+    EXPECT_TRUE(ui().questions.last().explanation.contains(QStringLiteral("ApplicationStatus")));
+    EXPECT_EQ(stored("ApplicationNumber"), QStringLiteral("88"));
+    EXPECT_EQ(stored("ApplicationStatus"), QStringLiteral("F"));
+    EXPECT_TRUE(w.OpenRecord.isEmpty());
+    w.btnLeaveUpdate_Action();
+    EXPECT_EQ(students(101, QStringLiteral("Status")), QStringLiteral("F"));
+    EXPECT_EQ(data.Status->text(), QStringLiteral("F"));
+}
+
+TEST_F(ApplicationEntries, ReloadShowsTheStoredEntryAndOverwriteWritesTheUsersChanges)
+{
+    ApplicationInfo& w = openFor(QStringLiteral("101"));
+    openRow(w, 1);  // 2026-10-01, R, number 7
+    const QString opened = w.OpenRecord;
+    exec(QStringLiteral("UPDATE Application SET ApplicationStatus = 'F', ApplicationNumber = '12' WHERE rowid = ?"),
+         {opened.toLongLong()});
+    w.EFNumber->setText(QStringLiteral("88"));
+    ui().answers.push_back(QStringLiteral("Reload"));
+    w.BtnUpdate_Action();
+    EXPECT_EQ(w.EFNumber->text(), QStringLiteral("12"));
+    EXPECT_EQ(w.PopStatus->currentIndex(), 1);
+    EXPECT_EQ(w.OpenRecord, opened);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ApplicationNumber FROM Application WHERE rowid = ?"), {opened.toLongLong()}),
+              QStringLiteral("12"));
+
+    // Reloaded, the form holds what is stored: a plain save asks nothing.
+    w.EFNumber->setText(QStringLiteral("13"));
+    w.BtnUpdate_Action();
+    EXPECT_EQ(ui().questions.size(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ApplicationNumber || ApplicationStatus FROM Application WHERE rowid = ?"),
+                     {opened.toLongLong()}),
+              QStringLiteral("13F"));
+
+    openRow(w, 1);
+    exec(QStringLiteral("UPDATE Application SET ApplicationStatus = 'R' WHERE rowid = ?"), {opened.toLongLong()});
+    w.PopStatus->setCurrentIndex(3);
+    ui().answers.push_back(QStringLiteral("Overwrite"));
+    w.BtnUpdate_Action();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ApplicationNumber || ApplicationStatus FROM Application WHERE rowid = ?"),
+                     {opened.toLongLong()}),
+              QStringLiteral("13X"));
+}
+
 // An entry restored with its date written as a roster writes it: a save that leaves the date as it
 // was stores the other changes; a date the user changes must pass the check.
 TEST_F(ApplicationEntries, ADateLeftAsStoredIsNotCheckedAgain)

@@ -151,6 +151,33 @@ TEST_F(ResetStatus, AHeadingSortKeepsEachCheckWithItsStudent)
     EXPECT_EQ(students(30, QStringLiteral("Status")), QStringLiteral("F"));
 }
 
+TEST_F(ResetStatus, StudentsThatNoLongerQualifyAreSkippedAndNamed)
+{
+    ResetApplicationStatus& w = open();
+    w.StatusViolationPOP->setCurrentIndex(1);  // 10, 30, 9
+    w.CheckAll_Action();
+    w.StatusResetPOP->setCurrentIndex(1);
+    // Since the list was filled: a current form for 10 at another station, 30's status corrected
+    // there; 9 still qualifies.
+    auto other = otherStation();
+    ASSERT_TRUE(other->execute(QStringLiteral("INSERT INTO Application (ApplicationLink, ApplicationDate, ApplicationStatus, "
+                                              "ApplicationMethod, ApplicationYear) VALUES ('10', '2027-03-01', 'F', 'INCOME', "
+                                              "'2026-2027')")));
+    ASSERT_TRUE(other->execute(QStringLiteral("UPDATE Students SET Status = 'R' WHERE ID = 30")));
+
+    w.BevelButton1_Action();
+    EXPECT_EQ(students(10, QStringLiteral("Status")), QStringLiteral("F"));
+    EXPECT_EQ(students(30, QStringLiteral("Status")), QStringLiteral("R"));
+    EXPECT_EQ(students(9, QStringLiteral("Status")), QStringLiteral("P1"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Application WHERE ApplicationStatus = 'X'")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM History WHERE Trans = 'Change Status'")), 1);
+    EXPECT_TRUE(ids(w).isEmpty());
+    EXPECT_EQ(w.LabelCount->text(), QStringLiteral("0"));
+    EXPECT_TRUE(ui().shown(QStringLiteral("10 Zorn, Kid")));
+    EXPECT_TRUE(ui().shown(QStringLiteral("30 Ford, Kid")));
+    EXPECT_FALSE(ui().shown(QStringLiteral("9 Abel, Kid")));
+}
+
 TEST_F(ResetStatus, BackupButton)
 {
     ResetApplicationStatus& w = open();

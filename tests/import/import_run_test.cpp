@@ -2,8 +2,11 @@
 // wizard, the older window's change pass, what a replace keeps, and the run's one transaction.
 #include "import/import_run.h"
 #include "store/store_fixture.h"
+#include "support/scripted_ui.h"
 
 #include <QFile>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -221,10 +224,75 @@ TEST_F(ImportRunTest, ReplaceRewritesTheAccountInPlaceKeepingHistoryPhotoEntries
     EXPECT_EQ(students(7, QStringLiteral("BirthDate")), QStringLiteral("2015-03-02"));
     EXPECT_EQ(students(7, QStringLiteral("Marked")), QString()) << "marks clear as on any replace";
     EXPECT_EQ(students(7, QStringLiteral("Phone")), QString()) << "an unpaired text field takes the line's (none)";
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM History WHERE HistoryID = 7")), 1);
+    // The history row that was there, and the status change the replace made.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM History WHERE HistoryID = 7")), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM History WHERE HistoryID = 7 AND Trans = 'Change Status' AND "
+                                   "Amount = 'F'")),
+              1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Meal WHERE MealID = '7'")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Pictures WHERE PictureID = 7")), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT Students FROM Families WHERE FamilyID = 3")), QStringLiteral("1:7:"));
+}
+
+// A replace keeps the status when the file has no Status column, as it keeps the money; a status
+// the file does change is recorded as a change pass records it.
+TEST_F(ImportRunTest, AReplaceKeepsAStatusTheFileDoesNotCarryAndRecordsOneItChanges)
+{
+    addStudent(7, QStringLiteral("Old"), QStringLiteral("Amy"), {{QStringLiteral("Status"), QStringLiteral("F")}});
+    addStudent(8, QStringLiteral("Old"), QStringLiteral("Bob"), {{QStringLiteral("Status"), QStringLiteral("R")}});
+    ui().answers = {QStringLiteral("Replace Original Record"), QStringLiteral("Replace Original Record")};
+    EXPECT_EQ(run(QStringLiteral("IMPORT"), "7\tNew\tAmy\n8\tNew\tBob\n").replaced, 2);
+    EXPECT_EQ(students(7, QStringLiteral("Status")), QStringLiteral("F"));
+    EXPECT_EQ(students(8, QStringLiteral("Status")), QStringLiteral("R"));
+    EXPECT_EQ(students(8, QStringLiteral("Last")), QStringLiteral("New"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM History")), 0);
+
+    ui().answers = {QStringLiteral("Replace Original Record"), QStringLiteral("Replace Original Record")};
+    EXPECT_EQ(run(QStringLiteral("IMPORT"), "7\tNew\tAmy\tr\n8\tNew\tBob\tr\n",
+                  {QStringLiteral("ID"), QStringLiteral("Last"), QStringLiteral("First"), QStringLiteral("Status")})
+                  .replaced,
+              2);
+    EXPECT_EQ(students(7, QStringLiteral("Status")), QStringLiteral("R"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT HistoryID || '|' || Trans || '|' || Amount FROM History")),
+              QStringLiteral("7|Change Status|R"));
+}
+
+// Answers a question only after another station has written meanwhile.
+class WritesWhileAsking : public ScriptedUi {
+public:
+    std::function<void()> meanwhile;
+    QString ask(const platform::Question& question) override
+    {
+        if (meanwhile)
+            std::exchange(meanwhile, nullptr)();
+        return ScriptedUi::ask(question);
+    }
+};
+
+TEST_F(ImportRunTest, AReplaceKeepsWhatAnotherStationStoredWhileTheQuestionWasOpen)
+{
+    if (!onServer())
+        GTEST_SKIP() << "the data file is held whole by the import's change: no other station writes meanwhile";
+    addStudent(7, QStringLiteral("Old"), QStringLiteral("Amy"),
+               {{QStringLiteral("Balance"), 12.5}, {QStringLiteral("Lunches"), 4}, {QStringLiteral("Status"), QStringLiteral("P2")}});
+    auto asking = std::make_unique<WritesWhileAsking>();
+    WritesWhileAsking& questions = *asking;
+    a().setUi(std::move(asking));
+    auto other = otherStation();
+    questions.meanwhile = [&] {
+        ASSERT_TRUE(other->execute(QStringLiteral("UPDATE Students SET Balance = 2.5, Lunches = 5, Extra = 'fixed', "
+                                                  "Last = 'Corrected' WHERE ID = 7")));
+    };
+    questions.answers = {QStringLiteral("Replace Original Record")};
+    EXPECT_EQ(run(QStringLiteral("IMPORT"), "7\tO'Neil\tBea\n").replaced, 1);
+    EXPECT_EQ(students(7, QStringLiteral("Balance")).toDouble(), 2.5);
+    EXPECT_EQ(students(7, QStringLiteral("Lunches")), QStringLiteral("5"));
+    EXPECT_EQ(students(7, QStringLiteral("Extra")), QStringLiteral("fixed"));
+    EXPECT_EQ(students(7, QStringLiteral("Status")), QStringLiteral("P2"));
+    EXPECT_EQ(students(7, QStringLiteral("First")), QStringLiteral("Bea"));
+    // Both changed the name: the other station's stands, and the log says so.
+    EXPECT_EQ(students(7, QStringLiteral("Last")), QStringLiteral("Corrected"));
+    EXPECT_TRUE(view.log.contains(QStringLiteral("Record 7: changed at another station meanwhile"))) << view.log.toStdString();
 }
 
 TEST_F(ImportRunTest, ANewAccountStartsFromAnEmptyRecordNeverFromTheAccountLoadedBefore)

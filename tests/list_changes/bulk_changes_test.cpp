@@ -17,10 +17,10 @@ protected:
         addStudent(101, "Doe", "Jo", "Ames", 1);
         addStudent(102, "Roe", "Al", "Ames", 1);
         addFamily(7, "Doe", "Ann", "1:101:");
+        mixed = {listed(101), family("7", "Doe", "Ann"), listed(102), student("999", "Gone", "Gus")};
     }
     // A mixed list: two students, a family, and a student deleted since the search.
-    const ListRows::Rows mixed{student("101", "Doe", "Jo"), family("7", "Doe", "Ann"), student("102", "Roe", "Al"),
-                               student("999", "Gone", "Gus")};
+    ListRows::Rows mixed;
     QString history() { return dump("History"); }
     QString historyOf(const QString& id)
     {
@@ -102,7 +102,7 @@ TEST_F(BulkChangeTest, TypedClassNumbersMustNameAClass)
         const QStringList row = c.familyRow ? family("7", "Doe", "Ann") : student("101", "Doe", "Jo");
         EXPECT_EQ(ListChanges::ClassForTypedNumber(row, c.typed), c.cls) << c.typed.toStdString();
     }
-    EXPECT_TRUE(ListChanges::ChangeOneClass(student("102", "Roe", "Al"), "Bell"));
+    EXPECT_EQ(ListChanges::ChangeOneClass(listed(102), "Bell"), ListChanges::RowOutcome::Changed);
     EXPECT_EQ(scalar("SELECT Teacher FROM Students WHERE ID = 102"), "Bell");
     EXPECT_EQ(scalar("SELECT Amount FROM History WHERE HistoryID = 102 AND Trans = 'CT'"), "Bell");
 }
@@ -178,18 +178,18 @@ TEST_F(BulkChangeTest, StatusP1WritesAHistoryRowOnlyForAChange)
 {
     exec("UPDATE Students SET Status = 'F' WHERE ID = 101");
     exec("UPDATE Students SET Status = 'P1' WHERE ID = 102");
-    const ListRows::Rows rows{student("101", "Doe", "Jo"), student("102", "Roe", "Al")};
-    ListChanges::RunResult first = ListChanges::ChangeToP1(rows);
+    ListChanges::RunResult first = ListChanges::ChangeToP1({listed(101), listed(102)});
     EXPECT_EQ(first.changed, 1);
     EXPECT_EQ(first.failed, 0);
-    ListChanges::RunResult again = ListChanges::ChangeToP1(rows);
+    ListChanges::RunResult again = ListChanges::ChangeToP1({listed(101), listed(102)});
     EXPECT_EQ(again.changed, 0);
     EXPECT_EQ(again.failed, 0);
+    EXPECT_TRUE(again.changedSince.isEmpty());
     EXPECT_EQ(historyOf("101"), "1");
     EXPECT_EQ(historyOf("102"), "0");
     // "p1" as written is another status: it changes to "P1" with its row.
     exec("UPDATE Students SET Status = 'p1' WHERE ID = 102");
-    EXPECT_EQ(ListChanges::ChangeToP1(rows).changed, 1);
+    EXPECT_EQ(ListChanges::ChangeToP1({listed(102)}).changed, 1);
     EXPECT_EQ(historyOf("102"), "1");
 }
 

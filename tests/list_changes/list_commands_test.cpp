@@ -12,7 +12,7 @@ protected:
         a().Teachers = QStringList{QString(), "Ames", "Bell"};
         addStudent(101, "Doe", "Jo", "Ames");
         addStudent(102, "Roe", "Al", "Ames");
-        window.rows = {student("101", "Doe", "Jo"), family("7", "Doe", "Ann"), student("102", "Roe", "Al")};
+        window.rows = {listed(101), family("7", "Doe", "Ann"), listed(102)};
         window.setupTeacherChange = [this] { log << "class setup"; };
         window.setupTrackChange = [this] { log << "track setup"; };
         window.emptyTable = [this] { log << "emptied"; };

@@ -46,6 +46,14 @@ protected:
                     {ListRows::Balance, balance}, {ListRows::Type, "F"}});
     }
 
+    // The account's row as a student search lists it.
+    QStringList listed(int id)
+    {
+        VectorRowSink rows;
+        a().RDB->DisplayList(QStringLiteral("Students"), rows, ListCondition::fixed("ID = ?", {id}));
+        EXPECT_EQ(rows.rows.size(), 1) << id;
+        return rows.rows.value(0);
+    }
     void addStudent(int id, const QString& last, const QString& first, const QString& teacher = {}, int track = 0,
                     const QString& balance = QStringLiteral("0"))
     {

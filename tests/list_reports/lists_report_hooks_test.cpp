@@ -46,7 +46,7 @@ protected:
         offscreen::settle();
         Lists& w = *Lists::instance();
         for (const QStringList& r : rows)
-            w.STable->AddRow(r);
+            w.STable->SetRowRecord(w.STable->AddRow(r), r);  // as a search fills it
         w.SearchType->setText(ListRows::isStudentRow(rows.value(0)) ? "Students" : "Families");
         return w;
     }
@@ -66,7 +66,15 @@ protected:
             }
         ADD_FAILURE() << "no menu row " << text.toStdString();
     }
-    const ListRows::Rows students{student("101", "Doe", "Jo", "1.25", "Ames"), student("102", "Roe", "Al", "-.75", "Ames")};
+    const ListRows::Rows students{listedAs(student("101", "Doe", "Jo", "1.25", "Ames")),
+                                  listedAs(student("102", "Roe", "Al", "-.75", "Ames"))};
+    // A row with the status and track its account was stored with when listed.
+    static QStringList listedAs(QStringList r)
+    {
+        r[ListRows::Status] = "F";
+        r[ListRows::Track] = "1";
+        return r;
+    }
 };
 
 TEST_F(ListsReportHooks, PrintReportMenuFollowsTheListKindAndPrints)
@@ -102,7 +110,7 @@ TEST_F(ListsReportHooks, SpecialStatusChangeAndClassChangeThroughTheButtons)
     EXPECT_EQ(w.BtnSpecial->text(), "Special");
 
     for (const QStringList& r : students)
-        w.STable->AddRow(r);
+        w.STable->SetRowRecord(w.STable->AddRow(r), r);
     ui().answers = {"Change Class"};
     choose(w.BtnSpecial, "Change Class");
     EXPECT_FALSE(w.BtnChangeClass->isEnabled());

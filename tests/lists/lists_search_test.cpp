@@ -2,6 +2,8 @@
 #include "lists_fixture.h"
 #include "ui/progress.h"
 
+#include <QMenu>
+
 namespace {
 
 class ListsSearchTest : public ListsFixture {
@@ -101,6 +103,50 @@ TEST_F(ListsSearchTest, ClassAndGradeListExactlyThatName)
     choose(w.BtnSelectGrade, QStringLiteral("4"));
     EXPECT_EQ(column(w.STable, 0), QStringList{"4"});
     EXPECT_EQ(w.BtnSelectGrade->text(), QStringLiteral("Select Grade"));
+}
+
+// The changes of the listed accounts compare with what the search found: an account changed
+// since (here at another station) is left as it is and named.
+TEST_F(ListsSearchTest, ListChangesLeaveAccountsChangedSinceTheSearchAndNameThem)
+{
+    a().Teachers = {QString(), QStringLiteral("Smith"), QStringLiteral("O'Hara"), QStringLiteral("Bell")};
+    for (const auto& [id, last] : {std::pair{10, "Ames"}, {11, "Boyd"}, {12, "Cole"}})
+        addStudent(id, QLatin1String(last), QStringLiteral("Kid"), {{"Teacher", "Smith"}, {"Status", "F"}, {"Track", 1}});
+    Lists& w = open();
+    choose(w.BtnSelectClass, QStringLiteral("Smith"));
+    ASSERT_EQ(column(w.STable, 0), (QStringList{"10", "11", "12", "2"}));
+    auto other = otherStation();
+    ASSERT_TRUE(other->execute(QStringLiteral("UPDATE Students SET Status = 'R' WHERE ID = 11")));
+    ui().answers = {QStringLiteral("Change Status to P1")};
+    choose(w.BtnSpecial, QStringLiteral("Change Status to P1"));
+    EXPECT_EQ(students(10, "Status"), QStringLiteral("P1"));
+    EXPECT_EQ(students(11, "Status"), QStringLiteral("R"));
+    EXPECT_EQ(students(12, "Status"), QStringLiteral("P1"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM History WHERE Trans = 'Change Status'")), 3);  // 10, 2, 12
+    EXPECT_TRUE(ui().shown(QStringLiteral("11 Boyd, Kid")));
+    EXPECT_FALSE(ui().shown(QStringLiteral("10 Ames, Kid")));
+
+    // A class typed into a row, then Change All: each compares with the class the row holds.
+    choose(w.BtnSelectClass, QStringLiteral("Smith"));
+    ui().answers = {QStringLiteral("Change Track")};  // the rows' cells open for typing
+    choose(w.BtnSpecial, QStringLiteral("Change Track"));
+    ASSERT_TRUE(other->execute(QStringLiteral("UPDATE Students SET Teacher = 'O''Hara' WHERE ID = 10")));
+    w.STable->SetCell(0, Lists::ColClass, QStringLiteral("3"));  // 10: changed since
+    EXPECT_EQ(students(10, "Teacher"), QStringLiteral("O'Hara"));
+    EXPECT_EQ(w.STable->Cell(0, Lists::ColClass), QStringLiteral("Smith"));
+    EXPECT_TRUE(ui().lastMessage().contains(QStringLiteral("10 Ames, Kid")));
+    w.STable->SetCell(1, Lists::ColClass, QStringLiteral("3"));  // 11
+    EXPECT_EQ(students(11, "Teacher"), QStringLiteral("Bell"));
+    ASSERT_TRUE(other->execute(QStringLiteral("UPDATE Students SET Teacher = 'Bell' WHERE ID = 12")));
+    ui().answers = {QStringLiteral("Change Class")};
+    choose(w.BtnSpecial, QStringLiteral("Change Class"));
+    choose(w.BtnClassList, QStringLiteral("O'Hara"));
+    w.BtnChangeClass->click();
+    EXPECT_EQ(students(11, "Teacher"), QStringLiteral("O'Hara"));  // as typed, then changed
+    EXPECT_EQ(students(2, "Teacher"), QStringLiteral("O'Hara"));
+    EXPECT_EQ(students(12, "Teacher"), QStringLiteral("Bell"));
+    EXPECT_TRUE(ui().shown(QStringLiteral("12 Cole, Kid")));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM History WHERE Trans = 'CT'")), 3);  // 11 twice, 2
 }
 
 }  // namespace

@@ -200,9 +200,6 @@ TEST_F(TeachersAndGrades, DistinctValuesSortedAsText)
 
     EXPECT_EQ(rdb().GradeGet(QStringLiteral("3")), QStringLiteral("KG"));
     EXPECT_EQ(rdb().GradeGet(QStringLiteral("404")), QString());
-    EXPECT_TRUE(rdb().GradeSave(QStringLiteral("3"), QStringLiteral("1")));
-    EXPECT_EQ(rdb().GradeGet(QStringLiteral("3")), QStringLiteral("1"));
-    EXPECT_FALSE(rdb().GradeSave(QStringLiteral("404"), QStringLiteral("1")));
     EXPECT_TRUE(ui().messages.isEmpty());
 }
 

@@ -356,10 +356,14 @@ TEST_F(Applications, UnreadableApplicationsMakeNoResetCandidates)
 
 TEST_F(Applications, AResetIsWholeForEachStudent)
 {
+    const auto reset = [this](int id, const char* status, const char* name, bool unenroll, const char* listed) {
+        return rdb().ApplicationResetStudent(QString::number(id), QLatin1String(status), QLatin1String(name), unenroll,
+                                             QLatin1String(listed), QStringLiteral("2027-01-15"));
+    };
     student(5, QStringLiteral("Lee"), QStringLiteral("F"));
     student(6, QStringLiteral("Ray"), QStringLiteral("R"));
     today(2027, 3, 15);
-    EXPECT_TRUE(rdb().ApplicationResetStudent(QStringLiteral("5"), QStringLiteral("P2"), QStringLiteral("Lee, Kid"), true));
+    EXPECT_EQ(reset(5, "P2", "Lee, Kid", true, "Free"), VRN::FormSaved::Saved);
     EXPECT_EQ(students(5, QStringLiteral("Status")), QStringLiteral("P2"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT ApplicationDate || '|' || ApplicationMethod || '|' || ApplicationLink || '|' || "
                                     "ApplicationNotes || '|' || ApplicationStatus || '|' || ApplicationNumber || '|' || "
@@ -372,11 +376,11 @@ TEST_F(Applications, AResetIsWholeForEachStudent)
 
     // The un-enrolment entry refused: neither the status nor its history row stays.
     refuseInserts(QStringLiteral("Application"), QStringLiteral("ApplicationLink"), QStringLiteral("6"));
-    EXPECT_FALSE(rdb().ApplicationResetStudent(QStringLiteral("6"), QStringLiteral("P1"), QStringLiteral("Ray, Kid"), true));
+    EXPECT_EQ(reset(6, "P1", "Ray, Kid", true, "Reduced"), VRN::FormSaved::Failed);
     EXPECT_EQ(students(6, QStringLiteral("Status")), QStringLiteral("R"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM History WHERE HistoryID = 6")), 0);
     // Without the entry the same student is reset.
-    EXPECT_TRUE(rdb().ApplicationResetStudent(QStringLiteral("6"), QStringLiteral("P1"), QStringLiteral("Ray, Kid"), false));
+    EXPECT_EQ(reset(6, "P1", "Ray, Kid", false, "Reduced"), VRN::FormSaved::Saved);
     EXPECT_EQ(students(6, QStringLiteral("Status")), QStringLiteral("P1"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Application")), 1);
 }
