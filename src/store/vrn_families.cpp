@@ -131,18 +131,6 @@ bool VRN::FamilySave(const QString& familyID)
     return RBData->changes() > 0;
 }
 
-bool VRN::FamilyDelete(const QString& familyID)
-{
-    const auto number = familyNumber(familyID);
-    if (!number || !isOpen())
-        return false;
-    if (!RBData->execute(QStringLiteral("DELETE FROM Families WHERE FamilyID = ?"), {*number})) {
-        CheckError(QStringLiteral("FamilyDelete"), 1);
-        return false;
-    }
-    return true;
-}
-
 int VRN::FamilyCount(const QString& query, const db::Params& values)
 {
     if (!isOpen()) {

@@ -111,9 +111,11 @@ TEST_F(FamilyRecords, CountDeleteAndDetach)
     ASSERT_TRUE(rows);
     EXPECT_EQ(rows->rowCount(), 2);
 
-    ASSERT_TRUE(rdb().FamilyDelete(QStringLiteral("12")));
+    // Every row with the number goes; the member the family holds is unlinked with it.
+    ASSERT_TRUE(rdb().FamilyFormDelete(QStringLiteral("12"), false));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Families")), 0);
-    EXPECT_EQ(students(101, QStringLiteral("FamilyID")), QStringLiteral("12"));
+    EXPECT_EQ(students(101, QStringLiteral("FamilyID")), QStringLiteral("0"));
+    exec(QStringLiteral("UPDATE Students SET FamilyID = 12 WHERE ID = 101"));
     EXPECT_TRUE(rdb().FamSetToZero(QStringLiteral("101")));
     EXPECT_EQ(students(101, QStringLiteral("FamilyID")), QStringLiteral("0"));
     EXPECT_FALSE(rdb().FamSetToZero(QStringLiteral("999")));
