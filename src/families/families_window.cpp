@@ -856,11 +856,8 @@ void Families::DeleteFamily_Action()
     q.buttons = {QStringLiteral("Delete Now..."), QStringLiteral("No")};
     if (a.ui().ask(q) != QLatin1String("Delete Now..."))
         return;
-    QStringList members;
-    for (int i = 0; i < ListStudents->ListCount(); ++i)
-        if (!ListStudents->Cell(i, 1).isEmpty())
-            members << ListStudents->Cell(i, 0);
-    if (!a.RDB->FamilyFormDelete(OpenFamilyRecord, members, RemoveStudents->isChecked())) {
+    // The members are those the family holds when the delete runs, not the list as loaded here.
+    if (!a.RDB->FamilyFormDelete(OpenFamilyRecord, RemoveStudents->isChecked())) {
         a.ui().message(QStringLiteral("The family ") + OpenFamilyRecord +
                        QStringLiteral(" could not be deleted. Nothing was changed."));
         return;

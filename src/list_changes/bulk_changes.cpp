@@ -318,15 +318,43 @@ RunResult DeleteRightList(const QString& searchType, const Rows& rows)
     bar.setTitle(QStringLiteral("Deleting Records..."));
     bar.setMaximum(0);
     bar.refresh();
+    // What each row was listed with, compared with what the account holds when it is deleted.
+    static const QStringList checked{QStringLiteral("Balance"), QStringLiteral("Status"), QStringLiteral("FamilyID")};
     for (const QStringList& row : rows) {
         const QString id = row.value(ListRows::ID);
         if (!a.RDB)
             break;
+        const auto number = AccountSupport::accountNumber(id);
+        if (!number) {
+            ++result.failed;
+            continue;
+        }
+        AccountSupport::AtomicChange change(*a.RDB, QStringLiteral("DeleteRecord"));
+        if (!change.ok()) {
+            ++result.failed;
+            continue;
+        }
+        const VRN::FormSaved found = a.RDB->CheckRecordAsLoaded(
+            {QStringLiteral("Students"), QStringLiteral("ID = ?"), {*number}, {QString::number(*number)}, {}}, checked,
+            {row.value(ListRows::StoredBalance), row.value(ListRows::Status), row.value(ListRows::FamilyID)},
+            QStringLiteral("DeleteRecord"));
+        if (found.result == VRN::FormSaved::ChangedElsewhere || found.result == VRN::FormSaved::Missing) {
+            change.abandon();
+            result.changedSince << rowName(row);
+            continue;
+        }
+        if (found.result != VRN::FormSaved::Saved) {
+            change.abandon();
+            ++result.failed;
+            continue;
+        }
         // Each account leaves its own family's member list: its family is read from the account
         // itself, never left over from whatever was loaded before.
         if (!a.RDB->SearchSingle(id) || !a.RDB->GetSingleRecordNoPicture(id))
             a.FamID.clear();
-        if (a.RDB->DeleteRecord(id))
+        if (!a.RDB->DeleteRecord(id))
+            change.abandon();
+        if (change.commit())
             ++result.changed;
         else
             ++result.failed;

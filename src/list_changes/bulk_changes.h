@@ -20,8 +20,9 @@ struct RunResult {
     int changed = 0;  // accounts changed (with their history row where one is written)
     int failed = 0;   // student rows whose account could not be changed (missing or refused)
     bool refused = false;  // the list was refused as a whole (said to the user); nothing ran
-    // "ID Last, First" of the listed accounts left as they are because the column the run changes
-    // no longer holds what the list was built from (changed since, here or at another station).
+    // "ID Last, First" of the listed accounts left as they are because what the run checks no
+    // longer holds what the list was built from (changed or deleted since, here or at another
+    // station).
     QStringList changedSince;
 };
 
@@ -71,8 +72,10 @@ DeleteRefusal CheckDeletable(const QString& searchType, const Rows& rows);
 // The message for a refusal.
 QString RefusalMessage(DeleteRefusal refusal);
 // Deletes every listed student account with its photo and pending entries (its history stays), each
-// account as one change that also takes it out of its own family's member list. Refuses (with
-// its message, nothing deleted) what CheckDeletable refuses.
+// account as one change that also takes it out of its own family's member list. An account whose
+// balance, status or family is no longer what the list was made from (another station deposited,
+// closed or moved it meanwhile), or that is gone, is left alone and named in skipped. Refuses
+// (with its message, nothing deleted) what CheckDeletable refuses.
 RunResult DeleteRightList(const QString& searchType, const Rows& rows);
 
 // The backup offered before a bulk change: a whole-database copy in a file the user names.

@@ -179,6 +179,11 @@ bool RunDelete(const QString& searchType, const Rows& rows)
     if (result.failed > 0)
         a.ui().message(QStringLiteral("%1 of the listed accounts could not be deleted; they are as they were.")
                            .arg(result.failed));
+    if (!result.changedSince.isEmpty())
+        a.ui().message(QStringLiteral("%1 of the listed accounts changed at another station since the list was made "
+                                      "and were not deleted: %2. Search again to see them as they are now.")
+                           .arg(result.changedSince.size())
+                           .arg(result.changedSince.join(QStringLiteral("; "))));
     return true;
 }
 

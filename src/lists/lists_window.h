@@ -42,7 +42,7 @@ public:
         ColLastTrans = ListRows::LastTransactionDate, ColPhone = ListRows::Phone, ColAddress = ListRows::Address,
         ColCity = ListRows::City, ColState = ListRows::State, ColZip = ListRows::Zip, ColMarked = ListRows::Marked,
         ColType = ListRows::Type, ColEmail = ListRows::Email, ColPIN = ListRows::PIN, ColFamilyID = ListRows::FamilyID,
-        ColumnCount = ListRows::Count
+        ColStoredBalance = ListRows::StoredBalance, ColumnCount = ListRows::Count
     };
     static QStringList headings();
 

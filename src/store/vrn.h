@@ -445,7 +445,6 @@ public:
     // Loads a family into the family buffer. A miss empties the whole family buffer and beeps
     // twice; true when found.
     bool FamilyGet(const QString& familyID);
-    bool FamilyDelete(const QString& familyID);
     int FamilyCount(const QString& query, const db::Params& values = {});
     // The rows of a SELECT over Families, or null when it failed.
     std::unique_ptr<db::RecordSet> FamilyRecordset(const QString& query, const db::Params& values = {});
@@ -460,9 +459,10 @@ public:
     // family but is no longer listed loses the family's number in the same change, so its meals
     // are no longer charged to the family. True when everything was stored.
     bool FamilyFormSave(bool adding, const QStringList& memberIDs, bool updateContact);
-    // Deletes the family and then removes (removeStudents) or unlinks its listed member accounts,
-    // as one change. True when done.
-    bool FamilyFormDelete(const QString& familyID, const QStringList& memberIDs, bool removeStudents);
+    // Deletes the family and then removes (removeStudents) or unlinks the member accounts it holds
+    // now (the accounts that name it, read under the hold), as one change under the posting lock.
+    // True when done.
+    bool FamilyFormDelete(const QString& familyID, bool removeStudents);
     // What a family holds now, read fresh: its balance in cents and its pending deposits.
     struct FamilyStanding {
         qint64 balanceCents = 0;
@@ -499,8 +499,19 @@ public:
                          qint64 trans, const QString& date, qint64 transNumber, const QString& alaCarte);
     // Adds one deposit dated today (year/month/day without leading zeros); returns its row id or 0.
     qint64 DepBulk(const QString& accountID, const QString& amount, const QString& name);
-    void MealDelete(const QString& type);
-    void MealDeleteAll();
+    // A pending row as a clear counted it: its row id with its account and date, since a data
+    // file gives a deleted row's id out again.
+    struct CountedEntry {
+        qint64 rowId = 0;
+        QString accountID;
+        QString date;
+    };
+    // The pending rows a clear of that kind would delete ("*": every kind; on a secondary station
+    // only its own), in row-id order; nothing when they could not be read (reported).
+    std::optional<QVector<CountedEntry>> MealRowsToClear(const QString& type);
+    // Deletes those rows, all together, and only those: a row stored after they were counted
+    // stays. The number deleted (rows posted meanwhile are gone already); -1 when it failed.
+    qint64 MealDeleteCounted(const QVector<CountedEntry>& entries);
     // Removes exactly the pending rows a meal report posts, as its list was loaded, inside the
     // posting transaction. A row is known by its row id together with its account and date: a
     // data file gives a deleted row's id out again, and a later entry under that id is not the
@@ -564,8 +575,6 @@ public:
     // MealID, MealName, amount, MealDate, MealTrans, TransNumber, AlaCarte, row id.
     void DepLoadDep(RowSink& list);
     void DepLoadReport(RowSink& list);
-    // Replaces the station's pending deposits by the first count rows of the deposit report list.
-    void DepSaveTrial(qint64 count, const RowTable& list);
 
     // -- Projected balance and till look-up (vrn_meals_till.cpp) --
     double MealsInWaiting(const QString& accountID);
@@ -591,7 +600,6 @@ public:
     bool holdsDayCounter() const { return m_dayCounterHeld; }
     // Writes the day counters a posting's hold kept back, where their accounts are free now.
     void writeLaterDayCounters();
-    void SavePostLunch(const QString& id);
 
     // -- History rows (vrn_history.cpp) --
     // Inserts one posting row; 1 when this insert succeeded, 0 when it failed.
@@ -920,7 +928,8 @@ private:
     void reportAfterDayCounter(const QString& routine, qint64 location);
     // A transaction GetSingleLunch opened for its day counter, not yet committed.
     bool m_dayCounterHeld = false;
-    // Day counters (by the account's row id) that could not be written because a posting at
-    // another station held the account; written at a later call-up once it is free.
+    // The day counts (by the account's row id) this station could not add yet because a posting
+    // at another station held the account: "day:breakfasts:lunches:snacks" of the call-ups not
+    // yet stored, added to the stored count at a later call-up once the account is free.
     QHash<qint64, QString> m_laterDayCounters;
 };

@@ -102,18 +102,6 @@ bool VRN::FamilyGet(const QString& familyID)
     return true;
 }
 
-bool VRN::FamilyDelete(const QString& familyID)
-{
-    const auto number = familyNumber(familyID);
-    if (!number || !isOpen())
-        return false;
-    if (!RBData->execute(QStringLiteral("DELETE FROM Families WHERE FamilyID = ?"), {*number})) {
-        CheckError(QStringLiteral("FamilyDelete"), 1);
-        return false;
-    }
-    return true;
-}
-
 int VRN::FamilyCount(const QString& query, const db::Params& values)
 {
     if (!isOpen()) {

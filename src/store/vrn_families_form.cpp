@@ -70,25 +70,54 @@ bool VRN::FamilyFormSave(bool adding, const QStringList& memberIDs, bool updateC
     return change.commit();
 }
 
-bool VRN::FamilyFormDelete(const QString& familyID, const QStringList& memberIDs, bool removeStudents)
+bool VRN::FamilyFormDelete(const QString& familyID, bool removeStudents)
 {
     App& a = app();
     const auto family = accountNumber(familyID);
     if (!family || !isOpen())
         return false;
-    // Deleting the members deletes their pending entries: no posting may hold them meanwhile.
-    std::optional<AccountSupport::PostingLockHold> lock;
-    if (removeStudents && !lock.emplace(*this).taken())
+    // Its members' family links, pending deposits and (with removeStudents) accounts go with it:
+    // no posting may hold them meanwhile.
+    const AccountSupport::PostingLockHold lock(*this);
+    if (!lock.taken())
         return false;
     AtomicChange change(*this, QStringLiteral("FamilyDelete"));
-    if (change.ok() && !HoldFamilyAndMembers(*family, memberIDs))
+    if (!change.ok())
+        return false;
+    // The members are the accounts the family's stored list names that still name the family, as
+    // they are now: an account another station moved to another family since the window loaded
+    // the family belongs to that family and is neither unlinked nor deleted here.
+    QStringList listed;
+    if (auto lists = RBData->select(QStringLiteral("SELECT Students FROM Families WHERE FamilyID = ?"), {*family})) {
+        for (int r = 0; r < lists->rowCount(); ++r)
+            listed << AccountSupport::memberIds(db::RecordSet::asText(lists->at(r, 0)));
+    } else {
+        change.fail(3);
+        return false;
+    }
+    if (!HoldFamilyAndMembers(*family, listed)) {
         change.abandon();
+        return false;
+    }
+    QStringList members;
+    if (auto naming = RBData->select(QStringLiteral("SELECT ID FROM Students WHERE FamilyID = ? ORDER BY ID"),
+                                     {*family})) {
+        for (int r = 0; r < naming->rowCount(); ++r) {
+            const QString id = db::RecordSet::asText(naming->at(r, 0));
+            for (const QString& entry : listed)
+                if (accountNumber(entry) == accountNumber(id) && !members.contains(id))
+                    members << id;
+        }
+    } else {
+        change.fail(4);
+        return false;
+    }
     change.execute(1, QStringLiteral("DELETE FROM Families WHERE FamilyID = ?"), {*family});
     // The account delete takes an account out of the family in App.FamID; this family is gone,
     // and no other family's list may lose a member here.
     const QString keptFamID = a.FamID;
     a.FamID = QStringLiteral("0");
-    for (const QString& member : memberIDs) {
+    for (const QString& member : members) {
         const auto id = accountNumber(member);
         if (!id || !change.ok())
             continue;

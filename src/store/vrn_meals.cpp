@@ -70,22 +70,6 @@ qint64 VRN::DepBulk(const QString& accountID, const QString& amount, const QStri
     return EndDayCounter() ? rowId : 0;
 }
 
-void VRN::MealDelete(const QString& type)
-{
-    if (!RBData)
-        return;
-    RBData->execute(QStringLiteral("DELETE FROM Meal WHERE ") + KindCondition(), {KindValue(type)});
-    CheckError(QStringLiteral("MealDelete"), 1);
-}
-
-void VRN::MealDeleteAll()
-{
-    if (!RBData)
-        return;
-    RBData->execute(QStringLiteral("Delete from meal"));
-    CheckError(QStringLiteral("MEalDeleteAll"), 1);
-}
-
 namespace {
 
 bool deleteRows(db::Connection& c, const QVector<qint64>& rowIds)
@@ -106,6 +90,53 @@ const QString kListedEntry =
     QStringLiteral(" WHERE rowid = ? AND COALESCE(MealID, '') = ? AND COALESCE(MealDate, '') = ?");
 
 }  // namespace
+
+std::optional<QVector<VRN::CountedEntry>> VRN::MealRowsToClear(const QString& type)
+{
+    if (!RBData)
+        return std::nullopt;
+    QString sql = QStringLiteral("SELECT rowid AS RowKey, MealID, MealDate FROM Meal");
+    db::Params values;
+    if (type == QLatin1String("*")) {
+        // A secondary station clears only its own entries of every kind.
+        if (app().ActLike > 0) {
+            QStringList kinds;
+            for (const char* kind : {"L", "B", "S", "D"}) {
+                kinds << QLatin1Char('(') + KindCondition() + QLatin1Char(')');
+                values << KindValue(QLatin1String(kind));
+            }
+            sql += QStringLiteral(" WHERE ") + kinds.join(QStringLiteral(" OR "));
+        }
+    } else {
+        sql += QStringLiteral(" WHERE ") + KindCondition();
+        values << KindValue(type);
+    }
+    auto rows = RBData->select(sql + QStringLiteral(" ORDER BY rowid"), values);
+    if (!rows) {
+        CheckError(QStringLiteral("MealDelete"), 1);
+        return std::nullopt;
+    }
+    QVector<CountedEntry> entries;
+    for (rows->moveFirst(); !rows->eof(); rows->moveNext())
+        entries.push_back({rows->integer(QStringLiteral("RowKey")), rows->text(QStringLiteral("MealID")),
+                           rows->text(QStringLiteral("MealDate"))});
+    return entries;
+}
+
+qint64 VRN::MealDeleteCounted(const QVector<CountedEntry>& entries)
+{
+    if (!RBData)
+        return -1;
+    AccountSupport::AtomicChange change(*this, QStringLiteral("MealDelete"));
+    qint64 deleted = 0;
+    for (const CountedEntry& entry : entries) {
+        if (!change.execute(2, QStringLiteral("DELETE FROM Meal") + kListedEntry,
+                            {entry.rowId, entry.accountID, entry.date}))
+            break;
+        deleted += RBData->changes();
+    }
+    return change.commit() ? deleted : -1;
+}
 
 bool VRN::MealDeletePost(const RowTable& list, QVector<int>* notPending)
 {

@@ -123,19 +123,3 @@ void VRN::DepLoadReport(RowSink& list)
     loadDeposits(*this, list, false, QStringLiteral("error DepLoadReport"));
 }
 
-void VRN::DepSaveTrial(qint64 count, const RowTable& list)
-{
-    if (count <= 0 || !RBData)
-        return;
-    DepDelete();
-    const qint64 last = std::min<qint64>(count, list.rowCount());
-    for (int r = 0; r < last; ++r) {
-        RBData->insert(QStringLiteral("Meal"), {{QStringLiteral("MealID"), list.cell(r, 0)},
-                                                {QStringLiteral("MealTrans"), QString()},
-                                                {QStringLiteral("MealType"), StationKind(QStringLiteral("D"))},
-                                                {QStringLiteral("MealAmt"), list.cell(r, 2)},
-                                                {QStringLiteral("MealName"), list.cell(r, 1)}});
-        CheckError(QStringLiteral("DepSaveTrial"), 1);
-    }
-    CheckError(QStringLiteral("DepSaveTrial"), 2);
-}

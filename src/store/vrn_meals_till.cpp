@@ -97,11 +97,54 @@ double VRN::MealsInWaitingFamily(const QString& members)
 
 namespace {
 
-// The day counter of an account, written only when no other station holds its row: a posting at
-// another station holds every account it lists until it ends, and the till never waits for it.
+// The day counter of an account, written only when no other station holds its row (a posting at
+// another station holds every account it lists until it ends, and the till never waits for it)
+// and only over the text it was counted from: a count another till stored meanwhile is added to,
+// never written over.
 const QString kCounterWhenFree = QStringLiteral(
     "UPDATE Students SET Extra = ? WHERE rowid = (SELECT rowid FROM Students WHERE rowid = ? FOR NO KEY UPDATE SKIP "
-    "LOCKED)");
+    "LOCKED) AND COALESCE(Extra, '') = ?");
+const QString kCounterAsRead =
+    QStringLiteral("UPDATE Students SET Extra = ? WHERE rowid = ? AND COALESCE(Extra, '') = ?");
+
+// "day:breakfasts:lunches:snacks" as four fields; the counts of another day than the given one
+// count nothing.
+QStringList dayFields(const QString& extra, const QString& day)
+{
+    QStringList fields = extra.split(QLatin1Char(':'));
+    while (fields.size() < 4)
+        fields << QString();
+    if (fields.at(0) != day) {
+        fields[1].clear();
+        fields[2].clear();
+        fields[3].clear();
+    }
+    fields[0] = day;
+    return fields.mid(0, 4);
+}
+
+qint64 countOf(const QString& field)
+{
+    return static_cast<qint64>(std::trunc(NumericValue(field)));
+}
+
+// The stored counts with the counts of call-ups not stored yet added, slot by slot. A slot
+// neither of them counted stays as the stored text has it.
+QStringList withLater(const QStringList& stored, const QStringList& later)
+{
+    QStringList fields = stored;
+    for (int slot = 1; slot <= 3; ++slot) {
+        const qint64 add = countOf(later.value(slot));
+        if (add != 0)
+            fields[slot] = QString::number(countOf(stored.value(slot)) + add);
+    }
+    return fields;
+}
+
+QString extraText(const QStringList& fields)
+{
+    return fields.mid(0, 4).join(QLatin1Char(':'));
+}
 
 }  // namespace
 
@@ -109,10 +152,27 @@ void VRN::writeLaterDayCounters()
 {
     if (m_laterDayCounters.isEmpty() || !RBData || RBData->inTransaction())
         return;
+    const QString day = QString::number(app().clock().today().day());
     // While the first is still held, the posting that holds it most likely holds the others too:
     // one statement per call-up then, not one per kept counter.
     for (auto it = m_laterDayCounters.begin(); it != m_laterDayCounters.end();) {
-        if (!RBData->execute(kCounterWhenFree, {it.value(), it.key()}) || RBData->changes() != 1)
+        const QStringList later = it.value().split(QLatin1Char(':'));
+        // Counts of an earlier day no longer tell anything at the till.
+        if (later.value(0) != day) {
+            it = m_laterDayCounters.erase(it);
+            continue;
+        }
+        auto rows = RBData->select(QStringLiteral("SELECT COALESCE(Extra, '') FROM Students WHERE rowid = ?"), {it.key()});
+        if (!rows || rows->rowCount() == 0) {
+            if (rows)
+                it = m_laterDayCounters.erase(it);  // the account is gone
+            else
+                break;
+            continue;
+        }
+        const QString stored = db::RecordSet::asText(rows->at(0, 0));
+        const QString counted = extraText(withLater(dayFields(stored, day), later));
+        if (!RBData->execute(kCounterWhenFree, {counted, it.key(), stored}) || RBData->changes() != 1)
             break;
         it = m_laterDayCounters.erase(it);
     }
@@ -155,10 +215,6 @@ qint64 VRN::GetSingleLunch(const QString& id, const QString& mealKind, bool* clo
     a.Blocked = rows->text(QStringLiteral("Block_Activity"));
     a.Notes = rows->text(QStringLiteral("Note"));
     const qint64 rowKey = rows->integer(QStringLiteral("RowKey"));
-    // A count this station could not write yet is the latest one.
-    if (const auto later = m_laterDayCounters.constFind(rowKey); later != m_laterDayCounters.constEnd())
-        a.Extra = later.value();
-
     a.pict = GetImage(a.ID);
     CheckError(QStringLiteral("GetSingleLunch"), 3);
 
@@ -169,15 +225,15 @@ qint64 VRN::GetSingleLunch(const QString& id, const QString& mealKind, bool* clo
     }
 
     // Extra holds "day:breakfasts:lunches:snacks" of the last day the account came to the till.
+    // The count goes on from the stored one, with this station's call-ups that could not be
+    // stored yet added to it.
     const QString day = QString::number(a.clock().today().day());
-    QStringList fields = a.Extra.split(QLatin1Char(':'));
-    while (fields.size() < 4)
-        fields << QString();
-    if (fields.at(0) != day) {
-        fields[1].clear();
-        fields[2].clear();
-        fields[3].clear();
-    }
+    QString stored = rows->text(QStringLiteral("Extra"));
+    QStringList later = m_laterDayCounters.value(rowKey).split(QLatin1Char(':'));
+    if (later.value(0) != day)
+        later = QStringList{day, QString(), QString(), QString()};
+    while (later.size() < 4)
+        later << QString();
     int slot = 0;
     if (mealKind.compare(QLatin1String("Breakfast"), Qt::CaseInsensitive) == 0)
         slot = 1;
@@ -185,33 +241,46 @@ qint64 VRN::GetSingleLunch(const QString& id, const QString& mealKind, bool* clo
         slot = 2;
     else if (mealKind.compare(QLatin1String("Snack"), Qt::CaseInsensitive) == 0)
         slot = 3;
-    qint64 result = 0;
-    if (slot > 0) {
-        result = static_cast<qint64>(std::trunc(NumericValue(fields.at(slot)))) + 1;
-        fields[slot] = QString::number(result);
-    }
-    a.Extra = day + QLatin1Char(':') + fields.at(1) + QLatin1Char(':') + fields.at(2) + QLatin1Char(':') + fields.at(3);
+    if (slot > 0)
+        later[slot] = QString::number(countOf(later.at(slot)) + 1);
     // A held count opens the transaction that the scan's first entry commits. A count already
     // held (a look-up without its scan's end) is committed first, so that it is never lost with a
     // later rollback.
     if (holdCounter && !EndDayCounter())
         holdCounter = false;
     const bool hold = holdCounter && !RBData->inTransaction() && RBData->begin();
-    const bool written = server ? RBData->execute(kCounterWhenFree, {a.Extra, rowKey})
-                                : RBData->execute(QStringLiteral("UPDATE Students SET Extra = ? WHERE rowid = ?"),
-                                                  {a.Extra, rowKey});
-    if (!written) {
-        const qint64 code = RBData->errorCode();
-        const QString why = RBData->errorMessage();
-        if (hold)
-            RBData->rollback();
-        a.ui().message(routineReport(QStringLiteral("GetSingleLunch"), code, 7, why));
-        return result;
+    // Written over the text it was counted from; when another till stored a count in between,
+    // the count is made again from the new text. The till never waits: an account a posting
+    // holds keeps this station's count for a later call-up.
+    qint64 result = 0;
+    for (int attempt = 0;; ++attempt) {
+        const QStringList fields = withLater(dayFields(stored, day), later);
+        result = slot > 0 ? countOf(fields.at(slot)) : 0;
+        a.Extra = extraText(fields);
+        const bool written = server ? RBData->execute(kCounterWhenFree, {a.Extra, rowKey, stored})
+                                    : RBData->execute(kCounterAsRead, {a.Extra, rowKey, stored});
+        if (!written) {
+            const qint64 code = RBData->errorCode();
+            const QString why = RBData->errorMessage();
+            if (hold)
+                RBData->rollback();
+            a.ui().message(routineReport(QStringLiteral("GetSingleLunch"), code, 7, why));
+            return result;
+        }
+        if (RBData->changes() == 1) {
+            m_laterDayCounters.remove(rowKey);
+            break;
+        }
+        auto now = RBData->select(QStringLiteral("SELECT COALESCE(Extra, '') FROM Students WHERE rowid = ?"), {rowKey});
+        const bool changed = now && now->rowCount() > 0 && db::RecordSet::asText(now->at(0, 0)) != stored;
+        if (!changed || attempt >= 3) {
+            // Held by a posting (or gone): this station's count waits for a later call-up.
+            RBData->clearError();
+            m_laterDayCounters.insert(rowKey, extraText(later));
+            break;
+        }
+        stored = db::RecordSet::asText(now->at(0, 0));
     }
-    if (server && RBData->changes() == 0)
-        m_laterDayCounters.insert(rowKey, a.Extra);
-    else
-        m_laterDayCounters.remove(rowKey);
     m_dayCounterHeld = hold;
     return result;
 }
@@ -245,21 +314,4 @@ void VRN::reportAfterDayCounter(const QString& routine, qint64 location)
     EndDayCounter();
     if (failed)
         app().ui().message(routineReport(routine, code, location, why));
-}
-
-void VRN::SavePostLunch(const QString& id)
-{
-    App& a = app();
-    const auto number = AccountSupport::accountNumber(id);
-    const bool ok = number && RBData &&
-                    RBData->execute(QStringLiteral("UPDATE Students SET Ala_Carte = ?, Balance = ?, Breakfasts = ?, "
-                                                   "Last_Transaction_Date = ?, Lunches = ?, Milks = ?, Snacks = ? "
-                                                   "WHERE ID = ?"),
-                                    {a.Ala_Carte, a.Balance, a.Breakfasts, a.Last_Transaction_Date, a.Lunches, a.Milks,
-                                     a.Snacks, *number});
-    if (!ok) {
-        CheckError(QStringLiteral("SavePostLunch"), 4);
-        AccountSupport::recordFailure(QStringLiteral("Error happened in SavePostLunch. Trying to access record number "),
-                                      id);
-    }
 }

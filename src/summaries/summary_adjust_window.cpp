@@ -221,9 +221,27 @@ void SummaryAdjustWnd::Calculate()
 
 bool SummaryAdjustWnd::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyRelease && m_fields.contains(qobject_cast<QLineEdit*>(watched)))
-        Calculate();
+    const int k = static_cast<int>(m_fields.indexOf(qobject_cast<QLineEdit*>(watched)));
+    if (event->type() == QEvent::KeyRelease && k > 0) {
+        // A deposit record's Total follows its amounts as they are typed; a Total typed by hand
+        // stands until an amount changes.
+        if (AdjField(1)->text() != QLatin1String("D") || SummaryAdjust::isDepositTotalField(k))
+            Calculate();
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+void SummaryAdjustWnd::takeRow(const QString& rowid)
+{
+    rowID->setText(rowid);
+    m_loaded.clear();
+    bool isNumber = false;
+    const qint64 key = rowid.trimmed().toLongLong(&isNumber);
+    if (isNumber && key > 0 && app().RDB) {
+        if (const auto stored = app().RDB->RecordStored({QStringLiteral("Summaries"), QStringLiteral("rowid = ?"), {key}, {}, {}},
+                                                        SummaryAdjust::recordColumns()))
+            m_loaded = *stored;
+    }
 }
 
 void SummaryAdjustWnd::BtnClear_Action()
@@ -243,10 +261,21 @@ void SummaryAdjustWnd::BtnSave_Action()
     }
     if (!a.RDB)
         return;
-    const bool stored = SummaryAdjust::save(*a.RDB, SummaryAdjust::record(fields), rowID->text());
-    if (stored)
+    switch (SummaryAdjust::save(*a.RDB, SummaryAdjust::record(fields), rowID->text(), m_loaded)) {
+    case SummaryAdjust::SaveOutcome::Stored:
         close();
-    else
+        break;
+    case SummaryAdjust::SaveOutcome::Gone:
+        a.ui().message(QStringLiteral("The summary entry was deleted at another station since it was opened here. "
+                                      "Nothing was saved."));
+        break;
+    case SummaryAdjust::SaveOutcome::ChangedElsewhere:
+        a.ui().message(QStringLiteral("The summary entry was changed at another station since it was opened here. "
+                                      "Nothing was saved: open it again from the list to see it as it is now."));
+        break;
+    case SummaryAdjust::SaveOutcome::Failed:
         a.ui().message(QStringLiteral("Summary was not added"));
+        break;
+    }
     SummariesWnd::instance().DisplaySummary();
 }

@@ -21,6 +21,10 @@ public:
     QLineEdit* AdjField(int index) const { return m_fields.value(index); }
     QStringList fieldTexts() const;
 
+    // Takes the summaries row with that id for replacing: its id goes into rowID, and the row's
+    // stored texts as they are now are kept for the save's comparison.
+    void takeRow(const QString& rowid);
+
     void BtnSave_Action();
     void BtnClear_Action();
     void Calculate();
@@ -45,4 +49,6 @@ private:
     void Event_Open();
 
     QVector<QLineEdit*> m_fields = QVector<QLineEdit*>(22, nullptr);
+    // The stored texts of the row rowID names, as taken (SummaryAdjust::recordColumns order).
+    QStringList m_loaded;
 };

@@ -176,8 +176,25 @@ QString controlAlaCarte(const QStringList& row)
 
 namespace SummaryAdjust {
 
+bool isDepositTotalField(int k)
+{
+    return (k >= 7 && k <= 16) || k == 20;
+}
+
 std::pair<QString, QString> Calculate(const QStringList& fields)
 {
+    if (fields.value(1) == QLatin1String("D")) {
+        qint64 total = 0;
+        for (int k = 1; k <= 20; ++k) {
+            if (!isDepositTotalField(k))
+                continue;
+            const QString& text = fields.value(k);
+            const Money::Amount amount = Money::read(text.trimmed().isEmpty() ? QStringLiteral("0") : text);
+            if (!amount.ok || !Money::add(total, amount.cents, &total))
+                return {QStringLiteral("0"), QString()};
+        }
+        return {QStringLiteral("0"), Money::plain(total)};
+    }
     // A figure beyond any count or amount (the save refuses it) gives no total rather than a
     // wrapped one: the sums below stay far inside what a whole number holds.
     constexpr double largest = static_cast<double>(Money::MaxCents) / 100.0;
@@ -252,18 +269,44 @@ QString record(const QStringList& fields)
     return parts.join(QLatin1Char('*'));
 }
 
-bool save(VRN& vrn, const QString& record, const QString& rowid)
+const QStringList& recordColumns()
+{
+    static const QStringList columns{
+        QStringLiteral("Type"),  QStringLiteral("Date"),     QStringLiteral("FW"),   QStringLiteral("RW"),
+        QStringLiteral("PW"),    QStringLiteral("AW"),       QStringLiteral("Free"), QStringLiteral("Reduced"),
+        QStringLiteral("R2"),    QStringLiteral("Pay1"),     QStringLiteral("Pay2"), QStringLiteral("Pay3"),
+        QStringLiteral("Adult"), QStringLiteral("CG"),       QStringLiteral("AG"),   QStringLiteral("Milk"),
+        QStringLiteral("Meals"), QStringLiteral("Total"),    QStringLiteral("Track"), QStringLiteral("AlaCarte"),
+        QStringLiteral("Adjust")};
+    return columns;
+}
+
+SaveOutcome save(VRN& vrn, const QString& record, const QString& rowid, const QStringList& loaded)
 {
     AccountSupport::AtomicChange change(vrn, QStringLiteral("AddSummaryRecord"));
     if (!change.ok())
-        return false;
+        return SaveOutcome::Failed;
     bool isNumber = false;
     const qint64 key = rowid.trimmed().toLongLong(&isNumber);
-    if (isNumber && key > 0 && !vrn.SummaryDelete(rowid) && vrn.RBData->error())
+    if (isNumber && key > 0) {
+        // The row is held and compared first: a data file gives a deleted row's id out again, and
+        // a row another station replaced meanwhile is not this window's to delete.
+        const VRN::FormSaved found = vrn.CheckRecordAsLoaded({QStringLiteral("Summaries"), QStringLiteral("rowid = ?"),
+                                                              {key}, {}, {}},
+                                                             recordColumns(), loaded, QStringLiteral("SummaryDelete"));
+        if (found.result != VRN::FormSaved::Saved) {
+            change.abandon();
+            return found.result == VRN::FormSaved::Missing          ? SaveOutcome::Gone
+                   : found.result == VRN::FormSaved::ChangedElsewhere ? SaveOutcome::ChangedElsewhere
+                                                                     : SaveOutcome::Failed;
+        }
+        if (!change.execute(QStringLiteral("SummaryDelete"), 1, QStringLiteral("DELETE FROM Summaries WHERE rowid = ?"),
+                            {key}))
+            return SaveOutcome::Failed;
+    }
+    if (vrn.AddSummaryRecord(record) != 1)
         change.abandon();
-    if (change.ok() && vrn.AddSummaryRecord(record) != 1)
-        change.abandon();
-    return change.commit();
+    return change.commit() ? SaveOutcome::Stored : SaveOutcome::Failed;
 }
 
 QString CalcDate(const QString& year, int monthRow, const QString& day)

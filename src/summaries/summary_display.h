@@ -55,8 +55,12 @@ QString plainNumber(double value);
 namespace SummaryAdjust {
 
 // Meals (fields 3..15, each addition cut to a whole number) and Total (Milk + Meals) of the 21
-// record fields (index 0 unused).
+// record fields (index 0 unused). A deposit record ("D") holds amounts: its Meals stay "0" and its
+// Total is the sum of its deposit fields (Free to Milks and Ala Carte) to the cent; a figure that
+// is no amount leaves the Total empty.
 std::pair<QString, QString> Calculate(const QStringList& fields);
+// True when field k of a deposit record goes into its Total.
+bool isDepositTotalField(int k);
 // The caption of record field k (1 to 21), as the window labels it.
 QString caption(int k);
 // The first reason a record cannot be saved, or the empty text. Besides the reason, type, date
@@ -70,10 +74,15 @@ QString check(const QStringList& fields);
 QString figureProblem(int k, const QString& text, bool deposit);
 // The 21 fields joined by "*".
 QString record(const QStringList& fields);
+// The Summaries columns of the 21 record fields, in record order.
+const QStringList& recordColumns();
+enum class SaveOutcome { Stored, Gone, ChangedElsewhere, Failed };
 // Stores the record, replacing the row with that id (when it is a number above 0) in the same
-// transaction: either the new record stands and the old is gone, or nothing changed. True when
+// transaction: either the new record stands and the old is gone, or nothing changed. The row is
+// replaced only while its stored texts (recordColumns) are still those loaded when the window
+// took it; a row another station deleted or replaced meanwhile is left alone and nothing is
 // stored.
-bool save(VRN& vrn, const QString& record, const QString& rowid);
+SaveOutcome save(VRN& vrn, const QString& record, const QString& rowid, const QStringList& loaded);
 // year-mm-dd from the year text, the month row (August 0 .. July 11; other rows give an empty
 // month) and the day text.
 QString CalcDate(const QString& year, int monthRow, const QString& day);

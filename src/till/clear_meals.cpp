@@ -30,8 +30,6 @@ const QVector<Choice>& table()
     return t;
 }
 
-const QStringList kAllKinds = {QStringLiteral("L"), QStringLiteral("B"), QStringLiteral("S"), QStringLiteral("D")};
-
 }  // namespace
 
 QStringList choices()
@@ -40,30 +38,6 @@ QStringList choices()
     for (const Choice& c : table())
         out << c.text;
     return out;
-}
-
-qint64 pendingCount(const QString& kind)
-{
-    VRN* rdb = app().RDB.get();
-    if (!rdb || !rdb->RBData)
-        return -1;
-    if (kind == QLatin1String("*")) {
-        if (app().ActLike > 0) {
-            qint64 n = 0;
-            for (const QString& k : kAllKinds) {
-                const qint64 one = pendingCount(k);
-                if (one < 0)
-                    return -1;
-                n += one;
-            }
-            return n;
-        }
-        auto rows = rdb->RBData->select(QStringLiteral("SELECT count(*) AS n FROM Meal"));
-        return rows && rows->rowCount() > 0 ? rows->at(0, 0).toLongLong() : -1;
-    }
-    auto rows = rdb->RBData->select(QStringLiteral("SELECT count(*) AS n FROM Meal WHERE ") + VRN::KindCondition(),
-                                    {VRN::KindValue(kind)});
-    return rows && rows->rowCount() > 0 ? rows->at(0, 0).toLongLong() : -1;
 }
 
 Outcome clear(const QString& choiceText)
@@ -76,8 +50,14 @@ Outcome clear(const QString& choiceText)
             choice = &c;
     }
     if (choice && !choice->kind.isEmpty() && a.RDB) {
-        const qint64 n = pendingCount(choice->kind);
-        const QString number = n < 0 ? QStringLiteral("all") : QString::number(n);
+        // The entries are counted once: the question names them, and only they are deleted, so an
+        // entry stored at a till while the question is open is neither counted nor lost.
+        const auto counted = a.RDB->MealRowsToClear(choice->kind);
+        if (!counted) {
+            a.RDB->CountMealType();
+            return out;
+        }
+        const QString number = QString::number(counted->size());
         QString message;
         if (choice->kind == QLatin1String("*"))
             message = a.ActLike > 0 ? QStringLiteral("You are about to clear %1 pending entries of this station (meals and deposits).").arg(number)
@@ -90,20 +70,11 @@ Outcome clear(const QString& choiceText)
         q.buttons = {QStringLiteral("Clear"), QStringLiteral("Cancel")};
         q.icon = platform::Icon::Caution;
         if (a.ui().ask(q) == QLatin1String("Clear")) {
-            out.deleted = true;
-            if (choice->kind == QLatin1String("*")) {
-                // A secondary station clears only its own entries of every kind.
-                if (a.ActLike > 0) {
-                    for (const QString& k : kAllKinds)
-                        a.RDB->MealDelete(k);
-                } else {
-                    a.RDB->MealDeleteAll();
-                }
-                out.beeps = 2;
-            } else {
-                a.RDB->MealDelete(choice->kind);
-                out.message = choice->message;
-                out.beeps = 1;
+            out.deleted = a.RDB->MealDeleteCounted(*counted) >= 0;
+            if (out.deleted) {
+                out.beeps = choice->kind == QLatin1String("*") ? 2 : 1;
+                if (choice->kind != QLatin1String("*"))
+                    out.message = choice->message;
             }
             for (int i = 0; i < out.beeps; ++i)
                 a.ui().beep();

@@ -16,12 +16,9 @@ struct Outcome {
     int beeps = 0;
 };
 
-// The number of pending entries a choice would delete on this station (-1 when unknown).
-qint64 pendingCount(const QString& kind);
-
-// "Clear Selection" with the given choice: asks first, naming the kind and the number of entries,
-// then deletes (on a secondary station only its own entries, also for "Clear All"); the pending
-// counts are recounted in every case.
+// "Clear Selection" with the given choice: counts the entries, asks first, naming the kind and
+// their number, then deletes the entries it counted and no other (on a secondary station only
+// its own entries, also for "Clear All"); the pending counts are recounted in every case.
 Outcome clear(const QString& choice);
 
 }  // namespace ClearMealsLogic

@@ -417,11 +417,8 @@ TEST_F(TableTextTest, EveryPendingEntryAndSummaryTheProgramWritesRestoresFromIts
     addStudent(101, QStringLiteral("Doe"), QStringLiteral("Jo"), {{QStringLiteral("Balance"), 10.5}, {QStringLiteral("FamilyID"), 12}});
     addStudent(102, QStringLiteral("Doe"), QStringLiteral("Al"), {{QStringLiteral("Balance"), -2.25}, {QStringLiteral("FamilyID"), 12}});
     addFamily(12, QStringLiteral("Doe"), QStringLiteral("2:101:102"));
-    // The deposit report's trial save first: it replaces the station's deposits.
-    VectorRowTable trial;
-    trial.rows = {{QStringLiteral("101"), QStringLiteral("Doe, Jo"), QStringLiteral("3.00"), QString(), QString(), QString(), QString()}};
-    rdb().DepSaveTrial(1, trial);
     const QString when = QStringLiteral("2024-03-07 09:00:00");
+    ASSERT_GT(rdb().AddMealRecord(QStringLiteral("D"), QStringLiteral("3.00"), QStringLiteral("101"), QStringLiteral("Doe, Jo"), 0, when, 5, QString()), 0);
     ASSERT_GT(rdb().AddMealRecord(QStringLiteral("L"), QStringLiteral("Meal"), QStringLiteral("101"), QStringLiteral("Doe, Jo"), 1, when, 1, QString()), 0);
     ASSERT_GT(rdb().AddMealRecord(QStringLiteral("L"), QStringLiteral("Milk"), QStringLiteral("101"), QStringLiteral("Doe, Jo"), 2, when, 2, QString()), 0);
     ASSERT_GT(rdb().AddMealRecord(QStringLiteral("B"), QStringLiteral("2.50"), QStringLiteral("102"), QStringLiteral("Doe, Al"), 3, when, 3,

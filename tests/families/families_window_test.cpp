@@ -417,8 +417,9 @@ TEST_F(FamilyManager, DeleteAsksSaysWhatGoesAndFindsTheRowById)
     // With "Remove Students on Delete" the member accounts go too, and the question says so;
     // their history stays.
     w.RemoveStudents->setChecked(true);
+    exec(QStringLiteral("UPDATE Families SET Students = '1:102:' WHERE FamilyID = 10"));
+    exec(QStringLiteral("UPDATE Students SET FamilyID = 10 WHERE ID = 102"));
     openFamily(w, QStringLiteral("10"));
-    typeMember(w, QStringLiteral("102"));
     ui().answers = {QStringLiteral("Delete Now...")};
     w.DeleteFamily_Action();
     EXPECT_EQ(ui().questions.last().explanation,
@@ -433,6 +434,38 @@ TEST_F(FamilyManager, DeleteAsksSaysWhatGoesAndFindsTheRowById)
     const int beeps = ui().beeps;
     w.DeleteFamily_Action();
     EXPECT_EQ(ui().beeps, beeps + 1) << "no family open";
+}
+
+// Another station moves a member to another family while the family is open here: the delete acts
+// on the members the family holds when it runs, so the moved account keeps its new family and its
+// balance, whether the members are unlinked or deleted with the family.
+TEST_F(FamilyManager, DeleteActsOnTheMembersTheFamilyHoldsWhenItRuns)
+{
+    addFamily(30, QStringLiteral("Kin"), QStringLiteral("2:101:102:"));
+    addFamily(31, QStringLiteral("Kith"), QStringLiteral("2:101:102:"));
+    Families& w = open();
+    auto other = otherStation();
+    for (const bool remove : {false, true}) {
+        SCOPED_TRACE(remove);
+        const QString family = remove ? QStringLiteral("31") : QStringLiteral("30");
+        exec(QStringLiteral("UPDATE Students SET FamilyID = ?, Balance = 4 WHERE ID IN (101, 102)"), {family.toLongLong()});
+        exec(QStringLiteral("UPDATE Families SET Students = '1:103:' WHERE FamilyID = 20"));
+        openFamily(w, family);
+        ASSERT_EQ(w.ListStudents->ListCount(), 2);
+        ASSERT_TRUE(other->execute(QStringLiteral("UPDATE Students SET FamilyID = 20 WHERE ID = 102")));
+        ASSERT_TRUE(other->execute(QStringLiteral("UPDATE Families SET Students = '2:103:102:' WHERE FamilyID = 20")));
+        w.RemoveStudents->setChecked(remove);
+        ui().answers = {QStringLiteral("Delete Now...")};
+        w.DeleteFamily_Action();
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Families WHERE FamilyID = ?"), {family.toLongLong()}), 0);
+        EXPECT_EQ(students(102, QStringLiteral("FamilyID")), QStringLiteral("20"));
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID = 102 AND Balance = 4")), 1);
+        EXPECT_EQ(this->family(20, QStringLiteral("Students")), QStringLiteral("2:103:102:"));
+        if (remove)
+            EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID = 101")), 0);
+        else
+            EXPECT_EQ(students(101, QStringLiteral("FamilyID")), QStringLiteral("0"));
+    }
 }
 
 TEST_F(FamilyManager, ResynchroniseAndClose)

@@ -237,7 +237,7 @@ TEST_F(DeleteListTest, EachAccountGoesWithItsRowsAndLeavesItsOwnFamilyKeepingIts
 {
     a().FamID = "8";  // left by whatever was loaded last
     const ListChanges::RunResult result =
-        ListChanges::DeleteRightList("Students", {student("103", "Poe", "Ed"), student("101", "Doe", "Jo")});
+        ListChanges::DeleteRightList("Students", {listed("103"), listed("101")});
     EXPECT_EQ(result.changed, 2);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM Students WHERE ID IN (101, 103)"), "0");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM Students WHERE ID = 102"), "1");

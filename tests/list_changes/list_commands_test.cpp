@@ -104,7 +104,7 @@ TEST_F(ListCommandTest, DeleteAsksThenRefusesAMixedListAndDeletesAStudentList)
     EXPECT_FALSE(ListCommands::RunDelete("Students", window.rows));
     EXPECT_EQ(ui().lastMessage(), ListChanges::RefusalMessage(ListChanges::DeleteRefusal::NotStudents));
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM Students WHERE ID > 0"), "2");
-    EXPECT_TRUE(ListCommands::RunDelete("Students", {student("102", "Roe", "Al")}));
+    EXPECT_TRUE(ListCommands::RunDelete("Students", {listed("102")}));
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM Students WHERE ID > 0"), "1");
     EXPECT_EQ(ui().questions[0].message,
               "Completing this action will permanently  delete all shown accounts from your program?");

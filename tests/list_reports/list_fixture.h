@@ -24,6 +24,16 @@ protected:
         a().SchoolName = QStringLiteral("Hillside");
     }
 
+    // The account's row as the list wizard's searches list it, with the stored texts a delete
+    // compares.
+    QStringList listed(const QString& id)
+    {
+        VectorRowSink sink;
+        EXPECT_TRUE(a().RDB->DisplayList(QStringLiteral("Students"), sink,
+                                         ListCondition::fixed("ID = ?", {id.toLongLong()})));
+        return sink.rows.value(0);
+    }
+
     // An 18-cell row with the given cells set.
     static QStringList row(std::initializer_list<std::pair<int, QString>> cells)
     {

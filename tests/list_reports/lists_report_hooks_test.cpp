@@ -210,6 +210,10 @@ TEST_F(ListsReportHooks, DeleteRefusesAMixedListAndExportsWriteFiles)
     EXPECT_EQ(ExportFilter::instance().windowTitle(), "Student Export Filter");
 
     w.STable->RemoveRow(2);
+    // The rows as a search lists them, with the stored texts the delete compares.
+    w.STable->DeleteAllRows();
+    for (const char* id : {"101", "102"})
+        w.STable->AddRow(listed(QString::fromLatin1(id)));
     ui().answers = {"Delete Records"};
     w.BtnDelete->click();
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM Students WHERE ID > 0"), "0");

@@ -169,7 +169,7 @@ TEST_F(ListWizardSearchTest, AfterAHeadingSortADoubleClickMovesThePickedRowWhole
     emit s.SearchList->header()->sectionClicked(Lists::ColFirst);  // Bo before Al
     ASSERT_EQ(column(s.SearchList, 0), (QStringList{"2", "1"}));
     QStringList picked;
-    for (int c = 0; c < 18; ++c)
+    for (int c = 0; c < Lists::ColumnCount; ++c)
         picked << s.SearchList->Cell(1, c);
     s.SearchList->SetListIndex(1);
     s.SearchList_DoubleClick();
@@ -186,7 +186,7 @@ TEST_F(ListWizardSearchTest, MovingFoundRowsSetsTheKindAndNeverMixesKinds)
     search(s, 1, 0, QStringLiteral("smith"));
     const QStringList found = [&] {
         QStringList r;
-        for (int c = 0; c < 18; ++c)
+        for (int c = 0; c < Lists::ColumnCount; ++c)
             r << s.SearchList->Cell(0, c);
         return r;
     }();

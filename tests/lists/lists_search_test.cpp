@@ -32,6 +32,45 @@ TEST_F(ListsSearchTest, DelinquentConsideringTheFamilyShowsTheBalanceThatCounts)
     EXPECT_EQ(w.SearchDisplayed->text(), QStringLiteral("Records on List: 2"));
 }
 
+// Another station changed a listed account after the list was made: the delete leaves it alone
+// and names it, and deletes the others, also a row that shows its family's balance in place of
+// the account's own.
+TEST_F(ListsSearchTest, DeleteLeavesAnAccountChangedSinceTheListWasMadeAndNamesIt)
+{
+    Lists& w = open();
+    auto other = otherStation();
+    struct Case {
+        const char* search;
+        const char* elsewhere;  // at the other station, on account 4
+    };
+    const Case cases[] = {
+        {"Show All Delinquent consider Family", "UPDATE Students SET Balance = 9.5 WHERE ID = 4"},
+        {"Show All Students", "UPDATE Students SET Status = 'F' WHERE ID = 4"},
+        {"Show All Students", "UPDATE Students SET FamilyID = 7 WHERE ID = 4"},
+        {"Show All Students", "DELETE FROM Students WHERE ID = 4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.elsewhere);
+        exec(QStringLiteral("DELETE FROM Students WHERE ID IN (2, 4)"));
+        addStudent(2, QStringLiteral("Member"), QStringLiteral("B"), {{"Balance", 0}, {"FamilyID", 7}});
+        addStudent(4, QStringLiteral("Owing"), QStringLiteral("D"), {{"Balance", -1}, {"FamilyID", 0}, {"Status", "P1"}});
+        choose(w.BtnStudentSearch, QLatin1String(c.search));
+        ASSERT_TRUE(column(w.STable, 0).contains(QStringLiteral("2")));
+        ASSERT_TRUE(column(w.STable, 0).contains(QStringLiteral("4")));
+        ASSERT_TRUE(other->execute(QLatin1String(c.elsewhere)));
+        ui().messages.clear();
+        ui().answers = {QStringLiteral("Delete Records")};
+        w.BtnDelete->click();
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID = 2")), 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID = 4")),
+                  QByteArray(c.elsewhere).startsWith("UPDATE") ? 1 : 0);
+        ASSERT_EQ(ui().messages.size(), 1) << ui().messages.join('\n').toStdString();
+        EXPECT_EQ(ui().messages.first(), QStringLiteral("1 of the listed accounts changed at another station since the "
+                                                        "list was made and were not deleted: 4 Owing, D. Search again "
+                                                        "to see them as they are now."));
+    }
+}
+
 TEST_F(ListsSearchTest, ASearchReplacesTheListEvenWhenItFindsNothing)
 {
     Lists& w = open();

@@ -203,7 +203,8 @@ TEST_F(LockOrder, WritersOfSeveralRowsAreRefusedWhileAStationPosts)
     VRN other;
     other.setConnection(otherStation());
     ASSERT_TRUE(other.LockSet());
-    const QString before = dump(QStringLiteral("Students")) + dump(QStringLiteral("Meal")) + dump(QStringLiteral("History"));
+    const QString before = dump(QStringLiteral("Students")) + dump(QStringLiteral("Meal")) + dump(QStringLiteral("History")) +
+                           dump(QStringLiteral("Families"));
     struct Case {
         const char* name;
         std::function<bool()> run;
@@ -211,8 +212,8 @@ TEST_F(LockOrder, WritersOfSeveralRowsAreRefusedWhileAStationPosts)
     const Case cases[] = {
         {"change ID", [&] { return a().RDB->ChangeAccountID(QStringLiteral("101"), QStringLiteral("201")); }},
         {"delete", [&] { return a().RDB->DeleteRecord(QStringLiteral("101")); }},
-        {"family delete with its accounts",
-         [&] { return a().RDB->FamilyFormDelete(QStringLiteral("7"), {QStringLiteral("101"), QStringLiteral("102")}, true); }},
+        {"family delete with its accounts", [&] { return a().RDB->FamilyFormDelete(QStringLiteral("7"), true); }},
+        {"family delete keeping its accounts", [&] { return a().RDB->FamilyFormDelete(QStringLiteral("7"), false); }},
         {"year-end", [&] { return a().RDB->YearClear(QStringLiteral("247"), {}, {}, nullptr); }},
     };
     for (const Case& c : cases) {
@@ -221,7 +222,9 @@ TEST_F(LockOrder, WritersOfSeveralRowsAreRefusedWhileAStationPosts)
         EXPECT_FALSE(c.run());
         ASSERT_EQ(ui().messages.size(), 1) << ui().messages.join('\n').toStdString();
         EXPECT_TRUE(ui().messages.first().startsWith(QStringLiteral("The data file is locked at this time.")));
-        EXPECT_EQ(dump(QStringLiteral("Students")) + dump(QStringLiteral("Meal")) + dump(QStringLiteral("History")), before);
+        EXPECT_EQ(dump(QStringLiteral("Students")) + dump(QStringLiteral("Meal")) + dump(QStringLiteral("History")) +
+                      dump(QStringLiteral("Families")),
+                  before);
     }
     ASSERT_TRUE(other.LockReset());
     ui().messages.clear();
@@ -265,6 +268,34 @@ TEST_F(LockOrder, TheTillNeverWaitsForAnAccountAPostingHolds)
     EXPECT_TRUE(a().RDB->EndDayCounter());
     EXPECT_EQ(scalar(QStringLiteral("SELECT Extra FROM Students WHERE ID = 101")), QStringLiteral("16::2:"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT Extra FROM Students WHERE ID = 103")), QStringLiteral("16::1:"));
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('\n').toStdString();
+}
+
+
+// A count held back during a posting is added to what the other tills stored meanwhile, never
+// written over it: the next call-up counts every lunch of the day, and no till's count is lost.
+TEST_F(LockOrder, ADayCountHeldBackIsAddedToTheOtherTillsCount)
+{
+    ASSERT_TRUE(a().RDB->RBData->execute(QStringLiteral("SET statement_timeout = '3s'")));
+    VRN posting;
+    posting.setConnection(std::move(holder));
+    posting.SectionBeginPostMeal();
+    ASSERT_TRUE(posting.HoldForPosting({QStringLiteral("101")}, true));
+    bool closed = false;
+    EXPECT_EQ(a().RDB->GetSingleLunch(QStringLiteral("101"), QStringLiteral("Lunch"), &closed, true), 1);
+    EXPECT_TRUE(a().RDB->EndDayCounter());
+    posting.SectionEnd();
+
+    // The other till's lunch, stored once the posting has ended.
+    VRN otherTill;
+    otherTill.setConnection(otherStation());
+    EXPECT_EQ(otherTill.GetSingleLunch(QStringLiteral("101"), QStringLiteral("Lunch"), &closed, true), 1);
+    EXPECT_TRUE(otherTill.EndDayCounter());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Extra FROM Students WHERE ID = 101")), QStringLiteral("16::1:"));
+
+    EXPECT_EQ(a().RDB->GetSingleLunch(QStringLiteral("101"), QStringLiteral("Lunch"), &closed, true), 3);
+    EXPECT_TRUE(a().RDB->EndDayCounter());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Extra FROM Students WHERE ID = 101")), QStringLiteral("16::3:"));
     EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('\n').toStdString();
 }
 

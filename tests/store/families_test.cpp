@@ -96,9 +96,10 @@ TEST_F(FamilyRecords, CountAndDelete)
     ASSERT_TRUE(rows);
     EXPECT_EQ(rows->rowCount(), 2);
 
-    ASSERT_TRUE(rdb().FamilyDelete(QStringLiteral("12")));
+    // Every row with the number goes; the member the family holds is unlinked with it.
+    ASSERT_TRUE(rdb().FamilyFormDelete(QStringLiteral("12"), false));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Families")), 0);
-    EXPECT_EQ(students(101, QStringLiteral("FamilyID")), QStringLiteral("12"));
+    EXPECT_EQ(students(101, QStringLiteral("FamilyID")), QStringLiteral("0"));
 }
 
 TEST_F(FamilyRecords, ListsAndSiblingNames)

@@ -119,11 +119,11 @@ TEST_F(FamilyForm, ASaveThatCannotCompleteChangesNothing)
 
 TEST_F(FamilyForm, DeleteRemovesOrUnlinksTheListedMembers)
 {
-    addFamily(5, QStringLiteral("Lee"), QStringLiteral("2:101:102:"));
+    addFamily(5, QStringLiteral("Lee"), QStringLiteral("1:102:"));
     addFamily(6, QStringLiteral("Other"), QStringLiteral("2:101:103:"));
     exec(QStringLiteral("UPDATE Students SET FamilyID = 5 WHERE ID IN (101, 102)"));
     exec(QStringLiteral("INSERT INTO History (HistoryID, Trans) VALUES (101, 'L')"));
-    ASSERT_TRUE(rdb().FamilyFormDelete(QStringLiteral("5"), {QStringLiteral("102")}, false));
+    ASSERT_TRUE(rdb().FamilyFormDelete(QStringLiteral("5"), false));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Families WHERE FamilyID = 5")), 0);
     EXPECT_EQ(students(102, QStringLiteral("FamilyID")), QStringLiteral("0"));
     EXPECT_EQ(students(101, QStringLiteral("FamilyID")), QStringLiteral("5")) << "not listed: kept until a resync";
@@ -132,7 +132,7 @@ TEST_F(FamilyForm, DeleteRemovesOrUnlinksTheListedMembers)
     // whatever family the shared buffer last held.
     addFamily(5, QStringLiteral("Lee"), QStringLiteral("1:101:"));
     a().FamID = QStringLiteral("6");
-    ASSERT_TRUE(rdb().FamilyFormDelete(QStringLiteral("5"), {QStringLiteral("101")}, true));
+    ASSERT_TRUE(rdb().FamilyFormDelete(QStringLiteral("5"), true));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID = 101")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM History WHERE HistoryID = 101")), 1);
     EXPECT_EQ(family(6, QStringLiteral("Students")), QStringLiteral("2:101:103:"));

@@ -282,6 +282,88 @@ TEST_F(SummariesWindowTest, EditingAnAdjustmentReplacesItOnlyWhenTheNewRecordIsS
     EXPECT_TRUE(ui().shown(QStringLiteral("This was an adjustment entry.\r\rCounted late")));
 }
 
+// Another station changed, replaced or deleted the entry while it was open here: the save deletes
+// nothing of theirs, adds nothing and says so. (On the data file a replacing row may take the
+// old row's id.)
+TEST_F(SummariesWindowTest, SavingAnEntryChangedElsewhereLeavesTheirsAndTells)
+{
+    struct Case {
+        const char* name;
+        QStringList elsewhere;  // run at the other station
+        const char* left;       // Free || Adjust of every row afterwards
+    };
+    const Case cases[] = {
+        {"changed", {"UPDATE Summaries SET Free = '7'"}, "7|Counted late"},
+        {"replaced",
+         {"DELETE FROM Summaries",
+          "INSERT INTO Summaries (Type, Date, Free, Meals, Total, Track, AlaCarte, Adjust) VALUES "
+          "('L', '2026-09-07', '8', '8', '8', '0', '0', 'Recounted')"},
+         "8|Recounted"},
+        {"deleted", {"DELETE FROM Summaries"}, ""},
+    };
+    SummariesWnd& w = open();
+    choose(w.Month, QStringLiteral("September"));
+    auto other = otherStation();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM Summaries"));
+        add(QStringLiteral("L*2026-09-07*0*0*0*0*5*0*0*0*0*0*0*0*0*0*5*5*0*2.00*Counted late"));
+        w.Search_Action();
+        ASSERT_EQ(w.SumList->ListCount(), 1);
+        w.SumList->SetListIndex(0);
+        ui().shift = true;
+        w.SumList_DoubleClick();
+        ui().shift = false;
+        ASSERT_TRUE(SummaryAdjustWnd::exists());
+        SummaryAdjustWnd& adjust = SummaryAdjustWnd::instance();
+        for (const QString& sql : c.elsewhere)
+            ASSERT_TRUE(other->execute(sql)) << sql.toStdString();
+        typeInto(adjust.AdjField(7), QStringLiteral("6"));
+        ui().messages.clear();
+        adjust.BtnSave_Action();
+        settle();
+        EXPECT_TRUE(ui().shown(QStringLiteral("at another station since it was opened here")))
+            << ui().messages.join('\n').toStdString();
+        EXPECT_FALSE(ui().shown(QStringLiteral("Summary was not added")));
+        EXPECT_TRUE(SummaryAdjustWnd::exists());
+        EXPECT_EQ(scalar(QStringLiteral("SELECT Free || '|' || Adjust FROM Summaries")), QLatin1String(c.left));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Summaries")), QByteArray(c.left).isEmpty() ? 0 : 1);
+    }
+}
+
+// A deposit adjustment holds amounts: its Meals stay 0 and its Total is the sum of its amounts
+// (Free to Milks and Ala Carte) to the cent, as the deposit report stores it; a Total typed by hand
+// stands until an amount changes.
+TEST_F(SummariesWindowTest, ADepositAdjustmentTotalsItsAmountsToTheCent)
+{
+    SummariesWnd& w = open();
+    choose(w.Month, QStringLiteral("September"));
+    w.BevelButton2_Action();
+    SummaryAdjustWnd& adjust = SummaryAdjustWnd::instance();
+    clearFigures(adjust);
+    adjust.Type->setCurrentIndex(3);
+    ASSERT_EQ(adjust.AdjField(1)->text(), QStringLiteral("D"));
+    adjust.Day->setCurrentIndex(5);
+    typeInto(adjust.AdjField(7), QStringLiteral("12.50"));
+    typeInto(adjust.AdjField(16), QStringLiteral("0.75"));
+    EXPECT_EQ(adjust.AdjField(17)->text(), QStringLiteral("0"));
+    EXPECT_EQ(adjust.AdjField(18)->text(), QStringLiteral("13.25"));
+
+    typeInto(adjust.AdjField(18), QStringLiteral("20.00"));
+    typeInto(adjust.AdjField(21), QStringLiteral("Deposits counted late"));
+    EXPECT_EQ(adjust.AdjField(18)->text(), QStringLiteral("20.00"));
+    typeInto(adjust.AdjField(20), QStringLiteral("1.05"));
+    EXPECT_EQ(adjust.AdjField(18)->text(), QStringLiteral("14.30"));
+
+    ui().messages.clear();
+    adjust.BtnSave_Action();
+    settle();
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.value(0).toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Free || '|' || Milk || '|' || Meals || '|' || Total || '|' || AlaCarte "
+                                    "FROM Summaries")),
+              QStringLiteral("12.50|0.75|0|14.30|1.05"));
+}
+
 TEST_F(SummariesWindowTest, EveryFigureOfAnAdjustmentPassesItsCheckBeforeAnythingIsStored)
 {
     SummariesWnd& w = open();

@@ -19,6 +19,8 @@ bool ScriptedUi::shown(const QString& part) const
 QString ScriptedUi::ask(const platform::Question& question)
 {
     questions << question;
+    if (whileAsking)
+        whileAsking(question);
     if (answers.empty()) {
         ADD_FAILURE() << "Unexpected question: " << question.message.toStdString();
         return question.buttons.isEmpty() ? QString() : question.buttons.last();

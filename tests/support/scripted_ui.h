@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <optional>
 
 // The Ui seam for tests: records every message, beep, opened address and clipboard text, and
@@ -30,6 +31,8 @@ public:
     bool shift = false;
     bool urlsOpen = true;  // false: no browser takes a web address
     bool control = false;
+    // Runs while a question is open, before it is answered: what another station does meanwhile.
+    std::function<void(const platform::Question&)> whileAsking;
 
     void message(const QString& text) override;
     void beep() override { ++beeps; }

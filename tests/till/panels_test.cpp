@@ -1,5 +1,7 @@
 #include "app/app.h"
 #include "till/clear_meals.h"
+#include "till/clear_meals_window.h"
+#include "main_window/launcher_windows_gui.h"
 #include "till/make_change.h"
 #include "till/track_counts.h"
 #include "window_fixture.h"
@@ -175,6 +177,49 @@ TEST_F(ClearMealsTest, SecondaryStationClearsOnlyItsOwnEntriesEvenForAll)
               "You are about to clear 3 pending entries of this station (meals and deposits).");
     EXPECT_EQ(kinds(), QStringList({"B3", "L"}));
     EXPECT_EQ(ui().beeps, 2);
+}
+
+// A till stores an entry while the question is open: the clear deletes the entries it counted and
+// named, and the new one stays for its report.
+TEST_F(ClearMealsTest, AnEntryStoredWhileTheQuestionIsOpenStays)
+{
+    addPending("L", 2);
+    addPending("D", 1);
+    WindowDirectory().show(QStringLiteral("ClearMeals"));  // as Utilities > Clear Meal Table opens it
+    ASSERT_TRUE(ClearMeals::exists());
+    ClearMeals& w = ClearMeals::instance();
+    auto other = otherStation();
+    struct Case {
+        const char* choice;
+        const char* storedMeanwhile;  // its kind
+        const char* question;
+        QStringList left;             // kind and name of each row afterwards
+    };
+    const Case cases[] = {
+        {"Clear Lunch", "L", "You are about to clear 2 pending lunch entries.", {"D Doe, Jo", "L Late, Lu"}},
+        {"Clear All Meals And Deposits", "D", "You are about to clear 2 pending entries of every kind (meals and deposits).",
+         {"D Late, Lu"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.choice);
+        ui().whileAsking = [&](const platform::Question&) {
+            ASSERT_TRUE(other->execute(QStringLiteral("INSERT INTO Meal (MealType, MealAmt, MealID, MealName, MealTrans, "
+                                                      "MealDate, TransNumber, AlaCarte) VALUES (?, 'Meal', '12', "
+                                                      "'Late, Lu', 1, '2026-12-16 11:30:00', 9, '')"),
+                                       {QString::fromLatin1(c.storedMeanwhile)}));
+        };
+        ui().answers = {QStringLiteral("Clear")};
+        w.PopupMenu1->setCurrentIndex(w.PopupMenu1->findText(QLatin1String(c.choice)));
+        w.PushButton1->click();
+        ui().whileAsking = nullptr;
+        EXPECT_EQ(ui().questions.last().message, QLatin1String(c.question));
+        QStringList left;
+        auto rows = rdb().RBData->select("SELECT MealType, MealName FROM Meal ORDER BY MealType, MealName");
+        for (rows->moveFirst(); !rows->eof(); rows->moveNext())
+            left << rows->text(0) + ' ' + rows->text(1);
+        EXPECT_EQ(left, c.left);
+    }
+    offscreen::deleteWorkingWindows();
 }
 
 TEST_F(TillFixture, TrackCountsSkipTrackZeroMissingAccountsAndTracksAboveSix)

@@ -79,28 +79,6 @@ TEST_F(EntryLists, DepositListsShowTheAmountTwoWays)
     EXPECT_EQ(column(report, 0), QStringList{"102"});
 }
 
-TEST_F(EntryLists, DepSaveTrialReplacesTheStationsDeposits)
-{
-    addEntry("D", "101", "5", "x", qint64(1), "A", 0);
-    addEntry("L", "101", "Meal");
-    VectorRowTable list;
-    list.rows = {{"7", "Seven, S", "3.00", "d", "0", "1", "r"},
-                 {"8", "Eight, E", "4.00", "d", "0", "2", "r"},
-                 {"9", "Nine, N", "5.00", "d", "0", "3", "r"}};
-    rdb().DepSaveTrial(0, list);
-    EXPECT_EQ(count("SELECT count(*) FROM Meal WHERE MealType = 'D'"), 1);
-    rdb().DepSaveTrial(2, list);
-    auto rows = a().RDB->RBData->select("SELECT MealID, MealName, MealAmt, MealDate, TransNumber, AlaCarte, MealTrans "
-                                        "FROM Meal WHERE MealType = 'D' ORDER BY rowid");
-    ASSERT_EQ(rows->rowCount(), 2);
-    EXPECT_EQ(rows->text("MealID"), "7");
-    EXPECT_EQ(rows->text("MealName"), "Seven, S");
-    EXPECT_EQ(rows->text("MealAmt"), "3.00");
-    for (const char* c : {"MealDate", "TransNumber", "AlaCarte", "MealTrans"})
-        EXPECT_EQ(rows->text(c), "") << c;
-    EXPECT_EQ(count("SELECT count(*) FROM Meal WHERE MealType = 'L'"), 1);
-}
-
 TEST_F(EntryLists, PickListNamesAndTags)
 {
     addStudent(5, "Zed", "Ann");

@@ -47,7 +47,7 @@ TEST_F(PendingEntries, KindMatchByStation)
     struct Case {
         qint64 station;
         const char* kind;
-        QStringList kept;  // what stays after MealDelete(kind)
+        QStringList kept;  // what stays after a clear of the kind
     };
     const Case cases[] = {
         {0, "L", {"B", "B2", "D", "D2"}},
@@ -72,18 +72,27 @@ TEST_F(PendingEntries, KindMatchByStation)
             rdb().MealLoadReport(QString::fromLatin1(c.kind), 0, listed);
         EXPECT_EQ(listed.rowCount(), stored.size() - c.kept.size()) << "station " << c.station << " kind " << c.kind;
 
-        rdb().MealDelete(QString::fromLatin1(c.kind));
+        const auto counted = rdb().MealRowsToClear(QString::fromLatin1(c.kind));
+        ASSERT_TRUE(counted);
+        EXPECT_EQ(rdb().MealDeleteCounted(*counted), listed.rowCount());
         EXPECT_EQ(kinds(), c.kept) << "station " << c.station << " kind " << c.kind;
     }
     EXPECT_TRUE(ui().messages.isEmpty());
 }
 
-TEST_F(PendingEntries, MealDeleteAllRemovesEveryKindOfEveryStation)
+TEST_F(PendingEntries, ClearingAllKindsTakesEveryStationsEntriesOnlyAtTheMaster)
 {
     for (const char* k : {"L", "B3", "S", "D", "D5"})
         addEntry(QString::fromLatin1(k), QStringLiteral("1"), QStringLiteral("1.00"));
-    a().ActLike = 2;
-    rdb().MealDeleteAll();
+    a().ActLike = 3;
+    auto counted = rdb().MealRowsToClear(QStringLiteral("*"));
+    ASSERT_TRUE(counted);
+    EXPECT_EQ(rdb().MealDeleteCounted(*counted), 1);
+    EXPECT_EQ(kinds(), (QStringList{"L", "S", "D", "D5"}));
+    a().ActLike = 0;
+    counted = rdb().MealRowsToClear(QStringLiteral("*"));
+    ASSERT_TRUE(counted);
+    EXPECT_EQ(rdb().MealDeleteCounted(*counted), 4);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal")), 0);
 }
 
