@@ -601,6 +601,14 @@ void Families::GetStudentName(const QString& id)
     }
     if (!a.RDB->GetSingleRecord(id))
         return;  // the store has beeped; nothing is listed
+    // A typed ID is refused as a picked one is: a student of another family stays there until
+    // that family is loaded and lets it go. Its own family may list it again.
+    const auto family = accountNumber(a.FamID);
+    if (family && *family > 0 && family != accountNumber(FamilyIDEF->text())) {
+        a.ui().message(QStringLiteral("This student already has a family assigned. Load the family first."));
+        IDEnterEF->setFocus();
+        return;
+    }
     AddStudent();
     IDEnterEF->setFocus();
 }

@@ -5,6 +5,7 @@
 #include "app/money.h"
 #include "app/support_contact.h"
 #include "store/posting_money.h"
+#include "settings/prefs_rules.h"
 #include "store/vrn.h"
 #include "ui/progress.h"
 
@@ -54,6 +55,38 @@ int category(const QString& status)
                                       QStringLiteral("P1"), QStringLiteral("P2"), QStringLiteral("P3"),
                                       QStringLiteral("A"),  QStringLiteral("CG"), QStringLiteral("AG")};
     return order.indexOf(status.toUpper()) + 1;
+}
+
+// The price settings: each column holds the ten categories in the order F R R2 P1 P2 P3 A CG AG
+// P0, starting at its Free price.
+constexpr int kFirstMilkPrice = 121;
+constexpr int kFirstAlaCartePrice = 251;
+
+int firstMealPrice(const QString& reportType)
+{
+    if (reportType.compare(QLatin1String("Breakfast"), Qt::CaseInsensitive) == 0)
+        return 111;
+    if (reportType.compare(QLatin1String("Snack"), Qt::CaseInsensitive) == 0)
+        return 131;
+    return 101;
+}
+
+// The loaded prices of the meal column that starts at firstMeal.
+const QVector<QString>& ratesOf(int firstMeal)
+{
+    const App& a = app();
+    return firstMeal == 111 ? a.RatesBreak : firstMeal == 131 ? a.RatesSnack : a.RatesLunch;
+}
+
+// The loaded price of a price setting: one of a column's ten categories, or an a la carte item.
+QString loadedPrice(int setting, int firstMeal)
+{
+    const App& a = app();
+    if (setting >= kFirstAlaCartePrice)
+        return a.AlaAmt.value(setting - kFirstAlaCartePrice);
+    const QVector<QString>& column =
+        setting >= kFirstMilkPrice && setting < kFirstMilkPrice + 10 ? a.RatesMilk : ratesOf(firstMeal);
+    return column.value((setting - 1) % 10);
 }
 
 }  // namespace
@@ -664,19 +697,34 @@ bool MealPosting::typedCountsClean() const
 bool MealPosting::bulkCountsPriced()
 {
     SumBulk();
+    const App& a = app();
     const QString meal = reportType.toLower();
+    const int firstMeal = firstMealPrice(reportType);
+    // The guests are priced at the report's meal price of their category, the milk tickets at the
+    // Pay 1 milk price.
     const struct {
         const QString* count;
-        const QString* amount;
+        int setting;
         QString field, price;
     } rows[] = {
-        {&MT, &MilkAmount, QStringLiteral("Milk Tickets"), QStringLiteral("the Pay 1 milk price")},
-        {&GC, &GuestChildAmount, QStringLiteral("Guest Child"), QStringLiteral("the Guest Child ") + meal + QStringLiteral(" price")},
-        {&GA, &GuestAdultAmount, QStringLiteral("Guest Adult"), QStringLiteral("the Guest Adult ") + meal + QStringLiteral(" price")},
+        {&MT, kFirstMilkPrice + 3, QStringLiteral("Milk Tickets"), QStringLiteral("the Pay 1 milk price")},
+        {&GC, firstMeal + 7, QStringLiteral("Guest Child"), QStringLiteral("the Guest Child ") + meal + QStringLiteral(" price")},
+        {&GA, firstMeal + 8, QStringLiteral("Guest Adult"), QStringLiteral("the Guest Adult ") + meal + QStringLiteral(" price")},
     };
     for (const auto& r : rows) {
         const qint64 count = Money::readCount(*r.count).value;
-        if (count > 0 && CentsValue(*r.amount) <= 0) {
+        if (count <= 0)
+            continue;
+        if (const auto unusable = a.UnusableSettings.constFind(r.setting); unusable != a.UnusableSettings.cend()) {
+            app().ui().message(QString::number(count) + QStringLiteral(" counted in ") + r.field + QStringLiteral(", but ") +
+                               r.price + QStringLiteral(" cannot be used:\r") + *unusable +
+                               QStringLiteral("\rCorrect it in Preferences, or empty ") + r.field +
+                               QStringLiteral(", and press CONTINUE again."));
+            return false;
+        }
+        // A stored 0.00 is a price: free guests are counted, and no deposit of nothing is written.
+        // Only a price never entered would make them come to nothing unnoticed.
+        if (Money::trimBlanks(loadedPrice(r.setting, firstMeal)).isEmpty()) {
             app().ui().message(QString::number(count) + QStringLiteral(" counted in ") + r.field + QStringLiteral(", but ") +
                                r.price + QStringLiteral(" is not set, so they would come to nothing. Set the price in "
                                                         "Preferences, or empty ") +
@@ -685,6 +733,57 @@ bool MealPosting::bulkCountsPriced()
         }
     }
     return true;
+}
+
+QString MealPosting::pricesSavedSinceShown()
+{
+    App& a = app();
+    VRN& vrn = *a.RDB;
+    // The prices this report charges: its meal prices, the milk prices and the a la carte prices
+    // of the bulk rows counted.
+    const int firstMeal = firstMealPrice(reportType);
+    QVector<int> settings;
+    for (int i = 0; i < 10; ++i)
+        settings << firstMeal + i << kFirstMilkPrice + i;
+    for (int k = 0; k < 26; ++k)
+        if (Money::readCount(aQty[k]).value > 0)
+            settings << kFirstAlaCartePrice + k;
+    auto held = [firstMeal](int setting) { return loadedPrice(setting, firstMeal); };
+    // A price as it is charged: its cents, or what is wrong with it (it charges nothing then).
+    auto charged = [&a, &held](int setting) {
+        const auto unusable = a.UnusableSettings.constFind(setting);
+        return unusable != a.UnusableSettings.cend() ? *unusable : QString::number(CentsValue(held(setting)));
+    };
+    auto said = [&a, &vrn, &held](int setting) {
+        if (a.UnusableSettings.contains(setting))
+            return QStringLiteral("\"") + vrn.GetPerf(QString::number(setting)) + QStringLiteral("\", which cannot be used");
+        return App::SDollars(held(setting));
+    };
+    QMap<int, std::pair<QString, QString>> shown;
+    for (int setting : settings)
+        shown.insert(setting, {charged(setting), said(setting)});
+    vrn.PerfsMassLoad();
+    vrn.PrefsReadRates();
+    QStringList lines;
+    for (int setting : settings) {
+        if (charged(setting) == shown.value(setting).first)
+            continue;
+        QString place = PrefsRules::settingPlace(setting);
+        place[0] = place[0].toUpper();
+        lines << place + QStringLiteral(": shown ") + shown.value(setting).second + QStringLiteral(", stored now ") +
+                     said(setting);
+    }
+    if (lines.isEmpty())
+        return {};
+    // The bulk rows and their total follow the stored prices, as the report will show them.
+    for (int k = 0; k < 26; ++k)
+        if (Money::readCount(aQty[k]).value > 0)
+            setBulkRowAmount(k);
+    SumBulk();
+    return QStringLiteral("Prices were saved at another station after this report was opened:\r\r") +
+           lines.join(QLatin1Char('\r')) +
+           QStringLiteral("\r\rNothing was posted. The report now uses the stored prices: press CONTINUE again to "
+                          "post with them, or close the report.");
 }
 
 bool MealPosting::commitPosting()
@@ -890,6 +989,13 @@ bool MealPosting::ContinueMealReport_Action()
         a.quit();
         return true;
     }
+    // The prices are read again under the lock: a price saved at another station since the report
+    // was opened is named before anything is charged, with nothing held while it is said.
+    if (const QString changed = pricesSavedSinceShown(); !changed.isEmpty()) {
+        releaseLock();
+        a.ui().message(changed);
+        return false;
+    }
     hideContinue();
     a.LastReportFlag = true;
     DateLong = EFLongDate;
@@ -939,6 +1045,10 @@ bool MealPosting::ContinueMealReport_Action()
     if ((committed || (trial && a.MealPostError == 3)) && !m_left) {
         const qint64 count = entryCount;
         bool printed = false;
+        // The guests' and the bulk a la carte money join the totals before the last report file
+        // is written: a reprint from it shows the totals of the printed report.
+        TrayMilkAmt = plus(plus(plus(TrayMilkAmt, GuestChildAmount), GuestAdultAmount), AlaCarteAmount);
+        TrayAmt = plus(plus(TrayAmt, GuestChildAmount), GuestAdultAmount);
         try {
             reportFile = SaveMeal(count);
         } catch (const std::exception&) {
@@ -947,8 +1057,6 @@ bool MealPosting::ContinueMealReport_Action()
         if (committed)
             postedMessage();
         try {
-            TrayMilkAmt = plus(plus(plus(TrayMilkAmt, GuestChildAmount), GuestAdultAmount), AlaCarteAmount);
-            TrayAmt = plus(plus(TrayAmt, GuestChildAmount), GuestAdultAmount);
             printed = doMealReport(count);
         } catch (const std::exception&) {
             printed = false;

@@ -162,6 +162,10 @@ private:
     // The bulk counts that become money (milk tickets, child and adult guests) each have a price;
     // false after saying which has none (it would be claimed and deposited as nothing).
     bool bulkCountsPriced();
+    // Reads the prices the run charges from the store again (under the posting lock) and takes
+    // them up; empty when they are those the report showed, else a message naming each price
+    // shown and stored now.
+    QString pricesSavedSinceShown();
 
     bool m_left = false;
     bool m_windowClosed = false;

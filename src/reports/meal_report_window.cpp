@@ -444,6 +444,9 @@ void MealReport::ContinueMealReport_Action()
         EFShortDate->setText(m_posting->EFShortDate);
         EFLongDate->setText(m_posting->EFLongDate);
         EFLongTime->setText(m_posting->EFLongTime);
+        // A refused run may have taken up prices saved elsewhere: the bulk rows show them.
+        for (int k = 0; k < 26; ++k)
+            Amt[k]->setText(m_posting->aAmt[k]);
         BulkAmt->setText(m_posting->BulkAmt);
     }
 }

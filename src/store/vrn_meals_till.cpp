@@ -6,6 +6,7 @@
 #include "app/support_contact.h"
 #include "store/account_support.h"
 
+#include <QSet>
 #include <cmath>
 
 namespace {
@@ -83,10 +84,17 @@ qint64 VRN::MealsInWaitingFamilyCents(const QString& members)
     qint64 sum = 0;
     for (rows->moveFirst(); !rows->eof(); rows->moveNext())
         sum += CentsValue(rows->text(QStringLiteral("MealAmt")));
-    // A count larger than the IDs that follow adds nothing for the missing members.
+    // A count larger than the IDs that follow adds nothing for the missing members; a member the
+    // list names twice has its entries counted once.
     const qint64 last = std::min<qint64>(n > 0 ? static_cast<qint64>(n) : 0, fields.size() - 1);
-    for (qint64 k = 1; k <= last; ++k)
-        sum += MealsInWaitingCents(fields.at(k));
+    QSet<QString> counted;
+    for (qint64 k = 1; k <= last; ++k) {
+        const QString& member = fields.at(k);
+        if (counted.contains(member))
+            continue;
+        counted.insert(member);
+        sum += MealsInWaitingCents(member);
+    }
     return sum;
 }
 

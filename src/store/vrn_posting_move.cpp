@@ -6,6 +6,7 @@
 #include "store/account_support.h"
 #include "store/posting_money.h"
 
+#include <QSet>
 #include <cmath>
 
 QString VRN::MovedBalanceReference()
@@ -27,9 +28,12 @@ void VRN::MoveMoney(ProgressSink* progress)
         ~GiveBack() { vrn.GivePostingLockBack(); }
     } giveBack{*this};
     // The entries of a move change no balance until the deposit report posts them: a second move
-    // before that would move the same balances again. They are known by their kind: a deposit
-    // typed with the move's reference text is no move.
-    auto waiting = RBData->select(QStringLiteral("SELECT count(*) FROM Meal WHERE MealTrans = ?"), {MovedBalanceKind});
+    // before that would move the same balances again. They are known by their kind; earlier
+    // versions wrote a move as plain deposits (kind 0) carrying the move's reference, and a data
+    // file may still hold such a move unposted.
+    auto waiting = RBData->select(QStringLiteral("SELECT count(*) FROM Meal WHERE MealTrans = ? OR (MealType = 'D' "
+                                                 "AND MealTrans = 0 AND AlaCarte = ?)"),
+                                  {MovedBalanceKind, MovedBalanceReference()});
     if (!waiting) {
         CheckError(QStringLiteral("MoveMoney"), 1);
         return;
@@ -63,17 +67,25 @@ void VRN::MoveMoney(ProgressSink* progress)
     // All the entries of one run are written together or not at all.
     RBData->begin(QStringLiteral("MoveMoney"));
     bool ok = !RBData->error();
+    // A member list may name an account twice, and two families' lists the same account: each
+    // account moves once, into the family its own FamilyID names.
+    QSet<qint64> moved;
     for (int i = 1; ok && i <= count; ++i) {
         if (progress)
             progress->setValue(i);
         const QStringList fields = a.Work.at(i, 2).split(QLatin1Char(':'));
         const double n = std::trunc(NumericValue(fields.value(0)));
         const qint64 last = std::min<qint64>(n > 0 ? static_cast<qint64>(n) : 0, fields.size() - 1);
+        const auto family = AccountSupport::accountNumber(a.Work.at(i, 1));
         qint64 sum = 0;
         for (qint64 k = 1; ok && k <= last; ++k) {
             const QString member = fields.at(k);
-            if (!AccountSupport::accountNumber(member) || !GetSingleRecordNoPicture(member))
+            const auto account = AccountSupport::accountNumber(member);
+            if (!account || moved.contains(*account) || !GetSingleRecordNoPicture(member))
                 continue;
+            if (!family || AccountSupport::accountNumber(a.FamID) != family)
+                continue;
+            moved.insert(*account);
             const qint64 balance = CentsValue(a.Balance);
             if (balance == 0)
                 continue;

@@ -178,6 +178,9 @@ private:
     void closingSteps();
     bool accountOpen() const;
     void appendWarning(const QString& line);
+    // True (said in the warning, with a beep) when the stored price of the open account's
+    // category, in the price column starting at firstSetting, failed its check.
+    bool priceRefused(int firstSetting);
     qint64 projectionCents(bool* family);
     void refreshTotalEntries();
     void recomputeAlaTotal();

@@ -14,20 +14,52 @@ QString plusOne(const QString& count)
     return QString::number(static_cast<qint64>(std::trunc(NumericValue(count))) + 1);
 }
 
+// What is wrong with the stored price of the open account's category in the price column that
+// starts at firstSetting (the Free price), as the settings load named it; empty when the price can
+// be used, or when the category has no price in the column (such a sale costs nothing).
+QString unusablePrice(int firstSetting)
+{
+    static const QStringList categories = {QStringLiteral("F"),  QStringLiteral("R"),  QStringLiteral("R2"),
+                                           QStringLiteral("P1"), QStringLiteral("P2"), QStringLiteral("P3"),
+                                           QStringLiteral("A"),  QStringLiteral("CG"), QStringLiteral("AG"),
+                                           QStringLiteral("P0")};
+    const App& a = app();
+    const int entry = static_cast<int>(categories.indexOf(a.Status.toUpper()));
+    if (firstSetting <= 0 || entry < 0)
+        return {};
+    return a.UnusableSettings.value(firstSetting + entry);
+}
+
 }  // namespace
+
+bool TillEngine::priceRefused(int firstSetting)
+{
+    // Sold at a price that failed its check, the meal or milk would cost nothing: it is refused
+    // with the setting named in the warning and one beep, and the next scan is not lost.
+    const QString problem = unusablePrice(firstSetting);
+    if (problem.isEmpty())
+        return false;
+    app().ui().beep();
+    appendWarning(QStringLiteral("\r") + problem);
+    return true;
+}
 
 void TillEngine::IncMeals()
 {
     const QString& kind = Transaction;
     bool counted = false;
+    int firstPrice = 0;
     if (kind.compare(QLatin1String("Lunch"), Qt::CaseInsensitive) == 0) {
         counted = CheckBlockLunch();
+        firstPrice = 101;
     } else if (kind.compare(QLatin1String("Breakfast"), Qt::CaseInsensitive) == 0) {
         counted = CheckBlockBreak();
+        firstPrice = 111;
     } else if (kind.compare(QLatin1String("Snack"), Qt::CaseInsensitive) == 0) {
         counted = true;  // snacks have no block flag
+        firstPrice = 131;
     }
-    if (counted) {
+    if (counted && !priceRefused(firstPrice)) {
         Meals = plusOne(Meals);
         dupLoop();
     }
@@ -36,7 +68,7 @@ void TillEngine::IncMeals()
 
 void TillEngine::IncMilk()
 {
-    if (CheckBlockMilk()) {
+    if (CheckBlockMilk() && !priceRefused(121)) {
         Milk = plusOne(Milk);
         dupLoop();
     }

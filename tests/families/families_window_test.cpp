@@ -166,6 +166,31 @@ TEST_F(FamilyManager, MembersAreTypedPickedAndRemoved)
     EXPECT_EQ(ui().beeps, beeps + 1);
 }
 
+// A typed member ID is refused as a picked one is when the student belongs to another family; the
+// save then leaves that family's list and the student's link as they were.
+TEST_F(FamilyManager, ATypedStudentOfAnotherFamilyIsRefused)
+{
+    Families& w = open();
+    openFamily(w, QStringLiteral("10"));
+    typeMember(w, QStringLiteral("103"));
+    EXPECT_EQ(ui().lastMessage(), QStringLiteral("This student already has a family assigned. Load the family first."));
+    typeMember(w, QStringLiteral("102"));
+    EXPECT_EQ(rows(w.ListStudents), QStringList{"102 Bob Stone"});
+    w.AddFamily_Action();
+    EXPECT_EQ(family(10, QStringLiteral("Students")), QStringLiteral("1:102:"));
+    EXPECT_EQ(family(20, QStringLiteral("Students")), QStringLiteral("1:103:"));
+    EXPECT_EQ(students(103, QStringLiteral("FamilyID")), QStringLiteral("20"));
+
+    // Its own family takes it back after it was taken off the list.
+    openFamily(w, QStringLiteral("20"));
+    w.ListStudents->SetListIndex(rowOf(w.ListStudents, QStringLiteral("103")));
+    w.ListStudents_DoubleClick();
+    ui().messages.clear();
+    typeMember(w, QStringLiteral("103"));
+    EXPECT_TRUE(ui().messages.isEmpty());
+    EXPECT_EQ(rows(w.ListStudents), QStringList{"103 Cy Young"});
+}
+
 TEST_F(FamilyManager, MemberIdsShowWhole)
 {
     addStudent(1002345, QStringLiteral("Castellano"), QStringLiteral("Maximiliano"), {{"FamilyID", 0}});

@@ -486,9 +486,11 @@ TEST_F(DepositReportFixture, OnlyTheMoveMakesMovedBalancesAndAMoveIsNoDeposit)
     exec(QStringLiteral("UPDATE Students SET Last_Deposit = '5.00', Deposit_Total = '5.00', "
                         "Last_Deposit_Date = '2026-11-01' WHERE ID = 1002"));
     exec(QStringLiteral("UPDATE Families SET Students = '1:1002:', Dep_Total = '20.00' WHERE FamilyID = 57"));
+    a().RDB->MoveMoney();  // Bob's 3.00 into family 57
+    // Typed after the move (a typed deposit with the move's reference would stop a move, as an
+    // earlier version's unposted move does).
     pend(QStringLiteral("1001"), QStringLiteral("10.00"), VRN::MovedBalanceReference());
     pend(QStringLiteral("1001"), QStringLiteral("5.00"));
-    a().RDB->MoveMoney();  // Bob's 3.00 into family 57
     ASSERT_EQ(scalar("SELECT count(*) FROM Meal"), "4");
 
     RecordingDepositPosting p;

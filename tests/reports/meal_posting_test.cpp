@@ -441,8 +441,9 @@ TEST_F(MealPostingRun, BulkRowsBecomeDepositsAndJoinTheTotals)
     EXPECT_EQ(p.GCQty, "2");
     EXPECT_EQ(p.GAQty, "1");
     EXPECT_EQ(p.TrayQty, "3");
-    // The last report file is written before the guests join the money; the printout after.
-    EXPECT_EQ(p.trayAmtAtSave, "");
+    // The last report file holds the totals of the printout: the guests' money joined them first.
+    EXPECT_EQ(p.trayAmtAtSave, "7");
+    EXPECT_EQ(p.trayMilkAmtAtSave, "8.5");
     EXPECT_EQ(p.TrayAmt, "7");
 }
 

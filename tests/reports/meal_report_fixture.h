@@ -10,7 +10,7 @@ class RecordingPosting : public MealPosting {
 public:
     int backups = 0, saves = 0, prints = 0, closes = 0, hides = 0;
     bool backupFails = false;
-    QString trayAmtAtSave;
+    QString trayAmtAtSave, trayMilkAmtAtSave;
 
     bool BackupMeal() override
     {
@@ -21,6 +21,7 @@ public:
     {
         ++saves;
         trayAmtAtSave = TrayAmt;
+        trayMilkAmtAtSave = TrayMilkAmt;
         return QStringLiteral("/reports/last.txt");
     }
     bool doMealReport(qint64) override

@@ -275,6 +275,98 @@ TEST_F(MealReportWindow, ABulkCountWithoutAPriceIsRefusedAndNothingIsDeposited)
     EXPECT_EQ(scalar("SELECT group_concat(MealID || '=' || MealAmt, ';') FROM Meal"), "-2=1.5");
 }
 
+// A stored 0.00 is a price: free guests and milk tickets are counted and no deposit of nothing is
+// written. A price that fails its check is named as one that cannot be used.
+TEST_F(MealReportWindow, ABulkCountAtAZeroPriceIsCountedAndAnUnusablePriceIsNamed)
+{
+    addStudent(101, "Doe", "Jo", {{"Balance", "10.00"}, {"Status", "P1"}});
+    struct Case {
+        const char* field;
+        const char* setting;  // CG lunch, AG lunch, P1 milk
+        const char* stored;
+        const char* summaryColumn;  // where the count shows; empty when refused
+    };
+    const Case cases[] = {
+        {"GC", "108", "0.00", "CG"}, {"GA", "109", "0", "AG"}, {"MT", "124", ".00", "Milk"},
+        {"GC", "108", "abc", ""},    {"MT", "124", "-1", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + "=" + c.stored);
+        const QString kept = scalar("SELECT PValue FROM Prefs WHERE PNumber = ?", {c.setting});
+        exec("UPDATE Prefs SET PValue = ? WHERE PNumber = ?", {c.stored, c.setting});
+        exec("DELETE FROM Summaries");
+        sale("101", "1");
+        const QString before = state();
+        WindowDirectory directory;
+        ASSERT_TRUE(Launcher::press("LunchRptBtn", directory));
+        MealReport& w = MealReport::instance();
+        w.findChild<QLineEdit*>(c.field)->setText("2");
+        w.MT_LostFocus();
+        ui().messages.clear();
+        w.ContinueMealReport->click();
+        flush();
+        ASSERT_FALSE(ui().messages.isEmpty());
+        if (*c.summaryColumn) {
+            EXPECT_EQ(ui().messages[0], "The Meal Report was posted successfully.");
+            EXPECT_EQ(scalar(QStringLiteral("SELECT %1 FROM Summaries").arg(c.summaryColumn)), "2");
+            EXPECT_EQ(scalar("SELECT count(*) FROM Meal"), "0");
+        } else {
+            ASSERT_EQ(ui().messages.size(), 1);
+            EXPECT_TRUE(ui().messages[0].contains("cannot be used")) << ui().messages[0].toStdString();
+            EXPECT_TRUE(ui().messages[0].contains(QLatin1String("the stored value \"") + c.stored))
+                << ui().messages[0].toStdString();
+            EXPECT_FALSE(ui().messages[0].contains("not set")) << ui().messages[0].toStdString();
+            EXPECT_EQ(state(), before);
+            EXPECT_FALSE(locked());
+            w.close();
+            flush();
+            exec("DELETE FROM Meal");
+        }
+        exec("UPDATE Prefs SET PValue = ? WHERE PNumber = ?", {kept, c.setting});
+    }
+}
+
+// The posting charges the prices stored when it runs: a price saved at another station after
+// the report opened is named before anything is charged, and the next CONTINUE posts with it.
+TEST_F(MealReportWindow, APriceSavedAtAnotherStationIsNamedBeforeAnythingIsCharged)
+{
+    addStudent(101, "Doe", "Jo", {{"Balance", "10.00"}, {"Status", "P1"}});
+    sale("101", "1");
+    WindowDirectory directory;
+    ASSERT_TRUE(Launcher::press("LunchRptBtn", directory));
+    MealReport& w = MealReport::instance();
+    w.GC->setText("1");
+    w.GC_LostFocus();
+    EXPECT_EQ(w.BulkAmt->text(), "1.50");
+
+    std::unique_ptr<db::Connection> station = otherStation();
+    ASSERT_TRUE(station);
+    ASSERT_TRUE(station->execute("UPDATE Prefs SET PValue = ? WHERE PNumber = ?", {QStringLiteral("3.00"), QStringLiteral("104")}));
+    ASSERT_TRUE(station->execute("UPDATE Prefs SET PValue = ? WHERE PNumber = ?", {QStringLiteral("2"), QStringLiteral("108")}));
+    const QString before = state();
+    ui().messages.clear();
+    w.ContinueMealReport->click();
+    flush();
+    ASSERT_EQ(ui().messages.size(), 1);
+    EXPECT_EQ(ui().messages[0].toStdString(),
+              "Prices were saved at another station after this report was opened:\r\r"
+              "The Lunch price for Pay-1 on the Rates tab of Preferences: shown 2.50, stored now 3.00\r"
+              "The Lunch price for Guest Child on the Rates tab of Preferences: shown 1.50, stored now 2.00\r\r"
+              "Nothing was posted. The report now uses the stored prices: press CONTINUE again to post with them, or "
+              "close the report.");
+    EXPECT_EQ(state(), before);
+    EXPECT_FALSE(locked());
+    ASSERT_TRUE(MealReport::exists());
+    EXPECT_EQ(w.BulkAmt->text(), "2.00");
+
+    w.ContinueMealReport->click();
+    flush();
+    EXPECT_TRUE(ui().shown("The Meal Report was posted successfully."));
+    EXPECT_EQ(students(101, "Balance"), "7");
+    EXPECT_EQ(history("Trans, Amount"), "L|3.00");
+    EXPECT_EQ(scalar("SELECT group_concat(MealID || '=' || MealAmt, ';') FROM Meal"), "-2=2");
+}
+
 TEST_F(MealReportWindow, TabGoesThroughTheBulkRowsInLetterOrder)
 {
     a().Which = "Lunch Report";

@@ -100,6 +100,8 @@ protected:
                  {id, id <= 102 ? 7 : id == 104 ? 3 : 0});
         exec(QStringLiteral("INSERT INTO Families (FamilyID, Last, Students, Family_Amt) VALUES (7, 'Doe', '2:101:102:', 50)"));
         exec(QStringLiteral("INSERT INTO Families (FamilyID, Last, Students, Family_Amt) VALUES (3, 'Roe', '1:104:', 50)"));
+        // The Pay-1 lunch price the writer charges, stored as the posting reads it.
+        exec(QStringLiteral("INSERT INTO Prefs (PNumber, PValue) VALUES ('104', '2.50')"));
     }
 
     // Starts the writer and waits until the server shows a session of this database waiting

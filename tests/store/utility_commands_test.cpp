@@ -35,7 +35,7 @@ TEST_F(UtilityCommands, VacuumSaysCompleteOnlyWhenItWas)
 
 TEST_F(UtilityCommands, MoveMoneyAsksAndRecountsWhateverTheAnswer)
 {
-    addStudent(101, QStringLiteral("Doe"), QStringLiteral("Ann"), {{QStringLiteral("Balance"), 12.5}});
+    addStudent(101, QStringLiteral("Doe"), QStringLiteral("Ann"), {{QStringLiteral("Balance"), 12.5}, {QStringLiteral("FamilyID"), 7}});
     addFamily(7, QStringLiteral("Doe"), QStringLiteral("1:101:"));
     exec(QStringLiteral("INSERT INTO Meal (MealID, MealType) VALUES ('101', 'L')"));
     a().L = 40;

@@ -215,6 +215,20 @@ TEST_F(TillChecks, FamilyProjectionRestoresTheBuffers)
     EXPECT_EQ(till.efBal, "Account Balance = .90");
 }
 
+// A member the family's list names twice has its pending meals projected once.
+TEST_F(TillChecks, AMemberListedTwiceIsProjectedOnce)
+{
+    addStudent(101, "Kid", "One", {{"Status", "P1"}, {"FamilyID", 12}});
+    addFamily(12, "Kid", "3:101:101:101:", {{"Family_Amt", "10.00"}});
+    exec("INSERT INTO Meal (MealType, MealID, MealAmt, MealDate) VALUES ('L', '101', 'Meal', '2026-12-16 08:00:00')");
+    a().FamilyBalance = true;
+    a().ShowBalanceDefault = "1";
+    open();
+    enter("101");
+    // 10.00 - 2.50 (this meal) - 2.50 (the pending one)
+    EXPECT_EQ(till.efBal, "Family Balance = 5.00");
+}
+
 TEST_F(TillChecks, DollarsText)
 {
     const std::pair<const char*, const char*> cases[] = {
@@ -278,6 +292,47 @@ TEST_F(TillChecks, AnItemWhoseStoredPriceFailsItsCheckIsNotSold)
     }
     enter("b");
     EXPECT_EQ(till.Ala, "0.75");
+}
+
+// A meal or milk whose stored price fails its check is refused as such an item is: named in the
+// warning with one beep, and the next scan is taken. The other categories' meals sell.
+TEST_F(TillChecks, AMealWhoseStoredPriceFailsItsCheckIsNotSold)
+{
+    addStudent(7, "Free", "Fran", {{"Status", "F"}});
+    exec("INSERT INTO Prefs (PNumber, PValue) VALUES ('101', '0'), ('104', '-2.50'), ('121', '0'), ('124', 'x'), "
+         "('114', '1e2'), ('111', '0')");
+    a().GetPerfs();
+    struct Case {
+        const char* kind;
+        const char* entry;  // what is scanned after the account
+        const char* named;
+    };
+    const Case cases[] = {
+        {"L", "", "The Lunch price for Pay-1 on the Rates tab of Preferences: the stored value \"-2.50\" is negative."},
+        {"B", "", "The Breakfast price for Pay-1 on the Rates tab of Preferences: the stored value \"1e2\" is not a number."},
+        {"S", "AMK", "The Milk price for Pay-1 on the Rates tab of Preferences: the stored value \"x\" is not a number."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named);
+        open(c.kind);
+        const int beeps = ui().beeps;
+        enter("12");
+        if (*c.entry)
+            enter(c.entry);
+        EXPECT_EQ(till.Meals, *c.entry ? "1" : "");
+        EXPECT_EQ(till.Milk, "");
+        EXPECT_EQ(ui().beeps - beeps, 1);
+        EXPECT_TRUE(till.Warning.contains(QLatin1String(c.named))) << till.Warning.toStdString();
+        // The next scan is another account, whose meal sells.
+        enter("7");
+        EXPECT_EQ(till.ID, "7");
+        EXPECT_EQ(till.Meals, "1");
+        EXPECT_FALSE(till.Warning.contains(QLatin1String("Preferences"))) << till.Warning.toStdString();
+        enter("CLR");
+        exec("DELETE FROM Meal");
+        exec("UPDATE Students SET Extra = NULL");
+    }
+    EXPECT_TRUE(ui().messages.isEmpty());
 }
 
 }  // namespace

@@ -37,6 +37,7 @@ TEST_F(MealReportStations, ASecondStationPostingAtOnceIsRefused)
     s.ExternalsLocation = documentsFolder() + QStringLiteral("/ZRExternals/");
     QDir().mkpath(s.ExternalsLocation);
     s.RatesLunch[3] = "2.50";
+    exec("INSERT INTO Prefs (PNumber, PValue) VALUES ('104', '2.50')");
     s.Which = "Lunch Report";
     s.WhichLastReport = 1;
     for (int id = 101; id <= 103; ++id) {
@@ -124,6 +125,7 @@ TEST_F(MealReportStations, AListLoadedBeforeAnotherStationPostedChargesOnlyWhatI
     s.RatesLunch[3] = "2.50";
     s.RatesBreak[3] = "1.25";
     s.RatesSnack[3] = "0.75";
+    exec("INSERT INTO Prefs (PNumber, PValue) VALUES ('104', '2.50'), ('114', '1.25'), ('134', '0.75')");
     const MealKind kinds[] = {{"L", "Lunch", "Lunch Report", 1},
                               {"B", "BreakFast", "Breakfast Report", 2},
                               {"S", "Snack", "Snack Report", 3}};
@@ -189,6 +191,7 @@ TEST_F(MealReportStations, AChargeTheDatabaseRefusesUndoesTheWholePosting)
     s.ExternalsLocation = documentsFolder() + QStringLiteral("/ZRExternals/");
     QDir().mkpath(s.ExternalsLocation);
     s.RatesLunch[3] = "2.50";
+    exec("INSERT INTO Prefs (PNumber, PValue) VALUES ('104', '2.50')");
     for (int id = 101; id <= 103; ++id) {
         addStudent(id, "Doe", "Jo", {{"Balance", 10.0}, {"Status", "P1"}});
         addEntry("L", QString::number(id), "Meal", "2026/12/16", id, "Doe, Jo", 1);

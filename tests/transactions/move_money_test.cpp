@@ -37,11 +37,11 @@ protected:
 
 TEST_F(MoveMoney, MembersBalancesBecomeFamilyDeposits)
 {
-    addStudent(101, "Averyveryverylonglastname", "Jonathan", {{"Balance", 12.5}});
-    addStudent(102, "Doe", "Al", {{"Balance", -2.25}});
-    addStudent(103, "Doe", "Zero", {{"Balance", 0.0}});
-    addStudent(201, "Pair", "One", {{"Balance", 5.0}});
-    addStudent(202, "Pair", "Two", {{"Balance", -5.0}});
+    addStudent(101, "Averyveryverylonglastname", "Jonathan", {{"Balance", 12.5}, {"FamilyID", 12}});
+    addStudent(102, "Doe", "Al", {{"Balance", -2.25}, {"FamilyID", 12}});
+    addStudent(103, "Doe", "Zero", {{"Balance", 0.0}, {"FamilyID", 12}});
+    addStudent(201, "Pair", "One", {{"Balance", 5.0}, {"FamilyID", 13}});
+    addStudent(202, "Pair", "Two", {{"Balance", -5.0}, {"FamilyID", 13}});
     addFamily(12, "Doe", "4:101:102:103:555:", {{"First", "Pat"}});
     addFamily(13, "Pair", "2:201:202:", {{"First", "Kim"}});
     addFamily(14, "Empty", "0");
@@ -78,7 +78,7 @@ TEST_F(MoveMoney, MembersBalancesBecomeFamilyDeposits)
 // A second move before the deposit report would move the same balances again.
 TEST_F(MoveMoney, SecondMoveIsRefusedUntilTheDepositsArePosted)
 {
-    addStudent(101, "Doe", "Jo", {{"Balance", 4.0}});
+    addStudent(101, "Doe", "Jo", {{"Balance", 4.0}, {"FamilyID", 12}});
     addFamily(12, "Doe", "1:101:");
     rdb().MoveMoney();
     ASSERT_EQ(count("SELECT count(*) FROM Meal"), 2);
@@ -109,6 +109,36 @@ TEST_F(MoveMoney, SecondMoveIsRefusedUntilTheDepositsArePosted)
     EXPECT_TRUE(ui().lastMessage().startsWith("Money has been moved"));
 }
 
+// The stored lists can name an account twice in one family, or in two families: each account
+// moves once, into the family its own FamilyID names.
+TEST_F(MoveMoney, EachAccountMovesOnceIntoTheFamilyItsFamilyIdNames)
+{
+    addStudent(101, "Doe", "Jo", {{"Balance", 10.0}, {"FamilyID", 13}});
+    addStudent(102, "Doe", "Al", {{"Balance", 3.0}, {"FamilyID", 12}});
+    addStudent(103, "Lone", "Ed", {{"Balance", 7.0}, {"FamilyID", 0}});
+    addFamily(12, "Doe", "4:101:102:102:103:");
+    addFamily(13, "Doe", "2:101:101:");
+    rdb().MoveMoney();
+
+    QStringList got;
+    for (const Entry& e : entries())
+        got << e.id + "=" + e.amount;
+    EXPECT_EQ(got, (QStringList{"102=-3.00", "F12=3.00", "101=-10.00", "F13=10.00"}));
+}
+
+// A data file from an earlier version may still hold that version's move unposted: plain
+// deposits (kind 0) carrying the move's reference. They stop a second move as well.
+TEST_F(MoveMoney, AnEarlierVersionsUnpostedMoveStopsASecondMove)
+{
+    addStudent(101, "Doe", "Jo", {{"Balance", 4.0}, {"FamilyID", 12}});
+    addFamily(12, "Doe", "1:101:");
+    addEntry("D", "101", "-4.00", "2026-12-16 10:00:00", qint64(1), "Doe, Jo", 0, VRN::MovedBalanceReference());
+    addEntry("D", "F12", "4.00", "2026-12-16 10:00:00", qint64(1), "Doe, Pat", 0, VRN::MovedBalanceReference());
+    rdb().MoveMoney();
+    EXPECT_EQ(count("SELECT count(*) FROM Meal"), 2);
+    EXPECT_TRUE(ui().lastMessage().contains("already been moved"));
+}
+
 TEST_F(MoveMoney, NoFamiliesNothingShown)
 {
     addStudent(101, "Doe", "Jo", {{"Balance", 4.0}});
@@ -121,8 +151,8 @@ TEST_F(MoveMoney, NoFamiliesNothingShown)
 
 TEST_F(MoveMoney, AFailedWriteMovesNothing)
 {
-    addStudent(101, "Doe", "Jo", {{"Balance", 4.0}});
-    addStudent(102, "Doe", "Al", {{"Balance", 1.0}});
+    addStudent(101, "Doe", "Jo", {{"Balance", 4.0}, {"FamilyID", 12}});
+    addStudent(102, "Doe", "Al", {{"Balance", 1.0}, {"FamilyID", 12}});
     addFamily(12, "Doe", "2:101:102:");
     refuseInserts("Meal", "MealID", "F12");
     rdb().MoveMoney();

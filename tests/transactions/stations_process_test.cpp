@@ -302,6 +302,8 @@ TEST_F(StationProcesses, ManyRoundsOfStationsAtOnceChargeEachEntryOnceAndNeverDe
     for (int id = 101; id <= 140; ++id)
         exec(QStringLiteral("INSERT INTO Students (ID, Last, First, Balance, Status) VALUES (?, 'Doe', 'Jo', '100.00', 'P1')"),
              {id});
+    // The Pay-1 lunch price the stations charge, stored as the posting reads it.
+    exec(QStringLiteral("INSERT INTO Prefs (PNumber, PValue) VALUES ('104', '2.50')"));
     const qint64 start = centsOf(QStringLiteral("SELECT Balance FROM Students WHERE ID > 0"));
     QSet<QString> meals, deposits;
     qint64 next = 0;
