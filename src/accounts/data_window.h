@@ -221,6 +221,8 @@ private:
     QMenu* m_trackMenu = nullptr;
     QMenu* m_gradeMenu = nullptr;
     QVector<int> m_trackNumbers;
+    // The fields in which Return presses the add or save button.
+    QList<QObject*> m_returnFields;
     bool m_siblingsFilling = false;
     // What the form loaded, kept by the form itself: the shared account buffer may hold another
     // account by the time the form is saved (a sibling chosen in another window, a list walked).
