@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QScopeGuard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDragEnterEvent>
@@ -1129,10 +1130,16 @@ void Data::SaveNew_Action()
     // The account and its change rows are one change: a status or class is never stored without
     // its history row, nor a row written for a save that did not happen.
     bool saved = false;
+    bool held = false;
     auto onChanged = VRN::OnChangedElsewhere::Ask;
     for (int round = 0; round < 2 && !saved; ++round) {
         VRN::FormSaved outcome;
         {
+            // A posting at another station holds its accounts until it ends, which may be many
+            // seconds: the save waits a short time only, and the window never freezes for it.
+            db::Connection& connection = *a.RDB->RBData;
+            connection.setLockWait(SaveLockWaitMs);
+            const auto usualWait = qScopeGuard([&connection] { connection.setLockWait(0); });
             AccountSupport::AtomicChange change(*a.RDB, QStringLiteral("SaveAccountForm"));
             if (change.ok())
                 outcome = a.RDB->SaveAccountForm(loadedID, edit, onChanged);
@@ -1147,6 +1154,7 @@ void Data::SaveNew_Action()
             if (saved && classChanged && outcome.written.contains(QStringLiteral("Teacher")))
                 changeRow(QStringLiteral("CT"), Teacher->currentText());
             saved = saved && change.commit();
+            held = !saved && connection.lockWaitRanOut();
         }
         if (outcome.result != VRN::FormSaved::ChangedElsewhere)
             break;
@@ -1163,6 +1171,11 @@ void Data::SaveNew_Action()
         }
         onChanged = choice == ChangedElsewhere::Choice::Overwrite ? VRN::OnChangedElsewhere::Overwrite
                                                                    : VRN::OnChangedElsewhere::KeepTheirs;
+    }
+    if (!saved && held) {
+        ID->setReadOnly(true);
+        a.ui().message(HeldByPosting.arg(OpenRecord));
+        return;
     }
     if (!saved) {
         ID->setReadOnly(true);

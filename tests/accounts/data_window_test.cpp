@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <QTextEdit>
 
 namespace {
@@ -730,6 +731,34 @@ TEST_F(DataWindow, ClassAndGradeStoreWhatWasTypedAndReturnPressesSave)
     pressReturn(w.First);
     EXPECT_EQ(students(61, "Grade"), "K");
     EXPECT_EQ(w.Mode->text(), "Data Entry Mode");
+}
+
+// A save of an account that another writer holds (a report posting at another station) waits a
+// short, bounded time, then says so plainly; the edit stays in the form for another try.
+TEST_F(DataWindow, ASaveOfAnAccountAPostingHoldsSaysSoAndKeepsTheEdit)
+{
+    Data::SaveLockWaitMs = 200;
+    const auto usualWait = qScopeGuard([] { Data::SaveLockWaitMs = 2000; });
+    addStudent(101, "Adams", "Bo", {{"Status", "P1"}, {"Teacher", "Smith"}, {"Balance", "4"}});
+    Data& w = open();
+    openAccount(w, "101");
+    w.Last->setText("Adamson");
+    auto posting = otherStation();
+    ASSERT_TRUE(posting->begin());
+    ASSERT_TRUE(posting->execute("UPDATE Students SET Balance = Balance + 1 WHERE ID = 101"));
+
+    w.SaveNew->click();
+    EXPECT_EQ(ui().messages, QStringList{Data::HeldByPosting.arg("101")});
+    EXPECT_EQ(w.Last->text(), "Adamson");
+    EXPECT_EQ(w.ID->text(), "101");
+    EXPECT_EQ(w.Mode->text(), "Browse Mode");
+
+    // The posting ends; the same form saves.
+    ASSERT_TRUE(posting->commit());
+    w.SaveNew->click();
+    EXPECT_EQ(ui().messages.size(), 1) << ui().lastMessage().toStdString();
+    EXPECT_EQ(students(101, "Last"), "Adamson");
+    EXPECT_EQ(students(101, "Balance"), "5");
 }
 
 }  // namespace
