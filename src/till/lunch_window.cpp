@@ -475,6 +475,9 @@ Lunch::NoticeScope::~NoticeScope()
 
 void Lunch::notice(const QString& text)
 {
+    // Said once in the label, however many steps of the action report it.
+    if (m_notices.contains(text))
+        return;
     m_notices << text;
     app().ui().beep();
     showWarning();
