@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QScopeGuard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDragEnterEvent>
@@ -269,6 +270,14 @@ void Data::CreateControls()
     TrackLabel1 = caption(this, "TrackLabel1", QStringLiteral("Grade"), 224, 122, 42);
     Grade = dataPlace<QComboBox>(this, "Grade", 270, 122, 60, 22);
     Grade->setEditable(true);
+    // The lists offer the classes and grades in use, and a new one can be typed: what is typed is
+    // stored as typed, never completed to the first entry that starts with it ("3" is not "3E",
+    // a new teacher "Lee" is not "Leeds"), nor added to the list.
+    for (QComboBox* box : {Teacher, Grade}) {
+        box->setCompleter(nullptr);
+        box->setInsertPolicy(QComboBox::NoInsert);
+        box->setDuplicatesEnabled(true);
+    }
     StatusLabel = caption(this, "StatusLabel", QStringLiteral("Status"), 6, 148, 80, true);
     Status = field(this, "Status", 90, 148, 36, 2);
     Status->installEventFilter(this);
@@ -404,6 +413,15 @@ void Data::CreateControls()
 
     connect(ClearNew, &QPushButton::clicked, this, [this] { ClearNew_Action(); });
     connect(SaveNew, &QPushButton::clicked, this, [this] { SaveNew_Action(); });
+    // Return in a field of the account presses the default button, Add New Record or Save Current
+    // Record, as in the family manager.
+    // The key is taken before the class and grade boxes see it, so they do not put a list entry
+    // in place of what was typed.
+    for (QLineEdit* e : {ID, PIN, Last, First, Teacher->lineEdit(), Grade->lineEdit(), Status, Track, EFFamilyID, Phone,
+                         email, Address, City, ST, Zip}) {
+        e->installEventFilter(this);
+        m_returnFields << e;
+    }
     connect(Delete, &QPushButton::clicked, this, [this] { Delete_Action(); });
     connect(GetPicture, &QPushButton::clicked, this, [this] { GetPicture_Action(); });
     connect(ClearPic, &QPushButton::clicked, this, [this] { ClearPic_Action(); });
@@ -721,6 +739,14 @@ bool Data::eventFilter(QObject* watched, QEvent* e)
         if (!k->text().isEmpty() && k->text().at(0).isPrint())
             return FindName_KeyDown(k->text());
         return false;
+    }
+    if (e->type() == QEvent::KeyPress && m_returnFields.contains(watched)) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (SaveNew->isVisible() && SaveNew->isEnabled())
+                SaveNew->click();
+            return true;
+        }
     }
     if (e->type() == QEvent::FocusOut) {
         // A message box or menu taking the window's focus is not the user leaving the field.
@@ -1132,10 +1158,16 @@ void Data::SaveNew_Action()
     // The account and its change rows are one change: a status or class is never stored without
     // its history row, nor a row written for a save that did not happen.
     bool saved = false;
+    bool held = false;
     auto onChanged = VRN::OnChangedElsewhere::Ask;
     for (int round = 0; round < 2 && !saved; ++round) {
         VRN::FormSaved outcome;
         {
+            // A posting at another station holds its accounts until it ends, which may be many
+            // seconds: the save waits a short time only, and the window never freezes for it.
+            db::Connection& connection = *a.RDB->RBData;
+            connection.setLockWait(SaveLockWaitMs);
+            const auto usualWait = qScopeGuard([&connection] { connection.setLockWait(0); });
             AccountSupport::AtomicChange change(*a.RDB, QStringLiteral("SaveAccountForm"));
             if (change.ok())
                 outcome = a.RDB->SaveAccountForm(loadedID, edit, onChanged);
@@ -1150,6 +1182,7 @@ void Data::SaveNew_Action()
             if (saved && classChanged && outcome.written.contains(QStringLiteral("Teacher")))
                 changeRow(QStringLiteral("CT"), Teacher->currentText());
             saved = saved && change.commit();
+            held = !saved && connection.lockWaitRanOut();
         }
         if (outcome.result != VRN::FormSaved::ChangedElsewhere)
             break;
@@ -1167,6 +1200,11 @@ void Data::SaveNew_Action()
         }
         onChanged = choice == ChangedElsewhere::Choice::Overwrite ? VRN::OnChangedElsewhere::Overwrite
                                                                    : VRN::OnChangedElsewhere::KeepTheirs;
+    }
+    if (!saved && held) {
+        ID->setReadOnly(true);
+        a.ui().message(HeldByPosting.arg(OpenRecord));
+        return;
     }
     if (!saved) {
         ID->setReadOnly(true);

@@ -44,6 +44,13 @@ public:
     void TurnOnEntry();
 
     // ---- Saving ----
+    // How long a save waits for an account that another writer holds (a report posting at
+    // another station) before it gives up and says so, the edit kept in the form.
+    static inline int SaveLockWaitMs = 2000;
+    // What the user is told then (%1 the account ID).
+    static inline const QString HeldByPosting = QStringLiteral(
+        "A report is posting at another station, so account %1 could not be saved now. Your changes are still in "
+        "the form: press Save again in a moment.");
     bool CheckSave();
     bool checkDupID();
     void AddNew();
@@ -221,6 +228,8 @@ private:
     QMenu* m_trackMenu = nullptr;
     QMenu* m_gradeMenu = nullptr;
     QVector<int> m_trackNumbers;
+    // The fields in which Return presses the add or save button.
+    QList<QObject*> m_returnFields;
     bool m_siblingsFilling = false;
     // What the form loaded, kept by the form itself: the shared account buffer may hold another
     // account by the time the form is saved (a sibling chosen in another window, a list walked).

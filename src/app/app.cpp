@@ -55,7 +55,11 @@ App::App()
       m_printer(std::make_unique<platform::NoPrinter>())
 {
     m_front.setTarget(m_ui.get());
-    m_front.setFilter([this](const QString&) { return sayConnectionLost(); });
+    // A report that carries the loss itself adds nothing to the notice, also once Retry has
+    // connected again.
+    m_front.setFilter([this](const QString& text) {
+        return sayConnectionLost() || (m_lostSaidAt >= 0 && text.contains(lostConnectionText()));
+    });
 }
 
 App::~App() = default;

@@ -49,16 +49,18 @@ bool App::sayConnectionLost()
     // A message of a later step that ran no statement is its own, and shows as it is.
     if (!failureRecent && !noticeRecent)
         return false;
-    // Said once for the loss: the rest of the action's reports add nothing to it.
-    if (noticeRecent || (m_lostSaidAt >= 0 && m_lostSaidAt >= failedAt))
-        return true;
     if (m_front.catching()) {
         // The till: no question takes the keys of the next scan; the next entry connects again.
+        // Every entry the loss cuts shows the notice in place of its own reports (the label keeps
+        // one copy), so a scan right after it does not leave the label empty as if it were stored.
         m_front.deliver(lostConnectionText() +
                         QStringLiteral(" What was not saved stays on screen; the next entry connects again."));
         m_lostSaidAt = monotonicMs();
         return true;
     }
+    // Said once for the loss: the rest of the action's reports add nothing to it.
+    if (noticeRecent || (m_lostSaidAt >= 0 && m_lostSaidAt >= failedAt))
+        return true;
     platform::Question q;
     q.message = lostConnectionText();
     q.explanation = lostConnectionExplanation();

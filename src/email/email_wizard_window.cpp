@@ -854,6 +854,7 @@ void EmailWizard::SendEmail_Action()
         return;
     m_runStarted = false;
     m_sentAtRunStart = m_sentCount;
+    m_skippedNoAddress = 0;
     NextEmail();
 }
 
@@ -876,7 +877,10 @@ int EmailWizard::rowOfTag(quint64 tag) const
 
 void EmailWizard::finishRun()
 {
-    if (m_sentCount == m_sentAtRunStart)
+    if (m_sentCount == m_sentAtRunStart && m_skippedNoAddress > 0)
+        app().ui().message(QStringLiteral("No e-mail was sent: the recipients left have no e-mail address, or their "
+                                          "records are no longer in the data file. The log lists them."));
+    else if (m_sentCount == m_sentAtRunStart)
         app().ui().message(QStringLiteral("No e-mail was sent: the records of the recipients left are no longer in the "
                                           "data file. The log lists them."));
     else
@@ -890,8 +894,8 @@ void EmailWizard::NextEmail()
     App& a = app();
     Save->hide();
     if (EmailTo->ListCount() == 0) {
-        // The rows left were all of gone records: the run has done what it could.
-        if (m_runStarted)
+        // The rows left were all of gone records or of no address: the run has done what it could.
+        if (m_runStarted || m_skippedNoAddress > 0)
             finishRun();
         else
             endRun();
@@ -900,6 +904,17 @@ void EmailWizard::NextEmail()
     ProgressBar1->setRange(0, 0);
     ProgressBar1->show();
     const QString address = EmailTo->Cell(0, 2);
+    if (address.trimmed().isEmpty()) {
+        // A row with no address at all (an e-mail text ending in a comma lists one): nothing to
+        // correct in it, so it leaves the list, named in the log, and the run goes on.
+        addLog(QStringLiteral("Not sent to: ") + EmailTo->Cell(0, 0) + QLatin1Char(' ') + EmailTo->Cell(0, 1) +
+               QStringLiteral(" (no e-mail address)"));
+        EmailTo->RemoveRow(0);
+        countRule();
+        ++m_skippedNoAddress;
+        NextEmail();
+        return;
+    }
     if (!VRN::emailtest(address)) {
         addLog(QStringLiteral("Invalid Email...") + address);
         endRun();

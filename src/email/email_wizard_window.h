@@ -195,6 +195,8 @@ private:
     quint64 m_nextTag = 1;
     int m_sentCount = 0;
     int m_sentAtRunStart = 0;
+    // Rows of this run skipped for having no address at all.
+    int m_skippedNoAddress = 0;
     quint64 m_inFlightTag = 0;
     QString m_inFlightAddress;
     std::shared_ptr<std::atomic<bool>> m_logFailed;

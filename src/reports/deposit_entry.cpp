@@ -84,10 +84,26 @@ DepositEntry::LookUp DepositEntry::failed(const QString& kind, const QString& ty
     return r;
 }
 
+QString DepositEntry::notLookedUp(const QString& typed)
+{
+    return QStringLiteral("The account ") + typed +
+           QStringLiteral(" could not be looked up just now, so nothing was stored. Please try again.");
+}
+
 DepositEntry::LookUp DepositEntry::FillInfoNew(const QString& typed)
 {
     App& a = app();
     VRN& vrn = *a.RDB;
+    // A look-up that could not read the data says so: the ID is not called unknown.
+    const auto unread = [&] {
+        LookUp r;
+        r.unread = vrn.RBData && vrn.RBData->error();
+        if (r.unread) {
+            r.text = notLookedUp(typed);
+            DepMsg.clear();
+        }
+        return r;
+    };
     TransNumber = 0;
     a.ID.clear();
     a.FamID.clear();
@@ -104,22 +120,33 @@ DepositEntry::LookUp DepositEntry::FillInfoNew(const QString& typed)
     if (a.DepositInFamily) {
         // A student who belongs to a family pays into the family; a family can also be called up
         // by its own number; a student without a family pays into the student's own account.
-        if (vrn.GetSingleRecord(typed) && NumericValue(a.FamID) > 0) {
+        const bool student = vrn.GetSingleRecord(typed);
+        if (!student && (r = unread()).unread)
+            return r;
+        if (student && NumericValue(a.FamID) > 0) {
             const QString family = a.FamID;
             if (vrn.FamilyGet(family) && NumericValue(a.FamID) > 0)
                 r = showFamily();
+            else if ((r = unread()).unread)
+                return r;
             else
                 return failed(QStringLiteral("Family"), typed);
         } else if (vrn.FamilyGet(typed) && NumericValue(a.FamID) > 0) {
             r = showFamily();
+        } else if ((r = unread()).unread) {
+            return r;
         } else if (vrn.GetSingleRecord(typed) && NumericValue(a.ID) > 0) {
             DepType = false;
             r = showStudent();
+        } else if ((r = unread()).unread) {
+            return r;
         } else {
             return failed(QStringLiteral("Student"), typed);
         }
     } else if (vrn.GetSingleRecord(typed) && NumericValue(a.ID) > 0) {
         r = showStudent();
+    } else if ((r = unread()).unread) {
+        return r;
     } else {
         return failed(QStringLiteral("Student"), typed);
     }
@@ -186,7 +213,7 @@ DepositEntry::Accepted DepositEntry::Accept(const QString& idText, const QString
         r.lookUp = FillInfoNew(idText);
         if (!r.lookUp.found) {
             a.ui().message(r.lookUp.text);
-            r.outcome = Accepted::UnknownId;
+            r.outcome = r.lookUp.unread ? Accepted::NotLookedUp : Accepted::UnknownId;
             return r;
         }
         id = r.lookUp.idText;

@@ -29,6 +29,9 @@ public:
     struct LookUp {
         bool milk = false;   // the milk-ticket entry: nothing read, nothing shown
         bool found = false;  // an account or family is shown
+        // The look-up could not read the data (a lost server the user did not retry): nothing is
+        // known of the ID, which stays as typed for another try.
+        bool unread = false;
         QString text;        // the panel text when found, else the failure text (empty for milk)
         QString idText;      // what the ID field holds afterwards (the family's ID; empty on failure)
         QString notes;
@@ -36,6 +39,8 @@ public:
     };
     // Looks up the account for the text typed into the ID field and keeps the panel text in DepMsg.
     LookUp FillInfoNew(const QString& typed);
+    // The look-up failure of an ID whose data could not be read.
+    static QString notLookedUp(const QString& typed);
     // True when the ID field holds what the last successful look-up (or "Milk") left there, so that
     // accepting can rely on the name and routing it found.
     bool isLookedUp(const QString& idText) const;
@@ -49,7 +54,7 @@ public:
 
     // The outcome of pressing Accept.
     struct Accepted {
-        enum Outcome { NoId, NoAmount, BadAmount, UnknownId, Stored, StoreFailed } outcome = NoId;
+        enum Outcome { NoId, NoAmount, BadAmount, UnknownId, NotLookedUp, Stored, StoreFailed } outcome = NoId;
         QStringList row;      // the new list row (ColumnCount cells) for Stored and StoreFailed
         bool lookedUp = false;  // a look-up ran; lookUp holds what to show
         LookUp lookUp;

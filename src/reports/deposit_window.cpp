@@ -295,7 +295,9 @@ void Deposit::showLookUp(const DepositEntry::LookUp& found)
     if (found.milk)
         return;
     if (!found.found) {
-        IDNumber->clear();
+        // An ID that could not be looked up stays as typed for another try.
+        if (!found.unread)
+            IDNumber->clear();
         IDNumber->setFocus();
         return;
     }
@@ -399,6 +401,10 @@ void Deposit::Accept_Action()
         return;
     case DepositEntry::Accepted::UnknownId:
         IDNumber->clear();
+        IDNumber->setFocus();
+        return;
+    case DepositEntry::Accepted::NotLookedUp:
+        // Nothing was stored; the form keeps what was typed so that it can be accepted again.
         IDNumber->setFocus();
         return;
     case DepositEntry::Accepted::StoreFailed:

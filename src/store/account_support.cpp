@@ -59,6 +59,21 @@ void recordFailure(const QString& lead, const QString& id, const QString& tail)
     a.quit();
 }
 
+bool readThroughLoss(VRN& vrn, const QString& routine, qint64 location, const std::function<bool()>& read)
+{
+    if (read())
+        return true;
+    db::Connection& c = *vrn.RBData;
+    const bool lost = c.connectionLost();
+    vrn.CheckError(routine, location);
+    if (!lost || c.connectionLost() || c.inTransaction())
+        return false;
+    if (read())
+        return true;
+    vrn.CheckError(routine, location);
+    return false;
+}
+
 QStringList memberIds(const QString& list)
 {
     QStringList ids;

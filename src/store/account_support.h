@@ -3,6 +3,7 @@
 #include "platform/db/connection.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 class VRN;
@@ -98,6 +99,12 @@ private:
     bool m_own = false;
     bool m_taken = false;
 };
+
+// A read of one record that a lost server cut: its failure is reported (the loss's notice, whose
+// Retry connects again), and when Retry has connected and no transaction was cut with the session
+// the read runs once more, so that the action goes on as if nothing had happened. True when a
+// read succeeded; false after a failure that has been reported (routine, location).
+bool readThroughLoss(VRN& vrn, const QString& routine, qint64 location, const std::function<bool()>& read);
 
 // History outlives a deleted account: before an account takes an ID that still has history rows
 // (a new account, or an account given a new ID), the user is told that the history would show as

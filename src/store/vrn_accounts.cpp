@@ -145,8 +145,8 @@ bool loadAccount(VRN& vrn, const QString& id, bool withPicture)
                                    QStringLiteral(" FROM Students WHERE ID = ?");
         static const QVector<qsizetype> postingAt = VRN::postingPositions(false, columns);
         QVector<QStringList> rows;
-        if (!vrn.RBData->selectTexts(sql, {*number}, rows)) {
-            vrn.CheckError(QStringLiteral("GetSingleRecord"), 1);
+        if (!AccountSupport::readThroughLoss(vrn, QStringLiteral("GetSingleRecord"), 1,
+                                             [&] { return vrn.RBData->selectTexts(sql, {*number}, rows); })) {
             AccountSupport::recordFailure(kLoadFailure, id);
             return false;
         }

@@ -5,8 +5,9 @@
 
 QString VRN::routineReport(const QString& routine, qint64 code, qint64 location, const QString& message)
 {
-    // A wait for the data file is no program error: its words stand alone.
-    if (message == db::Connection::busyText())
+    // A wait for the data file or for rows held at another station is no program error: its
+    // words stand alone.
+    if (message == db::Connection::busyText() || message == db::Connection::heldText())
         return message;
     const QChar cr(13);
     return QStringLiteral("there is an error in :") + routine + cr + QStringLiteral("error number: ") +
@@ -16,7 +17,7 @@ QString VRN::routineReport(const QString& routine, qint64 code, qint64 location,
 
 QString VRN::stepReport(const QString& step, qint64 code, const QString& message)
 {
-    if (message == db::Connection::busyText())
+    if (message == db::Connection::busyText() || message == db::Connection::heldText())
         return message;
     const QChar cr(13);
     return QStringLiteral("Error: ") + step + cr + QStringLiteral("Error: ") + QString::number(code) + cr + message;
@@ -31,6 +32,9 @@ bool VRN::CheckError1(const QString& routine, qint64 location)
 {
     if (!RBData || !RBData->error())
         return false;
+    // A limited wait that ran out is told by the one who limited it.
+    if (RBData->lockWaitLimited() && RBData->lockWaitRanOut())
+        return true;
     app().ui().message(routineReport(routine, RBData->errorCode(), location, RBData->errorMessage()));
     return true;
 }

@@ -76,8 +76,8 @@ bool VRN::FamilyGet(const QString& familyID)
     QVector<QStringList> rows;
     const auto number = familyNumber(familyID);
     if (number) {
-        if (!RBData->selectTexts(sql, {*number}, rows)) {
-            CheckError(QStringLiteral("FamilyGet"), 1);
+        if (!AccountSupport::readThroughLoss(*this, QStringLiteral("FamilyGet"), 1,
+                                             [&] { return RBData->selectTexts(sql, {*number}, rows); })) {
             AccountSupport::recordFailure(kGetFailure, familyID, QStringLiteral("."));
             return false;
         }

@@ -20,6 +20,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QStyle>
 #include <cmath>
 
@@ -474,6 +475,9 @@ Lunch::NoticeScope::~NoticeScope()
 
 void Lunch::notice(const QString& text)
 {
+    // Said once in the label, however many steps of the action report it.
+    if (m_notices.contains(text))
+        return;
     m_notices << text;
     app().ui().beep();
     showWarning();
@@ -695,11 +699,35 @@ void Lunch::BtnShowTrackData_Action()
     showTrackData();
 }
 
+namespace {
+
+// Where the track counts open: beside the till (right of it, else left of it) on the till's
+// screen, else against the screen's right edge; level with the till's top.
+QPoint besideTill(const QRect& till, const QSize& size, const QRect& screen)
+{
+    int x = till.right() + 1;
+    if (x + size.width() > screen.right() + 1) {
+        x = till.left() - size.width();
+        if (x < screen.left())
+            x = screen.right() + 1 - size.width();
+    }
+    const int y = std::max(screen.top(), std::min(till.top(), screen.bottom() + 1 - size.height()));
+    return {std::max(x, screen.left()), y};
+}
+
+}  // namespace
+
 void Lunch::showTrackData()
 {
+    const bool opening = !TrackData::exists();
     TrackData& t = TrackData::instance();
+    if (opening && screen())
+        t.move(besideTill(frameGeometry(), t.frameGeometry().size(), screen()->availableGeometry()));
     t.show();
     t.raise();
+    // The counts are only read: the keyboard stays in the entry field for the next scan.
+    activateWindow();
+    EnterID->setFocus(Qt::OtherFocusReason);
 }
 
 void Lunch::SegmentedControl1_Action(int index)

@@ -9,6 +9,9 @@ namespace MakeChange {
 const QString NotEnough =
     QStringLiteral("Not enough money was submitted to pay for the meal!! All money will be deposited!!");
 
+const QString NoCash = QStringLiteral(
+    "The cash tendered is .00: nothing was deposited. Type the cash received, or press Clear/Exit.");
+
 Result press(const QString& charges, const QString& tendered, bool giveChange)
 {
     Result r;
@@ -21,6 +24,11 @@ Result press(const QString& charges, const QString& tendered, bool giveChange)
     const QString c = charges;
     const qint64 cc = CentsValue(c);
     const qint64 tc = cash.cents;
+    // No cash is no deposit: refused, never told as money deposited.
+    if (tc == 0) {
+        r.refusal = NoCash;
+        return r;
+    }
     const QString t = App::SDollars(Money::plain(tc));
     if (tc < cc) {
         r.enough = false;

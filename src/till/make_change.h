@@ -21,5 +21,7 @@ Result press(const QString& charges, const QString& tendered, bool giveChange);
 
 // The message box of the too-little case.
 extern const QString NotEnough;
+// The refusal of cash of .00: no money was received, so nothing is deposited.
+extern const QString NoCash;
 
 }  // namespace MakeChange

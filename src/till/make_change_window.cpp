@@ -170,6 +170,9 @@ void WndMakeChange::MakeMessage()
     }
     m_till->Dep = r.dep;
     m_till->Warning = r.warning;
+    // A balance on show takes the deposit in at once.
+    if (!m_till->efBal.isEmpty())
+        m_till->ShowBal(m_till->CheckBalance());
     if (m_refresh)
         m_refresh();
     if (!r.enough) {

@@ -97,8 +97,10 @@ qint64 TillEngine::projectionCents(bool* family)
     const StudentBuffer open = StudentBuffer::take();
     const qint64 meals = static_cast<qint64>(std::trunc(NumericValue(Meals)));
     const qint64 milks = static_cast<qint64>(std::trunc(NumericValue(Milk)));
+    // The visit's deposit (made through Make Change) counts as its charges do: both are written
+    // with the visit, and the balance shown is the one the account will have.
     const qint64 charges = meals * CentsValue(a.FigureMealPrice(Transaction)) +
-                           milks * CentsValue(a.FigureMilkPrice()) + CentsValue(Ala);
+                           milks * CentsValue(a.FigureMilkPrice()) + CentsValue(Ala) - CentsValue(Dep);
     qint64 result = 0;
     bool byFamily = false;
     if (a.FamilyBalance && NumericValue(a.FamID) > 0 && a.RDB->FamilyGet(a.FamID)) {

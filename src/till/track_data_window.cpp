@@ -27,6 +27,8 @@ bool TrackData::exists()
 TrackData::TrackData() : QWidget(nullptr, Qt::Window)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    // Opened from the till, which keeps the keyboard for the next scan.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowTitle(QStringLiteral("Meal Track Data"));
     resize(502, 328);
     setMinimumSize(64, 64);
@@ -47,6 +49,7 @@ TrackData::TrackData() : QWidget(nullptr, Qt::Window)
         f->setObjectName(n + QString::number(k));
         f->setGeometry(left, top, width, 22);
         f->setReadOnly(true);
+        f->setFocusPolicy(Qt::NoFocus);
         f->setAlignment(align);
         return f;
     };

@@ -9,6 +9,8 @@
 
 #include <QFile>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QScopeGuard>
 #include <QTextEdit>
 
 namespace {
@@ -666,6 +668,97 @@ TEST_F(DataWindow, ApplicationLetterAndEmailButtonsOpenTheirWindows)
     EXPECT_EQ(m.recipients(), (QVector<QStringList>{{"101", "Bo Adams", "bo@example.org"},
                                                     {"101", "Bo Adams", "al@example.org"}}));
     EXPECT_TRUE(ui().messages.isEmpty()) << ui().lastMessage().toStdString();
+}
+
+// Keys as the keyboard sends them to a field, the last one Return.
+void typeKeys(QWidget* field, const QString& text)
+{
+    for (QChar c : text) {
+        const int key = c.isLetter() ? Qt::Key_A + (c.toUpper().unicode() - 'A')
+                        : c.isDigit() ? Qt::Key_0 + (c.unicode() - '0')
+                                      : c.unicode();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(field, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(field, &release);
+    }
+}
+
+void pressReturn(QWidget* field)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(field, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(field, &release);
+}
+
+// The class and grade boxes offer the lists but store what was typed, not the first entry that
+// starts with it; Return in a field (the boxes included) presses the add or save button.
+TEST_F(DataWindow, ClassAndGradeStoreWhatWasTypedAndReturnPressesSave)
+{
+    a().Teachers = QStringList{QString(), QStringLiteral("Leeds"), QStringLiteral("Smith")};
+    a().Grades = QStringList{QString(), QStringLiteral("3E"), QStringLiteral("K3")};
+    Data& w = open();
+    struct Case {
+        QString id, teacher, grade;
+        QWidget* returnIn;
+    };
+    const Case cases[] = {
+        {"61", "Lee", "3", w.Grade->lineEdit()},
+        {"62", "smith", "K", w.Teacher->lineEdit()},
+        {"63", "Leeds", "3E", w.Last},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id.toStdString());
+        typeKeys(w.ID, c.id);
+        typeKeys(w.Last, "Ames");
+        typeKeys(w.First, "Cy");
+        typeKeys(w.Status, "P1");
+        typeKeys(w.Teacher->lineEdit(), c.teacher);
+        typeKeys(w.Grade->lineEdit(), c.grade);
+        pressReturn(c.returnIn);
+        EXPECT_TRUE(ui().messages.isEmpty()) << ui().lastMessage().toStdString();
+        EXPECT_EQ(students(c.id.toLongLong(), "Teacher"), c.teacher);
+        EXPECT_EQ(students(c.id.toLongLong(), "Grade"), c.grade);
+        // The lists stay as they were: nothing typed is added to them.
+        EXPECT_EQ(w.Grade->count(), 2);
+    }
+
+    // In browse mode Return saves the opened account.
+    openAccount(w, "61");
+    w.Grade->lineEdit()->clear();
+    typeKeys(w.Grade->lineEdit(), "K");
+    pressReturn(w.First);
+    EXPECT_EQ(students(61, "Grade"), "K");
+    EXPECT_EQ(w.Mode->text(), "Data Entry Mode");
+}
+
+// A save of an account that another writer holds (a report posting at another station) waits a
+// short, bounded time, then says so plainly; the edit stays in the form for another try.
+TEST_F(DataWindow, ASaveOfAnAccountAPostingHoldsSaysSoAndKeepsTheEdit)
+{
+    Data::SaveLockWaitMs = 200;
+    const auto usualWait = qScopeGuard([] { Data::SaveLockWaitMs = 2000; });
+    addStudent(101, "Adams", "Bo", {{"Status", "P1"}, {"Teacher", "Smith"}, {"Balance", "4"}});
+    Data& w = open();
+    openAccount(w, "101");
+    w.Last->setText("Adamson");
+    auto posting = otherStation();
+    ASSERT_TRUE(posting->begin());
+    ASSERT_TRUE(posting->execute("UPDATE Students SET Balance = Balance + 1 WHERE ID = 101"));
+
+    w.SaveNew->click();
+    EXPECT_EQ(ui().messages, QStringList{Data::HeldByPosting.arg("101")});
+    EXPECT_EQ(w.Last->text(), "Adamson");
+    EXPECT_EQ(w.ID->text(), "101");
+    EXPECT_EQ(w.Mode->text(), "Browse Mode");
+
+    // The posting ends; the same form saves.
+    ASSERT_TRUE(posting->commit());
+    w.SaveNew->click();
+    EXPECT_EQ(ui().messages.size(), 1) << ui().lastMessage().toStdString();
+    EXPECT_EQ(students(101, "Last"), "Adamson");
+    EXPECT_EQ(students(101, "Balance"), "5");
 }
 
 }  // namespace

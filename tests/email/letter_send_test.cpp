@@ -283,4 +283,42 @@ TEST_F(LetterSendTest, TheSingleAccountWindowMailsEachAddressOnce)
     EXPECT_EQ(QFileInfo(programFile("email.log")).size(), 0);
 }
 
+// An e-mail text with a trailing comma lists a recipient row with no address: that row is skipped
+// and named in the log, and the run goes on to the end.
+TEST_F(LetterSendTest, ARowWithNoAddressIsSkippedAndNamedAndTheRunGoesOn)
+{
+    SmtpTestServer server;
+    ASSERT_TRUE(server.started()) << server.error().toStdString();
+    useServer(server);
+    addLetter("News", "Hi <First>");
+    addStudent(1, "Adams", "Bo");
+    addStudent(2, "Baker", "Cy");
+    EmailWizard& w = EmailWizard::ListEmail(
+        "Students", {listRow("1", "Adams", "Bo", "bo@home.test,"), listRow("2", "Baker", "Cy", "cy@home.test")});
+    choose(w, "News");
+    ASSERT_EQ(w.EmailTo->ListCount(), 3);
+    sendAll(w);
+    ASSERT_TRUE(server.waitForMessages(2));
+    EXPECT_EQ(server.messages().at(0).to, QStringList{"bo@home.test"});
+    EXPECT_EQ(server.messages().at(1).to, QStringList{"cy@home.test"});
+    EXPECT_EQ(w.logText(), "Sent to: cy@home.test\r"
+                           "Not sent to: 1 Bo Adams (no e-mail address)\r"
+                           "Sent to: bo@home.test\r");
+    EXPECT_EQ(ui().lastMessage(), "All emails should have been sent!");
+    EXPECT_EQ(w.EmailTo->ListCount(), 0);
+    EXPECT_FALSE(w.ProgressBar1->isVisibleTo(&w));
+
+    // Only rows with no address: nothing is mailed, the user is told why, and no bar is left.
+    EmailWizard& none = EmailWizard::ListEmail("Students", {listRow("2", "Baker", "Cy", " ,")});
+    choose(none, "News");
+    sendAll(none);
+    EXPECT_TRUE(ui().lastMessage().startsWith("No e-mail was sent: the recipients left have no e-mail address"))
+        << ui().lastMessage().toStdString();
+    EXPECT_TRUE(none.logText().startsWith("Not sent to: 2 Cy Baker (no e-mail address)\r"
+                                          "Not sent to: 2 Cy Baker (no e-mail address)\r"))
+        << none.logText().toStdString();
+    EXPECT_FALSE(none.ProgressBar1->isVisibleTo(&none));
+    EXPECT_EQ(server.messages().size(), 2);
+}
+
 }  // namespace

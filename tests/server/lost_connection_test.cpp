@@ -1,7 +1,10 @@
 // A station whose server session is cut off (a server restart, an administrator, a dropped
 // network): it says so once in plain words, connects again and goes on, and a transaction that
 // was cut off is reported as not done, never finished on the new session.
+#include "accounts/data_window.h"
 #include "platform/db/pg_connection.h"
+#include "reports/deposit_window.h"
+#include "ui/sortable_listbox_widget.h"
 #include "support/wait.h"
 #include "till/window_fixture.h"
 
@@ -178,6 +181,97 @@ TEST_F(LostConnection, TheTillKeepsTheVisitAndStoresItOnTheNextScan)
     EXPECT_EQ(pending(), QStringList({"L|Meal|12|Doe, Jo|1|2026-12-16 11:30:00|1|"}));
     EXPECT_FALSE(w.Warning->text().contains(App::lostConnectionText()));
     EXPECT_TRUE(ui().messages.isEmpty());
+}
+
+// A look-up cut by the loss runs again after Retry: the deposit is taken for the account that
+// exists, with no routine error and no "doesn't exist". Without Retry the look-up is told as not
+// done and the form keeps what was typed.
+TEST_F(LostConnection, ADepositCutByTheLossIsLookedUpAgainAfterRetry)
+{
+    WindowDirectory windows;
+    ASSERT_TRUE(Launcher::press("DepositBtn", windows));
+    Deposit& d = Deposit::instance();
+    const auto deposits = [this] { return scalar("SELECT group_concat(MealID || ':' || MealAmt) FROM Meal WHERE MealType = 'D'"); };
+
+    cutOff(station());
+    ui().answers = {QStringLiteral("Retry")};
+    d.IDNumber->setText("12");
+    d.DepositAmount->setText("5");
+    d.Accept_Action();
+    EXPECT_EQ(ui().questions.size(), 1);
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('|').toStdString();
+    EXPECT_EQ(deposits(), "12:5.00");
+    EXPECT_FALSE(a().ending());
+
+    // A later loss, past the time in which reports still count as the first one's.
+    QThread::msleep(1600);
+    cutOff(station());
+    ui().answers = {QStringLiteral("OK")};
+    d.IDNumber->setText("5");
+    d.DepositAmount->setText("7");
+    d.Accept_Action();
+    EXPECT_EQ(ui().questions.size(), 2);
+    for (const QString& m : ui().messages)
+        EXPECT_FALSE(m.contains("doesn't exist") || m.contains("Error happened")) << m.toStdString();
+    EXPECT_EQ(d.IDNumber->text(), "5");
+    EXPECT_EQ(d.DepositAmount->text(), "7");
+    EXPECT_EQ(deposits(), "12:5.00");
+    EXPECT_FALSE(a().ending());
+    // The next press connects again and takes it.
+    d.Accept_Action();
+    EXPECT_EQ(deposits(), "12:5.00,5:7.00");
+    expectNoDriverText(ui().messages);
+}
+
+TEST_F(LostConnection, TheAccountManagerOpensTheAccountAfterRetry)
+{
+    WindowDirectory windows;
+    ASSERT_TRUE(Launcher::press("AccountManagerBtn", windows));
+    Data& w = Data::instance();
+    int row = -1;
+    for (int i = 0; i < w.ListAccounts->ListCount(); ++i)
+        if (w.ListAccounts->Cell(i, 0) == "12")
+            row = i;
+    ASSERT_GE(row, 0);
+    cutOff(station());
+    ui().answers = {QStringLiteral("Retry")};
+    w.ListAccounts->SetListIndex(row);
+    w.ListAccounts_DoubleClick();
+    EXPECT_EQ(ui().questions.size(), 1);
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('|').toStdString();
+    EXPECT_EQ(w.ID->text(), "12");
+    EXPECT_EQ(w.Last->text(), "Doe");
+    EXPECT_EQ(w.Mode->text(), "Browse Mode");
+    EXPECT_FALSE(a().ending());
+}
+
+// Scans that come while the server is still away keep the notice in the till's label: a scan
+// right after the notice does not leave the label empty, as if it had been stored.
+TEST_F(LostConnection, TheTillKeepsTheNoticeForEveryScanWhileTheServerIsAway)
+{
+    Lunch& w = openWindow();
+    scan(w, "12");
+    db::PgConnection admin;
+    ASSERT_TRUE(admin.connect(testServerParameters(QStringLiteral("postgres"))));
+    const QString database = a().RdbDataFile;
+    ASSERT_TRUE(admin.execute(QStringLiteral("ALTER DATABASE \"%1\" WITH ALLOW_CONNECTIONS false").arg(database)));
+    cutOff(station());
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        scan(w, "5");
+        EXPECT_EQ(w.ID->text(), "12");
+        // Shown once, however many steps of the scan the loss cut.
+        EXPECT_EQ(w.notices().filter(App::lostConnectionText()).size(), 1) << w.notices().join('|').toStdString();
+        EXPECT_TRUE(w.Warning->text().contains(App::lostConnectionText())) << w.Warning->text().toStdString();
+    }
+    EXPECT_TRUE(ui().messages.isEmpty());
+    EXPECT_TRUE(ui().questions.isEmpty());
+
+    ASSERT_TRUE(admin.execute(QStringLiteral("ALTER DATABASE \"%1\" WITH ALLOW_CONNECTIONS true").arg(database)));
+    QThread::msleep(1100);  // a failed attempt is not repeated within a second
+    scan(w, "5");
+    EXPECT_EQ(w.ID->text(), "5");
+    EXPECT_FALSE(w.Warning->text().contains(App::lostConnectionText()));
 }
 
 }  // namespace

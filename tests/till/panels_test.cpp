@@ -6,6 +6,8 @@
 #include "till/track_counts.h"
 #include "window_fixture.h"
 
+#include <QScreen>
+
 TEST(MakeChangeTable, PressResults)
 {
     struct Case {
@@ -255,4 +257,95 @@ TEST_F(LunchWindowFixture, TrackDataWindowCountsTheEntryListAndWritesTracks)
     w.BevelButton2->click();  // Tracks Info writes it first
     EXPECT_EQ(TrackData::instance().Meals[2]->text(), "1");
     EXPECT_EQ(w.BufferList->Cell(0, 7), "3");
+}
+
+// A deposit made through Make Change shows at once in the balance the till shows; the deposit is
+// written with the visit, and the balance shown is the one it will be.
+TEST_F(LunchWindowFixture, MakeChangeShowsTheBalanceWithItsDeposit)
+{
+    struct Case {
+        QPushButton* WndMakeChange::*button;
+        const char* cash;
+        const char* balance;
+    };
+    const Case cases[] = {
+        {&WndMakeChange::KeepAll, "20", "Account Balance = 67.50"},
+        {&WndMakeChange::GiveChange, "20", "Account Balance = 50.00"},
+        {&WndMakeChange::Accept, "1", "Account Balance = 48.50"},
+    };
+    Lunch& w = openWindow();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cash);
+        scan(w, "12");
+        w.ShowBalance->click();
+        EXPECT_EQ(w.efBal->text(), "Account Balance = 47.50");
+        w.MakeChange->click();
+        ASSERT_TRUE(WndMakeChange::exists());
+        WndMakeChange& m = WndMakeChange::instance();
+        m.Tendered->setText(c.cash);
+        (m.*c.button)->click();
+        QApplication::processEvents();
+        EXPECT_EQ(w.efBal->text(), c.balance);
+        w.Clear->click();
+        exec("DELETE FROM Meal");
+        ui().messages.clear();
+    }
+}
+
+// Cash of 0 is no deposit: refused like any amount that is no money to take, never told as
+// "All money was deposited".
+TEST_F(LunchWindowFixture, MakeChangeRefusesNoCash)
+{
+    Lunch& w = openWindow();
+    scan(w, "12");
+    w.MakeChange->click();
+    ASSERT_TRUE(WndMakeChange::exists());
+    WndMakeChange& m = WndMakeChange::instance();
+    for (const char* cash : {"0", "0.00", ".0"}) {
+        SCOPED_TRACE(cash);
+        m.Tendered->setText(cash);
+        m.KeepAll->click();
+        QApplication::processEvents();
+        EXPECT_TRUE(ui().messages.isEmpty()) << ui().lastMessage().toStdString();
+        EXPECT_FALSE(w.Warning->text().contains("All money was deposited")) << w.Warning->text().toStdString();
+        // Said in the till's label (each press says its own), the cash selected for typing again.
+        EXPECT_EQ(w.notices(), QStringList{MakeChange::NoCash});
+        EXPECT_EQ(m.Tendered->selectedText(), QString::fromLatin1(cash));
+        EXPECT_TRUE(w.Dep->text().isEmpty());
+        ASSERT_TRUE(WndMakeChange::exists());
+        EXPECT_TRUE(m.isVisible());
+    }
+    w.Save->click();
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM Meal WHERE MealType = 'D'"), "0");
+}
+
+// Tracks Info and Show Track Data open the counts beside the till and leave the keyboard in the
+// till's entry field: the scan that follows is the till's.
+TEST_F(LunchWindowFixture, TrackDataLeavesTheNextScanToTheTill)
+{
+    Lunch& w = openWindow();
+    // Narrow enough that the counts fit beside it on the test screen.
+    w.setGeometry(QRect(QPoint(0, 0), QSize(280, 560)));
+    w.activateWindow();
+    w.EnterID->setFocus();
+    QApplication::processEvents();
+    for (QPushButton* button : {w.BevelButton2, w.BtnShowTrackData}) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        button->click();
+        QApplication::processEvents();
+        ASSERT_TRUE(TrackData::exists());
+        TrackData& t = TrackData::instance();
+        EXPECT_NE(t.pos(), t.screen()->availableGeometry().topLeft());
+        EXPECT_FALSE(t.frameGeometry().intersects(w.frameGeometry()))
+            << t.frameGeometry().x() << "," << t.frameGeometry().y() << " till " << w.frameGeometry().x() << ","
+            << w.frameGeometry().width();
+        ASSERT_EQ(QApplication::focusWidget(), w.EnterID);
+        const QString id = button == w.BevelButton2 ? QStringLiteral("5") : QStringLiteral("12");
+        // Keyed to whatever has the keyboard, as a scanner does.
+        keys::clicks(QApplication::focusWidget(), id);
+        keys::click(QApplication::focusWidget(), Qt::Key_Return, QStringLiteral("\r"));
+        EXPECT_EQ(w.ID->text(), id);
+        t.close();
+        QApplication::processEvents();
+    }
 }

@@ -183,6 +183,27 @@ public:
                               "Please wait a moment and try again.");
     }
 
+    // How long a statement waits for rows (the server) or the data file that another writer
+    // holds before it gives up: a user's save waits a short time, then says so, rather than
+    // freeze its window for a whole posting. 0 or less is the connection's usual wait. A wait
+    // that runs out on the server fails with heldText(), on the data file with busyText().
+    // While a limited wait is set, its caller tells the user when it runs out: the store's
+    // report of the failed statement leaves it to the caller.
+    void setLockWait(int milliseconds)
+    {
+        m_waitRanOut = false;
+        m_waitLimited = milliseconds > 0;
+        applyLockWait(milliseconds);
+    }
+    bool lockWaitLimited() const { return m_waitLimited; }
+    // True when a statement gave up waiting for another writer since the last setLockWait().
+    bool lockWaitRanOut() const { return m_waitRanOut; }
+    static QString heldText()
+    {
+        return QStringLiteral("The record is being changed at another station at the moment, so this could not be "
+                              "done. Please wait a moment and try again.");
+    }
+
     // Error state of the last statement.
     bool error() const { return m_error; }
     qint64 errorCode() const { return m_errorCode; }
@@ -190,14 +211,19 @@ public:
     void clearError() { setError(false, 0, {}); }
 
 protected:
+    virtual void applyLockWait(int milliseconds) { Q_UNUSED(milliseconds); }
     void setError(bool failed, qint64 code, const QString& message)
     {
         m_error = failed;
         m_errorCode = code;
         m_errorMessage = message;
+        if (failed && (message == busyText() || message == heldText()))
+            m_waitRanOut = true;
     }
 
 private:
+    bool m_waitRanOut = false;
+    bool m_waitLimited = false;
     bool m_error = false;
     qint64 m_errorCode = 0;
     QString m_errorMessage;

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace db {
@@ -517,6 +518,11 @@ void PgConnection::fail(const PGresult* result, const QString& message)
         markLost();
         return;
     }
+    // A limited wait for rows that another session holds ran out (lock_not_available).
+    if (state == "55P03") {
+        setError(true, 1, heldText());
+        return;
+    }
     setError(true, 1, message);
 }
 
@@ -560,6 +566,19 @@ bool PgConnection::reconnect()
     if (m_lostOpen)
         return false;
     return ready();
+}
+
+void PgConnection::applyLockWait(int milliseconds)
+{
+    // Set for the session, outside the statements' error state: a session that cannot take it
+    // (lost, or in a failed transaction) keeps waiting as usual, and says so at the statement.
+    if (m_lost || !m_conn || PQstatus(m_conn) != CONNECTION_OK)
+        return;
+    const QByteArray value = QByteArray::number(std::max(milliseconds, 0));
+    const char* values[1] = {value.constData()};
+    PGresult* r = PQexecParams(m_conn, "SELECT set_config('lock_timeout', $1, false)", 1, nullptr, values, nullptr,
+                               nullptr, 0);
+    PQclear(r);
 }
 
 bool PgConnection::simple(const char* sql)

@@ -73,6 +73,9 @@ public:
     // The declared type of a column as the server stores it.
     static QString serverType(const QString& declared);
 
+protected:
+    void applyLockWait(int milliseconds) override;
+
 private:
     struct Prepared {
         QByteArray name;

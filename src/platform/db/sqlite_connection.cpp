@@ -6,6 +6,9 @@ namespace db {
 
 namespace {
 
+// How long a statement waits for the data file that another connection holds for writing.
+constexpr int kUsualWaitMs = 5000;
+
 bool onlyWhitespace(const char* p)
 {
     if (!p)
@@ -94,7 +97,7 @@ bool SqliteConnection::open(const QString& path, bool create, const QByteArray& 
         return false;
     }
     m_db = handle;
-    sqlite3_busy_timeout(m_db, 5000);
+    sqlite3_busy_timeout(m_db, kUsualWaitMs);
     if (!key.isEmpty()) {
         const int krc = sqlite3_key_v2(m_db, "main", key.constData(), static_cast<int>(key.size()));
         if (krc != SQLITE_OK) {
@@ -490,6 +493,12 @@ std::unique_ptr<RecordSet> SqliteConnection::columnList(const QString& table)
         rows.push_back({info->at(r, QStringLiteral("name")), info->at(r, QStringLiteral("type"))});
     }
     return std::make_unique<RecordSet>(QStringList{QStringLiteral("name"), QStringLiteral("type")}, std::move(rows));
+}
+
+void SqliteConnection::applyLockWait(int milliseconds)
+{
+    if (m_db)
+        sqlite3_busy_timeout(m_db, milliseconds > 0 ? milliseconds : kUsualWaitMs);
 }
 
 bool SqliteConnection::begin(const QString&)

@@ -42,6 +42,9 @@ public:
 
     std::optional<qint64> unchangedMark() const override;
 
+protected:
+    void applyLockWait(int milliseconds) override;
+
 private:
     // One prepared statement, kept for reuse, with the column names of its last result.
     struct Statement {
