@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mail/upload_curl.h"
+#include "store/prefs_record.h"
 
 #include <QHash>
 #include <QWidget>
@@ -15,7 +16,6 @@ class QRadioButton;
 class QTabWidget;
 class QTreeWidget;
 class HelpButton;
-struct PrefsRecord;
 
 // The settings window "Preferences": six tabs holding every school setting of the settings
 // table, built from the control table of PrefsLayout. Opening fills every control from the stored
@@ -60,6 +60,8 @@ public:
     void ClearRates(int first, int last);
     // What the close saves, read from the controls.
     PrefsRecord record() const;
+    // What the window showed and what was stored when it was filled last.
+    const PrefsOpened& opened() const { return m_opened; }
 
     // Handlers.
     void MR_GotFocus(QLineEdit* field);
@@ -114,9 +116,12 @@ private:
     void generate(QTreeWidget* list, bool teachers);
     void replaceGrades(const QStringList& names);
     void finishClose();
+    void takeOpened();
+    bool save(const PrefsRecord& typed);
 
     QHash<QString, QWidget*> m_controls;
     QList<QWidget*> m_pages;
     MailJob* m_job = nullptr;
     bool m_closed = false;
+    PrefsOpened m_opened;
 };
