@@ -8,6 +8,7 @@
 #include "store/prefs_record.h"
 
 #include <QDate>
+#include <cstdlib>
 #include <QRegularExpression>
 
 namespace PrefsRules {
@@ -283,6 +284,7 @@ QString settingCaption(int setting)
     switch (setting) {
     case 336: return caption(QStringLiteral("ShowNotesBtn"));
     case 338: return caption(QStringLiteral("GroupBox1"));
+    case 363: return QStringLiteral("Port");
     case 370: return QStringLiteral("Use SSL");
     case 1000: return QStringLiteral("School Name");
     case 1001: return QStringLiteral("School Address");
@@ -305,8 +307,9 @@ QString settingCaption(int setting)
         if (c.kind != Kind::Label || c.page != shown->page || c.caption.trimmed().isEmpty())
             continue;
         int score = 0;
-        if (c.place.right() <= at.left() + 2 && c.place.top() <= at.center().y() && c.place.bottom() >= at.center().y())
-            score = 10000 - (at.left() - c.place.right());
+        // Labels are drawn wider than their text: one may reach a little under its field.
+        if (c.place.center().x() < at.left() && c.place.top() <= at.center().y() && c.place.bottom() >= at.center().y())
+            score = 10000 - std::abs(at.left() - c.place.right());
         else if (c.place.bottom() <= at.top() + 4 && c.place.left() < at.right() && c.place.right() > at.left())
             score = 5000 - (at.top() - c.place.bottom());
         if (score > bestScore) {

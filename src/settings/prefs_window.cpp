@@ -371,6 +371,14 @@ void PrefsWnd::takeOpened()
 {
     App& a = app();
     m_opened.stored = a.RDB ? a.RDB->Perfs() : QHash<QString, QString>();
+    m_opened.storedMessage.clear();
+    if (a.RDB) {
+        // As stored, not as the text area gives it back (line ends may differ).
+        const auto message = a.RDB->RecordStored(
+            {QStringLiteral("Message"), QStringLiteral("rowid = (SELECT MIN(rowid) FROM Message)"), {}, {}, {}},
+            {QStringLiteral("Notes")});
+        m_opened.storedMessage = message ? message->value(0) : QString();
+    }
     m_opened.shown = record();
 }
 

@@ -44,4 +44,5 @@ struct PrefsRecord {
 struct PrefsOpened {
     PrefsRecord shown;                // the controls as filled (prices in their fields' form)
     QHash<QString, QString> stored;   // the stored texts of the settings then, by number
+    QString storedMessage;            // and of the message
 };

@@ -238,7 +238,7 @@ VRN::FormSaved VRN::PrefsWrite(const PrefsOpened& opened, const PrefsRecord& r, 
     }
     if (messageChanged && change.ok())
         writeRow({QStringLiteral("Message"), QStringLiteral("rowid = (SELECT MIN(rowid) FROM Message)"), {}, {}, {}},
-                 QStringLiteral("Notes"), QStringLiteral("Message"), opened.shown.message, r.message,
+                 QStringLiteral("Notes"), QStringLiteral("Message"), opened.storedMessage, r.message,
                  QStringLiteral("Insert into Message (Notes) values (?)"), {r.message});
     if (!change.ok()) {
         change.commit();  // undoes it; the failed statement was reported

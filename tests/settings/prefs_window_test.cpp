@@ -510,6 +510,17 @@ TEST_F(PrefsWindow, ACloseWritesOnlyWhatItsUserChangedAndKeepsWhatAnotherStation
     EXPECT_EQ(a().ImportMaps, "1**$**Import:*^*:Theirs:*^*:");
 }
 
+TEST_F(PrefsWindow, AMessageStoredWithOldLineEndsIsComparedAsStored)
+{
+    // The text area gives the message back with LF line ends: no other station changed it.
+    exec("INSERT INTO Message (Notes) VALUES (?)", {QStringLiteral("Line one\rLine two")});
+    PrefsWnd& w = open();
+    w.area("message")->setPlainText("Line one\nLine 2");
+    ASSERT_TRUE(closeWindow(w));
+    EXPECT_TRUE(ui().questions.isEmpty());
+    EXPECT_EQ(dump("Message"), "Line one\nLine 2");
+}
+
 TEST_F(PrefsWindow, ASettingChangedHereAndElsewhereIsAskedAboutByItsCaption)
 {
     struct Case {

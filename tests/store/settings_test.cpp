@@ -21,8 +21,9 @@ protected:
     bool save(const PrefsRecord& r, const PrefsRecord& shown = PrefsRecord())
     {
         vrn().PerfsMassLoad();
-        return vrn().PrefsWrite(PrefsOpened{shown, vrn().Perfs()}, r, VRN::OnChangedElsewhere::Ask).result ==
-               VRN::FormSaved::Saved;
+        const PrefsOpened opened{shown, vrn().Perfs(),
+                                 scalar(QStringLiteral("SELECT Notes FROM Message ORDER BY rowid LIMIT 1"))};
+        return vrn().PrefsWrite(opened, r, VRN::OnChangedElsewhere::Ask).result == VRN::FormSaved::Saved;
     }
     QString stored(const QString& number)
     {
