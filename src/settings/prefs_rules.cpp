@@ -8,8 +8,8 @@
 #include "store/prefs_record.h"
 
 #include <QDate>
-#include <cstdlib>
 #include <QRegularExpression>
+#include <cstdlib>
 
 namespace PrefsRules {
 

@@ -19,7 +19,9 @@ class HelpButton;
 
 // The settings window "Preferences": six tabs holding every school setting of the settings
 // table, built from the control table of PrefsLayout. Opening fills every control from the stored
-// settings; closing is the one save, in one transaction; a save that fails keeps the window open.
+// settings; closing is the one save, in one transaction, of the settings its user changed (a
+// setting another station changed meanwhile is asked about); a save that fails keeps the window
+// open.
 class PrefsWnd : public QWidget {
     Q_OBJECT
 public:
@@ -60,8 +62,6 @@ public:
     void ClearRates(int first, int last);
     // What the close saves, read from the controls.
     PrefsRecord record() const;
-    // What the window showed and what was stored when it was filled last.
-    const PrefsOpened& opened() const { return m_opened; }
 
     // Handlers.
     void MR_GotFocus(QLineEdit* field);
@@ -123,5 +123,6 @@ private:
     QList<QWidget*> m_pages;
     MailJob* m_job = nullptr;
     bool m_closed = false;
+    // What the window showed and what was stored when it was filled last.
     PrefsOpened m_opened;
 };

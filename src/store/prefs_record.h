@@ -42,7 +42,7 @@ struct PrefsRecord {
 // What the settings window showed when it opened, for its save to tell the settings its user
 // changed from those another station changed meanwhile.
 struct PrefsOpened {
-    PrefsRecord shown;                // the controls as filled (prices in their fields' form)
+    PrefsRecord shown;                // the controls as filled
     QHash<QString, QString> stored;   // the stored texts of the settings then, by number
     QString storedMessage;            // and of the message
 };
