@@ -1,5 +1,6 @@
 #include "email/email_wizard_window.h"
 
+#include "accounts/changed_elsewhere.h"
 #include "app/app.h"
 #include "app/app_shell.h"
 #include "email/bulk_mail.h"
@@ -521,6 +522,7 @@ void EmailWizard::LetterPop_Change()
     }
     StepLetter->show();
     if (a.RDB && a.RDB->DBGetLetter(LetterPop->currentText())) {
+        m_loadedLetter = {a.subject, a.Letter};
         StuffLetter();
         Save->show();
         TurnOnEmail();
@@ -536,7 +538,33 @@ void EmailWizard::Save_Action()
     App& a = app();
     GetFields();
     const bool isNew = NumericValue(a.LetterID.toString()) == 0;
-    const bool saved = a.RDB && (isNew ? a.RDB->DBAddLetter() : a.RDB->DBSaveLetter(LetterID->text()));
+    bool saved = false;
+    if (a.RDB && isNew) {
+        saved = a.RDB->DBAddLetter();
+    } else if (a.RDB) {
+        // The template's own row, compared with what was loaded: a template changed at another
+        // station meanwhile is asked about, never stored a second time.
+        VRN::OnChangedElsewhere how = VRN::OnChangedElsewhere::Ask;
+        for (;;) {
+            const VRN::FormSaved result = a.RDB->DBSaveLetter(LetterID->text(), m_loadedLetter, how);
+            if (result.result != VRN::FormSaved::ChangedElsewhere) {
+                saved = result.result == VRN::FormSaved::Saved;
+                break;
+            }
+            const auto choice = ChangedElsewhere::ask(QStringLiteral("template"), result.theirs);
+            if (choice == ChangedElsewhere::Choice::Cancel)
+                return;
+            if (choice == ChangedElsewhere::Choice::Reload) {
+                a.subject = result.stored.value(0);
+                a.Letter = result.stored.value(1);
+                m_loadedLetter = result.stored;
+                StuffLetter();
+                return;
+            }
+            how = choice == ChangedElsewhere::Choice::Overwrite ? VRN::OnChangedElsewhere::Overwrite
+                                                                : VRN::OnChangedElsewhere::KeepTheirs;
+        }
+    }
     if (!saved) {
         a.ui().message(QStringLiteral("TEMPLATE WAS NOT SAVED."));
         return;

@@ -199,5 +199,7 @@ private:
     int m_skippedNoAddress = 0;
     quint64 m_inFlightTag = 0;
     QString m_inFlightAddress;
+    // The stored subject and text of the template in hand as it was loaded, for its save.
+    QStringList m_loadedLetter;
     std::shared_ptr<std::atomic<bool>> m_logFailed;
 };

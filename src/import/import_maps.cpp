@@ -1,5 +1,7 @@
 #include "import/import_maps.h"
 
+#include <algorithm>
+
 namespace ImportMaps {
 
 QString MapStuff(const QVector<Pair>& rows)
@@ -71,6 +73,33 @@ std::optional<QString> unstorablePart(const QString& name, const QVector<Pair>& 
             return p.first;
     }
     return std::nullopt;
+}
+
+QVector<Map> merged(const QVector<Map>& stored, const QVector<Map>& opened, const QVector<Map>& here)
+{
+    auto named = [](const QVector<Map>& maps, const QString& name) {
+        return std::any_of(maps.cbegin(), maps.cend(), [&name](const Map& m) { return m.name == name; });
+    };
+    QVector<Map> out = stored;
+    for (const Map& o : opened) {
+        if (!named(here, o.name))
+            out.removeIf([&o](const Map& m) { return m.name == o.name; });
+    }
+    for (const Map& m : here) {
+        if (opened.contains(m))
+            continue;
+        const auto at = std::find_if(out.begin(), out.end(), [&m](const Map& s) { return s.name == m.name; });
+        if (at == out.end()) {
+            out.append(m);
+            continue;
+        }
+        *at = m;
+        const qsizetype kept = at - out.begin();
+        for (qsizetype i = out.size() - 1; i > kept; --i)
+            if (out[i].name == m.name)
+                out.remove(i);
+    }
+    return out;
 }
 
 }  // namespace ImportMaps

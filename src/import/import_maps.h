@@ -35,6 +35,11 @@ QString storedText(const QVector<Map>& maps);
 // when its count is not a number above 0 (the list stays).
 std::optional<QVector<Map>> load(const QString& stored);
 
+// The stored list with what was done here since the list was read (`opened`, now `here`): a map
+// removed here goes, a map added or changed here replaces the stored one of its name (or comes
+// last), and the maps saved meanwhile elsewhere under other names stay.
+QVector<Map> merged(const QVector<Map>& stored, const QVector<Map>& opened, const QVector<Map>& here);
+
 // A text read back from the stored form unchanged when written before `next`: it holds none of the
 // three separators and does not end in characters that join `next` into an earlier separator.
 bool storable(const QString& text, const QString& next);

@@ -273,22 +273,63 @@ void ImportWizardWnd::MapSave()
     QVector<ImportMaps::Map> maps;
     for (int r = 0; r < Maps->ListCount(); ++r)
         maps.append({Maps->Cell(r, 0), Maps->Cell(r, 1), Maps->Cell(r, 2)});
-    // An empty list is stored too: the last map removed stays removed.
-    const QString text = maps.isEmpty() ? QStringLiteral("0") + SEPMap : ImportMaps::storedText(maps);
     App& a = app();
-    if (a.RDB)
-        a.RDB->PerfAdd(QStringLiteral("2000"), text);
-    a.ImportMaps = text;
+    auto textOf = [this](const QVector<ImportMaps::Map>& list) {
+        // An empty list is stored too: the last map removed stays removed.
+        return list.isEmpty() ? QStringLiteral("0") + SEPMap : ImportMaps::storedText(list);
+    };
+    if (!a.RDB || !a.RDB->isOpen()) {
+        a.ImportMaps = textOf(maps);
+        return;
+    }
+    // Merged by name into the list as stored now, through the compare-and-write: another station
+    // that saves its maps between the read and the write makes the merge run again on its list.
+    const VRN::RecordRef row{QStringLiteral("Prefs"), QStringLiteral("PNumber = ?"), {QStringLiteral("2000")}, {}, {}};
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const auto stored = a.RDB->RecordStored(row, {QStringLiteral("PValue")});
+        if (!stored && a.RDB->RBData->error()) {
+            a.RDB->CheckError(QStringLiteral("MapSave"), 1);
+            return;
+        }
+        const QString storedText = stored ? stored->value(0) : QString();
+        const QVector<ImportMaps::Map> result =
+            ImportMaps::merged(ImportMaps::load(storedText).value_or(QVector<ImportMaps::Map>()), m_openedMaps, maps);
+        const QString text = textOf(result);
+        bool done = false;
+        if (!stored) {
+            done = a.RDB->PerfAdd(QStringLiteral("2000"), text);
+            if (!done)
+                return;  // told
+        } else {
+            const VRN::FormSaved saved =
+                a.RDB->SaveRecordEdit(row, {QStringLiteral("PValue")}, VRN::FormEdit{{storedText}, {text}, {true}},
+                                      VRN::OnChangedElsewhere::Ask, QStringLiteral("MapSave"));
+            if (saved.result == VRN::FormSaved::Failed)
+                return;  // told
+            done = saved.result == VRN::FormSaved::Saved;
+        }
+        if (done) {
+            a.ImportMaps = text;
+            m_openedMaps = result;
+            Maps->DeleteAllRows();
+            for (const ImportMaps::Map& m : result)
+                Maps->AddRow({m.type, m.name, m.mapping});
+            return;
+        }
+    }
 }
 
 void ImportWizardWnd::MAPLoad()
 {
     const auto maps = ImportMaps::load(app().ImportMaps);
-    if (!maps)
-        return;
-    Maps->DeleteAllRows();
-    for (const ImportMaps::Map& m : *maps)
-        Maps->AddRow({m.type, m.name, m.mapping});
+    if (maps) {
+        Maps->DeleteAllRows();
+        for (const ImportMaps::Map& m : *maps)
+            Maps->AddRow({m.type, m.name, m.mapping});
+    }
+    m_openedMaps.clear();
+    for (int r = 0; r < Maps->ListCount(); ++r)
+        m_openedMaps.append({Maps->Cell(r, 0), Maps->Cell(r, 1), Maps->Cell(r, 2)});
 }
 
 void ImportWizardWnd::BtnAddImportMap_Action(const QString& type)

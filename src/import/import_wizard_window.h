@@ -106,4 +106,6 @@ private:
     QVector<ImportMaps::Pair> pairs() const;
 
     QString m_log;
+    // The saved maps as the list showed them when read, for the save to merge by name.
+    QVector<ImportMaps::Map> m_openedMaps;
 };

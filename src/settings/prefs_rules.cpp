@@ -4,10 +4,12 @@
 #include "app/date_check.h"
 #include "app/money.h"
 #include "mail/upload_curl.h"
+#include "settings/prefs_layout.h"
 #include "store/prefs_record.h"
 
 #include <QDate>
 #include <QRegularExpression>
+#include <cstdlib>
 
 namespace PrefsRules {
 
@@ -257,6 +259,70 @@ QString settingPlace(int setting)
     case 412: return QStringLiteral("the Last QEV Deposit on the Special tab of Preferences");
     default: return QStringLiteral("setting ") + QString::number(setting) + QStringLiteral(" of Preferences");
     }
+}
+
+QString settingCaption(int setting)
+{
+    using namespace PrefsLayout;
+    auto caption = [](const QString& name) {
+        const Control* c = find(name);
+        return c ? c->caption : QString();
+    };
+    if (setting >= 101 && setting <= 140)
+        return caption(QStringLiteral("StaticText%1").arg(23 + (setting - 101) / 10)) + QStringLiteral(" price for ") +
+               caption(QStringLiteral("StaticText%1").arg(27 + (setting - 101) % 10));
+    if (setting >= 201 && setting <= 226)
+        return QStringLiteral("A La Carte item ") + QChar('A' + (setting - 201));
+    if (setting >= 251 && setting <= 276)
+        return QStringLiteral("A La Carte price of item ") + QChar('A' + (setting - 251));
+    if ((setting >= 301 && setting <= 306) || (setting >= 311 && setting <= 316))
+        return QStringLiteral("Track ") + QString::number(setting % 10);
+    if (setting >= 500 && setting <= 699)
+        return QStringLiteral("Teachers");
+    if (setting >= 700 && setting <= 749)
+        return QStringLiteral("Grades");
+    switch (setting) {
+    case 336: return caption(QStringLiteral("ShowNotesBtn"));
+    case 338: return caption(QStringLiteral("GroupBox1"));
+    case 363: return QStringLiteral("Port");
+    case 370: return QStringLiteral("Use SSL");
+    case 1000: return QStringLiteral("School Name");
+    case 1001: return QStringLiteral("School Address");
+    case 1002: return QStringLiteral("School Phone");
+    default: break;
+    }
+    const Control* shown = nullptr;
+    for (const Control& c : controls())
+        if (c.setting == setting)
+            shown = &c;
+    if (!shown)
+        return QStringLiteral("setting ") + QString::number(setting);
+    if (shown->kind == Kind::CheckBox)
+        return shown->caption;
+    // A field is named by its label: the one on its line to its left, or else the one just above it.
+    const QRect at = shown->place;
+    const Control* best = nullptr;
+    int bestScore = 0;
+    for (const Control& c : controls()) {
+        if (c.kind != Kind::Label || c.page != shown->page || c.caption.trimmed().isEmpty())
+            continue;
+        int score = 0;
+        // Labels are drawn wider than their text: one may reach a little under its field.
+        if (c.place.center().x() < at.left() && c.place.top() <= at.center().y() && c.place.bottom() >= at.center().y())
+            score = 10000 - std::abs(at.left() - c.place.right());
+        else if (c.place.bottom() <= at.top() + 4 && c.place.left() < at.right() && c.place.right() > at.left())
+            score = 5000 - (at.top() - c.place.bottom());
+        if (score > bestScore) {
+            bestScore = score;
+            best = &c;
+        }
+    }
+    if (!best)
+        return QStringLiteral("setting ") + QString::number(setting);
+    QString text = best->caption.trimmed();
+    if (text.endsWith(QLatin1Char(':')))
+        text.chop(1);
+    return text;
 }
 
 QString ririrGuard(const QString& text)

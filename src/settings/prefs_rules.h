@@ -48,6 +48,10 @@ QString storedProblem(int setting, const QString& value);
 // Rates tab of Preferences".
 QString settingPlace(int setting);
 
+// A setting as the user knows it in Preferences, by its caption there: "Lunch price for Pay-1",
+// "Free", "Give Change", "Teachers".
+QString settingCaption(int setting);
+
 // The history-days rule, on the field's text before a key takes effect: a number above 30 or
 // below 0 empties the field. Returns the text the field keeps.
 QString ririrGuard(const QString& text);

@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "app/app_shell.h"
+#include "accounts/changed_elsewhere.h"
 #include "app/money.h"
 #include "settings/prefs_layout.h"
 #include "settings/prefs_rules.h"
@@ -362,7 +363,23 @@ void PrefsWnd::Event_Open()
     const bool district = a.ProgramType == QLatin1String("MultiSchool-District");
     check(QStringLiteral("DistDepositBtn"))->setVisible(district);
     check(QStringLiteral("DistMealReptBtn"))->setVisible(district);
+    takeOpened();
     a.menuOff();
+}
+
+void PrefsWnd::takeOpened()
+{
+    App& a = app();
+    m_opened.stored = a.RDB ? a.RDB->Perfs() : QHash<QString, QString>();
+    m_opened.storedMessage.clear();
+    if (a.RDB) {
+        // As stored, not as the text area gives it back (line ends may differ).
+        const auto message = a.RDB->RecordStored(
+            {QStringLiteral("Message"), QStringLiteral("rowid = (SELECT MIN(rowid) FROM Message)"), {}, {}, {}},
+            {QStringLiteral("Notes")});
+        m_opened.storedMessage = message ? message->value(0) : QString();
+    }
+    m_opened.shown = record();
 }
 
 void PrefsWnd::fill(bool rates)
@@ -373,7 +390,11 @@ void PrefsWnd::fill(bool rates)
         const bool rate = (c.setting >= 101 && c.setting <= 140) || (c.setting >= 201 && c.setting <= 276);
         if (rate != rates)
             continue;
-        const QString value = PrefsRules::shown(c.setting);
+        QString value = PrefsRules::shown(c.setting);
+        // A stored price that fails its check is shown as stored, for the user to correct it.
+        if ((c.format == Format::Rate || c.format == Format::Price) && app().UnusableSettings.contains(c.setting) &&
+            app().RDB)
+            value = app().RDB->GetPerf(QString::number(c.setting));
         QWidget* w = m_controls.value(c.key());
         switch (c.format) {
         case Format::Flag: static_cast<QCheckBox*>(w)->setChecked(value == QLatin1String("1")); break;
@@ -456,6 +477,10 @@ PrefsRecord PrefsWnd::record() const
     r.TeacherList = rows(TeacherList);
     r.GradeList = rows(GradeList);
     r.message = area(QStringLiteral("message"))->toPlainText();
+    const App& a = app();
+    r.SchoolName = a.SchoolName;
+    r.SchoolAddrs = a.SchoolAddrs + QStringLiteral(" -- ") + a.CSZ;
+    r.PhNumber = a.PhNumber;
     return r;
 }
 
@@ -479,6 +504,8 @@ bool PrefsWnd::Event_Close()
                                       "Preferences."));
         return false;
     }
+    // The prices as typed, before the check puts them in their fields' form.
+    const PrefsRecord typed = record();
     if (!checkFigures())
         return false;
     QLineEdit* last = field(QStringLiteral("QEVLastDeposit"));
@@ -493,10 +520,52 @@ bool PrefsWnd::Event_Close()
     if (a.shell())
         a.shell()->setQEVLast(last->text());
     WindowPlaces::save(this, a.WndPrefsWndL, a.WndPrefsWndT);
-    if (a.RDB && a.RDB->isOpen() && !a.RDB->PrefsWrite(record()))
-        return false;  // the save said why; nothing was changed and the window stays open
+    if (a.RDB && a.RDB->isOpen() && !save(typed))
+        return false;  // nothing was changed and the window stays open
     finishClose();
     return true;
+}
+
+bool PrefsWnd::save(const PrefsRecord& typed)
+{
+    App& a = app();
+    PrefsRecord r = record();
+    // A price field the user left as it was shown is no change of the user's, even where the
+    // close put it in its field's form ("" or "2.5" shown, "0.00" or "2.50" now): it keeps what
+    // is stored.
+    for (int i = 0; i < 40; ++i)
+        if (typed.MR[i] == m_opened.shown.MR[i])
+            r.MR[i] = m_opened.shown.MR[i];
+    for (int i = 0; i < 26; ++i)
+        if (typed.AlaPrice[i] == m_opened.shown.AlaPrice[i])
+            r.AlaPrice[i] = m_opened.shown.AlaPrice[i];
+    VRN::OnChangedElsewhere how = VRN::OnChangedElsewhere::Ask;
+    for (;;) {
+        const VRN::FormSaved saved = a.RDB->PrefsWrite(m_opened, r, how);
+        if (saved.result == VRN::FormSaved::Saved)
+            return true;
+        if (saved.result != VRN::FormSaved::ChangedElsewhere || how != VRN::OnChangedElsewhere::Ask)
+            return false;  // the save said why
+        // Asked with nothing held; the settings are named as the window shows them.
+        QStringList names;
+        for (const QString& number : saved.theirs) {
+            const QString name = number == QLatin1String("Message") ? QStringLiteral("Message")
+                                                                     : PrefsRules::settingCaption(number.toInt());
+            if (!names.contains(name))
+                names << name;
+        }
+        switch (ChangedElsewhere::ask(QStringLiteral("window's settings"), names)) {
+        case ChangedElsewhere::Choice::KeepTheirs: how = VRN::OnChangedElsewhere::KeepTheirs; break;
+        case ChangedElsewhere::Choice::Overwrite: how = VRN::OnChangedElsewhere::Overwrite; break;
+        case ChangedElsewhere::Choice::Reload:
+            FillRates();
+            FillPerfsWnd();
+            FillMessage();
+            takeOpened();
+            return false;
+        case ChangedElsewhere::Choice::Cancel: return false;
+        }
+    }
 }
 
 bool PrefsWnd::checkFigures()
@@ -513,6 +582,11 @@ bool PrefsWnd::checkFigures()
         QLineEdit* f = field(c.name, c.index);
         // A hidden field (the unused last row) is no door: nobody can type into it or correct it.
         if (!f || f->isHidden())
+            continue;
+        // A stored price that fails its check and that the user left as it was is kept as stored
+        // (and stays named as unusable); only a typed one must pass.
+        if (app().UnusableSettings.contains(c.setting) && app().RDB &&
+            f->text() == app().RDB->GetPerf(QString::number(c.setting)))
             continue;
         QString what;
         if (c.format == Format::Rate)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mail/upload_curl.h"
+#include "store/prefs_record.h"
 
 #include <QHash>
 #include <QWidget>
@@ -15,11 +16,12 @@ class QRadioButton;
 class QTabWidget;
 class QTreeWidget;
 class HelpButton;
-struct PrefsRecord;
 
 // The settings window "Preferences": six tabs holding every school setting of the settings
 // table, built from the control table of PrefsLayout. Opening fills every control from the stored
-// settings; closing is the one save, in one transaction; a save that fails keeps the window open.
+// settings; closing is the one save, in one transaction, of the settings its user changed (a
+// setting another station changed meanwhile is asked about); a save that fails keeps the window
+// open.
 class PrefsWnd : public QWidget {
     Q_OBJECT
 public:
@@ -114,9 +116,13 @@ private:
     void generate(QTreeWidget* list, bool teachers);
     void replaceGrades(const QStringList& names);
     void finishClose();
+    void takeOpened();
+    bool save(const PrefsRecord& typed);
 
     QHash<QString, QWidget*> m_controls;
     QList<QWidget*> m_pages;
     MailJob* m_job = nullptr;
     bool m_closed = false;
+    // What the window showed and what was stored when it was filled last.
+    PrefsOpened m_opened;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -34,4 +35,14 @@ struct PrefsRecord {
     QString SNACSsingleCode;
     std::array<QString, 6> SNACSCode;
     QString message;
+    // The school's identity, as App holds it (edited in the station settings).
+    QString SchoolName, SchoolAddrs, PhNumber;
+};
+
+// What the settings window showed when it opened, for its save to tell the settings its user
+// changed from those another station changed meanwhile.
+struct PrefsOpened {
+    PrefsRecord shown;                // the controls as filled
+    QHash<QString, QString> stored;   // the stored texts of the settings then, by number
+    QString storedMessage;            // and of the message
 };

@@ -18,6 +18,7 @@
 #include <optional>
 
 struct PrefsRecord;
+struct PrefsOpened;
 
 // The database object: the one object through which every SQL statement of the program runs.
 // Its operations are grouped by concern into the src/store/vrn_*.cpp files, in the sections below.
@@ -137,6 +138,8 @@ public:
     // ===================================================================================
     void PerfsMassLoad();
     QString GetPerf(const QString& number) const;
+    // Every setting as the last load read it, by number (the first row of a number).
+    const QHash<QString, QString>& Perfs() const { return m_perfs; }
     void PrefsReadRates();
     void PrefsReadTeachers();
     void PrefsRead();
@@ -151,12 +154,9 @@ public:
     // ===================================================================================
     // Settings writing (vrn_settings_write.cpp)
     // ===================================================================================
-    // Writes every setting of the record in one transaction; on any failure the whole save is
-    // rolled back, reported once, and the stored settings stay as they were. True when saved.
-    bool PrefsWrite(const PrefsRecord& record);
+    // The settings window's save (PrefsWrite) is declared with the compare-and-write below.
     // Stores one setting (delete and insert, atomically). True when stored.
     bool PerfAdd(const QString& number, const QString& value);
-    void ImportMapsSave();
 
     // ===================================================================================
     // Pending-entry counts (vrn_counts.cpp)
@@ -363,6 +363,15 @@ public:
     // are refused (Failed). An account that is no longer there is told (Missing).
     FormSaved SaveAccountCorrections(qint64 id, const QVector<AccountCorrection>& corrections,
                                      OnChangedElsewhere onChanged);
+
+    // The settings window's save (vrn_settings_write.cpp): writes only the settings rows and the
+    // message whose value the user changed since the window opened, each through the
+    // compare-and-write against the text stored when it opened, all in one transaction; on any
+    // failure the whole save is rolled back and reported once. The import maps (2000) and the last
+    // online deposit (412) are never written here. ChangedElsewhere names in theirs the settings
+    // numbers ("Message" for the message) another station changed; nothing is then written. After
+    // a save every setting is taken up again through the start-up load.
+    FormSaved PrefsWrite(const PrefsOpened& opened, const PrefsRecord& record, OnChangedElsewhere onChanged);
     // What the account holds now, read fresh: its balance in cents and its pending entries.
     struct AccountStanding {
         qint64 balanceCents = 0;
@@ -416,8 +425,10 @@ public:
     bool DBLoadLetterPop(RowSink& menu);
     bool DBAddLetter();
     bool DBGetLetter(const QString& subject);
-    // Stores the template in hand again (a new ID, active); a failure keeps the old template.
-    bool DBSaveLetter(const QString& id);
+    // Stores the subject and text in hand into the template's own row through the compare-and-
+    // write: loaded holds the stored Subject and Letter as the template was loaded. Missing when
+    // the template was removed meanwhile.
+    FormSaved DBSaveLetter(const QString& id, const QStringList& loaded, OnChangedElsewhere onChanged);
     // Removes a template and refills the menu when one is given.
     void DBRemoveLetter(const QString& id, RowSink* menu = nullptr);
     static bool emailtest(const QString& address);

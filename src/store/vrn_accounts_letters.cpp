@@ -60,20 +60,24 @@ bool VRN::DBGetLetter(const QString& subject)
     return true;
 }
 
-bool VRN::DBSaveLetter(const QString& id)
+VRN::FormSaved VRN::DBSaveLetter(const QString& id, const QStringList& loaded, OnChangedElsewhere onChanged)
 {
     App& a = app();
     if (!isOpen()) {
         AccountSupport::recordFailure(QStringLiteral("Error happened in SaveLetter. Trying to access record number "), id);
-        return false;
+        return {};
     }
-    // The old template goes only when the new one is stored.
-    AtomicChange change(*this, QStringLiteral("SaveLetter"));
-    if (const auto number = accountNumber(id))
-        change.execute(5, QStringLiteral("DELETE FROM Letters WHERE ID = ?"), {*number});
-    change.execute(99, QStringLiteral("INSERT INTO Letters (Active, Subject, Letter) VALUES ('YES', ?, ?)"),
-                   {a.subject, a.Letter});
-    return change.commit();
+    const auto number = accountNumber(id);
+    if (!number) {
+        FormSaved missing;
+        missing.result = FormSaved::Missing;
+        return missing;
+    }
+    // The template keeps its row: a save made at two stations never leaves two templates.
+    return SaveRecordEdit({QStringLiteral("Letters"), QStringLiteral("ID = ?"), {*number}, {}, {}},
+                          {QStringLiteral("Subject"), QStringLiteral("Letter")},
+                          FormEdit{loaded, {a.subject, a.Letter}, {a.subject != loaded.value(0), a.Letter != loaded.value(1)}},
+                          onChanged, QStringLiteral("SaveLetter"));
 }
 
 void VRN::DBRemoveLetter(const QString& id, RowSink* menu)

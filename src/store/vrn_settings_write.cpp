@@ -4,7 +4,10 @@
 #include "app/app.h"
 #include "app/app_shell.h"
 #include "app/protected_text.h"
+#include "store/account_support.h"
 #include "store/prefs_record.h"
+
+#include <QMap>
 
 #include <utility>
 
@@ -71,116 +74,187 @@ bool VRN::PerfAdd(const QString& number, const QString& value)
     return true;
 }
 
-bool VRN::PrefsWrite(const PrefsRecord& r)
+namespace {
+
+// Every settings row the settings window writes, by number, with the text the record gives it
+// (the two secrets as their clear texts). The teacher and grade lists fill their whole ranges,
+// an empty text past the last name. The import maps (2000) and the last online deposit (412)
+// belong to their own writers and are not among them.
+QMap<int, QString> prefsRows(const PrefsRecord& r)
+{
+    QMap<int, QString> rows;
+    for (int i = 0; i < 40; ++i)
+        rows[101 + i] = r.MR[i];
+    for (int i = 0; i < 26; ++i) {
+        rows[201 + i] = r.AlaName[i];
+        rows[251 + i] = r.AlaPrice[i];
+    }
+    rows[300] = flag(r.UseTracks);
+    for (int i = 0; i < 6; ++i)
+        rows[301 + i] = flag(r.TrackBtn[i]);
+    for (int i = 0; i < 6; ++i)
+        rows[311 + i] = r.EFTrack[i];
+    rows[320] = flag(r.ShowStatus);
+    rows[321] = r.EFFreeCode;
+    rows[322] = r.EFReducedCode;
+    rows[323] = r.EFPay1Code;
+    rows[324] = r.EFPay2Code;
+    rows[325] = r.EFPay3Code;
+    rows[326] = r.EFAdultCode;
+    rows[327] = r.EFGuestCCode;
+    rows[328] = r.EFGuestACode;
+    rows[329] = r.EFR2Code;
+    rows[330] = r.EFMealFlag;
+    rows[331] = r.EFRirirHist;
+    rows[332] = flag(r.SecondMeal);
+    rows[333] = flag(r.SecondMilk);
+    rows[334] = flag(r.GiveChange);
+    rows[335] = flag(r.ShowNotes);
+    rows[336] = flag(r.ShowNotes);
+    rows[337] = flag(r.ShowPic);
+    rows[338] = r.ShowAllBal   ? QStringLiteral("1")
+                : r.ShowNegBal ? QStringLiteral("2")
+                : r.ShowNoneBal ? QStringLiteral("3")
+                                : QString();
+    rows[339] = flag(r.FamBal);
+    rows[340] = flag(r.Master2page);
+    rows[341] = r.HistoryQTY;
+    rows[342] = flag(r.DistDeposit);
+    rows[343] = flag(r.DistMealRept);
+    rows[344] = flag(r.DepositInFamily);
+    rows[346] = flag(r.smallWindow);
+    rows[347] = flag(r.NoLunchDefault);
+    rows[350] = r.smtpserver;
+    rows[351] = r.Password;
+    rows[352] = r.UserName;
+    rows[353] = r.TestAddrs;
+    rows[355] = r.ReturnAddress;
+    rows[360] = r.EmailMsg1;
+    rows[361] = r.EmailMsg2;
+    rows[362] = flag(r.UseSSLSMTP);
+    rows[363] = r.Port;
+    rows[370] = flag(r.UseSSLSMTP);
+    rows[410] = r.MerchantID;
+    rows[411] = r.MerchantCode;
+    rows[413] = flag(r.QEVAutoCheck);
+    rows[414] = flag(r.PrintStatusOnReport);
+    for (int i = 0; i < MaxTeachers; ++i)
+        rows[500 + i] = r.TeacherList.value(i);
+    for (int i = 0; i < MaxGrades; ++i)
+        rows[700 + i] = r.GradeList.value(i);
+    rows[750] = r.SNACSsingleCode;
+    for (int i = 0; i < 6; ++i)
+        rows[751 + i] = r.SNACSCode[i];
+    rows[1000] = r.SchoolName;
+    rows[1001] = r.SchoolAddrs;
+    rows[1002] = r.PhNumber;
+    return rows;
+}
+
+bool listRow(int number)
+{
+    return (number >= 500 && number < 500 + MaxTeachers) || (number >= 700 && number < 700 + MaxGrades);
+}
+
+}  // namespace
+
+VRN::FormSaved VRN::PrefsWrite(const PrefsOpened& opened, const PrefsRecord& r, OnChangedElsewhere onChanged)
 {
     App& a = app();
+    FormSaved saved;
     if (!RBData)
-        return false;
+        return saved;
     if (RBData->inTransaction()) {
         a.ui().message(QStringLiteral("The settings were not saved: another change to the data file is still open. "
                                       "Close it and save the settings again."));
-        return false;
+        return saved;
     }
 
-    // Every row of the save, in the writing order.
-    QVector<std::pair<QString, QString>> rows;
-    auto add = [&rows](int number, const QString& value) { rows.push_back({QString::number(number), value}); };
-    for (int i = 0; i < 40; ++i)
-        add(101 + i, r.MR[i]);
-    for (int i = 0; i < 26; ++i) {
-        add(201 + i, r.AlaName[i]);
-        add(251 + i, r.AlaPrice[i]);
+    // The rows the user changed: those whose value differs from the one the window showed when
+    // it opened. A list the user changed is written row by row where it differs from what was
+    // stored, so a list stored with gaps comes back whole.
+    const QMap<int, QString> before = prefsRows(opened.shown);
+    const QMap<int, QString> now = prefsRows(r);
+    auto storedAtOpen = [&opened](int n) { return opened.stored.value(QString::number(n)); };
+    bool teachersChanged = false, gradesChanged = false;
+    for (auto it = now.cbegin(); it != now.cend(); ++it) {
+        if (it.value() == before.value(it.key()))
+            continue;
+        teachersChanged = teachersChanged || (it.key() >= 500 && it.key() < 700);
+        gradesChanged = gradesChanged || (it.key() >= 700 && it.key() < 750);
     }
-    add(300, flag(r.UseTracks));
-    for (int i = 0; i < 6; ++i)
-        add(301 + i, flag(r.TrackBtn[i]));
-    for (int i = 0; i < 6; ++i)
-        add(311 + i, r.EFTrack[i]);
-    add(320, flag(r.ShowStatus));
-    add(321, r.EFFreeCode);
-    add(322, r.EFReducedCode);
-    add(323, r.EFPay1Code);
-    add(324, r.EFPay2Code);
-    add(325, r.EFPay3Code);
-    add(326, r.EFAdultCode);
-    add(327, r.EFGuestCCode);
-    add(328, r.EFGuestACode);
-    add(329, r.EFR2Code);
-    add(330, r.EFMealFlag);
-    add(331, r.EFRirirHist);
-    add(332, flag(r.SecondMeal));
-    add(333, flag(r.SecondMilk));
-    add(334, flag(r.GiveChange));
-    add(335, flag(r.ShowNotes));
-    add(336, flag(r.ShowNotes));
-    add(337, flag(r.ShowPic));
-    add(338, r.ShowAllBal ? QStringLiteral("1") : r.ShowNegBal ? QStringLiteral("2") : r.ShowNoneBal ? QStringLiteral("3") : QString());
-    add(339, flag(r.FamBal));
-    add(340, flag(r.Master2page));
-    add(341, r.HistoryQTY);
-    add(342, flag(r.DistDeposit));
-    add(343, flag(r.DistMealRept));
-    add(344, flag(r.DepositInFamily));
-    add(346, flag(r.smallWindow));
-    add(347, flag(r.NoLunchDefault));
-    add(350, r.smtpserver);
+    QList<int> mine;
+    for (auto it = now.cbegin(); it != now.cend(); ++it) {
+        const int n = it.key();
+        const bool changed = listRow(n) ? ((n < 700 ? teachersChanged : gradesChanged) && it.value() != storedAtOpen(n))
+                                        : it.value() != before.value(n);
+        if (changed)
+            mine << n;
+    }
+    const bool messageChanged = r.message != opened.shown.message;
+
     QStringList unsavedSecrets;
-    add(351, protectedValue(*this, QStringLiteral("351"), r.Password, QStringLiteral("the e-mail password"), unsavedSecrets));
-    add(352, r.UserName);
-    add(353, r.TestAddrs);
-    add(355, r.ReturnAddress);
-    add(360, r.EmailMsg1);
-    add(361, r.EmailMsg2);
-    add(362, flag(r.UseSSLSMTP));
-    add(363, r.Port);
-    add(370, flag(r.UseSSLSMTP));
-    add(410, r.MerchantID);
-    add(411, protectedValue(*this, QStringLiteral("411"), r.MerchantCode, QStringLiteral("the merchant code"),
-                            unsavedSecrets));
-    add(412, r.QEVLastDeposit);
-    add(413, flag(r.QEVAutoCheck));
-    add(414, flag(r.PrintStatusOnReport));
-    const int teachers = std::min<int>(r.TeacherList.size(), MaxTeachers);
-    const int grades = std::min<int>(r.GradeList.size(), MaxGrades);
-    for (int i = 0; i < teachers; ++i)
-        add(500 + i, r.TeacherList[i]);
-    for (int i = 0; i < grades; ++i)
-        add(700 + i, r.GradeList[i]);
-    add(750, r.SNACSsingleCode);
-    for (int i = 0; i < 6; ++i)
-        add(751 + i, r.SNACSCode[i]);
-    add(1000, a.SchoolName);
-    add(1001, a.SchoolAddrs + QStringLiteral(" -- ") + a.CSZ);
-    add(1002, a.PhNumber);
-    add(2000, a.ImportMaps);
-
-    // All or nothing: the first failed statement rolls the whole save back.
-    QString routine = QStringLiteral("PrefsWrite");
-    qint64 location = 1;
-    bool ok = RBData->begin();
-    ok = ok && RBData->execute(QStringLiteral("Delete from Message"));
-    ok = ok && RBData->execute(QStringLiteral("Insert into Message (Notes) values (?)"), {r.message});
-    if (ok)
-        location = 110;
-    ok = ok && RBData->execute(QStringLiteral("Delete from Prefs"));
-    if (ok)
-        location = 120;
-    for (const auto& [number, value] : std::as_const(rows)) {
-        if (!ok)
+    AccountSupport::AtomicChange change(*this, QStringLiteral("PrefsWrite"));
+    if (!change.ok())
+        return saved;  // reported
+    // One setting row through the compare-and-write; a row that is not there is added when it
+    // was not there (or empty) when the window opened either.
+    auto writeRow = [&](const RecordRef& ref, const QString& column, const QString& name, const QString& loaded,
+                        const QString& value, const QString& insertSql, const db::Params& insertValues) {
+        const FormSaved one =
+            SaveRecordEdit(ref, {column}, FormEdit{{loaded}, {value}, {true}}, onChanged, QStringLiteral("PrefsWrite"));
+        switch (one.result) {
+        case FormSaved::Saved:
+            if (!one.theirs.isEmpty())
+                saved.theirs << name;
+            if (!one.written.isEmpty())
+                saved.written << name;
+            return;
+        case FormSaved::ChangedElsewhere: saved.theirs << name; return;
+        case FormSaved::Failed: change.abandon(); return;
+        case FormSaved::Missing: break;
+        }
+        if (!loaded.isEmpty()) {
+            // Removed at another station since the window opened.
+            saved.theirs << name;
+            if (onChanged != OnChangedElsewhere::Overwrite)
+                return;
+        }
+        if (change.execute(120, insertSql, insertValues))
+            saved.written << name;
+    };
+    for (int n : std::as_const(mine)) {
+        if (!change.ok())
             break;
-        ok = RBData->execute(QStringLiteral("Insert into Prefs (PNumber, PValue) values (?, ?)"), {number, value});
+        QString value = now.value(n);
+        if (n == 351)
+            value = protectedValue(*this, QStringLiteral("351"), value, QStringLiteral("the e-mail password"), unsavedSecrets);
+        else if (n == 411)
+            value = protectedValue(*this, QStringLiteral("411"), value, QStringLiteral("the merchant code"), unsavedSecrets);
+        const QString number = QString::number(n);
+        writeRow({QStringLiteral("Prefs"), QStringLiteral("PNumber = ?"), {number}, {}, {}}, QStringLiteral("PValue"),
+                 number, storedAtOpen(n), value, QStringLiteral("Insert into Prefs (PNumber, PValue) values (?, ?)"),
+                 {number, value});
     }
-    if (ok) {
-        routine = QStringLiteral("Perfs Commit Error");
-        location = 999;
-        ok = RBData->commit();
+    if (messageChanged && change.ok())
+        writeRow({QStringLiteral("Message"), QStringLiteral("rowid = (SELECT MIN(rowid) FROM Message)"), {}, {}, {}},
+                 QStringLiteral("Notes"), QStringLiteral("Message"), opened.storedMessage, r.message,
+                 QStringLiteral("Insert into Message (Notes) values (?)"), {r.message});
+    if (!change.ok()) {
+        change.commit();  // undoes it; the failed statement was reported
+        return saved;
     }
-    if (!ok) {
-        const QString report = routineReport(routine, RBData->errorCode(), location, RBData->errorMessage());
-        RBData->rollback();
-        a.ui().message(report + QChar(13) + QChar(13) + QStringLiteral("The settings were not saved."));
-        return false;
+    if (!saved.theirs.isEmpty() && onChanged == OnChangedElsewhere::Ask) {
+        // Asked before anything is kept: the caller asks its user with nothing held.
+        change.abandon();
+        change.commit();
+        saved.written.clear();
+        saved.result = FormSaved::ChangedElsewhere;
+        return saved;
     }
+    if (!change.commit())
+        return saved;  // reported
+    saved.result = FormSaved::Saved;
 
     // What is stored is what the program runs on from now: every setting is taken up again by the
     // load of the start-up (prices, status names, switches, lists and secrets alike), never a
@@ -189,6 +263,7 @@ bool VRN::PrefsWrite(const PrefsRecord& r)
     PrefsReadRates();
     PrefsReadTeachers();
     PrefsRead();
+    MessageRead();
     if (!unsavedSecrets.isEmpty()) {
         QString names = unsavedSecrets.join(QStringLiteral(" and "));
         names[0] = names[0].toUpper();
@@ -200,13 +275,5 @@ bool VRN::PrefsWrite(const PrefsRecord& r)
     if (r.TeacherList.size() > MaxTeachers || r.GradeList.size() > MaxGrades)
         a.ui().message(QStringLiteral("Only the first 200 teachers and the first 50 grades can be saved; the rest "
                                       "were left out."));
-    return true;
-}
-
-void VRN::ImportMapsSave()
-{
-    if (!RBData)
-        return;
-    if (!RBData->execute(QStringLiteral("UPDATE Prefs SET PValue = ? WHERE PNumber = '2000'"), {app().ImportMaps}))
-        app().ui().message(RBData->errorMessage());
+    return saved;
 }

@@ -121,21 +121,23 @@ TEST_F(EmailWizardTest, TemplatesAreChosenSavedAndRemoved)
 
     // A save the store refuses keeps the template in the fields.
     w.Subject->setText("Reminder");
-    failOn("INSERT", "Letters");
+    failOn("UPDATE", "Letters");
     w.Save_Action();
     EXPECT_EQ(ui().lastMessage(), "TEMPLATE WAS NOT SAVED.");
     EXPECT_EQ(w.Subject->text(), "Reminder");
     EXPECT_EQ(w.LetterID->text(), oldId);
     EXPECT_EQ(count("SELECT COUNT(*) FROM Letters WHERE ID = ?", {oldId}), 1) << "the stored row stays";
-    stopFailing("INSERT", "Letters");
+    stopFailing("UPDATE", "Letters");
 
-    // Saving replaces the stored row under a new ID; the old subject leaves the pop-up.
+    // Saving stores the template in its own row; the old subject leaves the pop-up.
     w.Save_Action();
     EXPECT_EQ(ui().lastMessage(), "Template was saved.");
+    EXPECT_TRUE(ui().questions.isEmpty());
     EXPECT_TRUE(w.Subject->text().isEmpty());
-    EXPECT_EQ(count("SELECT COUNT(*) FROM Letters WHERE ID = ?", {oldId}), 0);
-    EXPECT_EQ(scalar("SELECT Letter FROM Letters WHERE Subject = 'Reminder'"), "<Last><First>, first<b>");
-    EXPECT_EQ(w.LetterPop->findText("Reminder"), 3);
+    EXPECT_EQ(scalar("SELECT ID || ':' || Letter FROM Letters WHERE Subject = 'Reminder'"),
+              oldId + ":<Last><First>, first<b>");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Letters"), 3);
+    EXPECT_EQ(w.LetterPop->findText("Reminder"), 1);
     EXPECT_EQ(w.LetterPop->count(), 4);
 
     // Remove Template asks; Cancel keeps it, Remove deletes it and refreshes the pop-up.
@@ -159,6 +161,38 @@ TEST_F(EmailWizardTest, TemplatesAreChosenSavedAndRemoved)
     w.Save_Action();
     EXPECT_EQ(ui().lastMessage(), "New template is saved.");
     EXPECT_EQ(scalar("SELECT Letter FROM Letters WHERE Subject = 'Welcome'"), "Hello <First>");
+}
+
+TEST_F(EmailWizardTest, ATemplateChangedAtAnotherStationIsAskedAboutAndNeverDoubled)
+{
+    struct Case {
+        const char* answer;
+        const char* stored;  // the template's text afterwards
+        const char* shown;   // in the wizard afterwards
+    };
+    for (const Case& c : {Case{"Keep Theirs", "Theirs", ""}, Case{"Overwrite", "Mine", ""},
+                          Case{"Reload", "Theirs", "Theirs"}}) {
+        SCOPED_TRACE(c.answer);
+        exec("DELETE FROM Letters");
+        addLetter("Menu", "Ours");
+        ui().questions.clear();
+        EmailWizard& w = EmailWizard::ListEmail("Students", {listRow("5", "Zed", "Ann", "ann@home.test")});
+        choose(w, "Menu");
+        ASSERT_EQ(w.Letter->toPlainText(), "Ours");
+        auto other = otherStation();
+        ASSERT_TRUE(other->execute("UPDATE Letters SET Letter = ? WHERE Subject = 'Menu'", {QStringLiteral("Theirs")}));
+        w.Letter->setPlainText("Mine");
+        ui().answers.push_back(c.answer);
+        w.Save_Action();
+        ASSERT_EQ(ui().questions.size(), 1);
+        EXPECT_EQ(ui().questions[0].message, "Another station changed this template since you opened it.");
+        EXPECT_TRUE(ui().questions[0].explanation.startsWith("Changed there: Letter."));
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Letters"), 1);
+        EXPECT_EQ(scalar("SELECT Subject || ':' || Letter FROM Letters"), QStringLiteral("Menu:") + c.stored);
+        EXPECT_EQ(w.Letter->toPlainText(), c.shown);
+        offscreen::deleteWorkingWindows();
+        offscreen::settle();
+    }
 }
 
 TEST_F(EmailWizardTest, StepAndViewSampleMergeEachRecipient)

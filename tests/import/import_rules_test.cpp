@@ -147,3 +147,27 @@ TEST(ImportMapsTest, WorkedExampleRoundTrip)
 }
 
 }  // namespace
+
+TEST(ImportMapsTest, AMergeByNameKeepsWhatOnlyTheOtherSideChanged)
+{
+    using ImportMaps::Map;
+    const Map a{"Import", "A", "::^::x::^::ID"};
+    const Map a2{"Import", "A", "::^::y::^::ID"};
+    const Map a3{"Mesh", "A", "::^::z::^::Last"};
+    const Map b{"Change", "B", "::^::n::^::Last"};
+    const Map c{"Mesh", "C", "::^::m::^::Grade"};
+    struct Case {
+        const char* what;
+        QVector<Map> stored, opened, here, merged;
+    };
+    const Case cases[] = {
+        {"nothing done here", {a2, b, c}, {a, b}, {a, b}, {a2, b, c}},
+        {"changed here replaces its name in place", {b, a2, c}, {a, b}, {a3, b}, {b, a3, c}},
+        {"a name stored twice is kept once", {a, b, a2}, {b}, {b, a3}, {a3, b}},
+        {"removed here goes, changed there or not", {a2, b, c}, {a, b}, {b}, {b, c}},
+        {"added here comes last", {b, c}, {b}, {b, a}, {b, c, a}},
+        {"nothing stored", {}, {}, {a}, {a}},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(ImportMaps::merged(k.stored, k.opened, k.here), k.merged) << k.what;
+}

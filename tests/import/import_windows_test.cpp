@@ -1,6 +1,7 @@
 // The import wizard and the older import window offscreen on a real data file: reached from the
 // File menu, a file paired and imported, saved maps applied to another file and kept in the
 // settings, the log saved, and the picture import that opens the older window.
+#include "import/import_maps.h"
 #include "import/import_window.h"
 #include "import/import_wizard_window.h"
 #include "main_window/launcher_windows_gui.h"
@@ -20,6 +21,13 @@ namespace {
 
 class ImportWindowsTest : public StoreFixture {
 protected:
+    // A wizard left open would be the next test's, with the maps it read then.
+    void TearDown() override
+    {
+        offscreen::deleteWorkingWindows();
+        offscreen::settle();
+        StoreFixture::TearDown();
+    }
     QString writeFile(const QString& name, const QByteArray& bytes)
     {
         const QString path = programFile(name);
@@ -178,6 +186,47 @@ TEST_F(ImportWindowsTest, SavedMapsApplyToReorderedColumnsAndStayInTheSettings)
     again.close();
     offscreen::settle();
     EXPECT_EQ(wizard().Maps->ListCount(), 0);
+}
+
+TEST_F(ImportWindowsTest, MapsAreSavedByNameBesideTheOnesAnotherStationSavedMeanwhile)
+{
+    using ImportMaps::Map;
+    const Map roster{"Import", "Roster", "::^::Student Number::^::ID"};
+    const Map old{"Change", "Old", "::^::Name::^::Last"};
+    exec(QStringLiteral("INSERT INTO Prefs (PNumber, PValue) VALUES ('2000', ?)"), {ImportMaps::storedText({roster, old})});
+    a().GetPerfs();
+    ImportWizardWnd& w = wizard();
+    ASSERT_EQ(w.Maps->ListCount(), 2);
+
+    // Another station changes one map and adds another while the wizard is open.
+    const Map theirOld{"Change", "Old", "::^::Surname::^::Last"};
+    const Map fees{"Mesh", "Fees", "::^::Fee::^::Note"};
+    auto other = otherStation();
+    ASSERT_TRUE(other->execute(QStringLiteral("UPDATE Prefs SET PValue = ? WHERE PNumber = '2000'"),
+                               {ImportMaps::storedText({roster, theirOld, fees})}));
+
+    // Removing one here removes only that one.
+    w.Maps->SetListIndex(0);
+    w.BtnRemoveMap->click();
+    const auto stored = [this] {
+        return ImportMaps::load(scalar(QStringLiteral("SELECT PValue FROM Prefs WHERE PNumber = '2000'")))
+            .value_or(QVector<Map>());
+    };
+    EXPECT_EQ(stored(), (QVector<Map>{theirOld, fees}));
+    EXPECT_EQ(column(w.Maps, 1), (QStringList{"Old", "Fees"}));
+
+    // A map added here joins them, and a map another station saves meanwhile stays too.
+    readFile(w.BtnGetFile, writeFile(QStringLiteral("a.txt"), "Student Number\tSurname\n5\tFive\n"));
+    pair(w, 0, QStringLiteral("ID"));
+    w.MapName->setText(QStringLiteral("Lunch"));
+    w.BtnAddImportMap_Action(QStringLiteral("Import"));
+    ASSERT_TRUE(other->execute(QStringLiteral("UPDATE Prefs SET PValue = ? WHERE PNumber = '2000'"),
+                               {ImportMaps::storedText({theirOld, fees, roster})}));
+    w.close();
+    offscreen::settle();
+    const Map lunch{"Import", "Lunch", "::^::Student Number::^::ID"};
+    EXPECT_EQ(stored(), (QVector<Map>{theirOld, fees, roster, lunch}));
+    EXPECT_EQ(a().ImportMaps, ImportMaps::storedText({theirOld, fees, roster, lunch}));
 }
 
 TEST_F(ImportWindowsTest, PictureImportOpensTheImportWindowWhosePassesImportAndChange)

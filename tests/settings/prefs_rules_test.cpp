@@ -1,4 +1,5 @@
 // The settings window's value rules, apart from its widgets.
+#include "settings/prefs_layout.h"
 #include "settings/prefs_rules.h"
 
 #include <gtest/gtest.h>
@@ -50,4 +51,22 @@ TEST(PrefsRules, TestMailOutcomeTexts)
     EXPECT_TRUE(paragraphs[0].startsWith(QStringLiteral("Error 67 can be related")));
     EXPECT_EQ(PrefsRules::shortGrades().size(), 25);
     EXPECT_EQ(PrefsRules::longGrades().size(), 25);
+}
+
+TEST(PrefsRules, ASettingIsNamedByItsCaptionInTheWindow)
+{
+    const std::pair<int, const char*> cases[] = {
+        {101, "Lunch price for Free"},     {134, "Snack price for Pay-1"},   {253, "A La Carte price of item C"},
+        {203, "A La Carte item C"},        {302, "Track 2"},                 {313, "Track 3"},
+        {321, "Free"},                     {328, "Guest Adult"},             {330, "Meal Flag"},
+        {341, "Print History Qty"},        {334, "Give Change"},             {338, "Balances"},
+        {350, "Outgoing Mail Server (SMTP)"}, {351, "Password"},            {353, "Test Address"},
+        {410, "Merchant ID"},              {750, "Single Location Code"},    {753, "Code 3"},
+        {520, "Teachers"},                 {701, "Grades"}};
+    for (const auto& [setting, caption] : cases)
+        EXPECT_EQ(PrefsRules::settingCaption(setting), QLatin1String(caption)) << setting;
+    // Every setting the window shows has a caption of its own.
+    for (const PrefsLayout::Control& c : PrefsLayout::controls())
+        if (c.setting)
+            EXPECT_FALSE(PrefsRules::settingCaption(c.setting).startsWith(QLatin1String("setting "))) << c.setting;
 }

@@ -96,9 +96,32 @@ TEST_F(PrefsWindow, EveryControlIsFilledAtOpeningAndStoredBackAtClosing)
     EXPECT_EQ(w.area("message")->toPlainText(), QStringLiteral("Line one\nIt's line two"));
     EXPECT_EQ(w.TeacherList->headerItem()->text(0), QStringLiteral("Teachers"));
 
+    // A plain close writes nothing: every stored text stays as it was, odd flags and all.
+    const QString before = dump("Prefs") + dump("Message");
     ASSERT_TRUE(closeWindow(w));
     EXPECT_EQ(a().WhichWindow, 0);
     EXPECT_EQ(shell().menuOnCalls, 1);
+    EXPECT_EQ(dump("Prefs") + dump("Message"), before);
+    EXPECT_EQ(a().EmailMsg1, seed(*PrefsLayout::find("EmailMsg1EF")));
+    EXPECT_EQ(shell().qevLast, QStringLiteral("2026-12-01 08:00:00"));
+    EXPECT_FALSE(a().WndPrefsWndT.isEmpty());
+
+    // What the user changes goes to its own setting: every flag turned off, every text edited.
+    PrefsWnd& edit = open();
+    for (const PrefsLayout::Control& c : PrefsLayout::controls()) {
+        QWidget* control = edit.control(c.name, c.index);
+        if (c.format == Format::Flag)
+            static_cast<QCheckBox*>(control)->setChecked(false);
+        else if ((c.format == Format::Text || c.format == Format::Secret) && c.setting != 330 && c.setting != 331 &&
+                 c.setting != 341 && c.setting != 412) {
+            if (auto* f = qobject_cast<QLineEdit*>(control))
+                f->setText(seed(c) + "x");
+            else
+                static_cast<QPlainTextEdit*>(control)->setPlainText(seed(c) + "x");
+        }
+    }
+    edit.area("message")->setPlainText("New message");
+    ASSERT_TRUE(closeWindow(edit));
     for (int s : std::as_const(seeded)) {
         const PrefsLayout::Control* c = nullptr;
         for (const PrefsLayout::Control& x : PrefsLayout::controls())
@@ -106,24 +129,23 @@ TEST_F(PrefsWindow, EveryControlIsFilledAtOpeningAndStoredBackAtClosing)
                 c = &x;
         const QString stored = pref(s);
         if (c->format == Format::Flag)
-            EXPECT_EQ(stored, "1") << s;  // "2" opened checked
+            EXPECT_EQ(stored, "0") << s;
         else if (c->format == Format::Secret) {
             EXPECT_TRUE(ProtectedText::isProtected(stored)) << s;
-            EXPECT_EQ(ProtectedText::reveal(stored, a().installationKey()).value_or(""), seed(*c)) << s;
-        } else
+            EXPECT_EQ(ProtectedText::reveal(stored, a().installationKey()).value_or(""), seed(*c) + "x") << s;
+        } else if (c->format == Format::Text && s != 330 && s != 331 && s != 341 && s != 412)
+            EXPECT_EQ(stored, seed(*c) + "x") << s;
+        else
             EXPECT_EQ(stored, seed(*c)) << s;
     }
-    EXPECT_EQ(pref(336), "1");
+    EXPECT_EQ(pref(336), "0");
     EXPECT_EQ(pref(500) + "|" + pref(501) + "|" + pref(700) + "|" + pref(701), "Room 7|Mr. O'Neil|K|1");
-    EXPECT_EQ(dump("Message"), QStringLiteral("Line one\nIt's line two"));
-    EXPECT_EQ(a().EmailMsg1, seed(*PrefsLayout::find("EmailMsg1EF")));
-    EXPECT_EQ(shell().qevLast, QStringLiteral("2026-12-01 08:00:00"));
-    EXPECT_FALSE(a().WndPrefsWndT.isEmpty());
-
+    EXPECT_EQ(dump("Message"), QStringLiteral("New message"));
     // The next opening shows what was stored, on "General" again.
     PrefsWnd& again = open();
     again.PrefsPanel->setCurrentIndex(3);
-    EXPECT_TRUE(again.check("Track3Btn")->isChecked());
+    EXPECT_FALSE(again.check("Track3Btn")->isChecked());
+    EXPECT_EQ(again.field("EFFreeCode")->text(), seed(*PrefsLayout::find("EFFreeCode")) + "x");
     ASSERT_TRUE(closeWindow(again));
     EXPECT_EQ(open().PrefsPanel->currentIndex(), 0);
 }
@@ -197,6 +219,7 @@ TEST_F(PrefsWindow, EveryPriceAndCountPassesItsCheckWhenTheWindowCloses)
     };
     setPref(203, "Chips");
     setPref(101, "2.50");
+    setPref(106, "1.00");
     PrefsWnd& w = open();
     const QString before = dump("Prefs");
     for (const Case& c : bad) {
@@ -426,8 +449,9 @@ TEST_F(PrefsWindow, LastDepositTakesOnlyADate)
     EXPECT_EQ(pref(412), "2026-11-30 10:00:00");
     last->clear();
     EXPECT_EQ(a().QEVLast, "");
+    // The date is the online-payment import's to store, never the close's.
     ASSERT_TRUE(closeWindow(w));
-    EXPECT_EQ(pref(412), "");
+    EXPECT_EQ(pref(412), "2026-11-30 10:00:00");
 }
 
 TEST_F(PrefsWindow, AFailedSaveKeepsTheStoredSettingsAndTheWindowOpen)
@@ -436,16 +460,145 @@ TEST_F(PrefsWindow, AFailedSaveKeepsTheStoredSettingsAndTheWindowOpen)
     PrefsWnd& w = open();
     w.field("EFFreeCode")->setText("FREE");
     const QString before = dump("Prefs");
-    failOn("INSERT", "Prefs");
+    failOn("UPDATE", "Prefs");
     EXPECT_FALSE(closeWindow(w));
-    EXPECT_TRUE(ui().lastMessage().contains("The settings were not saved."));
+    EXPECT_TRUE(ui().lastMessage().startsWith("there is an error in :PrefsWrite")) << ui().lastMessage().toStdString();
     EXPECT_EQ(dump("Prefs"), before);
     EXPECT_EQ(a().WhichWindow, 5);
     EXPECT_EQ(shell().menuOnCalls, 0);
-    stopFailing("INSERT", "Prefs");
+    stopFailing("UPDATE", "Prefs");
     ASSERT_TRUE(closeWindow(w));
     EXPECT_EQ(pref(321), "FREE");
     EXPECT_EQ(shell().menuOnCalls, 1);
+}
+
+// The settings another station saved while this window was open.
+void changeElsewhere(db::Connection& other, const QVector<std::pair<QString, QString>>& settings)
+{
+    for (const auto& [number, value] : settings)
+        ASSERT_TRUE(other.execute(QStringLiteral("UPDATE Prefs SET PValue = ? WHERE PNumber = ?"), {value, number}));
+}
+
+TEST_F(PrefsWindow, ACloseWritesOnlyWhatItsUserChangedAndKeepsWhatAnotherStationSaved)
+{
+    setPref(101, "2.00");
+    setPref(321, "F");
+    setPref(500, "Room 7");
+    setPref(2000, "1**$**Import:*^*:Ours:*^*:");
+    setPref(412, "2026-12-01 08:00:00");
+    exec("INSERT INTO Message (Notes) VALUES (?)", {QStringLiteral("Ours")});
+    a().GetPerfs();
+    PrefsWnd& w = open();
+    auto other = otherStation();
+    changeElsewhere(*other, {{"101", "2.75"}, {"500", "Room 9"}, {"2000", "1**$**Import:*^*:Theirs:*^*:"},
+                             {"412", "2026-12-05 09:00:00"}});
+    ASSERT_TRUE(other->execute(QStringLiteral("UPDATE Message SET Notes = ?"), {QStringLiteral("Theirs")}));
+    w.field("EFFreeCode")->setText("FREE");
+    ASSERT_TRUE(closeWindow(w));
+
+    EXPECT_TRUE(ui().questions.isEmpty());
+    EXPECT_EQ(pref(321), "FREE");
+    EXPECT_EQ(pref(101), "2.75");
+    EXPECT_EQ(pref(500), "Room 9");
+    EXPECT_EQ(pref(2000), "1**$**Import:*^*:Theirs:*^*:");
+    EXPECT_EQ(pref(412), "2026-12-05 09:00:00");
+    EXPECT_EQ(dump("Message"), "Theirs");
+    // Every setting is taken up again as stored.
+    EXPECT_EQ(a().RatesLunch[0], "2.75");
+    EXPECT_EQ(a().StatFree, "FREE");
+    EXPECT_EQ(a().Teachers, (QStringList{QString(), "Room 9"}));
+    EXPECT_EQ(a().ImportMaps, "1**$**Import:*^*:Theirs:*^*:");
+}
+
+TEST_F(PrefsWindow, AMessageStoredWithOldLineEndsIsComparedAsStored)
+{
+    // The text area gives the message back with LF line ends: no other station changed it.
+    exec("INSERT INTO Message (Notes) VALUES (?)", {QStringLiteral("Line one\rLine two")});
+    PrefsWnd& w = open();
+    w.area("message")->setPlainText("Line one\nLine 2");
+    ASSERT_TRUE(closeWindow(w));
+    EXPECT_TRUE(ui().questions.isEmpty());
+    EXPECT_EQ(dump("Message"), "Line one\nLine 2");
+}
+
+TEST_F(PrefsWindow, ASettingChangedHereAndElsewhereIsAskedAboutByItsCaption)
+{
+    struct Case {
+        const char* answer;
+        bool closes;
+        const char* price;      // stored Lunch price for Free afterwards
+        const char* freeCode;   // stored status name of Free afterwards
+        const char* shownPrice; // in the window, when it stays open
+    };
+    const Case cases[] = {{"Keep Theirs", true, "2.75", "FREE", ""},
+                          {"Overwrite", true, "3.00", "FREE", ""},
+                          {"Reload", false, "2.75", "F", "2.75"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        exec("DELETE FROM Prefs");
+        setPref(101, "2.00");
+        setPref(321, "F");
+        setPref(322, "R");
+        a().GetPerfs();
+        ui().questions.clear();
+        PrefsWnd& w = open();
+        auto other = otherStation();
+        changeElsewhere(*other, {{"101", "2.75"}, {"322", "RR"}});
+        w.MR(0)->setText("3.00");
+        w.field("EFFreeCode")->setText("FREE");
+        ui().answers.push_back(c.answer);
+        EXPECT_EQ(closeWindow(w), c.closes);
+        ASSERT_EQ(ui().questions.size(), 1);
+        EXPECT_EQ(ui().questions[0].message, "Another station changed this window's settings since you opened it.");
+        EXPECT_TRUE(ui().questions[0].explanation.startsWith("Changed there: Lunch price for Free.\r"))
+            << ui().questions[0].explanation.toStdString();
+        EXPECT_EQ(ui().questions[0].buttons, (QStringList{"Keep Theirs", "Reload", "Overwrite"}));
+        EXPECT_EQ(pref(101), c.price);
+        EXPECT_EQ(pref(321), c.freeCode);
+        EXPECT_EQ(pref(322), "RR");
+        if (c.closes)
+            continue;
+        EXPECT_EQ(PrefsWnd::instance().MR(0)->text(), c.shownPrice);
+        if (QLatin1String(c.answer) == QLatin1String("Reload")) {
+            // Shown as stored now, a plain close asks nothing more and writes nothing.
+            EXPECT_EQ(PrefsWnd::instance().field("EFReducedCode")->text(), "RR");
+            const QString before = dump("Prefs");
+            ASSERT_TRUE(closeWindow(PrefsWnd::instance()));
+            EXPECT_EQ(ui().questions.size(), 1);
+            EXPECT_EQ(dump("Prefs"), before);
+        }
+        offscreen::deleteWorkingWindows();
+        settle();
+    }
+}
+
+TEST_F(PrefsWindow, AStoredPriceThatFailsItsCheckIsShownAndKeptUntilCorrected)
+{
+    setPref(101, "-2.00");
+    setPref(252, "1.999");
+    setPref(110, "x");  // the hidden row
+    setPref(321, "F");
+    a().GetPerfs();
+    PrefsWnd& w = open();
+    EXPECT_EQ(w.MR(0)->text(), "-2.00");
+    EXPECT_EQ(w.AlaPrice(1)->text(), "1.999");
+    w.field("EFFreeCode")->setText("FREE");
+    ASSERT_TRUE(closeWindow(w)) << ui().lastMessage().toStdString();
+    EXPECT_EQ(pref(101), "-2.00");
+    EXPECT_EQ(pref(252), "1.999");
+    EXPECT_EQ(pref(110), "x");
+    EXPECT_EQ(pref(321), "FREE");
+    EXPECT_TRUE(a().UnusableSettings.contains(101));
+    EXPECT_TRUE(a().UnusableSettings.contains(252));
+
+    // Corrected, it is stored and used.
+    PrefsWnd& again = open();
+    again.MR(0)->setText("2.25");
+    ASSERT_TRUE(closeWindow(again));
+    EXPECT_EQ(pref(101), "2.25");
+    EXPECT_EQ(a().RatesLunch[0], "2.25");
+    EXPECT_FALSE(a().UnusableSettings.contains(101));
+    EXPECT_EQ(pref(252), "1.999");
 }
 
 }  // namespace

@@ -235,30 +235,34 @@ TEST_F(LetterTemplates, ListLoadSaveAndRemove)
     EXPECT_FALSE(rdb().DBGetLetter(QStringLiteral("welcome")));
     EXPECT_EQ(a().subject, QStringLiteral("Old"));
 
-    // Saving again: a new ID, active, at the end of the menu.
+    // Saving again: the template keeps its row; one removed meanwhile is not made again.
+    const QStringList loaded{QStringLiteral("Low balance"), QStringLiteral("Dear <<First>>, it's low.")};
     a().subject = QStringLiteral("Low balance");
     a().Letter = QStringLiteral("Changed");
-    ASSERT_TRUE(rdb().DBSaveLetter(QStringLiteral("1")));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT ID || Active || Letter FROM Letters WHERE Subject = 'Low balance' ORDER BY ID DESC LIMIT 1")),
-              QStringLiteral("5YESChanged"));
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Letters WHERE ID = 1")), 0);
-    ASSERT_TRUE(rdb().DBSaveLetter(QStringLiteral("77")));
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Letters")), 5);
+    EXPECT_EQ(rdb().DBSaveLetter(QStringLiteral("1"), loaded, VRN::OnChangedElsewhere::Ask).result, VRN::FormSaved::Saved);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ID || Active || Letter FROM Letters WHERE Subject = 'Low balance'")),
+              QStringLiteral("1YESChanged"));
+    EXPECT_EQ(rdb().DBSaveLetter(QStringLiteral("77"), loaded, VRN::OnChangedElsewhere::Ask).result,
+              VRN::FormSaved::Missing);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Letters")), 4);
 
-    rdb().DBRemoveLetter(QStringLiteral("5"), &pop);
-    EXPECT_EQ(pop.rows.size(), 4);
-    EXPECT_EQ(pop.rows.last(), QStringList{QStringLiteral("Low balance")});
+    rdb().DBRemoveLetter(QStringLiteral("1"), &pop);
+    EXPECT_EQ(pop.rows, (QVector<QStringList>{{"Choose a letter"}, {"Welcome"}, {"Welcome"}}));
     rdb().DBRemoveLetter(QStringLiteral("404"), &pop);
-    EXPECT_EQ(pop.rows.size(), 4);
+    EXPECT_EQ(pop.rows.size(), 3);
     EXPECT_TRUE(ui().messages.isEmpty());
 }
 
 TEST_F(LetterTemplates, AFailedSaveKeepsTheOldTemplate)
 {
     ASSERT_TRUE(add(QStringLiteral("Welcome"), QStringLiteral("Original")));
-    failOn(QStringLiteral("INSERT"), QStringLiteral("Letters"));
+    failOn(QStringLiteral("UPDATE"), QStringLiteral("Letters"));
+    a().subject = QStringLiteral("Welcome");
     a().Letter = QStringLiteral("Lost edit");
-    EXPECT_FALSE(rdb().DBSaveLetter(QStringLiteral("1")));
+    EXPECT_EQ(rdb().DBSaveLetter(QStringLiteral("1"), {QStringLiteral("Welcome"), QStringLiteral("Original")},
+                                 VRN::OnChangedElsewhere::Ask)
+                  .result,
+              VRN::FormSaved::Failed);
     EXPECT_TRUE(ui().shown(QStringLiteral("there is an error in :SaveLetter")));
     EXPECT_EQ(scalar(QStringLiteral("SELECT ID || Letter FROM Letters")), QStringLiteral("1Original"));
 }

@@ -17,6 +17,14 @@ protected:
     {
         a().GetPerfs();
     }
+    // The settings window's save of r, as by a window that showed `shown` when it opened.
+    bool save(const PrefsRecord& r, const PrefsRecord& shown = PrefsRecord())
+    {
+        vrn().PerfsMassLoad();
+        const PrefsOpened opened{shown, vrn().Perfs(),
+                                 scalar(QStringLiteral("SELECT Notes FROM Message ORDER BY rowid LIMIT 1"))};
+        return vrn().PrefsWrite(opened, r, VRN::OnChangedElsewhere::Ask).result == VRN::FormSaved::Saved;
+    }
     QString stored(const QString& number)
     {
         return scalar(QStringLiteral("SELECT group_concat(PValue, '|') FROM Prefs WHERE PNumber = ?"), {number});
@@ -190,28 +198,30 @@ PrefsRecord sampleRecord()
     return r;
 }
 
-TEST_F(SettingsTest, SaveWritesEveryRowOnceAndLoadsBack)
+TEST_F(SettingsTest, SaveWritesWhatChangedOnceAndLoadsBack)
 {
-    put(QStringLiteral("354"), QStringLiteral("gone after the save"));
-    put(QStringLiteral("400"), QStringLiteral("gone too"));
-    a().SchoolName = QStringLiteral("Lincoln");
-    a().PhNumber = QStringLiteral("555-0100");
-    ASSERT_TRUE(vrn().PrefsWrite(sampleRecord()));
+    put(QStringLiteral("354"), QStringLiteral("kept: the window does not show it"));
+    put(QStringLiteral("306"), QStringLiteral("2"));
+    put(QStringLiteral("2000"), QStringLiteral("the import maps"));
+    put(QStringLiteral("412"), QStringLiteral("2026-12-01"));
+    PrefsRecord r = sampleRecord();
+    r.SchoolName = QStringLiteral("Lincoln");
+    ASSERT_TRUE(save(r));
     EXPECT_TRUE(ui().messages.isEmpty()) << ui().lastMessage().toStdString();
 
-    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Prefs")), QString::number(158 + 3));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT count(DISTINCT PNumber) FROM Prefs")), QString::number(158 + 3));
-    EXPECT_TRUE(stored(QStringLiteral("354")).isEmpty());
-    EXPECT_TRUE(stored(QStringLiteral("400")).isEmpty());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Prefs")),
+              scalar(QStringLiteral("SELECT count(DISTINCT PNumber) FROM Prefs")));
+    EXPECT_EQ(stored(QStringLiteral("354")), QStringLiteral("kept: the window does not show it"));
+    EXPECT_EQ(stored(QStringLiteral("306")), QStringLiteral("2"));  // left off, as the window showed it
+    EXPECT_EQ(stored(QStringLiteral("2000")), QStringLiteral("the import maps"));
+    EXPECT_EQ(stored(QStringLiteral("412")), QStringLiteral("2026-12-01"));
     EXPECT_EQ(stored(QStringLiteral("335")), QStringLiteral("1"));
     EXPECT_EQ(stored(QStringLiteral("336")), QStringLiteral("1"));
     EXPECT_EQ(stored(QStringLiteral("362")), QStringLiteral("1"));
     EXPECT_EQ(stored(QStringLiteral("370")), QStringLiteral("1"));
     EXPECT_EQ(stored(QStringLiteral("338")), QStringLiteral("2"));
-    EXPECT_EQ(stored(QStringLiteral("306")), QStringLiteral("0"));
     EXPECT_EQ(stored(QStringLiteral("311")), QString());
     EXPECT_EQ(stored(QStringLiteral("500")), QStringLiteral("O'Neil"));
-    EXPECT_EQ(stored(QStringLiteral("1001")), QStringLiteral(" -- "));
     EXPECT_EQ(stored(QStringLiteral("1000")), QStringLiteral("Lincoln"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Prefs WHERE CAST(PNumber AS INTEGER) BETWEEN 700 AND 749")),
               QStringLiteral("0"));
@@ -224,7 +234,7 @@ TEST_F(SettingsTest, SaveWritesEveryRowOnceAndLoadsBack)
     EXPECT_EQ(a().Teachers, (QStringList{QString(), QStringLiteral("O'Neil"), QStringLiteral("Baker"), QStringLiteral("Chu")}));
     EXPECT_EQ(a().Grades, QStringList{QString()});
     EXPECT_EQ(a().MerchantCode, QStringLiteral("merchant-secret"));
-    EXPECT_EQ(shell().qevLast, QStringLiteral("2026-12-15"));
+    EXPECT_EQ(shell().qevLast, QStringLiteral("2026-12-01"));
 
     a().Password.clear();
     a().MerchantCode.clear();
@@ -249,7 +259,7 @@ TEST_F(SettingsTest, OlderClearSecretsLoadAndAreProtectedAtTheNextSave)
     EXPECT_EQ(a().Password, QStringLiteral("old-clear-password"));
     PrefsRecord r = sampleRecord();
     r.Password = a().Password;
-    ASSERT_TRUE(vrn().PrefsWrite(r));
+    ASSERT_TRUE(save(r));
     EXPECT_TRUE(ProtectedText::isProtected(stored(QStringLiteral("351"))));
 
     // A station with another installation key cannot read them, and its save keeps them.
@@ -262,14 +272,15 @@ TEST_F(SettingsTest, OlderClearSecretsLoadAndAreProtectedAtTheNextSave)
                                                  "with this station's installation key: type it again on the Email Info tab "
                                                  "of Preferences.\rThe merchant code could not be read with this station's "
                                                  "installation key: type it again on the Special tab of Preferences."));
+    const PrefsRecord shown = r;
     r.Password.clear();
-    ASSERT_TRUE(vrn().PrefsWrite(r));
+    ASSERT_TRUE(save(r, shown));
     EXPECT_EQ(stored(QStringLiteral("351")), before);
 }
 
 TEST_F(SettingsTest, WithoutAnInstallationKeyTypedSecretsAreKeptOutAndTheUserIsTold)
 {
-    ASSERT_TRUE(vrn().PrefsWrite(sampleRecord()));
+    ASSERT_TRUE(save(sampleRecord()));
     const QString password = stored(QStringLiteral("351"));
     const QString code = stored(QStringLiteral("411"));
     load();
@@ -277,8 +288,9 @@ TEST_F(SettingsTest, WithoutAnInstallationKeyTypedSecretsAreKeptOutAndTheUserIsT
     a().station().InstallationKey.clear();
     PrefsRecord r = sampleRecord();
     r.Password = QStringLiteral("new-mail-secret");
+    r.MerchantCode = QStringLiteral("new-merchant-secret");
     r.EFTrack[1] = QStringLiteral("Blue");
-    ASSERT_TRUE(vrn().PrefsWrite(r));
+    ASSERT_TRUE(save(r, sampleRecord()));
     EXPECT_EQ(stored(QStringLiteral("312")), QStringLiteral("Blue"));  // the rest is saved
     EXPECT_EQ(stored(QStringLiteral("351")), password);
     EXPECT_EQ(stored(QStringLiteral("411")), code);
@@ -289,7 +301,7 @@ TEST_F(SettingsTest, WithoutAnInstallationKeyTypedSecretsAreKeptOutAndTheUserIsT
 
 TEST_F(SettingsTest, AFailedSaveChangesNothingAndIsReportedOnce)
 {
-    ASSERT_TRUE(vrn().PrefsWrite(sampleRecord()));
+    ASSERT_TRUE(save(sampleRecord()));
     const QString before = dump(QStringLiteral("Prefs")) + dump(QStringLiteral("Message"));
     refuseInserts(QStringLiteral("Prefs"), QStringLiteral("PValue"), QStringLiteral("boom"));
     PrefsRecord r = sampleRecord();
@@ -297,7 +309,7 @@ TEST_F(SettingsTest, AFailedSaveChangesNothingAndIsReportedOnce)
     r.message = QStringLiteral("a new message");
     r.FamBal = false;
     a().FamilyBalance = true;
-    EXPECT_FALSE(vrn().PrefsWrite(r));
+    EXPECT_FALSE(save(r, sampleRecord()));
     ASSERT_EQ(ui().messages.size(), 1);
     EXPECT_TRUE(ui().lastMessage().startsWith(QStringLiteral("there is an error in :PrefsWrite\r")));
     EXPECT_TRUE(ui().lastMessage().contains(QStringLiteral("refused")));
@@ -320,13 +332,6 @@ TEST_F(SettingsTest, PerfAddLeavesOneRowAndKeepsTheOldOneOnFailure)
     EXPECT_EQ(lines[0], QStringLiteral("There is an error Writing Perfs:"));
     EXPECT_EQ(lines[2], QStringLiteral("Location boom"));
     EXPECT_EQ(stored(QStringLiteral("412")), QStringLiteral("2026-12-16 O'Clock"));
-
-    a().ImportMaps = QStringLiteral("map 'one'");
-    vrn().ImportMapsSave();  // no row 2000: nothing written
-    EXPECT_TRUE(stored(QStringLiteral("2000")).isEmpty());
-    put(QStringLiteral("2000"), QStringLiteral("old"));
-    vrn().ImportMapsSave();
-    EXPECT_EQ(stored(QStringLiteral("2000")), QStringLiteral("map 'one'"));
 }
 
 TEST_F(SettingsTest, TeachersAndGradesBeyondTheNumberingAreLeftOutWithAMessage)
@@ -337,7 +342,7 @@ TEST_F(SettingsTest, TeachersAndGradesBeyondTheNumberingAreLeftOutWithAMessage)
         r.TeacherList << QStringLiteral("Teacher %1").arg(i);
     for (int i = 0; i < 51; ++i)
         r.GradeList << QStringLiteral("G%1").arg(i);
-    ASSERT_TRUE(vrn().PrefsWrite(r));
+    ASSERT_TRUE(save(r));
     EXPECT_TRUE(ui().lastMessage().contains(QStringLiteral("200 teachers")));
     EXPECT_EQ(stored(QStringLiteral("699")), QStringLiteral("Teacher 199"));
     EXPECT_EQ(stored(QStringLiteral("749")), QStringLiteral("G49"));
