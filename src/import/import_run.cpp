@@ -249,9 +249,15 @@ public:
     // Stores the buffer as a new account; a refusal is logged and counted, never taken as stored.
     bool add(const QString& id)
     {
+        // History outlives a deleted account: a new account given its ID shows that history as its
+        // own. The windows ask first; a run cannot stop to ask, so its log says so.
+        const QString left = AccountSupport::leftHistory(vrn, id);
         if (vrn.AddRecord()) {
             ++totals.imported;
             view.setRecordNumber(QString::number(totals.imported));
+            if (!left.isEmpty())
+                view.AddLog(QStringLiteral("Record ") + id + QStringLiteral(": ") + left +
+                            QStringLiteral(" It shows as this account's history."));
             return true;
         }
         rejected(QStringLiteral("Record rejected: ") + id);

@@ -37,7 +37,7 @@ WindowDirectory::WindowDirectory()
           {QStringLiteral("DepositReport"), entry<DepositReport>()},
           {QStringLiteral("MealReport"), entry<MealReport>()},
           {QStringLiteral("LastReport"), entry<LastReport>()},
-          {QStringLiteral("Lunch"), {[]() -> QWidget* { return &Lunch::instance(); }, [] { return Lunch::exists(); },
+          {QStringLiteral("Lunch"), {[]() -> QWidget* { return Lunch::current(); }, [] { return Lunch::exists(); },
                                      [](const TillKind& kind) -> QWidget* { return &Lunch::open(kind); }}},
           {QStringLiteral("SummariesWnd"), entry<SummariesWnd>()},
           {QStringLiteral("ClearMeals"), entry<ClearMeals>()},
@@ -81,14 +81,17 @@ QString WindowDirectory::title(const QString& window) const
 {
     if (!isOpen(window))
         return {};
-    return m_table.value(window).instance()->windowTitle();
+    QWidget* w = m_table.value(window).instance();
+    return w ? w->windowTitle() : QString();
 }
 
 void WindowDirectory::setTitle(const QString& window, const QString& title)
 {
     const auto it = m_table.constFind(window);
-    if (it != m_table.constEnd())
-        it->instance()->setWindowTitle(title);
+    if (it == m_table.constEnd())
+        return;
+    if (QWidget* w = it->instance())
+        w->setWindowTitle(title);
 }
 
 void WindowDirectory::openTill(const TillKind& kind)
@@ -97,7 +100,8 @@ void WindowDirectory::openTill(const TillKind& kind)
     if (it == m_table.constEnd())
         return;
     QWidget* till = it->openTill ? it->openTill(kind) : it->instance();
-    till->setWindowTitle(kind.title);
+    if (till)
+        till->setWindowTitle(kind.title);
 }
 
 void WindowDirectory::show(const QString& window)
@@ -106,6 +110,8 @@ void WindowDirectory::show(const QString& window)
     if (it == m_table.constEnd())
         return;
     QWidget* w = it->instance();
+    if (!w)
+        return;
     w->setProperty(About::HiddenByLauncher, false);
     w->show();
     w->raise();
@@ -117,7 +123,8 @@ void WindowDirectory::showControl(const QString& window, const QString& control)
     const auto it = m_table.constFind(window);
     if (it == m_table.constEnd())
         return;
-    if (QWidget* c = it->instance()->findChild<QWidget*>(control))
+    QWidget* w = it->instance();
+    if (QWidget* c = w ? w->findChild<QWidget*>(control) : nullptr)
         c->setVisible(true);
 }
 

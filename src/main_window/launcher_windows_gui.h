@@ -16,7 +16,9 @@
 class WindowDirectory : public LauncherWindows {
 public:
     struct Entry {
-        std::function<QWidget*()> instance;  // the one window, created on first use
+        // The one window, created on first use (the till: the open one, nullptr when none: only
+        // openTill makes one, for the kind its opener gives).
+        std::function<QWidget*()> instance;
         std::function<bool()> exists;        // whether it exists now
         // The till only: the one window created for a meal kind (none: instance() and the title).
         std::function<QWidget*(const TillKind&)> openTill = {};

@@ -97,8 +97,14 @@ QString memberList(const QStringList& ids)
 
 PostingLockHold::PostingLockHold(VRN& vrn) : m_vrn(vrn)
 {
-    if (vrn.holdsLock() || !vrn.RBData || vrn.RBData->inTransaction()) {
+    if (vrn.holdsLock() || !vrn.RBData) {
         m_taken = true;
+        return;
+    }
+    if (vrn.RBData->inTransaction()) {
+        app().ui().message(QStringLiteral("I'm unable to lock the data file at this time. Please try again in a few "
+                                          "moments. If this problem persists, contact your Cantora administrator to "
+                                          "see if the data file is in use or needs to be reset."));
         return;
     }
     m_taken = m_own = vrn.TakePostingLock();
@@ -185,16 +191,24 @@ void AtomicChange::undo()
     }
 }
 
+QString leftHistory(VRN& vrn, const QString& number)
+{
+    const qint64 rows = vrn.CountHistoryCursor(number, number);
+    if (rows <= 0)
+        return {};
+    return QStringLiteral("The ID ") + number + QStringLiteral(" still has ") + QString::number(rows) +
+           (rows == 1 ? QStringLiteral(" history row") : QStringLiteral(" history rows")) +
+           QStringLiteral(" from an account that was deleted.");
+}
+
 bool takeIdWithLeftHistory(const QString& number, const QString& goOn, const QString& explanation)
 {
     App& a = app();
-    const qint64 rows = a.RDB ? a.RDB->CountHistoryCursor(number, number) : 0;
-    if (rows <= 0)
+    const QString left = a.RDB ? leftHistory(*a.RDB, number) : QString();
+    if (left.isEmpty())
         return true;
     platform::Question q;
-    q.message = QStringLiteral("The ID ") + number + QStringLiteral(" still has ") + QString::number(rows) +
-                (rows == 1 ? QStringLiteral(" history row") : QStringLiteral(" history rows")) +
-                QStringLiteral(" from an account that was deleted.");
+    q.message = left;
     q.explanation = explanation;
     q.buttons = {goOn, QStringLiteral("Cancel")};
     q.icon = platform::Icon::Caution;

@@ -82,8 +82,9 @@ private:
 // posting (Change ID, deleting accounts, the import, the year-end clearing): while a posting runs
 // it is refused with the lock message and changes nothing, so the two never hold rows at once.
 // Made before the change opens and ended after it has ended. A station that already holds the
-// lock (a delete inside a family delete) keeps it; inside another change's open transaction the
-// owner of that transaction is the one that takes it, and nothing is taken here.
+// lock (a delete inside a family delete) keeps it. Inside an open transaction whose owner took no
+// lock it is refused too: a lock taken there would be given back before that transaction ends,
+// leaving its rows held with no lock to keep a posting away.
 class PostingLockHold {
 public:
     explicit PostingLockHold(VRN& vrn);
@@ -111,5 +112,8 @@ bool readThroughLoss(VRN& vrn, const QString& routine, qint64 location, const st
 // the account's own. goOn is the caption of the button that goes on; true when the ID may be
 // taken (no such history, or the user chose goOn).
 bool takeIdWithLeftHistory(const QString& number, const QString& goOn, const QString& explanation);
+// The words for the history rows of a deleted account that an ID still has ("The ID 7 still has 2
+// history rows from an account that was deleted."); empty when it has none.
+QString leftHistory(VRN& vrn, const QString& number);
 
 }  // namespace AccountSupport

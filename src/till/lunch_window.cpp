@@ -90,9 +90,16 @@ Lunch& Lunch::open(const TillKind& kind)
     return *g_lunch;
 }
 
+Lunch* Lunch::current()
+{
+    return g_lunch;
+}
+
 Lunch& Lunch::instance()
 {
-    return g_lunch ? *g_lunch : open(TillKind::of(app().trans));
+    if (!g_lunch)
+        qFatal("The till was asked for while none is open.");
+    return *g_lunch;
 }
 
 bool Lunch::exists()

@@ -36,7 +36,10 @@ public:
     // The one window, opened for a meal kind when none is open: the kind is the window's own
     // from its construction, before any of its opening runs. An open till keeps its kind.
     static Lunch& open(const TillKind& kind);
-    // The one window; created, opened and shown on first use, for the kind App.trans names.
+    // The open till; none is ever made here, since only its opener knows the meal kind: nullptr
+    // when none is open.
+    static Lunch* current();
+    // The open till, for callers that know one is open (exists()); with none the program stops.
     static Lunch& instance();
     static bool exists();
 

@@ -99,6 +99,14 @@ SortableListbox::SortableListbox(QWidget* parent) : QTreeWidget(parent)
     connect(header(), &QHeaderView::sectionClicked, this, [this](int column) { headingClicked(column); });
 }
 
+SortableListbox::~SortableListbox()
+{
+    // The tree view's destructor removes every row, and the context object's own disconnection
+    // comes only after that: by then the list box's members are gone.
+    for (const QMetaObject::Connection& c : std::as_const(m_widthWatch))
+        disconnect(c);
+}
+
 void SortableListbox::setHeadings(const QStringList& headings)
 {
     if (columnCount() < headings.size())
@@ -257,10 +265,10 @@ void SortableListbox::keepWhole(int column)
                 applyColumnWidths();
             });
         };
-        connect(model(), &QAbstractItemModel::rowsInserted, this, later);
-        connect(model(), &QAbstractItemModel::rowsRemoved, this, later);
-        connect(model(), &QAbstractItemModel::dataChanged, this, later);
-        connect(model(), &QAbstractItemModel::modelReset, this, later);
+        m_widthWatch = {connect(model(), &QAbstractItemModel::rowsInserted, this, later),
+                        connect(model(), &QAbstractItemModel::rowsRemoved, this, later),
+                        connect(model(), &QAbstractItemModel::dataChanged, this, later),
+                        connect(model(), &QAbstractItemModel::modelReset, this, later)};
     }
     applyColumnWidths();
 }

@@ -17,6 +17,7 @@ public:
     enum SortKind { Text = 0, Number = 1, Date = 2 };
 
     explicit SortableListbox(QWidget* parent = nullptr);
+    ~SortableListbox() override;
 
     // The height of a row in this font: the line with the full ink of accented capitals and
     // descenders inside it.
@@ -94,6 +95,9 @@ private:
 
     QString m_columnWidths;
     QList<int> m_wholeColumns;
+    // The model's signals that make the whole columns follow their rows: ended with this list,
+    // before the tree view's own destruction empties the model.
+    QList<QMetaObject::Connection> m_widthWatch;
     bool m_widthsPending = false;
     QDateTime m_now;
     int m_ownSortColumn = -1;

@@ -529,3 +529,36 @@ TEST_F(ImportRunTest, ChangePassRewritesPairedFieldsOfExistingAccountsAndRejects
 }
 
 }  // namespace
+
+namespace {
+
+// History outlives a deleted account. A new account that an import gives such an ID shows that
+// history as its own; the run cannot stop to ask as the windows do, so its log names the ID.
+TEST_F(ImportRunTest, ANewAccountOnTheIdOfADeletedOneIsNamedInTheLog)
+{
+    struct Case {
+        const char* mode;
+        const char* answer;  // "" when no question may come
+    } cases[] = {{"IMPORT", ""}, {"MESH", ""}, {"CHANGE", "Add New Record"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        exec(QStringLiteral("DELETE FROM Students WHERE ID > 0"));
+        exec(QStringLiteral("DELETE FROM History"));
+        exec(QStringLiteral("INSERT INTO History (HistoryID, Trans, Amount) VALUES (8, 'L', '2.50')"));
+        exec(QStringLiteral("INSERT INTO History (HistoryID, Trans, Amount) VALUES (8, 'D', '20')"));
+        view = RecordingView();
+        ui().questions.clear();
+        if (*c.answer)
+            ui().answers.insert(ui().answers.end(), 2, QLatin1String(c.answer));
+        const ImportTotals t = run(QLatin1String(c.mode), "8\tNew\tBob\n9\tFresh\tAmy\n");
+        EXPECT_EQ(t.imported, 2);
+        EXPECT_EQ(ui().questions.size(), *c.answer ? 2 : 0);
+        EXPECT_TRUE(view.lines().contains(QStringLiteral("Record 8: The ID 8 still has 2 history rows from an account "
+                                                         "that was deleted. It shows as this account's history.")))
+            << view.log.toStdString();
+        // An ID with no history left says nothing more.
+        EXPECT_FALSE(view.log.contains(QStringLiteral("Record 9"))) << view.log.toStdString();
+    }
+}
+
+}  // namespace

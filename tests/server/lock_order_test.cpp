@@ -2,6 +2,9 @@
 // runs under the posting lock, so that no two stations ever wait for each other in a circle. The
 // writer runs as a station process of its own; the test holds one row at another station and
 // looks, while the writer waits for it, at which rows the writer already holds.
+#include "import/import_run.h"
+#include "list_changes/bulk_changes.h"
+#include "lists/list_rows.h"
 #include "platform/db/pg_connection.h"
 #include "platform/printer.h"
 #include "reports/meal_posting.h"
@@ -13,6 +16,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <cstdio>
 
@@ -211,19 +215,55 @@ TEST_F(LockOrder, WritersOfSeveralRowsAreRefusedWhileAStationPosts)
         const char* name;
         std::function<bool()> run;
     };
+    // A roster of one new account and one known one, for both passes of the import.
+    const QString roster = programFile(QStringLiteral("roster.txt"));
+    {
+        QFile f(roster);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("106\tNew\tAl\n101\tDoe\tJoe\n");
+    }
+    const auto importRun = [&](bool changePass) {
+        class Log : public ImportView {
+        public:
+            void AddLog(const QString&) override {}
+            void setRecordNumber(const QString&) override {}
+        } log;
+        ImportSetup setup;
+        setup.mode = QStringLiteral("MESH");
+        setup.file = roster;
+        setup.pairedNames = {QStringLiteral("ID"), QStringLiteral("Last"), QStringLiteral("First")};
+        ImportRun run(*a().RDB, log);
+        const ImportTotals t = changePass ? run.ChangeData(setup) : run.ImportRecords(setup);
+        return !t.stopped;
+    };
+    const auto listRow = [](const char* id) {
+        QStringList row;
+        for (int i = 0; i < ListRows::Count; ++i)
+            row << QString();
+        row[ListRows::ID] = QLatin1String(id);
+        row[ListRows::Last] = QStringLiteral("Doe");
+        row[ListRows::Type] = QStringLiteral("S");
+        return row;
+    };
     const Case cases[] = {
         {"change ID", [&] { return a().RDB->ChangeAccountID(QStringLiteral("101"), QStringLiteral("201")); }},
         {"delete", [&] { return a().RDB->DeleteRecord(QStringLiteral("101")); }},
         {"family delete with its accounts", [&] { return a().RDB->FamilyFormDelete(QStringLiteral("7"), true); }},
         {"family delete keeping its accounts", [&] { return a().RDB->FamilyFormDelete(QStringLiteral("7"), false); }},
         {"year-end", [&] { return a().RDB->YearClear(QStringLiteral("247"), {}, {}, nullptr); }},
+        {"import", [&] { return importRun(false); }},
+        {"import change pass", [&] { return importRun(true); }},
+        {"list delete",
+         [&] { return ListChanges::DeleteRightList(QStringLiteral("Students"), {listRow("101"), listRow("103")}).changed > 0; }},
     };
+    // Every writer is tried, whatever an earlier one did.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ui().messages.clear();
         EXPECT_FALSE(c.run());
-        ASSERT_EQ(ui().messages.size(), 1) << ui().messages.join('\n').toStdString();
-        EXPECT_TRUE(ui().messages.first().startsWith(QStringLiteral("The data file is locked at this time.")));
+        EXPECT_EQ(ui().messages.size(), 1) << ui().messages.join('\n').toStdString();
+        EXPECT_TRUE(ui().messages.value(0).startsWith(QStringLiteral("The data file is locked at this time.")))
+            << ui().messages.join('\n').toStdString();
         EXPECT_EQ(dump(QStringLiteral("Students")) + dump(QStringLiteral("Meal")) + dump(QStringLiteral("History")) +
                       dump(QStringLiteral("Families")),
                   before);

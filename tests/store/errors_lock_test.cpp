@@ -1,3 +1,4 @@
+#include "store/account_support.h"
 #include "store/store_fixture.h"
 
 namespace {
@@ -141,6 +142,47 @@ TEST_F(ErrorsAndLockTest, PostingTransactionsHaveOneOwner)
     const int shown = ui().messages.size();
     vrn().SectionEnd();  // silent either way
     EXPECT_EQ(ui().messages.size(), shown);
+}
+
+}  // namespace
+
+namespace {
+
+// A writer of several accounts holds the posting lock around its own change. Inside a change that
+// is already open it can only count on a lock that change's owner took: taken here, the lock would
+// be given back while that change still holds its rows.
+TEST_F(ErrorsAndLockTest, APostingLockHoldInsideAnOpenChangeNeedsTheOwnersLock)
+{
+    const QString track = QStringLiteral("SELECT Track FROM Students WHERE ID = -1");
+    {
+        const AccountSupport::PostingLockHold hold(vrn());
+        EXPECT_TRUE(hold.taken());
+        EXPECT_TRUE(vrn().holdsLock());
+        EXPECT_EQ(scalar(track), QStringLiteral("-1"));
+    }
+    EXPECT_FALSE(vrn().holdsLock());
+    EXPECT_EQ(scalar(track), QStringLiteral("0"));
+
+    {
+        // The owner took the lock before opening its change: the hold inside is the owner's.
+        const AccountSupport::PostingLockHold owner(vrn());
+        AccountSupport::AtomicChange change(vrn(), QStringLiteral("Owner"));
+        const AccountSupport::PostingLockHold inner(vrn());
+        EXPECT_TRUE(inner.taken());
+        EXPECT_TRUE(change.commit());
+    }
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('\n').toStdString();
+
+    {
+        AccountSupport::AtomicChange change(vrn(), QStringLiteral("NoLock"));
+        const AccountSupport::PostingLockHold inner(vrn());
+        EXPECT_FALSE(inner.taken());
+        EXPECT_FALSE(vrn().holdsLock());
+        EXPECT_TRUE(ui().lastMessage().startsWith(QStringLiteral("I'm unable to lock the data file at this time.")))
+            << ui().lastMessage().toStdString();
+    }
+    EXPECT_FALSE(vrn().holdsLock());
+    EXPECT_EQ(scalar(track), QStringLiteral("0"));
 }
 
 }  // namespace

@@ -159,3 +159,44 @@ INSTANTIATE_TEST_SUITE_P(EachOpener, TillOpeners, ::testing::ValuesIn(cases()),
                          });
 
 }  // namespace
+
+namespace {
+
+class TillDoors : public LunchWindowFixture {};
+
+// Only a till opener knows the meal kind: a door that merely brings the till forward or names it
+// (the press on the main window with the till's code left over, the directory's show, title and
+// control calls) never makes one from whatever kind the shared selector still names.
+TEST_F(TillDoors, OnlyAnOpenerMakesATill)
+{
+    WindowDirectory windows;
+    About& about = About::instance();
+    about.setWindows(&windows);
+    a().trans = QStringLiteral("B");
+    a().WhichWindow = 1;
+    const std::pair<const char*, std::function<void()>> doors[] = {
+        {"press on the main window", [&] { about.Event_MouseDown(0, 0); }},
+        {"show", [&] { windows.show(QStringLiteral("Lunch")); }},
+        {"title", [&] { windows.setTitle(QStringLiteral("Lunch"), QStringLiteral("Breakfast Transactions")); }},
+        {"control", [&] { windows.showControl(QStringLiteral("Lunch"), QStringLiteral("EnterID")); }},
+    };
+    for (const auto& [name, door] : doors) {
+        door();
+        EXPECT_FALSE(Lunch::exists()) << name;
+        if (Lunch::exists()) {
+            Lunch::instance().close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    EXPECT_TRUE(windows.title(QStringLiteral("Lunch")).isEmpty());
+
+    // Opened by its button, the till is the one these doors bring forward.
+    Lunch& till = openWindow("L");
+    till.hide();
+    about.Event_MouseDown(0, 0);
+    EXPECT_TRUE(till.isVisible());
+    EXPECT_EQ(windows.title(QStringLiteral("Lunch")), QStringLiteral("Lunch Transactions"));
+    about.setWindows(nullptr);
+}
+
+}  // namespace

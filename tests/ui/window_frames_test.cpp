@@ -19,6 +19,9 @@
 #include <QScreen>
 #include <QWindow>
 #include <cstdio>
+#include <memory>
+#include <poll.h>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -28,13 +31,17 @@ void say(const QString& line)
     std::fflush(stdout);
 }
 
+// The longest any step may take before the test gives up: a safety net against a hung display,
+// never a measure of speed (a loaded machine may be slow at every step).
+constexpr int SafetyMs = 90000;
+
 // Waits until the window manager has framed the window and left it in one place for a while.
 bool framedAndStill(QWidget* w)
 {
     if (!waitUntil([w] { return w->isVisible() && w->windowHandle() && w->windowHandle()->frameMargins().top() > 0; },
-                   10000))
+                   SafetyMs))
         return false;
-    QDeadlineTimer deadline(10000);
+    QDeadlineTimer deadline(SafetyMs);
     QRect last = w->windowHandle()->frameGeometry();
     for (;;) {
         QElapsedTimer quiet;
@@ -75,7 +82,7 @@ public:
                 .arg(w.windowHandle()->frameGeometry().top())
                 .arg(a().WndDataT));
         w.close();
-        waitUntil([] { return !Data::exists(); }, 5000);
+        waitUntil([] { return !Data::exists(); }, SafetyMs);
         say(QStringLiteral("%1 saved %2 %3").arg(label, a().WndDataL, a().WndDataT));
         return true;
     }
@@ -145,6 +152,68 @@ private:
     bool m_started = false;
 };
 
+// Waits until a window manager runs on the X display: it announces itself with the root window's
+// _NET_SUPPORTING_WM_CHECK, which names a window of its own that carries the same property. It
+// sets that once it manages the screen, so a window mapped after it is framed. The wait sleeps
+// until a property of the root window changes; false (and why) when none came in time.
+bool windowManagerAnnounced(const QString& display, QString* why)
+{
+    int screenNumber = 0;
+    const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> c(
+        xcb_connect(display.toLocal8Bit().constData(), &screenNumber), xcb_disconnect);
+    if (xcb_connection_has_error(c.get())) {
+        *why = QStringLiteral("no connection to the display ") + display;
+        return false;
+    }
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c.get()));
+    for (int i = 0; i < screenNumber && screens.rem > 0; ++i)
+        xcb_screen_next(&screens);
+    const xcb_window_t root = screens.data->root;
+    // Listen before looking, so that an announcement between the two is not missed.
+    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(c.get(), root, XCB_CW_EVENT_MASK, &mask);
+    static const char name[] = "_NET_SUPPORTING_WM_CHECK";
+    std::unique_ptr<xcb_intern_atom_reply_t, void (*)(void*)> atom(
+        xcb_intern_atom_reply(c.get(), xcb_intern_atom(c.get(), 0, sizeof name - 1, name), nullptr), free);
+    if (!atom) {
+        *why = QStringLiteral("the display answered no atom");
+        return false;
+    }
+    // The window a window's property names, or none.
+    const auto named = [&](xcb_window_t window) -> xcb_window_t {
+        std::unique_ptr<xcb_get_property_reply_t, void (*)(void*)> reply(
+            xcb_get_property_reply(c.get(),
+                                   xcb_get_property(c.get(), 0, window, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr),
+            free);
+        if (!reply || reply->type != XCB_ATOM_WINDOW || xcb_get_property_value_length(reply.get()) < 4)
+            return XCB_WINDOW_NONE;
+        return *static_cast<xcb_window_t*>(xcb_get_property_value(reply.get()));
+    };
+    const auto announced = [&] {
+        const xcb_window_t check = named(root);
+        return check != XCB_WINDOW_NONE && named(check) == check;
+    };
+    QDeadlineTimer deadline(SafetyMs);
+    while (!announced()) {
+        // Sleeps until the X server sends an event (a property of the root window changed).
+        xcb_generic_event_t* event = xcb_poll_for_event(c.get());
+        while (!event && !xcb_connection_has_error(c.get())) {
+            pollfd fd{xcb_get_file_descriptor(c.get()), POLLIN, 0};
+            if (poll(&fd, 1, static_cast<int>(std::max<qint64>(deadline.remainingTime(), 0))) <= 0) {
+                *why = QStringLiteral("no window manager announced itself on the display");
+                return false;
+            }
+            event = xcb_poll_for_event(c.get());
+        }
+        if (!event) {
+            *why = QStringLiteral("the display closed the connection");
+            return false;
+        }
+        free(event);
+    }
+    return true;
+}
+
 // Numbers of a reported line: "open3 client 150 200 frame 149 178 ..." -> {150, 200, 149, 178}.
 QList<int> numbers(const QString& line)
 {
@@ -163,7 +232,7 @@ TEST(WindowFramesUnderAWindowManager, TheAccountManagerReopensWhereItClosedWithI
                                              QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     ASSERT_TRUE(display.started()) << "Xvfb is missing (scripts/packages.txt installs it)";
     QString number;
-    QDeadlineTimer deadline(15000);
+    QDeadlineTimer deadline(SafetyMs);
     while (number.isEmpty() && !deadline.hasExpired() && display.process().state() == QProcess::Running) {
         display.process().waitForReadyRead(100);
         if (display.process().canReadLine())
@@ -176,15 +245,19 @@ TEST(WindowFramesUnderAWindowManager, TheAccountManagerReopensWhereItClosedWithI
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     Started manager(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")}, env);
     ASSERT_TRUE(manager.started()) << "openbox is missing (scripts/packages.txt installs it)";
+    // The office starts only once the window manager manages the screen: a window it maps before
+    // that is never framed.
+    QString why;
+    ASSERT_TRUE(windowManagerAnnounced(QLatin1Char(':') + number, &why))
+        << why.toStdString() << "; openbox " << (manager.process().state() == QProcess::Running ? "runs" : "has ended");
 
-    // The child waits for the window manager itself: it frames the main window first.
     QProcess office;
     office.setProcessEnvironment(env);
     office.setProgram(QCoreApplication::applicationFilePath());
     office.setArguments(ChildProcess::arguments("framed-office", {}));
     office.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     office.start();
-    ASSERT_TRUE(office.waitForFinished(120000)) << "the office on the X display did not finish";
+    ASSERT_TRUE(office.waitForFinished(4 * SafetyMs)) << "the office on the X display did not finish";
     const QStringList lines = QString::fromUtf8(office.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_TRUE(lines.contains(QStringLiteral("done"))) << lines.join(QLatin1Char('\n')).toStdString();
 
