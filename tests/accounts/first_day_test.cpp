@@ -3,6 +3,8 @@
 #include "data_window_fixture.h"
 
 #include "reports/meal_report_window.h"
+#include "main_window/launcher.h"
+#include "main_window/launcher_windows_gui.h"
 #include "till/lunch_window.h"
 #include "ui/calendar_date_widget.h"
 
@@ -44,9 +46,8 @@ TEST_F(FirstDay, AccountsTypedInAreCalledUpAndChargedByTheMealReport)
 
     // Lunch: both children are called up at the till.
     clock().set(QDateTime(QDate(2026, 8, 24), QTime(11, 30)));
-    a().trans = "L";
-    a().Transaction = "Lunch";
-    a().WhichWindow = 1;
+    WindowDirectory windows;
+    ASSERT_TRUE(Launcher::press("LunchBtn", windows));
     Lunch& till = Lunch::instance();
     till.activateWindow();
     settle();

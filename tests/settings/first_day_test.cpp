@@ -7,6 +7,8 @@
 #include "reports/meal_report_window.h"
 #include "settings/station_settings_window.h"
 #include "support/pdf_pages.h"
+#include "main_window/launcher.h"
+#include "main_window/launcher_windows_gui.h"
 #include "till/lunch_window.h"
 #include "ui/calendar_date_widget.h"
 #include "support/offscreen.h"
@@ -61,8 +63,8 @@ TEST_F(FirstDay, PricesAndTheSchoolNameSetInTheWindowsReachTheTillTheReportAndTh
     ASSERT_FALSE(PrefsWnd::exists());
 
     clock().set(QDateTime(QDate(2026, 12, 16), QTime(11, 30)));
-    a().trans = "L";
-    a().Transaction = "Lunch";
+    WindowDirectory windows;
+    ASSERT_TRUE(Launcher::press("LunchBtn", windows));
     Lunch& till = Lunch::instance();
     scan(till, "101");
     scan(till, "c");
