@@ -561,8 +561,6 @@ public:
     static QString KindCondition();
     static QVariant KindValue(const QString& type);
 
-    // -- Pending counts (vrn_meals.cpp) --
-    void CountMealAdd(const QString& type);
 
     // -- Lists of pending entries (vrn_meals_lists.cpp) --
     // Every listed entry carries the row id of its Meal row in a hidden cell, so that deletes and
@@ -764,7 +762,6 @@ public:
     QString CurrentSchoolYear();
     // True when found; a miss beeps and leaves the buffer as it was.
     bool ApplicationGetRecord(const QString& rowid);
-    void ApplicationSaveRecord(const QString& rowid);
     // The columns of an entry the entry form writes, in the order of its FormEdit.
     static const QStringList& applicationColumns();
     // The stored texts of those columns of the entry with that rowid; nothing when it is not

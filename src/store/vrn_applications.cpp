@@ -84,22 +84,6 @@ bool VRN::ApplicationGetRecord(const QString& rowid)
     return found;
 }
 
-void VRN::ApplicationSaveRecord(const QString& rowid)
-{
-    App& a = app();
-    const auto key = rowKey(rowid);
-    if (!key || !isOpen())
-        return;
-    RBData->execute(QStringLiteral("UPDATE Application SET ApplicationDate = ?, ApplicationMethod = ?, ApplicationLink = ?, "
-                                   "ApplicationNotes = ?, ApplicationStatus = ?, ApplicationNumber = ?, "
-                                   "ApplicationYear = ? WHERE rowid = ?"),
-                    {Code::CleanStr(a.ApplicationDate), Code::CleanStr(a.ApplicationMethod),
-                     Code::CleanStr(a.ApplicationLink), Code::CleanStr(a.ApplicationNotes),
-                     Code::CleanStr(a.ApplicationStatus), Code::CleanStr(a.ApplicationNumber),
-                     Code::CleanStr(a.ApplicationYear), *key});
-    CheckError(QStringLiteral("SaveOpenApplication"), 4);
-}
-
 const QStringList& VRN::applicationColumns()
 {
     static const QStringList columns{QStringLiteral("ApplicationDate"),   QStringLiteral("ApplicationMethod"),

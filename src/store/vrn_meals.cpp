@@ -298,16 +298,3 @@ bool VRN::DeleteDepositItem(const QString& type, const QString& accountID, const
                           {accountID, date, amount});
 }
 
-void VRN::CountMealAdd(const QString& type)
-{
-    App& a = app();
-    const QString first = type.left(1).toUpper();
-    if (first == QLatin1String("L"))
-        ++a.L;
-    else if (first == QLatin1String("B"))
-        ++a.B;
-    else if (first == QLatin1String("S"))
-        ++a.S;
-    else if (first == QLatin1String("D"))
-        ++a.D;
-}

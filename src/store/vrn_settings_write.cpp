@@ -78,8 +78,9 @@ namespace {
 
 // Every settings row the settings window writes, by number, with the text the record gives it
 // (the two secrets as their clear texts). The teacher and grade lists fill their whole ranges,
-// an empty text past the last name. The import maps (2000) and the last online deposit (412)
-// belong to their own writers and are not among them.
+// an empty text past the last name. The import maps (2000) belong to the import wizard and are
+// not among them; the last online deposit (412) is the online-payment import's, and is written
+// here only when the user typed a date in its field (as every row, only when changed here).
 QMap<int, QString> prefsRows(const PrefsRecord& r)
 {
     QMap<int, QString> rows;
@@ -136,6 +137,7 @@ QMap<int, QString> prefsRows(const PrefsRecord& r)
     rows[370] = flag(r.UseSSLSMTP);
     rows[410] = r.MerchantID;
     rows[411] = r.MerchantCode;
+    rows[412] = r.QEVLastDeposit;
     rows[413] = flag(r.QEVAutoCheck);
     rows[414] = flag(r.PrintStatusOnReport);
     for (int i = 0; i < MaxTeachers; ++i)

@@ -449,9 +449,12 @@ TEST_F(PrefsWindow, LastDepositTakesOnlyADate)
     EXPECT_EQ(pref(412), "2026-11-30 10:00:00");
     last->clear();
     EXPECT_EQ(a().QEVLast, "");
-    // The date is the online-payment import's to store, never the close's.
+    // A date the user typed is stored; a field left alone never writes over the import's date
+    // (see the settings another station saved, below).
+    last->setText("2026-12-05");
     ASSERT_TRUE(closeWindow(w));
-    EXPECT_EQ(pref(412), "2026-11-30 10:00:00");
+    EXPECT_EQ(pref(412), "2026-12-05");
+    EXPECT_EQ(a().QEVLast, "2026-12-05");
 }
 
 TEST_F(PrefsWindow, AFailedSaveKeepsTheStoredSettingsAndTheWindowOpen)

@@ -50,7 +50,13 @@ TEST_F(Applications, EntriesAreAddedAsTypedSavedCleanAndListedByDate)
     const QString key = list.rows[1][4];
     ASSERT_TRUE(rdb().ApplicationGetRecord(key));
     EXPECT_EQ(a().ApplicationNumber, QStringLiteral("O'Neil \"A\""));
-    rdb().ApplicationSaveRecord(key);
+    // A save of the entry as loaded stores its texts cleaned of quotation marks.
+    const auto stored = rdb().ApplicationStored(key);
+    ASSERT_TRUE(stored);
+    VRN::FormEdit edit{*stored, {}, QVector<bool>(stored->size(), false), {}};
+    for (const QString& text : *stored)
+        edit.values << text;
+    EXPECT_EQ(rdb().ApplicationSaveRecord(key, edit, VRN::OnChangedElsewhere::Ask).result, VRN::FormSaved::Saved);
     EXPECT_EQ(scalar(QStringLiteral("SELECT ApplicationNumber FROM Application WHERE rowid = ?"), {key.toLongLong()}),
               QStringLiteral("ONeil A"));
 

@@ -214,7 +214,7 @@ TEST_F(SettingsTest, SaveWritesWhatChangedOnceAndLoadsBack)
     EXPECT_EQ(stored(QStringLiteral("354")), QStringLiteral("kept: the window does not show it"));
     EXPECT_EQ(stored(QStringLiteral("306")), QStringLiteral("2"));  // left off, as the window showed it
     EXPECT_EQ(stored(QStringLiteral("2000")), QStringLiteral("the import maps"));
-    EXPECT_EQ(stored(QStringLiteral("412")), QStringLiteral("2026-12-01"));
+    EXPECT_EQ(stored(QStringLiteral("412")), QStringLiteral("2026-12-15"));  // a date typed in its field
     EXPECT_EQ(stored(QStringLiteral("335")), QStringLiteral("1"));
     EXPECT_EQ(stored(QStringLiteral("336")), QStringLiteral("1"));
     EXPECT_EQ(stored(QStringLiteral("362")), QStringLiteral("1"));
@@ -234,7 +234,7 @@ TEST_F(SettingsTest, SaveWritesWhatChangedOnceAndLoadsBack)
     EXPECT_EQ(a().Teachers, (QStringList{QString(), QStringLiteral("O'Neil"), QStringLiteral("Baker"), QStringLiteral("Chu")}));
     EXPECT_EQ(a().Grades, QStringList{QString()});
     EXPECT_EQ(a().MerchantCode, QStringLiteral("merchant-secret"));
-    EXPECT_EQ(shell().qevLast, QStringLiteral("2026-12-01"));
+    EXPECT_EQ(shell().qevLast, QStringLiteral("2026-12-15"));
 
     a().Password.clear();
     a().MerchantCode.clear();
