@@ -95,6 +95,13 @@ QString memberList(const QStringList& ids)
     return text;
 }
 
+QString unableToLockText()
+{
+    return QStringLiteral("I'm unable to lock the data file at this time. Please try again in a few moments. If this "
+                          "problem persists, contact your Cantora administrator to see if the data file is in use or "
+                          "needs to be reset.");
+}
+
 PostingLockHold::PostingLockHold(VRN& vrn) : m_vrn(vrn)
 {
     if (vrn.holdsLock() || !vrn.RBData) {
@@ -102,9 +109,7 @@ PostingLockHold::PostingLockHold(VRN& vrn) : m_vrn(vrn)
         return;
     }
     if (vrn.RBData->inTransaction()) {
-        app().ui().message(QStringLiteral("I'm unable to lock the data file at this time. Please try again in a few "
-                                          "moments. If this problem persists, contact your Cantora administrator to "
-                                          "see if the data file is in use or needs to be reset."));
+        app().ui().message(unableToLockText());
         return;
     }
     m_taken = m_own = vrn.TakePostingLock();

@@ -107,6 +107,10 @@ private:
 // read succeeded; false after a failure that has been reported (routine, location).
 bool readThroughLoss(VRN& vrn, const QString& routine, qint64 location, const std::function<bool()>& read);
 
+// What the operator is told when the posting lock could not be set (not when another station
+// holds it, which has its own message).
+QString unableToLockText();
+
 // History outlives a deleted account: before an account takes an ID that still has history rows
 // (a new account, or an account given a new ID), the user is told that the history would show as
 // the account's own. goOn is the caption of the button that goes on; true when the ID may be

@@ -2,6 +2,7 @@
 #include "store/vrn.h"
 
 #include "app/app.h"
+#include "store/account_support.h"
 
 bool VRN::LockCheck()
 {
@@ -94,9 +95,7 @@ bool VRN::TakePostingLock()
     if (!LockSet()) {
         // A refused statement (a full disk) has been reported in the database's own words.
         if (!lockFailed())
-            a.ui().message(QStringLiteral("I'm unable to lock the data file at this time. Please try again in a few "
-                                          "moments. If this problem persists, contact your Cantora administrator to "
-                                          "see if the data file is in use or needs to be reset."));
+            a.ui().message(AccountSupport::unableToLockText());
         return false;
     }
     return true;
