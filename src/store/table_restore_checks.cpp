@@ -225,6 +225,16 @@ QString mealRowProblem(const Cells& cells)
     return {};
 }
 
+// A summary's date: a calendar day, yyyy-mm-dd with a time or not; rows kept from earlier years
+// may write the month or the day with one digit, which the month listing finds as well.
+bool summaryDate(const QString& text)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})(?: ([01]\\d|2[0-3]):([0-5]\\d)(?::([0-5]\\d))?)?$"));
+    const auto m = form.match(text);
+    return m.hasMatch() && QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()).isValid();
+}
+
 // A summary record as the postings and the adjustment window store it: every figure through the
 // adjustment window's check of its kind, the date as the postings write it (with a time or not).
 // Only an adjustment, which gives its reason, takes meals back: a posted count is never negative.
@@ -235,7 +245,7 @@ QString summariesRowProblem(const Cells& cells)
                                           "CG",    "AG",    "Milk",  "Meals", "Total", "Track", "AlaCarte"};
     if (cells.has("Date")) {
         const QString date = Money::trimBlanks(cells["Date"]);
-        if (date.isEmpty() || !PrefsRules::isDepositDate(date))
+        if (!summaryDate(date))
             return cellProblem(QStringLiteral("Date"), cells["Date"],
                                QStringLiteral("is not a date (yyyy-mm-dd, with a time or not)"));
     }

@@ -438,6 +438,8 @@ TEST_F(TableTextTest, EveryPendingEntryAndSummaryTheProgramWritesRestoresFromIts
     ASSERT_EQ(rdb().AddSummaryRecord(QStringLiteral("L*2024-03-07 10:00:00* * * * *2*1*0*0*0*0*0*0*0* * * *2* * ")), 1);
     ASSERT_EQ(rdb().AddSummaryRecord(QStringLiteral("D*2024-03-07* * * * *12.50*0*0*-10.25*0*0*0*0*0*0.75*0*3.00*0*1.25*")), 1);
     ASSERT_EQ(rdb().AddSummaryRecord(QStringLiteral("B*2024-03-08*0*0*0*0*-2*0*0*0*0*0*0*0*0*0*-2*-2*0*0*Counted twice")), 1);
+    // A row kept from an earlier year, its month written with one digit.
+    ASSERT_EQ(rdb().AddSummaryRecord(QStringLiteral("L*2023-9-05*0*0*0*0*3*0*0*0*0*0*0*0*0*0*3*3*0*0*")), 1);
 
     // The rows without their row identity, which a restore gives anew.
     const auto rows = [&](const QString& table) {
