@@ -503,6 +503,10 @@ void EmailWizard::StuffLetter()
     Subject->setText(a.subject);
     LetterID->setText(a.LetterID.toString());
     setLetterText(a.Letter);
+    // The letter buffer holds the template as it was just read from the store, whichever door
+    // read it (the pop-up, an account or family window, a send run, a reload): its save compares
+    // with this, never with a template that was in the fields before.
+    m_loadedLetter = {a.subject, a.Letter};
 }
 
 void EmailWizard::GetFields()
@@ -522,7 +526,6 @@ void EmailWizard::LetterPop_Change()
     }
     StepLetter->show();
     if (a.RDB && a.RDB->DBGetLetter(LetterPop->currentText())) {
-        m_loadedLetter = {a.subject, a.Letter};
         StuffLetter();
         Save->show();
         TurnOnEmail();
@@ -539,6 +542,7 @@ void EmailWizard::Save_Action()
     GetFields();
     const bool isNew = NumericValue(a.LetterID.toString()) == 0;
     bool saved = false;
+    VRN::FormSaved outcome;
     if (a.RDB && isNew) {
         saved = a.RDB->DBAddLetter();
     } else if (a.RDB) {
@@ -549,6 +553,7 @@ void EmailWizard::Save_Action()
             const VRN::FormSaved result = a.RDB->DBSaveLetter(LetterID->text(), m_loadedLetter, how);
             if (result.result != VRN::FormSaved::ChangedElsewhere) {
                 saved = result.result == VRN::FormSaved::Saved;
+                outcome = result;
                 break;
             }
             const auto choice = ChangedElsewhere::ask(QStringLiteral("template"), result.theirs);
@@ -557,7 +562,6 @@ void EmailWizard::Save_Action()
             if (choice == ChangedElsewhere::Choice::Reload) {
                 a.subject = result.stored.value(0);
                 a.Letter = result.stored.value(1);
-                m_loadedLetter = result.stored;
                 StuffLetter();
                 return;
             }
@@ -567,6 +571,23 @@ void EmailWizard::Save_Action()
     }
     if (!saved) {
         a.ui().message(QStringLiteral("TEMPLATE WAS NOT SAVED."));
+        return;
+    }
+    if (!isNew && outcome.written.isEmpty()) {
+        // Nothing was written: never said to be saved.
+        if (!outcome.theirs.isEmpty()) {
+            // Every part the user changed was changed at another station too, and theirs was kept:
+            // the template is shown as it is stored, so the user sees what stands.
+            a.subject = outcome.stored.value(0);
+            a.Letter = outcome.stored.value(1);
+            StuffLetter();
+            a.ui().message(QStringLiteral("The template was not saved: another station changed ") +
+                           outcome.theirs.join(QStringLiteral(" and ")) +
+                           QStringLiteral(" since you opened it, and theirs was kept. The template is shown as it is "
+                                          "stored now."));
+        } else {
+            a.ui().message(QStringLiteral("Nothing in the template was changed, so nothing was saved."));
+        }
         return;
     }
     a.ui().message(isNew ? QStringLiteral("New template is saved.") : QStringLiteral("Template was saved."));

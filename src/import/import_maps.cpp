@@ -77,27 +77,33 @@ std::optional<QString> unstorablePart(const QString& name, const QVector<Pair>& 
 
 QVector<Map> merged(const QVector<Map>& stored, const QVector<Map>& opened, const QVector<Map>& here)
 {
-    auto named = [](const QVector<Map>& maps, const QString& name) {
-        return std::any_of(maps.cbegin(), maps.cend(), [&name](const Map& m) { return m.name == name; });
-    };
+    // A map is told apart by everything it holds (kind, name and pairs): two maps of one name are
+    // two maps. The list is a bag: a map listed twice when the list was read and once now was
+    // removed once here.
+    auto countOf = [](const QVector<Map>& maps, const Map& m) { return std::count(maps.cbegin(), maps.cend(), m); };
     QVector<Map> out = stored;
+    QVector<Map> done;
     for (const Map& o : opened) {
-        if (!named(here, o.name))
-            out.removeIf([&o](const Map& m) { return m.name == o.name; });
-    }
-    for (const Map& m : here) {
-        if (opened.contains(m))
+        if (done.contains(o))
             continue;
-        const auto at = std::find_if(out.begin(), out.end(), [&m](const Map& s) { return s.name == m.name; });
-        if (at == out.end()) {
-            out.append(m);
-            continue;
+        done.append(o);
+        // Removed here: taken out of the stored list as often as it was removed, the last first
+        // (nothing is taken when another station removed it too).
+        for (auto removed = countOf(opened, o) - countOf(here, o); removed > 0; --removed) {
+            const auto at = std::find(out.rbegin(), out.rend(), o);
+            if (at == out.rend())
+                break;
+            out.erase(std::next(at).base());
         }
-        *at = m;
-        const qsizetype kept = at - out.begin();
-        for (qsizetype i = out.size() - 1; i > kept; --i)
-            if (out[i].name == m.name)
-                out.remove(i);
+    }
+    done.clear();
+    for (const Map& m : here) {
+        if (done.contains(m))
+            continue;
+        done.append(m);
+        // Added here: joins the stored list at its end.
+        for (auto added = countOf(here, m) - countOf(opened, m); added > 0; --added)
+            out.append(m);
     }
     return out;
 }

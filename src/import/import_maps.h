@@ -36,8 +36,9 @@ QString storedText(const QVector<Map>& maps);
 std::optional<QVector<Map>> load(const QString& stored);
 
 // The stored list with what was done here since the list was read (`opened`, now `here`): a map
-// removed here goes, a map added or changed here replaces the stored one of its name (or comes
-// last), and the maps saved meanwhile elsewhere under other names stay.
+// removed here goes, a map added here comes last, and the maps another station saved or removed
+// meanwhile stay as it left them. Maps are told apart by kind, name and pairs together, so maps
+// that share a name are each kept or removed on their own.
 QVector<Map> merged(const QVector<Map>& stored, const QVector<Map>& opened, const QVector<Map>& here);
 
 // A text read back from the stored form unchanged when written before `next`: it holds none of the

@@ -282,8 +282,9 @@ void ImportWizardWnd::MapSave()
         a.ImportMaps = textOf(maps);
         return;
     }
-    // Merged by name into the list as stored now, through the compare-and-write: another station
-    // that saves its maps between the read and the write makes the merge run again on its list.
+    // What was added and removed here, merged into the list as stored now through the compare-and-
+    // write: another station that saves its maps between the read and the write makes the merge
+    // run again on its list.
     const VRN::RecordRef row{QStringLiteral("Prefs"), QStringLiteral("PNumber = ?"), {QStringLiteral("2000")}, {}, {}};
     for (int attempt = 0; attempt < 5; ++attempt) {
         const auto stored = a.RDB->RecordStored(row, {QStringLiteral("PValue")});
@@ -302,7 +303,7 @@ void ImportWizardWnd::MapSave()
                 return;  // told
         } else {
             const VRN::FormSaved saved =
-                a.RDB->SaveRecordEdit(row, {QStringLiteral("PValue")}, VRN::FormEdit{{storedText}, {text}, {true}},
+                a.RDB->SaveRecordEdit(row, {QStringLiteral("PValue")}, VRN::FormEdit{{storedText}, {text}, {true}, {}},
                                       VRN::OnChangedElsewhere::Ask, QStringLiteral("MapSave"));
             if (saved.result == VRN::FormSaved::Failed)
                 return;  // told

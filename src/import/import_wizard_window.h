@@ -106,6 +106,7 @@ private:
     QVector<ImportMaps::Pair> pairs() const;
 
     QString m_log;
-    // The saved maps as the list showed them when read, for the save to merge by name.
+    // The saved maps as the list showed them when read, for the save to merge what was added and
+    // removed here into the list as stored then.
     QVector<ImportMaps::Map> m_openedMaps;
 };

@@ -735,12 +735,42 @@ bool MealPosting::bulkCountsPriced()
     return true;
 }
 
+QMap<int, MealPosting::PriceShown> MealPosting::pricesHeld() const
+{
+    App& a = app();
+    const int firstMeal = firstMealPrice(reportType);
+    QVector<int> settings;
+    for (int i = 0; i < 10; ++i)
+        settings << firstMeal + i << kFirstMilkPrice + i;
+    for (int k = 0; k < 26; ++k)
+        settings << kFirstAlaCartePrice + k;
+    QMap<int, PriceShown> out;
+    for (int setting : settings) {
+        const QString held = loadedPrice(setting, firstMeal);
+        // A price as it is charged: its cents, or what is wrong with it (it charges nothing then).
+        const auto unusable = a.UnusableSettings.constFind(setting);
+        if (unusable != a.UnusableSettings.cend())
+            out.insert(setting, {*unusable, QStringLiteral("\"") + (a.RDB ? a.RDB->GetPerf(QString::number(setting)) : QString()) +
+                                                QStringLiteral("\", which cannot be used")});
+        else
+            out.insert(setting, {QString::number(CentsValue(held)), App::SDollars(held)});
+    }
+    return out;
+}
+
+void MealPosting::takeShownPrices()
+{
+    m_shownPrices = pricesHeld();
+}
+
 QString MealPosting::pricesSavedSinceShown()
 {
     App& a = app();
     VRN& vrn = *a.RDB;
     // The prices this report charges: its meal prices, the milk prices and the a la carte prices
-    // of the bulk rows counted.
+    // of the bulk rows counted. They are compared with the prices the report showed, not with
+    // those the program holds now: a save in this station's Preferences has already put its
+    // prices there.
     const int firstMeal = firstMealPrice(reportType);
     QVector<int> settings;
     for (int i = 0; i < 10; ++i)
@@ -748,30 +778,21 @@ QString MealPosting::pricesSavedSinceShown()
     for (int k = 0; k < 26; ++k)
         if (Money::readCount(aQty[k]).value > 0)
             settings << kFirstAlaCartePrice + k;
-    auto held = [firstMeal](int setting) { return loadedPrice(setting, firstMeal); };
-    // A price as it is charged: its cents, or what is wrong with it (it charges nothing then).
-    auto charged = [&a, &held](int setting) {
-        const auto unusable = a.UnusableSettings.constFind(setting);
-        return unusable != a.UnusableSettings.cend() ? *unusable : QString::number(CentsValue(held(setting)));
-    };
-    auto said = [&a, &vrn, &held](int setting) {
-        if (a.UnusableSettings.contains(setting))
-            return QStringLiteral("\"") + vrn.GetPerf(QString::number(setting)) + QStringLiteral("\", which cannot be used");
-        return App::SDollars(held(setting));
-    };
-    QMap<int, std::pair<QString, QString>> shown;
-    for (int setting : settings)
-        shown.insert(setting, {charged(setting), said(setting)});
+    if (m_shownPrices.isEmpty())
+        takeShownPrices();
+    const QMap<int, PriceShown> shown = m_shownPrices;
     vrn.PerfsMassLoad();
     vrn.PrefsReadRates();
+    // From here the report uses the stored prices.
+    takeShownPrices();
     QStringList lines;
     for (int setting : settings) {
-        if (charged(setting) == shown.value(setting).first)
+        if (m_shownPrices.value(setting).charged == shown.value(setting).charged)
             continue;
         QString place = PrefsRules::settingPlace(setting);
         place[0] = place[0].toUpper();
-        lines << place + QStringLiteral(": shown ") + shown.value(setting).second + QStringLiteral(", stored now ") +
-                     said(setting);
+        lines << place + QStringLiteral(": shown ") + shown.value(setting).said + QStringLiteral(", stored now ") +
+                     m_shownPrices.value(setting).said;
     }
     if (lines.isEmpty())
         return {};
@@ -780,8 +801,7 @@ QString MealPosting::pricesSavedSinceShown()
         if (Money::readCount(aQty[k]).value > 0)
             setBulkRowAmount(k);
     SumBulk();
-    return QStringLiteral("Prices were saved at another station after this report was opened:\r\r") +
-           lines.join(QLatin1Char('\r')) +
+    return QStringLiteral("Prices were saved after this report was opened:\r\r") + lines.join(QLatin1Char('\r')) +
            QStringLiteral("\r\rNothing was posted. The report now uses the stored prices: press CONTINUE again to "
                           "post with them, or close the report.");
 }

@@ -3,6 +3,7 @@
 #include "store/row_table.h"
 
 #include <QDate>
+#include <QMap>
 #include <QSet>
 #include <QString>
 #include <QVector>
@@ -81,6 +82,10 @@ public:
     QStringList historyNotWritten;
     // The last meal report file the run wrote, empty when none.
     QString reportFile;
+
+    // The prices the report shows, as the window opened with them: CONTINUE names every price
+    // stored since then that differs, whether it was saved at this station or at another.
+    void takeShownPrices();
 
     // ---- Operations ----
     // The CONTINUE button: lock, dates, bulk totals, transaction, backup and removal of the
@@ -166,9 +171,18 @@ private:
     // them up; empty when they are those the report showed, else a message naming each price
     // shown and stored now.
     QString pricesSavedSinceShown();
+    // The report's price settings (its meal column, the milk column and every a la carte item),
+    // each as charged (cents, or what is wrong with it) and as said to the user, from the prices
+    // the program holds now.
+    struct PriceShown {
+        QString charged, said;
+    };
+    QMap<int, PriceShown> pricesHeld() const;
 
     bool m_left = false;
     bool m_windowClosed = false;
+    // The prices the report showed (takeShownPrices); empty until taken.
+    QMap<int, PriceShown> m_shownPrices;
     // What the run keeps while it goes through the entries (meal_posting.cpp).
     struct RunState;
     RunState* m_run = nullptr;

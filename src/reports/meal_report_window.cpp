@@ -255,6 +255,8 @@ void MealReport::OpenReport()
     Code::CenterStage(this);
     LoadMealReport();
     EstablishReportType();
+    // The prices just read are those the report shows; CONTINUE compares the stored ones with them.
+    m_posting->takeShownPrices();
     LoadList();
     showCount();
     ReportKind->setText(m_posting->which);

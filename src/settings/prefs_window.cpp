@@ -375,7 +375,7 @@ void PrefsWnd::takeOpened()
     if (a.RDB) {
         // As stored, not as the text area gives it back (line ends may differ).
         const auto message = a.RDB->RecordStored(
-            {QStringLiteral("Message"), QStringLiteral("rowid = (SELECT MIN(rowid) FROM Message)"), {}, {}, {}},
+            {QStringLiteral("Message"), VRN::MessageRowCondition(), {}, {}, {}},
             {QStringLiteral("Notes")});
         m_opened.storedMessage = message ? message->value(0) : QString();
     }
@@ -423,7 +423,10 @@ void PrefsWnd::FillPerfsWnd()
 {
     App& a = app();
     if (a.RDB) {
+        // The lists are read again with the rest, as the start-up reads them: the save compares
+        // them row by row with what was stored when they were shown.
         a.RDB->PerfsMassLoad();
+        a.RDB->PrefsReadTeachers();
         a.RDB->PrefsRead();
     }
     fill(false);

@@ -144,6 +144,10 @@ public:
     void PrefsReadTeachers();
     void PrefsRead();
     void MessageRead();
+    // The condition naming the message row that MessageRead reads and the settings save writes:
+    // the one of the lowest row id, whatever order a table returns its rows in (a table restore
+    // may append more message rows).
+    static QString MessageRowCondition();
     // What the loads found unusable (App::UnusableSettings) as one message, or empty: every such
     // setting, the figures (not the secrets), or only the prices.
     enum class SettingsShown { Everything, Figures, Prices };

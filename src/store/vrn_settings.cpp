@@ -215,11 +215,16 @@ bool VRN::ReportUnusableSettings(SettingsShown shown)
     return true;
 }
 
+QString VRN::MessageRowCondition()
+{
+    return QStringLiteral("rowid = (SELECT MIN(rowid) FROM Message)");
+}
+
 void VRN::MessageRead()
 {
     if (!RBData)
         return;
-    auto rows = RBData->select(QStringLiteral("Select rowid,Notes from message"));
+    auto rows = RBData->select(QStringLiteral("Select rowid,Notes from message WHERE ") + MessageRowCondition());
     CheckError(QStringLiteral("messageRead"), 0);
     // A failed read, or a data file whose settings were never saved (no message row), leaves the
     // message as it was.

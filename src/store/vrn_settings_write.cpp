@@ -204,7 +204,7 @@ VRN::FormSaved VRN::PrefsWrite(const PrefsOpened& opened, const PrefsRecord& r, 
     auto writeRow = [&](const RecordRef& ref, const QString& column, const QString& name, const QString& loaded,
                         const QString& value, const QString& insertSql, const db::Params& insertValues) {
         const FormSaved one =
-            SaveRecordEdit(ref, {column}, FormEdit{{loaded}, {value}, {true}}, onChanged, QStringLiteral("PrefsWrite"));
+            SaveRecordEdit(ref, {column}, FormEdit{{loaded}, {value}, {true}, {}}, onChanged, QStringLiteral("PrefsWrite"));
         switch (one.result) {
         case FormSaved::Saved:
             if (!one.theirs.isEmpty())
@@ -239,7 +239,7 @@ VRN::FormSaved VRN::PrefsWrite(const PrefsOpened& opened, const PrefsRecord& r, 
                  {number, value});
     }
     if (messageChanged && change.ok())
-        writeRow({QStringLiteral("Message"), QStringLiteral("rowid = (SELECT MIN(rowid) FROM Message)"), {}, {}, {}},
+        writeRow({QStringLiteral("Message"), MessageRowCondition(), {}, {}, {}},
                  QStringLiteral("Notes"), QStringLiteral("Message"), opened.storedMessage, r.message,
                  QStringLiteral("Insert into Message (Notes) values (?)"), {r.message});
     if (!change.ok()) {

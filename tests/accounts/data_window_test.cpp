@@ -670,6 +670,60 @@ TEST_F(DataWindow, ApplicationLetterAndEmailButtonsOpenTheirWindows)
     EXPECT_TRUE(ui().messages.isEmpty()) << ui().lastMessage().toStdString();
 }
 
+// A template picked in the account's pop-ups is saved over its own row as it was loaded there:
+// nobody else changed it, so nothing is asked and the edit is stored. The same when the open
+// wizard had another template in hand before the account handed it this one.
+TEST_F(DataWindow, ATemplateOpenedFromTheAccountSavesWithoutAQuestion)
+{
+    addStudent(101, "Adams", "Bo", {{"Email", "bo@example.org"}});
+    exec("INSERT INTO Letters (Active, Subject, Letter) VALUES ('YES', 'Low balance', 'Dear <First>')");
+    exec("INSERT INTO Letters (Active, Subject, Letter) VALUES ('YES', 'Menu', 'Soup on Friday')");
+    Data& w = open();
+    openAccount(w, "101");
+    auto pick = [](QComboBox* pop, const QString& subject) {
+        const int i = pop->findText(subject);
+        ASSERT_GT(i, 0) << subject.toStdString();
+        pop->setCurrentIndex(i);
+        emit pop->activated(i);
+    };
+    const auto stored = [this] {
+        QStringList out;
+        auto rows = rdb().RBData->select(QStringLiteral("SELECT Subject, Letter FROM Letters ORDER BY ID"));
+        for (rows->moveFirst(); !rows->eof(); rows->moveNext())
+            out << rows->text(0) + '=' + rows->text(1);
+        return out.join(';');
+    };
+
+    for (QComboBox* door : {w.LetterPop, w.LetterPop1}) {
+        SCOPED_TRACE(door->objectName().toStdString());
+        pick(door, "Low balance");
+        ASSERT_TRUE(EmailWizard::exists());
+        EmailWizard& l = EmailWizard::instance();
+        ASSERT_EQ(l.Subject->text(), "Low balance");
+        l.Letter->setPlainText(door == w.LetterPop ? "Dear <First>, mail" : "Dear <First>, paper");
+        ui().messages.clear();
+        l.Save->click();
+        EXPECT_TRUE(ui().questions.isEmpty()) << ui().questions.value(0).explanation.toStdString();
+        EXPECT_EQ(ui().lastMessage(), "Template was saved.");
+        EXPECT_EQ(stored(), door == w.LetterPop ? "Low balance=Dear <First>, mail;Menu=Soup on Friday"
+                                                : "Low balance=Dear <First>, paper;Menu=Soup on Friday");
+    }
+
+    // The open letter writer holds "Menu" from its own pop-up; the account hands it "Low balance".
+    EmailWizard& l = EmailWizard::instance();
+    pick(l.LetterPop, "Menu");
+    ASSERT_EQ(l.Letter->toPlainText(), "Soup on Friday");
+    pick(w.LetterPop1, "Low balance");
+    ASSERT_EQ(&EmailWizard::instance(), &l);
+    ASSERT_EQ(l.Subject->text(), "Low balance");
+    l.Subject->setText("Low balance notice");
+    ui().messages.clear();
+    l.Save->click();
+    EXPECT_TRUE(ui().questions.isEmpty()) << ui().questions.value(0).explanation.toStdString();
+    EXPECT_EQ(ui().lastMessage(), "Template was saved.");
+    EXPECT_EQ(stored(), "Low balance notice=Dear <First>, paper;Menu=Soup on Friday");
+}
+
 // Keys as the keyboard sends them to a field, the last one Return.
 void typeKeys(QWidget* field, const QString& text)
 {

@@ -169,13 +169,19 @@ TEST_F(EmailWizardTest, ATemplateChangedAtAnotherStationIsAskedAboutAndNeverDoub
         const char* answer;
         const char* stored;  // the template's text afterwards
         const char* shown;   // in the wizard afterwards
+        const char* said;    // the last message
     };
-    for (const Case& c : {Case{"Keep Theirs", "Theirs", ""}, Case{"Overwrite", "Mine", ""},
-                          Case{"Reload", "Theirs", "Theirs"}}) {
+    // Keeping theirs over the one part the user changed writes nothing: it is never said to be saved.
+    for (const Case& c :
+         {Case{"Keep Theirs", "Theirs", "Theirs",
+               "The template was not saved: another station changed Letter since you opened it, and theirs was kept. "
+               "The template is shown as it is stored now."},
+          Case{"Overwrite", "Mine", "", "Template was saved."}, Case{"Reload", "Theirs", "Theirs", ""}}) {
         SCOPED_TRACE(c.answer);
         exec("DELETE FROM Letters");
         addLetter("Menu", "Ours");
         ui().questions.clear();
+        ui().messages.clear();
         EmailWizard& w = EmailWizard::ListEmail("Students", {listRow("5", "Zed", "Ann", "ann@home.test")});
         choose(w, "Menu");
         ASSERT_EQ(w.Letter->toPlainText(), "Ours");
@@ -190,6 +196,7 @@ TEST_F(EmailWizardTest, ATemplateChangedAtAnotherStationIsAskedAboutAndNeverDoub
         EXPECT_EQ(count("SELECT COUNT(*) FROM Letters"), 1);
         EXPECT_EQ(scalar("SELECT Subject || ':' || Letter FROM Letters"), QStringLiteral("Menu:") + c.stored);
         EXPECT_EQ(w.Letter->toPlainText(), c.shown);
+        EXPECT_EQ(ui().lastMessage(), c.said);
         offscreen::deleteWorkingWindows();
         offscreen::settle();
     }

@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QStyle>
+#include <QTextEdit>
 #include <tuple>
 
 namespace {
@@ -281,6 +282,37 @@ TEST_F(FamilyManager, GetDataTemplatesAndTheAddressCodes)
     a().FamEmail = QStringLiteral("abc*|*d@e.org");
     w.BevelButton2_Action();
     EXPECT_EQ(ui().lastMessage(), QStringLiteral("abc\r97 98 99 "));
+}
+
+// A template picked in the family's pop-ups ("Email Wizard", "Letter Writer") is saved over its
+// own row as it was loaded there: nobody else changed it, so nothing is asked.
+TEST_F(FamilyManager, ATemplateOpenedFromTheFamilySavesWithoutAQuestion)
+{
+    insertRow(QStringLiteral("Letters"), {{QStringLiteral("Subject"), QStringLiteral("Welcome")},
+                                          {QStringLiteral("Letter"), QStringLiteral("Hello <First>")},
+                                          {QStringLiteral("Active"), QStringLiteral("YES")}}, {});
+    Families& w = open();
+    openFamily(w, QStringLiteral("20"));
+    for (QComboBox* door : {w.LetterPop, w.LetterPop1}) {
+        SCOPED_TRACE(door->objectName().toStdString());
+        const int i = door->findText(QStringLiteral("Welcome"));
+        ASSERT_GT(i, 0);
+        door->setCurrentIndex(i);
+        emit door->activated(i);
+        ASSERT_TRUE(EmailWizard::exists());
+        EmailWizard& l = EmailWizard::instance();
+        ASSERT_EQ(l.Letter->toPlainText(), QStringLiteral("Hello <First>"));
+        const QString typed = door == w.LetterPop ? QStringLiteral("Hi <First>") : QStringLiteral("Dear <First>");
+        l.Letter->setPlainText(typed);
+        ui().messages.clear();
+        l.Save->click();
+        EXPECT_TRUE(ui().questions.isEmpty()) << ui().questions.value(0).explanation.toStdString();
+        EXPECT_EQ(ui().lastMessage(), QStringLiteral("Template was saved."));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT Subject || '=' || Letter FROM Letters")),
+                  QStringLiteral("Welcome=") + typed);
+        // Shown again for the next door.
+        exec(QStringLiteral("UPDATE Letters SET Letter = 'Hello <First>'"));
+    }
 }
 
 TEST_F(FamilyManager, AddWithAndWithoutUpdatingTheStudentRecords)

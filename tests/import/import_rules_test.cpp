@@ -148,7 +148,7 @@ TEST(ImportMapsTest, WorkedExampleRoundTrip)
 
 }  // namespace
 
-TEST(ImportMapsTest, AMergeByNameKeepsWhatOnlyTheOtherSideChanged)
+TEST(ImportMapsTest, AMergeKeepsEveryMapApartAndWhatOnlyTheOtherSideChanged)
 {
     using ImportMaps::Map;
     const Map a{"Import", "A", "::^::x::^::ID"};
@@ -162,9 +162,12 @@ TEST(ImportMapsTest, AMergeByNameKeepsWhatOnlyTheOtherSideChanged)
     };
     const Case cases[] = {
         {"nothing done here", {a2, b, c}, {a, b}, {a, b}, {a2, b, c}},
-        {"changed here replaces its name in place", {b, a2, c}, {a, b}, {a3, b}, {b, a3, c}},
-        {"a name stored twice is kept once", {a, b, a2}, {b}, {b, a3}, {a3, b}},
-        {"removed here goes, changed there or not", {a2, b, c}, {a, b}, {b}, {b, c}},
+        {"one of two maps of a name removed", {a, a3, b}, {a, a3, b}, {a3, b}, {a3, b}},
+        {"one of two equal maps removed", {a, b, a}, {a, b, a}, {a, b}, {a, b}},
+        {"a map added beside one of its name", {a, b}, {a, b}, {a, b, a3}, {a, b, a3}},
+        {"replaced on both sides: both new maps stay", {b, a2, c}, {a, b}, {a3, b}, {b, a2, c, a3}},
+        {"removed here goes; one saved elsewhere stays", {a, b, c}, {a, b}, {b}, {b, c}},
+        {"removed on both sides", {b}, {a, b}, {b}, {b}},
         {"added here comes last", {b, c}, {b}, {b, a}, {b, c, a}},
         {"nothing stored", {}, {}, {a}, {a}},
     };

@@ -10,7 +10,9 @@
 #include "support/offscreen.h"
 #include "ui/sortable_listbox_widget.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QMenu>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -227,6 +229,51 @@ TEST_F(ImportWindowsTest, MapsAreSavedByNameBesideTheOnesAnotherStationSavedMean
     const Map lunch{"Import", "Lunch", "::^::Student Number::^::ID"};
     EXPECT_EQ(stored(), (QVector<Map>{theirOld, fees, roster, lunch}));
     EXPECT_EQ(a().ImportMaps, ImportMaps::storedText({theirOld, fees, roster, lunch}));
+}
+
+// Maps that share a name are each their own map: removing one of two leaves the other, a map
+// added under a name already listed sits beside it, and what another station saved meanwhile stays.
+TEST_F(ImportWindowsTest, MapsOfOneNameAreKeptAndRemovedEachOnItsOwn)
+{
+    using ImportMaps::Map;
+    const Map importRoster{"Import", "Roster", "::^::Student Number::^::ID"};
+    const Map changeRoster{"Change", "Roster", "::^::Student Number::^::ID::^::Home Phone::^::Phone"};
+    exec(QStringLiteral("INSERT INTO Prefs (PNumber, PValue) VALUES ('2000', ?)"),
+         {ImportMaps::storedText({importRoster, changeRoster})});
+    a().GetPerfs();
+    const auto stored = [this] {
+        return ImportMaps::load(scalar(QStringLiteral("SELECT PValue FROM Prefs WHERE PNumber = '2000'")))
+            .value_or(QVector<Map>());
+    };
+    ImportWizardWnd& w = wizard();
+    ASSERT_EQ(column(w.Maps, 0), (QStringList{"Import", "Change"}));
+
+    const Map fees{"Mesh", "Fees", "::^::Fee::^::Note"};
+    auto other = otherStation();
+    ASSERT_TRUE(other->execute(QStringLiteral("UPDATE Prefs SET PValue = ? WHERE PNumber = '2000'"),
+                               {ImportMaps::storedText({importRoster, changeRoster, fees})}));
+    w.Maps->SetListIndex(1);
+    w.BtnRemoveMap->click();
+    EXPECT_EQ(stored(), (QVector<Map>{importRoster, fees}));
+    EXPECT_EQ(column(w.Maps, 0), (QStringList{"Import", "Mesh"}));
+
+    // A "Mesh" map named "Roster" too, from the Add Map menu.
+    readFile(w.BtnGetFile, writeFile(QStringLiteral("a.txt"), "Student Number\tSurname\n5\tFive\n"));
+    pair(w, 1, QStringLiteral("Last"));
+    w.MapName->setText(QStringLiteral("Roster"));
+    QAction* mesh = nullptr;
+    for (QAction* action : w.AddMapMenu->actions())
+        if (action->text() == QLatin1String("Mesh"))
+            mesh = action;
+    ASSERT_TRUE(mesh);
+    mesh->trigger();
+    w.close();
+    offscreen::settle();
+    const Map meshRoster{"Mesh", "Roster", "::^::Surname::^::Last"};
+    EXPECT_EQ(stored(), (QVector<Map>{importRoster, fees, meshRoster}));
+
+    ImportWizardWnd& again = wizard();
+    EXPECT_EQ(column(again.Maps, 1), (QStringList{"Roster", "Fees", "Roster"}));
 }
 
 TEST_F(ImportWindowsTest, PictureImportOpensTheImportWindowWhosePassesImportAndChange)

@@ -4,6 +4,9 @@
 #include "main_window/menu_commands.h"
 #include <QLineEdit>
 #include "reports/meal_report_window.h"
+#include "main_window/launcher.h"
+#include "settings/prefs_window.h"
+#include "support/offscreen.h"
 #include "ui/calendar_date_widget.h"
 #include "ui/sortable_listbox_widget.h"
 
@@ -349,7 +352,7 @@ TEST_F(MealReportWindow, APriceSavedAtAnotherStationIsNamedBeforeAnythingIsCharg
     flush();
     ASSERT_EQ(ui().messages.size(), 1);
     EXPECT_EQ(ui().messages[0].toStdString(),
-              "Prices were saved at another station after this report was opened:\r\r"
+              "Prices were saved after this report was opened:\r\r"
               "The Lunch price for Pay-1 on the Rates tab of Preferences: shown 2.50, stored now 3.00\r"
               "The Lunch price for Guest Child on the Rates tab of Preferences: shown 1.50, stored now 2.00\r\r"
               "Nothing was posted. The report now uses the stored prices: press CONTINUE again to post with them, or "
@@ -365,6 +368,47 @@ TEST_F(MealReportWindow, APriceSavedAtAnotherStationIsNamedBeforeAnythingIsCharg
     EXPECT_EQ(students(101, "Balance"), "7");
     EXPECT_EQ(history("Trans, Amount"), "L|3.00");
     EXPECT_EQ(scalar("SELECT group_concat(MealID || '=' || MealAmt, ';') FROM Meal"), "-2=2");
+}
+
+// A price saved in this station's own Preferences while the report is open is named as one
+// saved at another station is: the report showed the price it had when it opened.
+TEST_F(MealReportWindow, APriceSavedInThisStationsPreferencesIsNamedBeforeAnythingIsCharged)
+{
+    addStudent(101, "Doe", "Jo", {{"Balance", "10.00"}, {"Status", "P1"}});
+    sale("101", "1");
+    WindowDirectory directory;
+    ASSERT_TRUE(Launcher::press("LunchRptBtn", directory));
+    MealReport& w = MealReport::instance();
+
+    ASSERT_TRUE(Launcher::press("PreferencesBtn", directory));
+    ASSERT_TRUE(PrefsWnd::exists());
+    PrefsWnd& prefs = PrefsWnd::instance();
+    ASSERT_EQ(prefs.MR(3)->text(), "2.50");
+    prefs.MR(3)->setFocus();
+    prefs.MR(3)->selectAll();
+    offscreen::type(prefs.MR(3), "3.00");
+    prefs.close();
+    offscreen::settle();
+    ASSERT_FALSE(PrefsWnd::exists()) << ui().lastMessage().toStdString();
+    ASSERT_EQ(scalar("SELECT PValue FROM Prefs WHERE PNumber = '104'"), "3.00");
+
+    const QString before = state();
+    ui().messages.clear();
+    w.ContinueMealReport->click();
+    flush();
+    ASSERT_EQ(ui().messages.size(), 1);
+    EXPECT_EQ(ui().messages[0].toStdString(),
+              "Prices were saved after this report was opened:\r\r"
+              "The Lunch price for Pay-1 on the Rates tab of Preferences: shown 2.50, stored now 3.00\r\r"
+              "Nothing was posted. The report now uses the stored prices: press CONTINUE again to post with them, or "
+              "close the report.");
+    EXPECT_EQ(state(), before);
+    EXPECT_FALSE(locked());
+
+    w.ContinueMealReport->click();
+    flush();
+    EXPECT_TRUE(ui().shown("The Meal Report was posted successfully."));
+    EXPECT_EQ(history("Trans, Amount"), "L|3.00");
 }
 
 TEST_F(MealReportWindow, TabGoesThroughTheBulkRowsInLetterOrder)

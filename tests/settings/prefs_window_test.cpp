@@ -524,6 +524,59 @@ TEST_F(PrefsWindow, AMessageStoredWithOldLineEndsIsComparedAsStored)
     EXPECT_EQ(dump("Message"), "Line one\nLine 2");
 }
 
+// The grade list shows what is stored when the window opens (and again after Reload), so a grade
+// another station stored before is kept when the user adds one, never replaced.
+TEST_F(PrefsWindow, TheGradeListShowsAndKeepsGradesAnotherStationStored)
+{
+    setPref(700, "K");
+    setPref(701, "1");
+    a().GetPerfs();
+    auto other = otherStation();
+    ASSERT_TRUE(other->execute(QStringLiteral("INSERT INTO Prefs (PNumber, PValue) VALUES ('702', '2')")));
+    PrefsWnd& w = open();
+    EXPECT_EQ(rows(w.GradeList), (QStringList{"K", "1", "2"}));
+
+    // Stored there while the window is open: the add here is asked about; Reload shows it.
+    ASSERT_TRUE(other->execute(QStringLiteral("INSERT INTO Prefs (PNumber, PValue) VALUES ('703', '3')")));
+    w.PrefsPanel->setCurrentIndex(2);
+    settle();
+    QLineEdit* entry = w.field("EFGrade");
+    entry->setFocus();
+    type(entry, "4");
+    returnKey(entry);
+    ui().answers.push_back("Reload");
+    ASSERT_FALSE(closeWindow(w));
+    ASSERT_EQ(ui().questions.size(), 1);
+    EXPECT_EQ(rows(w.GradeList), (QStringList{"K", "1", "2", "3"}));
+
+    entry->setFocus();
+    type(entry, "4");
+    returnKey(entry);
+    ASSERT_TRUE(closeWindow(w)) << ui().lastMessage().toStdString();
+    EXPECT_EQ(ui().questions.size(), 1);
+    QStringList stored;
+    for (int n = 700; n <= 704; ++n)
+        stored << pref(n);
+    EXPECT_EQ(stored, (QStringList{"K", "1", "2", "3", "4"}));
+    EXPECT_EQ(a().Grades, (QStringList{QString(), "K", "1", "2", "3", "4"}));
+}
+
+// A table restore may leave several message rows: the message typed is the one the program reads
+// afterwards, and the one the window shows the next time.
+TEST_F(PrefsWindow, TheMessageTypedIsTheOneReadWhenSeveralRowsAreStored)
+{
+    exec("INSERT INTO Message (Notes) VALUES (?)", {QStringLiteral("Ours")});
+    exec("INSERT INTO Message (Notes) VALUES (?)", {QStringLiteral("Restored")});
+    a().GetPerfs();
+    PrefsWnd& w = open();
+    EXPECT_EQ(w.area("message")->toPlainText(), "Ours");
+    w.area("message")->setPlainText("Typed");
+    ASSERT_TRUE(closeWindow(w)) << ui().lastMessage().toStdString();
+    EXPECT_EQ(a().msgtext, "Typed");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Message WHERE Notes = 'Restored'"), 1) << "the other row stays";
+    EXPECT_EQ(open().area("message")->toPlainText(), "Typed");
+}
+
 TEST_F(PrefsWindow, ASettingChangedHereAndElsewhereIsAskedAboutByItsCaption)
 {
     struct Case {
