@@ -7,6 +7,7 @@
 #include "ui/zrm.h"
 
 #include <QDate>
+#include <QHash>
 #include <QSet>
 #include <functional>
 
@@ -68,8 +69,50 @@ void historyRow(VRN& vrn, const QString& id, const QString& trans, const QString
     vrn.AddHistoryRecord(id, QString(), trans, amount, QString(), QString(), QString(), QString(), 0, QString());
 }
 
+// The account a row names, as one key for every spelling of its ID ("0101" is 101).
+QString accountKey(const QStringList& row)
+{
+    const QString id = row.value(ListRows::ID);
+    const auto number = AccountSupport::accountNumber(id);
+    return number ? QString::number(*number) : id;
+}
+
+// What a run did to the accounts of its list so far. An account can stand on a list more than
+// once (the custom search appends what it finds again): once this run has changed or deleted it,
+// its later rows no longer hold what it stores, and they are passed over rather than named as
+// changed elsewhere. An account left as changed since is named once, and not at all when a later
+// row of it (found again after the change) goes through.
+class RunAccounts {
+public:
+    explicit RunAccounts(RunResult& result) : m_result(result) {}
+    // True when the row's account was settled by an earlier row of this run.
+    bool settled(const QStringList& row) const { return m_settled.contains(accountKey(row)); }
+    void done(const QStringList& row)
+    {
+        const QString key = accountKey(row);
+        m_settled.insert(key);
+        if (const auto named = m_named.find(key); named != m_named.end()) {
+            m_result.changedSince.removeOne(named.value());
+            m_named.erase(named);
+        }
+    }
+    void changedSince(const QStringList& row)
+    {
+        const QString key = accountKey(row);
+        if (m_named.contains(key))
+            return;
+        m_named.insert(key, rowName(row));
+        m_result.changedSince << rowName(row);
+    }
+
+private:
+    RunResult& m_result;
+    QSet<QString> m_settled;
+    QHash<QString, QString> m_named;
+};
+
 // Runs the change over the student rows, moving the bar to the row's number counted from 1;
-// family rows are passed over.
+// family rows are passed over, and so are later rows of an account this run settled.
 RunResult overStudents(const Rows& rows, ProgressHandle* progress, const std::function<Outcome(const QStringList& row)>& one)
 {
     ProgressHandle own;
@@ -77,20 +120,25 @@ RunResult overStudents(const Rows& rows, ProgressHandle* progress, const std::fu
     bar.show();
     bar.setMaximum(rows.size());
     RunResult result;
+    RunAccounts accounts(result);
     for (int r = 0; r < rows.size(); ++r) {
-        if (!ListRows::isStudentRow(rows.at(r)))
+        const QStringList& row = rows.at(r);
+        if (!ListRows::isStudentRow(row) || accounts.settled(row))
             continue;
-        switch (one(rows.at(r))) {
+        switch (one(row)) {
         case Outcome::Changed:
             ++result.changed;
+            accounts.done(row);
             break;
         case Outcome::ChangedSince:
-            result.changedSince << rowName(rows.at(r));
+            accounts.changedSince(row);
             break;
         case Outcome::Failed:
             ++result.failed;
+            accounts.done(row);
             break;
         case Outcome::Unchanged:
+            accounts.done(row);
             break;
         }
         bar.setValue(r + 1);
@@ -320,13 +368,17 @@ RunResult DeleteRightList(const QString& searchType, const Rows& rows)
     bar.refresh();
     // What each row was listed with, compared with what the account holds when it is deleted.
     static const QStringList checked{QStringLiteral("Balance"), QStringLiteral("Status"), QStringLiteral("FamilyID")};
+    RunAccounts accounts(result);
     for (const QStringList& row : rows) {
         const QString id = row.value(ListRows::ID);
         if (!a.RDB)
             break;
+        if (accounts.settled(row))
+            continue;
         const auto number = AccountSupport::accountNumber(id);
         if (!number) {
             ++result.failed;
+            accounts.done(row);
             continue;
         }
         AccountSupport::AtomicChange change(*a.RDB, QStringLiteral("DeleteRecord"));
@@ -340,12 +392,13 @@ RunResult DeleteRightList(const QString& searchType, const Rows& rows)
             QStringLiteral("DeleteRecord"));
         if (found.result == VRN::FormSaved::ChangedElsewhere || found.result == VRN::FormSaved::Missing) {
             change.abandon();
-            result.changedSince << rowName(row);
+            accounts.changedSince(row);
             continue;
         }
         if (found.result != VRN::FormSaved::Saved) {
             change.abandon();
             ++result.failed;
+            accounts.done(row);
             continue;
         }
         // Each account leaves its own family's member list: its family is read from the account
@@ -358,6 +411,7 @@ RunResult DeleteRightList(const QString& searchType, const Rows& rows)
             ++result.changed;
         else
             ++result.failed;
+        accounts.done(row);
     }
     a.ui().beep();
     bar.close();

@@ -41,7 +41,9 @@ std::optional<QString> ClassChoice(const QString& caption);
 std::optional<QString> TrackChoice(const QString& caption);
 
 // Each of these changes an account only while the column it changes still holds the row's text
-// (Status, Teacher, Track as listed); an account changed since is left and named in the result.
+// (Status, Teacher, Track as listed); an account changed since is left and named in the result,
+// once. An account listed more than once is changed once: its later rows are passed over, never
+// named as changed since.
 // Every student row to status "P1", each with its "Change Status" history row; an account that
 // is "P1" already is left as it is, with no history row.
 RunResult ChangeToP1(const Rows& rows, ProgressHandle* progress = nullptr);
@@ -74,7 +76,8 @@ QString RefusalMessage(DeleteRefusal refusal);
 // Deletes every listed student account with its photo and pending entries (its history stays), each
 // account as one change that also takes it out of its own family's member list. An account whose
 // balance, status or family is no longer what the list was made from (another station deposited,
-// closed or moved it meanwhile), or that is gone, is left alone and named in skipped. Refuses
+// closed or moved it meanwhile), or that is gone, is left alone and named in changedSince; an
+// account listed more than once is deleted once, its later rows passed over. Refuses
 // (with its message, nothing deleted) what CheckDeletable refuses.
 RunResult DeleteRightList(const QString& searchType, const Rows& rows);
 

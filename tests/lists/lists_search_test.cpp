@@ -125,6 +125,27 @@ TEST_F(ListsSearchTest, DesignatedStudentsKeepTheirCaptionAndCountThemselves)
     EXPECT_EQ(w.BtnStudentSearch->text(), QStringLiteral("Show Designated Students"));
 }
 
+// A family's first member is listed with the family's balance shown; the delete compares what
+// the account itself stored, so it goes like any other listed account.
+TEST_F(ListsSearchTest, DesignatedStudentsAreDeletedLikeAnyListedAccount)
+{
+    Lists& w = open();
+    choose(w.BtnStudentSearch, QStringLiteral("Show Designated Students"));
+    ASSERT_EQ(column(w.STable, 0), (QStringList{"1", "4", "2"}));
+    auto other = otherStation();
+    ASSERT_TRUE(other->execute(QStringLiteral("UPDATE Students SET Balance = 3 WHERE ID = 1")));
+    ui().messages.clear();
+    ui().answers = {QStringLiteral("Delete Records")};
+    w.BtnDelete->click();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Students WHERE ID IN (2, 4)")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Students WHERE ID IN (1, 3)")), 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Students FROM Families WHERE FamilyID = 7")), QStringLiteral("1:3:"));
+    ASSERT_EQ(ui().messages.size(), 1) << ui().messages.join('\n').toStdString();
+    EXPECT_EQ(ui().messages.first(), QStringLiteral("1 of the listed accounts changed at another station since the "
+                                                    "list was made and were not deleted: 1 Alone, A. Search again "
+                                                    "to see them as they are now."));
+}
+
 TEST_F(ListsSearchTest, ClassAndGradeListExactlyThatName)
 {
     Lists& w = open();
