@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QMap>
 #include <QSet>
 #include <functional>
 
@@ -269,50 +270,77 @@ RunResult AdvanceGrades(const Rows& rows, ProgressHandle* progress)
     if (!a.RDB || !a.RDB->isOpen())
         return result;
     VRN& vrn = *a.RDB;
+    // Each account once, from the lowest ID: the order in which every writer holds accounts. An
+    // account listed more than once advances once, from a grade one of its rows showed.
+    struct Listed {
+        QStringList grades;  // the grades its rows showed
+        QStringList row;     // its first row, to name it
+    };
+    QMap<qint64, Listed> accounts;
+    for (const QStringList& row : rows) {
+        const auto number = AccountSupport::accountNumber(row.value(ListRows::ID));
+        if (!number)
+            continue;
+        Listed& listed = accounts[*number];
+        if (listed.row.isEmpty())
+            listed.row = row;
+        listed.grades << row.value(ListRows::StoredGrade);
+    }
+    // The posting lock, as every bulk writer takes it, so that no posting holds these accounts
+    // while the run waits for them, nor the other way round.
+    const AccountSupport::PostingLockHold lock(vrn);
+    if (!lock.taken()) {
+        result.refused = true;
+        return result;
+    }
     ProgressHandle& bar = progress ? *progress : ProgressHandle::shared();
     bar.show();
-    bar.setMaximum(rows.isEmpty() ? 0 : rows.size() - 1);
+    bar.setMaximum(static_cast<int>(accounts.size()));
     const QStringList grades = a.Grades;
     // The whole run is one change: a run cut short leaves every grade as it was, so running it
-    // again never advances a student twice. A student listed twice advances once.
+    // again never advances a student twice.
     AccountSupport::AtomicChange change(vrn, QStringLiteral("GradeSave"));
-    QSet<qint64> seen;
+    QStringList ids;
+    for (auto it = accounts.cbegin(); it != accounts.cend(); ++it)
+        ids << QString::number(it.key());
+    if (change.ok() && !vrn.HoldForPosting(ids, false))
+        change.abandon();
     int advanced = 0;
-    for (int r = 0; r < rows.size() && change.ok(); ++r) {
-        bar.setValue(r);
-        const auto number = AccountSupport::accountNumber(rows.at(r).value(ListRows::ID));
-        if (!number || seen.contains(*number))
-            continue;
-        seen.insert(*number);
-        const QString id = QString::number(*number);
-        if (!vrn.SearchSingle(id))
-            continue;
-        const QString grade = vrn.GradeGet(id);
-        const auto next = NextGrade(grades, grade);
-        if (!next)
-            continue;
-        // The grade the next one was taken from is held and compared before it is replaced: a
-        // grade set meanwhile at another station is left as it is.
+    int done = 0;
+    for (auto it = accounts.cbegin(); it != accounts.cend() && change.ok(); ++it) {
+        bar.setValue(done++);
+        const qint64 number = it.key();
+        const QString id = QString::number(number);
+        // The grade is held and compared with what the list showed before the next one replaces
+        // it: a grade set meanwhile at another station is left as it is, and the student named.
         const VRN::FormSaved held =
-            vrn.CheckRecordAsLoaded({QStringLiteral("Students"), QStringLiteral("ID = ?"), {*number}, {id}, {}},
-                                    {QStringLiteral("Grade")}, {grade}, QStringLiteral("GradeSave"));
-        if (held.result == VRN::FormSaved::ChangedElsewhere) {
-            result.changedSince << rowName(rows.at(r));
+            vrn.CheckRecordAsLoaded({QStringLiteral("Students"), QStringLiteral("ID = ?"), {number}, {id}, {}},
+                                    {QStringLiteral("Grade")}, {it->grades.first()}, QStringLiteral("GradeSave"));
+        if (held.result == VRN::FormSaved::Missing)
             continue;
-        }
-        if (held.result != VRN::FormSaved::Saved) {
+        if (held.result == VRN::FormSaved::Failed) {
             change.abandon();
             break;
         }
-        if (change.execute(1, QStringLiteral("UPDATE Students SET Grade = ? WHERE ID = ?"), {*next, *number}))
+        const QString grade = held.stored.value(0);
+        if (!it->grades.contains(grade)) {
+            result.changedSince << rowName(it->row);
+            continue;
+        }
+        const auto next = NextGrade(grades, grade);
+        if (!next)
+            continue;
+        if (change.execute(1, QStringLiteral("UPDATE Students SET Grade = ? WHERE ID = ?"), {*next, number}))
             ++advanced;
     }
     bar.close();
     // Undone as a whole, every listed student is as it was (the store has said why).
-    if (change.commit())
+    if (change.commit()) {
         result.changed = advanced;
-    else
-        result.failed = static_cast<int>(std::max<qsizetype>(seen.size(), 1));
+    } else {
+        result.failed = static_cast<int>(std::max<qsizetype>(accounts.size(), 1));
+        result.changedSince.clear();
+    }
     return result;
 }
 

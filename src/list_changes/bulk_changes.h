@@ -59,10 +59,12 @@ std::optional<QString> ClassForTypedNumber(const QStringList& row, const QString
 // the row's Teacher text.
 RowOutcome ChangeOneClass(const QStringList& row, const QString& className);
 
-// Every listed student account to the grade after its present one in the school's grade list;
-// the last grade becomes empty, a grade not in the list stays. Each student advances once, all in
-// one change (all or nothing); a grade changed between its read and its hold is left and named. A list holding any other row than a student's is refused, with
-// its message and nothing changed.
+// Every listed student account to the grade after the one its row showed, in the school's grade
+// list; the last grade becomes empty, a grade not in the list stays. Each student advances once,
+// all in one change (all or nothing) under the posting lock, the accounts held from the lowest ID
+// up; a student whose grade is no longer what the list showed is left and named. A list holding
+// any other row than a student's is refused, with its message and nothing changed; so is a run
+// while another station posts (refused, told by the lock).
 RunResult AdvanceGrades(const Rows& rows, ProgressHandle* progress = nullptr);
 // The grade that follows a grade in the list (letter case ignored, the first match decides);
 // nothing when the grade is not in the list.

@@ -122,12 +122,13 @@ void designatedStudents(VRN& store, RowSink& rows, const std::function<void(int,
     for (families->moveFirst(); !families->eof(); families->moveNext()) {
         const QStringList fields = families->text(QStringLiteral("Students")).split(QLatin1Char(':'));
         const qint64 members = static_cast<qint64>(NumericValue(fields.value(0)));
-        // The first member's row as every search lists an account (the hidden cells hold what it
-        // stores, which a delete or a change compares with), showing the family's balance. A
-        // member that names no account gets no row.
-        if (const auto first = AccountSupport::accountNumber(fields.value(1)); members > 0 && first) {
+        // The first member is loaded (a miss beeps and gives no row), and listed as every search
+        // lists an account, its hidden cells holding what it stores, which a delete or a change
+        // compares with; only the shown balance is the family's.
+        if (members > 0 && store.GetSingleRecordNoPicture(fields.value(1))) {
             VectorRowSink member;
-            if (store.DisplayList(QStringLiteral("Students"), member, ListCondition::fixed("ID = ?", {*first}))) {
+            if (const auto first = AccountSupport::accountNumber(fields.value(1));
+                first && store.DisplayList(QStringLiteral("Students"), member, ListCondition::fixed("ID = ?", {*first}))) {
                 QStringList cells = member.rows.value(0);
                 cells[ListRows::Balance] = App::SDollars(families->text(QStringLiteral("Family_Amt")));
                 rows.addRow(cells);

@@ -44,7 +44,8 @@ public:
         ColLastTrans = ListRows::LastTransactionDate, ColPhone = ListRows::Phone, ColAddress = ListRows::Address,
         ColCity = ListRows::City, ColState = ListRows::State, ColZip = ListRows::Zip, ColMarked = ListRows::Marked,
         ColType = ListRows::Type, ColEmail = ListRows::Email, ColPIN = ListRows::PIN, ColFamilyID = ListRows::FamilyID,
-        ColStoredBalance = ListRows::StoredBalance, ColumnCount = ListRows::Count
+        ColStoredBalance = ListRows::StoredBalance, ColStoredGrade = ListRows::StoredGrade,
+        ColumnCount = ListRows::Count
     };
     static QStringList headings();
 
