@@ -88,8 +88,7 @@ void ApplicationRange::BTNApplicationSearch_Action(const QString& entry)
     const QString monthName = entry.section(QLatin1Char('-'), 1);
     Lists* lists = Lists::instance();
     lists->STable->DeleteAllRows();
-    ListboxRowSink<> rows(lists->STable);
-    a.RDB->DisplayList(QStringLiteral("Students"), rows,
+    a.RDB->DisplayList(QStringLiteral("Students"), *lists->listedRowSink(),
                        ListCondition::fixed("Status = 'F' or Status = 'R' or Status = 'R2' order by Last, First"));
     lists->SearchType->setText(QStringLiteral("Students"));
     // The result is an ordinary student list: the report menus follow it.

@@ -30,6 +30,15 @@ QString App::*const kProperty[FieldCount] = {
     &App::Snacks,     &App::Ala_Carte,    &App::email,   &App::PIN,     &App::Grade,
     &App::EnrollmentDate};
 
+// The account column each import field fills.
+const char* const kColumn[FieldCount] = {
+    "ID",         "First",        "Last",    "Status",  "Teacher",
+    "Track",      "Address",      "City",    "State",   "Zip",
+    "Phone",      "Balance",      "Last_Deposit", "Last_Deposit_Date",
+    "Last_Transaction_Date", "Deposit_Total", "Lunches", "Milks", "Breakfasts",
+    "Snacks",     "Ala_Carte",    "Email",   "Pin",     "Grade",
+    "EnrollmentDate"};
+
 // A new account starts from nothing: no other account's note, counters, family or birth date.
 void emptyRecord(App& a)
 {
@@ -263,38 +272,55 @@ public:
         rejected(QStringLiteral("Record rejected: ") + id);
         return false;
     }
-    // An existing account's status from its cell: the code the cell names, or the status kept (and
-    // logged) when it names none.
-    void changeStatus(const QString& id, const QString& cell, const StatusRule& rule)
+    // An existing account's status from its cell: the code the cell names (true), or the status
+    // kept (and logged) when it names none.
+    bool changeStatus(const QString& id, const QString& cell, const StatusRule& rule)
     {
         App& a = app();
         if (const auto code = translateStatus(cell, rule)) {
-            if (!statusBefore)
-                statusBefore = a.Status;
             a.Status = *code;
-        } else {
-            view.AddLog(QStringLiteral("Record ") + id + QStringLiteral(": the status \"") + cell +
-                        QStringLiteral("\" is no status code; ") + a.Status + QStringLiteral(" kept."));
+            return true;
         }
+        view.AddLog(QStringLiteral("Record ") + id + QStringLiteral(": the status \"") + cell +
+                    QStringLiteral("\" is no status code; ") + a.Status + QStringLiteral(" kept."));
+        return false;
     }
-    // Stores the loaded account; a status the line changed gets its "Change Status" row in the
-    // same change, as every other window writes it.
-    bool save(const QString& id)
+    // Writes the cells a line carries (their columns, their values in the buffer) over an existing
+    // account, through the compare-and-write against the texts stored just before: no other
+    // column is written, so what a till or a form stored since the account was read stays. A
+    // carried column another station changed between that read and the write keeps theirs (logged).
+    // A status the line changed gets its "Change Status" row in the same change, as every other
+    // window writes it.
+    bool save(const QString& id, const QStringList& columns)
     {
         App& a = app();
-        const std::optional<QString> before = std::exchange(statusBefore, std::nullopt);
+        if (columns.isEmpty())
+            return true;  // a line of empty cells changes nothing
         AccountSupport::AtomicChange one(vrn, QStringLiteral("SaveOpenRecord"));
-        if (!one.ok() || !vrn.SaveOpenRecord(id)) {
+        VRN::FormSaved saved;
+        if (one.ok()) {
+            if (const auto loaded = vrn.RecordStored(
+                    {QStringLiteral("Students"), QStringLiteral("ID = ?"), {id.toLongLong()}, {}, {}}, columns))
+                saved = vrn.SaveOpenRecordAsLoaded(id, *loaded, VRN::OnChangedElsewhere::KeepTheirs, columns);
+        }
+        const qsizetype status = columns.indexOf(QStringLiteral("Status"));
+        if (saved.result != VRN::FormSaved::Saved) {
             one.abandon();
-        } else if (before && before->compare(a.Status, Qt::CaseInsensitive) != 0) {
+        } else if (saved.written.contains(QStringLiteral("Status")) &&
+                   saved.stored.value(status).compare(a.Status, Qt::CaseInsensitive) != 0) {
             vrn.AddHistoryRecord(id, a.Last + QStringLiteral(", ") + a.First, QStringLiteral("Change Status"), a.Status,
                                  QString(), a.clock().today().toString(QStringLiteral("yyyy-MM-dd")), QString(),
                                  QString(), 0, QString());
             if (vrn.RBData->error())
                 one.fail(2);
         }
-        if (one.commit())
+        if (one.commit()) {
+            if (!saved.theirs.isEmpty())
+                view.AddLog(QStringLiteral("Record ") + id +
+                            QStringLiteral(": changed at another station meanwhile; kept as stored there: ") +
+                            saved.theirs.join(QStringLiteral(", ")));
             return true;
+        }
         rejected(QStringLiteral("Record rejected: ") + id);
         return false;
     }
@@ -329,8 +355,6 @@ public:
         rejected(QStringLiteral("Record rejected: ") + id);
         return false;
     }
-    // The status the account had before its line changed it (none when the line changed none).
-    std::optional<QString> statusBefore;
     // What every run checks first on a line: the account ID, the values and how many accounts
     // hold the ID. Nothing when the line is rejected (logged, unless quietBadId and the ID is the
     // fault) or the look-up failed (the run stops).
@@ -557,21 +581,23 @@ ImportTotals ImportRun::ImportRecords(const ImportSetup& setup)
                             run.rejected(QStringLiteral("Record rejected: ") + id);
                             continue;
                         }
+                        QStringList carried;
                         for (int f = 0; f < FieldCount; ++f) {
                             if (f == ID || !line.known(f))
                                 continue;
                             const auto& v = values[f];
                             if (f == Status) {
-                                if (v)
-                                    run.changeStatus(id, *v, setup.status);
+                                if (v && run.changeStatus(id, *v, setup.status))
+                                    carried << QLatin1String(kColumn[f]);
                                 continue;
                             }
                             // An empty cell leaves the stored value; judged before quotation marks go.
                             if (!v || line.raw(f)->isEmpty())
                                 continue;
                             a.*(kProperty[f]) = *v;
+                            carried << QLatin1String(kColumn[f]);
                         }
-                        if (run.save(a.ID)) {
+                        if (run.save(id, carried)) {
                             ++run.totals.changed;
                             m_view.setRecordNumber(QString::number(run.totals.changed));
                         }
@@ -664,17 +690,20 @@ ImportTotals ImportRun::ChangeData(const ImportSetup& setup)
                     ++run.totals.rejected;
                     continue;
                 }
+                QStringList carried;
                 for (int f = 0; f < FieldCount; ++f) {
                     if (f == ID || !line.known(f) || !values[f])
                         continue;
                     const QString& v = *values[f];
                     if (f == Status) {
-                        run.changeStatus(id, v, setup.status);
+                        if (run.changeStatus(id, v, setup.status))
+                            carried << QLatin1String(kColumn[f]);
                         continue;
                     }
                     a.*(kProperty[f]) = v;
+                    carried << QLatin1String(kColumn[f]);
                 }
-                if (run.save(a.ID)) {
+                if (run.save(id, carried)) {
                     ++run.totals.changed;
                     m_view.setRecordNumber(QString::number(run.totals.changed));
                 }

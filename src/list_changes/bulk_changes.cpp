@@ -7,6 +7,8 @@
 #include "ui/zrm.h"
 
 #include <QDate>
+#include <QHash>
+#include <QMap>
 #include <QSet>
 #include <functional>
 
@@ -68,8 +70,50 @@ void historyRow(VRN& vrn, const QString& id, const QString& trans, const QString
     vrn.AddHistoryRecord(id, QString(), trans, amount, QString(), QString(), QString(), QString(), 0, QString());
 }
 
+// The account a row names, as one key for every spelling of its ID ("0101" is 101).
+QString accountKey(const QStringList& row)
+{
+    const QString id = row.value(ListRows::ID);
+    const auto number = AccountSupport::accountNumber(id);
+    return number ? QString::number(*number) : id;
+}
+
+// What a run did to the accounts of its list so far. An account can stand on a list more than
+// once (the custom search appends what it finds again): once this run has changed or deleted it,
+// its later rows no longer hold what it stores, and they are passed over rather than named as
+// changed elsewhere. An account left as changed since is named once, and not at all when a later
+// row of it (found again after the change) goes through.
+class RunAccounts {
+public:
+    explicit RunAccounts(RunResult& result) : m_result(result) {}
+    // True when the row's account was settled by an earlier row of this run.
+    bool settled(const QStringList& row) const { return m_settled.contains(accountKey(row)); }
+    void done(const QStringList& row)
+    {
+        const QString key = accountKey(row);
+        m_settled.insert(key);
+        if (const auto named = m_named.find(key); named != m_named.end()) {
+            m_result.changedSince.removeOne(named.value());
+            m_named.erase(named);
+        }
+    }
+    void changedSince(const QStringList& row)
+    {
+        const QString key = accountKey(row);
+        if (m_named.contains(key))
+            return;
+        m_named.insert(key, rowName(row));
+        m_result.changedSince << rowName(row);
+    }
+
+private:
+    RunResult& m_result;
+    QSet<QString> m_settled;
+    QHash<QString, QString> m_named;
+};
+
 // Runs the change over the student rows, moving the bar to the row's number counted from 1;
-// family rows are passed over.
+// family rows are passed over, and so are later rows of an account this run settled.
 RunResult overStudents(const Rows& rows, ProgressHandle* progress, const std::function<Outcome(const QStringList& row)>& one)
 {
     ProgressHandle own;
@@ -77,20 +121,25 @@ RunResult overStudents(const Rows& rows, ProgressHandle* progress, const std::fu
     bar.show();
     bar.setMaximum(rows.size());
     RunResult result;
+    RunAccounts accounts(result);
     for (int r = 0; r < rows.size(); ++r) {
-        if (!ListRows::isStudentRow(rows.at(r)))
+        const QStringList& row = rows.at(r);
+        if (!ListRows::isStudentRow(row) || accounts.settled(row))
             continue;
-        switch (one(rows.at(r))) {
+        switch (one(row)) {
         case Outcome::Changed:
             ++result.changed;
+            accounts.done(row);
             break;
         case Outcome::ChangedSince:
-            result.changedSince << rowName(rows.at(r));
+            accounts.changedSince(row);
             break;
         case Outcome::Failed:
             ++result.failed;
+            accounts.done(row);
             break;
         case Outcome::Unchanged:
+            accounts.done(row);
             break;
         }
         bar.setValue(r + 1);
@@ -221,50 +270,77 @@ RunResult AdvanceGrades(const Rows& rows, ProgressHandle* progress)
     if (!a.RDB || !a.RDB->isOpen())
         return result;
     VRN& vrn = *a.RDB;
+    // Each account once, from the lowest ID: the order in which every writer holds accounts. An
+    // account listed more than once advances once, from a grade one of its rows showed.
+    struct Listed {
+        QStringList grades;  // the grades its rows showed
+        QStringList row;     // its first row, to name it
+    };
+    QMap<qint64, Listed> accounts;
+    for (const QStringList& row : rows) {
+        const auto number = AccountSupport::accountNumber(row.value(ListRows::ID));
+        if (!number)
+            continue;
+        Listed& listed = accounts[*number];
+        if (listed.row.isEmpty())
+            listed.row = row;
+        listed.grades << row.value(ListRows::StoredGrade);
+    }
+    // The posting lock, as every bulk writer takes it, so that no posting holds these accounts
+    // while the run waits for them, nor the other way round.
+    const AccountSupport::PostingLockHold lock(vrn);
+    if (!lock.taken()) {
+        result.refused = true;
+        return result;
+    }
     ProgressHandle& bar = progress ? *progress : ProgressHandle::shared();
     bar.show();
-    bar.setMaximum(rows.isEmpty() ? 0 : rows.size() - 1);
+    bar.setMaximum(static_cast<int>(accounts.size()));
     const QStringList grades = a.Grades;
     // The whole run is one change: a run cut short leaves every grade as it was, so running it
-    // again never advances a student twice. A student listed twice advances once.
+    // again never advances a student twice.
     AccountSupport::AtomicChange change(vrn, QStringLiteral("GradeSave"));
-    QSet<qint64> seen;
+    QStringList ids;
+    for (auto it = accounts.cbegin(); it != accounts.cend(); ++it)
+        ids << QString::number(it.key());
+    if (change.ok() && !vrn.HoldForPosting(ids, false))
+        change.abandon();
     int advanced = 0;
-    for (int r = 0; r < rows.size() && change.ok(); ++r) {
-        bar.setValue(r);
-        const auto number = AccountSupport::accountNumber(rows.at(r).value(ListRows::ID));
-        if (!number || seen.contains(*number))
-            continue;
-        seen.insert(*number);
-        const QString id = QString::number(*number);
-        if (!vrn.SearchSingle(id))
-            continue;
-        const QString grade = vrn.GradeGet(id);
-        const auto next = NextGrade(grades, grade);
-        if (!next)
-            continue;
-        // The grade the next one was taken from is held and compared before it is replaced: a
-        // grade set meanwhile at another station is left as it is.
+    int done = 0;
+    for (auto it = accounts.cbegin(); it != accounts.cend() && change.ok(); ++it) {
+        bar.setValue(done++);
+        const qint64 number = it.key();
+        const QString id = QString::number(number);
+        // The grade is held and compared with what the list showed before the next one replaces
+        // it: a grade set meanwhile at another station is left as it is, and the student named.
         const VRN::FormSaved held =
-            vrn.CheckRecordAsLoaded({QStringLiteral("Students"), QStringLiteral("ID = ?"), {*number}, {id}, {}},
-                                    {QStringLiteral("Grade")}, {grade}, QStringLiteral("GradeSave"));
-        if (held.result == VRN::FormSaved::ChangedElsewhere) {
-            result.changedSince << rowName(rows.at(r));
+            vrn.CheckRecordAsLoaded({QStringLiteral("Students"), QStringLiteral("ID = ?"), {number}, {id}, {}},
+                                    {QStringLiteral("Grade")}, {it->grades.first()}, QStringLiteral("GradeSave"));
+        if (held.result == VRN::FormSaved::Missing)
             continue;
-        }
-        if (held.result != VRN::FormSaved::Saved) {
+        if (held.result == VRN::FormSaved::Failed) {
             change.abandon();
             break;
         }
-        if (change.execute(1, QStringLiteral("UPDATE Students SET Grade = ? WHERE ID = ?"), {*next, *number}))
+        const QString grade = held.stored.value(0);
+        if (!it->grades.contains(grade)) {
+            result.changedSince << rowName(it->row);
+            continue;
+        }
+        const auto next = NextGrade(grades, grade);
+        if (!next)
+            continue;
+        if (change.execute(1, QStringLiteral("UPDATE Students SET Grade = ? WHERE ID = ?"), {*next, number}))
             ++advanced;
     }
     bar.close();
     // Undone as a whole, every listed student is as it was (the store has said why).
-    if (change.commit())
+    if (change.commit()) {
         result.changed = advanced;
-    else
-        result.failed = static_cast<int>(std::max<qsizetype>(seen.size(), 1));
+    } else {
+        result.failed = static_cast<int>(std::max<qsizetype>(accounts.size(), 1));
+        result.changedSince.clear();
+    }
     return result;
 }
 
@@ -320,13 +396,17 @@ RunResult DeleteRightList(const QString& searchType, const Rows& rows)
     bar.refresh();
     // What each row was listed with, compared with what the account holds when it is deleted.
     static const QStringList checked{QStringLiteral("Balance"), QStringLiteral("Status"), QStringLiteral("FamilyID")};
+    RunAccounts accounts(result);
     for (const QStringList& row : rows) {
         const QString id = row.value(ListRows::ID);
         if (!a.RDB)
             break;
+        if (accounts.settled(row))
+            continue;
         const auto number = AccountSupport::accountNumber(id);
         if (!number) {
             ++result.failed;
+            accounts.done(row);
             continue;
         }
         AccountSupport::AtomicChange change(*a.RDB, QStringLiteral("DeleteRecord"));
@@ -340,12 +420,13 @@ RunResult DeleteRightList(const QString& searchType, const Rows& rows)
             QStringLiteral("DeleteRecord"));
         if (found.result == VRN::FormSaved::ChangedElsewhere || found.result == VRN::FormSaved::Missing) {
             change.abandon();
-            result.changedSince << rowName(row);
+            accounts.changedSince(row);
             continue;
         }
         if (found.result != VRN::FormSaved::Saved) {
             change.abandon();
             ++result.failed;
+            accounts.done(row);
             continue;
         }
         // Each account leaves its own family's member list: its family is read from the account
@@ -358,6 +439,7 @@ RunResult DeleteRightList(const QString& searchType, const Rows& rows)
             ++result.changed;
         else
             ++result.failed;
+        accounts.done(row);
     }
     a.ui().beep();
     bar.close();

@@ -41,7 +41,9 @@ std::optional<QString> ClassChoice(const QString& caption);
 std::optional<QString> TrackChoice(const QString& caption);
 
 // Each of these changes an account only while the column it changes still holds the row's text
-// (Status, Teacher, Track as listed); an account changed since is left and named in the result.
+// (Status, Teacher, Track as listed); an account changed since is left and named in the result,
+// once. An account listed more than once is changed once: its later rows are passed over, never
+// named as changed since.
 // Every student row to status "P1", each with its "Change Status" history row; an account that
 // is "P1" already is left as it is, with no history row.
 RunResult ChangeToP1(const Rows& rows, ProgressHandle* progress = nullptr);
@@ -57,10 +59,12 @@ std::optional<QString> ClassForTypedNumber(const QStringList& row, const QString
 // the row's Teacher text.
 RowOutcome ChangeOneClass(const QStringList& row, const QString& className);
 
-// Every listed student account to the grade after its present one in the school's grade list;
-// the last grade becomes empty, a grade not in the list stays. Each student advances once, all in
-// one change (all or nothing); a grade changed between its read and its hold is left and named. A list holding any other row than a student's is refused, with
-// its message and nothing changed.
+// Every listed student account to the grade after the one its row showed, in the school's grade
+// list; the last grade becomes empty, a grade not in the list stays. Each student advances once,
+// all in one change (all or nothing) under the posting lock, the accounts held from the lowest ID
+// up; a student whose grade is no longer what the list showed is left and named. A list holding
+// any other row than a student's is refused, with its message and nothing changed; so is a run
+// while another station posts (refused, told by the lock).
 RunResult AdvanceGrades(const Rows& rows, ProgressHandle* progress = nullptr);
 // The grade that follows a grade in the list (letter case ignored, the first match decides);
 // nothing when the grade is not in the list.
@@ -74,7 +78,8 @@ QString RefusalMessage(DeleteRefusal refusal);
 // Deletes every listed student account with its photo and pending entries (its history stays), each
 // account as one change that also takes it out of its own family's member list. An account whose
 // balance, status or family is no longer what the list was made from (another station deposited,
-// closed or moved it meanwhile), or that is gone, is left alone and named in skipped. Refuses
+// closed or moved it meanwhile), or that is gone, is left alone and named in changedSince; an
+// account listed more than once is deleted once, its later rows passed over. Refuses
 // (with its message, nothing deleted) what CheckDeletable refuses.
 RunResult DeleteRightList(const QString& searchType, const Rows& rows);
 

@@ -5,7 +5,7 @@
 #include <QVector>
 
 // The rows of the list wizard's table as the list actions read them: one row per listed account
-// or family, 19 text cells each (the last one hidden), in the order the user sees them.
+// or family, 20 text cells each (the last two hidden), in the order the user sees them.
 namespace ListRows {
 
 using Rows = QVector<QStringList>;
@@ -33,7 +33,10 @@ enum Column {
     // Hidden: the balance as stored when the row was listed (the Balance cell shows it as money,
     // or the family's balance), so that a delete can tell an account that changed since.
     StoredBalance = 18,
-    Count = 19,  // the cells of a row
+    // Hidden: the grade as stored when the row was listed (empty for a family), which Move Grades
+    // Forward compares with.
+    StoredGrade = 19,
+    Count = 20,  // the cells of a row
 };
 
 // The text of a cell; "" for a cell the row does not hold.

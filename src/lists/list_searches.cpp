@@ -1,6 +1,8 @@
 #include "lists/list_searches.h"
 
 #include "app/app.h"
+#include "list_reports/list_rows.h"
+#include "store/account_support.h"
 #include "store/row_sink.h"
 #include "store/vrn.h"
 
@@ -116,16 +118,21 @@ void designatedStudents(VRN& store, RowSink& rows, const std::function<void(int,
     if (!families)
         return;  // the store has reported it
     const int total = families->rowCount();
-    App& a = app();
     int done = 0;
     for (families->moveFirst(); !families->eof(); families->moveNext()) {
         const QStringList fields = families->text(QStringLiteral("Students")).split(QLatin1Char(':'));
         const qint64 members = static_cast<qint64>(NumericValue(fields.value(0)));
-        // Only an account that was found: a miss leaves the buffer holding an earlier account.
+        // The first member is loaded (a miss beeps and gives no row), and listed as every search
+        // lists an account, its hidden cells holding what it stores, which a delete or a change
+        // compares with; only the shown balance is the family's.
         if (members > 0 && store.GetSingleRecordNoPicture(fields.value(1))) {
-            rows.addRow({a.ID, a.Last, a.First, App::SDollars(families->text(QStringLiteral("Family_Amt"))), a.Teacher,
-                         a.Status, a.Track, a.Last_Transaction_Date, a.Phone, a.Address, a.City, a.ST, a.Zip, a.Marked,
-                         QStringLiteral("S"), a.email, a.PIN, a.FamID});
+            VectorRowSink member;
+            if (const auto first = AccountSupport::accountNumber(fields.value(1));
+                first && store.DisplayList(QStringLiteral("Students"), member, ListCondition::fixed("ID = ?", {*first}))) {
+                QStringList cells = member.rows.value(0);
+                cells[ListRows::Balance] = App::SDollars(families->text(QStringLiteral("Family_Amt")));
+                rows.addRow(cells);
+            }
         }
         ++done;
         if (progress)

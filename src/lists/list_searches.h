@@ -41,8 +41,8 @@ ListCondition classCondition(const QString& className);
 ListCondition gradeCondition(const QString& gradeName);
 
 // One row for each student without a family, then one per family with members: its first member
-// with the family's balance in the balance column. A family whose first member names no account
-// gets no row. progress(done, total) after each family.
+// with the family's balance in the balance column (the hidden cells keep what the account itself
+// stores, as every search's rows do). A family whose first member names no account gets no row. progress(done, total) after each family.
 void designatedStudents(VRN& store, RowSink& rows, const std::function<void(int, int)>& progress = {});
 
 }  // namespace ListSearches

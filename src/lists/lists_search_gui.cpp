@@ -66,6 +66,11 @@ void selectStudents(Lists& w, QPushButton* button, int position, ListCondition (
 
 }  // namespace
 
+std::unique_ptr<RowSink> Lists::listedRowSink()
+{
+    return std::make_unique<ListedRowSink>(STable);
+}
+
 void Lists::fillMenu(QPushButton* button, const QStringList& rows, const std::function<void(int)>& chosen)
 {
     QMenu* menu = menuOf(button);

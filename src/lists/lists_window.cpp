@@ -59,7 +59,7 @@ QStringList Lists::headings()
             QStringLiteral("Class"),  QStringLiteral("Status"),     QStringLiteral("Track"),  QStringLiteral("Last Trans"),
             QStringLiteral("Phone"),  QStringLiteral("Address"),    QStringLiteral("City"),   QStringLiteral("St"),
             QStringLiteral("Zip"),    QStringLiteral("Marked"),     QStringLiteral("Type"),   QStringLiteral("Email"),
-            QStringLiteral("PIN"),    QStringLiteral("Family ID"),  QString()};
+            QStringLiteral("PIN"),    QStringLiteral("Family ID"),  QString(),                QString()};
 }
 
 Lists::Lists() : QWidget(nullptr), m_designed(DesignedWidth, DesignedHeight)
@@ -119,6 +119,7 @@ void Lists::CreateControls()
     STable = place(new SortableListbox(this), "STable", 12, TableTop, 877, TableHeight, L | T | R | B);
     STable->setColumnCount(ColumnCount);
     STable->setColumnHidden(ColStoredBalance, true);
+    STable->setColumnHidden(ColStoredGrade, true);
     STable->setColumnWidths(QStringLiteral("12%,18%,16%,12%,12%,12%"));
     STable->setSelectionMode(QAbstractItemView::ExtendedSelection);
     STable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "list_reports/list_rows.h"
+#include "store/row_sink.h"
 #include "ui/anchored_widgets_gui.h"
 
 #include <QPointer>
@@ -9,6 +10,7 @@
 #include <QVector>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class HelpButton;
 class QComboBox;
@@ -42,7 +44,8 @@ public:
         ColLastTrans = ListRows::LastTransactionDate, ColPhone = ListRows::Phone, ColAddress = ListRows::Address,
         ColCity = ListRows::City, ColState = ListRows::State, ColZip = ListRows::Zip, ColMarked = ListRows::Marked,
         ColType = ListRows::Type, ColEmail = ListRows::Email, ColPIN = ListRows::PIN, ColFamilyID = ListRows::FamilyID,
-        ColStoredBalance = ListRows::StoredBalance, ColumnCount = ListRows::Count
+        ColStoredBalance = ListRows::StoredBalance, ColStoredGrade = ListRows::StoredGrade,
+        ColumnCount = ListRows::Count
     };
     static QStringList headings();
 
@@ -82,6 +85,10 @@ public:
     static QStringList applicationMethods();
     void BtnApplicationInfo_Action(const QString& method);
     void PushButton1_Action();
+    // Where a search puts the rows of the list: each row keeps the cells it was built from
+    // (listedRowAt), which the changes and deletes of the listed accounts compare with. Every door
+    // that fills the list fills it through this.
+    std::unique_ptr<RowSink> listedRowSink();
     // Appends found rows of one kind (the custom search's move). The list takes the rows' kind
     // when it is empty; rows of the other kind than those it holds are refused with a message.
     // True when the rows were added.

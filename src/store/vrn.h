@@ -183,10 +183,6 @@ public:
     // account form allows). Texts are stored exactly as given. True when the row was added; a
     // refused insert (an ID in use) is reported and gives false. App.pict is emptied.
     bool AddRecord();
-    // Writes the student buffer over the account with that ID (every column but the ID). True when
-    // the row was written; an ID that names no account writes nothing. A failure to reach the
-    // data file shows the record failure report and ends the program.
-    bool SaveOpenRecord(const QString& id);
 
     // ---- Photos (vrn_accounts_photos.cpp): JPEG bytes in Pictures, one row per account ----
     // Removes the account's photo. True when the statement ran.
@@ -443,13 +439,16 @@ public:
     // How many accounts have that ID (0 or 1), for an import line; nothing when the look-up
     // failed (RBData's error state says why; the import tells the user once and stops).
     std::optional<int> ImportCountID(qint64 id);
-    // The columns SaveOpenRecord writes, in its order.
+    // The columns of an account the student buffer holds (every column but the ID), in the order
+    // SaveOpenRecordAsLoaded takes them.
     static const QStringList& openRecordColumns();
-    // SaveOpenRecord for a record read earlier: loaded holds the stored texts of
-    // openRecordColumns() read when the student buffer was loaded. Only the columns whose value
-    // in the buffer differs from what was loaded are written, through the compare-and-write; a
-    // column another station changed since is handled as onChanged says.
-    FormSaved SaveOpenRecordAsLoaded(const QString& id, const QStringList& loaded, OnChangedElsewhere onChanged);
+    // Writes the student buffer over an account read earlier: loaded holds the stored texts of
+    // openRecordColumns() (or of the columns of only, in its order) as they were read. Only those
+    // columns whose value in the buffer differs from what was loaded are written, through the
+    // compare-and-write; a column another station changed since is handled as onChanged says. A
+    // column of only that the account has not is refused (Failed, nothing written).
+    FormSaved SaveOpenRecordAsLoaded(const QString& id, const QStringList& loaded, OnChangedElsewhere onChanged,
+                                     const QStringList& only = {});
 
     // ===================================================================================
     // Family records (vrn_families*.cpp)

@@ -4,6 +4,7 @@
 #include "app/app.h"
 #include "store/account_support.h"
 
+#include <algorithm>
 #include <array>
 
 using AccountSupport::accountNumber;
@@ -72,7 +73,7 @@ QString prepared(const QString& text, Prep prep)
     return text;
 }
 
-// What AddRecord and SaveOpenRecord do to each column (the ID is written by AddRecord only).
+// What AddRecord and SaveOpenRecordAsLoaded do to each column (the ID is written by AddRecord only).
 struct WriteRule {
     const char* column;
     QString App::*property;
@@ -114,7 +115,6 @@ const WriteRule kWriteRules[] = {
 };
 
 const QString kLoadFailure = QStringLiteral("Error happened in GetSingleRecord.  Trying to access record number ");
-const QString kSaveFailure = QStringLiteral("Error happened in SaveOpenRecord. Trying to access record number ");
 
 }  // namespace
 
@@ -229,49 +229,25 @@ const QStringList& VRN::openRecordColumns()
     return columns;
 }
 
-VRN::FormSaved VRN::SaveOpenRecordAsLoaded(const QString& id, const QStringList& loaded, OnChangedElsewhere onChanged)
+VRN::FormSaved VRN::SaveOpenRecordAsLoaded(const QString& id, const QStringList& loaded, OnChangedElsewhere onChanged,
+                                           const QStringList& only)
 {
     App& a = app();
     const auto number = accountNumber(id);
     if (!number || !isOpen())
         return {};
+    const QStringList& columns = only.isEmpty() ? openRecordColumns() : only;
     FormEdit edit;
     edit.loaded = loaded;
-    int i = 0;
-    for (const WriteRule& r : kWriteRules) {
-        const QString value = prepared(a.*(r.property), r.save);
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const auto rule = std::find_if(std::begin(kWriteRules), std::end(kWriteRules),
+                                       [&](const WriteRule& r) { return columns.at(i) == QLatin1String(r.column); });
+        if (rule == std::end(kWriteRules))
+            return {};
+        const QString value = prepared(a.*(rule->property), rule->save);
         edit.values << value;
         edit.changed << (i >= loaded.size() || value != loaded.at(i));
-        ++i;
     }
     return SaveRecordEdit({QStringLiteral("Students"), QStringLiteral("ID = ?"), {*number}, {QString::number(*number)}, {}},
-                          openRecordColumns(), edit, onChanged, QStringLiteral("SaveOpenRecord"));
-}
-
-bool VRN::SaveOpenRecord(const QString& id)
-{
-    App& a = app();
-    if (!isOpen()) {
-        AccountSupport::recordFailure(kSaveFailure, id);
-        return false;
-    }
-    // The lock row and texts that are no account number are never written as an account.
-    const auto number = accountNumber(id);
-    if (!number)
-        return false;
-    QStringList sets;
-    db::Params values;
-    for (const WriteRule& r : kWriteRules) {
-        sets << QLatin1String(r.column) + QStringLiteral(" = ?");
-        values << prepared(a.*(r.property), r.save);
-    }
-    values << *number;
-    const bool ran = RBData->execute(QStringLiteral("UPDATE Students SET ") + sets.join(QStringLiteral(", ")) +
-                                         QStringLiteral(" WHERE ID = ?"),
-                                     values);
-    if (!ran) {
-        CheckError(QStringLiteral("SaveOpenRecord"), 4);
-        return false;
-    }
-    return RBData->changes() > 0;
+                          columns, edit, onChanged, QStringLiteral("SaveOpenRecord"));
 }

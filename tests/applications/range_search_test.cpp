@@ -71,6 +71,24 @@ TEST_F(RangeSearch, KeepsStudentsWithAnApplicationOfTheMethodInTheMonthOfAnyYear
     EXPECT_EQ(lists->Display->text(), QStringLiteral("Application by INCOME for July"));
 }
 
+// The search's list is a list like any other: a class number typed into a row during a track
+// change compares with the class the search found, never with the typed text.
+TEST_F(RangeSearch, AClassTypedIntoARowOfItsListIsStored)
+{
+    a().Teachers = {QString(), QStringLiteral("Ames"), QStringLiteral("Bell")};
+    ASSERT_EQ(search(QStringLiteral("INCOME"), QStringLiteral("08-August")), (QStringList{"1", "2"}));
+    Lists* lists = Lists::instance();
+    ui().answers = {QStringLiteral("Change Track")};
+    for (QAction* action : Lists::menuOf(lists->BtnSpecial)->actions())
+        if (action->text() == QLatin1String("Change Track"))
+            action->trigger();
+    ui().messages.clear();
+    lists->STable->SetCell(1, Lists::ColClass, QStringLiteral("2"));
+    EXPECT_EQ(students(2, QStringLiteral("Teacher")), QStringLiteral("Bell"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM History WHERE HistoryID = '2' AND Trans = 'CT'")), 1);
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('\n').toStdString();
+}
+
 // The way an office reaches the search: the list wizard's application button, over a family list.
 TEST_F(RangeSearch, TheListWizardsApplicationButtonOpensTheRangeWindowWithTheMethodChosen)
 {

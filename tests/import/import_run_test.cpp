@@ -528,6 +528,78 @@ TEST_F(ImportRunTest, ChangePassRewritesPairedFieldsOfExistingAccountsAndRejects
     EXPECT_EQ(view.numbers, (QStringList{"1", "2"}));
 }
 
+// A change writes the cells its line carries and nothing else: a column the file does not pair
+// keeps its stored text, also one the account's own save would put in another form.
+TEST_F(ImportRunTest, AChangeWritesOnlyTheCellsItsLineCarries)
+{
+    const QStringList paired{QStringLiteral("ID"), QStringLiteral("Last"), QStringLiteral("City")};
+    for (const bool changePass : {false, true}) {
+        SCOPED_TRACE(changePass ? "change pass" : "CHANGE");
+        exec(QStringLiteral("DELETE FROM Students WHERE ID > 0"));
+        addStudent(7, QStringLiteral("Old"), QStringLiteral("Amy"),
+                   {{QStringLiteral("Address"), QStringLiteral("1 O'Hare St")}, {QStringLiteral("Status"), QStringLiteral("p2")},
+                    {QStringLiteral("Note"), QStringLiteral("says \"hi\"")}, {QStringLiteral("City"), QStringLiteral("Oldtown")},
+                    {QStringLiteral("Lunches"), 4}, {QStringLiteral("Extra"), QStringLiteral("16::4:")}});
+        const QString before = dump(QStringLiteral("Students"));
+        const QByteArray line = "7\tNew\tNewtown\n";
+        const ImportTotals t = changePass ? change(line, paired)
+                                          : run(QStringLiteral("CHANGE"), line, paired, ImportRules::Names::Window);
+        EXPECT_EQ(t.changed, 1);
+        QString expected = before;
+        expected.replace(QStringLiteral("|Old|"), QStringLiteral("|New|")).replace(QStringLiteral("Oldtown"), QStringLiteral("Newtown"));
+        EXPECT_EQ(dump(QStringLiteral("Students")), expected);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM History")), 0);
+    }
+}
+
+// Logs, and lets another station write once the run has read the account and before it writes.
+class WritesWhileLogging : public RecordingView {
+public:
+    QString when;
+    std::function<void()> meanwhile;
+    void AddLog(const QString& text) override
+    {
+        RecordingView::AddLog(text);
+        if (meanwhile && text.contains(when))
+            std::exchange(meanwhile, nullptr)();
+    }
+};
+
+TEST_F(ImportRunTest, AChangeKeepsWhatATillStoredBetweenItsReadAndItsWrite)
+{
+    if (!onServer())
+        GTEST_SKIP() << "the data file is held whole by the import's change: no other station writes meanwhile";
+    auto other = otherStation();
+    for (const bool changePass : {false, true}) {
+        SCOPED_TRACE(changePass ? "change pass" : "CHANGE");
+        exec(QStringLiteral("DELETE FROM Students WHERE ID > 0"));
+        addStudent(7, QStringLiteral("Old"), QStringLiteral("Amy"),
+                   {{QStringLiteral("Status"), QStringLiteral("R")}, {QStringLiteral("Lunches"), 4},
+                    {QStringLiteral("Extra"), QStringLiteral("16::1:")}});
+        WritesWhileLogging log;
+        // A status word that names no code is logged after the read, before the write.
+        log.when = QStringLiteral("is no status code");
+        log.meanwhile = [&] {
+            ASSERT_TRUE(other->execute(QStringLiteral("UPDATE Students SET Lunches = 5, Extra = '16::2:', "
+                                                      "Note = 'seen' WHERE ID = 7")));
+        };
+        ImportSetup setup;
+        setup.mode = QStringLiteral("CHANGE");
+        setup.file = writeFile("7\tNew\tMaybe\n");
+        setup.pairedNames = {QStringLiteral("ID"), QStringLiteral("Last"), QStringLiteral("Status")};
+        setup.names = ImportRules::Names::Window;
+        ImportRun run(rdb(), log);
+        const ImportTotals t = changePass ? run.ChangeData(setup) : run.ImportRecords(setup);
+        EXPECT_EQ(t.changed, 1);
+        EXPECT_FALSE(log.meanwhile) << log.log.toStdString();
+        EXPECT_EQ(students(7, QStringLiteral("Last")), QStringLiteral("New"));
+        EXPECT_EQ(students(7, QStringLiteral("Status")), QStringLiteral("R"));
+        EXPECT_EQ(students(7, QStringLiteral("Lunches")), QStringLiteral("5"));
+        EXPECT_EQ(students(7, QStringLiteral("Extra")), QStringLiteral("16::2:"));
+        EXPECT_EQ(students(7, QStringLiteral("Note")), QStringLiteral("seen"));
+    }
+}
+
 }  // namespace
 
 namespace {

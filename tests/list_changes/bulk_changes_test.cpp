@@ -136,8 +136,9 @@ TEST_F(BulkChangeTest, GradesMoveToTheNextGradeOfTheList)
     EXPECT_EQ(dump("Students"), before);
 
     // 101 listed twice (once with a leading zero) moves up once; 999 names no account.
-    const ListRows::Rows rows{student("101", "Doe", "Jo"), student("0101", "Doe", "Jo"), student("102", "Roe", "Al"),
-                              student("103", "Poe", "Ed"), student("999", "Gone", "Gus")};
+    QStringList again = listed(101);
+    again[ListRows::ID] = QStringLiteral("0101");
+    const ListRows::Rows rows{listed(101), again, listed(102), listed(103), student("999", "Gone", "Gus")};
     EXPECT_EQ(ListChanges::AdvanceGrades(rows).changed, 2);
     EXPECT_EQ(scalar("SELECT Grade FROM Students WHERE ID = 101"), "1");
     EXPECT_EQ(scalar("SELECT COALESCE(Grade, '') FROM Students WHERE ID = 102"), "");
@@ -161,7 +162,7 @@ TEST_F(BulkChangeTest, AGradeRunIsWholeOrAbsent)
         exec("CREATE TRIGGER refuse_102 BEFORE UPDATE ON Students WHEN NEW.ID = 102 "
              "BEGIN SELECT RAISE(ABORT, 'refused'); END");
     }
-    const ListRows::Rows rows{student("101", "Doe", "Jo"), student("102", "Roe", "Al")};
+    const ListRows::Rows rows{listed(101), listed(102)};
     const ListChanges::RunResult failed = ListChanges::AdvanceGrades(rows);
     EXPECT_EQ(failed.changed, 0);
     EXPECT_GT(failed.failed, 0);

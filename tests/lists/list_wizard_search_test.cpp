@@ -258,3 +258,50 @@ TEST_F(ListWizardSearchTest, ARefusedMoveOfMixedRowsChangesNothing)
 }
 
 }  // namespace
+
+namespace {
+
+// Found twice and moved twice, an account stands twice on the list: a change or a delete takes it
+// once, and only an account another station changed since is named.
+TEST_F(ListWizardSearchTest, AnAccountListedTwiceIsTakenOnceAndNeverNamedAsChangedElsewhere)
+{
+    ListWizardSearch& s = fromLists();
+    Lists& lists = *Lists::instance();
+    auto other = otherStation();
+    const auto listTwice = [&] {
+        lists.BevelButton2_Action();
+        for (int k = 0; k < 2; ++k) {
+            search(s, 1, 0, QStringLiteral("smith"));
+            s.MoveFound->click();
+        }
+        QStringList ids = column(lists.STable, 0);
+        ids.sort();
+        ASSERT_EQ(ids, (QStringList{"1", "1", "2", "2"}));
+    };
+
+    listTwice();
+    ASSERT_TRUE(other->execute(QStringLiteral("UPDATE Students SET Status = 'R' WHERE ID = 2")));
+    ui().messages.clear();
+    ui().answers = {QStringLiteral("Change Status to P1")};
+    choose(lists.BtnSpecial, QStringLiteral("Change Status to P1"));
+    EXPECT_EQ(students(1, "Status"), QStringLiteral("P1"));
+    EXPECT_EQ(students(2, "Status"), QStringLiteral("R"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM History WHERE Trans = 'Change Status'")), 1);
+    ASSERT_EQ(ui().messages.size(), 1) << ui().messages.join('\n').toStdString();
+    EXPECT_EQ(ui().messages.first(), QStringLiteral("These accounts were changed since the list was made and were left "
+                                                    "as they are; search again to include them:\r2 SMITH, Bo"));
+
+    listTwice();
+    ASSERT_TRUE(other->execute(QStringLiteral("UPDATE Students SET Balance = 9 WHERE ID = 2")));
+    ui().messages.clear();
+    ui().answers = {QStringLiteral("Delete Records")};
+    lists.BtnDelete->click();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Students WHERE ID = 1")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Students WHERE ID = 2")), 1);
+    ASSERT_EQ(ui().messages.size(), 1) << ui().messages.join('\n').toStdString();
+    EXPECT_EQ(ui().messages.first(), QStringLiteral("1 of the listed accounts changed at another station since the list "
+                                                    "was made and were not deleted: 2 SMITH, Bo. Search again to see "
+                                                    "them as they are now."));
+}
+
+}  // namespace

@@ -125,6 +125,51 @@ TEST_F(ListsSearchTest, DesignatedStudentsKeepTheirCaptionAndCountThemselves)
     EXPECT_EQ(w.BtnStudentSearch->text(), QStringLiteral("Show Designated Students"));
 }
 
+// A family's first member is listed with the family's balance shown; the delete compares what
+// the account itself stored, so it goes like any other listed account.
+TEST_F(ListsSearchTest, DesignatedStudentsAreDeletedLikeAnyListedAccount)
+{
+    Lists& w = open();
+    choose(w.BtnStudentSearch, QStringLiteral("Show Designated Students"));
+    ASSERT_EQ(column(w.STable, 0), (QStringList{"1", "4", "2"}));
+    auto other = otherStation();
+    ASSERT_TRUE(other->execute(QStringLiteral("UPDATE Students SET Balance = 3 WHERE ID = 1")));
+    ui().messages.clear();
+    ui().answers = {QStringLiteral("Delete Records")};
+    w.BtnDelete->click();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Students WHERE ID IN (2, 4)")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Students WHERE ID IN (1, 3)")), 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Students FROM Families WHERE FamilyID = 7")), QStringLiteral("1:3:"));
+    ASSERT_EQ(ui().messages.size(), 1) << ui().messages.join('\n').toStdString();
+    EXPECT_EQ(ui().messages.first(), QStringLiteral("1 of the listed accounts changed at another station since the "
+                                                    "list was made and were not deleted: 1 Alone, A. Search again "
+                                                    "to see them as they are now."));
+}
+
+// Move Grades Forward advances each listed student from the grade the list showed: a grade set
+// at another station since the list was made stays, and the student is named.
+TEST_F(ListsSearchTest, MoveGradesForwardAdvancesFromTheGradeTheListShowed)
+{
+    for (const auto& [id, last] : {std::pair{10, "Ames"}, {11, "Boyd"}, {12, "Cole"}})
+        addStudent(id, QLatin1String(last), QStringLiteral("Kid"), {{"Grade", "3"}});
+    Lists& w = open();
+    choose(w.BtnSelectGrade, QStringLiteral("3"));
+    ASSERT_EQ(column(w.STable, 0), (QStringList{"10", "11", "12"}));
+    auto other = otherStation();
+    ASSERT_TRUE(other->execute(QStringLiteral("UPDATE Students SET Grade = '4' WHERE ID = 11")));
+    ui().messages.clear();
+    ui().answers = {QStringLiteral("Advance Grades")};
+    choose(w.BtnSpecial, QStringLiteral("Move Grades Forward"));
+    EXPECT_EQ(students(10, "Grade"), QStringLiteral("4"));
+    EXPECT_EQ(students(11, "Grade"), QStringLiteral("4"));  // not moved on past the last grade
+    EXPECT_EQ(students(12, "Grade"), QStringLiteral("4"));
+    EXPECT_EQ(students(4, "Grade"), QStringLiteral("4"));  // not listed
+    ASSERT_EQ(ui().messages.size(), 1) << ui().messages.join('\n').toStdString();
+    EXPECT_EQ(ui().messages.first(), QStringLiteral("These accounts were changed since the list was made and were left "
+                                                    "as they are; search again to include them:\r11 Boyd, Kid"));
+    EXPECT_EQ(w.STable->ListCount(), 0);
+}
+
 TEST_F(ListsSearchTest, ClassAndGradeListExactlyThatName)
 {
     Lists& w = open();

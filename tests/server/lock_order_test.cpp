@@ -29,7 +29,8 @@ void say(const QString& line)
 }
 
 // One station: "meal" posts the pending lunches with family charging, "family" saves family 7
-// with members 101 and 102, "yearend" clears the balances with carry-over rows.
+// with members 101 and 102, "yearend" clears the balances with carry-over rows, "grades" moves
+// the grades of a list of accounts 105 down to 101 forward.
 class Writer : public AppFixture {
 public:
     void TestBody() override {}
@@ -74,6 +75,17 @@ public:
         } else if (role == QLatin1String("yearend")) {
             s.FamilyBalance = true;
             ran = s.RDB->YearClear(QStringLiteral("247"), {}, {}, nullptr);
+        } else if (role == QLatin1String("grades")) {
+            s.Grades = {QString(), QStringLiteral("K"), QStringLiteral("1")};
+            ListRows::Rows rows;
+            for (int id = 105; id >= 101; --id) {
+                QStringList row(ListRows::Count);
+                row[ListRows::ID] = QString::number(id);
+                row[ListRows::Type] = QStringLiteral("S");
+                row[ListRows::StoredGrade] = QStringLiteral("K");
+                rows << row;
+            }
+            ran = ListChanges::AdvanceGrades(rows).changed == 5;
         }
         for (QString m : std::as_const(ui().messages))
             say(QStringLiteral("message ") + m.replace(QLatin1Char('\r'), QStringLiteral(" | ")));
@@ -183,6 +195,22 @@ TEST_F(LockOrder, AFamilySaveHoldsItsAccountsBeforeTheFamily)
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Students WHERE FamilyID = 7")), QStringLiteral("2"));
 }
 
+// The list holds its accounts from the highest number down; Move Grades Forward still holds them
+// from the lowest up.
+TEST_F(LockOrder, MoveGradesForwardHoldsItsAccountsFromTheLowestUp)
+{
+    exec(QStringLiteral("UPDATE Students SET Grade = 'K'"));
+    ASSERT_TRUE(holder->begin());
+    ASSERT_TRUE(holder->execute(QStringLiteral("UPDATE Students SET Balance = Balance WHERE ID = 101")));
+    startWriter(QStringLiteral("grades"));
+    EXPECT_EQ(freeRows(QStringLiteral("Students"), QStringLiteral("ID BETWEEN 102 AND 105")), 4)
+        << "the run held higher accounts before the lowest";
+    ASSERT_TRUE(holder->rollback());
+    const QString said = finishWriter();
+    EXPECT_TRUE(said.endsWith(QStringLiteral("ran\n"))) << said.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Students WHERE Grade = '1'")), QStringLiteral("5"));
+}
+
 // Another station charges an account while the clearing starts: the carry-over row records the
 // balance the clearing sets to 0, the one after the charge.
 TEST_F(LockOrder, TheYearEndCarriesOverTheBalanceItClears)
@@ -206,6 +234,8 @@ TEST_F(LockOrder, WritersOfSeveralRowsAreRefusedWhileAStationPosts)
 {
     exec(QStringLiteral("INSERT INTO Meal (MealType, MealID, MealAmt, MealDate, TransNumber) VALUES ('L', '101', '2.50', "
                         "'2026-12-16', 1)"));
+    exec(QStringLiteral("UPDATE Students SET Grade = 'K'"));
+    a().Grades = {QString(), QStringLiteral("K"), QStringLiteral("1")};
     VRN other;
     other.setConnection(otherStation());
     ASSERT_TRUE(other.LockSet());
@@ -243,6 +273,7 @@ TEST_F(LockOrder, WritersOfSeveralRowsAreRefusedWhileAStationPosts)
         row[ListRows::ID] = QLatin1String(id);
         row[ListRows::Last] = QStringLiteral("Doe");
         row[ListRows::Type] = QStringLiteral("S");
+        row[ListRows::StoredGrade] = QStringLiteral("K");
         return row;
     };
     const Case cases[] = {
@@ -255,6 +286,8 @@ TEST_F(LockOrder, WritersOfSeveralRowsAreRefusedWhileAStationPosts)
         {"import change pass", [&] { return importRun(true); }},
         {"list delete",
          [&] { return ListChanges::DeleteRightList(QStringLiteral("Students"), {listRow("101"), listRow("103")}).changed > 0; }},
+        {"move grades forward",
+         [&] { return ListChanges::AdvanceGrades({listRow("103"), listRow("101")}).changed > 0; }},
     };
     // Every writer is tried, whatever an earlier one did.
     for (const Case& c : cases) {

@@ -5,7 +5,20 @@
 
 namespace {
 
-class AccountRecord : public StoreFixture {};
+class AccountRecord : public StoreFixture {
+protected:
+    // The account's stored texts of the buffer's columns, as a window reads them before a save.
+    QStringList stored(qint64 id)
+    {
+        return rdb()
+            .RecordStored({QStringLiteral("Students"), QStringLiteral("ID = ?"), {id}, {}, {}}, VRN::openRecordColumns())
+            .value_or(QStringList());
+    }
+    VRN::FormSaved::Result save(const QString& id, const QStringList& loaded)
+    {
+        return rdb().SaveOpenRecordAsLoaded(id, loaded, VRN::OnChangedElsewhere::Overwrite).result;
+    }
+};
 
 TEST_F(AccountRecord, LoadCopiesEveryColumnAsStoredText)
 {
@@ -132,11 +145,12 @@ TEST_F(AccountRecord, AddAndSavePrepareTextsTheirOwnWay)
     for (const Case& c : cases)
         EXPECT_EQ(students(301, QLatin1String(c.column)).toStdString(), c.added) << c.column;
 
+    const QStringList added = stored(301);
     for (const Case& c : cases)
         a().*(c.property) = QString::fromUtf8(c.held);
     const QImage photo(3, 3, QImage::Format_RGB32);
     a().pict = photo;
-    ASSERT_TRUE(rdb().SaveOpenRecord(QStringLiteral("301")));
+    ASSERT_EQ(save(QStringLiteral("301"), added), VRN::FormSaved::Saved);
     EXPECT_EQ(a().pict.size(), photo.size());
     for (const Case& c : cases) {
         EXPECT_EQ(students(301, QLatin1String(c.column)).toStdString(), c.saved) << c.column;
@@ -175,15 +189,20 @@ TEST_F(AccountRecord, SaveWritesTheRowOfTheGivenIdOnly)
     addStudent(12, QStringLiteral("Twelve"), QStringLiteral("A"));
     addStudent(15, QStringLiteral("Fifteen"), QStringLiteral("B"));
     ASSERT_TRUE(rdb().GetSingleRecord(QStringLiteral("12")));
+    const QStringList loaded = stored(12);
     a().ID = QStringLiteral("15");
     a().Last = QStringLiteral("Changed");
-    EXPECT_TRUE(rdb().SaveOpenRecord(QStringLiteral("12")));
+    EXPECT_EQ(save(QStringLiteral("12"), loaded), VRN::FormSaved::Saved);
     EXPECT_EQ(students(12, QStringLiteral("Last")), QStringLiteral("Changed"));
     EXPECT_EQ(students(15, QStringLiteral("Last")), QStringLiteral("Fifteen"));
 
-    // No account, and never the lock row.
-    EXPECT_FALSE(rdb().SaveOpenRecord(QStringLiteral("404")));
-    EXPECT_FALSE(rdb().SaveOpenRecord(QStringLiteral("-1")));
+    // No account, and never the lock row; only columns the account has.
+    EXPECT_EQ(save(QStringLiteral("404"), loaded), VRN::FormSaved::Missing);
+    EXPECT_EQ(save(QStringLiteral("-1"), loaded), VRN::FormSaved::Failed);
+    EXPECT_EQ(rdb().SaveOpenRecordAsLoaded(QStringLiteral("12"), {QString()}, VRN::OnChangedElsewhere::Overwrite,
+                                           {QStringLiteral("NoColumn")})
+                  .result,
+              VRN::FormSaved::Failed);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID = -1 AND Last IS NULL AND Track = 0")), 1);
     EXPECT_TRUE(ui().messages.isEmpty());
 }
@@ -192,21 +211,13 @@ TEST_F(AccountRecord, SaveRefusedByTheFileIsReportedAndChangesNothing)
 {
     addStudent(12, QStringLiteral("Twelve"), QStringLiteral("A"));
     ASSERT_TRUE(rdb().GetSingleRecord(QStringLiteral("12")));
+    const QStringList loaded = stored(12);
     failOn(QStringLiteral("UPDATE"), QStringLiteral("Students"));
     a().Last = QStringLiteral("Changed");
-    EXPECT_FALSE(rdb().SaveOpenRecord(QStringLiteral("12")));
+    EXPECT_EQ(save(QStringLiteral("12"), loaded), VRN::FormSaved::Failed);
     EXPECT_TRUE(ui().shown(QStringLiteral("there is an error in :SaveOpenRecord")));
     EXPECT_FALSE(a().ending());
     EXPECT_EQ(students(12, QStringLiteral("Last")), QStringLiteral("Twelve"));
-}
-
-TEST_F(AccountRecord, SaveWithoutDataFileReportsAndEnds)
-{
-    rdb().CloseNewData();
-    EXPECT_FALSE(rdb().SaveOpenRecord(QStringLiteral("12")));
-    EXPECT_TRUE(ui().lastMessage().startsWith(
-        QStringLiteral("Error happened in SaveOpenRecord. Trying to access record number 12. Please report")));
-    EXPECT_TRUE(a().ending());
 }
 
 class AccountPhotos : public StoreFixture {};
