@@ -535,16 +535,18 @@ ImportTotals ImportRun::ImportRecords(const ImportSetup& setup)
                         run.add(id);
                         continue;
                     }
-                    if (!m_vrn.GetSingleRecordNoPicture(id)) {
-                        run.rejected(QStringLiteral("Record rejected: ") + id);
-                        continue;
-                    }
                     // The account as stored before the question: a replace writes over that, never
-                    // over what another station stored while the question was open.
+                    // over what another station stored while the question was open. It is read
+                    // before the buffer, so a change stored between the two reads is one the
+                    // compare sees (and keeps), never one the buffer's older copy writes over.
                     const QStringList loaded =
                         m_vrn.RecordStored({QStringLiteral("Students"), QStringLiteral("ID = ?"), {id}, {}, {}},
                                            VRN::openRecordColumns())
                             .value_or(QStringList());
+                    if (!m_vrn.GetSingleRecordNoPicture(id)) {
+                        run.rejected(QStringLiteral("Record rejected: ") + id);
+                        continue;
+                    }
                     platform::Question q;
                     q.icon = platform::Icon::Caution;
                     q.message = QStringLiteral("A record with an ID you are trying to import already exists. What "
