@@ -244,9 +244,10 @@ TEST_F(EditAccount, AFigureStoredAgainInAnotherFormIsNoChange)
         EXPECT_EQ(students(12, QStringLiteral("Milks")), QStringLiteral("3"));
         EXPECT_EQ(NumericValue(students(12, QStringLiteral("Balance"))), 25);
         ASSERT_EQ(ui().questions.size(), c.asked ? 1 : 0);
-        if (c.asked)
+        if (c.asked) {
             EXPECT_EQ(ui().questions[0].explanation.section(QLatin1Char('\r'), 0, 0),
                       QStringLiteral("Balance: 20.00 shown here, 17.50 stored now."));
+        }
     }
 }
 

@@ -504,11 +504,13 @@ TEST_F(DataWindow, ADeleteSkipsAnAccountChangedSinceItWasShown)
         w.ShowAll_Action();
         openAccount(w, "101");
         auto other = otherStation();
-        if (c.beforeDelete)
+        if (c.beforeDelete) {
             ASSERT_TRUE(other->execute(QLatin1String(c.beforeDelete)));
+        }
         ui().whileAsking = [&](const platform::Question&) {
-            if (c.whileAsking)
+            if (c.whileAsking) {
                 ASSERT_TRUE(other->execute(QLatin1String(c.whileAsking)));
+            }
         };
         ui().messages.clear();
         ui().answers.push_back("Delete Record");

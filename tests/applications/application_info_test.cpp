@@ -265,11 +265,12 @@ TEST_F(ApplicationEntries, ADeleteSkipsAnEntryChangedOrGoneSinceItWasOpened)
         const QString opened = w.OpenRecord;
         auto other = otherStation();
         ASSERT_TRUE(other->execute(QLatin1String(c.meanwhile), {opened.toLongLong()}));
-        if (c.replaced)
+        if (c.replaced) {
             ASSERT_TRUE(other->execute(
                 QStringLiteral("INSERT INTO Application (ApplicationLink, ApplicationDate, ApplicationStatus, "
                                "ApplicationMethod, ApplicationNumber, ApplicationYear) VALUES "
                                "('102', '2026-11-02', 'R', 'DC', '5', '2026-2027')")));
+        }
         ui().messages.clear();
         ui().answers.push_back(QStringLiteral("Delete"));
         w.BtnDelete_Action();
