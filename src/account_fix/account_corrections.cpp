@@ -35,6 +35,16 @@ QString moneyForm(const QString& text)
     return Money::plain(CentsValue(text));
 }
 
+bool sameFigure(const Field& field, const QString& a, const QString& b)
+{
+    switch (field.kind) {
+    case Kind::Count: return NumericValue(a) == NumericValue(b);
+    case Kind::Money: return CentsValue(a) == CentsValue(b);
+    case Kind::Date: break;
+    }
+    return a == b;
+}
+
 Result collect(const QStringList& loaded, const QStringList& typed)
 {
     Result out;

@@ -28,6 +28,10 @@ const QVector<Field>& fields();
 // negative, at least one digit before the point and two after ("12.5" -> "12.50", "" -> "0.00").
 QString moneyForm(const QString& text);
 
+// True when two stored texts of a field mean the same figure, though written differently: a
+// count by its number (empty is 0), an amount by its cents, a date as written.
+bool sameFigure(const Field& field, const QString& a, const QString& b);
+
 struct Result {
     QVector<VRN::AccountCorrection> corrections;
     int refused = -1;  // the field whose text cannot be stored (-1 when none)

@@ -234,17 +234,24 @@ void ChangeAccount::SaveEdit_Action()
                 break;
             if (saved.result != VRN::FormSaved::ChangedElsewhere || onChanged != VRN::OnChangedElsewhere::Ask)
                 return;  // told by the store; the window keeps the account and the typed texts
-            // Asked with nothing held: the figures another station stored since the search, as
-            // shown here and as stored now.
+            // Asked with nothing held: the figures stored elsewhere since the search, as shown
+            // here and as stored now. A figure only written again in another form (an empty
+            // counter as 0) is no change: it is compared with its stored text from now on.
             QVector<ChangedElsewhere::Figure> figures;
             for (int k = 0; k < result.corrections.size(); ++k) {
                 if (!saved.theirs.contains(result.corrections[k].column))
                     continue;
                 const AccountCorrections::Field& f = fields.value(fieldOf[k]);
                 const QString now = saved.stored.value(k);
+                if (AccountCorrections::sameFigure(f, result.corrections[k].loaded, now)) {
+                    result.corrections[k].loaded = now;
+                    continue;
+                }
                 figures.push_back({f.caption, m_loaded.value(fieldOf[k]),
                                    f.moneyShown ? AccountCorrections::moneyForm(now) : now});
             }
+            if (figures.isEmpty())
+                continue;
             const auto choice = ChangedElsewhere::askFigures(QStringLiteral("account"), figures);
             if (choice == ChangedElsewhere::Choice::Reload) {
                 showAccount(QString::number(m_accountID));

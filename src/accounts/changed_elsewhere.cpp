@@ -22,13 +22,17 @@ Choice chosen(const QString& answer)
 Choice ask(const QString& record, const QStringList& fields)
 {
     platform::Question q;
-    q.message = QStringLiteral("Another station changed this ") + record + QStringLiteral(" since you opened it.");
+    // Any other writer: another station, this station's posting or another of its windows.
+    q.message = QStringLiteral("Changes were made elsewhere to this ") + record + QStringLiteral(" since you opened it.");
     q.explanation = QStringLiteral("Changed there: ") + fields.join(QStringLiteral(", ")) +
                     QStringLiteral(".\rKeep Theirs saves your changes, but not over the fields changed there. Reload "
                                    "shows the ") +
                     record +
-                    QStringLiteral(" as it is stored now, without your changes. Overwrite saves all your changes.");
-    q.buttons = {QStringLiteral("Keep Theirs"), QStringLiteral("Reload"), QStringLiteral("Overwrite")};
+                    QStringLiteral(" as it is stored now, without your changes. Overwrite saves all your changes. "
+                                   "Cancel saves nothing and keeps what you entered.");
+    // Escape and the close box answer Cancel.
+    q.buttons = {QStringLiteral("Keep Theirs"), QStringLiteral("Reload"), QStringLiteral("Overwrite"),
+                 QStringLiteral("Cancel")};
     q.icon = platform::Icon::Caution;
     return chosen(app().ui().ask(q));
 }
@@ -47,7 +51,7 @@ QStringList captions(const QStringList& columns, const QHash<QString, QString>& 
 Choice askFigures(const QString& record, const QVector<Figure>& figures)
 {
     platform::Question q;
-    q.message = QStringLiteral("Another station changed this ") + record + QStringLiteral(" since you looked it up.");
+    q.message = QStringLiteral("Changes were made elsewhere to this ") + record + QStringLiteral(" since you looked it up.");
     QStringList lines;
     for (const Figure& f : figures)
         lines << f.caption + QStringLiteral(": ") + f.shown + QStringLiteral(" shown here, ") + f.stored +
@@ -59,7 +63,7 @@ Choice askFigures(const QString& record, const QVector<Figure>& figures)
                                    "you typed.");
     q.buttons = {QStringLiteral("Overwrite"), QStringLiteral("Reload"), QStringLiteral("Cancel")};
     q.icon = platform::Icon::Caution;
-    // Return presses the harmless button: nothing is stored over another station's figures by
+    // Return presses the harmless button: nothing is stored over figures changed elsewhere by
     // accident.
     q.defaultButton = 2;
     return chosen(app().ui().ask(q));

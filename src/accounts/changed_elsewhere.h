@@ -5,15 +5,15 @@
 #include <QStringList>
 #include <QVector>
 
-// The question a form or a correction window asks when another station changed its record since
-// the window loaded it.
+// The question a form or a correction window asks when another writer (another station, a posting,
+// another window) changed its record since the window loaded it.
 namespace ChangedElsewhere {
 
 enum class Choice {
     KeepTheirs,  // save the user's changes, but not over the fields the other station changed
     Reload,      // save nothing; show the record as it is stored now
     Overwrite,   // save every change of the user
-    Cancel,      // the question was closed: nothing saved, the form keeps what the user entered
+    Cancel,      // Cancel, Escape or the close box: nothing saved, the form keeps what the user entered
 };
 
 // "account" or "family"; the fields as the form captions them (see captions()).

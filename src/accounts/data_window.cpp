@@ -59,6 +59,8 @@ const QString kEveryRow = QStringLiteral("Select rowid,id, Last, first, last fro
 const QString kAddNewCaption = QStringLiteral("Add New Record");
 const QString kSaveCaption = QStringLiteral("Save Current Record");
 const QString kApplicationInfo = QStringLiteral("Application Info");
+// The notes hold at most this many characters.
+constexpr int kNotesLength = 200;
 
 using WindowControls::systemFont;
 
@@ -343,10 +345,9 @@ void Data::CreateControls()
     EFNotes->setToolTip(QStringLiteral("Allergies, activity restrictions, and other notes can be kept here."));
     EFNotes->setTabChangesFocus(true);
     connect(EFNotes, &QPlainTextEdit::textChanged, this, [this] {
-        // The notes hold at most 200 characters.
         const QString text = EFNotes->toPlainText();
-        if (text.size() > 200) {
-            EFNotes->setPlainText(text.left(200));
+        if (text.size() > kNotesLength) {
+            EFNotes->setPlainText(text.left(kNotesLength));
             EFNotes->moveCursor(QTextCursor::End);
         }
     });
@@ -1154,6 +1155,22 @@ void Data::SaveNew_Action()
         edit.changed << (i >= m_loaded.form.size() || edit.values[i] != m_loaded.form[i]);
     for (const QVariant& value : m_loaded.form)
         edit.tidied << db::RecordSet::asText(value);
+    // A box shorter than its stored text (an import, a restore) shows that text cut: a box the
+    // user left alone keeps the stored text whole.
+    const QHash<QString, int> boxLength{
+        {QStringLiteral("Address"), Address->maxLength()}, {QStringLiteral("City"), City->maxLength()},
+        {QStringLiteral("FamilyID"), EFFamilyID->maxLength()}, {QStringLiteral("First"), First->maxLength()},
+        {QStringLiteral("Last"), Last->maxLength()},       {QStringLiteral("Note"), kNotesLength},
+        {QStringLiteral("Phone"), Phone->maxLength()},     {QStringLiteral("Pin"), PIN->maxLength()},
+        {QStringLiteral("State"), ST->maxLength()},        {QStringLiteral("Status"), Status->maxLength()},
+        {QStringLiteral("Track"), Track->maxLength()},     {QStringLiteral("Zip"), Zip->maxLength()},
+        {QStringLiteral("Email"), email->maxLength()}};
+    const QStringList& columns = VRN::accountFormColumns();
+    for (int i = 0; i < edit.values.size() && i < columns.size(); ++i) {
+        const int length = boxLength.value(columns[i]);
+        if (!edit.changed[i] && length > 0 && m_loaded.stored.value(i).size() > length)
+            edit.values[i] = m_loaded.stored[i];
+    }
     UnloadFields();
     // The account and its change rows are one change: a status or class is never stored without
     // its history row, nor a row written for a save that did not happen.
@@ -1284,7 +1301,13 @@ void Data::Delete_Action()
     QString explanation = QStringLiteral(
         "Deleting this record will not delete associated history and remove student from a family record if one "
         "exists!\rIts history stays and is still found by its ID.");
-    if (const auto standing = a.RDB->GetAccountStanding(OpenRecord)) {
+    // What the question shows, compared again when the account is deleted.
+    const auto number = AccountSupport::accountNumber(OpenRecord);
+    const VRN::RecordRef account{QStringLiteral("Students"), QStringLiteral("ID = ?"), {number.value_or(0)},
+                                 {QString::number(number.value_or(0))}, {}};
+    const QString shownBalance = a.RDB->RecordStored(account, {QStringLiteral("Balance")}).value_or(QStringList()).value(0);
+    const auto standing = a.RDB->GetAccountStanding(OpenRecord);
+    if (standing) {
         if (standing->balanceCents != 0)
             explanation += QStringLiteral("\rThis account still has a balance of ") +
                            App::SDollars(centsText(standing->balanceCents)) +
@@ -1301,11 +1324,61 @@ void Data::Delete_Action()
     q.icon = platform::Icon::Caution;
     if (a.ui().ask(q) != QLatin1String("Delete Record"))
         return;
-    // The account leaves the family it was loaded with, whatever the shared buffer holds now.
-    a.FamID = m_loaded.family;
-    // A refused or failed delete (told by the store) leaves the account listed and shown.
-    if (!a.RDB->DeleteRecord(OpenRecord))
+    if (!number)
         return;
+    QString refusal;
+    {
+        // Under the posting lock, the account is compared with what the question showed and with
+        // the family the form loaded: a deposit posted, a lunch stored at a till or a move to
+        // another family meanwhile would otherwise go unseen with the account.
+        const AccountSupport::PostingLockHold lock(*a.RDB);
+        if (!lock.taken())
+            return;
+        AccountSupport::AtomicChange change(*a.RDB, QStringLiteral("DeleteRecord"));
+        if (!change.ok())
+            return;
+        const int familyAt = static_cast<int>(VRN::accountFormColumns().indexOf(QStringLiteral("FamilyID")));
+        const VRN::FormSaved found =
+            a.RDB->CheckRecordAsLoaded(account, {QStringLiteral("Balance"), QStringLiteral("FamilyID")},
+                                       {shownBalance, m_loaded.stored.value(familyAt)}, QStringLiteral("DeleteRecord"));
+        QStringList changed;
+        if (found.result == VRN::FormSaved::Failed) {
+            change.abandon();
+            return;
+        }
+        if (found.result == VRN::FormSaved::Missing) {
+            refusal = QStringLiteral("it is no longer in the data file.");
+        } else {
+            if (found.theirs.contains(QStringLiteral("Balance")))
+                changed << QStringLiteral("its balance");
+            const auto now = a.RDB->GetAccountStanding(OpenRecord);
+            if (!now || !standing || now->pendingEntries != standing->pendingEntries)
+                changed << QStringLiteral("its pending entries");
+            if (found.theirs.contains(QStringLiteral("FamilyID")))
+                changed << QStringLiteral("its family");
+        }
+        if (!changed.isEmpty()) {
+            const QString last = changed.takeLast();
+            refusal = (changed.isEmpty() ? last : changed.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last) +
+                      QStringLiteral(" changed since it was shown here. The form now shows the account as it is "
+                                     "stored; delete it again if it should go.");
+        }
+        if (refusal.isEmpty()) {
+            // The account leaves the family it was loaded with, whatever the shared buffer holds now.
+            a.FamID = m_loaded.family;
+            // A refused or failed delete (told by the store) leaves the account listed and shown.
+            if (!a.RDB->DeleteRecord(OpenRecord) || !change.commit())
+                return;
+        } else {
+            change.abandon();
+        }
+    }
+    if (!refusal.isEmpty()) {
+        // Told with nothing held; nothing was deleted.
+        a.ui().message(QStringLiteral("The account ") + OpenRecord + QStringLiteral(" was not deleted: ") + refusal);
+        reloadAccount(OpenRecord);
+        return;
+    }
     const auto deleted = AccountSupport::accountNumber(ID->text());
     for (int i = 0; i < ListAccounts->ListCount();) {
         if (deleted && AccountSupport::accountNumber(ListAccounts->Cell(i, 0)) == deleted)

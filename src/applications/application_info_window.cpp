@@ -44,6 +44,21 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption, i
     return b;
 }
 
+// The window's captions of the entry's columns, for the question when they were changed elsewhere.
+const QHash<QString, QString>& entryCaptions()
+{
+    static const QHash<QString, QString> captions{
+        {QStringLiteral("ApplicationDate"), QStringLiteral("Active Date")},
+        {QStringLiteral("ApplicationMethod"), QStringLiteral("Method")},
+        {QStringLiteral("ApplicationLink"), QStringLiteral("Account")},
+        {QStringLiteral("ApplicationNotes"), QStringLiteral("Note")},
+        {QStringLiteral("ApplicationStatus"), QStringLiteral("Current Status")},
+        {QStringLiteral("ApplicationNumber"), QStringLiteral("Application Number")},
+        {QStringLiteral("ApplicationYear"), QStringLiteral("Year")},
+    };
+    return captions;
+}
+
 bool sameAccount(const QString& x, const QString& y)
 {
     const auto a = AccountSupport::accountNumber(x);
@@ -231,7 +246,8 @@ void ApplicationInfo::saveOpened()
     VRN::FormSaved saved = a.RDB->ApplicationSaveRecord(OpenRecord, edit, onChanged);
     if (saved.result == VRN::FormSaved::ChangedElsewhere) {
         // Asked with nothing held; the answer decides the second save.
-        switch (ChangedElsewhere::ask(QStringLiteral("application entry"), saved.theirs)) {
+        switch (ChangedElsewhere::ask(QStringLiteral("application entry"),
+                                      ChangedElsewhere::captions(saved.theirs, entryCaptions()))) {
         case ChangedElsewhere::Choice::KeepTheirs:
             onChanged = VRN::OnChangedElsewhere::KeepTheirs;
             break;
@@ -426,8 +442,18 @@ void ApplicationInfo::BtnDelete_Action()
         a.ui().beep();
         return;
     }
-    if (!a.RDB->ApplicationDeleteRecord(OpenRecord)) {
+    // Only the entry as it was opened: a row number given out again after a delete elsewhere may
+    // name another student's entry by now.
+    const VRN::FormSaved::Result deleted = a.RDB->ApplicationDeleteAsLoaded(OpenRecord, m_loaded);
+    if (deleted == VRN::FormSaved::Failed) {
         a.ui().beep();
+        return;
+    }
+    if (deleted != VRN::FormSaved::Saved) {
+        a.ui().message(QStringLiteral("The entry was not deleted: it was changed or removed elsewhere since you "
+                                      "opened it. The list has been reloaded."));
+        reloadList();
+        Clear();
         return;
     }
     listAppEntries->RemoveRow(row);
@@ -513,13 +539,11 @@ void ApplicationInfo::BtnLeaveUpdateSiblings_Action()
     }
     if (!a.RDB)
         return;
-    PostSiblings = true;
-    for (int row = 1; row < POPSiblings->count(); ++row) {
-        POPSiblings->setCurrentIndex(row);
-        const QString id = POPSiblings->itemText(row).section(QLatin1Char(' '), 0, 0);
-        if (AccountSupport::accountNumber(id))
-            a.RDB->ApplicationCheckAddSibs(tag + QStringLiteral("**") + id);
-    }
-    POPSiblings->setCurrentIndex(0);
-    PostSiblings = false;
+    // The members the family holds now, not those listed when the window opened: a child taken
+    // out of the family since must not get the household's entry and status.
+    const std::optional<QStringList> siblings = a.RDB->SiblingsNow(EFApplicationLink->text());
+    if (!siblings)
+        return;
+    for (const QString& id : *siblings)
+        a.RDB->ApplicationCheckAddSibs(tag + QStringLiteral("**") + id);
 }

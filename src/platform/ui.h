@@ -11,7 +11,8 @@ enum class Icon { None, Note, Caution, Stop };
 // A modal question with up to three buttons. The first button is the default action; the
 // caption of the button pressed is the answer. A question without an icon shows in the program's
 // own question window: first button on the right (Return), second in the middle (Escape), third
-// on the left; an empty caption leaves its button's slot empty.
+// on the left; an empty caption leaves its button's slot empty. A question with an icon may have
+// more buttons; there Escape and the close box answer its "Cancel" button, when it has one.
 struct Question {
     QString message;
     QString explanation;
@@ -22,6 +23,15 @@ struct Question {
     // whose first button destroys something can make a later, harmless one the default.
     int defaultButton = 0;
 };
+
+// The answer that Escape or the close box gives the question; empty when they give none (the
+// question then stays open until a button is pressed).
+inline QString escapeAnswer(const Question& question)
+{
+    if (question.icon == Icon::None && question.buttons.size() <= 3)
+        return question.buttons.value(1);
+    return question.buttons.contains(QStringLiteral("Cancel")) ? QStringLiteral("Cancel") : QString();
+}
 
 // Every modal message, question, prompt, file dialog, beep, browser opening and clipboard use of
 // the program goes through this seam, so that tests can answer and watch them.

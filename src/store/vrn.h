@@ -775,6 +775,11 @@ public:
     FormSaved ApplicationSaveRecord(const QString& rowid, const FormEdit& edit, OnChangedElsewhere onChanged);
     bool ApplicationAddRecord();
     bool ApplicationDeleteRecord(const QString& rowid);
+    // Deletes the entry with that rowid when it still holds the stored texts of applicationColumns()
+    // that its form loaded: Saved when deleted; ChangedElsewhere or Missing (nothing deleted) when
+    // it was changed or removed since, its row number perhaps given to another entry; Failed
+    // (reported) when the data file refused.
+    FormSaved::Result ApplicationDeleteAsLoaded(const QString& rowid, const QStringList& loaded);
     // The student's entries, oldest first: Date, Status, Method, No., the rowid in hidden column 4.
     void ApplicationDisplay(const QString& studentID, RowSink& list);
 
@@ -799,6 +804,10 @@ public:
     // "rowid**siblingID": copies the entry to the sibling, whose status then follows its own
     // latest entry.
     void ApplicationCheckAddSibs(const QString& copy);
+    // The student's siblings as stored now: the other accounts its family's member list names
+    // that name the family themselves, in list order. Empty when it has no family; nothing when
+    // they could not be read (reported).
+    std::optional<QStringList> SiblingsNow(const QString& studentID);
     // The status reset of one student listed by StuffApplicaitonViolation with that status word
     // and comparison date: the new status with its history row and, when asked, the un-enrolment
     // entry of today (left in the application buffer), all or nothing. The student is held and

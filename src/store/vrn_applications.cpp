@@ -6,6 +6,8 @@
 #include "store/account_support.h"
 #include "ui/code.h"
 
+#include <QSet>
+
 namespace {
 
 // A student's entries in the order that decides which is the latest: by date, and among entries
@@ -139,6 +141,25 @@ bool VRN::ApplicationDeleteRecord(const QString& rowid)
     if (!key || !isOpen())
         return false;
     return RBData->execute(QStringLiteral("DELETE FROM Application WHERE rowid = ?"), {*key});
+}
+
+VRN::FormSaved::Result VRN::ApplicationDeleteAsLoaded(const QString& rowid, const QStringList& loaded)
+{
+    const auto key = rowKey(rowid);
+    if (!key || !isOpen())
+        return FormSaved::Failed;
+    AtomicChange change(*this, QStringLiteral("DeleteApplication"));
+    if (!change.ok())
+        return FormSaved::Failed;
+    const FormSaved found = CheckRecordAsLoaded(applicationRef(*key, {}), applicationColumns(), loaded,
+                                                QStringLiteral("DeleteApplication"));
+    if (found.result != FormSaved::Saved) {
+        change.abandon();
+        return found.result;
+    }
+    if (!change.execute(1, QStringLiteral("DELETE FROM Application WHERE rowid = ?"), {*key}))
+        return FormSaved::Failed;
+    return change.commit() ? FormSaved::Saved : FormSaved::Failed;
 }
 
 void VRN::ApplicationDisplay(const QString& studentID, RowSink& list)
@@ -386,4 +407,45 @@ void VRN::ApplicationCheckAddSibs(const QString& copy)
     // The sibling may have a later entry of its own: its status follows its latest entry, which
     // is the copied one only when nothing later exists.
     ApplicationStatusUpdate(sibling);
+}
+
+std::optional<QStringList> VRN::SiblingsNow(const QString& studentID)
+{
+    const auto id = AccountSupport::accountNumber(studentID);
+    if (!id || !isOpen())
+        return std::nullopt;
+    auto account = RBData->select(QStringLiteral("SELECT FamilyID FROM Students WHERE ID = ?"), {*id});
+    if (!account) {
+        CheckError(QStringLiteral("SiblingsNow"), 1);
+        return std::nullopt;
+    }
+    QStringList siblings;
+    if (account->rowCount() == 0)
+        return siblings;
+    account->moveFirst();
+    const auto family = AccountSupport::familyNumber(account->text(QStringLiteral("FamilyID")));
+    if (!family)
+        return siblings;
+    // The member list the family form shows (the family's first row), and the accounts that name
+    // the family: a member is on both.
+    auto list = RBData->select(
+        QStringLiteral("SELECT Students FROM Families WHERE FamilyID = ? ORDER BY rowid LIMIT 1"), {*family});
+    auto naming = list ? RBData->select(QStringLiteral("SELECT ID FROM Students WHERE FamilyID = ?"), {*family})
+                       : nullptr;
+    if (!list || !naming) {
+        CheckError(QStringLiteral("SiblingsNow"), 2);
+        return std::nullopt;
+    }
+    QSet<qint64> named;
+    for (naming->moveFirst(); !naming->eof(); naming->moveNext())
+        named.insert(naming->integer(QStringLiteral("ID")));
+    if (list->rowCount() == 0)
+        return siblings;
+    list->moveFirst();
+    for (const QString& member : AccountSupport::memberIds(list->text(QStringLiteral("Students")))) {
+        const auto number = AccountSupport::accountNumber(member);
+        if (number && *number != *id && named.contains(*number) && !siblings.contains(QString::number(*number)))
+            siblings << QString::number(*number);
+    }
+    return siblings;
 }

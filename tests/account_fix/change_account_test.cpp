@@ -188,7 +188,7 @@ TEST_F(EditAccount, ACorrectionOverAFigureChangedElsewhereAsksFirst)
         }
         ASSERT_EQ(ui().questions.size(), 1);
         const platform::Question& q = ui().questions[0];
-        EXPECT_EQ(q.message, QStringLiteral("Another station changed this account since you looked it up."));
+        EXPECT_EQ(q.message, QStringLiteral("Changes were made elsewhere to this account since you looked it up."));
         EXPECT_EQ(q.buttons, QStringList({"Overwrite", "Reload", "Cancel"}));
         EXPECT_TRUE(q.explanation.startsWith(QStringLiteral("Balance: 20.00 shown here, 17.50 stored now.\r")))
             << q.explanation.toStdString();
@@ -211,6 +211,44 @@ TEST_F(EditAccount, ACorrectionOverAFigureChangedElsewhereAsksFirst)
     w.SaveEdit_Action();
     EXPECT_TRUE(ui().questions.isEmpty());
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM History")), 0);
+}
+
+// A figure whose stored text changed only in a form the window shows alike (an empty counter
+// written as 0) is no change: it is neither named in the question nor a reason for one.
+TEST_F(EditAccount, AFigureStoredAgainInAnotherFormIsNoChange)
+{
+    auto other = otherStation();
+    ASSERT_TRUE(other && other->isOpen());
+    ChangeAccount& w = open();
+    struct Case {
+        const char* name;
+        const char* theirs;
+        bool asked;  // Balance named alone
+    };
+    const Case cases[] = {
+        {"an empty counter written as 0", "Milks = 0", false},
+        {"and a real change beside it", "Milks = 0, Balance = 17.5", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("UPDATE Students SET Milks = NULL, Balance = 20 WHERE ID = 12"));
+        ui().questions.clear();
+        search(w, QStringLiteral("12"));
+        ASSERT_TRUE(w.EditMilk->text().isEmpty());
+        ASSERT_TRUE(other->execute(QStringLiteral("UPDATE Students SET %1 WHERE ID = 12").arg(QLatin1String(c.theirs))));
+        w.EditMilk->setText(QStringLiteral("3"));
+        w.EditBalance->setText(QStringLiteral("25.00"));
+        if (c.asked)
+            ui().answers = {QStringLiteral("Overwrite")};
+        w.SaveEdit_Action();
+        EXPECT_EQ(students(12, QStringLiteral("Milks")), QStringLiteral("3"));
+        EXPECT_EQ(NumericValue(students(12, QStringLiteral("Balance"))), 25);
+        ASSERT_EQ(ui().questions.size(), c.asked ? 1 : 0);
+        if (c.asked) {
+            EXPECT_EQ(ui().questions[0].explanation.section(QLatin1Char('\r'), 0, 0),
+                      QStringLiteral("Balance: 20.00 shown here, 17.50 stored now."));
+        }
+    }
 }
 
 TEST(AccountCorrectionsForm, MoneyForm)

@@ -174,6 +174,36 @@ TEST_F(DataWindow, LoadShowsTheAccountAndASaveWithoutEditsChangesNoMoney)
     EXPECT_EQ(rows(w), QStringList{"101 Adams Bo"});
 }
 
+// A box shows at most its length, but a stored value longer than its box (an import, a restore)
+// is not cut by a save that left the box alone; a box the user edits stores what it holds.
+TEST_F(DataWindow, AStoredValueLongerThanItsBoxIsKeptWhenTheBoxIsLeftAlone)
+{
+    const QString note = QString(230, QLatin1Char('n'));
+    const QVector<std::pair<QString, QVariant>> longer{
+        {"Phone", "(555) 010-1234 x5"}, {"Address", "1234 Long Meadow Lane, Apartment 56"},
+        {"City", "North Springfield Heights"}, {"Zip", "12345-6789"}, {"State", "Calif"},
+        {"Note", note}, {"Teacher", "Smith"}, {"Status", "P1"}};
+    addStudent(101, "Montgomery-Wellington", "Alexandria-Rose", longer + decltype(longer){{"Grade", "K"}});
+    Data& w = open();
+    openAccount(w, "101");
+    ASSERT_EQ(w.Phone->text(), "(555) 010-1234");  // the box holds 14
+    w.Grade->setEditText("1");
+    w.SaveNew_Action();
+    ASSERT_TRUE(ui().messages.isEmpty()) << ui().lastMessage().toStdString();
+    EXPECT_EQ(students(101, "Grade"), "1");
+    EXPECT_EQ(students(101, "Last"), "Montgomery-Wellington");
+    EXPECT_EQ(students(101, "First"), "Alexandria-Rose");
+    for (const auto& [column, value] : longer)
+        EXPECT_EQ(students(101, column), value.toString()) << column.toStdString();
+
+    // A box the user edits stores what it holds.
+    openAccount(w, "101");
+    w.Phone->setText("555-0100");
+    w.SaveNew_Action();
+    EXPECT_EQ(students(101, "Phone"), "555-0100");
+    EXPECT_EQ(students(101, "Zip"), "12345-6789");
+}
+
 TEST_F(DataWindow, RequiredFieldsRefuseBadIdsAndStatuses)
 {
     struct Case {
@@ -440,6 +470,60 @@ TEST_F(DataWindow, DeletingAsksFirstAndTakesTheAccountOutOfItsFamily)
     w.Delete_Action();
     EXPECT_EQ(scalar("SELECT Students FROM Families WHERE FamilyID = 900"), "0");
     EXPECT_EQ(rows(w), QStringList{"103 Cole Di"});
+}
+
+// What the delete question showed (the balance, the pending entries) and the family the form
+// loaded are compared under the posting lock: an account changed meanwhile is not deleted, and
+// the user is told what changed.
+TEST_F(DataWindow, ADeleteSkipsAnAccountChangedSinceItWasShown)
+{
+    struct Case {
+        const char* name;
+        const char* beforeDelete;  // by another station after the form loaded the account
+        const char* whileAsking;   // by another station while the question is open
+        const char* said;
+        int pending;  // the account's pending entries afterwards
+    };
+    const Case cases[] = {
+        {"a deposit posted", nullptr, "UPDATE Students SET Balance = 22.50 WHERE ID = 101", "its balance", 1},
+        {"a lunch stored at a till", nullptr,
+         "INSERT INTO Meal (MealAmt, MealID, MealName, MealTrans, MealDate, TransNumber, MealType) "
+         "VALUES ('Meal', '101', 'Adams, Bo', 1, '2026/12/16', 9, 'L')",
+         "its pending entries", 2},
+        {"moved to another family", "UPDATE Students SET FamilyID = 901 WHERE ID = 101", nullptr, "its family", 1},
+    };
+    addFamily(900, "Fam", "1:101:");
+    addFamily(901, "Other", "1:101:");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("DELETE FROM Students WHERE ID = 101");
+        exec("DELETE FROM Meal");
+        addStudent(101, "Adams", "Bo", {{"FamilyID", 900}, {"Balance", "2.5"}, {"Teacher", "Smith"}, {"Status", "P1"}});
+        rdb().AddMealRecord("L", "Meal", "101", "Adams, Bo", 1, "2026/12/16", 1, "");
+        Data& w = open();
+        w.ShowAll_Action();
+        openAccount(w, "101");
+        auto other = otherStation();
+        if (c.beforeDelete) {
+            ASSERT_TRUE(other->execute(QLatin1String(c.beforeDelete)));
+        }
+        ui().whileAsking = [&](const platform::Question&) {
+            if (c.whileAsking) {
+                ASSERT_TRUE(other->execute(QLatin1String(c.whileAsking)));
+            }
+        };
+        ui().messages.clear();
+        ui().answers.push_back("Delete Record");
+        w.Delete_Action();
+        ui().whileAsking = nullptr;
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Students WHERE ID = 101"), 1);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Meal WHERE MealID = '101'"), c.pending);
+        EXPECT_EQ(scalar("SELECT Students FROM Families WHERE FamilyID = 900"), "1:101:");
+        ASSERT_EQ(ui().messages.size(), 1);
+        EXPECT_TRUE(ui().lastMessage().startsWith("The account 101 was not deleted: ")) << ui().lastMessage().toStdString();
+        EXPECT_TRUE(ui().lastMessage().contains(QLatin1String(c.said))) << ui().lastMessage().toStdString();
+        EXPECT_EQ(rows(w), QStringList{"101 Adams Bo"});
+    }
 }
 
 // The account manager's delete keeps the history, as its question says; the ID's history is

@@ -239,6 +239,55 @@ TEST_F(ApplicationEntries, SaveAndDeleteReachOnlyTheEntryOpenOnTheList)
     EXPECT_EQ(w.listAppEntries->ListCount(), 0);
 }
 
+// The delete compares the entry as it was opened: one changed or removed elsewhere meanwhile is
+// left alone (a row number given out again may by then name another student's entry).
+TEST_F(ApplicationEntries, ADeleteSkipsAnEntryChangedOrGoneSinceItWasOpened)
+{
+    addStudent(102, QStringLiteral("Baker"), QStringLiteral("Cy"));
+    struct Case {
+        const char* name;
+        const char* meanwhile;  // by another station; ? is the opened entry's row number
+        bool replaced;          // another student's entry added after the opened one was removed
+        int left101;
+    };
+    const Case cases[] = {
+        {"changed", "UPDATE Application SET ApplicationStatus = 'F' WHERE rowid = ?", false, 2},
+        {"removed, its number given out again", "DELETE FROM Application WHERE rowid = ?", true, 1},
+        {"removed", "DELETE FROM Application WHERE rowid = ?", false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM Application"));
+        entry(101, "2026-09-01", "F", "INCOME");
+        entry(101, "2026-10-01", "R", "DC");
+        ApplicationInfo& w = openFor(QStringLiteral("101"));
+        openRow(w, 1);  // the entry added last
+        const QString opened = w.OpenRecord;
+        auto other = otherStation();
+        ASSERT_TRUE(other->execute(QLatin1String(c.meanwhile), {opened.toLongLong()}));
+        if (c.replaced) {
+            ASSERT_TRUE(other->execute(
+                QStringLiteral("INSERT INTO Application (ApplicationLink, ApplicationDate, ApplicationStatus, "
+                               "ApplicationMethod, ApplicationNumber, ApplicationYear) VALUES "
+                               "('102', '2026-11-02', 'R', 'DC', '5', '2026-2027')")));
+        }
+        ui().messages.clear();
+        ui().answers.push_back(QStringLiteral("Delete"));
+        w.BtnDelete_Action();
+        EXPECT_EQ(entries(101), c.left101);
+        EXPECT_EQ(entries(102), c.replaced ? 1 : 0);
+        ASSERT_EQ(ui().messages.size(), 1);
+        EXPECT_TRUE(ui().lastMessage().startsWith(QStringLiteral("The entry was not deleted: ")))
+            << ui().lastMessage().toStdString();
+        // The list shows what is stored now, and the form opens nothing.
+        EXPECT_EQ(w.listAppEntries->ListCount(), c.left101);
+        EXPECT_TRUE(w.OpenRecord.isEmpty());
+        w.close();
+        settle();
+        exec(QStringLiteral("DELETE FROM Application WHERE ApplicationLink = '102'"));
+    }
+}
+
 // Another station corrected the status of the entry the form holds: the save writes only what
 // the user changed, and asks first how to treat the correction.
 TEST_F(ApplicationEntries, ASaveKeepsAStatusCorrectedElsewhereUnlessTheUserOverwrites)
@@ -262,8 +311,9 @@ TEST_F(ApplicationEntries, ASaveKeepsAStatusCorrectedElsewhereUnlessTheUserOverw
     ui().answers.push_back(QStringLiteral("Keep Theirs"));
     w.BtnUpdate_Action();
     ASSERT_EQ(ui().questions.size(), 1);
-    EXPECT_EQ(ui().questions.last().buttons, (QStringList{"Keep Theirs", "Reload", "Overwrite"}));
-    EXPECT_TRUE(ui().questions.last().explanation.contains(QStringLiteral("ApplicationStatus")));
+    EXPECT_EQ(ui().questions.last().buttons, (QStringList{"Keep Theirs", "Reload", "Overwrite", "Cancel"}));
+    EXPECT_TRUE(ui().questions.last().explanation.startsWith(QStringLiteral("Changed there: Current Status.")))
+        << ui().questions.last().explanation.toStdString();
     EXPECT_EQ(stored("ApplicationNumber"), QStringLiteral("88"));
     EXPECT_EQ(stored("ApplicationStatus"), QStringLiteral("F"));
     EXPECT_TRUE(w.OpenRecord.isEmpty());
@@ -416,6 +466,39 @@ TEST_F(SiblingEntries, SwitchingToASiblingAndCopyingItsLatestEntry)
     w.BtnLeaveUpdateSiblings_Action();
     EXPECT_EQ(entries(101), 3);
     EXPECT_EQ(entries(104), 2);
+}
+
+// The copy goes to the members the family holds when it runs: a child taken out of the family
+// since the window opened gets nothing, one that joined since gets the copy.
+TEST_F(SiblingEntries, TheCopyReachesTheMembersTheFamilyHoldsWhenItRuns)
+{
+    addStudent(105, QStringLiteral("Adams"), QStringLiteral("Ed"), {{QStringLiteral("Status"), QStringLiteral("P3")}});
+    ApplicationInfo& w = openFor(QStringLiteral("101"));
+    ASSERT_EQ(popRows(w), (QStringList{"...Siblings", "102 Cy Adams", "104 Di Adams"}));
+    auto other = otherStation();
+    // While the question is open, another station takes 104 out of the family and puts 105 in.
+    ui().whileAsking = [&](const platform::Question&) {
+        ASSERT_TRUE(other->execute(QStringLiteral("UPDATE Families SET Students = '4:101:102:103:105:' WHERE FamilyID = 7")));
+        ASSERT_TRUE(other->execute(QStringLiteral("UPDATE Students SET FamilyID = 0 WHERE ID = 104")));
+        ASSERT_TRUE(other->execute(QStringLiteral("UPDATE Students SET FamilyID = 7 WHERE ID = 105")));
+    };
+    ui().answers.push_back(QStringLiteral("Yes"));
+    w.BtnLeaveUpdateSiblings_Action();
+    ui().whileAsking = nullptr;
+    EXPECT_EQ(entries(104), 1);
+    EXPECT_EQ(students(104, QStringLiteral("Status")), QStringLiteral("P2"));
+    EXPECT_EQ(entries(102), 2);
+    EXPECT_EQ(entries(105), 1);
+    EXPECT_EQ(students(105, QStringLiteral("Status")), QStringLiteral("R"));
+    EXPECT_EQ(entries(103), 0) << "a listed number without an account gets no entry";
+
+    // An account that names another family, though the list still names it, is no member.
+    exec(QStringLiteral("UPDATE Students SET FamilyID = 8 WHERE ID = 105"));
+    exec(QStringLiteral("DELETE FROM Application WHERE ApplicationLink IN ('102', '105')"));
+    ui().answers.push_back(QStringLiteral("Yes"));
+    w.BtnLeaveUpdateSiblings_Action();
+    EXPECT_EQ(entries(102), 1);
+    EXPECT_EQ(entries(105), 0);
 }
 
 TEST_F(SiblingEntries, TheAccountFormSavesTheAccountItLoadedAfterASiblingWasChosen)

@@ -191,7 +191,7 @@ TEST_F(EmailWizardTest, ATemplateChangedAtAnotherStationIsAskedAboutAndNeverDoub
         ui().answers.push_back(c.answer);
         w.Save_Action();
         ASSERT_EQ(ui().questions.size(), 1);
-        EXPECT_EQ(ui().questions[0].message, "Another station changed this template since you opened it.");
+        EXPECT_EQ(ui().questions[0].message, "Changes were made elsewhere to this template since you opened it.");
         EXPECT_TRUE(ui().questions[0].explanation.startsWith("Changed there: Letter."));
         EXPECT_EQ(count("SELECT COUNT(*) FROM Letters"), 1);
         EXPECT_EQ(scalar("SELECT Subject || ':' || Letter FROM Letters"), QStringLiteral("Menu:") + c.stored);

@@ -173,7 +173,7 @@ TEST_F(BalanceEditor, ABalanceChangedElsewhereSinceTheSearchIsToldBeforeItIsRepl
         }
         ASSERT_EQ(ui().questions.size(), 1);
         const platform::Question& q = ui().questions[0];
-        EXPECT_EQ(q.message, QStringLiteral("Another station changed this family since you looked it up."));
+        EXPECT_EQ(q.message, QStringLiteral("Changes were made elsewhere to this family since you looked it up."));
         EXPECT_EQ(q.buttons, QStringList({"Overwrite", "Reload", "Cancel"}));
         EXPECT_TRUE(q.explanation.startsWith(QStringLiteral("Balance: 15.50 shown here, 35.50 stored now.\r")))
             << q.explanation.toStdString();

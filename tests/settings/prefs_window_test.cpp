@@ -605,10 +605,10 @@ TEST_F(PrefsWindow, ASettingChangedHereAndElsewhereIsAskedAboutByItsCaption)
         ui().answers.push_back(c.answer);
         EXPECT_EQ(closeWindow(w), c.closes);
         ASSERT_EQ(ui().questions.size(), 1);
-        EXPECT_EQ(ui().questions[0].message, "Another station changed this window's settings since you opened it.");
+        EXPECT_EQ(ui().questions[0].message, "Changes were made elsewhere to this window's settings since you opened it.");
         EXPECT_TRUE(ui().questions[0].explanation.startsWith("Changed there: Lunch price for Free.\r"))
             << ui().questions[0].explanation.toStdString();
-        EXPECT_EQ(ui().questions[0].buttons, (QStringList{"Keep Theirs", "Reload", "Overwrite"}));
+        EXPECT_EQ(ui().questions[0].buttons, (QStringList{"Keep Theirs", "Reload", "Overwrite", "Cancel"}));
         EXPECT_EQ(pref(101), c.price);
         EXPECT_EQ(pref(321), c.freeCode);
         EXPECT_EQ(pref(322), "RR");

@@ -5,8 +5,8 @@
 
 namespace {
 
-const QString kAccountChanged = QStringLiteral("Another station changed this account since you opened it.");
-const QString kFamilyChanged = QStringLiteral("Another station changed this family since you opened it.");
+const QString kAccountChanged = QStringLiteral("Changes were made elsewhere to this account since you opened it.");
+const QString kFamilyChanged = QStringLiteral("Changes were made elsewhere to this family since you opened it.");
 
 class AccountEdits : public DataWindowFixture {
 protected:
@@ -38,6 +38,9 @@ TEST_F(AccountEdits, ASaveWritesWhatItsUserChangedAndAsksWhenAnotherStationChang
         {"same field, keep theirs", "Address = '5 Pine'", "Keep Theirs", "Smith", "5 Pine"},
         {"same field, overwrite", "Address = '5 Pine'", "Overwrite", "Smith", "9 Oak"},
         {"same field, reload", "Address = '5 Pine'", "Reload", "Smith", "5 Pine"},
+        // Cancel, Escape and the close box save nothing; the form keeps the user's edit.
+        {"same field, cancel", "Address = '5 Pine'", "Cancel", "Smith", "5 Pine"},
+        {"different fields, escape", "Teacher = 'Jones'", "<Escape>", "Jones", "1 Elm"},
         // A posting writes no form column: it is kept without a question.
         {"a posting meanwhile", "Balance = 7.5", "", "Smith", "9 Oak"},
     };
@@ -64,12 +67,16 @@ TEST_F(AccountEdits, ASaveWritesWhatItsUserChangedAndAsksWhenAnotherStationChang
         }
         ASSERT_EQ(ui().questions.size(), 1);
         EXPECT_EQ(ui().questions[0].message, kAccountChanged);
-        EXPECT_EQ(ui().questions[0].buttons, QStringList({"Keep Theirs", "Reload", "Overwrite"}));
+        EXPECT_EQ(ui().questions[0].buttons, QStringList({"Keep Theirs", "Reload", "Overwrite", "Cancel"}));
         // Named as the form captions it.
         const QString column = QString(QLatin1String(c.theirs)).section(' ', 0, 0);
         EXPECT_TRUE(ui().questions[0].explanation.startsWith(
             QStringLiteral("Changed there: ") + (column == "Teacher" ? QStringLiteral("Class") : column) + "."));
-        if (QLatin1String(c.answer) == QLatin1String("Reload")) {
+        if (QLatin1String(c.answer) == QLatin1String("Cancel") || QLatin1String(c.answer) == ScriptedUi::Escape) {
+            EXPECT_EQ(w.OpenRecord, "25");
+            EXPECT_EQ(w.Address->text(), "9 Oak");
+            EXPECT_TRUE(w.ID->isReadOnly());
+        } else if (QLatin1String(c.answer) == QLatin1String("Reload")) {
             // The form shows the account as stored now; the user's change is gone from it.
             EXPECT_EQ(w.OpenRecord, "25");
             EXPECT_EQ(w.Address->text(), QLatin1String(c.address));

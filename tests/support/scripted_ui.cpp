@@ -27,6 +27,11 @@ QString ScriptedUi::ask(const platform::Question& question)
     }
     QString a = answers.front();
     answers.pop_front();
+    if (a == Escape) {
+        a = platform::escapeAnswer(question);
+        EXPECT_FALSE(a.isEmpty()) << "Escape does not answer the question \"" << question.message.toStdString() << '"';
+        return a;
+    }
     EXPECT_TRUE(question.buttons.contains(a)) << "The question \"" << question.message.toStdString()
                                               << "\" has no button " << a.toStdString();
     return a;

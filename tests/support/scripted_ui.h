@@ -25,7 +25,10 @@ public:
     int notes = 0;
 
     // What the test answers, in order.
-    std::deque<QString> answers;                    // captions for ask()
+    std::deque<QString> answers;                    // captions for ask(), or Escape
+    // An answer that presses Escape (or the close box): the question gets what the real one
+    // gives then; a question that Escape cannot answer fails the test.
+    static inline const QString Escape = QStringLiteral("<Escape>");
     std::deque<std::optional<QString>> promptAnswers;  // nullopt = cancel
     std::deque<QString> fileAnswers;                // paths for open/save/folder dialogs ("" = cancel)
     bool shift = false;

@@ -178,6 +178,35 @@ TEST_F(QuestionTest, ReturnInAnIconQuestionPressesItsNamedDefaultButton)
     }
 }
 
+// Escape and the close box answer an icon question with its Cancel button, wherever it stands.
+TEST_F(QuestionTest, EscapeAndTheCloseBoxAnswerAnIconQuestionWithCancel)
+{
+    QtUi real;
+    platform::Question q;
+    q.icon = platform::Icon::Caution;
+    q.message = QStringLiteral("Changed elsewhere");
+    q.buttons = {QStringLiteral("Keep Theirs"), QStringLiteral("Reload"), QStringLiteral("Overwrite"),
+                 QStringLiteral("Cancel")};
+    for (const bool closeBox : {false, true}) {
+        QTimer::singleShot(0, [closeBox] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w) {
+                ADD_FAILURE() << "no question box";
+                return;
+            }
+            if (closeBox)
+                w->close();
+            else
+                keyClick(w, Qt::Key_Escape);
+            if (w->isVisible()) {
+                ADD_FAILURE() << "the question stayed open";
+                w->findChildren<QPushButton*>().value(0)->click();
+            }
+        });
+        EXPECT_EQ(real.ask(q), QStringLiteral("Cancel")) << (closeBox ? "close box" : "Escape");
+    }
+}
+
 TEST_F(QuestionTest, TheRealUiShowsTheProgramsOwnQuestionAndPrompt)
 {
     QtUi real;

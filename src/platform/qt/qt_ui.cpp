@@ -67,10 +67,18 @@ QString QtUi::ask(const platform::Question& question)
     box.setText(shown(question.message));
     if (!question.explanation.isEmpty())
         box.setInformativeText(shown(question.explanation));
+    // Escape and the close box press the button that answers as they do; without one they are
+    // ignored and the question waits for a button.
+    const QString escape = platform::escapeAnswer(question);
     QList<QAbstractButton*> buttons;
     for (int i = 0; i < question.buttons.size(); ++i) {
-        QPushButton* b = box.addButton(question.buttons[i], i == 0 ? QMessageBox::AcceptRole : QMessageBox::ActionRole);
+        const bool escapes = !escape.isEmpty() && question.buttons[i] == escape;
+        QPushButton* b = box.addButton(question.buttons[i], escapes  ? QMessageBox::RejectRole
+                                                            : i == 0 ? QMessageBox::AcceptRole
+                                                                     : QMessageBox::ActionRole);
         buttons << b;
+        if (escapes)
+            box.setEscapeButton(b);
         if (i == question.defaultButton)
             box.setDefaultButton(b);
     }
@@ -78,6 +86,8 @@ QString QtUi::ask(const platform::Question& question)
     const int index = static_cast<int>(buttons.indexOf(box.clickedButton()));
     if (index >= 0)
         return question.buttons[index];
+    if (!escape.isEmpty())
+        return escape;
     return question.buttons.isEmpty() ? QString() : question.buttons.last();
 }
 
