@@ -94,7 +94,7 @@ void VRN::MoveMoney(ProgressSink* progress)
             if (!family || AccountSupport::accountNumber(a.FamID) != family) {
                 const auto named = AccountSupport::accountNumber(a.FamID);
                 left.push_back({*account, a.ID + QLatin1Char(' ') + a.Last + QStringLiteral(", ") + a.First +
-                                              QStringLiteral(" (balance ") + App::SDollars(Money::plain(CentsValue(a.Balance))) +
+                                              QStringLiteral(" (balance ") + Money::plain(CentsValue(a.Balance)) +
                                               QStringLiteral("), listed in family ") + a.Work.at(i, 1) +
                                               (named ? QStringLiteral(", its account names family ") + QString::number(*named)
                                                      : QStringLiteral(", its account names no family"))});
@@ -125,10 +125,15 @@ void VRN::MoveMoney(ProgressSink* progress)
             progress->close();
         return;
     }
+    // Each once, as its first listing found it.
     QStringList notMoved;
-    for (const Left& l : std::as_const(left))
-        if (!moved.contains(l.account) && !notMoved.contains(l.line))
-            notMoved << l.line;
+    QSet<qint64> named;
+    for (const Left& l : std::as_const(left)) {
+        if (moved.contains(l.account) || named.contains(l.account))
+            continue;
+        named.insert(l.account);
+        notMoved << l.line;
+    }
     QString said = QStringLiteral("Money has been moved to family accounts from students accounts. To complete this "
                                   "process, it is important to print a deposit report at this time.");
     if (!notMoved.isEmpty())
