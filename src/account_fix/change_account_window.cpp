@@ -232,6 +232,10 @@ void ChangeAccount::SaveEdit_Action()
             const VRN::FormSaved saved = a.RDB->SaveAccountCorrections(m_accountID, result.corrections, onChanged);
             if (saved.result == VRN::FormSaved::Saved)
                 break;
+            if (saved.result == VRN::FormSaved::Held) {
+                a.ui().message(VRN::HeldByPosting(QStringLiteral("account ") + QString::number(m_accountID)));
+                return;
+            }
             if (saved.result != VRN::FormSaved::ChangedElsewhere || onChanged != VRN::OnChangedElsewhere::Ask)
                 return;  // told by the store; the window keeps the account and the typed texts
             // Asked with nothing held: the figures stored elsewhere since the search, as shown

@@ -23,7 +23,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QScopeGuard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDragEnterEvent>
@@ -1181,10 +1180,7 @@ void Data::SaveNew_Action()
         VRN::FormSaved outcome;
         {
             // A posting at another station holds its accounts until it ends, which may be many
-            // seconds: the save waits a short time only, and the window never freezes for it.
-            db::Connection& connection = *a.RDB->RBData;
-            connection.setLockWait(SaveLockWaitMs);
-            const auto usualWait = qScopeGuard([&connection] { connection.setLockWait(0); });
+            // seconds: the save waits a short time only (Held), and the window never freezes for it.
             AccountSupport::AtomicChange change(*a.RDB, QStringLiteral("SaveAccountForm"));
             if (change.ok())
                 outcome = a.RDB->SaveAccountForm(loadedID, edit, onChanged);
@@ -1199,7 +1195,7 @@ void Data::SaveNew_Action()
             if (saved && classChanged && outcome.written.contains(QStringLiteral("Teacher")))
                 changeRow(QStringLiteral("CT"), Teacher->currentText());
             saved = saved && change.commit();
-            held = !saved && connection.lockWaitRanOut();
+            held = outcome.result == VRN::FormSaved::Held;
         }
         if (outcome.result != VRN::FormSaved::ChangedElsewhere)
             break;
@@ -1220,7 +1216,7 @@ void Data::SaveNew_Action()
     }
     if (!saved && held) {
         ID->setReadOnly(true);
-        a.ui().message(HeldByPosting.arg(OpenRecord));
+        a.ui().message(VRN::HeldByPosting(QStringLiteral("account ") + OpenRecord));
         return;
     }
     if (!saved) {

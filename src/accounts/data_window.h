@@ -44,13 +44,6 @@ public:
     void TurnOnEntry();
 
     // ---- Saving ----
-    // How long a save waits for an account that another writer holds (a report posting at
-    // another station) before it gives up and says so, the edit kept in the form.
-    static inline int SaveLockWaitMs = 2000;
-    // What the user is told then (%1 the account ID).
-    static inline const QString HeldByPosting = QStringLiteral(
-        "A report is posting at another station, so account %1 could not be saved now. Your changes are still in "
-        "the form: press Save again in a moment.");
     bool CheckSave();
     bool checkDupID();
     void AddNew();

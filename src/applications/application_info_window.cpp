@@ -271,6 +271,9 @@ void ApplicationInfo::saveOpened()
         a.ui().message(QStringLiteral("The opened entry no longer exists. Please open the entry again."));
         Clear();
         break;
+    case VRN::FormSaved::Held:
+        a.ui().message(VRN::HeldByPosting(QStringLiteral("the application entry")));
+        break;
     case VRN::FormSaved::ChangedElsewhere:  // changed again while the question was open: the form keeps the entry
     case VRN::FormSaved::Failed:            // reported by the store; the form keeps the entry
         break;

@@ -551,6 +551,10 @@ void EmailWizard::Save_Action()
         VRN::OnChangedElsewhere how = VRN::OnChangedElsewhere::Ask;
         for (;;) {
             const VRN::FormSaved result = a.RDB->DBSaveLetter(LetterID->text(), m_loadedLetter, how);
+            if (result.result == VRN::FormSaved::Held) {
+                a.ui().message(VRN::HeldByPosting(QStringLiteral("the template")));
+                return;
+            }
             if (result.result != VRN::FormSaved::ChangedElsewhere) {
                 saved = result.result == VRN::FormSaved::Saved;
                 outcome = result;

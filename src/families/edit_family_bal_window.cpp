@@ -174,6 +174,10 @@ void EditFamilyBal::SaveEdit_Action()
             a.RDB->FamilyBalanceCorrection(m_familyID, m_storedBalance, Money::plain(typed.cents), onChanged);
         if (saved.result == VRN::FormSaved::Saved)
             break;
+        if (saved.result == VRN::FormSaved::Held) {
+            a.ui().message(VRN::HeldByPosting(QStringLiteral("the balance of family ") + m_familyID));
+            return;
+        }
         if (saved.result != VRN::FormSaved::ChangedElsewhere || onChanged != VRN::OnChangedElsewhere::Ask) {
             a.ui().message(QStringLiteral("The balance of family ") + m_familyID +
                            QStringLiteral(" could not be saved: the family is no longer in the data file, or the "

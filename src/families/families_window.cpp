@@ -498,6 +498,43 @@ void Families::Stuff()
 // Saving
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// Tells why the form's save or add (notDone: " was not saved") stored nothing, when a row stayed
+// held or listed students belong to another family now. False when it was neither.
+bool tellNotSaved(const Families& w, const VRN::FamilySaved& outcome, const QString& notDone)
+{
+    App& a = app();
+    if (outcome.result == VRN::FormSaved::Held) {
+        a.ui().message(VRN::HeldByPosting(QStringLiteral("family ") + w.FamilyIDEF->text(),
+                                          QStringLiteral("press ") + w.AddFamily->text() + QStringLiteral(" again")));
+        return true;
+    }
+    if (outcome.otherFamilies.isEmpty())
+        return false;
+    // Named as the list shows them, with the family that holds them now.
+    QStringList named;
+    for (const VRN::FamilyMember& m : outcome.otherFamilies) {
+        const int row = [&] {
+            for (int i = 0; i < w.ListStudents->ListCount(); ++i)
+                if (w.ListStudents->Cell(i, 0) == m.id)
+                    return i;
+            return -1;
+        }();
+        const QString name = row < 0 ? QString() : QLatin1Char(' ') + w.ListStudents->Cell(row, 1) + QLatin1Char(' ') +
+                                                       w.ListStudents->Cell(row, 2);
+        named << m.id + name + QStringLiteral(" (family ") + m.familyID + QLatin1Char(')');
+    }
+    a.ui().message(QStringLiteral("The family ") + w.FamilyIDEF->text() + notDone +
+                   QStringLiteral(": these students belong to another family now, so they were not taken from it:\r") +
+                   named.join(QLatin1Char('\r')) +
+                   QStringLiteral("\rTake them off the list, or load their family and let them go there first. The "
+                                  "form still holds what you entered."));
+    return true;
+}
+
+}  // namespace
+
 void Families::AddFamily_Action()
 {
     App& a = app();
@@ -514,10 +551,11 @@ void Families::AddFamily_Action()
             // The family number as stored: "007" is family 7.
             FamilyIDEF->setText(QString::number(*id));
             CaptureFields();
-            if (a.RDB->FamilyFormSave(true, linked, addressetc->isChecked())) {
+            const VRN::FamilySaved added = a.RDB->FamilyFormAdd(linked, addressetc->isChecked());
+            if (added.result == VRN::FormSaved::Saved) {
                 InsertNewItem();
                 ClearFields();
-            } else {
+            } else if (!tellNotSaved(*this, added, QStringLiteral(" was not added"))) {
                 a.ui().message(QStringLiteral("The family ") + FamilyIDEF->text() +
                                QStringLiteral(" was not added. The form still holds what you entered."));
             }
@@ -534,7 +572,7 @@ void Families::AddFamily_Action()
         for (const QVariant& value : m_loadedForm)
             edit.tidied << db::RecordSet::asText(value);
         auto onChanged = VRN::OnChangedElsewhere::Ask;
-        VRN::FormSaved outcome;
+        VRN::FamilySaved outcome;
         for (int round = 0; round < 2; ++round) {
             outcome = a.RDB->FamilyFormSave(FamilyIDEF->text(), edit, onChanged, addressetc->isChecked());
             if (outcome.result != VRN::FormSaved::ChangedElsewhere)
@@ -556,7 +594,7 @@ void Families::AddFamily_Action()
         }
         if (outcome.result == VRN::FormSaved::Saved) {
             ClearFields();
-        } else {
+        } else if (!tellNotSaved(*this, outcome, QStringLiteral(" was not saved"))) {
             a.ui().message(QStringLiteral("The family ") + FamilyIDEF->text() +
                            QStringLiteral(" could not be saved: it is no longer in the data file, or the data file "
                                           "refused the change. The form still holds what you entered."));
@@ -840,8 +878,16 @@ void Families::DeleteFamily_Action()
     platform::Question q;
     q.message = QStringLiteral("You are about to delete the record \r") + FamilyIDEF->text() + QLatin1Char(' ') +
                 FirstEF->text() + QLatin1Char(' ') + LastEf->text() + QLatin1Char('\r');
-    // Money the family still holds, or deposits not yet posted to it, go with it: say so.
-    if (const auto standing = a.RDB->GetFamilyStanding(OpenFamilyRecord)) {
+    // Money the family still holds, or deposits not yet posted to it, go with it: say so. The
+    // delete compares the family with what the question said.
+    const auto standing = a.RDB->GetFamilyStanding(OpenFamilyRecord);
+    if (!standing) {
+        a.ui().message(QStringLiteral("The family ") + OpenFamilyRecord +
+                       QStringLiteral(" could not be deleted: it is no longer in the data file, or the data file "
+                                      "could not be read. Nothing was changed."));
+        return;
+    }
+    {
         QStringList said;
         if (standing->balanceCents != 0)
             said << QStringLiteral("This family still has a balance of ") +
@@ -865,7 +911,24 @@ void Families::DeleteFamily_Action()
     if (a.ui().ask(q) != QLatin1String("Delete Now..."))
         return;
     // The members are those the family holds when the delete runs, not the list as loaded here.
-    if (!a.RDB->FamilyFormDelete(OpenFamilyRecord, RemoveStudents->isChecked())) {
+    const VRN::FormSaved deleted = a.RDB->FamilyFormDelete(OpenFamilyRecord, *standing, RemoveStudents->isChecked());
+    if (deleted.result == VRN::FormSaved::ChangedElsewhere) {
+        QStringList changed;
+        if (deleted.theirs.contains(QStringLiteral("Family_Amt")))
+            changed << QStringLiteral("its balance (") + App::SDollars(Money::plain(CentsValue(deleted.stored.value(0)))) +
+                           QStringLiteral(" now)");
+        if (deleted.theirs.contains(QStringLiteral("Students")))
+            changed << QStringLiteral("its member list");
+        if (deleted.theirs.contains(QStringLiteral("Pending")))
+            changed << QStringLiteral("its pending deposits");
+        a.ui().message(QStringLiteral("The family ") + OpenFamilyRecord +
+                       QStringLiteral(" was not deleted: since you were asked, another station changed ") +
+                       changed.join(QStringLiteral(", ")) +
+                       QStringLiteral(". Nothing was changed. Press Delete Family again to be asked with what it "
+                                      "holds now."));
+        return;
+    }
+    if (deleted.result != VRN::FormSaved::Saved) {
         a.ui().message(QStringLiteral("The family ") + OpenFamilyRecord +
                        QStringLiteral(" could not be deleted. Nothing was changed."));
         return;

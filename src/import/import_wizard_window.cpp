@@ -305,6 +305,10 @@ void ImportWizardWnd::MapSave()
             const VRN::FormSaved saved =
                 a.RDB->SaveRecordEdit(row, {QStringLiteral("PValue")}, VRN::FormEdit{{storedText}, {text}, {true}, {}},
                                       VRN::OnChangedElsewhere::Ask, QStringLiteral("MapSave"));
+            if (saved.result == VRN::FormSaved::Held) {
+                a.ui().message(VRN::HeldByPosting(QStringLiteral("the import maps")));
+                return;
+            }
             if (saved.result == VRN::FormSaved::Failed)
                 return;  // told
             done = saved.result == VRN::FormSaved::Saved;

@@ -547,6 +547,10 @@ bool PrefsWnd::save(const PrefsRecord& typed)
         const VRN::FormSaved saved = a.RDB->PrefsWrite(m_opened, r, how);
         if (saved.result == VRN::FormSaved::Saved)
             return true;
+        if (saved.result == VRN::FormSaved::Held) {
+            a.ui().message(VRN::HeldByPosting(QStringLiteral("the settings"), QStringLiteral("close Preferences again")));
+            return false;
+        }
         if (saved.result != VRN::FormSaved::ChangedElsewhere || how != VRN::OnChangedElsewhere::Ask)
             return false;  // the save said why
         // Asked with nothing held; the settings are named as the window shows them.

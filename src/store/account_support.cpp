@@ -196,6 +196,25 @@ void AtomicChange::undo()
     }
 }
 
+BoundedWait::BoundedWait(VRN& vrn) : m_connection(vrn.RBData.get())
+{
+    if (!m_connection || !m_connection->isOpen() || m_connection->lockWaitLimited())
+        return;
+    m_own = true;
+    m_connection->setLockWait(VRN::SaveLockWaitMs);
+}
+
+BoundedWait::~BoundedWait()
+{
+    if (m_own)
+        m_connection->setLockWait(0);
+}
+
+bool BoundedWait::ranOut() const
+{
+    return m_connection && m_connection->lockWaitLimited() && m_connection->lockWaitRanOut();
+}
+
 QString leftHistory(VRN& vrn, const QString& number)
 {
     const qint64 rows = vrn.CountHistoryCursor(number, number);

@@ -78,6 +78,25 @@ private:
     bool m_ok = false;
 };
 
+// A save's wait for rows that another writer holds (a report posting at another station) is
+// bounded by VRN::SaveLockWaitMs while this object lives; made before the save's change opens, so
+// that it ends after the change has ended. Inside an outer bound it changes nothing. A statement
+// that gives up is not reported by the store: the save returns Held and its caller tells the user.
+class BoundedWait {
+public:
+    explicit BoundedWait(VRN& vrn);
+    ~BoundedWait();
+    BoundedWait(const BoundedWait&) = delete;
+    BoundedWait& operator=(const BoundedWait&) = delete;
+
+    // True when a statement gave up waiting while the bound was set.
+    bool ranOut() const;
+
+private:
+    db::Connection* m_connection = nullptr;
+    bool m_own = false;
+};
+
 // The posting lock for a change of several accounts, families or pending rows made outside a
 // posting (Change ID, deleting accounts, the import, the year-end clearing): while a posting runs
 // it is refused with the lock message and changes nothing, so the two never hold rows at once.

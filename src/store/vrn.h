@@ -266,9 +266,6 @@ public:
     bool YearClear6(const QString& steps, ProgressSink* progress = nullptr);
     bool YearClear7(const QString& steps, ProgressSink* progress = nullptr);
     bool YearClear8(const QString& steps, ProgressSink* progress = nullptr);
-    // Counts one more meal of the kind in App.Transaction for today in the account's per-day
-    // counters (App.Extra and the row) and returns the new count; 0 for another kind or no account.
-    int CheckDup(const QString& id);
     // Walks every account through the student buffer as the old two-file move did; in one data
     // file every account is already present, so nothing is added twice.
     void MoveAccounts(ProgressSink* progress = nullptr);
@@ -292,13 +289,22 @@ public:
     // stored text differs from the form's value (the form writes some in a form of its own) is
     // written too, unless another station changed it.
     enum class OnChangedElsewhere { Ask, KeepTheirs, Overwrite };
+    // Held: another writer (a report posting at another station) held a row the save needs for
+    // longer than SaveLockWaitMs; nothing was written and nothing was reported, so the caller
+    // tells its user (HeldByPosting) and keeps the edit.
     struct FormSaved {
-        enum Result { Saved, ChangedElsewhere, Missing, Failed };
+        enum Result { Saved, ChangedElsewhere, Missing, Failed, Held };
         Result result = Failed;
         QStringList theirs;   // the columns another station changed since the load
         QStringList written;  // the columns written
         QStringList stored;   // the texts stored before this save, in column order, when read
     };
+    // How long a compare-and-write waits for a row another writer holds before it gives up with
+    // Held: a posting may hold its accounts for many seconds, and no window freezes for it.
+    static inline int SaveLockWaitMs = 2000;
+    // What a save that gave up so tells its user: what names the record ("account 101"), again
+    // how to try once more ("press Save again").
+    static QString HeldByPosting(const QString& what, const QString& again = QStringLiteral("press Save again"));
     // The columns the account form writes, in the order of FormEdit.
     static const QStringList& accountFormColumns();
     // The stored texts of those columns of an account; nothing when it is not there or could not
@@ -307,15 +313,24 @@ public:
     // The account form's save inside the caller's transaction (the caller commits, or rolls back
     // on anything but Saved). A failed statement is reported.
     FormSaved SaveAccountForm(const QString& id, const FormEdit& edit, OnChangedElsewhere onChanged);
-    // The same for an existing family (its first row with the number): the columns of
-    // familyFormColumns(), then the member links. The members are linked again only when the
-    // member list ("Students") is written, so a list another station changed is never restored
-    // from a stale copy; with updateContact the family's contact data go to the members the
-    // stored list names after the save.
+    // The family manager's save of an existing family (its first row with the number): the
+    // columns of familyFormColumns() through SaveRecordEdit, then the member links, as one change.
+    // The members are linked again only when the member list ("Students") is written, so a list
+    // another station changed is never restored from a stale copy; with updateContact the
+    // family's contact data go to the members the stored list names after the save. An account
+    // the save would link that names another family now (put there at another station since it
+    // was listed) is not taken from that family: nothing is saved, and otherFamilies names it.
+    struct FamilyMember {
+        QString id;        // the account, as listed
+        QString familyID;  // the family its account names now
+    };
+    struct FamilySaved : FormSaved {
+        QVector<FamilyMember> otherFamilies;
+    };
     static const QStringList& familyFormColumns();
     std::optional<QStringList> FamilyFormStored(const QString& familyID);
-    FormSaved FamilyFormSave(const QString& familyID, const FormEdit& edit, OnChangedElsewhere onChanged,
-                             bool updateContact);
+    FamilySaved FamilyFormSave(const QString& familyID, const FormEdit& edit, OnChangedElsewhere onChanged,
+                               bool updateContact);
     // ---- Any record a window or run read earlier (vrn_form_edits.cpp) ----
     // The one way a window, a correction or a bulk run writes or deletes a record it read
     // earlier. The record is named by its table and a condition on its row; the accounts and
@@ -335,7 +350,8 @@ public:
     std::optional<QStringList> RecordStored(const RecordRef& record, const QStringList& columns);
     // Compares and writes the columns of edit (columns in its order) inside the caller's
     // transaction, or in a change of its own when there is none. Saved.stored holds the texts
-    // stored now (before the write) whenever the record was read.
+    // stored now (before the write) whenever the record was read. A row held by another writer
+    // is waited for SaveLockWaitMs at most (Held). Every save below writes through it.
     FormSaved SaveRecordEdit(const RecordRef& record, const QStringList& columns, const FormEdit& edit,
                              OnChangedElsewhere onChanged, const QString& routine);
     // For deletes and bulk changes of listed records: inside the caller's open change (which holds
@@ -370,7 +386,8 @@ public:
     // failure the whole save is rolled back and reported once. The import maps (2000) and the last
     // online deposit (412) are never written here. ChangedElsewhere names in theirs the settings
     // numbers ("Message" for the message) another station changed; nothing is then written. After
-    // a save every setting is taken up again through the start-up load.
+    // a save every setting is taken up again through the start-up load. A row held too long
+    // stops the save whole (Held).
     FormSaved PrefsWrite(const PrefsOpened& opened, const PrefsRecord& record, OnChangedElsewhere onChanged);
     // What the account holds now, read fresh: its balance in cents and its pending entries.
     struct AccountStanding {
@@ -463,26 +480,33 @@ public:
     // The rows of a SELECT over Families, or null when it failed.
     std::unique_ptr<db::RecordSet> FamilyRecordset(const QString& query, const db::Params& values = {});
 
-    // ---- The family manager's save and delete, the balance editor (vrn_families_form.cpp) ----
-    // Stores the family of the family buffer and links the listed member accounts to it, as one
-    // change. Adding inserts a new row (no balance, no deposit total, an empty note); saving
-    // writes back only what the family form edits, never Family_Amt, Dep_Total or Note, so
-    // postings made meanwhile are kept. Each member account gets the family's number and, with
-    // updateContact, the family's address, city, state, zip, phone and the e-mail pair (in
-    // Marked); an ID that names no account changes nothing. An account that still names the
-    // family but is no longer listed loses the family's number in the same change, so its meals
-    // are no longer charged to the family. True when everything was stored.
-    bool FamilyFormSave(bool adding, const QStringList& memberIDs, bool updateContact);
-    // Deletes the family and then removes (removeStudents) or unlinks the member accounts it holds
-    // now (the accounts that name it, read under the hold), as one change under the posting lock.
-    // True when done.
-    bool FamilyFormDelete(const QString& familyID, bool removeStudents);
-    // What a family holds now, read fresh: its balance in cents and its pending deposits.
+    // ---- The family manager's add and delete, the balance editor (vrn_families_form.cpp) ----
+    // Adds the family of the family buffer and links the listed member accounts to it, as one
+    // change: a new row with no balance, no deposit total and an empty note. Each member account
+    // gets the family's number and, with updateContact, the family's address, city, state, zip,
+    // phone and the e-mail pair (in Marked); an ID that names no account changes nothing. A listed
+    // account that names another family is not taken from it: nothing is added, and otherFamilies
+    // names it. Saved when everything was stored; Held when a row stayed held too long.
+    FamilySaved FamilyFormAdd(const QStringList& memberIDs, bool updateContact);
+    // What a family holds now, read fresh: its balance in cents and its pending deposits, with the
+    // stored texts a delete compares (familyDeleteColumns(), and the pending deposits as
+    // "rowid amount" lines in row order).
     struct FamilyStanding {
         qint64 balanceCents = 0;
         int pendingDeposits = 0;
+        QStringList stored;
+        QStringList pending;
     };
     std::optional<FamilyStanding> GetFamilyStanding(const QString& familyID);
+    // The family's columns the delete's question is built from: the balance and the member list.
+    static const QStringList& familyDeleteColumns();
+    // Deletes the family and then removes (removeStudents) or unlinks the member accounts it holds
+    // now (the accounts its list names that name it, read under the hold), as one change under the
+    // posting lock. First, under that lock, the family is compared with shown, the standing its
+    // question was built from: a balance, member list or pending deposits changed since
+    // (ChangedElsewhere, theirs naming the columns of familyDeleteColumns() and "Pending") or a
+    // family gone (Missing) deletes nothing. Saved when done; Failed when refused (told).
+    FormSaved FamilyFormDelete(const QString& familyID, const FamilyStanding& shown, bool removeStudents);
     // Sets the family's balance to the amount text and records the correction as a "CFB" history
     // row (Amount and Balance the new balance), together or not at all, through the compare-and-
     // write: loaded is the balance's stored text when the window looked the family up; a balance
@@ -546,8 +570,6 @@ public:
     // the posting lock. False when a statement failed (reported).
     bool BackupEntriesPosted(const RowTable& list, const QString& mealCode, QVector<int>* inHistory,
                              QVector<int>* pending);
-    // Removes the station's pending deposits (kind match).
-    void DepDelete();
     // Removes exactly the pending deposits a deposit report posted.
     bool DepDelete(const QVector<qint64>& rowIds);
     // Removes one listed entry: by its row id when the list has it (rowId above 0), else the first
@@ -931,6 +953,9 @@ public:
     void ExportSearchCriteria(const QString& statement);
 
 private:
+    // The accounts among memberIDs whose account names a family other than familyID now, for a
+    // family save or add; nothing when they could not be read.
+    std::optional<QVector<FamilyMember>> MembersOfOtherFamilies(qint64 familyID, const QStringList& memberIDs);
     // The kept read of that number, when the file has not changed since; used once.
     std::optional<PostingRead> takePostingRead(bool family, qint64 number);
     PostingRead m_studentRead;

@@ -269,43 +269,6 @@ bool VRN::YearClear6(const QString& steps, ProgressSink* progress) { return whol
 bool VRN::YearClear7(const QString& steps, ProgressSink* progress) { return wholeTableClearing(*this, steps, progress); }
 bool VRN::YearClear8(const QString& steps, ProgressSink* progress) { return wholeTableClearing(*this, steps, progress); }
 
-int VRN::CheckDup(const QString& id)
-{
-    App& a = app();
-    const auto number = accountNumber(id);
-    if (!number || !isOpen())
-        return 0;
-    auto rows = RBData->select(QStringLiteral("SELECT Extra FROM Students WHERE ID = ?"), {*number});
-    if (!rows || rows->rowCount() == 0)
-        return 0;
-    a.Extra = rows->text(0);
-    const QStringList parts = a.Extra.split(QLatin1Char(':'));
-    const QString today = QString::number(a.clock().today().day());
-    QString counts[3] = {parts.value(1), parts.value(2), parts.value(3)};
-    const bool sameDay = parts.value(0) == today;
-    if (!sameDay) {
-        for (QString& c : counts)
-            c.clear();
-    }
-    int slot = -1;
-    const QString kind = a.Transaction.trimmed();
-    if (kind.compare(QLatin1String("Breakfast"), Qt::CaseInsensitive) == 0)
-        slot = 0;
-    else if (kind.compare(QLatin1String("Lunch"), Qt::CaseInsensitive) == 0)
-        slot = 1;
-    else if (kind.compare(QLatin1String("Snack"), Qt::CaseInsensitive) == 0)
-        slot = 2;
-    int result = 0;
-    if (slot >= 0) {
-        result = sameDay ? static_cast<int>(NumericValue(counts[slot])) + 1 : 1;
-        counts[slot] = QString::number(result);
-    }
-    a.Extra = today + QLatin1Char(':') + counts[0] + QLatin1Char(':') + counts[1] + QLatin1Char(':') + counts[2];
-    if (!RBData->execute(QStringLiteral("UPDATE Students SET Extra = ? WHERE ID = ?"), {a.Extra, *number}))
-        CheckError(QStringLiteral("Checkdup"), 1);
-    return result;
-}
-
 void VRN::MoveAccounts(ProgressSink* progress)
 {
     App& a = app();

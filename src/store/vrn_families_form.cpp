@@ -19,42 +19,37 @@ const QString kFirstFamilyRow =
 
 }  // namespace
 
-bool VRN::FamilyFormSave(bool adding, const QStringList& memberIDs, bool updateContact)
+VRN::FamilySaved VRN::FamilyFormAdd(const QStringList& memberIDs, bool updateContact)
 {
     App& a = app();
+    FamilySaved saved;
     const auto family = accountNumber(a.FamID);
     if (!family || !isOpen())
-        return false;
-    AtomicChange change(*this, adding ? QStringLiteral("FamilyAdd") : QStringLiteral("FamilySave"));
+        return saved;
+    const AccountSupport::BoundedWait wait(*this);
+    AtomicChange change(*this, QStringLiteral("FamilyAdd"));
     // The accounts first, then the family, as every writer of both takes them.
     if (change.ok() && !HoldFamilyAndMembers(*family, memberIDs))
         change.abandon();
-    if (adding) {
-        // A new family starts with no balance, no deposit total and no note of its own.
-        change.execute(1,
-                       QStringLiteral("INSERT INTO Families (FamilyID, First, Last, Address, City, State, Zip, Phone, "
-                                      "Email, Students, Note, Status, FamilyPIN, Dep_Total) VALUES "
-                                      "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                       {*family, firstCharacters(a.FamFirst, 19), firstCharacters(a.FamLast, 19),
-                        firstCharacters(a.FamAddress, 34), a.FamCity, a.FamState, a.FamZip, a.FamPhone, a.FamEmail,
-                        a.FamStudents, QString(), a.FamStatus, a.FamPIN, QString()});
-    } else {
-        QString pin = a.FamPIN;
-        pin.remove(QLatin1Char(' '));
-        const bool ran = change.execute(
-            1,
-            QStringLiteral("UPDATE Families SET First = ?, Last = ?, Address = ?, City = ?, State = ?, Zip = ?, "
-                           "Phone = ?, Email = ?, Students = ?, Status = ?, FamilyPIN = ? WHERE rowid = ") +
-                kFirstFamilyRow,
-            {a.FamFirst, a.FamLast, a.FamAddress, a.FamCity, a.FamState, a.FamZip, a.FamPhone, a.FamEmail,
-             a.FamStudents, a.FamStatus.toUpper(), pin, *family});
-        // A family deleted at another station since it was opened is not made again here.
-        if (ran && RBData->changes() == 0)
-            change.abandon();
-        // The member list is what the family holds: an account taken off it stops naming the
-        // family here, before the listed members are linked again below.
-        change.execute(9, QStringLiteral("UPDATE Students SET FamilyID = 0 WHERE FamilyID = ?"), {*family});
+    if (change.ok()) {
+        // A listed account that another station put into another family since it was listed
+        // here stays there.
+        const auto others = MembersOfOtherFamilies(*family, memberIDs);
+        if (!others) {
+            change.fail(13);
+        } else if (!others->isEmpty()) {
+            saved.otherFamilies = *others;
+            return saved;
+        }
     }
+    // A new family starts with no balance, no deposit total and no note of its own.
+    change.execute(1,
+                   QStringLiteral("INSERT INTO Families (FamilyID, First, Last, Address, City, State, Zip, Phone, "
+                                  "Email, Students, Note, Status, FamilyPIN, Dep_Total) VALUES "
+                                  "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                   {*family, firstCharacters(a.FamFirst, 19), firstCharacters(a.FamLast, 19),
+                    firstCharacters(a.FamAddress, 34), a.FamCity, a.FamState, a.FamZip, a.FamPhone, a.FamEmail,
+                    a.FamStudents, QString(), a.FamStatus, a.FamPIN, QString()});
     for (const QString& member : memberIDs) {
         const auto id = accountNumber(member);
         if (!id || !change.ok())
@@ -67,23 +62,52 @@ bool VRN::FamilyFormSave(bool adding, const QStringList& memberIDs, bool updateC
         else
             change.execute(11, QStringLiteral("UPDATE Students SET FamilyID = ? WHERE ID = ?"), {*family, *id});
     }
-    return change.commit();
+    if (change.commit())
+        saved.result = FormSaved::Saved;
+    else if (wait.ranOut())
+        saved.result = FormSaved::Held;
+    return saved;
 }
 
-bool VRN::FamilyFormDelete(const QString& familyID, bool removeStudents)
+const QStringList& VRN::familyDeleteColumns()
+{
+    static const QStringList columns{QStringLiteral("Family_Amt"), QStringLiteral("Students")};
+    return columns;
+}
+
+namespace {
+
+// The family's pending deposits as "rowid amount" lines, in row order; nothing when they could
+// not be read.
+std::optional<QStringList> pendingDeposits(db::Connection& c, qint64 family)
+{
+    auto rows = c.select(QStringLiteral("SELECT rowid, MealAmt FROM Meal WHERE MealID = ? ORDER BY rowid"),
+                         {QStringLiteral("F") + QString::number(family)});
+    if (!rows)
+        return std::nullopt;
+    QStringList lines;
+    for (int r = 0; r < rows->rowCount(); ++r)
+        lines << db::RecordSet::asText(rows->at(r, 0)) + QLatin1Char(' ') + db::RecordSet::asText(rows->at(r, 1));
+    return lines;
+}
+
+}  // namespace
+
+VRN::FormSaved VRN::FamilyFormDelete(const QString& familyID, const FamilyStanding& shown, bool removeStudents)
 {
     App& a = app();
+    FormSaved deleted;
     const auto family = accountNumber(familyID);
     if (!family || !isOpen())
-        return false;
+        return deleted;
     // Its members' family links, pending deposits and (with removeStudents) accounts go with it:
     // no posting may hold them meanwhile.
     const AccountSupport::PostingLockHold lock(*this);
     if (!lock.taken())
-        return false;
+        return deleted;
     AtomicChange change(*this, QStringLiteral("FamilyDelete"));
     if (!change.ok())
-        return false;
+        return deleted;
     // The members are the accounts the family's stored list names that still name the family, as
     // they are now: an account another station moved to another family since the window loaded
     // the family belongs to that family and is neither unlinked nor deleted here.
@@ -93,11 +117,35 @@ bool VRN::FamilyFormDelete(const QString& familyID, bool removeStudents)
             listed << AccountSupport::memberIds(db::RecordSet::asText(lists->at(r, 0)));
     } else {
         change.fail(3);
-        return false;
+        return deleted;
     }
     if (!HoldFamilyAndMembers(*family, listed)) {
         change.abandon();
-        return false;
+        return deleted;
+    }
+    // What the question said goes with the family is what goes: a deposit posted to it, a member
+    // added or a pending deposit stored since it was asked stops the delete.
+    const FormSaved found = CheckRecordAsLoaded({QStringLiteral("Families"), QStringLiteral("rowid = ") + kFirstFamilyRow,
+                                                 {*family}, {}, {}},
+                                                familyDeleteColumns(), shown.stored, QStringLiteral("FamilyDelete"));
+    if (found.result == FormSaved::Missing || found.result == FormSaved::Failed) {
+        change.abandon();
+        deleted.result = found.result;
+        return deleted;
+    }
+    deleted.stored = found.stored;
+    deleted.theirs = found.theirs;
+    const auto pending = pendingDeposits(*RBData, *family);
+    if (!pending) {
+        change.fail(5);
+        return deleted;
+    }
+    if (*pending != shown.pending)
+        deleted.theirs << QStringLiteral("Pending");
+    if (!deleted.theirs.isEmpty()) {
+        change.abandon();
+        deleted.result = FormSaved::ChangedElsewhere;
+        return deleted;
     }
     QStringList members;
     if (auto naming = RBData->select(QStringLiteral("SELECT ID FROM Students WHERE FamilyID = ? ORDER BY ID"),
@@ -110,7 +158,7 @@ bool VRN::FamilyFormDelete(const QString& familyID, bool removeStudents)
         }
     } else {
         change.fail(4);
-        return false;
+        return deleted;
     }
     change.execute(1, QStringLiteral("DELETE FROM Families WHERE FamilyID = ?"), {*family});
     // The account delete takes an account out of the family in App.FamID; this family is gone,
@@ -129,7 +177,9 @@ bool VRN::FamilyFormDelete(const QString& familyID, bool removeStudents)
         }
     }
     a.FamID = keptFamID;
-    return change.commit();
+    if (change.commit())
+        deleted.result = FormSaved::Saved;
+    return deleted;
 }
 
 std::optional<VRN::FamilyStanding> VRN::GetFamilyStanding(const QString& familyID)
@@ -137,18 +187,19 @@ std::optional<VRN::FamilyStanding> VRN::GetFamilyStanding(const QString& familyI
     const auto family = accountNumber(familyID);
     if (!family || !isOpen())
         return std::nullopt;
-    auto rows = RBData->select(QStringLiteral("SELECT Family_Amt FROM Families WHERE rowid = ") + kFirstFamilyRow,
-                               {*family});
+    auto rows = RBData->select(
+        QStringLiteral("SELECT Family_Amt, Students FROM Families WHERE rowid = ") + kFirstFamilyRow, {*family});
     if (!rows || rows->rowCount() == 0)
         return std::nullopt;
     rows->moveFirst();
     FamilyStanding standing;
     standing.balanceCents = CentsValue(rows->text(QStringLiteral("Family_Amt")));
-    auto pending = RBData->select(QStringLiteral("SELECT rowid FROM Meal WHERE MealID = ?"),
-                                  {QStringLiteral("F") + QString::number(*family)});
+    standing.stored << rows->text(QStringLiteral("Family_Amt")) << rows->text(QStringLiteral("Students"));
+    auto pending = pendingDeposits(*RBData, *family);
     if (!pending)
         return std::nullopt;
-    standing.pendingDeposits = pending->rowCount();
+    standing.pending = *pending;
+    standing.pendingDeposits = static_cast<int>(pending->size());
     return standing;
 }
 

@@ -5,6 +5,8 @@
 #include "app/app.h"
 #include "store/account_support.h"
 
+#include <algorithm>
+
 using AccountSupport::accountNumber;
 using AccountSupport::AtomicChange;
 
@@ -153,23 +155,35 @@ VRN::FormSaved VRN::CheckRecordAsLoaded(const RecordRef& record, const QStringLi
     return saved;
 }
 
+QString VRN::HeldByPosting(const QString& what, const QString& again)
+{
+    return QStringLiteral("A report is posting at another station, so ") + what +
+           QStringLiteral(" could not be saved now. Your changes are still in the form: ") + again +
+           QStringLiteral(" in a moment.");
+}
+
 VRN::FormSaved VRN::SaveRecordEdit(const RecordRef& record, const QStringList& columns, const FormEdit& edit,
                                    OnChangedElsewhere onChanged, const QString& routine)
 {
     FormSaved saved;
     if (!isOpen() || columns.isEmpty())
         return saved;
+    const AccountSupport::BoundedWait wait(*this);
+    const auto failed = [&wait] { return wait.ranOut() ? FormSaved::Held : FormSaved::Failed; };
     AtomicChange change(*this, routine);
-    if (!change.ok())
+    if (!change.ok()) {
+        saved.result = failed();
         return saved;
+    }
     if (!HoldForPosting(record.holdAccounts, false, record.holdFamilies)) {
         change.abandon();
+        saved.result = failed();
         return saved;
     }
     const FormSaved found = CheckRecordAsLoaded(record, columns, edit.loaded, routine);
     if (found.result == FormSaved::Missing || found.result == FormSaved::Failed) {
         change.abandon();
-        saved.result = found.result;
+        saved.result = found.result == FormSaved::Failed ? failed() : found.result;
         return saved;
     }
     saved.stored = found.stored;
@@ -181,11 +195,15 @@ VRN::FormSaved VRN::SaveRecordEdit(const RecordRef& record, const QStringList& c
     }
     if (!write.isEmpty()) {
         const auto [sql, values] = updateOf(record.table, columns, write, edit, record.condition, record.values);
-        if (!change.execute(4, sql, values))
+        if (!change.execute(4, sql, values)) {
+            saved.result = failed();
             return saved;
+        }
     }
-    if (!change.commit())
+    if (!change.commit()) {
+        saved.result = failed();
         return saved;
+    }
     for (int i : write)
         saved.written << columns[i];
     saved.result = FormSaved::Saved;
@@ -201,21 +219,57 @@ VRN::FormSaved VRN::SaveAccountForm(const QString& id, const FormEdit& edit, OnC
                           accountFormColumns(), edit, onChanged, QStringLiteral("SaveOpenRecord"));
 }
 
-VRN::FormSaved VRN::FamilyFormSave(const QString& familyID, const FormEdit& edit, OnChangedElsewhere onChanged,
-                                   bool updateContact)
+namespace {
+
+// The accounts among ids that name a family other than this one now, as listed.
+std::optional<QVector<VRN::FamilyMember>> ofOtherFamilies(db::Connection& c, qint64 family, const QStringList& ids)
 {
-    FormSaved saved;
+    QVector<VRN::FamilyMember> others;
+    for (const QString& id : ids) {
+        const auto number = accountNumber(id);
+        if (!number)
+            continue;
+        auto rows = c.select(QStringLiteral("SELECT FamilyID FROM Students WHERE ID = ?"), {*number});
+        if (!rows)
+            return std::nullopt;
+        if (rows->rowCount() == 0)
+            continue;
+        const QString named = db::RecordSet::asText(rows->at(0, 0));
+        const auto theirs = AccountSupport::familyNumber(named);
+        if (theirs && *theirs != family &&
+            std::none_of(others.cbegin(), others.cend(), [&](const VRN::FamilyMember& m) { return m.id == id; }))
+            others.push_back({id, QString::number(*theirs)});
+    }
+    return others;
+}
+
+}  // namespace
+
+std::optional<QVector<VRN::FamilyMember>> VRN::MembersOfOtherFamilies(qint64 familyID, const QStringList& memberIDs)
+{
+    if (!isOpen())
+        return std::nullopt;
+    return ofOtherFamilies(*RBData, familyID, memberIDs);
+}
+
+VRN::FamilySaved VRN::FamilyFormSave(const QString& familyID, const FormEdit& edit, OnChangedElsewhere onChanged,
+                                     bool updateContact)
+{
+    FamilySaved saved;
     const auto family = accountNumber(familyID);
     if (!family || !isOpen())
         return saved;
     const QString firstRow = QStringLiteral("rowid = ") + kFirstFamilyRow;
     const int studentsColumn = static_cast<int>(familyFormColumns().indexOf(QStringLiteral("Students")));
+    const AccountSupport::BoundedWait wait(*this);
+    const auto failed = [&wait] { return wait.ranOut() ? FormSaved::Held : FormSaved::Failed; };
     AtomicChange change(*this, QStringLiteral("FamilySave"));
     if (!change.ok())
         return saved;
     // The member accounts this save may touch are held before the family, in the order every
     // posting holds its rows, so that the save and a posting never wait for each other.
-    QStringList members = AccountSupport::memberIds(edit.values.value(studentsColumn).toString());
+    const QStringList listed = AccountSupport::memberIds(edit.values.value(studentsColumn).toString());
+    QStringList members = listed;
     if (auto linked = RBData->select(QStringLiteral("SELECT ID FROM Students WHERE FamilyID = ?"), {*family})) {
         for (int r = 0; r < linked->rowCount(); ++r)
             members << db::RecordSet::asText(linked->at(r, 0));
@@ -223,67 +277,71 @@ VRN::FormSaved VRN::FamilyFormSave(const QString& familyID, const FormEdit& edit
         change.fail(1);
         return saved;
     }
-    if (const auto listed = storedTexts(*RBData, QStringLiteral("Families"), {QStringLiteral("Students")}, firstRow,
+    if (const auto stored = storedTexts(*RBData, QStringLiteral("Families"), {QStringLiteral("Students")}, firstRow,
                                         {*family}))
-        members << AccountSupport::memberIds(listed->value(0));
-    if (!HoldForPosting(members, false, {QString::number(*family)})) {
+        members << AccountSupport::memberIds(stored->value(0));
+    static_cast<FormSaved&>(saved) =
+        SaveRecordEdit({QStringLiteral("Families"), firstRow, {*family}, members, {QString::number(*family)}},
+                       familyFormColumns(), edit, onChanged, QStringLiteral("FamilySave"));
+    if (saved.result != FormSaved::Saved) {
         change.abandon();
         return saved;
     }
-    if (!change.execute(1, QStringLiteral("UPDATE Families SET Family_Amt = Family_Amt WHERE ") + firstRow, {*family}))
+    const auto unsaved = [&](FormSaved::Result result) {
+        change.abandon();
+        saved.written.clear();
+        saved.result = result;
         return saved;
-    if (RBData->changes() == 0) {
-        // Deleted at another station since it was opened: not made again here.
-        saved.result = FormSaved::Missing;
-        return saved;
+    };
+    // The accounts this save links: the listed ones when the list is written, and with
+    // updateContact those the stored list names now (the family's contact data as stored now go
+    // to them).
+    static const QStringList contactColumns{QStringLiteral("Address"), QStringLiteral("City"),
+                                            QStringLiteral("State"),   QStringLiteral("Zip"),
+                                            QStringLiteral("Phone"),   QStringLiteral("Email"),
+                                            QStringLiteral("Students")};
+    const bool relink = saved.written.contains(QStringLiteral("Students"));
+    QStringList linking = relink ? listed : QStringList();
+    std::optional<QStringList> contact;
+    if (updateContact) {
+        contact = storedTexts(*RBData, QStringLiteral("Families"), contactColumns, firstRow, {*family});
+        if (!contact) {
+            change.fail(12);
+            return unsaved(failed());
+        }
+        linking << AccountSupport::memberIds(contact->value(6));
     }
-    const QStringList& columns = familyFormColumns();
-    const auto stored = storedTexts(*RBData, QStringLiteral("Families"), columns, firstRow, {*family});
-    if (!stored) {
-        change.fail(2);
-        return saved;
+    // An account another station put into another family since it was listed here stays there:
+    // its meals are charged to the family it names, which lists it.
+    const auto others = ofOtherFamilies(*RBData, *family, linking);
+    if (!others) {
+        change.fail(13);
+        return unsaved(failed());
     }
-    const QList<int> write = columnsToWrite(columns, *stored, edit, onChanged, saved);
-    if (!saved.theirs.isEmpty() && onChanged == OnChangedElsewhere::Ask) {
-        saved.result = FormSaved::ChangedElsewhere;
-        return saved;
+    if (!others->isEmpty()) {
+        saved.otherFamilies = *others;
+        return unsaved(FormSaved::Failed);
     }
-    if (!write.isEmpty()) {
-        const auto [sql, values] = updateOf(QStringLiteral("Families"), columns, write, edit, firstRow, {*family});
-        change.execute(3, sql, values);
-    }
-    if (write.contains(studentsColumn)) {
+    if (relink) {
         // The member list is what the family holds: an account taken off it stops naming the
         // family, before the listed members are linked again.
         change.execute(9, QStringLiteral("UPDATE Students SET FamilyID = 0 WHERE FamilyID = ?"), {*family});
-        for (const QString& member : AccountSupport::memberIds(edit.values.value(studentsColumn).toString())) {
+        for (const QString& member : listed) {
             if (const auto id = accountNumber(member))
                 change.execute(11, QStringLiteral("UPDATE Students SET FamilyID = ? WHERE ID = ?"), {*family, *id});
         }
     }
-    if (updateContact && change.ok()) {
-        // The family's contact data as stored now go to the members its stored list names.
-        static const QStringList contact{QStringLiteral("Address"), QStringLiteral("City"), QStringLiteral("State"),
-                                         QStringLiteral("Zip"), QStringLiteral("Phone"), QStringLiteral("Email"),
-                                         QStringLiteral("Students")};
-        const auto now = storedTexts(*RBData, QStringLiteral("Families"), contact, firstRow, {*family});
-        if (!now) {
-            change.fail(12);
-            return saved;
-        }
-        for (const QString& member : AccountSupport::memberIds(now->value(6))) {
+    if (contact) {
+        for (const QString& member : AccountSupport::memberIds(contact->value(6))) {
             if (const auto id = accountNumber(member))
                 change.execute(10,
                                QStringLiteral("UPDATE Students SET FamilyID = ?, Address = ?, City = ?, State = ?, "
                                               "Zip = ?, Phone = ?, Marked = ? WHERE ID = ?"),
-                               {*family, now->value(0), now->value(1), now->value(2), now->value(3), now->value(4),
-                                now->value(5), *id});
+                               {*family, contact->value(0), contact->value(1), contact->value(2), contact->value(3),
+                                contact->value(4), contact->value(5), *id});
         }
     }
     if (!change.commit())
-        return saved;
-    for (int i : write)
-        saved.written << columns[i];
-    saved.result = FormSaved::Saved;
+        return unsaved(failed());
     return saved;
 }

@@ -233,14 +233,6 @@ qint64 VRN::PendingHold(qint64 rowId, const QString& accountID, const QString& d
     return RBData->changes() == 1 ? 1 : 0;
 }
 
-void VRN::DepDelete()
-{
-    if (!RBData)
-        return;
-    RBData->execute(QStringLiteral("DELETE FROM Meal WHERE ") + KindCondition(), {KindValue(QStringLiteral("D"))});
-    CheckError(QStringLiteral("DepDelete"), 1);
-}
-
 bool VRN::DepDelete(const QVector<qint64>& rowIds)
 {
     if (!RBData)

@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "store/account_support.h"
 #include "store/posting_money.h"
+#include "app/money.h"
 
 #include <QSet>
 #include <cmath>
@@ -70,6 +71,13 @@ void VRN::MoveMoney(ProgressSink* progress)
     // A member list may name an account twice, and two families' lists the same account: each
     // account moves once, into the family its own FamilyID names.
     QSet<qint64> moved;
+    // Listed members whose account names no family or another: their balance stays where it is,
+    // and the operator is told which they are.
+    struct Left {
+        qint64 account;
+        QString line;
+    };
+    QVector<Left> left;
     for (int i = 1; ok && i <= count; ++i) {
         if (progress)
             progress->setValue(i);
@@ -83,8 +91,15 @@ void VRN::MoveMoney(ProgressSink* progress)
             const auto account = AccountSupport::accountNumber(member);
             if (!account || moved.contains(*account) || !GetSingleRecordNoPicture(member))
                 continue;
-            if (!family || AccountSupport::accountNumber(a.FamID) != family)
+            if (!family || AccountSupport::accountNumber(a.FamID) != family) {
+                const auto named = AccountSupport::accountNumber(a.FamID);
+                left.push_back({*account, a.ID + QLatin1Char(' ') + a.Last + QStringLiteral(", ") + a.First +
+                                              QStringLiteral(" (balance ") + Money::plain(CentsValue(a.Balance)) +
+                                              QStringLiteral("), listed in family ") + a.Work.at(i, 1) +
+                                              (named ? QStringLiteral(", its account names family ") + QString::number(*named)
+                                                     : QStringLiteral(", its account names no family"))});
                 continue;
+            }
             moved.insert(*account);
             const qint64 balance = CentsValue(a.Balance);
             if (balance == 0)
@@ -110,8 +125,23 @@ void VRN::MoveMoney(ProgressSink* progress)
             progress->close();
         return;
     }
-    a.ui().message(QStringLiteral("Money has been moved to family accounts from students accounts. To complete this "
-                                  "process, it is important to print a deposit report at this time."));
+    // Each once, as its first listing found it.
+    QStringList notMoved;
+    QSet<qint64> named;
+    for (const Left& l : std::as_const(left)) {
+        if (moved.contains(l.account) || named.contains(l.account))
+            continue;
+        named.insert(l.account);
+        notMoved << l.line;
+    }
+    QString said = QStringLiteral("Money has been moved to family accounts from students accounts. To complete this "
+                                  "process, it is important to print a deposit report at this time.");
+    if (!notMoved.isEmpty())
+        said += QStringLiteral("\r\rThe balances of these students were not moved: a family lists them, but their "
+                               "accounts do not name that family. Resyncronize the families in the Family Manager, "
+                               "then move their money after the deposit report is posted.\r") +
+                notMoved.join(QLatin1Char('\r'));
+    a.ui().message(said);
     if (progress)
         progress->close();
 }

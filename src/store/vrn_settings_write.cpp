@@ -196,9 +196,16 @@ VRN::FormSaved VRN::PrefsWrite(const PrefsOpened& opened, const PrefsRecord& r, 
     const bool messageChanged = r.message != opened.shown.message;
 
     QStringList unsavedSecrets;
+    // A row another writer holds is waited for a short time only, as every form save waits.
+    const AccountSupport::BoundedWait wait(*this);
+    const auto failed = [&] {
+        saved.written.clear();
+        saved.result = wait.ranOut() ? FormSaved::Held : FormSaved::Failed;
+        return saved;
+    };
     AccountSupport::AtomicChange change(*this, QStringLiteral("PrefsWrite"));
     if (!change.ok())
-        return saved;  // reported
+        return failed();  // reported
     // One setting row through the compare-and-write; a row that is not there is added when it
     // was not there (or empty) when the window opened either.
     auto writeRow = [&](const RecordRef& ref, const QString& column, const QString& name, const QString& loaded,
@@ -213,7 +220,8 @@ VRN::FormSaved VRN::PrefsWrite(const PrefsOpened& opened, const PrefsRecord& r, 
                 saved.written << name;
             return;
         case FormSaved::ChangedElsewhere: saved.theirs << name; return;
-        case FormSaved::Failed: change.abandon(); return;
+        case FormSaved::Failed:
+        case FormSaved::Held: change.abandon(); return;
         case FormSaved::Missing: break;
         }
         if (!loaded.isEmpty()) {
@@ -243,8 +251,8 @@ VRN::FormSaved VRN::PrefsWrite(const PrefsOpened& opened, const PrefsRecord& r, 
                  QStringLiteral("Notes"), QStringLiteral("Message"), opened.storedMessage, r.message,
                  QStringLiteral("Insert into Message (Notes) values (?)"), {r.message});
     if (!change.ok()) {
-        change.commit();  // undoes it; the failed statement was reported
-        return saved;
+        change.commit();  // undoes it; the failed statement was reported, a held row is told by the caller
+        return failed();
     }
     if (!saved.theirs.isEmpty() && onChanged == OnChangedElsewhere::Ask) {
         // Asked before anything is kept: the caller asks its user with nothing held.
@@ -255,7 +263,7 @@ VRN::FormSaved VRN::PrefsWrite(const PrefsOpened& opened, const PrefsRecord& r, 
         return saved;
     }
     if (!change.commit())
-        return saved;  // reported
+        return failed();  // reported
     saved.result = FormSaved::Saved;
 
     // What is stored is what the program runs on from now: every setting is taken up again by the

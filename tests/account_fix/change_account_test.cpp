@@ -2,6 +2,8 @@
 
 #include "account_fix/account_corrections.h"
 
+#include <QScopeGuard>
+
 namespace {
 
 class EditAccount : public AccountFixFixture {
@@ -143,6 +145,34 @@ TEST_F(EditAccount, TextsThatAreNoCountAmountOrDateAreRefusedAndKept)
 // A correction typed over a figure that a posting changed since the search: the user is told what
 // the window showed and what is stored now, and chooses; a figure changed elsewhere that the user
 // left alone is kept without a question.
+// A posting at another station holds the account: the correction waits a short time, then says
+// so; the typed figures stay for another press, which stores them once the posting has ended.
+TEST_F(EditAccount, ACorrectionOfAnAccountAPostingHoldsSaysSoAndKeepsTheEdit)
+{
+    VRN::SaveLockWaitMs = 200;
+    const auto usualWait = qScopeGuard([] { VRN::SaveLockWaitMs = 2000; });
+    if (onServer())
+        exec(QStringLiteral("SET statement_timeout = '20s'"));  // a wait without a bound fails, not hangs
+    ChangeAccount& w = open();
+    search(w, QStringLiteral("12"));
+    w.EditBalance->setText(QStringLiteral("25.00"));
+    auto posting = otherStation();
+    ASSERT_TRUE(posting && posting->begin());
+    ASSERT_TRUE(posting->execute(QStringLiteral("UPDATE Students SET Lunches = Lunches + 1 WHERE ID = 12")));
+    w.SaveEdit->click();
+    EXPECT_EQ(ui().messages, QStringList{QStringLiteral(
+                                 "A report is posting at another station, so account 12 could not be saved now. Your "
+                                 "changes are still in the form: press Save again in a moment.")});
+    EXPECT_EQ(w.loadedAccount(), 12);
+    EXPECT_EQ(w.EditBalance->text(), QStringLiteral("25.00"));
+    ASSERT_TRUE(posting->commit());
+    w.SaveEdit->click();
+    EXPECT_EQ(ui().messages.size(), 1) << ui().lastMessage().toStdString();
+    EXPECT_EQ(NumericValue(students(12, QStringLiteral("Balance"))), 25);
+    EXPECT_EQ(students(12, QStringLiteral("Lunches")), QStringLiteral("41"));
+    EXPECT_EQ(rows(), QStringList{"CBA=25.00"});
+}
+
 TEST_F(EditAccount, ACorrectionOverAFigureChangedElsewhereAsksFirst)
 {
     struct Case {

@@ -875,8 +875,8 @@ TEST_F(DataWindow, ClassAndGradeStoreWhatWasTypedAndReturnPressesSave)
 // short, bounded time, then says so plainly; the edit stays in the form for another try.
 TEST_F(DataWindow, ASaveOfAnAccountAPostingHoldsSaysSoAndKeepsTheEdit)
 {
-    Data::SaveLockWaitMs = 200;
-    const auto usualWait = qScopeGuard([] { Data::SaveLockWaitMs = 2000; });
+    VRN::SaveLockWaitMs = 200;
+    const auto usualWait = qScopeGuard([] { VRN::SaveLockWaitMs = 2000; });
     addStudent(101, "Adams", "Bo", {{"Status", "P1"}, {"Teacher", "Smith"}, {"Balance", "4"}});
     Data& w = open();
     openAccount(w, "101");
@@ -886,7 +886,8 @@ TEST_F(DataWindow, ASaveOfAnAccountAPostingHoldsSaysSoAndKeepsTheEdit)
     ASSERT_TRUE(posting->execute("UPDATE Students SET Balance = Balance + 1 WHERE ID = 101"));
 
     w.SaveNew->click();
-    EXPECT_EQ(ui().messages, QStringList{Data::HeldByPosting.arg("101")});
+    EXPECT_EQ(ui().messages, QStringList{"A report is posting at another station, so account 101 could not be saved "
+                                         "now. Your changes are still in the form: press Save again in a moment."});
     EXPECT_EQ(w.Last->text(), "Adamson");
     EXPECT_EQ(w.ID->text(), "101");
     EXPECT_EQ(w.Mode->text(), "Browse Mode");

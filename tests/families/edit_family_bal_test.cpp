@@ -2,6 +2,8 @@
 
 #include "main_window/menu_commands.h"
 
+#include <QScopeGuard>
+
 namespace {
 
 class BalanceEditor : public FamiliesFixture {
@@ -194,6 +196,36 @@ TEST_F(BalanceEditor, ABalanceChangedElsewhereSinceTheSearchIsToldBeforeItIsRepl
     w.SaveEdit_Action();
     EXPECT_TRUE(ui().questions.isEmpty());
     EXPECT_EQ(balance(20), 3000);
+}
+
+// A posting at another station holds the family: the save waits a short time, then says so; the
+// typed balance stays for another press, which stores it once the posting has ended.
+TEST_F(BalanceEditor, ASaveOfABalanceAPostingHoldsSaysSoAndKeepsTheEdit)
+{
+    VRN::SaveLockWaitMs = 200;
+    const auto usualWait = qScopeGuard([] { VRN::SaveLockWaitMs = 2000; });
+    if (onServer())
+        exec(QStringLiteral("SET statement_timeout = '20s'"));  // a wait without a bound fails, not hangs
+    WindowDirectory windows;
+    ASSERT_TRUE(MenuCommands::run(QStringLiteral("UtilitiesEidtFamilyBalance"), windows));
+    settle();
+    EditFamilyBal& w = EditFamilyBal::instance();
+    search(w, QStringLiteral("20"));
+    w.EditBalance->setText(QStringLiteral("9.00"));
+    auto posting = otherStation();
+    ASSERT_TRUE(posting && posting->begin());
+    ASSERT_TRUE(posting->execute(QStringLiteral("UPDATE Families SET Dep_Total = Dep_Total WHERE FamilyID = 20")));
+    w.SaveEdit->click();
+    EXPECT_EQ(ui().messages, QStringList{QStringLiteral(
+                                 "A report is posting at another station, so the balance of family 20 could not be "
+                                 "saved now. Your changes are still in the form: press Save again in a moment.")});
+    EXPECT_EQ(w.loadedFamily(), QStringLiteral("20"));
+    EXPECT_EQ(w.EditBalance->text(), QStringLiteral("9.00"));
+    ASSERT_TRUE(posting->commit());
+    w.SaveEdit->click();
+    EXPECT_EQ(ui().messages.size(), 1) << ui().lastMessage().toStdString();
+    EXPECT_EQ(balance(20), 900);
+    EXPECT_EQ(corrections(), 1);
 }
 
 }  // namespace

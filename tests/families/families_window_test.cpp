@@ -5,6 +5,7 @@
 
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QTextEdit>
 #include <tuple>
@@ -523,6 +524,206 @@ TEST_F(FamilyManager, DeleteActsOnTheMembersTheFamilyHoldsWhenItRuns)
         else
             EXPECT_EQ(students(101, QStringLiteral("FamilyID")), QStringLiteral("0"));
     }
+}
+
+// The question says what goes with the family. What another station changes while it is open (a
+// deposit posted to the family, a member added to it, a deposit stored for it) stops the delete:
+// nothing is deleted, the user is told what changed, and the next press asks with what the family
+// holds then.
+TEST_F(FamilyManager, ADeleteStopsWhenTheFamilyChangedWhileItsQuestionWasOpen)
+{
+    struct Case {
+        const char* name;
+        QStringList elsewhere;  // run at another station while the question is open
+        bool removeStudents;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"a deposit posted", {"UPDATE Families SET Family_Amt = 32.5 WHERE FamilyID = 20"}, false,
+         "its balance (32.50 now)"},
+        {"a member added",
+         {"UPDATE Students SET FamilyID = 20 WHERE ID = 102", "UPDATE Families SET Students = '2:103:102:' WHERE FamilyID = 20"},
+         true, "its member list"},
+        {"a deposit stored", {"INSERT INTO Meal (MealID, MealAmt, MealType) VALUES ('F20', '5.00', 'D')"}, false,
+         "its pending deposits"},
+    };
+    auto other = otherStation();
+    ASSERT_TRUE(other);
+    Families& w = open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("UPDATE Families SET Family_Amt = 12.5, Students = '1:103:' WHERE FamilyID = 20"));
+        exec(QStringLiteral("UPDATE Students SET FamilyID = 0 WHERE ID = 102"));
+        exec(QStringLiteral("DELETE FROM Meal"));
+        openFamily(w, QStringLiteral("20"));
+        w.RemoveStudents->setChecked(c.removeStudents);
+        ui().messages.clear();
+        ui().answers = {QStringLiteral("Delete Now...")};
+        ui().whileAsking = [&](const platform::Question&) {
+            for (const QString& sql : c.elsewhere)
+                ASSERT_TRUE(other->execute(sql)) << other->errorMessage().toStdString();
+        };
+        w.DeleteFamily->click();
+        ui().whileAsking = nullptr;
+        EXPECT_TRUE(ui().questions.last().explanation.contains(QStringLiteral("balance of 12.50")));
+        ASSERT_EQ(ui().messages.size(), 1);
+        EXPECT_TRUE(ui().messages[0].startsWith(QStringLiteral("The family 20 was not deleted"))) << ui().messages[0].toStdString();
+        EXPECT_TRUE(ui().messages[0].contains(QLatin1String(c.told))) << ui().messages[0].toStdString();
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Families WHERE FamilyID = 20")), 1);
+        EXPECT_EQ(students(103, QStringLiteral("FamilyID")), QStringLiteral("20"));
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID IN (102, 103)")), 2);
+        EXPECT_EQ(w.OpenFamilyRecord, QStringLiteral("20"));
+        EXPECT_TRUE(w.DeleteFamily->isEnabled());
+    }
+    // Asked again, with the deposit it holds now: the delete goes on.
+    ui().answers = {QStringLiteral("Delete Now...")};
+    w.DeleteFamily->click();
+    EXPECT_TRUE(ui().questions.last().explanation.contains(QStringLiteral("1 pending deposits")));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Families WHERE FamilyID = 20")), 0);
+    EXPECT_EQ(students(103, QStringLiteral("FamilyID")), QStringLiteral("0"));
+}
+
+// Students listed in the form whom another station put into another family since (or who
+// belonged to one all along) are not taken from that family: the save or add stops and names
+// them, the form keeps what was typed, and once they are off the list the rest is saved.
+TEST_F(FamilyManager, ASaveOrAddLeavesAStudentOfAnotherFamilyThere)
+{
+    auto other = otherStation();
+    ASSERT_TRUE(other);
+    Families& w = open();
+    openFamily(w, QStringLiteral("10"));
+    w.LastEf->setText(QStringLiteral("Adamson"));
+    typeMember(w, QStringLiteral("101"));
+    typeMember(w, QStringLiteral("102"));
+    ASSERT_TRUE(other->execute(QStringLiteral("UPDATE Students SET FamilyID = 20 WHERE ID = 102")));
+    ASSERT_TRUE(other->execute(QStringLiteral("UPDATE Families SET Students = '2:103:102:' WHERE FamilyID = 20")));
+    w.AddFamily->click();
+    ASSERT_EQ(ui().messages.size(), 1);
+    EXPECT_EQ(ui().messages[0], QStringLiteral("The family 10 was not saved: these students belong to another family "
+                                               "now, so they were not taken from it:\r102 Bob Stone (family 20)\rTake "
+                                               "them off the list, or load their family and let them go there first. "
+                                               "The form still holds what you entered."));
+    EXPECT_EQ(family(10, QStringLiteral("Last")), QStringLiteral("Adams"));
+    EXPECT_EQ(family(10, QStringLiteral("Students")), QStringLiteral("0:"));
+    EXPECT_EQ(students(101, QStringLiteral("FamilyID")), QStringLiteral("0"));
+    EXPECT_EQ(students(102, QStringLiteral("FamilyID")), QStringLiteral("20"));
+    EXPECT_EQ(w.OpenFamilyRecord, QStringLiteral("10"));
+    EXPECT_EQ(w.LastEf->text(), QStringLiteral("Adamson"));
+    EXPECT_EQ(rows(w.ListStudents), (QStringList{"101 Ann Smith", "102 Bob Stone"}));
+
+    // Off the list, the rest is saved.
+    w.ListStudents->SetListIndex(rowOf(w.ListStudents, QStringLiteral("102")));
+    w.ListStudents_DoubleClick();
+    w.AddFamily->click();
+    EXPECT_EQ(ui().messages.size(), 1);
+    EXPECT_EQ(family(10, QStringLiteral("Students")), QStringLiteral("1:101:"));
+    EXPECT_EQ(students(101, QStringLiteral("FamilyID")), QStringLiteral("10"));
+    EXPECT_EQ(family(20, QStringLiteral("Students")), QStringLiteral("2:103:102:"));
+
+    // A new family: the student picked from the school list before the family's ID was typed
+    // belongs to family 20.
+    w.ListAccounts->SetListIndex(rowOf(w.ListAccounts, QStringLiteral("103")));
+    w.ListAccounts_DoubleClick();
+    w.FamilyIDEF->setText(QStringLiteral("30"));
+    w.AddFamily->click();
+    ASSERT_EQ(ui().messages.size(), 2);
+    EXPECT_TRUE(ui().messages[1].startsWith(QStringLiteral("The family 30 was not added: these students belong to "
+                                                           "another family now, so they were not taken from it:\r103 "
+                                                           "Cy Young (family 20)")))
+        << ui().messages[1].toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Families WHERE FamilyID = 30")), 0);
+    EXPECT_EQ(students(103, QStringLiteral("FamilyID")), QStringLiteral("20"));
+    EXPECT_EQ(w.FamilyIDEF->text(), QStringLiteral("30"));
+    EXPECT_EQ(rows(w.ListStudents), QStringList{"103 Cy Young"});
+}
+
+// The save writes what the form edits and keeps the rest: money posted meanwhile, the note. A save
+// that cannot complete (the data file refuses it, or the family is gone) changes no link.
+TEST_F(FamilyManager, ASaveWritesOnlyTheFormAndChangesNoLinkWhenItFails)
+{
+    exec(QStringLiteral("UPDATE Families SET Note = 'kept', Status = 'p1', FamilyPIN = '' WHERE FamilyID = 20"));
+    Families& w = open();
+    openFamily(w, QStringLiteral("20"));
+    exec(QStringLiteral("UPDATE Families SET Family_Amt = 25.5, Dep_Total = '45' WHERE FamilyID = 20"));
+    w.FamilyPin->setText(QStringLiteral("9 9"));
+    typeMember(w, QStringLiteral("102"));
+    w.AddFamily->click();
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().lastMessage().toStdString();
+    EXPECT_EQ(CentsValue(family(20, QStringLiteral("Family_Amt"))), 2550);
+    EXPECT_EQ(family(20, QStringLiteral("Dep_Total")), QStringLiteral("45"));
+    EXPECT_EQ(family(20, QStringLiteral("Note")), QStringLiteral("kept"));
+    EXPECT_EQ(family(20, QStringLiteral("Status")), QStringLiteral("P1"));
+    EXPECT_EQ(family(20, QStringLiteral("FamilyPIN")), QStringLiteral("99"));
+    EXPECT_EQ(students(102, QStringLiteral("FamilyID")), QStringLiteral("20"));
+
+    // Refused by the data file: 102 taken off the list keeps its link, and the form its edit.
+    openFamily(w, QStringLiteral("20"));
+    w.ListStudents->SetListIndex(rowOf(w.ListStudents, QStringLiteral("102")));
+    w.ListStudents_DoubleClick();
+    failOn(QStringLiteral("UPDATE"), QStringLiteral("Families"));
+    w.AddFamily->click();
+    stopFailing(QStringLiteral("UPDATE"), QStringLiteral("Families"));
+    EXPECT_TRUE(ui().lastMessage().startsWith(QStringLiteral("The family 20 could not be saved")))
+        << ui().lastMessage().toStdString();
+    EXPECT_EQ(students(102, QStringLiteral("FamilyID")), QStringLiteral("20"));
+    EXPECT_EQ(family(20, QStringLiteral("Students")), QStringLiteral("2:103:102:"));
+    EXPECT_EQ(rows(w.ListStudents), QStringList{"103 Cy Young"});
+
+    // Deleted at another station since it was opened: no member is linked to a family that is gone.
+    ui().messages.clear();
+    typeMember(w, QStringLiteral("101"));
+    w.addressetc->setChecked(true);
+    exec(QStringLiteral("DELETE FROM Families WHERE FamilyID = 20"));
+    w.AddFamily->click();
+    EXPECT_TRUE(ui().lastMessage().startsWith(QStringLiteral("The family 20 could not be saved")));
+    EXPECT_EQ(students(101, QStringLiteral("FamilyID")), QStringLiteral("0"));
+    EXPECT_EQ(students(101, QStringLiteral("Address")), QStringLiteral("9 Oak"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Families WHERE FamilyID = 20")), 0);
+}
+
+// A posting at another station holds a family or a member account: the save and the add wait a
+// short time, then say so; the form keeps the edit, and the same press saves once it has ended.
+TEST_F(FamilyManager, ASaveOrAddThatAPostingHoldsSaysSoAndKeepsTheEdit)
+{
+    VRN::SaveLockWaitMs = 200;
+    const auto usualWait = qScopeGuard([] { VRN::SaveLockWaitMs = 2000; });
+    if (onServer())
+        exec(QStringLiteral("SET statement_timeout = '20s'"));  // a wait without a bound fails, not hangs
+    Families& w = open();
+    openFamily(w, QStringLiteral("20"));
+    w.LastEf->setText(QStringLiteral("Younger"));
+    auto posting = otherStation();
+    ASSERT_TRUE(posting && posting->begin());
+    ASSERT_TRUE(posting->execute(QStringLiteral("UPDATE Families SET Family_Amt = Family_Amt + 1 WHERE FamilyID = 20")));
+    w.AddFamily->click();
+    EXPECT_EQ(ui().messages, QStringList{QStringLiteral(
+                                 "A report is posting at another station, so family 20 could not be saved now. Your "
+                                 "changes are still in the form: press Save Family again in a moment.")});
+    EXPECT_EQ(w.OpenFamilyRecord, QStringLiteral("20"));
+    EXPECT_EQ(w.LastEf->text(), QStringLiteral("Younger"));
+    ASSERT_TRUE(posting->commit());
+    w.AddFamily->click();
+    EXPECT_EQ(ui().messages.size(), 1) << ui().lastMessage().toStdString();
+    EXPECT_EQ(family(20, QStringLiteral("Last")), QStringLiteral("Younger"));
+    EXPECT_EQ(CentsValue(family(20, QStringLiteral("Family_Amt"))), 1350);
+
+    // A new family whose member account a posting holds.
+    ASSERT_TRUE(posting->begin());
+    ASSERT_TRUE(posting->execute(QStringLiteral("UPDATE Students SET Balance = Balance WHERE ID = 101")));
+    w.FamilyIDEF->setText(QStringLiteral("30"));
+    w.LastEf->setText(QStringLiteral("Baker"));
+    typeMember(w, QStringLiteral("101"));
+    w.AddFamily->click();
+    ASSERT_EQ(ui().messages.size(), 2);
+    EXPECT_EQ(ui().messages[1], QStringLiteral("A report is posting at another station, so family 30 could not be "
+                                               "saved now. Your changes are still in the form: press Add Family "
+                                               "again in a moment."));
+    EXPECT_EQ(w.FamilyIDEF->text(), QStringLiteral("30"));
+    EXPECT_EQ(rows(w.ListStudents), QStringList{"101 Ann Smith"});
+    ASSERT_TRUE(posting->rollback());
+    w.AddFamily->click();
+    EXPECT_EQ(ui().messages.size(), 2) << ui().lastMessage().toStdString();
+    EXPECT_EQ(students(101, QStringLiteral("FamilyID")), QStringLiteral("30"));
 }
 
 TEST_F(FamilyManager, ResynchroniseAndClose)

@@ -2,14 +2,17 @@
 // runs under the posting lock, so that no two stations ever wait for each other in a circle. The
 // writer runs as a station process of its own; the test holds one row at another station and
 // looks, while the writer waits for it, at which rows the writer already holds.
+#include "families/families_window.h"
 #include "import/import_run.h"
 #include "list_changes/bulk_changes.h"
 #include "lists/list_rows.h"
+#include "main_window/launcher_windows_gui.h"
 #include "platform/db/pg_connection.h"
 #include "platform/printer.h"
 #include "reports/meal_posting.h"
 #include "store/row_table.h"
 #include "store/vrn.h"
+#include "ui/sortable_listbox_widget.h"
 #include "support/app_fixture.h"
 #include "support/child_process.h"
 #include "support/wait.h"
@@ -68,10 +71,19 @@ public:
             p.cTable = &list;
             ran = p.ContinueMealReport_Action();
         } else if (role == QLatin1String("family")) {
-            s.FamID = QStringLiteral("7");
-            s.FamLast = QStringLiteral("Doe");
-            s.FamStudents = QStringLiteral("2:101:102:");
-            ran = s.RDB->FamilyFormSave(false, {QStringLiteral("101"), QStringLiteral("102")}, false);
+            // The family manager's Save Family on family 7, its name changed; the test holds a row
+            // longer than a save would wait for it.
+            VRN::SaveLockWaitMs = 30000;
+            WindowDirectory().show(QStringLiteral("Families"));
+            Families& w = Families::instance();
+            for (int i = 0; i < w.FamilyList->ListCount(); ++i)
+                if (w.FamilyList->Cell(i, 0) == QLatin1String("7"))
+                    w.FamilyList->SetListIndex(i);
+            w.FamilyList_DoubleClick();
+            w.LastEf->setText(QStringLiteral("Dow"));
+            w.AddFamily->click();
+            ran = w.OpenFamilyRecord.isEmpty() && w.AddFamily->text() == QLatin1String("Add Family");
+            w.close();
         } else if (role == QLatin1String("yearend")) {
             s.FamilyBalance = true;
             ran = s.RDB->YearClear(QStringLiteral("247"), {}, {}, nullptr);
@@ -192,6 +204,7 @@ TEST_F(LockOrder, AFamilySaveHoldsItsAccountsBeforeTheFamily)
     ASSERT_TRUE(holder->rollback());
     const QString said = finishWriter();
     EXPECT_TRUE(said.endsWith(QStringLiteral("ran\n"))) << said.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Last FROM Families WHERE FamilyID = 7")), QStringLiteral("Dow"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Students WHERE FamilyID = 7")), QStringLiteral("2"));
 }
 
@@ -236,6 +249,9 @@ TEST_F(LockOrder, WritersOfSeveralRowsAreRefusedWhileAStationPosts)
                         "'2026-12-16', 1)"));
     exec(QStringLiteral("UPDATE Students SET Grade = 'K'"));
     a().Grades = {QString(), QStringLiteral("K"), QStringLiteral("1")};
+    // What the family manager's delete question was built from.
+    const auto family7 = a().RDB->GetFamilyStanding(QStringLiteral("7"));
+    ASSERT_TRUE(family7);
     VRN other;
     other.setConnection(otherStation());
     ASSERT_TRUE(other.LockSet());
@@ -279,8 +295,10 @@ TEST_F(LockOrder, WritersOfSeveralRowsAreRefusedWhileAStationPosts)
     const Case cases[] = {
         {"change ID", [&] { return a().RDB->ChangeAccountID(QStringLiteral("101"), QStringLiteral("201")); }},
         {"delete", [&] { return a().RDB->DeleteRecord(QStringLiteral("101")); }},
-        {"family delete with its accounts", [&] { return a().RDB->FamilyFormDelete(QStringLiteral("7"), true); }},
-        {"family delete keeping its accounts", [&] { return a().RDB->FamilyFormDelete(QStringLiteral("7"), false); }},
+        {"family delete with its accounts",
+         [&] { return a().RDB->FamilyFormDelete(QStringLiteral("7"), *family7, true).result == VRN::FormSaved::Saved; }},
+        {"family delete keeping its accounts",
+         [&] { return a().RDB->FamilyFormDelete(QStringLiteral("7"), *family7, false).result == VRN::FormSaved::Saved; }},
         {"year-end", [&] { return a().RDB->YearClear(QStringLiteral("247"), {}, {}, nullptr); }},
         {"import", [&] { return importRun(false); }},
         {"import change pass", [&] { return importRun(true); }},

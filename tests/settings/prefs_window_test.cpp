@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -473,6 +474,31 @@ TEST_F(PrefsWindow, AFailedSaveKeepsTheStoredSettingsAndTheWindowOpen)
     ASSERT_TRUE(closeWindow(w));
     EXPECT_EQ(pref(321), "FREE");
     EXPECT_EQ(shell().menuOnCalls, 1);
+}
+
+// A posting at another station holds a setting's row: the close waits a short time, then says so;
+// the window stays open with what was typed, and closes with it saved once the posting has ended.
+TEST_F(PrefsWindow, ACloseWhileAPostingHoldsASettingSaysSoAndKeepsTheWindow)
+{
+    VRN::SaveLockWaitMs = 200;
+    const auto usualWait = qScopeGuard([] { VRN::SaveLockWaitMs = 2000; });
+    if (onServer())
+        exec("SET statement_timeout = '20s'");  // a wait without a bound fails, not hangs
+    setPref(321, "F");
+    PrefsWnd& w = open();
+    w.field("EFFreeCode")->setText("FREE");
+    auto posting = otherStation();
+    ASSERT_TRUE(posting && posting->begin());
+    ASSERT_TRUE(posting->execute(QStringLiteral("UPDATE Prefs SET PValue = PValue WHERE PNumber = '321'")));
+    EXPECT_FALSE(closeWindow(w));
+    EXPECT_EQ(ui().messages, QStringList{"A report is posting at another station, so the settings could not be saved "
+                                         "now. Your changes are still in the form: close Preferences again in a moment."});
+    EXPECT_EQ(w.field("EFFreeCode")->text(), "FREE");
+    EXPECT_EQ(shell().menuOnCalls, 0);
+    ASSERT_TRUE(posting->commit());
+    ASSERT_TRUE(closeWindow(w));
+    EXPECT_EQ(pref(321), "FREE");
+    EXPECT_EQ(ui().messages.size(), 1) << ui().lastMessage().toStdString();
 }
 
 // The settings another station saved while this window was open.

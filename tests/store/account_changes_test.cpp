@@ -256,38 +256,6 @@ TEST_F(YearEnd, WholeTableClearingEmptiesHistoryAndSummaries)
     EXPECT_FALSE(a().ending());
 }
 
-TEST_F(StoreFixture, PerDayCounters)
-{
-    struct Case {
-        const char* stored;
-        const char* kind;
-        int result;
-        const char* after;
-    };
-    // The fixed clock stands on the 16th.
-    const Case cases[] = {
-        {"16:1:2:0", "Lunch", 3, "16:1:3:0"},
-        {"16:1:2:0", "breakfast", 2, "16:2:2:0"},
-        {"16:1:2:", "SNACK", 1, "16:1:2:1"},
-        {"15:1:2:0", "Breakfast", 1, "16:1::"},
-        {"", "Lunch", 1, "16::1:"},
-        {"6:4:4:4", "Lunch", 1, "16::1:"},
-        {"16:1:2:0", "", 0, "16:1:2:0"},
-        {"15:1:2:0", "Dinner", 0, "16:::"},
-    };
-    addStudent(21, QStringLiteral("Count"), QStringLiteral("Me"));
-    for (const Case& c : cases) {
-        exec(QStringLiteral("UPDATE Students SET Extra = ? WHERE ID = 21"), {QString::fromUtf8(c.stored)});
-        a().Transaction = QString::fromUtf8(c.kind);
-        EXPECT_EQ(rdb().CheckDup(QStringLiteral("21")), c.result) << c.stored << " " << c.kind;
-        EXPECT_EQ(students(21, QStringLiteral("Extra")).toStdString(), c.after) << c.stored << " " << c.kind;
-        EXPECT_EQ(a().Extra.toStdString(), c.after);
-    }
-    a().Transaction = QStringLiteral("Lunch");
-    EXPECT_EQ(rdb().CheckDup(QStringLiteral("404")), 0);
-    EXPECT_EQ(rdb().CheckDup(QStringLiteral("-1")), 0);
-}
-
 TEST_F(StoreFixture, MoveAccountsWalksEveryAccountWithoutDoublingAny)
 {
     addStudent(4, QStringLiteral("Four"), QStringLiteral("x"));

@@ -97,7 +97,9 @@ TEST_F(FamilyRecords, CountAndDelete)
     EXPECT_EQ(rows->rowCount(), 2);
 
     // Every row with the number goes; the member the family holds is unlinked with it.
-    ASSERT_TRUE(rdb().FamilyFormDelete(QStringLiteral("12"), false));
+    const auto standing = rdb().GetFamilyStanding(QStringLiteral("12"));
+    ASSERT_TRUE(standing);
+    ASSERT_EQ(rdb().FamilyFormDelete(QStringLiteral("12"), *standing, false).result, VRN::FormSaved::Saved);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Families")), 0);
     EXPECT_EQ(students(101, QStringLiteral("FamilyID")), QStringLiteral("0"));
 }

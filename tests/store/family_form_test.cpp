@@ -43,8 +43,10 @@ TEST_F(FamilyForm, AddLinksMembersWithOrWithoutTheirContactData)
     for (bool contact : {false, true}) {
         SCOPED_TRACE(contact);
         const qint64 id = contact ? 60 : 50;
+        exec(QStringLiteral("UPDATE Students SET FamilyID = 0"));
         fillBuffer(QString::number(id), QStringLiteral("2:101:102:"));
-        ASSERT_TRUE(rdb().FamilyFormSave(true, {QStringLiteral("101"), QStringLiteral("102")}, contact));
+        ASSERT_EQ(rdb().FamilyFormAdd({QStringLiteral("101"), QStringLiteral("102")}, contact).result,
+                  VRN::FormSaved::Saved);
         EXPECT_EQ(family(id, QStringLiteral("Students")), QStringLiteral("2:101:102:"));
         EXPECT_EQ(family(id, QStringLiteral("Note")), QString()) << "a new family has a note of its own";
         EXPECT_EQ(family(id, QStringLiteral("Family_Amt")), QString());
@@ -59,61 +61,17 @@ TEST_F(FamilyForm, AddLinksMembersWithOrWithoutTheirContactData)
     EXPECT_EQ(students(103, QStringLiteral("FamilyID")), QStringLiteral("0"));
 }
 
-TEST_F(FamilyForm, SaveKeepsMoneyPostedAfterOpeningAndTheNote)
+TEST_F(FamilyForm, AnAddThatCannotCompleteChangesNothing)
 {
-    addFamily(7, QStringLiteral("Old"), QStringLiteral("0:"),
-              {{"Family_Amt", 10.5}, {"Dep_Total", "30"}, {"Note", "kept"}});
-    ASSERT_TRUE(rdb().FamilyGet(QStringLiteral("7")));
-    // A deposit posted to the family at another station while the form is open.
-    exec(QStringLiteral("UPDATE Families SET Family_Amt = 25.5, Dep_Total = '45' WHERE FamilyID = 7"));
-    fillBuffer(QStringLiteral("7"), QStringLiteral("1:103:"));
-    ASSERT_TRUE(rdb().FamilyFormSave(false, {QStringLiteral("103")}, false));
-    EXPECT_EQ(CentsValue(family(7, QStringLiteral("Family_Amt"))), 2550);
-    EXPECT_EQ(family(7, QStringLiteral("Dep_Total")), QStringLiteral("45"));
-    EXPECT_EQ(family(7, QStringLiteral("Note")), QStringLiteral("kept"));
-    EXPECT_EQ(family(7, QStringLiteral("Last")), QStringLiteral("Lee"));
-    EXPECT_EQ(family(7, QStringLiteral("Status")), QStringLiteral("P1"));
-    EXPECT_EQ(family(7, QStringLiteral("FamilyPIN")), QStringLiteral("99"));
-    EXPECT_EQ(students(103, QStringLiteral("FamilyID")), QStringLiteral("7"));
-}
-
-// A member taken off the list stops naming the family in the same save; a student of another
-// family is left alone.
-TEST_F(FamilyForm, SaveUnlinksMembersTakenOffTheList)
-{
-    addFamily(7, QStringLiteral("Old"), QStringLiteral("2:101:102:"));
-    addFamily(8, QStringLiteral("Other"), QStringLiteral("1:103:"));
-    exec(QStringLiteral("UPDATE Students SET FamilyID = 7 WHERE ID IN (101, 102)"));
-    exec(QStringLiteral("UPDATE Students SET FamilyID = 8 WHERE ID = 103"));
-    fillBuffer(QStringLiteral("7"), QStringLiteral("1:102:"));
-    ASSERT_TRUE(rdb().FamilyFormSave(false, {QStringLiteral("102")}, false));
-    EXPECT_EQ(students(101, QStringLiteral("FamilyID")), QStringLiteral("0"));
-    EXPECT_EQ(students(102, QStringLiteral("FamilyID")), QStringLiteral("7"));
-    EXPECT_EQ(students(103, QStringLiteral("FamilyID")), QStringLiteral("8"));
-
-    // A save that fails part-way keeps the old link too.
-    failOn(QStringLiteral("UPDATE"), QStringLiteral("Families"));
-    fillBuffer(QStringLiteral("7"), QStringLiteral("0"));
-    EXPECT_FALSE(rdb().FamilyFormSave(false, {}, false));
-    EXPECT_EQ(students(102, QStringLiteral("FamilyID")), QStringLiteral("7"));
-}
-
-TEST_F(FamilyForm, ASaveThatCannotCompleteChangesNothing)
-{
-    // The family was deleted at another station: no member is linked to a family that is gone.
-    fillBuffer(QStringLiteral("8"), QStringLiteral("1:101:"));
-    EXPECT_FALSE(rdb().FamilyFormSave(false, {QStringLiteral("101")}, true));
-    EXPECT_EQ(students(101, QStringLiteral("FamilyID")), QStringLiteral("0"));
-    EXPECT_EQ(students(101, QStringLiteral("Address")), QStringLiteral("old street"));
     // A member update the data file refuses takes the new family back out.
     failOn(QStringLiteral("UPDATE"), QStringLiteral("Students"));
     fillBuffer(QStringLiteral("9"), QStringLiteral("1:101:"));
-    EXPECT_FALSE(rdb().FamilyFormSave(true, {QStringLiteral("101")}, false));
+    EXPECT_EQ(rdb().FamilyFormAdd({QStringLiteral("101")}, false).result, VRN::FormSaved::Failed);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Families")), 0);
     // A listed ID without an account changes no other account.
     stopFailing(QStringLiteral("UPDATE"), QStringLiteral("Students"));
     fillBuffer(QStringLiteral("9"), QStringLiteral("2:999:102:"));
-    ASSERT_TRUE(rdb().FamilyFormSave(true, {QStringLiteral("999"), QStringLiteral("102")}, true));
+    ASSERT_EQ(rdb().FamilyFormAdd({QStringLiteral("999"), QStringLiteral("102")}, true).result, VRN::FormSaved::Saved);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE FamilyID = 9")), 1);
 }
 
@@ -123,7 +81,12 @@ TEST_F(FamilyForm, DeleteRemovesOrUnlinksTheListedMembers)
     addFamily(6, QStringLiteral("Other"), QStringLiteral("2:101:103:"));
     exec(QStringLiteral("UPDATE Students SET FamilyID = 5 WHERE ID IN (101, 102)"));
     exec(QStringLiteral("INSERT INTO History (HistoryID, Trans) VALUES (101, 'L')"));
-    ASSERT_TRUE(rdb().FamilyFormDelete(QStringLiteral("5"), false));
+    const auto deleted = [&](bool removeStudents) {
+        const auto standing = rdb().GetFamilyStanding(QStringLiteral("5"));
+        return standing && rdb().FamilyFormDelete(QStringLiteral("5"), *standing, removeStudents).result ==
+                               VRN::FormSaved::Saved;
+    };
+    ASSERT_TRUE(deleted(false));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Families WHERE FamilyID = 5")), 0);
     EXPECT_EQ(students(102, QStringLiteral("FamilyID")), QStringLiteral("0"));
     EXPECT_EQ(students(101, QStringLiteral("FamilyID")), QStringLiteral("5")) << "not listed: kept until a resync";
@@ -132,7 +95,7 @@ TEST_F(FamilyForm, DeleteRemovesOrUnlinksTheListedMembers)
     // whatever family the shared buffer last held.
     addFamily(5, QStringLiteral("Lee"), QStringLiteral("1:101:"));
     a().FamID = QStringLiteral("6");
-    ASSERT_TRUE(rdb().FamilyFormDelete(QStringLiteral("5"), true));
+    ASSERT_TRUE(deleted(true));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID = 101")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM History WHERE HistoryID = 101")), 1);
     EXPECT_EQ(family(6, QStringLiteral("Students")), QStringLiteral("2:101:103:"));

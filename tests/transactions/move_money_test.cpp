@@ -75,6 +75,33 @@ TEST_F(MoveMoney, MembersBalancesBecomeFamilyDeposits)
     EXPECT_EQ(students(101, "Balance"), "12.5");
 }
 
+// A listed member whose account names no family, or another family that does not list it, keeps
+// its balance; the message after the move names each such member, once.
+TEST_F(MoveMoney, MembersWhoseAccountsNameNoOrAnotherFamilyAreNamed)
+{
+    addStudent(101, "Doe", "Jo", {{"Balance", 4.0}, {"FamilyID", 12}});
+    addStudent(102, "Roe", "Al", {{"Balance", 3.0}, {"FamilyID", 0}});
+    addStudent(103, "Poe", "Cy", {{"Balance", 2.0}, {"FamilyID", 13}});
+    addStudent(104, "Low", "Di", {{"Balance", 0.0}, {"FamilyID", 14}});
+    addFamily(12, "Doe", "4:101:102:103:104:");
+    addFamily(13, "Poe", "1:103:");
+    addFamily(15, "Roe", "1:102:");
+    ui().answers = {"Move Money"};
+    a()._UtilitiesMoveMoney_Action();
+
+    QStringList moved;
+    for (const Entry& e : entries())
+        moved << e.id + ' ' + e.amount;
+    EXPECT_EQ(moved, (QStringList{"101 -4.00", "F12 4.00", "103 -2.00", "F13 2.00"}));
+    EXPECT_EQ(ui().lastMessage(),
+              "Money has been moved to family accounts from students accounts. To complete this process, it is "
+              "important to print a deposit report at this time.\r\rThe balances of these students were not moved: "
+              "a family lists them, but their accounts do not name that family. Resyncronize the families in the "
+              "Family Manager, then move their money after the deposit report is posted.\r"
+              "102 Roe, Al (balance 3.00), listed in family 12, its account names no family\r"
+              "104 Low, Di (balance 0.00), listed in family 12, its account names family 14");
+}
+
 // A second move before the deposit report would move the same balances again.
 TEST_F(MoveMoney, SecondMoveIsRefusedUntilTheDepositsArePosted)
 {

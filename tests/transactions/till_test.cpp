@@ -103,6 +103,9 @@ TEST_F(TillLookup, PerDayCounters)
         {"7::2:", 9, "", "9:::", 0},
         {"7::abc:", 7, "Lunch", "7::1:", 1},
         {"7", 7, "Snack", "7:::1", 1},
+        {"7:1:2:0", 7, "SNACK", "7:1:2:1", 1},
+        {"6:4:4:4", 7, "Lunch", "7::1:", 1},
+        {"6:1:2:0", 7, "Dinner", "7:::", 0},
     };
     for (const Case& c : cases) {
         exec("DELETE FROM Students");
