@@ -169,6 +169,7 @@ public:
     static const QString AccountClosed;
     static const QString UsedTwice;
     static const QString NotSaved;
+    static const QString AccountGone;
 
 private:
     ModeButton& meal();
@@ -180,13 +181,15 @@ private:
     void appendWarning(const QString& line);
     // True (said in the warning, with a beep) when the stored price of the open account's
     // category, in the price column starting at firstSetting, failed its check.
-    bool priceRefused(int firstSetting);
+    bool priceRefused(int firstSetting, const QString& price);
     qint64 projectionCents(bool* family);
     void refreshTotalEntries();
     void recomputeAlaTotal();
     void reportBackupFailure();
     QString entryDateTime() const;
 
+    // The row id of the open account, which an ID change at the office leaves as it is.
+    qint64 m_rowKey = 0;
     TillHost m_nullHost;
     TillHost* m_host = &m_nullHost;
     VectorTillEntryList m_ownList;
