@@ -93,11 +93,9 @@ void TillEngine::AddItem()
     const App& a = app();
     // A stored price that failed its check is not charged: the item is not sold until the price
     // is corrected, and the till says so without taking the keys of the next scan.
-    const QString named = a.UnusableSettings.value(251 + k);
-    const QString unusable = named.isEmpty() ? PrefsRules::unusableText(251 + k, a.AlaAmt.value(k)) : named;
-    if (!unusable.isEmpty()) {
+    if (const auto unusable = a.UnusableSettings.constFind(251 + k); unusable != a.UnusableSettings.cend()) {
         app().ui().beep();
-        appendWarning(QStringLiteral("\r") + unusable);
+        appendWarning(QStringLiteral("\r") + *unusable);
         return;
     }
     AlaList.prepend({EnterID, a.AlaItem.value(k), a.AlaAmt.value(k)});
