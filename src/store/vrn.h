@@ -609,8 +609,8 @@ public:
     bool holdsDayCounter() const { return m_dayCounterHeld; }
     // Writes the day counters a posting's hold kept back, where their accounts are free now.
     void writeLaterDayCounters();
-    // The row id of the account the last GetSingleLunch found: it stays the account's own when
-    // the office changes the account's ID.
+    // The row id of the account the last GetSingleLunch found. On the server it outlives a change
+    // of the account's ID; in the data file the ID is the row id.
     qint64 lunchRowKey() const { return m_lunchRowKey; }
     // The ID the account of a row id has now, read without waiting: empty when no account has the
     // row id any more, nothing when the read failed or no row id is given.

@@ -179,8 +179,8 @@ private:
     void closingSteps();
     bool accountOpen() const;
     void appendWarning(const QString& line);
-    // True (said in the warning, with a beep) when the stored price of the open account's
-    // category, in the price column starting at firstSetting, failed its check.
+    // True (said in the warning, with a beep) when the price of the open account's category, in
+    // the price column starting at firstSetting, failed its check: as stored, or as in use.
     bool priceRefused(int firstSetting, const QString& price);
     qint64 projectionCents(bool* family);
     void refreshTotalEntries();
@@ -188,7 +188,7 @@ private:
     void reportBackupFailure();
     QString entryDateTime() const;
 
-    // The row id of the open account, which an ID change at the office leaves as it is.
+    // The row id of the open account: the visit finds the account by it when it is written.
     qint64 m_rowKey = 0;
     TillHost m_nullHost;
     TillHost* m_host = &m_nullHost;
