@@ -415,10 +415,11 @@ void Data::CreateControls()
     connect(SaveNew, &QPushButton::clicked, this, [this] { SaveNew_Action(); });
     // Return in a field of the account presses the default button, Add New Record or Save Current
     // Record, as in the family manager.
-    // The key is taken before the class and grade boxes see it, so they do not put a list entry
-    // in place of what was typed.
-    for (QLineEdit* e : {ID, PIN, Last, First, Teacher->lineEdit(), Grade->lineEdit(), Status, Track, EFFamilyID, Phone,
-                         email, Address, City, ST, Zip}) {
+    // The class and grade boxes keep the focus themselves and hand keys to their line edits by a
+    // direct call that no filter sees: their keys are taken on the boxes, before the boxes see
+    // them, so that they do not put a list entry in place of what was typed.
+    for (QWidget* e : std::initializer_list<QWidget*>{ID, PIN, Last, First, Teacher, Grade, Status, Track, EFFamilyID,
+                                                      Phone, email, Address, City, ST, Zip}) {
         e->installEventFilter(this);
         m_returnFields << e;
     }

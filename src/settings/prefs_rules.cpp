@@ -241,6 +241,16 @@ QString storedProblem(int setting, const QString& value)
     return {};
 }
 
+QString unusableText(int setting, const QString& value)
+{
+    const QString problem = storedProblem(setting, value);
+    if (problem.isEmpty())
+        return {};
+    QString place = settingPlace(setting);
+    place[0] = place[0].toUpper();
+    return place + QStringLiteral(": the stored value \"") + value + QStringLiteral("\" ") + problem + QLatin1Char('.');
+}
+
 QString settingPlace(int setting)
 {
     static const char* const columns[4] = {"Lunch", "Breakfast", "Milk", "Snack"};

@@ -47,6 +47,9 @@ QString storedProblem(int setting, const QString& value);
 // Where the user sees and corrects a setting, for a message: "the Lunch price for Pay-1 on the
 // Rates tab of Preferences".
 QString settingPlace(int setting);
+// What the user is told of a setting whose value fails its check: "The Lunch price for Pay-1 on
+// the Rates tab of Preferences: the stored value "x" is not a number."; empty when it passes.
+QString unusableText(int setting, const QString& value);
 
 // A setting as the user knows it in Preferences, by its caption there: "Lunch price for Pay-1",
 // "Free", "Give Change", "Teachers".

@@ -634,6 +634,12 @@ public:
     bool holdsDayCounter() const { return m_dayCounterHeld; }
     // Writes the day counters a posting's hold kept back, where their accounts are free now.
     void writeLaterDayCounters();
+    // The row id of the account the last GetSingleLunch found. On the server it outlives a change
+    // of the account's ID; in the data file the ID is the row id.
+    qint64 lunchRowKey() const { return m_lunchRowKey; }
+    // The ID the account of a row id has now, read without waiting: empty when no account has the
+    // row id any more, nothing when the read failed or no row id is given.
+    std::optional<QString> AccountIDAtRow(qint64 rowKey);
 
     // -- History rows (vrn_history.cpp) --
     // Inserts one posting row; 1 when this insert succeeded, 0 when it failed.
@@ -971,10 +977,14 @@ private:
     // Ends a held day counter, then shows the error of the statement that failed before: no
     // message waits for the cashier while the transaction holds the file.
     void reportAfterDayCounter(const QString& routine, qint64 location);
+    // Whether an account has a pending entry of a meal kind ("L", "B", "S") dated today, written
+    // by any till.
+    bool hasEntryToday(qint64 accountID, const QString& kindLetter);
     // A transaction GetSingleLunch opened for its day counter, not yet committed.
     bool m_dayCounterHeld = false;
     // The day counts (by the account's row id) this station could not add yet because a posting
     // at another station held the account: "day:breakfasts:lunches:snacks" of the call-ups not
     // yet stored, added to the stored count at a later call-up once the account is free.
     QHash<qint64, QString> m_laterDayCounters;
+    qint64 m_lunchRowKey = 0;
 };

@@ -80,7 +80,14 @@ bool changeAccountAndFamily(VRN& vrn, const QString& oldID, const QString& newID
         change.abandon();
     else
         swapFamilyMember(vrn, *from, *to, family, change);
-    return change.commit();
+    if (!change.commit())
+        return false;
+    // A till that read the account just before the change may have stored an entry under the old
+    // ID while the change was under way: it is moved too, still under the posting lock.
+    if (!vrn.RBData->execute(QStringLiteral("UPDATE Meal SET MealID = ? WHERE MealID = ?"),
+                             {QString::number(*to), QString::number(*from)}))
+        vrn.CheckError(QStringLiteral("Changing MealID failed"), 2);
+    return true;
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 #include "app/app.h"
 #include "app/support_contact.h"
 #include "store/account_support.h"
+#include "store/like_text.h"
 
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -156,6 +158,34 @@ QString extraText(const QStringList& fields)
 
 }  // namespace
 
+bool VRN::hasEntryToday(qint64 accountID, const QString& kindLetter)
+{
+    const QString today = app().clock().today().toString(QStringLiteral("yyyy-MM-dd"));
+    auto rows = RBData->select(QStringLiteral("SELECT rowid FROM Meal WHERE MealID = ? AND MealType LIKE ?") +
+                                   QLatin1String(LikeText::Escape) + QStringLiteral(" AND MealDate LIKE ?") +
+                                   QLatin1String(LikeText::Escape) + QStringLiteral(" LIMIT 1"),
+                               {QString::number(accountID), LikeText::startsWith(kindLetter), LikeText::startsWith(today)});
+    if (!rows) {
+        // Only a warning rests on it: the stored count alone tells then.
+        RBData->clearError();
+        return false;
+    }
+    return rows->rowCount() > 0;
+}
+
+std::optional<QString> VRN::AccountIDAtRow(qint64 rowKey)
+{
+    if (rowKey <= 0 || !RBData)
+        return std::nullopt;
+    auto rows = RBData->select(QStringLiteral("SELECT ID FROM Students WHERE rowid = ?"), {rowKey});
+    if (!rows) {
+        // The write that follows meets the same trouble and says so.
+        RBData->clearError();
+        return std::nullopt;
+    }
+    return rows->rowCount() > 0 ? rows->text(0) : QString();
+}
+
 void VRN::writeLaterDayCounters()
 {
     if (m_laterDayCounters.isEmpty() || !RBData || RBData->inTransaction())
@@ -223,6 +253,7 @@ qint64 VRN::GetSingleLunch(const QString& id, const QString& mealKind, bool* clo
     a.Blocked = rows->text(QStringLiteral("Block_Activity"));
     a.Notes = rows->text(QStringLiteral("Note"));
     const qint64 rowKey = rows->integer(QStringLiteral("RowKey"));
+    m_lunchRowKey = rowKey;
     a.pict = GetImage(a.ID);
     CheckError(QStringLiteral("GetSingleLunch"), 3);
 
@@ -251,6 +282,10 @@ qint64 VRN::GetSingleLunch(const QString& id, const QString& mealKind, bool* clo
         slot = 3;
     if (slot > 0)
         later[slot] = QString::number(countOf(later.at(slot)) + 1);
+    // Another till's count may be held back in that till while a posting holds the account; a
+    // visit it has written today left a pending entry of the kind, which makes this call-up at
+    // least the second.
+    const bool visitedToday = slot > 0 && hasEntryToday(*number, mealKind.left(1).toUpper());
     // A held count opens the transaction that the scan's first entry commits. A count already
     // held (a look-up without its scan's end) is committed first, so that it is never lost with a
     // later rollback.
@@ -290,7 +325,7 @@ qint64 VRN::GetSingleLunch(const QString& id, const QString& mealKind, bool* clo
         stored = db::RecordSet::asText(now->at(0, 0));
     }
     m_dayCounterHeld = hold;
-    return result;
+    return visitedToday ? std::max<qint64>(result, 2) : result;
 }
 
 bool VRN::EndDayCounter()

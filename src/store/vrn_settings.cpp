@@ -19,15 +19,12 @@ bool flagOn(const QString& value)
 QString checkedFigure(int setting, const QString& value)
 {
     App& a = app();
-    const QString problem = PrefsRules::storedProblem(setting, value);
-    if (problem.isEmpty()) {
+    const QString unusable = PrefsRules::unusableText(setting, value);
+    if (unusable.isEmpty()) {
         a.UnusableSettings.remove(setting);
         return value;
     }
-    QString place = PrefsRules::settingPlace(setting);
-    place[0] = place[0].toUpper();
-    a.UnusableSettings.insert(setting, place + QStringLiteral(": the stored value \"") + value + QStringLiteral("\" ") +
-                                           problem + QLatin1Char('.'));
+    a.UnusableSettings.insert(setting, unusable);
     return {};
 }
 

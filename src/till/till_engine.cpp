@@ -13,6 +13,9 @@ const QString TillEngine::AccountClosed = QStringLiteral("This account is closed
 const QString TillEngine::UsedTwice = QStringLiteral("Account has been used more than once!!\r");
 const QString TillEngine::NotSaved =
     QStringLiteral("The entries of this account were not saved. They are still on screen: try again.");
+const QString TillEngine::AccountGone =
+    QStringLiteral("This account's ID was changed or the account was deleted at the office, so its entries were not "
+                   "saved. They are still on screen: clear them and enter them again under the account's new ID.");
 
 QDate TillHost::calendarDate()
 {
@@ -299,6 +302,7 @@ void TillEngine::doLunch(const QString& entry)
     // The day counter the look-up raises is committed with the first entry that the visit on
     // screen writes below, or on its own at the end of Flush(): one commit for both.
     const qint64 found = a.RDB ? a.RDB->GetSingleLunch(FilterNumber(entry), Transaction, &closed, true) : -1;
+    const qint64 rowKey = a.RDB ? a.RDB->lunchRowKey() : 0;
     if (found == -1) {
         before.restore();
         // A look-up that the lost server cut off found nothing out: the loss has been said, and
@@ -324,6 +328,7 @@ void TillEngine::doLunch(const QString& entry)
     if (a.ending())
         return;
     RecordExists = found;
+    m_rowKey = rowKey;
     BreakBlock();
     if (a.ShowStatus)
         ShowStudentStatus();

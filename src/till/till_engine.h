@@ -169,6 +169,7 @@ public:
     static const QString AccountClosed;
     static const QString UsedTwice;
     static const QString NotSaved;
+    static const QString AccountGone;
 
 private:
     ModeButton& meal();
@@ -178,15 +179,17 @@ private:
     void closingSteps();
     bool accountOpen() const;
     void appendWarning(const QString& line);
-    // True (said in the warning, with a beep) when the stored price of the open account's
-    // category, in the price column starting at firstSetting, failed its check.
-    bool priceRefused(int firstSetting);
+    // True (said in the warning, with a beep) when the price of the open account's category, in
+    // the price column starting at firstSetting, failed its check: as stored, or as in use.
+    bool priceRefused(int firstSetting, const QString& price);
     qint64 projectionCents(bool* family);
     void refreshTotalEntries();
     void recomputeAlaTotal();
     void reportBackupFailure();
     QString entryDateTime() const;
 
+    // The row id of the open account: the visit finds the account by it when it is written.
+    qint64 m_rowKey = 0;
     TillHost m_nullHost;
     TillHost* m_host = &m_nullHost;
     VectorTillEntryList m_ownList;

@@ -3,9 +3,11 @@
 #include "till/till_engine.h"
 
 #include "app/app.h"
+#include "app/money.h"
 #include "store/vrn.h"
 #include "till/student_buffer.h"
 
+#include <algorithm>
 #include <cmath>
 
 void TillEngine::BreakBlock()
@@ -95,21 +97,35 @@ qint64 TillEngine::projectionCents(bool* family)
     // Pricing the pending entries loads each priced account into the shared buffers; they are put
     // back so that they keep describing the open account.
     const StudentBuffer open = StudentBuffer::take();
-    const qint64 meals = static_cast<qint64>(std::trunc(NumericValue(Meals)));
-    const qint64 milks = static_cast<qint64>(std::trunc(NumericValue(Milk)));
-    // The visit's deposit (made through Make Change) counts as its charges do: both are written
-    // with the visit, and the balance shown is the one the account will have.
-    const qint64 charges = meals * CentsValue(a.FigureMealPrice(Transaction)) +
-                           milks * CentsValue(a.FigureMilkPrice()) + CentsValue(Ala) - CentsValue(Dep);
+    // The counts and amounts on screen, each through its check: a price that fails it is never
+    // sold and counts nothing here, and the sums are checked so that no figure wraps.
+    auto amount = [](const QString& text) {
+        const Money::Amount m = Money::read(text);
+        return m.ok ? m.cents : 0;
+    };
+    auto count = [](const QString& text) {
+        return std::clamp(static_cast<qint64>(std::trunc(NumericValue(text))), qint64(0), Money::MaxCount);
+    };
+    qint64 mealCents = 0, milkCents = 0, charges = 0;
+    if (!Money::multiply(count(Meals), amount(a.FigureMealPrice(Transaction)), &mealCents) ||
+        !Money::multiply(count(Milk), amount(a.FigureMilkPrice()), &milkCents) ||
+        !Money::add(mealCents, milkCents, &charges) || !Money::add(charges, amount(Ala), &charges))
+        charges = 0;
+    const bool familyKnown = NumericValue(a.FamID) > 0;
+    // A family ID that names no family: the account's own balance.
+    const bool byFamily = a.FamilyBalance && familyKnown && a.RDB->FamilyGet(a.FamID);
+    // The visit's deposit (made through Make Change) is written with the visit: it counts where it
+    // goes, to the family when deposits go into the family and the account has one, else to the
+    // account, and shows only in the balance of the one it goes to.
+    const bool depositToFamily = a.DepositInFamily && familyKnown;
+    if (depositToFamily == byFamily && !Money::add(charges, -amount(Dep), &charges))
+        charges = 0;
+    const qint64 balance = byFamily ? CentsValue(a.FamBalance) : CentsValue(a.Balance);
+    const qint64 waiting =
+        byFamily ? a.RDB->MealsInWaitingFamilyCents(a.FamStudents) : a.RDB->MealsInWaitingCents(ID);
     qint64 result = 0;
-    bool byFamily = false;
-    if (a.FamilyBalance && NumericValue(a.FamID) > 0 && a.RDB->FamilyGet(a.FamID)) {
-        byFamily = true;
-        result = CentsValue(a.FamBalance) - charges + a.RDB->MealsInWaitingFamilyCents(a.FamStudents);
-    } else {
-        // A family ID that names no family: the account's own balance.
-        result = CentsValue(a.Balance) - charges + a.RDB->MealsInWaitingCents(ID);
-    }
+    if (!Money::add(balance, -charges, &result) || !Money::add(result, waiting, &result))
+        result = balance;
     open.restore();
     if (family)
         *family = byFamily;

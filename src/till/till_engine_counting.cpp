@@ -3,6 +3,7 @@
 #include "till/till_engine.h"
 
 #include "app/app.h"
+#include "settings/prefs_rules.h"
 #include "store/vrn.h"
 
 #include <cmath>
@@ -14,10 +15,11 @@ QString plusOne(const QString& count)
     return QString::number(static_cast<qint64>(std::trunc(NumericValue(count))) + 1);
 }
 
-// What is wrong with the stored price of the open account's category in the price column that
-// starts at firstSetting (the Free price), as the settings load named it; empty when the price can
-// be used, or when the category has no price in the column (such a sale costs nothing).
-QString unusablePrice(int firstSetting)
+// What is wrong with the price of the open account's category in the price column that starts at
+// firstSetting (the Free price), as the settings load named it, or with the price in use when it
+// came in by another way and was never checked; empty when the price can be used, or when the
+// category has no price in the column (such a sale costs nothing).
+QString unusablePrice(int firstSetting, const QString& price)
 {
     static const QStringList categories = {QStringLiteral("F"),  QStringLiteral("R"),  QStringLiteral("R2"),
                                            QStringLiteral("P1"), QStringLiteral("P2"), QStringLiteral("P3"),
@@ -27,16 +29,17 @@ QString unusablePrice(int firstSetting)
     const int entry = static_cast<int>(categories.indexOf(a.Status.toUpper()));
     if (firstSetting <= 0 || entry < 0)
         return {};
-    return a.UnusableSettings.value(firstSetting + entry);
+    const QString named = a.UnusableSettings.value(firstSetting + entry);
+    return named.isEmpty() ? PrefsRules::unusableText(firstSetting + entry, price) : named;
 }
 
 }  // namespace
 
-bool TillEngine::priceRefused(int firstSetting)
+bool TillEngine::priceRefused(int firstSetting, const QString& price)
 {
     // Sold at a price that failed its check, the meal or milk would cost nothing: it is refused
     // with the setting named in the warning and one beep, and the next scan is not lost.
-    const QString problem = unusablePrice(firstSetting);
+    const QString problem = unusablePrice(firstSetting, price);
     if (problem.isEmpty())
         return false;
     app().ui().beep();
@@ -59,7 +62,7 @@ void TillEngine::IncMeals()
         counted = true;  // snacks have no block flag
         firstPrice = 131;
     }
-    if (counted && !priceRefused(firstPrice)) {
+    if (counted && !priceRefused(firstPrice, app().FigureMealPrice(kind))) {
         Meals = plusOne(Meals);
         dupLoop();
     }
@@ -68,7 +71,7 @@ void TillEngine::IncMeals()
 
 void TillEngine::IncMilk()
 {
-    if (CheckBlockMilk() && !priceRefused(121)) {
+    if (CheckBlockMilk() && !priceRefused(121, app().FigureMilkPrice())) {
         Milk = plusOne(Milk);
         dupLoop();
     }
@@ -143,6 +146,7 @@ void TillEngine::ClearLunch()
     AlaTotal.clear();
     Dep.clear();
     ID.clear();
+    m_rowKey = 0;
     LPicture = QImage();
     Meals.clear();
     Milk.clear();

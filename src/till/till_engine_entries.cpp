@@ -7,6 +7,7 @@
 #include "till/student_buffer.h"
 
 #include <cmath>
+#include <optional>
 
 QString TillEngine::entryDateTime() const
 {
@@ -19,6 +20,21 @@ bool TillEngine::Flush()
 {
     App& a = app();
     bool written = true;
+    // The office may have changed the account's ID, or deleted the account, while its visit was
+    // on screen. Where the account's row id outlives an ID change (on the server) the visit is
+    // written under the ID the account has now; an account that cannot be found any more keeps
+    // its visit on screen, and the till says why.
+    bool gone = false;
+    const bool anything = NumericValue(Meals) >= 1 || NumericValue(Milk) >= 1 || NumericValue(Ala) > 0.009 ||
+                          NumericValue(Dep) > 0.009;
+    if (anything && accountOpen() && a.RDB) {
+        const std::optional<QString> now = a.RDB->AccountIDAtRow(m_rowKey);
+        if (now && now->isEmpty())
+            gone = true;
+        else if (now && AccountSupport::accountNumber(*now) != AccountSupport::accountNumber(ID))
+            ID = *now;
+    }
+    written = !gone;
 
     // Each entry leaves the screen as soon as it is stored, so a failure leaves on screen exactly
     // what is still to be written.
@@ -74,7 +90,7 @@ bool TillEngine::Flush()
     if (m_backupFailed)
         reportBackupFailure();
     if (!written) {
-        Warning = NotSaved;
+        Warning = gone ? AccountGone : NotSaved;
         a.ui().beep();
         return false;
     }

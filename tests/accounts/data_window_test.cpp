@@ -3,6 +3,7 @@
 #include "applications/application_info_window.h"
 #include "email/email_wizard_window.h"
 #include "email/single_email_window.h"
+#include "main_window/launcher.h"
 #include "ui/sortable_listbox_widget.h"
 
 #include "ui/calendar_selector_widget.h"
@@ -808,42 +809,53 @@ TEST_F(DataWindow, ATemplateOpenedFromTheAccountSavesWithoutAQuestion)
     EXPECT_EQ(stored(), "Low balance notice=Dear <First>, paper;Menu=Soup on Friday");
 }
 
-// Keys as the keyboard sends them to a field, the last one Return.
+// Keys as the keyboard sends them: the field is given the focus as a click or Tab gives it, and
+// every key goes to whatever then has the focus (an editable box takes it from its line edit).
 void typeKeys(QWidget* field, const QString& text)
 {
+    field->setFocus(Qt::TabFocusReason);
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    ASSERT_TRUE(focused == field || focused == field->focusProxy()) << focused->metaObject()->className();
     for (QChar c : text) {
         const int key = c.isLetter() ? Qt::Key_A + (c.toUpper().unicode() - 'A')
                         : c.isDigit() ? Qt::Key_0 + (c.unicode() - '0')
                                       : c.unicode();
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(field, &press);
+        QApplication::sendEvent(QApplication::focusWidget(), &press);
         QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(field, &release);
+        QApplication::sendEvent(QApplication::focusWidget(), &release);
     }
 }
 
 void pressReturn(QWidget* field)
 {
+    field->setFocus(Qt::TabFocusReason);
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-    QApplication::sendEvent(field, &press);
+    QApplication::sendEvent(QApplication::focusWidget(), &press);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-    QApplication::sendEvent(field, &release);
+    QApplication::sendEvent(QApplication::focusWidget(), &release);
 }
 
 // The class and grade boxes offer the lists but store what was typed, not the first entry that
-// starts with it; Return in a field (the boxes included) presses the add or save button.
+// starts with it; Return in a field (the boxes included) presses the add or save button. The
+// form is opened by the Account Manager button and typed into through the keyboard's focus.
 TEST_F(DataWindow, ClassAndGradeStoreWhatWasTypedAndReturnPressesSave)
 {
     a().Teachers = QStringList{QString(), QStringLiteral("Leeds"), QStringLiteral("Smith")};
     a().Grades = QStringList{QString(), QStringLiteral("3E"), QStringLiteral("K3")};
-    Data& w = open();
+    WindowDirectory windows;
+    ASSERT_TRUE(Launcher::press("AccountManagerBtn", windows));
+    Data& w = Data::instance();
+    w.activateWindow();
+    settle();
     struct Case {
         QString id, teacher, grade;
         QWidget* returnIn;
     };
     const Case cases[] = {
-        {"61", "Lee", "3", w.Grade->lineEdit()},
-        {"62", "smith", "K", w.Teacher->lineEdit()},
+        {"61", "Lee", "3", w.Grade},
+        {"62", "smith", "K", w.Teacher},
         {"63", "Leeds", "3E", w.Last},
     };
     for (const Case& c : cases) {
@@ -852,8 +864,9 @@ TEST_F(DataWindow, ClassAndGradeStoreWhatWasTypedAndReturnPressesSave)
         typeKeys(w.Last, "Ames");
         typeKeys(w.First, "Cy");
         typeKeys(w.Status, "P1");
-        typeKeys(w.Teacher->lineEdit(), c.teacher);
-        typeKeys(w.Grade->lineEdit(), c.grade);
+        typeKeys(w.Teacher, c.teacher);
+        typeKeys(w.Grade, c.grade);
+        EXPECT_EQ(w.Teacher->currentText(), c.teacher);
         pressReturn(c.returnIn);
         EXPECT_TRUE(ui().messages.isEmpty()) << ui().lastMessage().toStdString();
         EXPECT_EQ(students(c.id.toLongLong(), "Teacher"), c.teacher);
@@ -862,13 +875,16 @@ TEST_F(DataWindow, ClassAndGradeStoreWhatWasTypedAndReturnPressesSave)
         EXPECT_EQ(w.Grade->count(), 2);
     }
 
-    // In browse mode Return saves the opened account.
-    openAccount(w, "61");
-    w.Grade->lineEdit()->clear();
-    typeKeys(w.Grade->lineEdit(), "K");
-    pressReturn(w.First);
-    EXPECT_EQ(students(61, "Grade"), "K");
-    EXPECT_EQ(w.Mode->text(), "Data Entry Mode");
+    // In browse mode Return saves the opened account, from the grade box as from a field.
+    for (QWidget* returnIn : {static_cast<QWidget*>(w.First), static_cast<QWidget*>(w.Grade)}) {
+        openAccount(w, "61");
+        const QString grade = returnIn == w.First ? QStringLiteral("K") : QStringLiteral("2");
+        w.Grade->lineEdit()->clear();
+        typeKeys(w.Grade, grade);
+        pressReturn(returnIn);
+        EXPECT_EQ(students(61, "Grade"), grade);
+        EXPECT_EQ(w.Mode->text(), "Data Entry Mode");
+    }
 }
 
 // A save of an account that another writer holds (a report posting at another station) waits a

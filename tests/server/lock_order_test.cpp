@@ -392,4 +392,37 @@ TEST_F(LockOrder, ADayCountHeldBackIsAddedToTheOtherTillsCount)
     EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('\n').toStdString();
 }
 
+// A till whose day count a posting's hold keeps back has still written its lunch as a pending
+// entry: a lunch of the same account at another till is a repeat during the hold and after the
+// posting, even one that was killed, before the first till has stored its count.
+TEST_F(LockOrder, ALunchAtATillWhoseCountIsHeldBackMakesOneAtAnotherTillARepeat)
+{
+    ASSERT_TRUE(a().RDB->RBData->execute(QStringLiteral("SET statement_timeout = '3s'")));
+    auto posting = std::make_unique<VRN>();
+    posting->setConnection(std::move(holder));
+    posting->SectionBeginPostMeal();
+    ASSERT_TRUE(posting->HoldForPosting({QStringLiteral("101")}, true));
+
+    VRN tillA;
+    tillA.setConnection(otherStation());
+    bool closed = false;
+    EXPECT_EQ(tillA.GetSingleLunch(QStringLiteral("101"), QStringLiteral("Lunch"), &closed, true), 1);
+    const QString now = a().clock().today().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 11:00:00");
+    EXPECT_GT(tillA.AddMealRecord(QStringLiteral("L"), QStringLiteral("Meal"), QStringLiteral("101"),
+                                  QStringLiteral("Doe, Jo"), 1, now, 1, QString()),
+              0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COALESCE(Extra, '') FROM Students WHERE ID = 101")), QString());
+
+    EXPECT_EQ(a().RDB->GetSingleLunch(QStringLiteral("101"), QStringLiteral("Lunch"), &closed, true), 2);
+    EXPECT_TRUE(a().RDB->EndDayCounter());
+
+    // The posting's station dies; its hold goes with its session.
+    posting.reset();
+    VRN tillC;
+    tillC.setConnection(otherStation());
+    EXPECT_EQ(tillC.GetSingleLunch(QStringLiteral("101"), QStringLiteral("Lunch"), &closed, true), 2);
+    EXPECT_TRUE(tillC.EndDayCounter());
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('\n').toStdString();
+}
+
 }  // namespace

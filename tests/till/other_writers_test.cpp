@@ -1,0 +1,163 @@
+// The till among the other writers of the same accounts: the office, the other tills, and the
+// money and prices behind the balance it shows.
+#include "store/vrn.h"
+#include "window_fixture.h"
+
+namespace {
+
+class TillAmongWriters : public LunchWindowFixture {
+protected:
+    // The call-up count the till shows as a repeat-use warning.
+    static bool warnedTwice(Lunch& w) { return w.Warning->text().contains(QStringLiteral("used more than once")); }
+};
+
+// The office changes the ID of the account whose visit is on screen. On the server the account's
+// row id outlives the change and the visit is written under the new ID, so that the report charges
+// it; in the data file the ID is the row id, and the till keeps the visit on screen and says why,
+// so that the cashier enters it again under the new ID. Either way no lunch is charged to no one.
+TEST_F(TillAmongWriters, AVisitOnScreenIsNeverWrittenUnderTheIDTheOfficeChanged)
+{
+    addStudent(35, "Renn", "Ada", {{"Status", "P1"}, {"Balance", "20"}});
+    Lunch& w = openWindow();
+    scan(w, "35");
+    scan(w, "12");
+    scan(w, "35");  // an earlier visit of the account is pending already
+    ASSERT_EQ(w.ID->text(), "35");
+
+    VRN office;
+    office.setConnection(otherStation());
+    ASSERT_TRUE(office.ChangeAccountID(QStringLiteral("35"), QStringLiteral("1035")));
+
+    scan(w, "5");
+    if (!onServer()) {
+        EXPECT_EQ(w.ID->text(), "35");
+        EXPECT_EQ(w.Meals->text(), "1");
+        EXPECT_TRUE(w.Warning->text().startsWith("This account's ID was changed or the account was deleted"))
+            << w.Warning->text().toStdString();
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Meal WHERE MealID = '1035'"), 1);
+        w.Clear_Action();
+        scan(w, "1035");
+        scan(w, "5");
+    }
+    EXPECT_EQ(w.ID->text(), "5");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Meal WHERE MealID = '35'"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Meal WHERE MealID = '1035'"), 2);
+    EXPECT_EQ(w.BufferList->Cell(0, 0), "1035");
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().lastMessage().toStdString();
+}
+
+// Another till holds its day count back while a posting holds the account, but the visit it has
+// written is a pending entry: a second lunch here is a repeat all the same. Entries of another
+// kind, another day or another account are not.
+TEST_F(TillAmongWriters, ALunchAnotherTillHasWrittenTodayMakesThisOneARepeat)
+{
+    struct Case {
+        const char* name;
+        const char* kind;
+        const char* account;
+        const char* date;
+        bool repeat;
+    };
+    const Case cases[] = {
+        {"lunch today", "L", "12", "2026-12-16 11:05:00", true},
+        {"lunch today at station 3", "L3", "12", "2026-12-16 11:05:00", true},
+        {"breakfast today", "B", "12", "2026-12-16 08:05:00", false},
+        {"lunch yesterday", "L", "12", "2026-12-15 11:05:00", false},
+        {"another account's lunch", "L", "5", "2026-12-16 11:05:00", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("DELETE FROM Meal");
+        exec("UPDATE Students SET Extra = NULL");
+        // Written after this till opened, so that it is not in this till's list.
+        Lunch& w = openWindow();
+        auto otherTill = otherStation();
+        ASSERT_TRUE(otherTill);
+        ASSERT_TRUE(otherTill->insert(QStringLiteral("Meal"), {{QStringLiteral("MealType"), QString(c.kind)},
+                                                              {QStringLiteral("MealAmt"), QStringLiteral("Meal")},
+                                                              {QStringLiteral("MealID"), QString(c.account)},
+                                                              {QStringLiteral("MealName"), QStringLiteral("Doe, Jo")},
+                                                              {QStringLiteral("MealTrans"), qint64(1)},
+                                                              {QStringLiteral("MealDate"), QString(c.date)},
+                                                              {QStringLiteral("TransNumber"), qint64(1)}}))
+            << otherTill->errorMessage().toStdString();
+        scan(w, "12");
+        EXPECT_EQ(w.ID->text(), "12");
+        EXPECT_EQ(warnedTwice(w), c.repeat) << w.Warning->text().toStdString();
+        w.close();
+        offscreen::settle();
+    }
+}
+
+// The balance after Make Change takes the deposit in only when it goes to the balance shown:
+// into the family when deposits go there and the family balance is shown, into the account when
+// they go to the account and the account's balance is shown.
+TEST_F(TillAmongWriters, TheBalanceAfterMakeChangeShowsOnlyADepositThatGoesToIt)
+{
+    exec("INSERT INTO Families (FamilyID, Last, Students, Family_Amt) VALUES (40, 'Doe', '1:12:', 30)");
+    exec("UPDATE Students SET FamilyID = 40, Balance = 20 WHERE ID = 12");
+    struct Case {
+        bool depositInFamily, familyBalance;
+        const char* before;
+        const char* after;
+    };
+    const Case cases[] = {
+        {true, false, "Account Balance = 17.50", "Account Balance = 17.50"},
+        {false, true, "Family Balance = 27.50", "Family Balance = 27.50"},
+        {true, true, "Family Balance = 27.50", "Family Balance = 37.50"},
+        {false, false, "Account Balance = 17.50", "Account Balance = 27.50"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("deposit in family ") + (c.depositInFamily ? "on" : "off") + ", family balance " +
+                     (c.familyBalance ? "on" : "off"));
+        Lunch& w = openWindow();
+        a().DepositInFamily = c.depositInFamily;
+        a().FamilyBalance = c.familyBalance;
+        scan(w, "12");
+        w.ShowBalance->click();
+        EXPECT_EQ(w.efBal->text(), c.before);
+        w.MakeChange->click();
+        ASSERT_TRUE(WndMakeChange::exists());
+        WndMakeChange& m = WndMakeChange::instance();
+        m.Tendered->setText("10");
+        m.KeepAll->click();
+        QApplication::processEvents();
+        EXPECT_EQ(w.Dep->text(), "10.00");
+        EXPECT_EQ(w.efBal->text(), c.after);
+        w.Clear_Action();
+        w.close();
+        offscreen::settle();
+    }
+}
+
+// A price put in use without the settings' check, far out of range, is refused at the scan as a
+// stored one is; a meal counted before the price went wrong is projected at nothing rather than
+// overflowing the balance shown.
+TEST_F(TillAmongWriters, APriceFarOutOfRangeIsNeverSoldNorProjected)
+{
+    Lunch& w = openWindow();
+    a().RatesLunch[3] = "9223372036854775807";
+    scan(w, "12");
+    EXPECT_EQ(w.Meals->text(), "");
+    EXPECT_TRUE(w.Warning->text().contains(
+        "The Lunch price for Pay-1 on the Rates tab of Preferences: the stored value \"9223372036854775807\""))
+        << w.Warning->text().toStdString();
+    w.ShowBalance->click();
+    EXPECT_EQ(w.efBal->text(), "Account Balance = 50.00");
+
+    a().RatesLunch[3] = "2.50";
+    scan(w, "5");
+    scan(w, "5");  // Control is not held: the second scan is refused, so a third meal comes by Control
+    ui().control = true;
+    scan(w, "5");
+    ui().control = false;
+    ASSERT_EQ(w.Meals->text(), "2");
+    a().RatesLunch[3] = "92233720368547758.07";
+    w.ShowBalance->click();
+    EXPECT_EQ(w.efBal->text(), "Account Balance = 50.00");
+    a().RatesLunch[3] = "2.50";
+    w.ShowBalance->click();
+    EXPECT_EQ(w.efBal->text(), "Account Balance = 45.00");
+}
+
+}  // namespace
