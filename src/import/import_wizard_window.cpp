@@ -302,7 +302,7 @@ void ImportWizardWnd::MapSave()
                 return;  // told
         } else {
             const VRN::FormSaved saved =
-                a.RDB->SaveRecordEdit(row, {QStringLiteral("PValue")}, VRN::FormEdit{{storedText}, {text}, {true}},
+                a.RDB->SaveRecordEdit(row, {QStringLiteral("PValue")}, VRN::FormEdit{{storedText}, {text}, {true}, {}},
                                       VRN::OnChangedElsewhere::Ask, QStringLiteral("MapSave"));
             if (saved.result == VRN::FormSaved::Failed)
                 return;  // told
