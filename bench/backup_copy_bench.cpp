@@ -8,6 +8,7 @@
 // (maxrss_MB, which includes building the prepared file; run this benchmark alone for it).
 #include "app/app.h"
 #include "platform/null_ui.h"
+#include "bench_size.h"
 #include "school_file.h"
 #include "store/vrn.h"
 #include "ui/progress.h"
@@ -22,7 +23,10 @@
 
 namespace {
 
-constexpr int kHistory = 1000000;
+int historyRows()
+{
+    return BenchSize::of(1000000, 2000);
+}
 
 // Answers the backup's save dialog with one file.
 class SaveTo : public platform::NullUi {
@@ -36,7 +40,7 @@ private:
 
 SchoolFile::Template& yearFile()
 {
-    static SchoolFile::Template f(SchoolFile::plainApp, kHistory, 7);
+    static SchoolFile::Template f(SchoolFile::plainApp, historyRows(), 7);
     return f;
 }
 
@@ -102,8 +106,10 @@ void BM_WholeBackupCopy(benchmark::State& state)
                 rows = sqlite3_column_int64(count, 0);
             sqlite3_finalize(count);
             sqlite3_close_v2(copy);
-            if (rows != kHistory)
+            if (rows != historyRows()) {
                 state.SkipWithError("the backup is not complete");
+                break;
+            }
         }
         state.ResumeTiming();
     }
@@ -137,8 +143,10 @@ void BM_BareSqliteCopy(benchmark::State& state)
         sqlite3_close_v2(to);
 
         state.PauseTiming();
-        if (!done)
+        if (!done) {
             state.SkipWithError("the bare copy failed");
+            break;
+        }
         state.ResumeTiming();
     }
 }

@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "platform/null_ui.h"
 #include "reports/deposit_posting.h"
+#include "bench_size.h"
 #include "school_file.h"
 #include "store/vrn.h"
 
@@ -21,7 +22,10 @@ namespace {
 
 using SchoolFile::kAccounts;
 using SchoolFile::kFirstId;
-constexpr int kHistory = 500000;
+int historyRows()
+{
+    return BenchSize::of(500000, 2000);
+}
 
 void setUpApp(const QString& folder)
 {
@@ -41,7 +45,7 @@ void setUpApp(const QString& folder)
 // The prepared data file, built once.
 SchoolFile::Template& templ()
 {
-    static SchoolFile::Template t(setUpApp, kHistory, 5);
+    static SchoolFile::Template t(setUpApp, historyRows(), 5);
     return t;
 }
 
@@ -85,8 +89,10 @@ void BM_PostDepositReport(benchmark::State& state)
             posting.Continue1_Action();
             state.PauseTiming();
             if (!posting.committed() ||
-                app().RDB->RBData->select(QStringLiteral("SELECT count(*) FROM Meal"))->integer(0) != 0)
+                app().RDB->RBData->select(QStringLiteral("SELECT count(*) FROM Meal"))->integer(0) != 0) {
                 state.SkipWithError("the report did not post");
+                break;
+            }
         }
         state.ResumeTiming();
     }

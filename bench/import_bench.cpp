@@ -4,6 +4,7 @@
 #include "app/app.h"
 #include "import/import_run.h"
 #include "platform/null_ui.h"
+#include "bench_size.h"
 #include "school_file.h"
 #include "store/vrn.h"
 
@@ -17,7 +18,10 @@ namespace {
 
 using SchoolFile::kAccounts;
 using SchoolFile::kFirstId;
-constexpr int kLines = 20000;
+int lines()
+{
+    return BenchSize::of(20000, 500);
+}
 
 class QuietView : public ImportView {
 public:
@@ -44,7 +48,7 @@ SchoolFile::Template& templ()
 QString roster(const QString& folder, bool newIds)
 {
     QByteArray text = "ID\tLast\tFirst\tStatus\tTrack\tBalance\tTeacher\n";
-    for (int i = 0; i < kLines; ++i) {
+    for (int i = 0; i < lines(); ++i) {
         const int id = newIds ? 100000 + i : kFirstId + i % kAccounts;
         text += QByteArray::number(id) + "\tLast" + QByteArray::number(i) + "\tFirst\t" +
                 (i % 3 == 0 ? "F" : "P1") + "\t" + QByteArray::number(i % 7) + "\t" + QByteArray::number(i % 50) +
@@ -77,12 +81,14 @@ void runImport(benchmark::State& state, const char* mode, bool newIds)
             state.ResumeTiming();
             const ImportTotals t = ImportRun(*a.RDB, view).ImportRecords(setup);
             state.PauseTiming();
-            if ((newIds ? t.imported : t.changed) != kLines)
+            if ((newIds ? t.imported : t.changed) != lines()) {
                 state.SkipWithError("not every line was stored");
+                break;
+            }
         }
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * kLines);
+    state.SetItemsProcessed(state.iterations() * lines());
 }
 
 void BM_ImportNewRoster(benchmark::State& state)

@@ -12,6 +12,7 @@
 #include "platform/null_ui.h"
 #include "reports/meal_posting.h"
 #include "reports/meal_report_files.h"
+#include "bench_size.h"
 #include "school_file.h"
 #include "store/vrn.h"
 #include "ui/progress.h"
@@ -32,7 +33,10 @@ namespace {
 
 using SchoolFile::kAccounts;
 using SchoolFile::kFirstId;
-constexpr int kHistory = 500000;
+int historyRows()
+{
+    return BenchSize::of(500000, 2000);
+}
 
 void setUpApp(const QString& folder)
 {
@@ -55,7 +59,7 @@ void setUpApp(const QString& folder)
 // The prepared data file, built once.
 SchoolFile::Template& templ()
 {
-    static SchoolFile::Template t(setUpApp, kHistory, 7);
+    static SchoolFile::Template t(setUpApp, historyRows(), 7);
     return t;
 }
 
@@ -107,7 +111,7 @@ public:
 
 void postReport(benchmark::State& state, bool window)
 {
-    const int n = static_cast<int>(state.range(0));
+    const int n = BenchSize::of(static_cast<int>(state.range(0)), 200);
     templ();
     if (window)
         Progress::install();
@@ -128,8 +132,10 @@ void postReport(benchmark::State& state, bool window)
             state.ResumeTiming();
             posting.ContinueMealReport_Action();
             state.PauseTiming();
-            if (!FilePosting::posted())
+            if (!FilePosting::posted()) {
                 state.SkipWithError("the report did not post");
+                break;
+            }
         }
         state.ResumeTiming();
     }
@@ -263,7 +269,7 @@ private:
 
 void BM_PostMealReportBaseline(benchmark::State& state)
 {
-    const int n = static_cast<int>(state.range(0));
+    const int n = BenchSize::of(static_cast<int>(state.range(0)), 200);
     templ();
     for (auto _ : state) {
         state.PauseTiming();
@@ -292,7 +298,7 @@ double cpuSeconds()
 // separate rows above may catch the two in different moments; these pairs share each moment.
 void BM_PostMealReportPaired(benchmark::State& state)
 {
-    const int n = static_cast<int>(state.range(0));
+    const int n = BenchSize::of(static_cast<int>(state.range(0)), 200);
     templ();
     double program = 0;
     double bare = 0;

@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "platform/db/connection.h"
 #include "platform/null_ui.h"
+#include "settings/prefs_rules.h"
 #include "store/posting_money.h"
 #include "store/vrn.h"
 
@@ -83,6 +84,31 @@ inline void fillHistory(db::Connection& c, int rows, QRandomGenerator& rng)
     }
 }
 
+// The prices the application object holds (as the benchmark's setUp gives them), stored as
+// Preferences stores them: one setting each, in the form its close gives a price. A posting charges
+// the stored prices, so a school whose prices lived in memory only would post nothing.
+inline void storePrices(VRN& vrn)
+{
+    const App& a = app();
+    const QVector<QString>* columns[4] = {&a.RatesLunch, &a.RatesBreak, &a.RatesMilk, &a.RatesSnack};
+    QString problem;
+    auto store = [&vrn, &problem](int setting, const QString& text, bool rate) {
+        if (text.isEmpty())
+            return;
+        const std::optional<QString> price = PrefsRules::checkedPrice(QString(), text, rate, &problem);
+        if (!price || !vrn.PerfAdd(QString::number(setting), *price))
+            qFatal("The benchmark's price %d (%s) cannot be stored", setting, qPrintable(text));
+    };
+    for (int k = 0; k < 4; ++k)
+        for (int i = 0; i < 10; ++i)
+            store(101 + 10 * k + i, columns[k]->value(i), true);
+    for (int j = 0; j < 26; ++j) {
+        if (!a.AlaItem.value(j).isEmpty())
+            vrn.PerfAdd(QString::number(201 + j), a.AlaItem.value(j));
+        store(251 + j, a.AlaAmt.value(j), false);
+    }
+}
+
 // A prepared data file, built once in a folder of its own: the accounts and `history` history
 // rows, drawn with the seed. setUp readies the application object for a folder.
 struct Template {
@@ -105,13 +131,15 @@ struct Template {
         if (history > 0)
             fillHistory(c, history, rng);
         c.commit();
+        storePrices(*a.RDB);
         a.RDB->RBData.reset();
         file = dir.filePath(QStringLiteral("ZRD2011.vrn"));
     }
 };
 
 // A copy of the template in folder, opened as the data file of the application object that
-// setUp readies (in the caller's application scope).
+// setUp readies (in the caller's application scope), with the prices taken up from the copy as
+// the program's start takes them.
 inline void openCopy(const Template& t, const QString& folder, void (*setUp)(const QString& folder))
 {
     QFile::copy(t.file, folder + QStringLiteral("/ZRD2011.vrn"));
@@ -119,6 +147,8 @@ inline void openCopy(const Template& t, const QString& folder, void (*setUp)(con
     App& a = app();
     a.RDB = std::make_unique<VRN>();
     a.RDB->OpenNewData();
+    a.RDB->PerfsMassLoad();
+    a.RDB->PrefsReadRates();
 }
 
 // The plainest application object for a copy: a silent Ui, the clock at 13:00 on a fixed day, the

@@ -6,6 +6,7 @@
 // Each run works on a fresh copy of one prepared data file, with its own application object.
 #include "app/app.h"
 #include "platform/null_ui.h"
+#include "bench_size.h"
 #include "school_file.h"
 #include "snacs/snacs_export.h"
 #include "store/vrn.h"
@@ -18,12 +19,15 @@
 
 namespace {
 
-constexpr int kHistory = 1000000;
+int historyRows()
+{
+    return BenchSize::of(1000000, 2000);
+}
 
 // The prepared data file, built once.
 SchoolFile::Template& yearFile()
 {
-    static SchoolFile::Template f(SchoolFile::plainApp, kHistory, 5);
+    static SchoolFile::Template f(SchoolFile::plainApp, historyRows(), 5);
     return f;
 }
 
@@ -54,8 +58,11 @@ void BM_SnacsMealsServedYear(benchmark::State& state)
             state.PauseTiming();
             out.close();
             bytes = out.size();
-            if (!written || !students || students->size() != SchoolFile::kAccounts || bytes < 10'000'000)
+            // About 27 bytes to a history row.
+            if (!written || !students || students->size() != SchoolFile::kAccounts || bytes < 10 * historyRows()) {
                 state.SkipWithError("the meals-served file is not complete");
+                break;
+            }
         }
         state.ResumeTiming();
     }

@@ -4,6 +4,7 @@
 // posting's hold of its 3,000 accounts itself. Runs against the test server that
 // scripts/test-postgres starts (LUNCHROOM_PGTEST_ENV names its facts); skipped without one.
 #include "app/app.h"
+#include "bench_size.h"
 #include "platform/db/pg_connection.h"
 #include "platform/null_ui.h"
 #include "store/server_schema.h"
@@ -16,7 +17,10 @@
 
 namespace {
 
-constexpr int kListed = 3000;
+int listed()
+{
+    return BenchSize::of(3000, 300);
+}
 constexpr qint64 kFirstId = 100001;
 
 std::optional<db::PgConnection::Parameters> serverFacts(const QString& database)
@@ -66,7 +70,7 @@ QString schoolDatabase()
         a.RDB->UpdateTables();
         db::Connection& c = *a.RDB->RBData;
         c.begin();
-        for (int k = 0; k < kListed; ++k) {
+        for (int k = 0; k < listed(); ++k) {
             c.execute(QStringLiteral("INSERT INTO Students (ID, Last, First, Balance, Status) VALUES (?, 'Doe', 'Jo', 100, "
                                      "'P1')"),
                       {kFirstId + k});
@@ -83,7 +87,7 @@ QString schoolDatabase()
 QStringList listedIds()
 {
     QStringList ids;
-    for (int k = 0; k < kListed; ++k)
+    for (int k = 0; k < listed(); ++k)
         ids << QString::number(kFirstId + k);
     return ids;
 }
@@ -116,7 +120,7 @@ void BM_TillScanOfAListedStudent(benchmark::State& state)
     }
     qint64 k = 0;
     for (auto _ : state) {
-        const QString id = QString::number(kFirstId + (k++ % kListed));
+        const QString id = QString::number(kFirstId + (k++ % listed()));
         bool closed = false;
         benchmark::DoNotOptimize(a.RDB->GetSingleLunch(id, QStringLiteral("Lunch"), &closed, true));
         benchmark::DoNotOptimize(a.RDB->AddMealRecord(QStringLiteral("L"), QStringLiteral("Meal"), id,

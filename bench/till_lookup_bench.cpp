@@ -3,6 +3,7 @@
 // entries.
 #include "app/app.h"
 #include "platform/null_ui.h"
+#include "bench_size.h"
 #include "school_file.h"
 #include "store/vrn.h"
 
@@ -17,8 +18,14 @@ namespace {
 
 using SchoolFile::kAccounts;
 using SchoolFile::kFirstId;
-constexpr int kHistory = 1000000;
-constexpr int kPending = 3000;
+int historyRows()
+{
+    return BenchSize::of(1000000, 2000);
+}
+int pending()
+{
+    return BenchSize::of(3000, 300);
+}
 
 void setUpApp(const QString& folder)
 {
@@ -57,7 +64,7 @@ struct School {
         QRandomGenerator rng(42);
         c.begin();
         SchoolFile::fillAccounts(c, rng);
-        SchoolFile::fillHistory(c, kHistory, rng);
+        SchoolFile::fillHistory(c, historyRows(), rng);
         // Every account has its own photo, as at a school that takes them.
         for (int i = 0; i < kAccounts; ++i) {
             QImage picture(75, 85, QImage::Format_RGB32);
@@ -71,7 +78,7 @@ struct School {
             jpeg.append(QByteArray(4000, '\0'));  // the size of a real photo
             c.execute(QStringLiteral("INSERT INTO Pictures (PictureID, Image) VALUES (?, ?)"), {kFirstId + i, jpeg});
         }
-        for (int i = 0; i < kPending; ++i) {
+        for (int i = 0; i < pending(); ++i) {
             const bool deposit = i % 5 == 0;
             c.execute(QStringLiteral("INSERT INTO Meal (MealType, MealAmt, MealID, MealName, MealTrans, MealDate, "
                                      "TransNumber, AlaCarte) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -116,8 +123,10 @@ void BM_TillLookup(benchmark::State& state)
         benchmark::DoNotOptimize(rdb.GetSingleLunch(id, QStringLiteral("Lunch"), nullptr, true));
         benchmark::DoNotOptimize(rdb.MealsInWaiting(id));
         state.PauseTiming();
-        if (!rdb.EndDayCounter())
+        if (!rdb.EndDayCounter()) {
             state.SkipWithError("the day counter was not written");
+            break;
+        }
         state.ResumeTiming();
     }
 }
@@ -174,7 +183,7 @@ void BM_CheckdupHist(benchmark::State& state)
     int n = 0;
     for (auto _ : state) {
         // Half the references are in the history, half are new.
-        const QString reference = QStringLiteral("PAY-%1").arg((n++ * 7919) % kHistory);
+        const QString reference = QStringLiteral("PAY-%1").arg((n++ * 7919) % historyRows());
         benchmark::DoNotOptimize(rdb.CheckdupHist(reference));
     }
 }

@@ -90,7 +90,8 @@ Result collect(const QStringList& loaded, const QStringList& typed)
             out.corrections.clear();
             return out;
         }
-        out.corrections.push_back({f.column, f.code, value, text});
+        // What was loaded is the window's to add.
+        out.corrections.push_back({f.column, f.code, value, text, {}});
     }
     return out;
 }

@@ -18,7 +18,7 @@ struct Command {
     QStringList windows;                           // the windows it opens; it works once all exist
     std::function<void(LauncherWindows&)> run;
     bool needsData = true;                         // does nothing but beep while no data is open
-    std::function<bool()> ready;                   // null: always; otherwise whether its work exists yet
+    std::function<bool()> ready = {};              // null: always; otherwise whether its work exists yet
 };
 
 const QVector<Command>& commands();

@@ -116,6 +116,15 @@ QVector<Record> records(const QString& text)
                     current += c;
                     ++i;
                 }
+                // Blanks after the closing quote mark, before the TAB or the line end, are padding
+                // (spreadsheets write them): the cell is still quoted whole, without them.
+                if (closed) {
+                    qsizetype past = i;
+                    while (past < n && text[past] == QLatin1Char(' '))
+                        ++past;
+                    if (past == n || text[past] == QLatin1Char('\t') || lineEnd(text[past]))
+                        i = past;
+                }
                 // Quoted whole, and not whole lines of a file without quoting: otherwise the
                 // quote mark is part of a value read as it stands.
                 if (closed && ((i < n && text[i] != QLatin1Char('\t') && !lineEnd(text[i])) || (tab && broken))) {

@@ -12,12 +12,12 @@
 //
 // The reader serves files that come from outside, as spreadsheets and student systems write
 // them: a cell quoted whole (a quote mark first, its closing quote mark last, before the TAB or the
-// line end) is the text between them, a doubled quote mark inside it is one quote mark, and TABs
-// or line breaks inside it belong to the cell. Any other cell is read as it stands, quote marks
-// included, up to the next TAB or line end: a value that only begins with a quote mark ("Sunny"
-// Al) is no quoting, nor is a quote that would run over both TABs and line ends, taking whole
-// lines of a file written without quoting into one cell. So a file without quoting reads exactly
-// as its lines split at TABs.
+// line end; blanks after the closing mark are padding and dropped) is the text between them, a
+// doubled quote mark inside it is one quote mark, and TABs or line breaks inside it belong to the
+// cell. Any other cell is read as it stands, quote marks included, up to the next TAB or line
+// end: a value that only begins with a quote mark ("Sunny" Al) is no quoting, nor is a quote that
+// would run over both TABs and line ends, taking whole lines of a file written without quoting
+// into one cell. So a file without quoting reads exactly as its lines split at TABs.
 namespace TabText {
 
 // ---- Writer ----

@@ -341,7 +341,9 @@ const Control* find(const QString& name, int index)
             h.insert(t[i].key(), i);
         return h;
     }();
-    const Control probe{name, index};
+    Control probe;
+    probe.name = name;
+    probe.index = index;
     const auto it = byKey.constFind(probe.key());
     return it == byKey.constEnd() ? nullptr : &controls()[*it];
 }

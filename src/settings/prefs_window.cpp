@@ -320,7 +320,10 @@ void PrefsWnd::wire()
 
 QWidget* PrefsWnd::control(const QString& name, int index) const
 {
-    return m_controls.value(Control{name, index}.key());
+    Control probe;
+    probe.name = name;
+    probe.index = index;
+    return m_controls.value(probe.key());
 }
 
 QLineEdit* PrefsWnd::field(const QString& name, int index) const

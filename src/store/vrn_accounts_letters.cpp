@@ -76,7 +76,8 @@ VRN::FormSaved VRN::DBSaveLetter(const QString& id, const QStringList& loaded, O
     // The template keeps its row: a save made at two stations never leaves two templates.
     return SaveRecordEdit({QStringLiteral("Letters"), QStringLiteral("ID = ?"), {*number}, {}, {}},
                           {QStringLiteral("Subject"), QStringLiteral("Letter")},
-                          FormEdit{loaded, {a.subject, a.Letter}, {a.subject != loaded.value(0), a.Letter != loaded.value(1)}},
+                          FormEdit{loaded, {a.subject, a.Letter},
+                                   {a.subject != loaded.value(0), a.Letter != loaded.value(1)}, {}},
                           onChanged, QStringLiteral("SaveLetter"));
 }
 

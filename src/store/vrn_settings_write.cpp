@@ -211,7 +211,8 @@ VRN::FormSaved VRN::PrefsWrite(const PrefsOpened& opened, const PrefsRecord& r, 
     auto writeRow = [&](const RecordRef& ref, const QString& column, const QString& name, const QString& loaded,
                         const QString& value, const QString& insertSql, const db::Params& insertValues) {
         const FormSaved one =
-            SaveRecordEdit(ref, {column}, FormEdit{{loaded}, {value}, {true}, {}}, onChanged, QStringLiteral("PrefsWrite"));
+            SaveRecordEdit(ref, {column}, FormEdit{{loaded}, {value}, {true}, {}}, onChanged,
+                           QStringLiteral("PrefsWrite"));
         switch (one.result) {
         case FormSaved::Saved:
             if (!one.theirs.isEmpty())

@@ -145,7 +145,10 @@ void SummaryAdjustWnd::CreateControls()
     PictureButton1->setObjectName(QStringLiteral("PictureButton1"));
     PictureButton1->setGeometry(12, 446, 19, 19);
 
-    connect(Type, &QComboBox::currentIndexChanged, this, [this] { AdjField(1)->setText(Type->currentText().left(1)); });
+    connect(Type, &QComboBox::currentIndexChanged, this, [this] {
+        AdjField(1)->setText(Type->currentText().left(1));
+        m_depositColumns.reset();
+    });
     connect(Track, &QComboBox::currentIndexChanged, this,
             [this] { AdjField(19)->setText(QString::number(SummaryDisplay::trackValue(Track->currentText()))); });
     for (QComboBox* date : {Day, Month, Year})
@@ -223,10 +226,19 @@ bool SummaryAdjustWnd::eventFilter(QObject* watched, QEvent* event)
 {
     const int k = static_cast<int>(m_fields.indexOf(qobject_cast<QLineEdit*>(watched)));
     if (event->type() == QEvent::KeyRelease && k > 0) {
-        // A deposit record's Total follows its amounts as they are typed; a Total typed by hand
-        // stands until an amount changes.
-        if (AdjField(1)->text() != QLatin1String("D") || SummaryAdjust::isDepositTotalField(k))
+        if (AdjField(1)->text() != QLatin1String("D")) {
             Calculate();
+        } else {
+            // A deposit record's Total moves with its amounts as they are typed, keeping what no
+            // amount carries (a Total typed by hand or stored, a family deposit without a status).
+            const QStringList fields = fieldTexts();
+            if (SummaryAdjust::isDepositTotalField(k)) {
+                AdjField(17)->setText(QStringLiteral("0"));
+                AdjField(18)->setText(SummaryAdjust::movedDepositTotal(fields, m_depositColumns));
+            }
+            if (const std::optional<qint64> columns = SummaryAdjust::depositColumns(fields))
+                m_depositColumns = columns;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -242,12 +254,15 @@ void SummaryAdjustWnd::takeRow(const QString& rowid)
                                                         SummaryAdjust::recordColumns()))
             m_loaded = *stored;
     }
+    // The Total shown is the record's own: a change of its amounts moves it from here.
+    m_depositColumns = SummaryAdjust::depositColumns(fieldTexts());
 }
 
 void SummaryAdjustWnd::BtnClear_Action()
 {
     for (int k = 1; k <= 21; ++k)
         m_fields[k]->clear();
+    m_depositColumns.reset();
 }
 
 void SummaryAdjustWnd::BtnSave_Action()

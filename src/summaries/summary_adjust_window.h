@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <QWidget>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -51,4 +52,7 @@ private:
     QVector<QLineEdit*> m_fields = QVector<QLineEdit*>(22, nullptr);
     // The stored texts of the row rowID names, as taken (SummaryAdjust::recordColumns order).
     QStringList m_loaded;
+    // The sum of a deposit record's amounts (cents) that the Total shown already carries: a change
+    // of the amounts moves the Total by as much. Nothing: the next change sets the Total to the sum.
+    std::optional<qint64> m_depositColumns;
 };

@@ -181,19 +181,39 @@ bool isDepositTotalField(int k)
     return (k >= 7 && k <= 16) || k == 20;
 }
 
+std::optional<qint64> depositColumns(const QStringList& fields)
+{
+    qint64 total = 0;
+    for (int k = 1; k <= 20; ++k) {
+        if (!isDepositTotalField(k))
+            continue;
+        const QString& text = fields.value(k);
+        const Money::Amount amount = Money::read(text.trimmed().isEmpty() ? QStringLiteral("0") : text);
+        if (!amount.ok || !Money::add(total, amount.cents, &total))
+            return std::nullopt;
+    }
+    return total;
+}
+
+QString movedDepositTotal(const QStringList& fields, std::optional<qint64> before)
+{
+    const std::optional<qint64> after = depositColumns(fields);
+    if (!after)
+        return fields.value(18);
+    const QString& shown = fields.value(18);
+    const Money::Amount total = Money::read(shown);
+    qint64 moved = 0;
+    // A Total moved beyond what an amount holds is shown as it is: the save names it.
+    if (before && !Money::trimBlanks(shown).isEmpty() && total.ok && Money::add(total.cents, *after - *before, &moved))
+        return Money::plain(moved);
+    return Money::plain(*after);
+}
+
 std::pair<QString, QString> Calculate(const QStringList& fields)
 {
     if (fields.value(1) == QLatin1String("D")) {
-        qint64 total = 0;
-        for (int k = 1; k <= 20; ++k) {
-            if (!isDepositTotalField(k))
-                continue;
-            const QString& text = fields.value(k);
-            const Money::Amount amount = Money::read(text.trimmed().isEmpty() ? QStringLiteral("0") : text);
-            if (!amount.ok || !Money::add(total, amount.cents, &total))
-                return {QStringLiteral("0"), QString()};
-        }
-        return {QStringLiteral("0"), Money::plain(total)};
+        const std::optional<qint64> total = depositColumns(fields);
+        return {QStringLiteral("0"), total ? Money::plain(*total) : QString()};
     }
     // A figure beyond any count or amount (the save refuses it) gives no total rather than a
     // wrapped one: the sums below stay far inside what a whole number holds.

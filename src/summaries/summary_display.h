@@ -61,6 +61,15 @@ namespace SummaryAdjust {
 std::pair<QString, QString> Calculate(const QStringList& fields);
 // True when field k of a deposit record goes into its Total.
 bool isDepositTotalField(int k);
+// The sum of a deposit record's fields that go into its Total, in cents; nothing when one of
+// them is no amount.
+std::optional<qint64> depositColumns(const QStringList& fields);
+// A deposit record's Total (field 18) once its amounts changed from summing `before` to what the
+// fields hold now: the Total moves by their change, so that the part of it that no field carries
+// (a family deposit without a status is counted only in the Total) stays. With nothing before,
+// or a Total that is empty or no amount, it is the amounts' sum; while an amount is no amount,
+// the Total stays as it is.
+QString movedDepositTotal(const QStringList& fields, std::optional<qint64> before);
 // The caption of record field k (1 to 21), as the window labels it.
 QString caption(int k);
 // The first reason a record cannot be saved, or the empty text. Besides the reason, type, date

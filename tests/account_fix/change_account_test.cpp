@@ -199,9 +199,10 @@ TEST_F(EditAccount, ACorrectionOverAFigureChangedElsewhereAsksFirst)
         ui().questions.clear();
         search(w, QStringLiteral("12"));
         ASSERT_EQ(w.EditBalance->text(), QStringLiteral("20.00"));
-        if (*c.theirs)
+        if (*c.theirs) {
             ASSERT_TRUE(
                 other->execute(QStringLiteral("UPDATE Students SET %1 WHERE ID = 12").arg(QLatin1String(c.theirs))));
+        }
         w.EditBalance->setText(QStringLiteral("25.00"));
         if (*c.answer)
             ui().answers = {QLatin1String(c.answer)};

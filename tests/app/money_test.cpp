@@ -117,8 +117,9 @@ TEST(MoneyRead, TheAmountTable)
         const Money::Amount a = Money::read(QString::fromUtf8(c.text), c.sign);
         EXPECT_EQ(a.ok, *c.problem == 0) << c.text;
         EXPECT_EQ(a.problem.toStdString(), c.problem) << c.text;
-        if (a.ok)
+        if (a.ok) {
             EXPECT_EQ(a.cents, c.cents) << c.text;
+        }
     }
     EXPECT_EQ(Money::refusal(QStringLiteral("1e3"), Money::read(QStringLiteral("1e3"))),
               QStringLiteral("The amount \"1e3\" is not a number. An amount is written in dollars and cents, such as 25 "

@@ -156,9 +156,10 @@ TEST_F(BalanceEditor, ABalanceChangedElsewhereSinceTheSearchIsToldBeforeItIsRepl
         ui().questions.clear();
         search(w, QStringLiteral("20"));
         ASSERT_EQ(w.EditBalance->text(), QStringLiteral("15.50"));
-        if (*c.theirs)
+        if (*c.theirs) {
             ASSERT_TRUE(other->execute(QStringLiteral("UPDATE Families SET Family_Amt = ? WHERE FamilyID = 20"),
                                        {QString::fromLatin1(c.theirs).toDouble()}));
+        }
         w.EditBalance->setText(QStringLiteral("16.00"));
         if (*c.answer)
             ui().answers = {QLatin1String(c.answer)};

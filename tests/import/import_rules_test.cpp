@@ -25,6 +25,10 @@ TEST(TabTextReader, RecordsAsSpreadsheetsWriteThem)
         // Only a cell quoted whole is quoted: a quote mark that merely begins a value is part of it.
         {"\"New\"town\t1", {{1, {"\"New\"town", "1"}}}},
         {"\"Sunny\" Al\t1\n\"x\"\"y\"\t2", {{1, {"\"Sunny\" Al", "1"}}, {2, {"x\"y", "2"}}}},
+        // Blanks after the closing quote mark are padding, as spreadsheets write it: still quoted
+        // whole, the blanks dropped. Blanks followed by more text are no padding.
+        {"\"101\"  \t\"12.50\" \r\n\"a\tb\"   ", {{1, {"101", "12.50"}}, {2, {"a\tb"}}}},
+        {"\"x\"  y\t\" \"\t1", {{1, {"\"x\"  y", " ", "1"}}}},
         // A quote that would run over TABs and line ends would take whole lines: it quotes nothing.
         {"\"a\tb\nc\"\td\n", {{1, {"\"a", "b"}}, {2, {"c\"", "d"}}}},
         // An unclosed quote spoils its own line only.
@@ -45,9 +49,9 @@ TEST(TabTextReader, RecordsAsSpreadsheetsWriteThem)
 // quoted whole, and reads back as it was.
 TEST(TabTextReader, QuotedLinesReadBackAsTheyWere)
 {
-    const QStringList cells = {"\"Sunny\" Al", "\"", "\"x\"", "plain", "a\"b", ""};
+    const QStringList cells = {"\"Sunny\" Al", "\"", "\"x\"", "plain", "a\"b", "", "\"101\"  "};
     const QString text = TabText::quotedLine(cells);
-    EXPECT_EQ(text, "\"\"\"Sunny\"\" Al\"\t\"\"\"\"\t\"\"\"x\"\"\"\tplain\ta\"b\t\n");
+    EXPECT_EQ(text, "\"\"\"Sunny\"\" Al\"\t\"\"\"\"\t\"\"\"x\"\"\"\tplain\ta\"b\t\t\"\"\"101\"\"  \"\n");
     const QVector<TabText::Record> back = TabText::records(text + text);
     ASSERT_EQ(back.size(), 2);
     EXPECT_EQ(back[0].cells, cells);

@@ -97,8 +97,9 @@ TEST_F(ImportRunTest, ModesExistingNewAndBadIdsByAnswer)
         EXPECT_EQ(t.ignored, c.ignored);
         EXPECT_EQ(t.rejected, c.rejected);
         EXPECT_EQ(t.changed, c.changed);
-        if (*c.logLine)
+        if (*c.logLine) {
             EXPECT_TRUE(view.lines().contains(QLatin1String(c.logLine))) << view.log.toStdString();
+        }
         // The totals close every run's log.
         EXPECT_TRUE(view.lines().contains(QString::number(c.imported) + QStringLiteral(" Records were imported")));
         EXPECT_TRUE(view.lines().contains(QString::number(c.ignored) + QStringLiteral(" Records were ignored")));

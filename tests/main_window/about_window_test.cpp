@@ -75,8 +75,6 @@ private:
     static inline QPointer<ProbeWindow> s_instance;
 };
 
-}  // namespace
-
 class AboutTest : public AppFixture {
 protected:
     void SetUp() override
@@ -466,3 +464,5 @@ TEST_F(AboutTest, CaptionShowsTheCount)
     w.polling->QEVBtnUpdate_Action();
     EXPECT_EQ(w.QEVBtn->text(), QStringLiteral("QEV Deposits: 3"));
 }
+
+}  // namespace

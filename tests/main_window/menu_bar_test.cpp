@@ -125,8 +125,9 @@ TEST_F(MenuBarTest, EveryCommandEntryHasACommandAndNothingElseHasOne)
         const bool own = MenuCommands::find(item.name) != nullptr;
         if (command && !own && !MenuRules::isStandardEdit(item.name))
             without << item.name;
-        if (!command)
+        if (!command) {
             EXPECT_FALSE(own) << item.name.toStdString();
+        }
     }
     EXPECT_TRUE(without.isEmpty()) << without.join(' ').toStdString();
 }
@@ -863,8 +864,9 @@ TEST_F(MenuOnWindowTest, WindowsTheLauncherHidComeBackOnceNothingElseShows)
     offscreen::settle();
     EXPECT_FALSE(working().isEmpty()) << "the hidden windows came back";
     for (QWidget* window : About::openWindows())
-        if (window != &w)
+        if (window != &w) {
             EXPECT_TRUE(window->isVisible()) << window->metaObject()->className();
+        }
     EXPECT_FALSE(on("DataEntryLunch")) << "two working windows are open";
 
     Lists::instance()->close();
@@ -950,8 +952,9 @@ TEST_F(MenuOnWindowTest, MenusFollowTheWorkingWindowsOpenNowInEveryOrder)
                     // window opens.
                     EXPECT_TRUE(on("FileQuit")) << order << " " << stillOpen << " open";
                     window->close();
-                    if (stillOpen == 1)  // at once, as the last window's closing steps leave them
+                    if (stillOpen == 1) {  // at once, as the last window's closing steps leave them
                         EXPECT_EQ(snapshot(), atStart) << order << " as the last closes";
+                    }
                     offscreen::settle();
                 }
                 EXPECT_EQ(snapshot(), atStart) << order;

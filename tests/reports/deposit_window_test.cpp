@@ -38,7 +38,7 @@ void press(int key, const QString& text = QString())
 void type(const QString& text)
 {
     for (const QChar c : text) {
-        const int key = c == QLatin1Char(' ') ? Qt::Key_Space : c.toUpper().unicode();
+        const int key = c == QLatin1Char(' ') ? int(Qt::Key_Space) : int(c.toUpper().unicode());
         press(key, QString(c));
     }
 }

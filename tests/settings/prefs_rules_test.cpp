@@ -67,6 +67,7 @@ TEST(PrefsRules, ASettingIsNamedByItsCaptionInTheWindow)
         EXPECT_EQ(PrefsRules::settingCaption(setting), QLatin1String(caption)) << setting;
     // Every setting the window shows has a caption of its own.
     for (const PrefsLayout::Control& c : PrefsLayout::controls())
-        if (c.setting)
+        if (c.setting) {
             EXPECT_FALSE(PrefsRules::settingCaption(c.setting).startsWith(QLatin1String("setting "))) << c.setting;
+        }
 }

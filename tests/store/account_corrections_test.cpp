@@ -59,8 +59,8 @@ TEST_F(AccountCorrectionsStore, AFailureOrAMissingAccountChangesNothing)
 
     // Only the running figures can be corrected here.
     addStudent(13, QStringLiteral("Kim"), QStringLiteral("Bo"));
-    EXPECT_EQ(save(13, {C{"Status", "CS", QStringLiteral("P"), "P"}}), VRN::FormSaved::Failed);
-    EXPECT_EQ(save(13, {C{"Lunches = 1, Balance", "CL", qint64(1), "1"}}), VRN::FormSaved::Failed);
+    EXPECT_EQ(save(13, {C{"Status", "CS", QStringLiteral("P"), "P", {}}}), VRN::FormSaved::Failed);
+    EXPECT_EQ(save(13, {C{"Lunches = 1, Balance", "CL", qint64(1), "1", {}}}), VRN::FormSaved::Failed);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM History")), 0);
 }
 

@@ -333,7 +333,7 @@ TEST_F(SummariesWindowTest, SavingAnEntryChangedElsewhereLeavesTheirsAndTells)
 
 // A deposit adjustment holds amounts: its Meals stay 0 and its Total is the sum of its amounts
 // (Free to Milks and Ala Carte) to the cent, as the deposit report stores it; a Total typed by hand
-// stands until an amount changes.
+// keeps what it holds beyond the amounts when an amount changes.
 TEST_F(SummariesWindowTest, ADepositAdjustmentTotalsItsAmountsToTheCent)
 {
     SummariesWnd& w = open();
@@ -353,7 +353,7 @@ TEST_F(SummariesWindowTest, ADepositAdjustmentTotalsItsAmountsToTheCent)
     typeInto(adjust.AdjField(21), QStringLiteral("Deposits counted late"));
     EXPECT_EQ(adjust.AdjField(18)->text(), QStringLiteral("20.00"));
     typeInto(adjust.AdjField(20), QStringLiteral("1.05"));
-    EXPECT_EQ(adjust.AdjField(18)->text(), QStringLiteral("14.30"));
+    EXPECT_EQ(adjust.AdjField(18)->text(), QStringLiteral("21.05"));
 
     ui().messages.clear();
     adjust.BtnSave_Action();
@@ -361,7 +361,57 @@ TEST_F(SummariesWindowTest, ADepositAdjustmentTotalsItsAmountsToTheCent)
     EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.value(0).toStdString();
     EXPECT_EQ(scalar(QStringLiteral("SELECT Free || '|' || Milk || '|' || Meals || '|' || Total || '|' || AlaCarte "
                                     "FROM Summaries")),
-              QStringLiteral("12.50|0.75|0|14.30|1.05"));
+              QStringLiteral("12.50|0.75|0|21.05|1.05"));
+}
+
+// A stored deposit Total may hold deposits that no column shows (a family deposit without a
+// status): correcting an amount moves the Total by the correction, key by key, and that is stored.
+TEST_F(SummariesWindowTest, CorrectingADepositAmountKeepsWhatNoColumnCarries)
+{
+    add(QStringLiteral("D*2026-09-07*0*0*0*0*10.00*0*0*0*0*0*0*0*0*0*0*60.00*0*0*Family deposits"));
+    SummariesWnd& w = open();
+    choose(w.Type, QStringLiteral("Deposit"));
+    choose(w.Month, QStringLiteral("September"));
+    w.Search_Action();
+    ASSERT_EQ(w.SumList->ListCount(), 1);
+    w.SumList->SetListIndex(0);
+    ui().shift = true;
+    w.SumList_DoubleClick();
+    ui().shift = false;
+    ASSERT_TRUE(SummaryAdjustWnd::exists());
+    SummaryAdjustWnd& adjust = SummaryAdjustWnd::instance();
+    ASSERT_EQ(adjust.AdjField(1)->text(), QStringLiteral("D"));
+    ASSERT_EQ(adjust.AdjField(18)->text(), QStringLiteral("60.00"));
+
+    // A field is erased key by key from its end.
+    const auto erase = [&adjust](int k) {
+        adjust.AdjField(k)->setFocus();
+        settle();
+        ASSERT_EQ(QApplication::focusWidget(), adjust.AdjField(k));
+        offscreen::key(QApplication::focusWidget(), Qt::Key_End);
+        for (qsizetype i = adjust.AdjField(k)->text().size(); i > 0; --i)
+            offscreen::key(QApplication::focusWidget(), Qt::Key_Backspace);
+    };
+    // Free 10.00 becomes 12.
+    adjust.activateWindow();
+    erase(7);
+    EXPECT_EQ(adjust.AdjField(18)->text(), QStringLiteral("50.00"));
+    offscreen::type(QApplication::focusWidget(), QStringLiteral("12"));
+    EXPECT_EQ(adjust.AdjField(7)->text(), QStringLiteral("12"));
+    EXPECT_EQ(adjust.AdjField(18)->text(), QStringLiteral("62.00"));
+    // Another amount moves it on; a figure that is no amount leaves it where it is.
+    erase(16);
+    offscreen::type(QApplication::focusWidget(), QStringLiteral("1.5x"));
+    EXPECT_EQ(adjust.AdjField(18)->text(), QStringLiteral("63.50"));
+    offscreen::key(QApplication::focusWidget(), Qt::Key_Backspace);
+    EXPECT_EQ(adjust.AdjField(18)->text(), QStringLiteral("63.50"));
+
+    ui().messages.clear();
+    adjust.BtnSave_Action();
+    settle();
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.value(0).toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Free || '|' || Milk || '|' || Total FROM Summaries")),
+              QStringLiteral("12|1.5|63.50"));
 }
 
 TEST_F(SummariesWindowTest, EveryFigureOfAnAdjustmentPassesItsCheckBeforeAnythingIsStored)

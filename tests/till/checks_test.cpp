@@ -47,8 +47,9 @@ TEST_F(TillChecks, BlockFlags)
         }
         enter("a");
         EXPECT_EQ(till.AlaList.size(), c.item ? 1 : 0) << what;
-        if (!c.item)
+        if (!c.item) {
             EXPECT_EQ(till.Warning, "This account is blocked for Ala Carte!!!\r") << what;
+        }
     }
 }
 

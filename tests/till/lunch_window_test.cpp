@@ -346,8 +346,9 @@ TEST_F(LunchWindowFixture, TheScanAfterEveryWarningIsRecorded)
         EXPECT_TRUE(ui().messages.isEmpty()) << c.name << ": " << ui().lastMessage().toStdString();
         EXPECT_TRUE(ui().questions.isEmpty()) << c.name;
         // The visit that was on screen went into the entry list on the way.
-        if (!open.isEmpty())
+        if (!open.isEmpty()) {
             EXPECT_EQ(w.BufferList->Cell(0, 0), open) << c.name;
+        }
         w.close();
         QApplication::processEvents();
         EXPECT_TRUE(pending().last().startsWith("L|Meal|123|")) << c.name;

@@ -127,8 +127,9 @@ TEST_F(PendingEntries, DeleteMealItemAndDeleteDepositItem)
                                              QStringLiteral("Meal"), rowId);
         EXPECT_EQ(removed, c.removed == 1) << c.what;
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal")), 2 - c.removed) << c.what;
-        if (c.byRowId)
+        if (c.byRowId) {
             EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal WHERE rowid = ?"), {second}), 0) << c.what;
+        }
     }
 }
 

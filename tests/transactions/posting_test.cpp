@@ -246,16 +246,18 @@ TEST_F(DepositPosting, StudentAndFamilyDeposits)
         if (c.family) {
             EXPECT_EQ(scalar("SELECT Family_Amt FROM Families"), c.storedBalance) << c.what;
             EXPECT_EQ(scalar("SELECT Dep_Total FROM Families"), c.storedTotal) << c.what;
-            if (c.result == 1)
+            if (c.result == 1) {
                 EXPECT_EQ(a().FamStatus, "F") << c.what;
+            }
         } else {
             EXPECT_EQ(students(101, "Balance"), c.storedBalance) << c.what;
             EXPECT_EQ(students(101, "Deposit_Total"), c.storedTotal) << c.what;
             EXPECT_EQ(students(101, "Last_Deposit"), c.lastDeposit) << c.what;
             const bool dated = c.real && c.result == 1;
             EXPECT_EQ(students(101, "Last_Deposit_Date"), dated ? "2026-12-16" : "") << c.what;
-            if (c.result == 1)
+            if (c.result == 1) {
                 EXPECT_EQ(a().Status, "r") << c.what;
+            }
         }
     }
     EXPECT_TRUE(ui().messages.isEmpty());

@@ -59,8 +59,9 @@ TEST_F(ListboxTest, SortsByKindAndDirection)
         const QStringList got = column(0);
         ASSERT_EQ(got.size(), c.expected.size());
         for (int i = 0; i < got.size(); ++i) {
-            if (c.expected[i] != QLatin1String("?"))
+            if (c.expected[i] != QLatin1String("?")) {
                 EXPECT_EQ(got[i], c.expected[i]) << "row " << i << " of " << c.cells.join(',').toStdString();
+            }
         }
         EXPECT_TRUE(ui().messages.isEmpty());
     }
