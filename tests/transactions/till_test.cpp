@@ -127,6 +127,7 @@ TEST_F(TillLookup, HeldDayCounterGoesOutWithTheScansEntry)
 {
     addStudent(101, "Doe", "Jo", {{"Status", "P1"}});
     addStudent(102, "Roe", "Al", {{"Status", "P1"}});
+    addStudent(103, "Poe", "Ed", {{"Status", "P1"}});
     clock().set(QDateTime(QDate(2026, 11, 7), QTime(11, 0)));
     a().Transaction = "Lunch";
     db::Connection& c = *rdb().RBData;
@@ -142,11 +143,12 @@ TEST_F(TillLookup, HeldDayCounterGoesOutWithTheScansEntry)
     // No entry follows: the end of the scan writes it; a second look-up before that end writes
     // the first count before holding its own.
     EXPECT_EQ(rdb().GetSingleLunch("101", "Lunch", nullptr, true), 2);
-    EXPECT_EQ(rdb().GetSingleLunch("102", "Lunch", nullptr, true), 1);
+    // (103: 102 already has today's lunch pending, which makes any call-up of it a repeat.)
+    EXPECT_EQ(rdb().GetSingleLunch("103", "Lunch", nullptr, true), 1);
     EXPECT_TRUE(rdb().EndDayCounter());
     EXPECT_FALSE(c.inTransaction());
     EXPECT_EQ(students(101, "Extra"), "7::2:");
-    EXPECT_EQ(students(102, "Extra"), "7::1:");
+    EXPECT_EQ(students(103, "Extra"), "7::1:");
     EXPECT_TRUE(rdb().EndDayCounter());  // none held
 
     // An entry the file refuses is not stored; the count is, and the refusal is shown once the
