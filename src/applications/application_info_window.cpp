@@ -447,7 +447,7 @@ void ApplicationInfo::BtnDelete_Action()
     }
     // Only the entry as it was opened: a row number given out again after a delete elsewhere may
     // name another student's entry by now.
-    const VRN::FormSaved::Result deleted = a.RDB->ApplicationDeleteAsLoaded(OpenRecord, m_loaded);
+    const VRN::FormSaved::Result deleted = a.RDB->ApplicationDeleteRecord(OpenRecord, m_loaded);
     if (deleted == VRN::FormSaved::Failed) {
         a.ui().beep();
         return;

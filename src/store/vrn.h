@@ -802,12 +802,11 @@ public:
     // (the student the entry names is held first, in the one lock order).
     FormSaved ApplicationSaveRecord(const QString& rowid, const FormEdit& edit, OnChangedElsewhere onChanged);
     bool ApplicationAddRecord();
-    bool ApplicationDeleteRecord(const QString& rowid);
     // Deletes the entry with that rowid when it still holds the stored texts of applicationColumns()
     // that its form loaded: Saved when deleted; ChangedElsewhere or Missing (nothing deleted) when
     // it was changed or removed since, its row number perhaps given to another entry; Failed
     // (reported) when the data file refused.
-    FormSaved::Result ApplicationDeleteAsLoaded(const QString& rowid, const QStringList& loaded);
+    FormSaved::Result ApplicationDeleteRecord(const QString& rowid, const QStringList& loaded);
     // The student's entries, oldest first: Date, Status, Method, No., the rowid in hidden column 4.
     void ApplicationDisplay(const QString& studentID, RowSink& list);
 

@@ -135,15 +135,7 @@ bool VRN::ApplicationAddRecord()
     return true;
 }
 
-bool VRN::ApplicationDeleteRecord(const QString& rowid)
-{
-    const auto key = rowKey(rowid);
-    if (!key || !isOpen())
-        return false;
-    return RBData->execute(QStringLiteral("DELETE FROM Application WHERE rowid = ?"), {*key});
-}
-
-VRN::FormSaved::Result VRN::ApplicationDeleteAsLoaded(const QString& rowid, const QStringList& loaded)
+VRN::FormSaved::Result VRN::ApplicationDeleteRecord(const QString& rowid, const QStringList& loaded)
 {
     const auto key = rowKey(rowid);
     if (!key || !isOpen())

@@ -142,9 +142,6 @@ TEST_F(EditAccount, TextsThatAreNoCountAmountOrDateAreRefusedAndKept)
     EXPECT_EQ(students(12, QStringLiteral("Lunches")), QStringLiteral("40"));
 }
 
-// A correction typed over a figure that a posting changed since the search: the user is told what
-// the window showed and what is stored now, and chooses; a figure changed elsewhere that the user
-// left alone is kept without a question.
 // A posting at another station holds the account: the correction waits a short time, then says
 // so; the typed figures stay for another press, which stores them once the posting has ended.
 TEST_F(EditAccount, ACorrectionOfAnAccountAPostingHoldsSaysSoAndKeepsTheEdit)
@@ -173,6 +170,9 @@ TEST_F(EditAccount, ACorrectionOfAnAccountAPostingHoldsSaysSoAndKeepsTheEdit)
     EXPECT_EQ(rows(), QStringList{"CBA=25.00"});
 }
 
+// A correction typed over a figure that a posting changed since the search: the user is told what
+// the window showed and what is stored now, and chooses; a figure changed elsewhere that the user
+// left alone is kept without a question.
 TEST_F(EditAccount, ACorrectionOverAFigureChangedElsewhereAsksFirst)
 {
     struct Case {

@@ -65,8 +65,12 @@ TEST_F(Applications, EntriesAreAddedAsTypedSavedCleanAndListedByDate)
     EXPECT_EQ(ui().beeps, 1);
     EXPECT_EQ(a().ApplicationNumber, QStringLiteral("O'Neil \"A\""));
 
-    EXPECT_TRUE(rdb().ApplicationDeleteRecord(key));
-    EXPECT_TRUE(rdb().ApplicationDeleteRecord(key));  // already gone elsewhere: still no error
+    // A delete of the entry as saved removes it; a second one finds it gone and deletes nothing.
+    const auto saved = rdb().ApplicationStored(key);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(rdb().ApplicationDeleteRecord(key, *saved), VRN::FormSaved::Saved);
+    EXPECT_EQ(rdb().ApplicationDeleteRecord(key, *saved), VRN::FormSaved::Missing);
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().lastMessage().toStdString();
     VectorRowSink none;
     rdb().ApplicationDisplay(QStringLiteral("6"), none);
     EXPECT_EQ(none.rowCount(), 0);
