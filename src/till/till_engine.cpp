@@ -295,6 +295,17 @@ void TillEngine::doLunch(const QString& entry)
         return;
     }
 
+    // A visit whose account the office renumbered or deleted cannot be written: the scan is not
+    // looked up (its day count is not raised) and stays in the field, selected, for the cashier to
+    // call up again once the visit is cleared; the next scan replaces it.
+    if (visitAccountGone()) {
+        Warning = AccountGone;
+        a.ui().beep();
+        m_host->focusEntry();
+        m_host->selectEntryText();
+        return;
+    }
+
     // An account ID. It is looked up first; the buffers take the new account only when it can be
     // called up and the visit on screen has been written, so a miss leaves the open account whole.
     const StudentBuffer before = StudentBuffer::take();

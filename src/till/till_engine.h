@@ -178,6 +178,9 @@ private:
     void setMode(int mode);
     void closingSteps();
     bool accountOpen() const;
+    // True when the account of the visit on screen is no longer found by its row (deleted, or
+    // renumbered where the ID is the row); a renumbered account found by its row takes its new ID.
+    bool visitAccountGone();
     void appendWarning(const QString& line);
     // True (said in the warning, with a beep) when the price of the open account's category, in
     // the price column starting at firstSetting, failed its check: as stored, or as in use.

@@ -16,25 +16,30 @@ QString TillEngine::entryDateTime() const
            app().clock().now().time().toString(QStringLiteral("HH:mm:ss"));
 }
 
-bool TillEngine::Flush()
+bool TillEngine::visitAccountGone()
 {
-    App& a = app();
-    bool written = true;
     // The office may have changed the account's ID, or deleted the account, while its visit was
     // on screen. Where the account's row id outlives an ID change (on the server) the visit is
     // written under the ID the account has now; an account that cannot be found any more keeps
     // its visit on screen, and the till says why.
-    bool gone = false;
+    App& a = app();
     const bool anything = NumericValue(Meals) >= 1 || NumericValue(Milk) >= 1 || NumericValue(Ala) > 0.009 ||
                           NumericValue(Dep) > 0.009;
-    if (anything && accountOpen() && a.RDB) {
-        const std::optional<QString> now = a.RDB->AccountIDAtRow(m_rowKey);
-        if (now && now->isEmpty())
-            gone = true;
-        else if (now && AccountSupport::accountNumber(*now) != AccountSupport::accountNumber(ID))
-            ID = *now;
-    }
-    written = !gone;
+    if (!anything || !accountOpen() || !a.RDB)
+        return false;
+    const std::optional<QString> now = a.RDB->AccountIDAtRow(m_rowKey);
+    if (now && now->isEmpty())
+        return true;
+    if (now && AccountSupport::accountNumber(*now) != AccountSupport::accountNumber(ID))
+        ID = *now;
+    return false;
+}
+
+bool TillEngine::Flush()
+{
+    App& a = app();
+    const bool gone = visitAccountGone();
+    bool written = !gone;
 
     // Each entry leaves the screen as soon as it is stored, so a failure leaves on screen exactly
     // what is still to be written.

@@ -27,6 +27,7 @@ TEST_F(TillAmongWriters, AVisitOnScreenIsNeverWrittenUnderTheIDTheOfficeChanged)
     VRN office;
     office.setConnection(otherStation());
     ASSERT_TRUE(office.ChangeAccountID(QStringLiteral("35"), QStringLiteral("1035")));
+    const QString extraBefore = students(5, "Extra");
 
     scan(w, "5");
     if (!onServer()) {
@@ -35,9 +36,14 @@ TEST_F(TillAmongWriters, AVisitOnScreenIsNeverWrittenUnderTheIDTheOfficeChanged)
         EXPECT_TRUE(w.Warning->text().startsWith("This account's ID was changed or the account was deleted"))
             << w.Warning->text().toStdString();
         EXPECT_EQ(count("SELECT COUNT(*) FROM Meal WHERE MealID = '1035'"), 1);
+        // The scan is kept in the field for the cashier, and its account is not counted yet.
+        EXPECT_EQ(w.EnterID->text(), "5");
+        EXPECT_EQ(w.EnterID->selectedText(), "5");
+        EXPECT_EQ(students(5, "Extra"), extraBefore);
         w.Clear_Action();
         scan(w, "1035");
         scan(w, "5");
+        EXPECT_FALSE(warnedTwice(w)) << w.Warning->text().toStdString();
     }
     EXPECT_EQ(w.ID->text(), "5");
     EXPECT_EQ(count("SELECT COUNT(*) FROM Meal WHERE MealID = '35'"), 0);
