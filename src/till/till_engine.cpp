@@ -305,6 +305,17 @@ void TillEngine::doLunch(const QString& entry)
         m_host->selectEntryText();
         return;
     }
+    if (a.RDB && a.RDB->RBData && a.RDB->RBData->connectionLost()) {
+        // That read met a lost server: the loss is told as for any entry it cuts, the visit stays
+        // on screen, and the next scan connects again.
+        a.sayConnectionLost();
+        Warning.clear();
+        a.ui().beep();
+        a.ui().beep();
+        EnterID.clear();
+        m_host->focusEntry();
+        return;
+    }
 
     // An account ID. It is looked up first; the buffers take the new account only when it can be
     // called up and the visit on screen has been written, so a miss leaves the open account whole.
