@@ -298,14 +298,15 @@ void TillEngine::doLunch(const QString& entry)
     // A visit whose account the office renumbered or deleted cannot be written: the scan is not
     // looked up (its day count is not raised) and stays in the field, selected, for the cashier to
     // call up again once the visit is cleared; the next scan replaces it.
-    if (visitAccountGone()) {
+    const std::optional<bool> gone = visitAccountGone();
+    if (gone.value_or(false)) {
         Warning = AccountGone;
         a.ui().beep();
         m_host->focusEntry();
         m_host->selectEntryText();
         return;
     }
-    if (a.RDB && a.RDB->RBData && a.RDB->RBData->connectionLost()) {
+    if (!gone && a.RDB && a.RDB->RBData && a.RDB->RBData->connectionLost()) {
         // That read met a lost server: the loss is told as for any entry it cuts, the visit stays
         // on screen, and the next scan connects again.
         a.sayConnectionLost();

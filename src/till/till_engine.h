@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <optional>
 
 // What the till's engine asks of the window that shows it. The lunchroom window implements it;
 // the engine works without one (tests, or before the window is built).
@@ -180,7 +181,8 @@ private:
     bool accountOpen() const;
     // True when the account of the visit on screen is no longer found by its row (deleted, or
     // renumbered where the ID is the row); a renumbered account found by its row takes its new ID.
-    bool visitAccountGone();
+    // False with no visit to write; nothing when the row could not be read.
+    std::optional<bool> visitAccountGone();
     void appendWarning(const QString& line);
     // True (said in the warning, with a beep) when the price of the open account's category, in
     // the price column starting at firstSetting, failed its check: as stored, or as in use.

@@ -16,7 +16,7 @@ QString TillEngine::entryDateTime() const
            app().clock().now().time().toString(QStringLiteral("HH:mm:ss"));
 }
 
-bool TillEngine::visitAccountGone()
+std::optional<bool> TillEngine::visitAccountGone()
 {
     // The office may have changed the account's ID, or deleted the account, while its visit was
     // on screen. Where the account's row id outlives an ID change (on the server) the visit is
@@ -27,10 +27,14 @@ bool TillEngine::visitAccountGone()
                           NumericValue(Dep) > 0.009;
     if (!anything || !accountOpen() || !a.RDB)
         return false;
+    if (m_rowKey <= 0)
+        return false;
     const std::optional<QString> now = a.RDB->AccountIDAtRow(m_rowKey);
-    if (now && now->isEmpty())
+    if (!now)
+        return std::nullopt;
+    if (now->isEmpty())
         return true;
-    if (now && AccountSupport::accountNumber(*now) != AccountSupport::accountNumber(ID))
+    if (AccountSupport::accountNumber(*now) != AccountSupport::accountNumber(ID))
         ID = *now;
     return false;
 }
@@ -38,7 +42,8 @@ bool TillEngine::visitAccountGone()
 bool TillEngine::Flush()
 {
     App& a = app();
-    const bool gone = visitAccountGone();
+    // A check that could not read goes on: the write meets the same trouble and says so.
+    const bool gone = visitAccountGone().value_or(false);
     bool written = !gone;
 
     // Each entry leaves the screen as soon as it is stored, so a failure leaves on screen exactly

@@ -183,6 +183,25 @@ TEST_F(LostConnection, TheTillKeepsTheVisitAndStoresItOnTheNextScan)
     EXPECT_TRUE(ui().messages.isEmpty());
 }
 
+// With no visit on screen the scan cut by the loss is told, and the next one connects again and
+// calls the account up: nothing before the look-up keeps the till from reaching the server.
+TEST_F(LostConnection, WithNoVisitOnScreenTheNextScanConnectsAgain)
+{
+    Lunch& w = openWindow();
+    cutOff(station());
+    scan(w, "12");
+    EXPECT_TRUE(w.ID->text().isEmpty()) << w.ID->text().toStdString();
+    EXPECT_TRUE(w.Warning->text().contains(App::lostConnectionText())) << w.Warning->text().toStdString();
+
+    // A failed attempt is not repeated within a second; the next scan after that connects.
+    QThread::msleep(1100);
+    scan(w, "12");
+    EXPECT_EQ(w.ID->text(), "12");
+    EXPECT_EQ(w.Meals->text(), "1");
+    EXPECT_FALSE(w.Warning->text().contains(App::lostConnectionText())) << w.Warning->text().toStdString();
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().lastMessage().toStdString();
+}
+
 // A look-up cut by the loss runs again after Retry: the deposit is taken for the account that
 // exists, with no routine error and no "doesn't exist". Without Retry the look-up is told as not
 // done and the form keeps what was typed.
