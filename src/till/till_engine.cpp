@@ -339,7 +339,7 @@ void TillEngine::doLunch(const QString& entry)
         return;
     }
     const StudentBuffer called = StudentBuffer::take();
-    if (!Flush()) {
+    if (!Flush(true)) {
         // The visit on screen could not be written: it stays open and the new account is not
         // called up.
         before.restore();

@@ -117,7 +117,9 @@ public:
     // ---- Writing the visit ----
     // Writes the open visit as pending entries and clears the display. False when an entry could
     // not be stored: what was written is off the screen, the rest stays with a warning.
-    bool Flush();
+    // accountChecked: the caller has just checked the visit's account (visitAccountGone), so the
+    // scan's path reads it once.
+    bool Flush(bool accountChecked = false);
     // One meal, milk or a la carte entry. False when the row could not be stored.
     bool Stuff(const QString& amount, const QString& code);
     // Fills and shows the make-change window; only a beep with no account open.

@@ -39,11 +39,11 @@ std::optional<bool> TillEngine::visitAccountGone()
     return false;
 }
 
-bool TillEngine::Flush()
+bool TillEngine::Flush(bool accountChecked)
 {
     App& a = app();
     // A check that could not read goes on: the write meets the same trouble and says so.
-    const bool gone = visitAccountGone().value_or(false);
+    const bool gone = !accountChecked && visitAccountGone().value_or(false);
     bool written = !gone;
 
     // Each entry leaves the screen as soon as it is stored, so a failure leaves on screen exactly
