@@ -268,6 +268,7 @@ void ApplicationInfo::saveOpened()
         Clear();
         break;
     case VRN::FormSaved::Missing:
+    case VRN::FormSaved::OtherRecord:
         a.ui().message(QStringLiteral("The opened entry no longer exists. Please open the entry again."));
         Clear();
         break;

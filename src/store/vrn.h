@@ -293,7 +293,9 @@ public:
     // longer than SaveLockWaitMs; nothing was written and nothing was reported, so the caller
     // tells its user (HeldByPosting) and keeps the edit.
     struct FormSaved {
-        enum Result { Saved, ChangedElsewhere, Missing, Failed, Held };
+        // OtherRecord: the record's number (or row) now names another record than the one loaded
+        // (its names, or what the list showed of it, differ): nothing was written or deleted.
+        enum Result { Saved, ChangedElsewhere, Missing, Failed, Held, OtherRecord };
         Result result = Failed;
         QStringList theirs;   // the columns another station changed since the load
         QStringList written;  // the columns written
@@ -339,12 +341,36 @@ public:
     // texts compared with what the caller loaded. Nothing is held while a question is open: a
     // caller that gets ChangedElsewhere asks its user and calls again with the answer.
     struct RecordRef {
+        RecordRef() = default;
+        RecordRef(QString table_, QString condition_, db::Params values_, QStringList holdAccounts_ = {},
+                  QStringList holdFamilies_ = {}, QStringList whoColumns_ = {}, QStringList who_ = {})
+            : table(std::move(table_)), condition(std::move(condition_)), values(std::move(values_)),
+              holdAccounts(std::move(holdAccounts_)), holdFamilies(std::move(holdFamilies_)),
+              whoColumns(std::move(whoColumns_)), who(std::move(who_))
+        {
+        }
         QString table;             // "Students", "Families", "Prefs", ...
         QString condition;         // the row: "ID = ?"
         db::Params values;         // the condition's values
         QStringList holdAccounts;  // accounts held before the row (server)
         QStringList holdFamilies;  // families held after them (server)
+        // Who the record is: columns that tell it apart from another record given its number
+        // later (an account's or family's names; an entry's account, date and number), with their
+        // stored texts as loaded. Compared before anything else; a difference is OtherRecord.
+        QStringList whoColumns;
+        QStringList who;
     };
+    // An account known by its number and its names (Last, First) as loaded.
+    static QStringList accountWhoColumns();
+    static RecordRef AccountRef(qint64 id, const QStringList& who);
+    // A family known by its number (its first row) and its names (Last, First) as loaded.
+    static QStringList familyWhoColumns();
+    static RecordRef FamilyRef(qint64 familyID, const QStringList& who);
+    // What a window tells when the record it loaded is not there any more, or its number names
+    // another record now: "101 is now another student's account; nothing was deleted." /
+    // "No account 101 is stored any more; nothing was deleted."
+    static QString NowAnother(const QString& number, const QString& whose, const QString& notDone);
+    static QString NoLonger(const QString& what, const QString& number, const QString& notDone);
     // The stored texts of the columns of the record, as the comparison reads them; nothing when
     // the record is not there or could not be read (the connection's error state tells which).
     std::optional<QStringList> RecordStored(const RecordRef& record, const QStringList& columns);
@@ -357,7 +383,7 @@ public:
     // For deletes and bulk changes of listed records: inside the caller's open change (which holds
     // the posting lock or the record's rows), true when every column still holds the text loaded
     // when the list was built. Unchanged: Saved (nothing written); otherwise ChangedElsewhere with
-    // theirs, Missing, or Failed (reported).
+    // theirs, Missing, OtherRecord (the record's who columns differ), or Failed (reported).
     FormSaved CheckRecordAsLoaded(const RecordRef& record, const QStringList& columns, const QStringList& loaded,
                                   const QString& routine);
 

@@ -142,6 +142,19 @@ VRN::FormSaved VRN::CheckRecordAsLoaded(const RecordRef& record, const QStringLi
         saved.result = FormSaved::Missing;
         return saved;
     }
+    // Who the row is comes first: a number given to another record since the load names a row
+    // whose other columns may well match (a new account's defaults), and it is not the user's.
+    if (!record.whoColumns.isEmpty()) {
+        const auto who = storedTexts(*RBData, record.table, record.whoColumns, record.condition, record.values);
+        if (!who) {
+            CheckError(routine, 3);
+            return saved;
+        }
+        if (*who != record.who) {
+            saved.result = FormSaved::OtherRecord;
+            return saved;
+        }
+    }
     const auto stored = storedTexts(*RBData, record.table, columns, record.condition, record.values);
     if (!stored) {
         CheckError(routine, 2);
@@ -153,6 +166,45 @@ VRN::FormSaved VRN::CheckRecordAsLoaded(const RecordRef& record, const QStringLi
             saved.theirs << columns[i];
     saved.result = saved.theirs.isEmpty() ? FormSaved::Saved : FormSaved::ChangedElsewhere;
     return saved;
+}
+
+QStringList VRN::accountWhoColumns()
+{
+    return {QStringLiteral("Last"), QStringLiteral("First")};
+}
+
+VRN::RecordRef VRN::AccountRef(qint64 id, const QStringList& who)
+{
+    RecordRef ref{QStringLiteral("Students"), QStringLiteral("ID = ?"), {id}, {QString::number(id)}, {}};
+    ref.whoColumns = accountWhoColumns();
+    ref.who = who;
+    return ref;
+}
+
+QStringList VRN::familyWhoColumns()
+{
+    return {QStringLiteral("Last"), QStringLiteral("First")};
+}
+
+VRN::RecordRef VRN::FamilyRef(qint64 familyID, const QStringList& who)
+{
+    RecordRef ref{QStringLiteral("Families"), QStringLiteral("rowid = ") + kFirstFamilyRow, {familyID}, {},
+                  {QString::number(familyID)}};
+    ref.whoColumns = familyWhoColumns();
+    ref.who = who;
+    return ref;
+}
+
+QString VRN::NowAnother(const QString& number, const QString& whose, const QString& notDone)
+{
+    return number + QStringLiteral(" is now another ") + whose + QStringLiteral("; nothing was ") + notDone +
+           QStringLiteral(".");
+}
+
+QString VRN::NoLonger(const QString& what, const QString& number, const QString& notDone)
+{
+    return QStringLiteral("No ") + what + QLatin1Char(' ') + number + QStringLiteral(" is stored any more; nothing was ") +
+           notDone + QStringLiteral(".");
 }
 
 QString VRN::HeldByPosting(const QString& what, const QString& again)
@@ -181,7 +233,8 @@ VRN::FormSaved VRN::SaveRecordEdit(const RecordRef& record, const QStringList& c
         return saved;
     }
     const FormSaved found = CheckRecordAsLoaded(record, columns, edit.loaded, routine);
-    if (found.result == FormSaved::Missing || found.result == FormSaved::Failed) {
+    if (found.result == FormSaved::Missing || found.result == FormSaved::Failed ||
+        found.result == FormSaved::OtherRecord) {
         change.abandon();
         saved.result = found.result == FormSaved::Failed ? failed() : found.result;
         return saved;

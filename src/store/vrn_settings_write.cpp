@@ -223,6 +223,7 @@ VRN::FormSaved VRN::PrefsWrite(const PrefsOpened& opened, const PrefsRecord& r, 
         case FormSaved::ChangedElsewhere: saved.theirs << name; return;
         case FormSaved::Failed:
         case FormSaved::Held: change.abandon(); return;
+        case FormSaved::OtherRecord:  // a settings row has no who columns
         case FormSaved::Missing: break;
         }
         if (!loaded.isEmpty()) {
