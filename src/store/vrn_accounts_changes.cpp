@@ -149,15 +149,20 @@ bool runClearing(VRN& vrn, const QString& steps, Clearing kind, const QString& h
             break;
         case '5':
             title("Clearing History Data...");
+            // The question names the days before the cut-off day: a row of that day stays whatever
+            // time it carries, also one stored with the bare day.
             if (kind == Clearing::UpToDates)
-                change.execute(5, QStringLiteral("DELETE FROM History WHERE TransDate <= ?"), {historyDate});
+                change.execute(5, QStringLiteral("DELETE FROM History WHERE TransDate < ?"), {historyDate});
             else
                 change.execute(5, QStringLiteral("DELETE FROM History"));
             break;
         case '6':
             title("Clearing Summary Data...");
+            // Up to and including the cut-off day: a summary of that day goes whatever time it
+            // carries (a meal summary is stored with the time of its posting).
             if (kind == Clearing::UpToDates)
-                change.execute(6, QStringLiteral("DELETE FROM Summaries WHERE Date <= ?"), {summariesDate});
+                change.execute(6, QStringLiteral("DELETE FROM Summaries WHERE substr(Date, 1, 10) <= ?"),
+                               {summariesDate});
             else
                 change.execute(6, QStringLiteral("DELETE FROM Summaries"));
             break;

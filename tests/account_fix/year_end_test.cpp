@@ -8,7 +8,11 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QTextEdit>
+
+#include <initializer_list>
+#include <utility>
 
 namespace {
 
@@ -135,10 +139,42 @@ TEST_F(YearEnd, ClearDataAsksFirstThenCarriesTheBalancesBeforeClearingThem)
     EXPECT_EQ(historyRows(QStringLiteral("SELECT HistoryID || '=' || Amount FROM History WHERE Trans = 'Year End "
                                          "Balance' ORDER BY HistoryID")),
               (QStringList{"1=12.50", "2=-3.20", "9=40.00"}));
-    // The cut-off day's own stamped rows stay; the bare date sorts first and goes.
     EXPECT_EQ(historyRows(QStringLiteral("SELECT TransDate FROM History WHERE Trans = 'L' ORDER BY TransDate")),
-              (QStringList{"2026-06-30 00:00:00", "2026-07-01 08:00:00"}));
+              (QStringList{"2026-06-30", "2026-06-30 00:00:00", "2026-07-01 08:00:00"}));
     EXPECT_EQ(ui().lastMessage(), QStringLiteral("Vacuum complete!"));
+    EXPECT_FALSE(YearEndClearWnd::exists());
+}
+
+// The question names whole days: the summaries up to and including the cut-off day and the
+// history of the days before it, whatever time of day a row carries (a meal summary is stored with
+// the time of its posting, a deposit summary with the bare day).
+TEST_F(YearEnd, TheCutOffsGoByTheDayWhateverTimeARowCarries)
+{
+    for (const auto& [type, when] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"Lunch", "2026-06-29 12:00:00"},
+             {"Lunch", "2026-06-30 11:30:00"},
+             {"Deposit", "2026-06-30"},
+             {"Lunch", "2026-07-01 00:00:00"},
+             {"Deposit", "2026-07-01"}})
+        exec(QStringLiteral("INSERT INTO Summaries (Type, Date) VALUES (?, ?)"),
+             {QString::fromUtf8(type), QString::fromUtf8(when)});
+    YearEndClearWnd& w = open(false);
+    w.ClearHistory->click();
+    w.ClearSummaries->click();
+    w.HistDate->SetDate(QStringLiteral("2026-06-30"));
+    w.SummariesDate->SetDate(QStringLiteral("2026-06-30"));
+    ui().answers.push_back(QStringLiteral("Clear Data"));
+    w.Clear->click();
+    offscreen::settle();
+    const QString asked = ui().questions.value(0).explanation;
+    EXPECT_TRUE(asked.contains(QStringLiteral("Delete the monthly summaries up to and including 2026-06-30.")))
+        << asked.toStdString();
+    EXPECT_TRUE(asked.contains(QStringLiteral("Delete the history of the days before 2026-06-30.")))
+        << asked.toStdString();
+    EXPECT_EQ(historyRows(QStringLiteral("SELECT Type || ' ' || Date FROM Summaries ORDER BY Type")),
+              (QStringList{"Deposit 2026-07-01", "Lunch 2026-07-01 00:00:00"}));
+    EXPECT_EQ(historyRows(QStringLiteral("SELECT TransDate FROM History ORDER BY TransDate")),
+              (QStringList{"2026-06-30", "2026-06-30 00:00:00", "2026-07-01 08:00:00"}));
     EXPECT_FALSE(YearEndClearWnd::exists());
 }
 
