@@ -1217,7 +1217,8 @@ void Data::SaveNew_Action()
     }
     if (!saved && held) {
         ID->setReadOnly(true);
-        a.ui().message(VRN::HeldByPosting(QStringLiteral("account ") + OpenRecord));
+        a.ui().message(VRN::HeldByPosting(QStringLiteral("account ") + OpenRecord,
+                                          QStringLiteral("press ") + kSaveCaption + QStringLiteral(" again")));
         return;
     }
     if (!saved) {

@@ -209,7 +209,13 @@ QString VRN::NoLonger(const QString& what, const QString& number, const QString&
 
 QString VRN::HeldByPosting(const QString& what, const QString& again)
 {
-    return QStringLiteral("A report is posting at another station, so ") + what +
+    // On the server the rows are held by another station's report. A data file has no other
+    // station, and this station's windows, till and postings all write through its one
+    // connection, so none of them keeps a save of its own waiting: only another program that has
+    // the file open (a copy tool, a program on another computer that shares the file) does.
+    const QString holder = app().postgres ? QStringLiteral("A report is posting at another station")
+                                          : QStringLiteral("Another program is using the data file");
+    return holder + QStringLiteral(", so ") + what +
            QStringLiteral(" could not be saved now. Your changes are still in the form: ") + again +
            QStringLiteral(" in a moment.");
 }

@@ -157,9 +157,11 @@ TEST_F(EditAccount, ACorrectionOfAnAccountAPostingHoldsSaysSoAndKeepsTheEdit)
     ASSERT_TRUE(posting && posting->begin());
     ASSERT_TRUE(posting->execute(QStringLiteral("UPDATE Students SET Lunches = Lunches + 1 WHERE ID = 12")));
     w.SaveEdit->click();
-    EXPECT_EQ(ui().messages, QStringList{QStringLiteral(
-                                 "A report is posting at another station, so account 12 could not be saved now. Your "
-                                 "changes are still in the form: press Save again in a moment.")});
+    const QString holder = onServer() ? QStringLiteral("A report is posting at another station")
+                                      : QStringLiteral("Another program is using the data file");
+    EXPECT_EQ(ui().messages, QStringList{holder + QStringLiteral(", so account 12 could not be saved now. Your "
+                                                                 "changes are still in the form: press Save again in "
+                                                                 "a moment.")});
     EXPECT_EQ(w.loadedAccount(), 12);
     EXPECT_EQ(w.EditBalance->text(), QStringLiteral("25.00"));
     ASSERT_TRUE(posting->commit());

@@ -902,8 +902,11 @@ TEST_F(DataWindow, ASaveOfAnAccountAPostingHoldsSaysSoAndKeepsTheEdit)
     ASSERT_TRUE(posting->execute("UPDATE Students SET Balance = Balance + 1 WHERE ID = 101"));
 
     w.SaveNew->click();
-    EXPECT_EQ(ui().messages, QStringList{"A report is posting at another station, so account 101 could not be saved "
-                                         "now. Your changes are still in the form: press Save again in a moment."});
+    // Told by the button's own name, and by the holder there can be on each kind of data.
+    const QString holder = onServer() ? QStringLiteral("A report is posting at another station")
+                                      : QStringLiteral("Another program is using the data file");
+    EXPECT_EQ(ui().messages, QStringList{holder + ", so account 101 could not be saved now. Your changes are still in "
+                                                  "the form: press Save Current Record again in a moment."});
     EXPECT_EQ(w.Last->text(), "Adamson");
     EXPECT_EQ(w.ID->text(), "101");
     EXPECT_EQ(w.Mode->text(), "Browse Mode");

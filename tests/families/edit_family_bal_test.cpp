@@ -217,9 +217,11 @@ TEST_F(BalanceEditor, ASaveOfABalanceAPostingHoldsSaysSoAndKeepsTheEdit)
     ASSERT_TRUE(posting && posting->begin());
     ASSERT_TRUE(posting->execute(QStringLiteral("UPDATE Families SET Dep_Total = Dep_Total WHERE FamilyID = 20")));
     w.SaveEdit->click();
-    EXPECT_EQ(ui().messages, QStringList{QStringLiteral(
-                                 "A report is posting at another station, so the balance of family 20 could not be "
-                                 "saved now. Your changes are still in the form: press Save again in a moment.")});
+    const QString holder = onServer() ? QStringLiteral("A report is posting at another station")
+                                      : QStringLiteral("Another program is using the data file");
+    EXPECT_EQ(ui().messages, QStringList{holder + QStringLiteral(", so the balance of family 20 could not be saved "
+                                                                 "now. Your changes are still in the form: press "
+                                                                 "Save again in a moment.")});
     EXPECT_EQ(w.loadedFamily(), QStringLiteral("20"));
     EXPECT_EQ(w.EditBalance->text(), QStringLiteral("9.00"));
     ASSERT_TRUE(posting->commit());

@@ -696,9 +696,11 @@ TEST_F(FamilyManager, ASaveOrAddThatAPostingHoldsSaysSoAndKeepsTheEdit)
     ASSERT_TRUE(posting && posting->begin());
     ASSERT_TRUE(posting->execute(QStringLiteral("UPDATE Families SET Family_Amt = Family_Amt + 1 WHERE FamilyID = 20")));
     w.AddFamily->click();
-    EXPECT_EQ(ui().messages, QStringList{QStringLiteral(
-                                 "A report is posting at another station, so family 20 could not be saved now. Your "
-                                 "changes are still in the form: press Save Family again in a moment.")});
+    const QString holder = onServer() ? QStringLiteral("A report is posting at another station")
+                                      : QStringLiteral("Another program is using the data file");
+    EXPECT_EQ(ui().messages, QStringList{holder + QStringLiteral(", so family 20 could not be saved now. Your "
+                                                                 "changes are still in the form: press Save Family "
+                                                                 "again in a moment.")});
     EXPECT_EQ(w.OpenFamilyRecord, QStringLiteral("20"));
     EXPECT_EQ(w.LastEf->text(), QStringLiteral("Younger"));
     ASSERT_TRUE(posting->commit());
@@ -715,9 +717,8 @@ TEST_F(FamilyManager, ASaveOrAddThatAPostingHoldsSaysSoAndKeepsTheEdit)
     typeMember(w, QStringLiteral("101"));
     w.AddFamily->click();
     ASSERT_EQ(ui().messages.size(), 2);
-    EXPECT_EQ(ui().messages[1], QStringLiteral("A report is posting at another station, so family 30 could not be "
-                                               "saved now. Your changes are still in the form: press Add Family "
-                                               "again in a moment."));
+    EXPECT_EQ(ui().messages[1], holder + QStringLiteral(", so family 30 could not be saved now. Your changes are "
+                                                        "still in the form: press Add Family again in a moment."));
     EXPECT_EQ(w.FamilyIDEF->text(), QStringLiteral("30"));
     EXPECT_EQ(rows(w.ListStudents), QStringList{"101 Ann Smith"});
     ASSERT_TRUE(posting->rollback());

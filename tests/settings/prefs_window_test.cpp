@@ -491,8 +491,10 @@ TEST_F(PrefsWindow, ACloseWhileAPostingHoldsASettingSaysSoAndKeepsTheWindow)
     ASSERT_TRUE(posting && posting->begin());
     ASSERT_TRUE(posting->execute(QStringLiteral("UPDATE Prefs SET PValue = PValue WHERE PNumber = '321'")));
     EXPECT_FALSE(closeWindow(w));
-    EXPECT_EQ(ui().messages, QStringList{"A report is posting at another station, so the settings could not be saved "
-                                         "now. Your changes are still in the form: close Preferences again in a moment."});
+    const QString holder = onServer() ? QStringLiteral("A report is posting at another station")
+                                      : QStringLiteral("Another program is using the data file");
+    EXPECT_EQ(ui().messages, QStringList{holder + ", so the settings could not be saved now. Your changes are still in "
+                                                  "the form: close Preferences again in a moment."});
     EXPECT_EQ(w.field("EFFreeCode")->text(), "FREE");
     EXPECT_EQ(shell().menuOnCalls, 0);
     ASSERT_TRUE(posting->commit());
