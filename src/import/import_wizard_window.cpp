@@ -268,7 +268,7 @@ void ImportWizardWnd::MapExtract(const QString& mapping)
     }
 }
 
-void ImportWizardWnd::MapSave()
+bool ImportWizardWnd::MapSave(const QString& again)
 {
     QVector<ImportMaps::Map> maps;
     for (int r = 0; r < Maps->ListCount(); ++r)
@@ -280,17 +280,19 @@ void ImportWizardWnd::MapSave()
     };
     if (!a.RDB || !a.RDB->isOpen()) {
         a.ImportMaps = textOf(maps);
-        return;
+        return true;
     }
     // What was added and removed here, merged into the list as stored now through the compare-and-
     // write: another station that saves its maps between the read and the write makes the merge
     // run again on its list.
     const VRN::RecordRef row{QStringLiteral("Prefs"), QStringLiteral("PNumber = ?"), {QStringLiteral("2000")}, {}, {}};
+    // A list left as it was read loses nothing when it is not stored now: its window may close.
+    const bool nothingHere = maps == m_openedMaps;
     for (int attempt = 0; attempt < 5; ++attempt) {
         const auto stored = a.RDB->RecordStored(row, {QStringLiteral("PValue")});
         if (!stored && a.RDB->RBData->error()) {
             a.RDB->CheckError(QStringLiteral("MapSave"), 1);
-            return;
+            return nothingHere;
         }
         const QString storedText = stored ? stored->value(0) : QString();
         const QVector<ImportMaps::Map> result =
@@ -300,17 +302,19 @@ void ImportWizardWnd::MapSave()
         if (!stored) {
             done = a.RDB->PerfAdd(QStringLiteral("2000"), text);
             if (!done)
-                return;  // told
+                return nothingHere;  // told
         } else {
             const VRN::FormSaved saved =
                 a.RDB->SaveRecordEdit(row, {QStringLiteral("PValue")}, VRN::FormEdit{{storedText}, {text}, {true}, {}},
                                       VRN::OnChangedElsewhere::Ask, QStringLiteral("MapSave"));
             if (saved.result == VRN::FormSaved::Held) {
-                a.ui().message(VRN::HeldByPosting(QStringLiteral("the import maps")));
-                return;
+                if (nothingHere)
+                    return true;
+                a.ui().message(VRN::HeldByPosting(QStringLiteral("the import maps"), again));
+                return false;
             }
             if (saved.result == VRN::FormSaved::Failed)
-                return;  // told
+                return nothingHere;  // told
             done = saved.result == VRN::FormSaved::Saved;
         }
         if (done) {
@@ -319,9 +323,16 @@ void ImportWizardWnd::MapSave()
             Maps->DeleteAllRows();
             for (const ImportMaps::Map& m : result)
                 Maps->AddRow({m.type, m.name, m.mapping});
-            return;
+            return true;
         }
     }
+    // Other writers saved the maps between every read and write here.
+    if (nothingHere)
+        return true;
+    a.ui().message(QStringLiteral("The import maps were changed elsewhere while they were being saved, so they "
+                                  "could not be saved now. Your changes are still in the list: ") +
+                   again + QStringLiteral(" in a moment."));
+    return false;
 }
 
 void ImportWizardWnd::MAPLoad()
@@ -364,7 +375,8 @@ void ImportWizardWnd::BtnRemoveMap_Action()
     if (row < 0)
         return;
     Maps->RemoveRow(row);
-    MapSave();
+    // A removal that could not be stored now stays in the list: the close saves it.
+    MapSave(QStringLiteral("close the Import Wizard"));
 }
 
 void ImportWizardWnd::Maps_DoubleClick()
@@ -431,7 +443,12 @@ void ImportWizardWnd::BtnAddPics_Action()
 
 void ImportWizardWnd::closeEvent(QCloseEvent* event)
 {
-    MapSave();
+    // A save that could not be stored keeps the window open with the maps as the user left them,
+    // as the saves of other windows keep their forms: closed, the maps added here would be lost.
+    if (!MapSave(QStringLiteral("close the Import Wizard again"))) {
+        event->ignore();
+        return;
+    }
     App& a = app();
     a.ShowSchool();
     a.MenuOn();

@@ -80,7 +80,9 @@ public:
     // ---- saved maps ----
     QString MapStuff() const;
     void MapExtract(const QString& mapping);
-    void MapSave();
+    // Stores the maps of the list; false (the user told, again naming what to do in this window
+    // to try once more) when they could not be stored, the list kept as it is.
+    bool MapSave(const QString& again);
     void MAPLoad();
     // The choice of a kind from the "Add Map" menu.
     void BtnAddImportMap_Action(const QString& type);

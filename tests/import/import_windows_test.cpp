@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 
 namespace {
 
@@ -274,6 +275,60 @@ TEST_F(ImportWindowsTest, MapsOfOneNameAreKeptAndRemovedEachOnItsOwn)
 
     ImportWizardWnd& again = wizard();
     EXPECT_EQ(column(again.Maps, 1), (QStringList{"Roster", "Fees", "Roster"}));
+}
+
+// A writer holds the saved maps' row: Remove and the close wait a short time, then say so and
+// name what to do in this window; the window stays open with the list as the user left it, and its
+// close stores that list once the writer has ended.
+TEST_F(ImportWindowsTest, AHeldSaveOfTheMapsKeepsTheWindowWithWhatTheUserDid)
+{
+    VRN::SaveLockWaitMs = 200;
+    const auto usualWait = qScopeGuard([] { VRN::SaveLockWaitMs = 2000; });
+    if (onServer())
+        exec("SET statement_timeout = '20s'");  // a wait without a bound fails, not hangs
+    using ImportMaps::Map;
+    const Map roster{"Import", "Roster", "::^::Student Number::^::ID"};
+    const Map old{"Change", "Old", "::^::Name::^::Last"};
+    exec(QStringLiteral("INSERT INTO Prefs (PNumber, PValue) VALUES ('2000', ?)"), {ImportMaps::storedText({roster, old})});
+    a().GetPerfs();
+    const auto stored = [this] {
+        return ImportMaps::load(scalar(QStringLiteral("SELECT PValue FROM Prefs WHERE PNumber = '2000'")))
+            .value_or(QVector<Map>());
+    };
+    ImportWizardWnd& w = wizard();
+    auto posting = otherStation();
+    ASSERT_TRUE(posting && posting->begin());
+    ASSERT_TRUE(posting->execute(QStringLiteral("UPDATE Prefs SET PValue = PValue WHERE PNumber = '2000'")));
+    const QString held = (onServer() ? QStringLiteral("A report is posting at another station")
+                                     : QStringLiteral("Another program is using the data file")) +
+                         QStringLiteral(", so the import maps could not be saved now. Your changes are still in "
+                                        "the form: ");
+    ui().messages.clear();
+
+    w.Maps->SetListIndex(1);
+    w.BtnRemoveMap->click();
+    EXPECT_EQ(ui().messages, QStringList{held + "close the Import Wizard in a moment."});
+    EXPECT_EQ(column(w.Maps, 1), QStringList{"Roster"});
+
+    readFile(w.BtnGetFile, writeFile(QStringLiteral("a.txt"), "Student Number\tSurname\n5\tFive\n"));
+    pair(w, 0, QStringLiteral("ID"));
+    w.MapName->setText(QStringLiteral("Lunch"));
+    w.BtnAddImportMap_Action(QStringLiteral("Import"));
+    EXPECT_FALSE(w.close());
+    offscreen::settle();
+    ASSERT_TRUE(ImportWizardWnd::exists());
+    EXPECT_EQ(ui().messages.value(1), held + "close the Import Wizard again in a moment.");
+    EXPECT_EQ(column(w.Maps, 1), (QStringList{"Roster", "Lunch"}));
+    EXPECT_EQ(stored(), (QVector<Map>{roster, old}));
+
+    ASSERT_TRUE(posting->commit());
+    EXPECT_TRUE(w.close());
+    offscreen::settle();
+    EXPECT_FALSE(ImportWizardWnd::exists());
+    const Map lunch{"Import", "Lunch", "::^::Student Number::^::ID"};
+    EXPECT_EQ(stored(), (QVector<Map>{roster, lunch}));
+    EXPECT_EQ(ui().messages.size(), 2) << ui().lastMessage().toStdString();
+    EXPECT_EQ(column(wizard().Maps, 1), (QStringList{"Roster", "Lunch"}));
 }
 
 TEST_F(ImportWindowsTest, PictureImportOpensTheImportWindowWhosePassesImportAndChange)
