@@ -4,6 +4,7 @@
 #include "accounts/changed_elsewhere.h"
 #include "app/app.h"
 #include "store/account_support.h"
+#include "store/record_corrections.h"
 #include "store/vrn.h"
 #include "ui/code_gui.h"
 #include "ui/help_button_widget.h"
@@ -151,6 +152,7 @@ void ChangeAccount::forgetAccount()
     m_accountID = 0;
     m_loaded.clear();
     m_stored.clear();
+    m_who.clear();
     SaveEdit->setEnabled(false);
 }
 
@@ -179,9 +181,12 @@ bool ChangeAccount::showAccount(const QString& id)
     }
     StaticStatus->setText(a.Status);
     const auto number = AccountSupport::accountNumber(a.ID);
-    if (found && number) {
+    const auto who = found && number ? a.RDB->RecordStored(VRN::AccountRef(*number, {}), VRN::accountWhoColumns())
+                                     : std::nullopt;
+    if (found && number && who) {
         m_accountID = *number;
         m_stored = stored;
+        m_who = *who;
         m_loaded.clear();
         for (QLineEdit* f : shown)
             m_loaded << f->text();
@@ -229,9 +234,16 @@ void ChangeAccount::SaveEdit_Action()
     if (!result.corrections.isEmpty()) {
         auto onChanged = VRN::OnChangedElsewhere::Ask;
         for (;;) {
-            const VRN::FormSaved saved = a.RDB->SaveAccountCorrections(m_accountID, result.corrections, onChanged);
+            // Written only to the account the search showed, known by who it is as well as its number.
+            const VRN::FormSaved saved =
+                RecordCorrections::saveAccount(*a.RDB, m_accountID, m_who, result.corrections, onChanged);
             if (saved.result == VRN::FormSaved::Saved)
                 break;
+            if (saved.result == VRN::FormSaved::OtherRecord) {
+                a.ui().message(VRN::NowAnother(QString::number(m_accountID), QStringLiteral("student's account"),
+                                               QStringLiteral("saved")));
+                return;
+            }
             if (saved.result == VRN::FormSaved::Held) {
                 a.ui().message(VRN::HeldByPosting(QStringLiteral("account ") + QString::number(m_accountID)));
                 return;

@@ -4,6 +4,7 @@
 #include "accounts/changed_elsewhere.h"
 #include "app/app.h"
 #include "app/date_check.h"
+#include "app/text_check.h"
 #include "main_window/menu_bar_gui.h"
 #include "applications/application_info_window.h"
 #include "email/email_recipients.h"
@@ -826,7 +827,7 @@ void Data::PopulateTeacher()
 void Data::FillFields()
 {
     App& a = app();
-    m_loaded = {a.Status, a.Teacher, a.FamID, a.EnrollmentDate, a.Birthdate, {}, {}};
+    m_loaded = {a.Status, a.Teacher, a.FamID, a.EnrollmentDate, a.Birthdate, {}, {}, {}};
     const auto blocks = AccountForm::parseBlockFlags(a.Blocked);
     Block_Lunch->setChecked(blocks[0]);
     Block_Breakfast->setChecked(blocks[1]);
@@ -879,6 +880,9 @@ void Data::FillFields()
     BirthDate->SetDate(a.Birthdate);
     m_loaded.form = formValues();
     m_loaded.stored = a.RDB->AccountFormStored(a.ID).value_or(QStringList());
+    const QStringList& columns = VRN::accountFormColumns();
+    for (const QString& column : VRN::accountWhoColumns())
+        m_loaded.who << m_loaded.stored.value(static_cast<int>(columns.indexOf(column)));
 }
 
 QVector<QVariant> Data::formValues() const
@@ -905,6 +909,31 @@ void Data::reloadAccount(const QString& id)
     FillFields();
     ShowRate();
     ShowTrack();
+}
+
+void Data::showStoredRow(const QString& id)
+{
+    const auto number = AccountSupport::accountNumber(id);
+    if (!number)
+        return;
+    const auto stored = app().RDB->RecordStored(VRN::AccountRef(*number, {}), VRN::accountWhoColumns());
+    if (!stored && app().RDB->RBData->error())
+        return;
+    for (int i = 0; i < ListAccounts->ListCount();) {
+        if (AccountSupport::accountNumber(ListAccounts->Cell(i, 0)) != number) {
+            ++i;
+            continue;
+        }
+        if (!stored) {
+            ListAccounts->RemoveRow(i);
+            continue;
+        }
+        if (QTreeWidgetItem* item = ListAccounts->topLevelItem(i)) {
+            item->setText(1, stored->value(0));
+            item->setText(2, stored->value(1));
+        }
+        ++i;
+    }
 }
 
 void Data::statusStored(const QString& status)
@@ -1118,12 +1147,41 @@ bool datesTaken(CalendarSelector* enrollment, const QString& loadedEnrollment, C
     return true;
 }
 
+// The refusal of a typed or pasted text that holds a NUL character, by the field's caption; empty
+// when every field may be stored.
+QString nulInForm(const Data& w)
+{
+    const auto& captionOf = accountFormCaptions();
+    return TextCheck::nulRefusal({
+        {QStringLiteral("ID"), w.ID->text()},
+        {captionOf[QStringLiteral("Pin")], w.PIN->text()},
+        {captionOf[QStringLiteral("Last")], w.Last->text()},
+        {captionOf[QStringLiteral("First")], w.First->text()},
+        {captionOf[QStringLiteral("Teacher")], w.Teacher->currentText()},
+        {captionOf[QStringLiteral("Grade")], w.Grade->currentText()},
+        {captionOf[QStringLiteral("Status")], w.Status->text()},
+        {captionOf[QStringLiteral("Track")], w.Track->text()},
+        {captionOf[QStringLiteral("FamilyID")], w.EFFamilyID->text()},
+        {captionOf[QStringLiteral("Phone")], w.Phone->text()},
+        {captionOf[QStringLiteral("Email")], w.email->text()},
+        {captionOf[QStringLiteral("Address")], w.Address->text()},
+        {captionOf[QStringLiteral("City")], w.City->text()},
+        {captionOf[QStringLiteral("State")], w.ST->text()},
+        {captionOf[QStringLiteral("Zip")], w.Zip->text()},
+        {captionOf[QStringLiteral("Note")], w.EFNotes->toPlainText()},
+    });
+}
+
 }  // namespace
 
 void Data::SaveNew_Action()
 {
     App& a = app();
     const QDate today = a.clock().today();
+    if (const QString refusal = nulInForm(*this); !refusal.isEmpty()) {
+        a.ui().message(refusal);
+        return;
+    }
     if (SaveNew->text().compare(kAddNewCaption, Qt::CaseInsensitive) == 0) {
         if (checkDupID())
             return;
@@ -1177,14 +1235,18 @@ void Data::SaveNew_Action()
     bool saved = false;
     bool held = false;
     auto onChanged = VRN::OnChangedElsewhere::Ask;
+    VRN::FormSaved outcome;
     for (int round = 0; round < 2 && !saved; ++round) {
-        VRN::FormSaved outcome;
+        outcome = {};
         {
             // A posting at another station holds its accounts until it ends, which may be many
             // seconds: the save waits a short time only (Held), and the window never freezes for it.
             AccountSupport::AtomicChange change(*a.RDB, QStringLiteral("SaveAccountForm"));
-            if (change.ok())
-                outcome = a.RDB->SaveAccountForm(loadedID, edit, onChanged);
+            // The account is known by who it was at the load as well as by its number.
+            const auto number = AccountSupport::accountNumber(loadedID);
+            if (change.ok() && number)
+                outcome = a.RDB->SaveRecordEdit(VRN::AccountRef(*number, m_loaded.who), VRN::accountFormColumns(),
+                                                edit, onChanged, QStringLiteral("SaveOpenRecord"));
             saved = outcome.result == VRN::FormSaved::Saved;
             const auto changeRow = [&](const QString& trans, const QString& amount) {
                 a.RDB->AddHistoryRecord(loadedID, name, trans, amount, QString(), date, QString(), QString(), 0,
@@ -1215,6 +1277,16 @@ void Data::SaveNew_Action()
         onChanged = choice == ChangedElsewhere::Choice::Overwrite ? VRN::OnChangedElsewhere::Overwrite
                                                                    : VRN::OnChangedElsewhere::KeepTheirs;
     }
+    if (outcome.result == VRN::FormSaved::OtherRecord || outcome.result == VRN::FormSaved::Missing) {
+        // Nothing was written: the number names another account now, or none. The form keeps the
+        // edit; the list shows what the number holds now.
+        ID->setReadOnly(true);
+        a.ui().message(outcome.result == VRN::FormSaved::OtherRecord
+                           ? VRN::NowAnother(loadedID, QStringLiteral("student's account"), QStringLiteral("saved"))
+                           : VRN::NoLonger(QStringLiteral("account"), loadedID, QStringLiteral("saved")));
+        showStoredRow(loadedID);
+        return;
+    }
     if (!saved && held) {
         ID->setReadOnly(true);
         a.ui().message(VRN::HeldByPosting(QStringLiteral("account ") + OpenRecord,
@@ -1228,12 +1300,37 @@ void Data::SaveNew_Action()
                                       "refused the change. The form still holds what you entered."));
         return;
     }
+    // The changes of the user that were not written: another station changed the same fields and
+    // the user kept theirs. Said, and the list shows the names as stored.
+    QStringList kept;
+    bool anyWritten = false;
+    for (int i = 0; i < edit.changed.size() && i < columns.size(); ++i) {
+        if (!edit.changed[i])
+            continue;
+        if (outcome.written.contains(columns[i]))
+            anyWritten = true;
+        else if (outcome.theirs.contains(columns[i]))
+            kept << columns[i];
+    }
     m_loaded = {};
     if (!CurrentImage.isEmpty()) {
         a.RDB->AddImage(ID->text(), CurrentImage);
         CurrentImage.clear();
     }
     UpdateListAccounts();
+    showStoredRow(loadedID);
+    if (!kept.isEmpty()) {
+        const QStringList fields = ChangedElsewhere::captions(kept, accountFormCaptions());
+        const QString named = fields.join(QStringLiteral(" and "));
+        a.ui().message(!anyWritten
+                           ? QStringLiteral("The account ") + loadedID +
+                                 QStringLiteral(" was not saved: another station changed ") + named +
+                                 QStringLiteral(" since you opened it, and theirs was kept. The list shows the "
+                                                "account as it is stored now.")
+                           : QStringLiteral("Your change of ") + named + QStringLiteral(" in account ") + loadedID +
+                                 QStringLiteral(" was not saved: another station changed it since you opened it, and "
+                                                "theirs was kept. The list shows the account as it is stored now."));
+    }
     PopulateTeacher();
     OpenRecord.clear();
     TurnOnEntry();
@@ -1299,19 +1396,42 @@ void Data::Delete_Action()
     QString explanation = QStringLiteral(
         "Deleting this record will not delete associated history and remove student from a family record if one "
         "exists!\rIts history stays and is still found by its ID.");
-    // What the question shows, compared again when the account is deleted.
+    // What the question shows, compared again when the account is deleted. The account is known by
+    // who it is as well as by its number: a number given to another account since the load is
+    // told, and that account is neither shown as this one nor deleted.
     const auto number = AccountSupport::accountNumber(OpenRecord);
-    const VRN::RecordRef account{QStringLiteral("Students"), QStringLiteral("ID = ?"), {number.value_or(0)},
-                                 {QString::number(number.value_or(0))}, {}};
+    const VRN::RecordRef account = VRN::AccountRef(number.value_or(0), m_loaded.who);
+    const auto refuse = [this, &a](const QString& message) {
+        const QString shown = OpenRecord;
+        a.ui().message(message);
+        reloadAccount(shown);
+        showStoredRow(shown);
+    };
+    if (number) {
+        const auto who = a.RDB->RecordStored(account, VRN::accountWhoColumns());
+        if (!who && !a.RDB->RBData->error()) {
+            refuse(VRN::NoLonger(QStringLiteral("account"), OpenRecord, QStringLiteral("deleted")));
+            return;
+        }
+        if (who && *who != m_loaded.who) {
+            refuse(VRN::NowAnother(OpenRecord, QStringLiteral("student's account"), QStringLiteral("deleted")));
+            return;
+        }
+    }
     const QString shownBalance = a.RDB->RecordStored(account, {QStringLiteral("Balance")}).value_or(QStringList()).value(0);
     const auto standing = a.RDB->GetAccountStanding(OpenRecord);
+    // The pending entries themselves, by their rows: one cleared and one new lunch keep a count.
+    const auto shownEntries = number ? AccountSupport::pendingEntryRows(*a.RDB, *number) : std::nullopt;
     if (standing) {
         if (standing->balanceCents != 0)
             explanation += QStringLiteral("\rThis account still has a balance of ") +
                            App::SDollars(centsText(standing->balanceCents)) +
                            QStringLiteral(", which is deleted with it.");
-        if (standing->pendingEntries > 0)
-            explanation += QStringLiteral("\rIt has ") + QString::number(standing->pendingEntries) +
+        const qsizetype pending = shownEntries ? shownEntries->size() : standing->pendingEntries;
+        if (pending == 1)
+            explanation += QStringLiteral("\rIt has 1 pending entry, which is deleted and never posted.");
+        else if (pending > 0)
+            explanation += QStringLiteral("\rIt has ") + QString::number(pending) +
                            QStringLiteral(" pending entries, which are deleted and never posted.");
     }
     platform::Question q;
@@ -1322,9 +1442,10 @@ void Data::Delete_Action()
     q.icon = platform::Icon::Caution;
     if (a.ui().ask(q) != QLatin1String("Delete Record"))
         return;
-    if (!number)
+    if (!number || !shownEntries)
         return;
     QString refusal;
+    QString told;
     {
         // Under the posting lock, the account is compared with what the question showed and with
         // the family the form loaded: a deposit posted, a lunch stored at a till or a move to
@@ -1345,15 +1466,31 @@ void Data::Delete_Action()
             return;
         }
         if (found.result == VRN::FormSaved::Missing) {
-            refusal = QStringLiteral("it is no longer in the data file.");
+            told = VRN::NoLonger(QStringLiteral("account"), OpenRecord, QStringLiteral("deleted"));
+        } else if (found.result == VRN::FormSaved::OtherRecord) {
+            told = VRN::NowAnother(OpenRecord, QStringLiteral("student's account"), QStringLiteral("deleted"));
         } else {
             if (found.theirs.contains(QStringLiteral("Balance")))
                 changed << QStringLiteral("its balance");
-            const auto now = a.RDB->GetAccountStanding(OpenRecord);
-            if (!now || !standing || now->pendingEntries != standing->pendingEntries)
+            const auto now = AccountSupport::pendingEntryRows(*a.RDB, *number);
+            if (!now) {
+                change.abandon();
+                return;
+            }
+            if (*now != *shownEntries)
                 changed << QStringLiteral("its pending entries");
             if (found.theirs.contains(QStringLiteral("FamilyID")))
                 changed << QStringLiteral("its family");
+        }
+        if (told.isEmpty() && changed.isEmpty()) {
+            // The account leaves the family it was loaded with, whatever the shared buffer holds now.
+            a.FamID = m_loaded.family;
+            // A refused or failed delete (told by the store) leaves the account listed and shown.
+            const auto deleted = AccountSupport::deleteAccountWithEntries(*a.RDB, *number, *shownEntries);
+            if (deleted == AccountSupport::AccountDeleted::EntriesChanged)
+                changed << QStringLiteral("its pending entries");
+            else if (deleted != AccountSupport::AccountDeleted::Deleted || !change.commit())
+                return;
         }
         if (!changed.isEmpty()) {
             const QString last = changed.takeLast();
@@ -1361,20 +1498,16 @@ void Data::Delete_Action()
                       QStringLiteral(" changed since it was shown here. The form now shows the account as it is "
                                      "stored; delete it again if it should go.");
         }
-        if (refusal.isEmpty()) {
-            // The account leaves the family it was loaded with, whatever the shared buffer holds now.
-            a.FamID = m_loaded.family;
-            // A refused or failed delete (told by the store) leaves the account listed and shown.
-            if (!a.RDB->DeleteRecord(OpenRecord) || !change.commit())
-                return;
-        } else {
+        if (!refusal.isEmpty() || !told.isEmpty())
             change.abandon();
-        }
+    }
+    if (!told.isEmpty()) {
+        // Told with nothing held; nothing was deleted.
+        refuse(told);
+        return;
     }
     if (!refusal.isEmpty()) {
-        // Told with nothing held; nothing was deleted.
-        a.ui().message(QStringLiteral("The account ") + OpenRecord + QStringLiteral(" was not deleted: ") + refusal);
-        reloadAccount(OpenRecord);
+        refuse(QStringLiteral("The account ") + OpenRecord + QStringLiteral(" was not deleted: ") + refusal);
         return;
     }
     const auto deleted = AccountSupport::accountNumber(ID->text());

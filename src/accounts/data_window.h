@@ -233,9 +233,14 @@ private:
         // save writes what the user changed and sees what another station changed meanwhile.
         QStringList stored;
         QVector<QVariant> form;
+        // Who the account is (Last, First as stored at the load): its number may be given to
+        // another account meanwhile, and a save or delete compares these first.
+        QStringList who;
     } m_loaded;
     // The form's values of the columns the account form writes, in their order.
     QVector<QVariant> formValues() const;
     // Loads the account again into the form (the user's changes dropped).
     void reloadAccount(const QString& id);
+    // The list rows of the account number show the names stored now; gone when no account has it.
+    void showStoredRow(const QString& id);
 };

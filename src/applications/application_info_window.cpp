@@ -3,6 +3,7 @@
 #include "accounts/changed_elsewhere.h"
 #include "accounts/data_window.h"
 #include "app/app.h"
+#include "app/text_check.h"
 #include "applications/application_lists_gui.h"
 #include "applications/application_texts.h"
 #include "store/account_support.h"
@@ -386,6 +387,14 @@ void ApplicationInfo::writeStatus(const QString& status)
 void ApplicationInfo::BtnUpdate_Action()
 {
     App& a = app();
+    if (const QString refusal = TextCheck::nulRefusal({{QStringLiteral("Active Date"), EFApplicationDate->text()},
+                                                       {QStringLiteral("Application Number"), EFNumber->text()},
+                                                       {QStringLiteral("Year"), CBApplicationYear->currentText()},
+                                                       {QStringLiteral("Note"), EFApplicationNotes->toPlainText()}});
+        !refusal.isEmpty()) {
+        a.ui().message(refusal);
+        return;
+    }
     if (!CheckSave()) {
         a.ui().message(QStringLiteral("This entry is not filled in correctly. Please review and try again."));
         return;

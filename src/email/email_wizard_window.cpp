@@ -3,6 +3,7 @@
 #include "accounts/changed_elsewhere.h"
 #include "app/app.h"
 #include "app/app_shell.h"
+#include "app/text_check.h"
 #include "email/bulk_mail.h"
 #include "email/email_recipients.h"
 #include "email/mail_upload_gui.h"
@@ -539,6 +540,12 @@ void EmailWizard::LetterPop_Change()
 void EmailWizard::Save_Action()
 {
     App& a = app();
+    if (const QString refusal = TextCheck::nulRefusal({{QStringLiteral("Subject"), Subject->text()},
+                                                       {QStringLiteral("template text"), Letter->toPlainText()}});
+        !refusal.isEmpty()) {
+        a.ui().message(refusal);
+        return;
+    }
     GetFields();
     const bool isNew = NumericValue(a.LetterID.toString()) == 0;
     bool saved = false;

@@ -4,6 +4,7 @@
 #include "app/app.h"
 #include "app/money.h"
 #include "store/account_support.h"
+#include "store/record_corrections.h"
 #include "store/vrn.h"
 #include "ui/window_controls_gui.h"
 #include "ui/code_gui.h"
@@ -121,6 +122,7 @@ void EditFamilyBal::clearFields()
     m_familyID.clear();
     m_shownCents = 0;
     m_storedBalance.clear();
+    m_who.clear();
 }
 
 void EditFamilyBal::SearchEdit_Action()
@@ -131,8 +133,10 @@ void EditFamilyBal::SearchEdit_Action()
 bool EditFamilyBal::showFamily(const QString& familyID)
 {
     App& a = app();
-    const bool found = AccountSupport::accountNumber(familyID) && a.RDB && a.RDB->FamilyGet(familyID);
-    if (!found) {
+    const auto number = AccountSupport::accountNumber(familyID);
+    const bool found = number && a.RDB && a.RDB->FamilyGet(familyID);
+    const auto who = found ? a.RDB->RecordStored(VRN::FamilyRef(*number, {}), VRN::familyWhoColumns()) : std::nullopt;
+    if (!found || !who) {
         if (!AccountSupport::accountNumber(familyID)) {
             a.ui().beep();
             a.ui().beep();
@@ -143,6 +147,7 @@ bool EditFamilyBal::showFamily(const QString& familyID)
     }
     m_familyID = a.FamID;
     m_storedBalance = a.FamBalance;
+    m_who = *who;
     m_shownCents = CentsValue(a.FamBalance);
     EditID->setText(a.FamID + QLatin1Char(' ') + a.FamFirst + QLatin1Char(' ') + a.FamLast);
     const QString shown = Money::plain(m_shownCents);
@@ -171,9 +176,19 @@ void EditFamilyBal::SaveEdit_Action()
     auto onChanged = VRN::OnChangedElsewhere::Ask;
     while (typed.cents != m_shownCents) {
         const VRN::FormSaved saved =
-            a.RDB->FamilyBalanceCorrection(m_familyID, m_storedBalance, Money::plain(typed.cents), onChanged);
+            RecordCorrections::saveFamilyBalance(*a.RDB, m_familyID, m_who, m_storedBalance,
+                                                 Money::plain(typed.cents), onChanged);
         if (saved.result == VRN::FormSaved::Saved)
             break;
+        // Written only to the family the search showed, known by who it is as well as its number.
+        if (saved.result == VRN::FormSaved::OtherRecord) {
+            a.ui().message(VRN::NowAnother(m_familyID, QStringLiteral("family"), QStringLiteral("saved")));
+            return;
+        }
+        if (saved.result == VRN::FormSaved::Missing) {
+            a.ui().message(VRN::NoLonger(QStringLiteral("family"), m_familyID, QStringLiteral("saved")));
+            return;
+        }
         if (saved.result == VRN::FormSaved::Held) {
             a.ui().message(VRN::HeldByPosting(QStringLiteral("the balance of family ") + m_familyID));
             return;

@@ -2,6 +2,7 @@
 
 #include "accounts/changed_elsewhere.h"
 #include "app/app.h"
+#include "app/text_check.h"
 #include "main_window/menu_bar_gui.h"
 #include "app/money.h"
 #include "email/email_wizard_window.h"
@@ -538,6 +539,25 @@ bool tellNotSaved(const Families& w, const VRN::FamilySaved& outcome, const QStr
 void Families::AddFamily_Action()
 {
     App& a = app();
+    const auto& captionOf = familyFormCaptions();
+    if (const QString refusal = TextCheck::nulRefusal({
+            {QStringLiteral("Family ID"), FamilyIDEF->text()},
+            {captionOf[QStringLiteral("Last")], LastEf->text()},
+            {captionOf[QStringLiteral("First")], FirstEF->text()},
+            {captionOf[QStringLiteral("Address")], AddressEF->text()},
+            {captionOf[QStringLiteral("City")], CityEf->text()},
+            {captionOf[QStringLiteral("State")], StateEF->text()},
+            {captionOf[QStringLiteral("Zip")], ZipEF->text()},
+            {captionOf[QStringLiteral("Phone")], PhoneEF->text()},
+            {captionOf[QStringLiteral("Email")], EmailEF->text()},
+            {QStringLiteral("second Email"), EmailEF1->text()},
+            {captionOf[QStringLiteral("Status")], StatusEF->text()},
+            {captionOf[QStringLiteral("FamilyPIN")], FamilyPin->text()},
+        });
+        !refusal.isEmpty()) {
+        a.ui().message(refusal);
+        return;
+    }
     const auto id = accountNumber(FamilyIDEF->text());
     QStringList linked;
     for (int i = 0; i < ListStudents->ListCount(); ++i)

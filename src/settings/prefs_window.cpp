@@ -4,6 +4,7 @@
 #include "app/app_shell.h"
 #include "accounts/changed_elsewhere.h"
 #include "app/money.h"
+#include "app/text_check.h"
 #include "settings/prefs_layout.h"
 #include "settings/prefs_rules.h"
 #include "settings/station_settings_window.h"
@@ -510,6 +511,10 @@ bool PrefsWnd::Event_Close()
                                       "Preferences."));
         return false;
     }
+    if (const QString refusal = nulInFields(); !refusal.isEmpty()) {
+        a.ui().message(refusal);
+        return false;  // nothing was changed and the window stays open
+    }
     // The prices as typed, before the check puts them in their fields' form.
     const PrefsRecord typed = record();
     if (!checkFigures())
@@ -530,6 +535,42 @@ bool PrefsWnd::Event_Close()
         return false;  // nothing was changed and the window stays open
     finishClose();
     return true;
+}
+
+QString PrefsWnd::nulInFields() const
+{
+    // A field is named by the caption beside it on its tab: the label on its line that ends
+    // nearest before it, else the label just above it.
+    const auto captionOf = [](const Control& field) {
+        const Control* best = nullptr;
+        int bestScore = 0;
+        for (const Control& l : controls()) {
+            if (l.kind != Kind::Label || l.page != field.page || l.caption.trimmed().isEmpty())
+                continue;
+            const QRect& f = field.place;
+            const QRect& r = l.place;
+            int score = -1;
+            if (r.bottom() >= f.top() && r.top() <= f.bottom() && r.left() < f.left() && r.right() <= f.left() + 4)
+                score = f.left() - r.right();
+            else if (r.bottom() <= f.top() + 2 && f.top() - r.bottom() <= 24 && r.left() < f.right() &&
+                     r.right() > f.left())
+                score = 1000 + f.top() - r.bottom();
+            if (score >= 0 && (!best || score < bestScore)) {
+                best = &l;
+                bestScore = score;
+            }
+        }
+        return best ? best->caption.trimmed() : field.name;
+    };
+    QVector<TextCheck::Field> fields;
+    for (const Control& c : controls()) {
+        QWidget* w = m_controls.value(c.key());
+        if (auto* f = qobject_cast<QLineEdit*>(w); f && f->text().contains(QChar(0)))
+            fields.push_back({captionOf(c), f->text()});
+        else if (auto* t = qobject_cast<QPlainTextEdit*>(w); t && t->toPlainText().contains(QChar(0)))
+            fields.push_back({captionOf(c), t->toPlainText()});
+    }
+    return TextCheck::nulRefusal(fields);
 }
 
 bool PrefsWnd::save(const PrefsRecord& typed)

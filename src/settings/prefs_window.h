@@ -118,6 +118,8 @@ private:
     void finishClose();
     void takeOpened();
     bool save(const PrefsRecord& typed);
+    // The refusal of a field whose text holds a NUL character, by its caption; empty when none does.
+    QString nulInFields() const;
 
     QHash<QString, QWidget*> m_controls;
     QList<QWidget*> m_pages;

@@ -130,6 +130,15 @@ bool readThroughLoss(VRN& vrn, const QString& routine, qint64 location, const st
 // holds it, which has its own message).
 QString unableToLockText();
 
+// The row ids of the account's pending entries, in row order, as the account's delete question
+// lists them; nothing after a failure (reported).
+std::optional<QStringList> pendingEntryRows(VRN& vrn, qint64 id);
+// The account's delete (as VRN::DeleteRecord) that takes exactly the pending entries listed by
+// their row ids: an entry cleared or posted meanwhile, or a lunch stored under the number since,
+// deletes nothing (EntriesChanged). Made inside the caller's change, which has compared the account.
+enum class AccountDeleted { Deleted, EntriesChanged, Failed };
+AccountDeleted deleteAccountWithEntries(VRN& vrn, qint64 id, const QStringList& entries);
+
 // History outlives a deleted account: before an account takes an ID that still has history rows
 // (a new account, or an account given a new ID), the user is told that the history would show as
 // the account's own. goOn is the caption of the button that goes on; true when the ID may be

@@ -13,24 +13,53 @@ using AccountSupport::AtomicChange;
 using AccountSupport::familyNumber;
 using AccountSupport::PostingLockHold;
 
-bool VRN::DeleteRecord(const QString& id)
+namespace {
+
+// The account's delete: its pending entries, its row, its photo and its place in its family's
+// member list, as one change. With entries, exactly those pending entries go (their row ids, as
+// the question that asked for the delete listed them): an entry gone meanwhile, or another one
+// stored under the number, stops the delete whole (EntriesChanged), so that no lunch is taken
+// with the account unasked and none is left pending under a deleted number.
+AccountSupport::AccountDeleted deleteAccount(VRN& vrn, qint64 number, const QStringList* entries)
 {
+    using AccountSupport::AccountDeleted;
     App& a = app();
-    const auto number = accountNumber(id);
-    if (!number || !isOpen())
-        return false;
+    if (!vrn.isOpen())
+        return AccountDeleted::Failed;
     // The account's pending entries go with it: no posting may hold them meanwhile.
-    const PostingLockHold lock(*this);
+    const PostingLockHold lock(vrn);
     if (!lock.taken())
-        return false;
-    AtomicChange change(*this, QStringLiteral("DeleteRecord"));
+        return AccountDeleted::Failed;
+    AtomicChange change(vrn, QStringLiteral("DeleteRecord"));
+    const QString mealID = QString::number(number);
     // In the order every writer takes its rows: the pending entries, the account, then the family.
-    change.execute(4, QStringLiteral("DELETE FROM Meal WHERE MealID = ?"), {QString::number(*number)});
-    change.execute(1, QStringLiteral("DELETE FROM Students WHERE ID = ?"), {*number});
-    change.execute(3, QStringLiteral("DELETE FROM Pictures WHERE PictureID = ?"), {*number});
+    if (entries) {
+        for (const QString& entry : *entries) {
+            if (!change.execute(4, QStringLiteral("DELETE FROM Meal WHERE rowid = ? AND MealID = ?"),
+                                {entry.toLongLong(), mealID}))
+                return AccountDeleted::Failed;
+            if (vrn.RBData->changes() != 1) {
+                change.abandon();
+                return AccountDeleted::EntriesChanged;
+            }
+        }
+        auto left = vrn.RBData->select(QStringLiteral("SELECT COUNT(*) FROM Meal WHERE MealID = ?"), {mealID});
+        if (!left) {
+            change.fail(5);
+            return AccountDeleted::Failed;
+        }
+        if (left->rowCount() > 0 && db::RecordSet::asText(left->at(0, 0)) != QLatin1String("0")) {
+            change.abandon();
+            return AccountDeleted::EntriesChanged;
+        }
+    } else {
+        change.execute(4, QStringLiteral("DELETE FROM Meal WHERE MealID = ?"), {mealID});
+    }
+    change.execute(1, QStringLiteral("DELETE FROM Students WHERE ID = ?"), {number});
+    change.execute(3, QStringLiteral("DELETE FROM Pictures WHERE PictureID = ?"), {number});
     // Take the account out of its family's member list, field by field: every entry of it goes
     // (also when listed twice), other members stay, and the count is made true again.
-    if (const auto family = familyNumber(a.FamID); change.ok() && family && FamilyGet(a.FamID)) {
+    if (const auto family = familyNumber(a.FamID); change.ok() && family && vrn.FamilyGet(a.FamID)) {
         QStringList fields = a.FamStudents.split(QLatin1Char(':'));
         bool listed = false;
         for (int i = 1; i < fields.size(); ++i) {
@@ -44,7 +73,38 @@ bool VRN::DeleteRecord(const QString& id)
             change.execute(0, QStringLiteral("UPDATE Families SET Students = ? WHERE FamilyID = ?"), {list, *family});
         }
     }
-    return change.commit();
+    return change.commit() ? AccountDeleted::Deleted : AccountDeleted::Failed;
+}
+
+}  // namespace
+
+bool VRN::DeleteRecord(const QString& id)
+{
+    const auto number = accountNumber(id);
+    if (!number)
+        return false;
+    return deleteAccount(*this, *number, nullptr) == AccountSupport::AccountDeleted::Deleted;
+}
+
+AccountSupport::AccountDeleted AccountSupport::deleteAccountWithEntries(VRN& vrn, qint64 id, const QStringList& entries)
+{
+    return deleteAccount(vrn, id, &entries);
+}
+
+std::optional<QStringList> AccountSupport::pendingEntryRows(VRN& vrn, qint64 id)
+{
+    if (!vrn.isOpen())
+        return std::nullopt;
+    auto rows = vrn.RBData->select(QStringLiteral("SELECT rowid FROM Meal WHERE MealID = ? ORDER BY rowid"),
+                                   {QString::number(id)});
+    if (!rows) {
+        vrn.CheckError(QStringLiteral("AccountStanding"), 3);
+        return std::nullopt;
+    }
+    QStringList entries;
+    for (int r = 0; r < rows->rowCount(); ++r)
+        entries << db::RecordSet::asText(rows->at(r, 0));
+    return entries;
 }
 
 namespace {

@@ -3,6 +3,7 @@
 
 #include "app/app.h"
 #include "store/account_support.h"
+#include "store/record_corrections.h"
 
 #include <QSet>
 
@@ -24,15 +25,18 @@ const QSet<QString>& correctableColumns()
 
 }  // namespace
 
-VRN::FormSaved VRN::SaveAccountCorrections(qint64 id, const QVector<AccountCorrection>& corrections,
-                                           OnChangedElsewhere onChanged)
+namespace {
+
+VRN::FormSaved saveCorrections(VRN& vrn, const VRN::RecordRef& account, qint64 id,
+                               const QVector<VRN::AccountCorrection>& corrections, VRN::OnChangedElsewhere onChanged)
 {
+    using FormSaved = VRN::FormSaved;
     FormSaved saved;
-    if (id <= 0 || !isOpen() || corrections.isEmpty())
+    if (id <= 0 || !vrn.isOpen() || corrections.isEmpty())
         return saved;
     QStringList columns;
-    FormEdit edit;
-    for (const AccountCorrection& c : corrections) {
+    VRN::FormEdit edit;
+    for (const VRN::AccountCorrection& c : corrections) {
         if (!correctableColumns().contains(c.column))
             return saved;
         columns << c.column;
@@ -43,11 +47,10 @@ VRN::FormSaved VRN::SaveAccountCorrections(qint64 id, const QVector<AccountCorre
     const QString historyID = QString::number(id);
     // The figures and their correction rows are one change: a figure is never stored without its
     // row, nor a row written for a figure that was not.
-    AtomicChange change(*this, QStringLiteral("SaveOpenRecord"));
+    AtomicChange change(vrn, QStringLiteral("SaveOpenRecord"));
     if (!change.ok())
         return saved;
-    saved = SaveRecordEdit({QStringLiteral("Students"), QStringLiteral("ID = ?"), {id}, {historyID}, {}}, columns, edit,
-                           onChanged, QStringLiteral("SaveOpenRecord"));
+    saved = vrn.SaveRecordEdit(account, columns, edit, onChanged, QStringLiteral("SaveOpenRecord"));
     if (saved.result != FormSaved::Saved) {
         change.abandon();
         if (saved.result == FormSaved::Missing)
@@ -55,11 +58,11 @@ VRN::FormSaved VRN::SaveAccountCorrections(qint64 id, const QVector<AccountCorre
                                QStringLiteral(" any more. Nothing was saved."));
         return saved;
     }
-    const QString stamp = SaveDate();
-    for (const AccountCorrection& c : corrections) {
+    const QString stamp = vrn.SaveDate();
+    for (const VRN::AccountCorrection& c : corrections) {
         if (!saved.written.contains(c.column))
             continue;
-        if (AddMealDepositHistoryRecord(historyID, QString(), c.code, c.amount, QString(), stamp, QString(), QString(),
+        if (vrn.AddMealDepositHistoryRecord(historyID, QString(), c.code, c.amount, QString(), stamp, QString(), QString(),
                                         0, QString()) != 1) {
             change.abandon();
             break;
@@ -68,4 +71,20 @@ VRN::FormSaved VRN::SaveAccountCorrections(qint64 id, const QVector<AccountCorre
     if (!change.commit())
         saved.result = FormSaved::Failed;
     return saved;
+}
+
+}  // namespace
+
+VRN::FormSaved VRN::SaveAccountCorrections(qint64 id, const QVector<AccountCorrection>& corrections,
+                                           OnChangedElsewhere onChanged)
+{
+    return saveCorrections(*this, {QStringLiteral("Students"), QStringLiteral("ID = ?"), {id}, {QString::number(id)}, {}},
+                           id, corrections, onChanged);
+}
+
+VRN::FormSaved RecordCorrections::saveAccount(VRN& vrn, qint64 id, const QStringList& who,
+                                              const QVector<VRN::AccountCorrection>& corrections,
+                                              VRN::OnChangedElsewhere onChanged)
+{
+    return saveCorrections(vrn, VRN::AccountRef(id, who), id, corrections, onChanged);
 }

@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "store/account_support.h"
+#include "store/record_corrections.h"
 
 #include <optional>
 
@@ -203,31 +204,52 @@ std::optional<VRN::FamilyStanding> VRN::GetFamilyStanding(const QString& familyI
     return standing;
 }
 
-VRN::FormSaved VRN::FamilyBalanceCorrection(const QString& familyID, const QString& loaded, const QString& balance,
-                                            OnChangedElsewhere onChanged)
+namespace {
+
+VRN::FormSaved familyBalanceCorrection(VRN& vrn, const QString& familyID, const QStringList* who,
+                                       const QString& loaded, const QString& balance,
+                                       VRN::OnChangedElsewhere onChanged)
 {
+    using FormSaved = VRN::FormSaved;
     FormSaved saved;
     const auto family = accountNumber(familyID);
-    if (!family || !isOpen())
+    if (!family || !vrn.isOpen())
         return saved;
     const QString number = QString::number(*family);
     // The balance and its correction row are one change.
-    AtomicChange change(*this, QStringLiteral("FamilySave"));
+    AtomicChange change(vrn, QStringLiteral("FamilySave"));
     if (!change.ok())
         return saved;
-    const RecordRef firstRow{QStringLiteral("Families"), QStringLiteral("rowid = ") + kFirstFamilyRow, {*family}, {},
+    const VRN::RecordRef firstRow =
+        who ? VRN::FamilyRef(*family, *who)
+            : VRN::RecordRef{QStringLiteral("Families"), QStringLiteral("rowid = ") + kFirstFamilyRow, {*family}, {},
                              {number}};
-    saved = SaveRecordEdit(firstRow, {QStringLiteral("Family_Amt")}, {{loaded}, {balance}, {true}, {}}, onChanged,
-                           QStringLiteral("FamilySave"));
+    saved = vrn.SaveRecordEdit(firstRow, {QStringLiteral("Family_Amt")}, {{loaded}, {balance}, {true}, {}}, onChanged,
+                               QStringLiteral("FamilySave"));
     if (saved.result != FormSaved::Saved) {
         change.abandon();
         return saved;
     }
     if (!saved.written.isEmpty() &&
-        AddMealDepositHistoryRecord(number, QString(), QStringLiteral("CFB"), balance, balance, SaveDate(), QString(),
-                                    QString(), 0, QString()) != 1)
+        vrn.AddMealDepositHistoryRecord(number, QString(), QStringLiteral("CFB"), balance, balance, vrn.SaveDate(),
+                                        QString(), QString(), 0, QString()) != 1)
         change.abandon();
     if (!change.commit())
         saved.result = FormSaved::Failed;
     return saved;
+}
+
+}  // namespace
+
+VRN::FormSaved VRN::FamilyBalanceCorrection(const QString& familyID, const QString& loaded, const QString& balance,
+                                            OnChangedElsewhere onChanged)
+{
+    return familyBalanceCorrection(*this, familyID, nullptr, loaded, balance, onChanged);
+}
+
+VRN::FormSaved RecordCorrections::saveFamilyBalance(VRN& vrn, const QString& familyID, const QStringList& who,
+                                                    const QString& loaded, const QString& balance,
+                                                    VRN::OnChangedElsewhere onChanged)
+{
+    return familyBalanceCorrection(vrn, familyID, &who, loaded, balance, onChanged);
 }

@@ -291,4 +291,45 @@ TEST(AccountCorrectionsForm, MoneyForm)
         EXPECT_EQ(AccountCorrections::moneyForm(QLatin1String(in)), QLatin1String(out)) << in;
 }
 
+// A correction is written only to the account the search showed: once the office renumbered it
+// (or deleted it) and gave the number to a new child with the same figures, nothing is written
+// and the user is told plainly.
+TEST_F(EditAccount, ACorrectionIsWrittenOnlyToTheAccountTheSearchShowed)
+{
+    struct Case {
+        const char* name;
+        bool reused;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"renumbered, number given again", true, "12 is now another student's account; nothing was saved."},
+        {"deleted", false, "There is no account with the ID 12 any more. Nothing was saved."},
+    };
+    auto office = otherStation();
+    ASSERT_TRUE(office && office->isOpen());
+    ChangeAccount& w = open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM Students WHERE ID IN (12, 1012)"));
+        addStudent(12, QStringLiteral("Lee"), QStringLiteral("Ann"), {{"Balance", 0}, {"Lunches", 0}});
+        ui().messages.clear();
+        search(w, QStringLiteral("12"));
+        ASSERT_EQ(w.EditBalance->text(), QStringLiteral("0.00"));
+        ASSERT_TRUE(office->execute(QStringLiteral("UPDATE Students SET ID = 1012 WHERE ID = 12")));
+        if (c.reused) {
+            ASSERT_TRUE(office->execute(QStringLiteral(
+                "INSERT INTO Students (ID, Last, First, Balance, Lunches) VALUES (12, 'Ray', 'Cy', 0, 0)")));
+        }
+        w.EditBalance->setText(QStringLiteral("25.00"));
+        w.SaveEdit_Action();
+        EXPECT_EQ(ui().messages, QStringList{QLatin1String(c.said)});
+        EXPECT_TRUE(ui().questions.isEmpty());
+        EXPECT_EQ(NumericValue(students(1012, QStringLiteral("Balance"))), 0);
+        if (c.reused) {
+            EXPECT_EQ(NumericValue(students(12, QStringLiteral("Balance"))), 0);
+        }
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM History")), 0);
+    }
+}
+
 }  // namespace

@@ -1,5 +1,11 @@
 // The account manager: opening and modes, loading, saving, deleting and the photo.
 #include "data_window_fixture.h"
+
+#include <chrono>
+#include <functional>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include "applications/application_info_window.h"
 #include "email/email_wizard_window.h"
 #include "email/single_email_window.h"
@@ -447,7 +453,8 @@ TEST_F(DataWindow, DeletingAsksFirstAndTakesTheAccountOutOfItsFamily)
     EXPECT_EQ(q.message, "You are about to delete the record \r101 Bo Adams\r");
     EXPECT_TRUE(q.explanation.startsWith("Deleting this record will not delete associated history"));
     EXPECT_TRUE(q.explanation.contains("balance of 2.50")) << q.explanation.toStdString();
-    EXPECT_TRUE(q.explanation.contains("1 pending entries")) << q.explanation.toStdString();
+    EXPECT_TRUE(q.explanation.contains("\rIt has 1 pending entry, which is deleted and never posted."))
+        << q.explanation.toStdString();
     EXPECT_EQ(q.buttons, (QStringList{"Delete Record", "Cancel"}));
     EXPECT_EQ(count("SELECT COUNT(*) FROM Students WHERE ID = 101"), 1);
     EXPECT_EQ(w.Mode->text(), "Browse Mode");
@@ -901,7 +908,27 @@ TEST_F(DataWindow, ASaveOfAnAccountAPostingHoldsSaysSoAndKeepsTheEdit)
     ASSERT_TRUE(posting->begin());
     ASSERT_TRUE(posting->execute("UPDATE Students SET Balance = Balance + 1 WHERE ID = 101"));
 
+    // The test's own limit: should the save wait for the posting with no bound, the posting is
+    // ended after a while, so that the test fails instead of hanging.
+    std::mutex watch;
+    std::condition_variable saveReturned;
+    bool returned = false;
+    bool ranOut = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(watch);
+        if (!saveReturned.wait_for(lock, std::chrono::seconds(30), [&] { return returned; })) {
+            ranOut = true;
+            posting->rollback();
+        }
+    });
     w.SaveNew->click();
+    {
+        const std::lock_guard lock(watch);
+        returned = true;
+    }
+    saveReturned.notify_one();
+    watchdog.join();
+    ASSERT_FALSE(ranOut) << "the save waited for the posting's hold without a bound";
     // Told by the button's own name, and by the holder there can be on each kind of data.
     const QString holder = onServer() ? QStringLiteral("A report is posting at another station")
                                       : QStringLiteral("Another program is using the data file");
@@ -917,6 +944,207 @@ TEST_F(DataWindow, ASaveOfAnAccountAPostingHoldsSaysSoAndKeepsTheEdit)
     EXPECT_EQ(ui().messages.size(), 1) << ui().lastMessage().toStdString();
     EXPECT_EQ(students(101, "Last"), "Adamson");
     EXPECT_EQ(students(101, "Balance"), "5");
+}
+
+// The form knows the account it loaded by its names as well as its number. When the office
+// renumbered it (or deleted it) and gave the number to a new student, neither Delete nor Save
+// touches that student: the user is told plainly, not asked about changed fields, and the list
+// shows what the number holds now.
+TEST_F(DataWindow, ADeleteOrSaveTouchesNothingOnceItsNumberNamesAnotherAccountOrNone)
+{
+    struct Case {
+        const char* name;
+        bool save;         // Save with Status F typed, else Delete
+        bool reused;       // a new student enrolled under 101, else the number is left empty
+        bool whileAsking;  // the office's change comes while the delete question is open
+        const char* said;
+        const char* row;   // the list's row of 101 afterwards ("" none)
+    };
+    const Case cases[] = {
+        {"delete, number given again", false, true, false, "101 is now another student's account; nothing was deleted.",
+         "101 Baker Cy"},
+        {"delete, number given again while asked", false, true, true,
+         "101 is now another student's account; nothing was deleted.", "101 Baker Cy"},
+        {"delete, account deleted", false, false, false, "No account 101 is stored any more; nothing was deleted.", ""},
+        {"save, number given again", true, true, false, "101 is now another student's account; nothing was saved.",
+         "101 Baker Cy"},
+        {"save, account deleted", true, false, false, "No account 101 is stored any more; nothing was saved.", ""},
+    };
+    auto office = otherStation();
+    ASSERT_TRUE(office && office->isOpen());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("DELETE FROM Students");
+        exec("DELETE FROM Meal");
+        exec("DELETE FROM History");
+        addStudent(101, "Adams", "Bo", {{"Balance", "20"}, {"Teacher", "Smith"}, {"Status", "P1"}});
+        rdb().AddMealRecord("L", "Meal", "101", "Adams, Bo", 1, "2026/12/16", 1, "");
+        Data& w = open();
+        w.ShowAll_Action();
+        openAccount(w, "101");
+        const auto renumber = [&] {
+            ASSERT_TRUE(office->execute("UPDATE Students SET ID = 1101 WHERE ID = 101"));
+            ASSERT_TRUE(office->execute("UPDATE Meal SET MealID = '1101' WHERE MealID = '101'"));
+            if (!c.reused)
+                return;
+            // Student B: the same balance, status and class, and a lunch of its own pending.
+            ASSERT_TRUE(office->execute("INSERT INTO Students (ID, Last, First, Balance, Teacher, Status) "
+                                        "VALUES (101, 'Baker', 'Cy', 20, 'Smith', 'P1')"));
+            ASSERT_TRUE(office->execute("INSERT INTO Meal (MealAmt, MealID, MealName, MealTrans, MealDate, TransNumber, "
+                                        "MealType) VALUES ('Meal', '101', 'Baker, Cy', 1, '2026/12/16', 7, 'L')"));
+        };
+        ui().messages.clear();
+        ui().questions.clear();
+        if (c.whileAsking) {
+            ui().whileAsking = [&](const platform::Question&) { renumber(); };
+            ui().answers = {"Delete Record"};
+        } else {
+            renumber();
+        }
+        if (c.save) {
+            w.Status->setText("F");
+            w.SaveNew_Action();
+        } else {
+            w.Delete_Action();
+        }
+        ui().whileAsking = nullptr;
+        ui().answers.clear();
+        EXPECT_EQ(ui().messages, QStringList{QLatin1String(c.said)});
+        EXPECT_EQ(ui().questions.size(), c.whileAsking ? 1 : 0) << "no question as if a field had changed";
+        EXPECT_EQ(students(1101, "Last"), "Adams");
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Meal WHERE MealID = '1101'"), 1);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM History"), 0);
+        if (c.reused) {
+            EXPECT_EQ(students(101, "Last"), "Baker");
+            EXPECT_EQ(students(101, "Status"), "P1");
+            EXPECT_EQ(count("SELECT COUNT(*) FROM Meal WHERE MealID = '101'"), 1);
+        }
+        QStringList listed;
+        for (const QString& row : rows(w))
+            if (row.startsWith("101 "))
+                listed << row;
+        EXPECT_EQ(listed, c.row[0] ? QStringList{QLatin1String(c.row)} : QStringList{});
+    }
+}
+
+// The delete compares the pending entries the question counted, entry by entry: one cleared and
+// one new lunch stored meanwhile keep the count, and still nothing is deleted.
+TEST_F(DataWindow, ADeleteComparesThePendingEntriesThemselvesNotTheirCount)
+{
+    addStudent(101, "Adams", "Bo", {{"Balance", "2.5"}, {"Teacher", "Smith"}, {"Status", "P1"}});
+    rdb().AddMealRecord("L", "Meal", "101", "Adams, Bo", 1, "2026/12/16", 1, "");
+    Data& w = open();
+    w.ShowAll_Action();
+    openAccount(w, "101");
+    auto till = otherStation();
+    ui().whileAsking = [&](const platform::Question&) {
+        ASSERT_TRUE(till->execute("DELETE FROM Meal WHERE MealID = '101'"));
+        ASSERT_TRUE(till->execute("INSERT INTO Meal (MealAmt, MealID, MealName, MealTrans, MealDate, TransNumber, "
+                                  "MealType) VALUES ('Meal', '101', 'Adams, Bo', 1, '2026/12/17', 8, 'L')"));
+    };
+    ui().answers = {"Delete Record"};
+    w.Delete_Action();
+    ui().whileAsking = nullptr;
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Students WHERE ID = 101"), 1);
+    EXPECT_EQ(scalar("SELECT MealDate FROM Meal WHERE MealID = '101'"), "2026/12/17");
+    ASSERT_EQ(ui().messages.size(), 1);
+    EXPECT_TRUE(ui().lastMessage().startsWith("The account 101 was not deleted: its pending entries changed"))
+        << ui().lastMessage().toStdString();
+
+    // Asked again with the entries as they are now, the delete takes exactly those.
+    ui().answers = {"Delete Record"};
+    w.Delete_Action();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Students WHERE ID = 101"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Meal WHERE MealID = '101'"), 0);
+}
+
+// A save that kept another station's change of the same field says that the user's change was
+// not written; the list shows the names as stored, also when a name changed elsewhere made the
+// account another one and nothing was saved.
+TEST_F(DataWindow, KeepingTheirsSaysSoAndTheListShowsTheStoredNames)
+{
+    addStudent(101, "Adams", "Bo", {{"Teacher", "Smith"}, {"Status", "P1"}, {"Address", "1 Elm"}});
+    Data& w = open();
+    w.ShowAll_Action();
+    auto office = otherStation();
+
+    openAccount(w, "101");
+    ASSERT_TRUE(office->execute("UPDATE Students SET Address = '5 Pine' WHERE ID = 101"));
+    w.Address->setText("9 Oak");
+    w.Last->setText("Adamson");
+    ui().answers = {"Keep Theirs"};
+    w.SaveNew_Action();
+    EXPECT_EQ(students(101, "Address"), "5 Pine");
+    EXPECT_EQ(students(101, "Last"), "Adamson");
+    EXPECT_EQ(ui().messages, QStringList{"Your change of Address in account 101 was not saved: another station "
+                                         "changed it since you opened it, and theirs was kept. The list shows the "
+                                         "account as it is stored now."});
+    EXPECT_EQ(rows(w), QStringList{"101 Adamson Bo"});
+
+    // Only the kept field changed: nothing of the user's was written.
+    openAccount(w, "101");
+    ASSERT_TRUE(office->execute("UPDATE Students SET Address = '7 Ash' WHERE ID = 101"));
+    w.Address->setText("9 Oak");
+    ui().messages.clear();
+    ui().answers = {"Keep Theirs"};
+    w.SaveNew_Action();
+    EXPECT_EQ(students(101, "Address"), "7 Ash");
+    EXPECT_EQ(ui().messages, QStringList{"The account 101 was not saved: another station changed Address since you "
+                                         "opened it, and theirs was kept. The list shows the account as it is stored "
+                                         "now."});
+
+    // The last name corrected elsewhere while the user typed another: nothing is saved, and the
+    // list shows the stored name, not the one typed.
+    openAccount(w, "101");
+    ASSERT_TRUE(office->execute("UPDATE Students SET Last = 'Adamsen' WHERE ID = 101"));
+    w.Last->setText("Adamsohn");
+    ui().messages.clear();
+    w.SaveNew_Action();
+    EXPECT_EQ(students(101, "Last"), "Adamsen");
+    EXPECT_EQ(ui().messages, QStringList{"101 is now another student's account; nothing was saved."});
+    EXPECT_EQ(rows(w), QStringList{"101 Adamsen Bo"});
+}
+
+// A NUL typed or pasted into a box is refused by the box's caption and nothing is written: the
+// server would keep only the text before it and say it was saved.
+TEST_F(DataWindow, ATextHoldingANulIsRefusedByItsFieldAndNothingIsWritten)
+{
+    addStudent(101, "Adams", "Bo", {{"Teacher", "Smith"}, {"Status", "P1"}, {"Pin", "77"}});
+    const QString nul = QStringLiteral("12") + QChar(0) + QStringLiteral("34");
+    struct Case {
+        const char* caption;
+        std::function<void(Data&)> type;
+    };
+    const Case cases[] = {
+        {"PIN #", [&](Data& w) { w.PIN->setText(nul); }},
+        {"Email", [&](Data& w) { w.email->setText(nul); }},
+        {"Class", [&](Data& w) { w.Teacher->setEditText(nul); }},
+        {"Grade", [&](Data& w) { w.Grade->setEditText(nul); }},
+    };
+    Data& w = open();
+    w.ShowAll_Action();
+    const QString before = dump("Students");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        openAccount(w, "101");
+        c.type(w);
+        ui().messages.clear();
+        w.SaveNew_Action();
+        EXPECT_EQ(ui().messages, QStringList{QStringLiteral("The ") + QLatin1String(c.caption) +
+                                             " \"12...\" holds a NUL character (code 0), which no text may hold. "
+                                             "Nothing was saved."});
+        EXPECT_EQ(dump("Students"), before);
+        EXPECT_EQ(w.OpenRecord, "101") << "the form keeps the edit";
+    }
+    // A new account is not added either.
+    w.ClearNew_Action();
+    type(w, "102", "Baker", "Cy");
+    w.City->setText(nul);
+    ui().messages.clear();
+    w.SaveNew_Action();
+    ASSERT_EQ(ui().messages.size(), 1);
+    EXPECT_TRUE(ui().lastMessage().startsWith("The City \"12...\" holds a NUL")) << ui().lastMessage().toStdString();
+    EXPECT_EQ(dump("Students"), before);
 }
 
 }  // namespace

@@ -535,4 +535,29 @@ TEST_F(SiblingEntries, NoEntryNoCopyAndNoFamilyNoSiblings)
     EXPECT_FALSE(again.BtnLeaveUpdateSiblings->isVisible());
 }
 
+// A NUL typed or pasted into the entry's number or note is refused by the field and nothing is
+// written.
+TEST_F(ApplicationEntries, ATextHoldingANulIsRefusedByItsFieldAndNothingIsWritten)
+{
+    ApplicationInfo& w = openFor(QStringLiteral("101"));
+    const QString nul = QStringLiteral("ab") + QChar(0) + QStringLiteral("cd");
+    const QString before = dump(QStringLiteral("Application"));
+    fill(w, QStringLiteral("2026-12-01"), 1, 1);
+    w.EFApplicationNotes->setPlainText(nul);
+    ui().messages.clear();
+    w.BtnUpdate_Action();
+    EXPECT_EQ(ui().messages, QStringList{QStringLiteral("The Note \"ab...\" holds a NUL character (code 0), which no "
+                                                        "text may hold. Nothing was saved.")});
+    EXPECT_EQ(dump(QStringLiteral("Application")), before);
+
+    openRow(w, 0);
+    w.EFNumber->setText(nul);
+    ui().messages.clear();
+    w.BtnUpdate_Action();
+    ASSERT_EQ(ui().messages.size(), 1);
+    EXPECT_TRUE(ui().lastMessage().startsWith(QStringLiteral("The Application Number \"ab...\"")))
+        << ui().lastMessage().toStdString();
+    EXPECT_EQ(dump(QStringLiteral("Application")), before);
+}
+
 }  // namespace

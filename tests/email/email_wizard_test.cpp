@@ -418,4 +418,45 @@ TEST_F(EmailWizardTest, RecipientRowsAndTheLogFile)
     EXPECT_TRUE(ui().lastMessage().startsWith("The log could not be written to")) << ui().lastMessage().toStdString();
 }
 
+// A NUL typed or pasted into a template's subject or text is refused by the field and nothing is
+// stored: the server would keep only the text before it and the save would still say "saved".
+TEST_F(EmailWizardTest, ATemplateHoldingANulIsRefusedAndNothingIsStored)
+{
+    addLetter("Low balance", "Dear <First>");
+    EmailWizard& w = EmailWizard::ListEmail("Students", {listRow("5", "Zed", "Ann", "ann@home.test")});
+    const QString nul = QStringLiteral("ab") + QChar(0) + QStringLiteral("cd");
+    struct Case {
+        const char* name;
+        bool stored;   // the stored template, else a new one
+        bool subject;  // the NUL in the subject, else in the text
+        const char* said;
+    };
+    const Case cases[] = {
+        {"new, subject", false, true, "The Subject \"ab...\""},
+        {"new, text", false, false, "The template text \"ab...\""},
+        {"stored, text", true, false, "The template text \"ab...\""},
+        {"stored, subject", true, true, "The Subject \"ab...\""},
+    };
+    const QString before = dump("Letters");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.stored) {
+            choose(w, "Low balance");
+        } else {
+            w.Subject->setText("Welcome");
+            w.Letter->setPlainText("Hello");
+        }
+        if (c.subject)
+            w.Subject->setText(nul);
+        else
+            w.Letter->setPlainText(nul);
+        ui().messages.clear();
+        w.Save_Action();
+        EXPECT_EQ(ui().messages, QStringList{QLatin1String(c.said) +
+                                             " holds a NUL character (code 0), which no text may hold. Nothing was "
+                                             "saved."});
+        EXPECT_EQ(dump("Letters"), before);
+    }
+}
+
 }  // namespace

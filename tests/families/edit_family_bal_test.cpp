@@ -231,4 +231,43 @@ TEST_F(BalanceEditor, ASaveOfABalanceAPostingHoldsSaysSoAndKeepsTheEdit)
     EXPECT_EQ(corrections(), 1);
 }
 
+// The balance is written only to the family the search showed: a family deleted and its number
+// given to another household, or deleted alone, gets nothing, and the user is told plainly.
+TEST_F(BalanceEditor, ABalanceIsWrittenOnlyToTheFamilyTheSearchShowed)
+{
+    struct Case {
+        const char* name;
+        bool reused;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"number given to another household", true, "20 is now another family; nothing was saved."},
+        {"deleted", false, "No family 20 is stored any more; nothing was saved."},
+    };
+    auto office = otherStation();
+    ASSERT_TRUE(office && office->isOpen());
+    EditFamilyBal& w = open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM Families WHERE FamilyID = 20"));
+        addFamily(20, QStringLiteral("Young"), QStringLiteral("0:"), {{"First", "Pat"}, {"Family_Amt", 7}});
+        ui().messages.clear();
+        search(w, QStringLiteral("20"));
+        ASSERT_EQ(w.EditBalance->text(), QStringLiteral("7.00"));
+        ASSERT_TRUE(office->execute(QStringLiteral("DELETE FROM Families WHERE FamilyID = 20")));
+        if (c.reused) {
+            ASSERT_TRUE(office->execute(QStringLiteral(
+                "INSERT INTO Families (FamilyID, Last, First, Students, Family_Amt) VALUES (20, 'Ng', 'Lu', '0:', 7)")));
+        }
+        w.EditBalance->setText(QStringLiteral("25.00"));
+        w.SaveEdit_Action();
+        EXPECT_EQ(ui().messages, QStringList{QLatin1String(c.said)});
+        EXPECT_TRUE(ui().questions.isEmpty());
+        if (c.reused) {
+            EXPECT_EQ(balance(20), 700);
+        }
+        EXPECT_EQ(corrections(), 0);
+    }
+}
+
 }  // namespace

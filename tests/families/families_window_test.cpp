@@ -741,4 +741,29 @@ TEST_F(FamilyManager, ResynchroniseAndClose)
     EXPECT_GE(shell().menuOnCalls, 1);
 }
 
+// A NUL typed or pasted into a field is refused by the field's caption and nothing is written, in
+// a new family and in a stored one.
+TEST_F(FamilyManager, ATextHoldingANulIsRefusedByItsFieldAndNothingIsWritten)
+{
+    Families& w = open();
+    const QString nul = QStringLiteral("ab") + QChar(0) + QStringLiteral("cd");
+    const QString before = dump(QStringLiteral("Families"));
+    w.FamilyIDEF->setText(QStringLiteral("30"));
+    w.LastEf->setText(QStringLiteral("New"));
+    w.EmailEF->setText(nul);
+    w.AddFamily_Action();
+    EXPECT_EQ(ui().messages, QStringList{QStringLiteral("The Email \"ab...\" holds a NUL character (code 0), which no "
+                                                        "text may hold. Nothing was saved.")});
+    EXPECT_EQ(dump(QStringLiteral("Families")), before);
+
+    openFamily(w, QStringLiteral("20"));
+    w.FamilyPin->setText(nul);
+    ui().messages.clear();
+    w.AddFamily_Action();
+    ASSERT_EQ(ui().messages.size(), 1);
+    EXPECT_TRUE(ui().lastMessage().startsWith(QStringLiteral("The PIN \"ab...\" holds a NUL")))
+        << ui().lastMessage().toStdString();
+    EXPECT_EQ(dump(QStringLiteral("Families")), before);
+}
+
 }  // namespace

@@ -685,4 +685,20 @@ TEST_F(PrefsWindow, AStoredPriceThatFailsItsCheckIsShownAndKeptUntilCorrected)
     EXPECT_EQ(pref(252), "1.999");
 }
 
+// A NUL typed or pasted into a field is refused by the caption beside it and nothing is written:
+// the server would keep only the text before it. The window stays open with what was typed.
+TEST_F(PrefsWindow, AFieldHoldingANulIsRefusedByItsCaptionAndNothingIsWritten)
+{
+    setPref(321, "F");
+    PrefsWnd& w = open();
+    const QString nul = QStringLiteral("FR") + QChar(0) + QStringLiteral("EE");
+    w.field("EFFreeCode")->setText(nul);
+    const QString before = dump("Prefs");
+    EXPECT_FALSE(closeWindow(w));
+    EXPECT_EQ(ui().lastMessage(), "The Free \"FR...\" holds a NUL character (code 0), which no text may hold. Nothing "
+                                  "was saved.");
+    EXPECT_EQ(dump("Prefs"), before);
+    EXPECT_EQ(w.field("EFFreeCode")->text(), nul);
+}
+
 }  // namespace

@@ -59,7 +59,14 @@ TEST_F(AccountEdits, ASaveWritesWhatItsUserChangedAndAsksWhenAnotherStationChang
         EXPECT_EQ(students(25, "Teacher"), QLatin1String(c.teacher));
         EXPECT_EQ(students(25, "Address"), QLatin1String(c.address));
         EXPECT_EQ(students(25, "Phone"), "555");
-        EXPECT_TRUE(ui().messages.isEmpty()) << ui().lastMessage().toStdString();
+        if (QLatin1String(c.name) == QLatin1String("same field, keep theirs")) {
+            // The user's address was not written, and the user is told.
+            EXPECT_EQ(ui().messages.size(), 1);
+            EXPECT_TRUE(ui().lastMessage().startsWith("The account 25 was not saved: another station changed Address"))
+                << ui().lastMessage().toStdString();
+        } else {
+            EXPECT_TRUE(ui().messages.isEmpty()) << ui().lastMessage().toStdString();
+        }
         if (!*c.answer) {
             EXPECT_TRUE(ui().questions.isEmpty());
             EXPECT_EQ(students(25, "Balance"), "7.5");
