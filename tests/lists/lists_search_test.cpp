@@ -324,11 +324,12 @@ TEST_F(ListsSearchTest, BulkRunsLeaveTheStudentANumberNamesSinceTheListWasMade)
             choose(w.BtnStudentSearch, QStringLiteral("Show All Students"));
             ASSERT_EQ(column(w.STable, Lists::ColID), (QStringList{"101", "102"}));
             ASSERT_TRUE(other->execute(QLatin1String(since.elsewhere)));
-            if (since.enrolled)
+            if (since.enrolled) {
                 ASSERT_TRUE(other->execute(QStringLiteral("INSERT INTO Students (ID, Last, First, Balance, Status, "
                                                           "FamilyID, Track, Grade) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                                            {101, QStringLiteral("New"), QStringLiteral("Bea"), 0, QStringLiteral("P1"), 0,
                                             1, QStringLiteral("3")}));
+            }
             const QStringList before = stored(101);
             ui().messages.clear();
             r.run();
