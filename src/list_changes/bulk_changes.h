@@ -72,11 +72,11 @@ RowOutcome ChangeOneClass(const QStringList& row, const QString& className);
 
 // Every listed student account to the grade after the one its row showed, in the school's grade
 // list; the last grade becomes empty, a grade not in the list stays. A number that names another
-// student now, or none, is left and named in otherRecords. Each student advances once,
-// all in one change (all or nothing) under the posting lock, the accounts held from the lowest ID
-// up; a student whose grade is no longer what the list showed is left and named. A list holding
-// any other row than a student's is refused, with its message and nothing changed; so is a run
-// while another station posts (refused, told by the lock).
+// student now, or none, is left and named in otherRecords. Each student advances once, all in one
+// change (all or nothing) under the posting lock, the accounts held from the lowest ID up; a
+// student whose grade is no longer what the list showed is left and named. A list holding any
+// other row than a student's is refused, with its message and nothing changed; so is a run while
+// another station posts (refused, told by the lock).
 RunResult AdvanceGrades(const Rows& rows, ProgressHandle* progress = nullptr);
 // The grade that follows a grade in the list (letter case ignored, the first match decides);
 // nothing when the grade is not in the list.
@@ -92,9 +92,8 @@ QString RefusalMessage(DeleteRefusal refusal);
 // balance, status or family is no longer what the list was made from (another station deposited,
 // closed or moved it meanwhile) is left alone and named in changedSince; a number that names
 // another account now (renumbered or deleted since, and given again), or none, is left and named
-// in otherRecords; an
-// account listed more than once is deleted once, its later rows passed over. Refuses
-// (with its message, nothing deleted) what CheckDeletable refuses.
+// in otherRecords; an account listed more than once is deleted once, its later rows passed over.
+// Refuses (with its message, nothing deleted) what CheckDeletable refuses.
 RunResult DeleteRightList(const QString& searchType, const Rows& rows);
 
 // The backup offered before a bulk change: a whole-database copy in a file the user names.
