@@ -10,6 +10,8 @@
 #include <QHash>
 #include <QMap>
 #include <QSet>
+#include <QVector>
+#include <algorithm>
 #include <functional>
 
 namespace ListChanges {
@@ -18,28 +20,52 @@ namespace {
 
 using Outcome = RowOutcome;
 
+// Who the row's account is: its names as stored when it was listed.
+QStringList whoOf(const QStringList& row)
+{
+    return {row.value(ListRows::StoredLast), row.value(ListRows::StoredFirst)};
+}
+
+// The check of a listed account as one outcome: its number names the listed account still, with
+// every column as listed (Changed, for the caller to go on), or not.
+Outcome checked(const VRN::FormSaved& held)
+{
+    switch (held.result) {
+    case VRN::FormSaved::Saved:
+        return Outcome::Changed;
+    case VRN::FormSaved::ChangedElsewhere:
+        return Outcome::ChangedSince;
+    case VRN::FormSaved::OtherRecord:
+        return Outcome::OtherRecord;
+    case VRN::FormSaved::Missing:
+        return Outcome::Missing;
+    case VRN::FormSaved::Failed:
+    case VRN::FormSaved::Held:
+        break;
+    }
+    return Outcome::Failed;
+}
+
 // One account's change and, after it, its history row, as one transaction. The account is held
-// first and its column compared with the text the list was built from: an account changed since
-// is left as it is. The history row is written only when the change took place, and a failed
-// history row undoes the change.
-Outcome changeAccount(const QString& routine, const QString& id, const QString& column, const QString& listed,
+// first and compared with what the list was built from: a number that names another account now
+// (or none) and an account whose column changed since are left as they are. The history row is
+// written only when the change took place, and a failed history row undoes the change.
+Outcome changeAccount(const QString& routine, const QStringList& row, const QString& column, const QString& listed,
                       const std::function<bool(VRN&)>& change, const std::function<void(VRN&)>& history = {},
                       const QString& unchangedWhen = {})
 {
     App& a = app();
-    const auto number = AccountSupport::accountNumber(id);
+    const auto number = AccountSupport::accountNumber(row.value(ListRows::ID));
     if (!number || !a.RDB || !a.RDB->isOpen())
         return Outcome::Failed;
     VRN& vrn = *a.RDB;
     AccountSupport::AtomicChange atomic(vrn, routine);
     if (!atomic.ok())
         return Outcome::Failed;
-    const VRN::FormSaved held = vrn.CheckRecordAsLoaded(
-        {QStringLiteral("Students"), QStringLiteral("ID = ?"), {*number}, {QString::number(*number)}, {}}, {column},
-        {listed}, routine);
-    if (held.result != VRN::FormSaved::Saved) {
+    const Outcome held = checked(vrn.CheckRecordAsLoaded(VRN::AccountRef(*number, whoOf(row)), {column}, {listed}, routine));
+    if (held != Outcome::Changed) {
         atomic.abandon();
-        return held.result == VRN::FormSaved::ChangedElsewhere ? Outcome::ChangedSince : Outcome::Failed;
+        return held;
     }
     // Already what the change would make it: nothing to write, no history row.
     if (!unchangedWhen.isNull() && listed == unchangedWhen) {
@@ -70,19 +96,27 @@ void historyRow(VRN& vrn, const QString& id, const QString& trans, const QString
     vrn.AddHistoryRecord(id, QString(), trans, amount, QString(), QString(), QString(), QString(), 0, QString());
 }
 
-// The account a row names, as one key for every spelling of its ID ("0101" is 101).
-QString accountKey(const QStringList& row)
+// The number a row names, in one spelling ("0101" is 101).
+QString numberText(const QStringList& row)
 {
     const QString id = row.value(ListRows::ID);
     const auto number = AccountSupport::accountNumber(id);
     return number ? QString::number(*number) : id;
 }
 
+// The account a row names, as one key for every spelling of its ID, with who it was when listed:
+// a row of another account given the same number since is another key.
+QString accountKey(const QStringList& row)
+{
+    return (QStringList{numberText(row)} + whoOf(row)).join(QLatin1Char('\n'));
+}
+
 // What a run did to the accounts of its list so far. An account can stand on a list more than
 // once (the custom search appends what it finds again): once this run has changed or deleted it,
 // its later rows no longer hold what it stores, and they are passed over rather than named as
 // changed elsewhere. An account left as changed since is named once, and not at all when a later
-// row of it (found again after the change) goes through.
+// row of it (found again after the change) goes through. A row whose number names another
+// account now, or none, is named once, and its later rows are passed over.
 class RunAccounts {
 public:
     explicit RunAccounts(RunResult& result) : m_result(result) {}
@@ -105,6 +139,14 @@ public:
         m_named.insert(key, rowName(row));
         m_result.changedSince << rowName(row);
     }
+    void otherRecord(const QStringList& row, Outcome outcome, const QString& notDone)
+    {
+        const QString key = accountKey(row);
+        if (m_settled.contains(key))
+            return;
+        m_settled.insert(key);
+        m_result.otherRecords << OtherRecordMessage(outcome, row, notDone);
+    }
 
 private:
     RunResult& m_result;
@@ -126,7 +168,8 @@ RunResult overStudents(const Rows& rows, ProgressHandle* progress, const std::fu
         const QStringList& row = rows.at(r);
         if (!ListRows::isStudentRow(row) || accounts.settled(row))
             continue;
-        switch (one(row)) {
+        const Outcome outcome = one(row);
+        switch (outcome) {
         case Outcome::Changed:
             ++result.changed;
             accounts.done(row);
@@ -141,6 +184,10 @@ RunResult overStudents(const Rows& rows, ProgressHandle* progress, const std::fu
         case Outcome::Unchanged:
             accounts.done(row);
             break;
+        case Outcome::OtherRecord:
+        case Outcome::Missing:
+            accounts.otherRecord(row, outcome, QStringLiteral("changed"));
+            break;
         }
         bar.setValue(r + 1);
         bar.refresh();
@@ -150,6 +197,15 @@ RunResult overStudents(const Rows& rows, ProgressHandle* progress, const std::fu
 }
 
 }  // namespace
+
+QString OtherRecordMessage(RowOutcome outcome, const QStringList& row, const QString& notDone)
+{
+    if (outcome == RowOutcome::OtherRecord)
+        return VRN::NowAnother(numberText(row), QStringLiteral("student's account"), notDone);
+    if (outcome == RowOutcome::Missing)
+        return VRN::NoLonger(QStringLiteral("account"), numberText(row), notDone);
+    return {};
+}
 
 QStringList ClassMenuItems()
 {
@@ -192,7 +248,7 @@ RunResult ChangeToP1(const Rows& rows, ProgressHandle* progress)
         // An account that is P1 already keeps its history as it is: a run repeated after a crash
         // writes no second "Change Status" row.
         return changeAccount(
-            QStringLiteral("ChangeStatus"), id, QStringLiteral("Status"), row.value(ListRows::Status),
+            QStringLiteral("ChangeStatus"), row, QStringLiteral("Status"), row.value(ListRows::Status),
             [&](VRN& v) { return v.ChangeStatus(id, p1); },
             [&](VRN& v) { historyRow(v, id, QStringLiteral("Change Status"), p1); }, p1);
     });
@@ -210,7 +266,7 @@ RunResult ChangeAllTrack(const Rows& rows, const QString& track, ProgressHandle*
     ZRM::Track = track;
     return overStudents(rows, progress, [&](const QStringList& row) {
         const QString id = row.value(ListRows::ID);
-        return changeAccount(QStringLiteral("ChangeTrack"), id, QStringLiteral("Track"), row.value(ListRows::Track),
+        return changeAccount(QStringLiteral("ChangeTrack"), row, QStringLiteral("Track"), row.value(ListRows::Track),
                              [&](VRN& v) { return v.ChangeTrack(id, track); });
     });
 }
@@ -233,7 +289,7 @@ RowOutcome ChangeOneClass(const QStringList& row, const QString& className)
 {
     const QString id = row.value(ListRows::ID);
     return changeAccount(
-        QStringLiteral("ChangeTeacher"), id, QStringLiteral("Teacher"), row.value(ListRows::Teacher),
+        QStringLiteral("ChangeTeacher"), row, QStringLiteral("Teacher"), row.value(ListRows::Teacher),
         [&](VRN& v) { return v.ChangeTeacher(id, className); },
         [&](VRN& v) { historyRow(v, id, QStringLiteral("CT"), className); });
 }
@@ -271,20 +327,29 @@ RunResult AdvanceGrades(const Rows& rows, ProgressHandle* progress)
         return result;
     VRN& vrn = *a.RDB;
     // Each account once, from the lowest ID: the order in which every writer holds accounts. An
-    // account listed more than once advances once, from a grade one of its rows showed.
+    // account listed more than once advances once, from a grade one of its rows showed. Rows of
+    // one number listed under other names (the number given to another student between two
+    // searches) are other accounts: at most the one the number names now advances.
     struct Listed {
+        QStringList who;     // its names as listed
         QStringList grades;  // the grades its rows showed
         QStringList row;     // its first row, to name it
     };
-    QMap<qint64, Listed> accounts;
+    QMap<qint64, QVector<Listed>> accounts;
+    int listedCount = 0;
     for (const QStringList& row : rows) {
         const auto number = AccountSupport::accountNumber(row.value(ListRows::ID));
         if (!number)
             continue;
-        Listed& listed = accounts[*number];
-        if (listed.row.isEmpty())
-            listed.row = row;
-        listed.grades << row.value(ListRows::StoredGrade);
+        QVector<Listed>& named = accounts[*number];
+        const QStringList who = whoOf(row);
+        auto listed = std::find_if(named.begin(), named.end(), [&](const Listed& l) { return l.who == who; });
+        if (listed == named.end()) {
+            named.push_back({who, {}, row});
+            listed = named.end() - 1;
+            ++listedCount;
+        }
+        listed->grades << row.value(ListRows::StoredGrade);
     }
     // The posting lock, as every bulk writer takes it, so that no posting holds these accounts
     // while the run waits for them, nor the other way round.
@@ -295,7 +360,7 @@ RunResult AdvanceGrades(const Rows& rows, ProgressHandle* progress)
     }
     ProgressHandle& bar = progress ? *progress : ProgressHandle::shared();
     bar.show();
-    bar.setMaximum(static_cast<int>(accounts.size()));
+    bar.setMaximum(listedCount);
     const QStringList grades = a.Grades;
     // The whole run is one change: a run cut short leaves every grade as it was, so running it
     // again never advances a student twice.
@@ -308,38 +373,46 @@ RunResult AdvanceGrades(const Rows& rows, ProgressHandle* progress)
     int advanced = 0;
     int done = 0;
     for (auto it = accounts.cbegin(); it != accounts.cend() && change.ok(); ++it) {
-        bar.setValue(done++);
         const qint64 number = it.key();
-        const QString id = QString::number(number);
-        // The grade is held and compared with what the list showed before the next one replaces
-        // it: a grade set meanwhile at another station is left as it is, and the student named.
-        const VRN::FormSaved held =
-            vrn.CheckRecordAsLoaded({QStringLiteral("Students"), QStringLiteral("ID = ?"), {number}, {id}, {}},
-                                    {QStringLiteral("Grade")}, {it->grades.first()}, QStringLiteral("GradeSave"));
-        if (held.result == VRN::FormSaved::Missing)
-            continue;
-        if (held.result == VRN::FormSaved::Failed) {
-            change.abandon();
-            break;
+        for (const Listed& listed : it.value()) {
+            if (!change.ok())
+                break;
+            bar.setValue(done++);
+            // Who the number names is compared first, then the grade is held and compared with
+            // what the list showed before the next one replaces it: a grade set meanwhile at
+            // another station is left as it is, and the student named.
+            const VRN::FormSaved held =
+                vrn.CheckRecordAsLoaded(VRN::AccountRef(number, listed.who), {QStringLiteral("Grade")},
+                                        {listed.grades.first()}, QStringLiteral("GradeSave"));
+            const Outcome outcome = checked(held);
+            if (outcome == Outcome::OtherRecord || outcome == Outcome::Missing) {
+                result.otherRecords << OtherRecordMessage(outcome, listed.row, QStringLiteral("changed"));
+                continue;
+            }
+            if (outcome == Outcome::Failed) {
+                change.abandon();
+                break;
+            }
+            const QString grade = held.stored.value(0);
+            if (!listed.grades.contains(grade)) {
+                result.changedSince << rowName(listed.row);
+                continue;
+            }
+            const auto next = NextGrade(grades, grade);
+            if (!next)
+                continue;
+            if (change.execute(1, QStringLiteral("UPDATE Students SET Grade = ? WHERE ID = ?"), {*next, number}))
+                ++advanced;
         }
-        const QString grade = held.stored.value(0);
-        if (!it->grades.contains(grade)) {
-            result.changedSince << rowName(it->row);
-            continue;
-        }
-        const auto next = NextGrade(grades, grade);
-        if (!next)
-            continue;
-        if (change.execute(1, QStringLiteral("UPDATE Students SET Grade = ? WHERE ID = ?"), {*next, number}))
-            ++advanced;
     }
     bar.close();
     // Undone as a whole, every listed student is as it was (the store has said why).
     if (change.commit()) {
         result.changed = advanced;
     } else {
-        result.failed = static_cast<int>(std::max<qsizetype>(accounts.size(), 1));
+        result.failed = std::max(listedCount, 1);
         result.changedSince.clear();
+        result.otherRecords.clear();
     }
     return result;
 }
@@ -395,7 +468,7 @@ RunResult DeleteRightList(const QString& searchType, const Rows& rows)
     bar.setMaximum(0);
     bar.refresh();
     // What each row was listed with, compared with what the account holds when it is deleted.
-    static const QStringList checked{QStringLiteral("Balance"), QStringLiteral("Status"), QStringLiteral("FamilyID")};
+    static const QStringList compared{QStringLiteral("Balance"), QStringLiteral("Status"), QStringLiteral("FamilyID")};
     RunAccounts accounts(result);
     for (const QStringList& row : rows) {
         const QString id = row.value(ListRows::ID);
@@ -414,16 +487,22 @@ RunResult DeleteRightList(const QString& searchType, const Rows& rows)
             ++result.failed;
             continue;
         }
-        const VRN::FormSaved found = a.RDB->CheckRecordAsLoaded(
-            {QStringLiteral("Students"), QStringLiteral("ID = ?"), {*number}, {QString::number(*number)}, {}}, checked,
+        const Outcome found = checked(a.RDB->CheckRecordAsLoaded(
+            VRN::AccountRef(*number, whoOf(row)), compared,
             {row.value(ListRows::StoredBalance), row.value(ListRows::Status), row.value(ListRows::FamilyID)},
-            QStringLiteral("DeleteRecord"));
-        if (found.result == VRN::FormSaved::ChangedElsewhere || found.result == VRN::FormSaved::Missing) {
+            QStringLiteral("DeleteRecord")));
+        if (found == Outcome::ChangedSince) {
             change.abandon();
             accounts.changedSince(row);
             continue;
         }
-        if (found.result != VRN::FormSaved::Saved) {
+        // Its number names another account now, or none: that account is not the user's to lose.
+        if (found == Outcome::OtherRecord || found == Outcome::Missing) {
+            change.abandon();
+            accounts.otherRecord(row, found, QStringLiteral("deleted"));
+            continue;
+        }
+        if (found != Outcome::Changed) {
             change.abandon();
             ++result.failed;
             accounts.done(row);

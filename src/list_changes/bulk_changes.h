@@ -24,10 +24,20 @@ struct RunResult {
     // longer holds what the list was built from (changed or deleted since, here or at another
     // station).
     QStringList changedSince;
+    // One sentence for each listed account whose number names another account now, or none (it
+    // was renumbered or deleted since, and perhaps the number given to a new student): "101 is now
+    // another student's account; nothing was changed." Nothing was written or deleted for it.
+    QStringList otherRecords;
 };
 
-// What the change of one listed account came to.
-enum class RowOutcome { Changed, Unchanged, ChangedSince, Failed };
+// What the change of one listed account came to. OtherRecord: the row's number names another
+// account now (its names differ from the listed ones); Missing: it names none.
+enum class RowOutcome { Changed, Unchanged, ChangedSince, Failed, OtherRecord, Missing };
+
+// The sentence that tells the user a row's account was not changed (or deleted, as notDone says)
+// because its number names another account now (OtherRecord) or none (Missing); empty for any
+// other outcome.
+QString OtherRecordMessage(RowOutcome outcome, const QStringList& row, const QString& notDone);
 
 // The class menu of the Change All pick list: the class names of the settings, in order.
 QStringList ClassMenuItems();
@@ -40,10 +50,11 @@ std::optional<QString> ClassChoice(const QString& caption);
 // The track number a caption names: the text before the first " - ", when it is a track in use.
 std::optional<QString> TrackChoice(const QString& caption);
 
-// Each of these changes an account only while the column it changes still holds the row's text
-// (Status, Teacher, Track as listed); an account changed since is left and named in the result,
-// once. An account listed more than once is changed once: its later rows are passed over, never
-// named as changed since.
+// Each of these changes an account only while its number still names the account listed (its
+// names as the list stored them) and the column it changes still holds the row's text (Status,
+// Teacher, Track as listed); an account changed since is left and named in changedSince, once,
+// and a number that names another account now, or none, in otherRecords. An account listed more
+// than once is changed once: its later rows are passed over, never named as changed since.
 // Every student row to status "P1", each with its "Change Status" history row; an account that
 // is "P1" already is left as it is, with no history row.
 RunResult ChangeToP1(const Rows& rows, ProgressHandle* progress = nullptr);
@@ -55,16 +66,17 @@ RunResult ChangeAllTrack(const Rows& rows, const QString& track, ProgressHandle*
 // A class number typed into a row's Class cell: the class of that number in the settings, when
 // the row is a student's and the number names a class. Nothing otherwise.
 std::optional<QString> ClassForTypedNumber(const QStringList& row, const QString& typed);
-// Gives the student of the row that class, with its "CT" history row, when its class is still
-// the row's Teacher text.
+// Gives the student of the row that class, with its "CT" history row, when its number still
+// names the listed student and its class is still the row's Teacher text.
 RowOutcome ChangeOneClass(const QStringList& row, const QString& className);
 
 // Every listed student account to the grade after the one its row showed, in the school's grade
-// list; the last grade becomes empty, a grade not in the list stays. Each student advances once,
-// all in one change (all or nothing) under the posting lock, the accounts held from the lowest ID
-// up; a student whose grade is no longer what the list showed is left and named. A list holding
-// any other row than a student's is refused, with its message and nothing changed; so is a run
-// while another station posts (refused, told by the lock).
+// list; the last grade becomes empty, a grade not in the list stays. A number that names another
+// student now, or none, is left and named in otherRecords. Each student advances once, all in one
+// change (all or nothing) under the posting lock, the accounts held from the lowest ID up; a
+// student whose grade is no longer what the list showed is left and named. A list holding any
+// other row than a student's is refused, with its message and nothing changed; so is a run while
+// another station posts (refused, told by the lock).
 RunResult AdvanceGrades(const Rows& rows, ProgressHandle* progress = nullptr);
 // The grade that follows a grade in the list (letter case ignored, the first match decides);
 // nothing when the grade is not in the list.
@@ -78,9 +90,10 @@ QString RefusalMessage(DeleteRefusal refusal);
 // Deletes every listed student account with its photo and pending entries (its history stays), each
 // account as one change that also takes it out of its own family's member list. An account whose
 // balance, status or family is no longer what the list was made from (another station deposited,
-// closed or moved it meanwhile), or that is gone, is left alone and named in changedSince; an
-// account listed more than once is deleted once, its later rows passed over. Refuses
-// (with its message, nothing deleted) what CheckDeletable refuses.
+// closed or moved it meanwhile) is left alone and named in changedSince; a number that names
+// another account now (renumbered or deleted since, and given again), or none, is left and named
+// in otherRecords; an account listed more than once is deleted once, its later rows passed over.
+// Refuses (with its message, nothing deleted) what CheckDeletable refuses.
 RunResult DeleteRightList(const QString& searchType, const Rows& rows);
 
 // The backup offered before a bulk change: a whole-database copy in a file the user names.

@@ -27,6 +27,7 @@ platform::Question warning(const QString& action, const QString& alternate, cons
 // A run that left accounts unchanged says so: the store has shown each failure, this counts them.
 void reportFailures(const ListChanges::RunResult& result)
 {
+    ListCommands::ReportOtherRecords(result.otherRecords);
     ListCommands::ReportChangedSince(result.changedSince);
     if (result.failed > 0)
         app().ui().message(QStringLiteral("%1 of the listed accounts could not be changed; they are as they were.")
@@ -42,6 +43,12 @@ void ReportChangedSince(const QStringList& names)
     app().ui().message(QStringLiteral("These accounts were changed since the list was made and were left as they "
                                       "are; search again to include them:") +
                        QLatin1Char('\r') + names.join(QLatin1Char('\r')));
+}
+
+void ReportOtherRecords(const QStringList& sentences)
+{
+    if (!sentences.isEmpty())
+        app().ui().message(sentences.join(QLatin1Char('\r')));
 }
 
 const QStringList& SpecialItems()
@@ -176,6 +183,7 @@ bool RunDelete(const QString& searchType, const Rows& rows)
         return false;
     }
     const ListChanges::RunResult result = ListChanges::DeleteRightList(searchType, rows);
+    ReportOtherRecords(result.otherRecords);
     if (result.failed > 0)
         a.ui().message(QStringLiteral("%1 of the listed accounts could not be deleted; they are as they were.")
                            .arg(result.failed));

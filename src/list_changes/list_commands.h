@@ -18,6 +18,9 @@ const QStringList& SpecialItems();
 // Names, in one message, the listed accounts a change left because they changed since the list
 // was made; says nothing when there are none.
 void ReportChangedSince(const QStringList& names);
+// Tells, in one message, the listed accounts a run left because their number names another
+// account now, or none (one sentence each); says nothing when there are none.
+void ReportOtherRecords(const QStringList& sentences);
 
 // What the Special menu does to the window.
 struct SpecialWindow {

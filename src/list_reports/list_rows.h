@@ -5,7 +5,7 @@
 #include <QVector>
 
 // The rows of the list wizard's table as the list actions read them: one row per listed account
-// or family, 20 text cells each (the last two hidden), in the order the user sees them.
+// or family, 22 text cells each (the last four hidden), in the order the user sees them.
 namespace ListRows {
 
 using Rows = QVector<QStringList>;
@@ -36,7 +36,12 @@ enum Column {
     // Hidden: the grade as stored when the row was listed (empty for a family), which Move Grades
     // Forward compares with.
     StoredGrade = 19,
-    Count = 20,  // the cells of a row
+    // Hidden: who the account or family is (its Last and First as stored when it was listed). A
+    // number can be given to another account after the list was made (renumbered, or deleted and
+    // enrolled again); a change or delete of the row acts only while the names still match.
+    StoredLast = 20,
+    StoredFirst = 21,
+    Count = 22,  // the cells of a row
 };
 
 // The text of a cell; "" for a cell the row does not hold.

@@ -59,7 +59,8 @@ QStringList Lists::headings()
             QStringLiteral("Class"),  QStringLiteral("Status"),     QStringLiteral("Track"),  QStringLiteral("Last Trans"),
             QStringLiteral("Phone"),  QStringLiteral("Address"),    QStringLiteral("City"),   QStringLiteral("St"),
             QStringLiteral("Zip"),    QStringLiteral("Marked"),     QStringLiteral("Type"),   QStringLiteral("Email"),
-            QStringLiteral("PIN"),    QStringLiteral("Family ID"),  QString(),                QString()};
+            QStringLiteral("PIN"),    QStringLiteral("Family ID"),  QString(),                QString(),
+            QString(),                QString()};
 }
 
 Lists::Lists() : QWidget(nullptr), m_designed(DesignedWidth, DesignedHeight)
@@ -120,6 +121,8 @@ void Lists::CreateControls()
     STable->setColumnCount(ColumnCount);
     STable->setColumnHidden(ColStoredBalance, true);
     STable->setColumnHidden(ColStoredGrade, true);
+    STable->setColumnHidden(ColStoredLast, true);
+    STable->setColumnHidden(ColStoredFirst, true);
     STable->setColumnWidths(QStringLiteral("12%,18%,16%,12%,12%,12%"));
     STable->setSelectionMode(QAbstractItemView::ExtendedSelection);
     STable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -3,6 +3,8 @@
 #include "list_changes/bulk_changes.h"
 #include "ui/zrm.h"
 
+#include <functional>
+
 namespace {
 
 class BulkChangeTest : public ListFixture {
@@ -32,7 +34,9 @@ TEST_F(BulkChangeTest, StatusP1ChangesStudentRowsOnlyEachWithOneHistoryRow)
 {
     const ListChanges::RunResult result = ListChanges::ChangeToP1(mixed);
     EXPECT_EQ(result.changed, 2);
-    EXPECT_EQ(result.failed, 1);  // 999: no account, so no history row for it either
+    EXPECT_EQ(result.failed, 0);
+    // 999: no account, so no history row for it either, and the run says so plainly.
+    EXPECT_EQ(result.otherRecords, QStringList{"No account 999 is stored any more; nothing was changed."});
     EXPECT_EQ(scalar("SELECT Status FROM Students WHERE ID = 101"), "P1");
     EXPECT_EQ(scalar("SELECT Status FROM Students WHERE ID = 102"), "P1");
     EXPECT_EQ(historyOf("101"), "1");
@@ -80,7 +84,7 @@ TEST_F(BulkChangeTest, ARefusedHistoryRowUndoesTheAccountsChange)
     refuseInserts("History", "Amount", "Bell");
     const ListChanges::RunResult result = ListChanges::ChangeAllClass(mixed, "Bell");
     EXPECT_EQ(result.changed, 0);
-    EXPECT_EQ(result.failed, 3);
+    EXPECT_EQ(result.failed, 2);
     EXPECT_EQ(scalar("SELECT Teacher FROM Students WHERE ID = 101"), "Ames");
     EXPECT_EQ(historyOf("101"), "0");
     EXPECT_FALSE(ui().messages.isEmpty());  // the store's error report
@@ -192,6 +196,49 @@ TEST_F(BulkChangeTest, StatusP1WritesAHistoryRowOnlyForAChange)
     exec("UPDATE Students SET Status = 'p1' WHERE ID = 102");
     EXPECT_EQ(ListChanges::ChangeToP1({listed(102)}).changed, 1);
     EXPECT_EQ(historyOf("102"), "1");
+}
+
+// A list that holds 101 as it was (Doe, Jo) and, found again after 101 was renumbered and the
+// number given to a new student, the new 101 as well: each run changes the new student once, from
+// its own row, and names the old row once, whatever the order of the rows.
+TEST_F(BulkChangeTest, RowsOfOneNumberListedUnderOtherNamesAreOtherAccounts)
+{
+    a().Grades = QStringList{"", "K", "1"};
+    exec("UPDATE Students SET Grade = 'K', Status = 'F'");
+    const QStringList old = listed(101);
+    exec("UPDATE Students SET ID = 1101 WHERE ID = 101");
+    addStudent(101, "Nye", "Bo", "Ames", 1);
+    exec("UPDATE Students SET Grade = 'K' WHERE ID = 101");
+    const QStringList now = listed(101);
+    const QString said = "101 is now another student's account; nothing was changed.";
+    struct Case {
+        const char* name;
+        std::function<ListChanges::RunResult(const ListRows::Rows&)> run;
+        const char* column;
+        const char* after;
+    };
+    const QVector<Case> cases = {
+        {"P1", [](const ListRows::Rows& r) { return ListChanges::ChangeToP1(r); }, "Status", "P1"},
+        {"class", [](const ListRows::Rows& r) { return ListChanges::ChangeAllClass(r, "Bell"); }, "Teacher", "Bell"},
+        {"track", [](const ListRows::Rows& r) { return ListChanges::ChangeAllTrack(r, "3"); }, "Track", "3"},
+        {"grades", [](const ListRows::Rows& r) { return ListChanges::AdvanceGrades(r); }, "Grade", "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ListRows::Rows rows{now, old, old};
+        const QString oldBefore = scalar(QStringLiteral("SELECT %1 FROM Students WHERE ID = 1101").arg(c.column));
+        const ListChanges::RunResult result = c.run(rows);
+        EXPECT_EQ(result.changed, 1);
+        EXPECT_EQ(result.otherRecords, QStringList{said});
+        EXPECT_TRUE(result.changedSince.isEmpty()) << result.changedSince.join('|').toStdString();
+        EXPECT_EQ(scalar(QStringLiteral("SELECT %1 FROM Students WHERE ID = 101").arg(c.column)), c.after);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT %1 FROM Students WHERE ID = 1101").arg(c.column)), oldBefore);
+    }
+
+    const ListChanges::RunResult deleted = ListChanges::DeleteRightList("Students", {old, listed(101), old});
+    EXPECT_EQ(deleted.changed, 1);
+    EXPECT_EQ(deleted.otherRecords, QStringList{"101 is now another student's account; nothing was deleted."});
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM Students WHERE ID IN (101, 1101)"), "1");
 }
 
 class DeleteListTest : public BulkChangeTest {

@@ -34,11 +34,11 @@ protected:
         return sink.rows.value(0);
     }
 
-    // An 18-cell row with the given cells set.
+    // A row of the list's cells with the given cells set.
     static QStringList row(std::initializer_list<std::pair<int, QString>> cells)
     {
         QStringList r;
-        for (int i = 0; i < 18; ++i)
+        for (int i = 0; i < ListRows::Count; ++i)
             r << QString();
         for (const auto& [column, text] : cells)
             r[column] = text;
@@ -47,13 +47,16 @@ protected:
     static QStringList student(const QString& id, const QString& last, const QString& first, const QString& balance = {},
                                const QString& teacher = {})
     {
+        // Listed under the names it was given, as a search lists an account.
         return row({{ListRows::ID, id}, {ListRows::Last, last}, {ListRows::First, first},
-                    {ListRows::Balance, balance}, {ListRows::Teacher, teacher}, {ListRows::Type, "S"}});
+                    {ListRows::Balance, balance}, {ListRows::Teacher, teacher}, {ListRows::Type, "S"},
+                    {ListRows::StoredLast, last}, {ListRows::StoredFirst, first}});
     }
     static QStringList family(const QString& id, const QString& last, const QString& first, const QString& balance = {})
     {
         return row({{ListRows::ID, id}, {ListRows::Last, last}, {ListRows::First, first},
-                    {ListRows::Balance, balance}, {ListRows::Type, "F"}});
+                    {ListRows::Balance, balance}, {ListRows::Type, "F"}, {ListRows::StoredLast, last},
+                    {ListRows::StoredFirst, first}});
     }
 
     // The account's row as a student search lists it.

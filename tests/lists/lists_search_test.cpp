@@ -3,6 +3,7 @@
 #include "ui/progress.h"
 
 #include <QMenu>
+#include <functional>
 
 namespace {
 
@@ -47,7 +48,6 @@ TEST_F(ListsSearchTest, DeleteLeavesAnAccountChangedSinceTheListWasMadeAndNamesI
         {"Show All Delinquent consider Family", "UPDATE Students SET Balance = 9.5 WHERE ID = 4"},
         {"Show All Students", "UPDATE Students SET Status = 'F' WHERE ID = 4"},
         {"Show All Students", "UPDATE Students SET FamilyID = 7 WHERE ID = 4"},
-        {"Show All Students", "DELETE FROM Students WHERE ID = 4"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.elsewhere);
@@ -62,8 +62,7 @@ TEST_F(ListsSearchTest, DeleteLeavesAnAccountChangedSinceTheListWasMadeAndNamesI
         ui().answers = {QStringLiteral("Delete Records")};
         w.BtnDelete->click();
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID = 2")), 0);
-        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID = 4")),
-                  QByteArray(c.elsewhere).startsWith("UPDATE") ? 1 : 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID = 4")), 1);
         ASSERT_EQ(ui().messages.size(), 1) << ui().messages.join('\n').toStdString();
         EXPECT_EQ(ui().messages.first(), QStringLiteral("1 of the listed accounts changed at another station since the "
                                                         "list was made and were not deleted: 4 Owing, D. Search again "
@@ -231,6 +230,122 @@ TEST_F(ListsSearchTest, ListChangesLeaveAccountsChangedSinceTheSearchAndNameThem
     EXPECT_EQ(students(12, "Teacher"), QStringLiteral("Bell"));
     EXPECT_TRUE(ui().shown(QStringLiteral("12 Cole, Kid")));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM History WHERE Trans = 'CT'")), 3);  // 11 twice, 2
+}
+
+// A list made before its number was given to another student: every bulk run over it leaves the
+// student the number names now (or its absence) alone, says so plainly, and goes on with the rest.
+TEST_F(ListsSearchTest, BulkRunsLeaveTheStudentANumberNamesSinceTheListWasMade)
+{
+    a().TrackNo[2] = 1;
+    a().Tracks[2] = QStringLiteral("North");
+    Lists& w = open();
+    auto other = otherStation();
+    // The enrolment defaults (0.00, P1, no family), so that nothing but the names tells the new
+    // student 101 from the listed one.
+    const QVector<std::pair<QString, QVariant>> defaults{
+        {"Balance", 0}, {"Status", "P1"}, {"FamilyID", 0}, {"Track", 1}, {"Grade", "3"}};
+    const QStringList columns{"Last", "First", "Balance", "Status", "FamilyID", "Teacher", "Track", "Grade"};
+    auto stored = [&](qint64 id) {
+        QStringList texts;
+        for (const QString& c : columns)
+            texts << students(id, c);
+        return texts;
+    };
+    auto rowOf = [&](const QString& id) { return static_cast<int>(column(w.STable, Lists::ColID).indexOf(id)); };
+    struct Run {
+        const char* name;
+        const char* notDone;
+        std::function<void()> run;
+        const char* restDone;  // 102 changed as the run changes a listed account; empty: not listed for it
+    };
+    const Run runs[] = {
+        {"Delete", "deleted",
+         [&] {
+             ui().answers = {QStringLiteral("Delete Records")};
+             w.BtnDelete->click();
+         },
+         "SELECT 1 - COUNT(*) FROM Students WHERE ID = 102"},
+        {"Change Status", "changed",
+         [&] {
+             ui().answers = {QStringLiteral("Change Status to P1")};
+             choose(w.BtnSpecial, QStringLiteral("Change Status to P1"));
+         },
+         "SELECT COUNT(*) FROM Students WHERE ID = 102 AND Status = 'P1'"},
+        {"Class", "changed",
+         [&] {
+             ui().answers = {QStringLiteral("Change Class")};
+             choose(w.BtnSpecial, QStringLiteral("Change Class"));
+             choose(w.BtnClassList, QStringLiteral("Smith"));
+             w.BtnChangeClass->click();
+         },
+         "SELECT COUNT(*) FROM Students WHERE ID = 102 AND Teacher = 'Smith'"},
+        {"Track", "changed",
+         [&] {
+             ui().answers = {QStringLiteral("Change Track")};
+             choose(w.BtnSpecial, QStringLiteral("Change Track"));
+             choose(w.BtnClassList, QStringLiteral("2 - North"));
+             w.BtnChangeClass->click();
+         },
+         "SELECT COUNT(*) FROM Students WHERE ID = 102 AND Track = 2"},
+        {"typed class", "changed",
+         [&] {
+             ui().answers = {QStringLiteral("Change Track")};  // the rows' cells open for typing
+             choose(w.BtnSpecial, QStringLiteral("Change Track"));
+             w.STable->SetCell(rowOf(QStringLiteral("101")), Lists::ColClass, QStringLiteral("1"));
+             EXPECT_EQ(w.STable->Cell(rowOf(QStringLiteral("101")), Lists::ColClass), QString());
+             w.STable->SetCell(rowOf(QStringLiteral("102")), Lists::ColClass, QStringLiteral("1"));
+         },
+         "SELECT COUNT(*) FROM Students WHERE ID = 102 AND Teacher = 'Smith'"},
+        {"Move Grades Forward", "changed",
+         [&] {
+             ui().answers = {QStringLiteral("Advance Grades")};
+             choose(w.BtnSpecial, QStringLiteral("Move Grades Forward"));
+         },
+         "SELECT COUNT(*) FROM Students WHERE ID = 102 AND Grade = '4'"},
+    };
+    struct Since {
+        const char* name;
+        const char* elsewhere;  // at the other station, after the list was made
+        bool enrolled;          // a new student 101 enrolled there then
+    };
+    const Since sinces[] = {
+        {"renumbered", "UPDATE Students SET ID = 1101 WHERE ID = 101", true},
+        {"deleted", "DELETE FROM Students WHERE ID = 101", true},
+        {"deleted, none enrolled", "DELETE FROM Students WHERE ID = 101", false},
+    };
+    for (const Run& r : runs) {
+        for (const Since& since : sinces) {
+            SCOPED_TRACE(std::string(r.name) + ", " + since.name);
+            exec(QStringLiteral("DELETE FROM Students"));
+            exec(QStringLiteral("DELETE FROM History"));
+            addStudent(101, QStringLiteral("Old"), QStringLiteral("Ann"), defaults);
+            addStudent(102, QStringLiteral("Roe"), QStringLiteral("Al"),
+                       {{"Balance", 0}, {"Status", "F"}, {"FamilyID", 0}, {"Track", 1}, {"Grade", "3"}});
+            choose(w.BtnStudentSearch, QStringLiteral("Show All Students"));
+            ASSERT_EQ(column(w.STable, Lists::ColID), (QStringList{"101", "102"}));
+            ASSERT_TRUE(other->execute(QLatin1String(since.elsewhere)));
+            if (since.enrolled) {
+                ASSERT_TRUE(other->execute(QStringLiteral("INSERT INTO Students (ID, Last, First, Balance, Status, "
+                                                          "FamilyID, Track, Grade) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                                           {101, QStringLiteral("New"), QStringLiteral("Bea"), 0, QStringLiteral("P1"), 0,
+                                            1, QStringLiteral("3")}));
+            }
+            const QStringList before = stored(101);
+            ui().messages.clear();
+            r.run();
+            EXPECT_EQ(stored(101), before);
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM History WHERE HistoryID = ?"), {QStringLiteral("101")}), 0);
+            EXPECT_EQ(count(QLatin1String(r.restDone)), 1);
+            const QString told = since.enrolled
+                                     ? QStringLiteral("101 is now another student's account; nothing was %1.").arg(QLatin1String(r.notDone))
+                                     : QStringLiteral("No account 101 is stored any more; nothing was %1.").arg(QLatin1String(r.notDone));
+            EXPECT_TRUE(ui().messages.contains(told)) << ui().messages.join('\n').toStdString();
+            for (const QString& m : ui().messages) {
+                EXPECT_FALSE(m.contains(QStringLiteral("since the list was made")) || m.contains(QStringLiteral("could not be")))
+                    << m.toStdString();
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -90,12 +90,11 @@ public:
         } else if (role == QLatin1String("grades")) {
             s.Grades = {QString(), QStringLiteral("K"), QStringLiteral("1")};
             ListRows::Rows rows;
+            // Listed as a search lists them, who each is with the rest.
             for (int id = 105; id >= 101; --id) {
-                QStringList row(ListRows::Count);
-                row[ListRows::ID] = QString::number(id);
-                row[ListRows::Type] = QStringLiteral("S");
-                row[ListRows::StoredGrade] = QStringLiteral("K");
-                rows << row;
+                VectorRowSink listed;
+                s.RDB->DisplayList(QStringLiteral("Students"), listed, ListCondition::fixed("ID = ?", {id}));
+                rows << listed.rows.value(0);
             }
             ran = ListChanges::AdvanceGrades(rows).changed == 5;
         }

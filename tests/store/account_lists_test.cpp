@@ -56,17 +56,17 @@ TEST_F(AccountLists, ListWizardStudentAndFamilyRows)
                                   ListCondition::fixed("Teacher = ? OR ID = ? order by Last, First", {"O'Hara", 3})));
     ASSERT_EQ(list.rows.size(), 2);
     EXPECT_EQ(list.selected, 0);
-    // The last cells, hidden in the list, are the balance and the grade as stored.
+    // The last cells, hidden in the list, are the balance, the grade and the names as stored.
     EXPECT_EQ(list.rows[0], (QStringList{"3", "Adams", "Bo", "-.25", "Smith", "P", "2", "", "", "", "", "", "", "", "S",
-                                         "", "", "", "-0.25", ""}));
+                                         "", "", "", "-0.25", "", "Adams", "Bo"}));
     EXPECT_EQ(list.rows[1], (QStringList{"12", "Zed", "Amy", ".00", "O'Hara", "F", "1", "2026-12-01", "", "", "", "",
-                                         "", "", "S", "z@x.org", "0042", "0", "0", "K"}));
+                                         "", "", "S", "z@x.org", "0042", "0", "0", "K", "Zed", "Amy"}));
 
     VectorRowSink families;
     ASSERT_TRUE(rdb().DisplayList(QStringLiteral("Family"), families, ListCondition::fixed("1 = 1 order by Last")));
     ASSERT_EQ(families.rows.size(), 1);  // family 0 is no family account
     EXPECT_EQ(families.rows[0], (QStringList{"7", "Family", "Pat", ".50", "", "R", "", "", "555", "", "", "", "", "",
-                                             "F", "", "99", "", "0.5", ""}));
+                                             "F", "", "99", "", "0.5", "", "Family", "Pat"}));
 
     VectorRowSink big;
     ASSERT_TRUE(rdb().DisplayList(QStringLiteral("Students"), big, ListCondition::fixed("ID = ?", {40}), true));
