@@ -27,6 +27,9 @@ bool VRN::DeleteRecord(const QString& id)
     // In the order every writer takes its rows: the pending entries, the account, then the family.
     change.execute(4, QStringLiteral("DELETE FROM Meal WHERE MealID = ?"), {QString::number(*number)});
     change.execute(1, QStringLiteral("DELETE FROM Students WHERE ID = ?"), {*number});
+    // A till's entry holds the account's row until it commits: one it committed while the delete
+    // waited for the row goes too, so that none is left under a number no account holds.
+    change.execute(4, QStringLiteral("DELETE FROM Meal WHERE MealID = ?"), {QString::number(*number)});
     change.execute(3, QStringLiteral("DELETE FROM Pictures WHERE PictureID = ?"), {*number});
     // Take the account out of its family's member list, field by field: every entry of it goes
     // (also when listed twice), other members stay, and the count is made true again.
