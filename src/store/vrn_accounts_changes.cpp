@@ -32,6 +32,15 @@ AccountSupport::AccountDeleted deleteAccount(VRN& vrn, qint64 number, const QStr
         return AccountDeleted::Failed;
     AtomicChange change(vrn, QStringLiteral("DeleteRecord"));
     const QString mealID = QString::number(number);
+    // Counts what the account still has pending; nothing when the count failed (the change failed).
+    const auto pendingLeft = [&]() -> std::optional<bool> {
+        auto left = vrn.RBData->select(QStringLiteral("SELECT COUNT(*) FROM Meal WHERE MealID = ?"), {mealID});
+        if (!left) {
+            change.fail(5);
+            return std::nullopt;
+        }
+        return left->rowCount() > 0 && db::RecordSet::asText(left->at(0, 0)) != QLatin1String("0");
+    };
     // In the order every writer takes its rows: the pending entries, the account, then the family.
     if (entries) {
         for (const QString& entry : *entries) {
@@ -43,12 +52,10 @@ AccountSupport::AccountDeleted deleteAccount(VRN& vrn, qint64 number, const QStr
                 return AccountDeleted::EntriesChanged;
             }
         }
-        auto left = vrn.RBData->select(QStringLiteral("SELECT COUNT(*) FROM Meal WHERE MealID = ?"), {mealID});
-        if (!left) {
-            change.fail(5);
+        const auto left = pendingLeft();
+        if (!left)
             return AccountDeleted::Failed;
-        }
-        if (left->rowCount() > 0 && db::RecordSet::asText(left->at(0, 0)) != QLatin1String("0")) {
+        if (*left) {
             change.abandon();
             return AccountDeleted::EntriesChanged;
         }
@@ -56,6 +63,21 @@ AccountSupport::AccountDeleted deleteAccount(VRN& vrn, qint64 number, const QStr
         change.execute(4, QStringLiteral("DELETE FROM Meal WHERE MealID = ?"), {mealID});
     }
     change.execute(1, QStringLiteral("DELETE FROM Students WHERE ID = ?"), {number});
+    // A till's entry holds the account's row until it commits: one it committed while the delete
+    // waited for the row is there now. A delete of the entries the question listed stops for it
+    // (a lunch the user was not asked about); any other delete takes it too, so that none is left
+    // under a number no account holds.
+    if (entries && change.ok()) {
+        const auto left = pendingLeft();
+        if (!left)
+            return AccountDeleted::Failed;
+        if (*left) {
+            change.abandon();
+            return AccountDeleted::EntriesChanged;
+        }
+    } else if (!entries) {
+        change.execute(4, QStringLiteral("DELETE FROM Meal WHERE MealID = ?"), {mealID});
+    }
     change.execute(3, QStringLiteral("DELETE FROM Pictures WHERE PictureID = ?"), {number});
     // Take the account out of its family's member list, field by field: every entry of it goes
     // (also when listed twice), other members stay, and the count is made true again.

@@ -80,14 +80,11 @@ bool changeAccountAndFamily(VRN& vrn, const QString& oldID, const QString& newID
         change.abandon();
     else
         swapFamilyMember(vrn, *from, *to, family, change);
-    if (!change.commit())
-        return false;
-    // A till that read the account just before the change may have stored an entry under the old
-    // ID while the change was under way: it is moved too, still under the posting lock.
-    if (!vrn.RBData->execute(QStringLiteral("UPDATE Meal SET MealID = ? WHERE MealID = ?"),
-                             {QString::number(*to), QString::number(*from)}))
-        vrn.CheckError(QStringLiteral("Changing MealID failed"), 2);
-    return true;
+    // The entries move inside the change: a till's entry takes the account's ID in the statement
+    // that writes it and holds the account's row until it commits, so the change of the ID waits
+    // for it and then moves it, and an entry written later takes the new ID. A move after the
+    // commit could only take entries of another account given the old number meanwhile.
+    return change.commit();
 }
 
 }  // namespace
@@ -109,6 +106,8 @@ bool VRN::ChangeHistoryID(const QString& oldID, const QString& newID)
     }
     change.execute(QStringLiteral("Changing history ID failed"), 1,
                    QStringLiteral("UPDATE History SET HistoryID = ? WHERE HistoryID = ?"), {*to, *from});
+    // After the account's row: an entry a till committed while this change waited for the row is
+    // moved as well.
     change.execute(QStringLiteral("Changing MealID failed"), 1, QStringLiteral("UPDATE Meal SET MealID = ? WHERE MealID = ?"),
                    {QString::number(*to), QString::number(*from)});
     // The photo and the meal applications belong to the account and follow it.

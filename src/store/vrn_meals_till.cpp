@@ -6,6 +6,7 @@
 #include "app/support_contact.h"
 #include "store/account_support.h"
 #include "store/like_text.h"
+#include "store/till_visit.h"
 
 #include <QSet>
 #include <algorithm>
@@ -357,4 +358,121 @@ void VRN::reportAfterDayCounter(const QString& routine, qint64 location)
     EndDayCounter();
     if (failed)
         app().ui().message(routineReport(routine, code, location, why));
+}
+
+namespace {
+
+// The row of the visit's account as long as it is the account called up: the same names. On the
+// server its row is held against a change of its ID (a key change) or its delete until the entry
+// commits; a posting's hold (no key change) is no obstacle.
+const QString kVisitAccount =
+    QStringLiteral(" FROM Students WHERE rowid = ? AND COALESCE(Last, '') = ? AND COALESCE(First, '') = ?");
+
+// Inserts one Meal row of the given cells with the ID the visit's account has at this statement.
+TillVisit::Written insertUnderVisitAccount(VRN& vrn, const TillVisit::Account& account,
+                                           const QList<std::pair<QString, QVariant>>& cells, const QString& routine,
+                                           qint64 location)
+{
+    TillVisit::Written written;
+    db::Connection& c = *vrn.RBData;
+    QStringList columns, values;
+    db::Params params;
+    for (const auto& [column, value] : cells) {
+        columns << column;
+        // Typed, so that the server knows each value's type in a select list.
+        const bool number = value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int;
+        values << (number ? QStringLiteral("CAST(? AS BIGINT)") : QStringLiteral("CAST(? AS TEXT)"));
+        params << value;
+    }
+    columns << QStringLiteral("MealID");
+    values << QStringLiteral("CAST(ID AS TEXT)");
+    params << account.rowKey << account.last << account.first;
+    const QString sql = QStringLiteral("INSERT INTO Meal (") + columns.join(QStringLiteral(", ")) +
+                        QStringLiteral(") SELECT ") + values.join(QStringLiteral(", ")) + kVisitAccount +
+                        (c.hasSessionLocks() ? QStringLiteral(" FOR KEY SHARE") : QString());
+    bool ok = false;
+    bool ranOut = false;
+    if (c.hasSessionLocks()) {
+        // Only a renumber or a delete of the account under way holds its row against the entry.
+        const AccountSupport::BoundedWait wait(vrn);
+        ok = c.execute(sql, params);
+        ranOut = !ok && wait.ranOut();
+    } else {
+        ok = c.execute(sql, params);
+    }
+    if (ok && c.changes() == 1) {
+        written.rowId = c.lastInsertId();
+        // Stored is stored: an ID that cannot be read back leaves the caller with the one it read.
+        auto rows = c.select(QStringLiteral("SELECT MealID FROM Meal WHERE rowid = ?"), {written.rowId});
+        if (rows && rows->rowCount() > 0)
+            written.accountID = rows->text(0);
+        else
+            c.clearError();
+    } else if (ok) {
+        written.otherAccount = true;
+    }
+    if (!ok) {
+        written.rowId = 0;
+        // The day counter the call-up holds is ended first: no message waits while it holds the
+        // file. A wait that ran out is the till's to tell, in its own window.
+        const qint64 code = c.errorCode();
+        const QString why = c.errorMessage();
+        vrn.EndDayCounter();
+        if (!ranOut)
+            app().ui().message(VRN::routineReport(routine, code, location, why));
+        return written;
+    }
+    // The entry is stored once the call-up's held day counter is committed with it.
+    if (!vrn.EndDayCounter())
+        written.rowId = 0;
+    return written;
+}
+
+}  // namespace
+
+std::optional<QString> TillVisit::currentID(VRN& vrn, const Account& account)
+{
+    if (account.rowKey <= 0 || !vrn.RBData)
+        return std::nullopt;
+    auto rows = vrn.RBData->select(QStringLiteral("SELECT ID") + kVisitAccount,
+                                   {account.rowKey, account.last, account.first});
+    if (!rows) {
+        // The write that follows meets the same trouble and says so.
+        vrn.RBData->clearError();
+        return std::nullopt;
+    }
+    return rows->rowCount() > 0 ? rows->text(0) : QString();
+}
+
+TillVisit::Written TillVisit::addEntry(VRN& vrn, const Account& account, const QString& type, const QString& amount,
+                                       const QString& name, qint64 trans, const QString& date, qint64 transNumber,
+                                       const QString& alaCarte)
+{
+    if (!vrn.RBData)
+        return {};
+    return insertUnderVisitAccount(vrn, account,
+                                   {{QStringLiteral("MealType"), VRN::StationKind(type)},
+                                    {QStringLiteral("MealAmt"), amount},
+                                    {QStringLiteral("MealName"), name},
+                                    {QStringLiteral("MealTrans"), trans},
+                                    {QStringLiteral("MealDate"), date},
+                                    {QStringLiteral("TransNumber"), transNumber},
+                                    {QStringLiteral("AlaCarte"), alaCarte}},
+                                   QStringLiteral("addMealRdb"), 2);
+}
+
+TillVisit::Written TillVisit::addDeposit(VRN& vrn, const Account& account, const QString& amount, const QString& name)
+{
+    if (!vrn.RBData)
+        return {};
+    const QDate today = app().clock().today();
+    const QString date = QString::number(today.year()) + QLatin1Char('/') + QString::number(today.month()) +
+                         QLatin1Char('/') + QString::number(today.day());
+    return insertUnderVisitAccount(vrn, account,
+                                   {{QStringLiteral("MealTrans"), qint64(0)},
+                                    {QStringLiteral("MealType"), VRN::StationKind(QStringLiteral("D"))},
+                                    {QStringLiteral("MealAmt"), amount},
+                                    {QStringLiteral("MealName"), name},
+                                    {QStringLiteral("MealDate"), date}},
+                                   QStringLiteral("DepositBulk"), 1);
 }

@@ -341,10 +341,14 @@ void TillEngine::doLunch(const QString& entry)
     const StudentBuffer called = StudentBuffer::take();
     if (!Flush(true)) {
         // The visit on screen could not be written: it stays open and the new account is not
-        // called up.
+        // called up. A visit whose account turned out to be gone at the write keeps the scan in
+        // the field, as above.
         before.restore();
-        EnterID.clear();
+        if (Warning != AccountGone)
+            EnterID.clear();
         m_host->focusEntry();
+        if (Warning == AccountGone)
+            m_host->selectEntryText();
         return;
     }
     called.restore();
@@ -352,6 +356,8 @@ void TillEngine::doLunch(const QString& entry)
         return;
     RecordExists = found;
     m_rowKey = rowKey;
+    m_last = a.Last;
+    m_first = a.First;
     BreakBlock();
     if (a.ShowStatus)
         ShowStudentStatus();

@@ -181,8 +181,9 @@ private:
     void setMode(int mode);
     void closingSteps();
     bool accountOpen() const;
-    // True when the account of the visit on screen is no longer found by its row (deleted, or
-    // renumbered where the ID is the row); a renumbered account found by its row takes its new ID.
+    // True when the account of the visit on screen is no longer found by its row and names
+    // (deleted, or renumbered where the ID is the row, so that the row may now hold another
+    // account); a renumbered account found by its row takes its new ID.
     // False with no visit to write; nothing when the row could not be read.
     std::optional<bool> visitAccountGone();
     void appendWarning(const QString& line);
@@ -195,8 +196,13 @@ private:
     void reportBackupFailure();
     QString entryDateTime() const;
 
-    // The row id of the open account: the visit finds the account by it when it is written.
+    // The row id of the open account and its names as called up: the visit finds the account by
+    // them when it is written.
     qint64 m_rowKey = 0;
+    QString m_last, m_first;
+    // An entry of the visit met a row that no longer holds the visit's account: nothing was
+    // written.
+    bool m_visitGone = false;
     TillHost m_nullHost;
     TillHost* m_host = &m_nullHost;
     VectorTillEntryList m_ownList;

@@ -3,6 +3,7 @@
 
 #include "app/app.h"
 #include "store/account_support.h"
+#include "store/till_visit.h"
 #include "store/vrn.h"
 #include "till/student_buffer.h"
 
@@ -29,7 +30,7 @@ std::optional<bool> TillEngine::visitAccountGone()
         return false;
     if (m_rowKey <= 0)
         return false;
-    const std::optional<QString> now = a.RDB->AccountIDAtRow(m_rowKey);
+    const std::optional<QString> now = TillVisit::currentID(*a.RDB, {m_rowKey, m_last, m_first});
     if (!now)
         return std::nullopt;
     if (now->isEmpty())
@@ -43,8 +44,9 @@ bool TillEngine::Flush(bool accountChecked)
 {
     App& a = app();
     // A check that could not read goes on: the write meets the same trouble and says so.
-    const bool gone = !accountChecked && visitAccountGone().value_or(false);
+    bool gone = !accountChecked && visitAccountGone().value_or(false);
     bool written = !gone;
+    m_visitGone = false;
 
     // Each entry leaves the screen as soon as it is stored, so a failure leaves on screen exactly
     // what is still to be written.
@@ -88,11 +90,21 @@ bool TillEngine::Flush(bool accountChecked)
                 depositID = QStringLiteral("F") + a.FamID;
             held.restore();
         }
-        if (a.RDB && a.RDB->DepBulk(depositID, Dep, name) > 0)
+        if (depositID == ID && m_rowKey > 0 && a.RDB) {
+            // A deposit to the account itself goes where its meals go: to the account as it is now.
+            const TillVisit::Written w = TillVisit::addDeposit(*a.RDB, {m_rowKey, m_last, m_first}, Dep, name);
+            m_visitGone = w.otherAccount;
+            if (w.rowId > 0)
+                Dep.clear();
+            else
+                written = false;
+        } else if (a.RDB && a.RDB->DepBulk(depositID, Dep, name) > 0) {
             Dep.clear();
-        else
+        } else {
             written = false;
+        }
     }
+    gone = gone || m_visitGone;
 
     // A day counter still held by the look-up is committed before any message waits.
     if (a.RDB)
@@ -121,8 +133,20 @@ bool TillEngine::Stuff(const QString& amount, const QString& code)
     const qint64 number = TransNumber + 1;
     const QString shortName = AccountSupport::firstCharacters(name, 29);
     const qint64 trans = static_cast<qint64>(std::trunc(NumericValue(code)));
-    const qint64 rowId =
-        a.RDB ? a.RDB->AddMealRecord(Trans, amount, ID, shortName, trans, when, number, AlaCarteSTR) : 0;
+    qint64 rowId = 0;
+    if (a.RDB && m_rowKey > 0) {
+        // Written under the ID the account called up has at this write, or not at all when its row
+        // now holds another account or none.
+        const TillVisit::Written w =
+            TillVisit::addEntry(*a.RDB, {m_rowKey, m_last, m_first}, Trans, amount, shortName, trans, when, number,
+                                AlaCarteSTR);
+        m_visitGone = w.otherAccount;
+        rowId = w.rowId;
+        if (rowId > 0 && !w.accountID.isEmpty())
+            ID = w.accountID;
+    } else if (a.RDB) {
+        rowId = a.RDB->AddMealRecord(Trans, amount, ID, shortName, trans, when, number, AlaCarteSTR);
+    }
     if (rowId <= 0) {
         refreshTotalEntries();
         return false;

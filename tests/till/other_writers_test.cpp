@@ -52,6 +52,43 @@ TEST_F(TillAmongWriters, AVisitOnScreenIsNeverWrittenUnderTheIDTheOfficeChanged)
     EXPECT_TRUE(ui().messages.isEmpty()) << ui().lastMessage().toStdString();
 }
 
+// The office swaps two students' IDs through a spare number while the visit of one of them is on
+// screen. In the data file the ID is the row, which now holds the other student: the lunch is not
+// charged to that student; the visit stays on screen with the warning and the scan stays in the
+// field. On the server the visit follows its student to the new ID.
+TEST_F(TillAmongWriters, ASwapOfIDsNeverChargesTheVisitToTheOtherStudent)
+{
+    addStudent(35, "Renn", "Ada", {{"Status", "P1"}, {"Balance", "20"}});
+    addStudent(36, "Vale", "Bo", {{"Status", "P1"}, {"Balance", "20"}});
+    Lunch& w = openWindow();
+    scan(w, "35");
+    ASSERT_EQ(w.ID->text(), "35");
+
+    VRN office;
+    office.setConnection(otherStation());
+    ASSERT_TRUE(office.ChangeAccountID(QStringLiteral("35"), QStringLiteral("999")));
+    ASSERT_TRUE(office.ChangeAccountID(QStringLiteral("36"), QStringLiteral("35")));
+    ASSERT_TRUE(office.ChangeAccountID(QStringLiteral("999"), QStringLiteral("36")));
+
+    scan(w, "5");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Meal WHERE MealID = '35'"), 0);
+    if (onServer()) {
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Meal WHERE MealID = '36' AND MealName = 'Renn, Ada'"), 1);
+        EXPECT_EQ(w.ID->text(), "5");
+    } else {
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Meal"), 0);
+        EXPECT_EQ(w.ID->text(), "35");
+        EXPECT_EQ(w.Meals->text(), "1");
+        EXPECT_EQ(w.Warning->text(), TillEngine::AccountGone);
+        EXPECT_EQ(w.EnterID->selectedText(), "5");
+        // Saved on its own, it is refused all the same.
+        w.Save_Action();
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Meal"), 0);
+        EXPECT_EQ(w.Warning->text(), TillEngine::AccountGone);
+    }
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().lastMessage().toStdString();
+}
+
 // Another till holds its day count back while a posting holds the account, but the visit it has
 // written is a pending entry: a second lunch here is a repeat all the same. Entries of another
 // kind, another day or another account are not.
