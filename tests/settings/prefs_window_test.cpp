@@ -694,7 +694,7 @@ TEST_F(PrefsWindow, AFieldHoldingANulIsRefusedByItsCaptionAndNothingIsWritten)
     const QString nul = QStringLiteral("FR") + QChar(0) + QStringLiteral("EE");
     w.field("EFFreeCode")->setText(nul);
     const QString before = dump("Prefs");
-    EXPECT_FALSE(closeWindow(w));
+    ASSERT_FALSE(closeWindow(w)) << "the window stays open";
     EXPECT_EQ(ui().lastMessage(), "The Free \"FR...\" holds a NUL character (code 0), which no text may hold. Nothing "
                                   "was saved.");
     EXPECT_EQ(dump("Prefs"), before);
