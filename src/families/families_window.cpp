@@ -952,11 +952,15 @@ void Families::ClearFamily_Action()
 
 void Families::ClearFamily1_Action()
 {
+    bool done = false;
     {
         ProgressRows progress;
-        app().RDB->syncronizeFamilyID(&progress);
+        done = app().RDB->syncronizeFamilyID(&progress);
     }
-    close();
+    // Refused (a posting runs, a row stayed held) or failed: the user has been told, and the
+    // window stays open with what its form holds.
+    if (done)
+        close();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -726,6 +726,49 @@ TEST_F(FamilyManager, ASaveOrAddThatAPostingHoldsSaysSoAndKeepsTheEdit)
     EXPECT_EQ(students(101, QStringLiteral("FamilyID")), QStringLiteral("30"));
 }
 
+// Resynchronising rewrites every account's family link: while another station posts it is refused
+// at once, as the other writers of many accounts are; a row another writer holds is waited for a
+// short time only. Either way nothing changes and the window stays open with its edit.
+TEST_F(FamilyManager, ResynchroniseIsRefusedWhileAnotherStationPostsOrHoldsAnAccount)
+{
+    if (!onServer())
+        GTEST_SKIP() << "one program per data file: no other station posts or holds its rows";
+    VRN::SaveLockWaitMs = 200;
+    const auto usualWait = qScopeGuard([] { VRN::SaveLockWaitMs = 2000; });
+    exec(QStringLiteral("SET statement_timeout = '20s'"));  // a wait without a bound fails, not hangs
+    exec(QStringLiteral("UPDATE Families SET Students = '2:103:101:' WHERE FamilyID = 20"));
+    Families& w = open();
+    QPointer<Families> guard(&w);
+    w.LastEf->setText(QStringLiteral("typed"));
+    auto poster = otherStation();
+    ASSERT_TRUE(poster && poster->trySessionLock(VRN::PostingLockKey));
+    ASSERT_TRUE(poster->execute(QStringLiteral("UPDATE Students SET Track = -1 WHERE ID = -1")));
+    w.ClearFamily1->click();
+    settle();
+    EXPECT_TRUE(ui().lastMessage().startsWith(QStringLiteral("The data file is locked at this time.")))
+        << ui().lastMessage().toStdString();
+    ASSERT_TRUE(poster->execute(QStringLiteral("UPDATE Students SET Track = 0 WHERE ID = -1")));
+    poster->releaseSessionLock(VRN::PostingLockKey);
+
+    ASSERT_TRUE(poster->begin());
+    ASSERT_TRUE(poster->execute(QStringLiteral("UPDATE Students SET Balance = Balance WHERE ID = 102")));
+    w.ClearFamily1->click();
+    settle();
+    EXPECT_EQ(ui().lastMessage(), QStringLiteral("Another station is changing accounts, so the families could not be "
+                                                 "resynchronised now. Nothing was changed: try again in a moment."));
+    ASSERT_TRUE(guard && guard->isVisible());
+    EXPECT_EQ(w.LastEf->text(), QStringLiteral("typed"));
+    EXPECT_EQ(students(101, QStringLiteral("FamilyID")), QStringLiteral("0"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Track FROM Students WHERE ID = -1")), QStringLiteral("0"));
+    EXPECT_FALSE(ProgressHandle::shared().isOpen());
+
+    ASSERT_TRUE(poster->rollback());
+    w.ClearFamily1->click();
+    settle();
+    EXPECT_TRUE(guard.isNull() || !guard->isVisible()) << "done, the window closes";
+    EXPECT_EQ(students(101, QStringLiteral("FamilyID")), QStringLiteral("20"));
+}
+
 TEST_F(FamilyManager, ResynchroniseAndClose)
 {
     exec(QStringLiteral("UPDATE Families SET Students = '2:103:101:' WHERE FamilyID = 20"));
