@@ -869,8 +869,10 @@ TEST_F(FamilyManager, ResynchroniseIsRefusedWhileAnotherStationPostsOrHoldsAnAcc
     ASSERT_TRUE(poster->execute(QStringLiteral("UPDATE Students SET Track = -1 WHERE ID = -1")));
     w.ClearFamily1->click();
     settle();
+    ASSERT_TRUE(guard && guard->isVisible()) << "refused, the window stays open";
     EXPECT_TRUE(ui().lastMessage().startsWith(QStringLiteral("The data file is locked at this time.")))
         << ui().lastMessage().toStdString();
+    EXPECT_EQ(students(101, QStringLiteral("FamilyID")), QStringLiteral("0"));
     ASSERT_TRUE(poster->execute(QStringLiteral("UPDATE Students SET Track = 0 WHERE ID = -1")));
     poster->releaseSessionLock(VRN::PostingLockKey);
 
