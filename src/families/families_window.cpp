@@ -8,6 +8,7 @@
 #include "email/email_wizard_window.h"
 #include "families/family_texts.h"
 #include "store/account_support.h"
+#include "store/family_forms.h"
 #include "store/like_text.h"
 #include "store/vrn.h"
 #include "ui/window_controls_gui.h"
@@ -445,14 +446,7 @@ QStringList Families::memberIDs() const
 void Families::CaptureFields()
 {
     App& a = app();
-    if (FirstEF->text().compare(a.FamFirst, Qt::CaseInsensitive) != 0 ||
-        LastEf->text().compare(a.FamLast, Qt::CaseInsensitive) != 0) {
-        const QList<int> rows = familyRows(FamilyIDEF->text());
-        if (!rows.isEmpty()) {
-            FamilyList->SetCell(rows.first(), 1, LastEf->text());
-            FamilyList->SetCell(rows.first(), 2, FirstEF->text());
-        }
-    }
+    // The family list shows names as stored: a save that stores them shows them there after it.
     a.FamID = FamilyIDEF->text();
     a.FamFirst = FirstEF->text();
     a.FamLast = LastEf->text();
@@ -593,8 +587,10 @@ void Families::AddFamily_Action()
             edit.tidied << db::RecordSet::asText(value);
         auto onChanged = VRN::OnChangedElsewhere::Ask;
         VRN::FamilySaved outcome;
+        const QString family = FamilyIDEF->text();
         for (int round = 0; round < 2; ++round) {
-            outcome = a.RDB->FamilyFormSave(FamilyIDEF->text(), edit, onChanged, addressetc->isChecked());
+            // The family as loaded, known by its names: the number may name another one now.
+            outcome = FamilyForms::Save(*a.RDB, family, m_loadedWho, edit, onChanged, addressetc->isChecked());
             if (outcome.result != VRN::FormSaved::ChangedElsewhere)
                 break;
             const auto choice = ChangedElsewhere::ask(QStringLiteral("family"),
@@ -602,18 +598,59 @@ void Families::AddFamily_Action()
             if (choice == ChangedElsewhere::Choice::Cancel)
                 return;
             if (choice == ChangedElsewhere::Choice::Reload) {
-                const QString family = OpenFamilyRecord;
-                if (a.RDB->FamilyGet(family)) {
-                    Stuff();
-                    rememberLoaded(family);
-                }
+                if (a.RDB->FamilyGet(OpenFamilyRecord))
+                    showLoaded(OpenFamilyRecord);
+                showStoredNames(family);
                 return;
             }
             onChanged = choice == ChangedElsewhere::Choice::Overwrite ? VRN::OnChangedElsewhere::Overwrite
                                                                        : VRN::OnChangedElsewhere::KeepTheirs;
         }
+        if (outcome.result == VRN::FormSaved::OtherRecord) {
+            a.ui().message(VRN::NowAnother(family, QStringLiteral("family"), QStringLiteral("saved")) +
+                           QStringLiteral(" The form still holds what you entered."));
+            showStoredNames(family);
+            return;
+        }
+        if (outcome.result == VRN::FormSaved::Missing) {
+            a.ui().message(VRN::NoLonger(QStringLiteral("family"), family, QStringLiteral("saved")) +
+                           QStringLiteral(" The form still holds what you entered."));
+            dropRows(family);
+            return;
+        }
         if (outcome.result == VRN::FormSaved::Saved) {
-            ClearFields();
+            showStoredNames(family);
+            // The user's changes that another station's were kept over, as the user chose: the
+            // user is told, and sees the family as it is stored.
+            const QStringList& columns = VRN::familyFormColumns();
+            QStringList kept;
+            bool wroteMine = false;
+            for (int i = 0; i < columns.size(); ++i) {
+                if (!edit.changed.value(i))
+                    continue;
+                if (outcome.written.contains(columns[i]))
+                    wroteMine = true;
+                else if (db::RecordSet::asText(edit.values.value(i)) != outcome.stored.value(i))
+                    kept << columns[i];
+            }
+            if (kept.isEmpty()) {
+                ClearFields();
+            } else {
+                if (a.RDB->FamilyGet(family))
+                    showLoaded(family);
+                const QString fields =
+                    ChangedElsewhere::captions(kept, familyFormCaptions()).join(QStringLiteral(" and "));
+                a.ui().message(
+                    (wroteMine ? QStringLiteral("Your change of ") + fields +
+                                     QStringLiteral(" was not saved: another station changed it since you opened the "
+                                                    "family ") +
+                                     family + QStringLiteral(", and theirs was kept.")
+                               : QStringLiteral("The family ") + family +
+                                     QStringLiteral(" was not saved: another station changed ") + fields +
+                                     QStringLiteral(" since you opened it, and theirs was kept.")) +
+                    QStringLiteral(" The family is shown as it is stored now."));
+                return;
+            }
         } else if (!tellNotSaved(*this, outcome, QStringLiteral(" was not saved"))) {
             a.ui().message(QStringLiteral("The family ") + FamilyIDEF->text() +
                            QStringLiteral(" could not be saved: it is no longer in the data file, or the data file "
@@ -785,8 +822,7 @@ bool Families::GetClickedSelection()
     if (!a.RDB->FamilyGet(id))
         return false;
     clickedRow = row;
-    Stuff();
-    rememberLoaded(id);
+    showLoaded(id);
     DeleteFamily->setEnabled(true);
     AddFamily->setText(kSaveCaption);
     OpenFamilyRecord = id;
@@ -804,10 +840,46 @@ QVector<QVariant> Families::formValues() const
             FamilyTexts::memberList(memberIDs()), StatusEF->text().toUpper(), pin};
 }
 
-void Families::rememberLoaded(const QString& familyID)
+void Families::showLoaded(const QString& familyID)
+{
+    const App& a = app();
+    // Read before Stuff: loading the members refills the buffers.
+    const QStringList who{a.FamLast, a.FamFirst};
+    Stuff();
+    rememberLoaded(familyID, who);
+}
+
+void Families::rememberLoaded(const QString& familyID, const QStringList& who)
 {
     m_loadedForm = formValues();
     m_loadedStored = app().RDB->FamilyFormStored(familyID).value_or(QStringList());
+    m_loadedWho = who;
+    m_loadedMembers.clear();
+    for (int i = 0; i < ListStudents->ListCount(); ++i)
+        if (const auto id = accountNumber(ListStudents->Cell(i, 0)))
+            m_loadedMembers.insert(*id, {ListStudents->Cell(i, 2), ListStudents->Cell(i, 1)});
+}
+
+void Families::showStoredNames(const QString& familyID)
+{
+    const auto stored = app().RDB->FamilyFormStored(familyID);
+    if (!stored)
+        return;
+    const int first = static_cast<int>(VRN::familyFormColumns().indexOf(QStringLiteral("First")));
+    const int last = static_cast<int>(VRN::familyFormColumns().indexOf(QStringLiteral("Last")));
+    for (const int row : familyRows(familyID)) {
+        FamilyList->SetCell(row, 1, stored->value(last));
+        FamilyList->SetCell(row, 2, stored->value(first));
+    }
+}
+
+void Families::dropRows(const QString& familyID)
+{
+    // Found by its ID: the list may have been sorted or searched since.
+    const QList<int> rows = familyRows(familyID);
+    for (int i = static_cast<int>(rows.size()) - 1; i >= 0; --i)
+        FamilyList->RemoveRow(rows[i]);
+    displayCount();
 }
 
 bool Families::FindName_KeyDown(const QString& key)
@@ -907,6 +979,16 @@ void Families::DeleteFamily_Action()
                                       "could not be read. Nothing was changed."));
         return;
     }
+    // A number given to another household since the family was opened: no question about what
+    // that household holds, as if it were the family shown.
+    if (const auto number = accountNumber(OpenFamilyRecord); number && !m_loadedWho.isEmpty()) {
+        const auto who = a.RDB->RecordStored(VRN::FamilyRef(*number, m_loadedWho), VRN::familyWhoColumns());
+        if (who && *who != m_loadedWho) {
+            a.ui().message(VRN::NowAnother(OpenFamilyRecord, QStringLiteral("family"), QStringLiteral("deleted")));
+            showStoredNames(OpenFamilyRecord);
+            return;
+        }
+    }
     {
         QStringList said;
         if (standing->balanceCents != 0)
@@ -930,8 +1012,30 @@ void Families::DeleteFamily_Action()
     q.buttons = {QStringLiteral("Delete Now..."), QStringLiteral("No")};
     if (a.ui().ask(q) != QLatin1String("Delete Now..."))
         return;
-    // The members are those the family holds when the delete runs, not the list as loaded here.
-    const VRN::FormSaved deleted = a.RDB->FamilyFormDelete(OpenFamilyRecord, *standing, RemoveStudents->isChecked());
+    // The members are those the family holds when the delete runs, not the list as loaded here;
+    // the family, and the members deleted with it, are known by their names as loaded.
+    const FamilyForms::Deleted deleted = FamilyForms::Delete(*a.RDB, OpenFamilyRecord, m_loadedWho, *standing,
+                                                             RemoveStudents->isChecked(), m_loadedMembers);
+    if (deleted.result == VRN::FormSaved::OtherRecord) {
+        if (deleted.otherMember.isEmpty())
+            a.ui().message(VRN::NowAnother(OpenFamilyRecord, QStringLiteral("family"), QStringLiteral("deleted")));
+        else if (deleted.memberListed)
+            a.ui().message(VRN::NowAnother(deleted.otherMember, QStringLiteral("student's account"),
+                                           QStringLiteral("deleted")) +
+                           QStringLiteral(" Open the family again to see its members as they are now."));
+        else
+            a.ui().message(QStringLiteral("The family ") + OpenFamilyRecord + QStringLiteral(" now holds the account ") +
+                           deleted.otherMember +
+                           QStringLiteral(", which was not listed here; nothing was deleted. Open the family again "
+                                          "to see its members as they are now."));
+        showStoredNames(OpenFamilyRecord);
+        return;
+    }
+    if (deleted.result == VRN::FormSaved::Missing) {
+        a.ui().message(VRN::NoLonger(QStringLiteral("family"), OpenFamilyRecord, QStringLiteral("deleted")));
+        dropRows(OpenFamilyRecord);
+        return;
+    }
     if (deleted.result == VRN::FormSaved::ChangedElsewhere) {
         QStringList changed;
         if (deleted.theirs.contains(QStringLiteral("Family_Amt")))
@@ -972,11 +1076,15 @@ void Families::ClearFamily_Action()
 
 void Families::ClearFamily1_Action()
 {
+    bool done = false;
     {
         ProgressRows progress;
-        app().RDB->syncronizeFamilyID(&progress);
+        done = app().RDB->syncronizeFamilyID(&progress);
     }
-    close();
+    // Refused (a posting runs, a row stayed held) or failed: the user has been told, and the
+    // window stays open with what its form holds.
+    if (done)
+        close();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -154,8 +155,19 @@ private:
     QList<int> familyRows(const QString& familyID) const;
     // The form's values of the columns the family form writes, in their order.
     QVector<QVariant> formValues() const;
-    // Keeps what the form loaded: the stored texts and the form's values.
-    void rememberLoaded(const QString& familyID);
+    // Shows the family of the family buffer (just looked up) in the form and keeps what it loaded.
+    void showLoaded(const QString& familyID);
+    // Keeps what the form loaded: the stored texts and the form's values, who the family is (its
+    // names as the look-up read them) and its members as listed.
+    void rememberLoaded(const QString& familyID, const QStringList& who);
+    // The family's FamilyList rows show its names as stored now.
+    void showStoredNames(const QString& familyID);
+    // The family's FamilyList rows go, and the count follows.
+    void dropRows(const QString& familyID);
+    // Who the open family is: its Last and First as stored when it was loaded.
+    QStringList m_loadedWho;
+    // The members listed when it was loaded: account number -> Last, First.
+    QHash<qint64, QStringList> m_loadedMembers;
     // The stored texts of the form's columns and the form's values as loaded: the save writes
     // what the user changed and sees what another station changed meanwhile.
     QStringList m_loadedStored;

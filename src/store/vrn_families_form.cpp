@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "store/account_support.h"
+#include "store/family_forms.h"
 #include "store/record_corrections.h"
 
 #include <optional>
@@ -96,47 +97,63 @@ std::optional<QStringList> pendingDeposits(db::Connection& c, qint64 family)
 
 VRN::FormSaved VRN::FamilyFormDelete(const QString& familyID, const FamilyStanding& shown, bool removeStudents)
 {
+    return FamilyForms::Delete(*this, familyID, {}, shown, removeStudents, {});
+}
+
+FamilyForms::Deleted FamilyForms::Delete(VRN& vrn, const QString& familyID, const QStringList& who,
+                                         const VRN::FamilyStanding& shown, bool removeStudents,
+                                         const QHash<qint64, QStringList>& listedMembers)
+{
+    using FormSaved = VRN::FormSaved;
     App& a = app();
-    FormSaved deleted;
+    Deleted deleted;
     const auto family = accountNumber(familyID);
-    if (!family || !isOpen())
+    if (!family || !vrn.isOpen())
         return deleted;
+    db::Connection& c = *vrn.RBData;
     // Its members' family links, pending deposits and (with removeStudents) accounts go with it:
     // no posting may hold them meanwhile.
-    const AccountSupport::PostingLockHold lock(*this);
+    const AccountSupport::PostingLockHold lock(vrn);
     if (!lock.taken())
         return deleted;
-    AtomicChange change(*this, QStringLiteral("FamilyDelete"));
+    AtomicChange change(vrn, QStringLiteral("FamilyDelete"));
     if (!change.ok())
         return deleted;
     // The members are the accounts the family's stored list names that still name the family, as
     // they are now: an account another station moved to another family since the window loaded
     // the family belongs to that family and is neither unlinked nor deleted here.
     QStringList listed;
-    if (auto lists = RBData->select(QStringLiteral("SELECT Students FROM Families WHERE FamilyID = ?"), {*family})) {
+    if (auto lists = c.select(QStringLiteral("SELECT Students FROM Families WHERE FamilyID = ?"), {*family})) {
         for (int r = 0; r < lists->rowCount(); ++r)
             listed << AccountSupport::memberIds(db::RecordSet::asText(lists->at(r, 0)));
     } else {
         change.fail(3);
         return deleted;
     }
-    if (!HoldFamilyAndMembers(*family, listed)) {
+    if (!vrn.HoldFamilyAndMembers(*family, listed)) {
         change.abandon();
         return deleted;
     }
-    // What the question said goes with the family is what goes: a deposit posted to it, a member
-    // added or a pending deposit stored since it was asked stops the delete.
-    const FormSaved found = CheckRecordAsLoaded({QStringLiteral("Families"), QStringLiteral("rowid = ") + kFirstFamilyRow,
-                                                 {*family}, {}, {}},
-                                                familyDeleteColumns(), shown.stored, QStringLiteral("FamilyDelete"));
-    if (found.result == FormSaved::Missing || found.result == FormSaved::Failed) {
+    // Who the family is comes first: a number given to another household since the window loaded
+    // it names a family the user never saw, whatever it holds. Then what the question said goes
+    // with the family is what goes: a deposit posted to it, a member added or a pending deposit
+    // stored since it was asked stops the delete.
+    VRN::RecordRef record{QStringLiteral("Families"), QStringLiteral("rowid = ") + kFirstFamilyRow, {*family}, {}, {}};
+    if (!who.isEmpty()) {
+        record.whoColumns = VRN::familyWhoColumns();
+        record.who = who;
+    }
+    const FormSaved found =
+        vrn.CheckRecordAsLoaded(record, VRN::familyDeleteColumns(), shown.stored, QStringLiteral("FamilyDelete"));
+    if (found.result == FormSaved::Missing || found.result == FormSaved::Failed ||
+        found.result == FormSaved::OtherRecord) {
         change.abandon();
         deleted.result = found.result;
         return deleted;
     }
     deleted.stored = found.stored;
     deleted.theirs = found.theirs;
-    const auto pending = pendingDeposits(*RBData, *family);
+    const auto pending = pendingDeposits(c, *family);
     if (!pending) {
         change.fail(5);
         return deleted;
@@ -149,8 +166,7 @@ VRN::FormSaved VRN::FamilyFormDelete(const QString& familyID, const FamilyStandi
         return deleted;
     }
     QStringList members;
-    if (auto naming = RBData->select(QStringLiteral("SELECT ID FROM Students WHERE FamilyID = ? ORDER BY ID"),
-                                     {*family})) {
+    if (auto naming = c.select(QStringLiteral("SELECT ID FROM Students WHERE FamilyID = ? ORDER BY ID"), {*family})) {
         for (int r = 0; r < naming->rowCount(); ++r) {
             const QString id = db::RecordSet::asText(naming->at(r, 0));
             for (const QString& entry : listed)
@@ -160,6 +176,33 @@ VRN::FormSaved VRN::FamilyFormDelete(const QString& familyID, const FamilyStandi
     } else {
         change.fail(4);
         return deleted;
+    }
+    // The accounts deleted with it are those the window listed, as it listed them: an account
+    // whose number another student has now, or one the family holds since the window loaded it,
+    // is not the user's to delete from here.
+    if (removeStudents && !who.isEmpty()) {
+        for (const QString& member : std::as_const(members)) {
+            const auto id = accountNumber(member);
+            const auto asListed = id ? listedMembers.constFind(*id) : listedMembers.cend();
+            if (asListed == listedMembers.cend()) {
+                deleted.otherMember = member;
+            } else {
+                const auto names = vrn.RecordStored(VRN::AccountRef(*id, {}), VRN::accountWhoColumns());
+                if (!names) {
+                    change.fail(6);
+                    return deleted;
+                }
+                if (*names != *asListed) {
+                    deleted.otherMember = member;
+                    deleted.memberListed = true;
+                }
+            }
+            if (!deleted.otherMember.isEmpty()) {
+                change.abandon();
+                deleted.result = FormSaved::OtherRecord;
+                return deleted;
+            }
+        }
     }
     change.execute(1, QStringLiteral("DELETE FROM Families WHERE FamilyID = ?"), {*family});
     // The account delete takes an account out of the family in App.FamID; this family is gone,
@@ -171,7 +214,7 @@ VRN::FormSaved VRN::FamilyFormDelete(const QString& familyID, const FamilyStandi
         if (!id || !change.ok())
             continue;
         if (removeStudents) {
-            if (!DeleteRecord(QString::number(*id)))
+            if (!vrn.DeleteRecord(QString::number(*id)))
                 change.abandon();
         } else {
             change.execute(2, QStringLiteral("UPDATE Students SET FamilyID = 0 WHERE ID = ?"), {*id});

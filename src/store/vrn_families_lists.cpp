@@ -67,32 +67,37 @@ QString VRN::GetSibling(const QString& studentID)
            rows->text(QStringLiteral("Last"));
 }
 
-bool VRN::syncronizeFamilyID(ProgressSink* progress)
+namespace {
+
+enum class FamilyLinksSynced { Done, Failed, Held };
+
+FamilyLinksSynced syncFamilyLinks(VRN& vrn, ProgressSink* progress)
 {
-    auto finish = [progress](bool done) {
-        if (progress)
-            progress->close();
-        return done;
-    };
-    if (!isOpen())
-        return finish(false);
-    AtomicChange change(*this, QStringLiteral("SyncFamilyID"));
+    // Every account's family link is rewritten: as the other writers of many accounts do, it is
+    // refused while a posting runs rather than waiting for the whole posting, and a row another
+    // writer holds is waited for a short time only.
+    const AccountSupport::PostingLockHold lock(vrn);
+    if (!lock.taken())
+        return FamilyLinksSynced::Failed;
+    const AccountSupport::BoundedWait wait(vrn);
+    const auto failed = [&wait] { return wait.ranOut() ? FamilyLinksSynced::Held : FamilyLinksSynced::Failed; };
+    AtomicChange change(vrn, QStringLiteral("SyncFamilyID"));
     // Only the family links change; every other column of the accounts stays as it is.
     change.execute(1, QStringLiteral("UPDATE Students SET FamilyID = 0 WHERE ID > 0"));
     if (progress) {
         progress->setValue(0);
         progress->setLabel(QStringLiteral("Resaving Family IDs in Student Accounts..."));
     }
-    auto families = RBData->select(
+    auto families = vrn.RBData->select(
         QStringLiteral("SELECT rowid AS FamilyRow, FamilyID, Students FROM Families WHERE FamilyID > 0 ORDER BY rowid"));
     if (!families) {
         change.fail(2);
-        return finish(false);
+        return failed();
     }
-    auto students = RBData->select(QStringLiteral("SELECT ID FROM Students WHERE ID > 0"));
+    auto students = vrn.RBData->select(QStringLiteral("SELECT ID FROM Students WHERE ID > 0"));
     if (!students) {
         change.fail(3);
-        return finish(false);
+        return failed();
     }
     QSet<qint64> existing;
     for (students->moveFirst(); !students->eof(); students->moveNext())
@@ -140,5 +145,19 @@ bool VRN::syncronizeFamilyID(ProgressSink* progress)
         if (progress)
             progress->setValue(i + 1);
     }
-    return finish(change.commit());
+    return change.commit() ? FamilyLinksSynced::Done : failed();
+}
+
+}  // namespace
+
+bool VRN::syncronizeFamilyID(ProgressSink* progress)
+{
+    // Told once everything is given back: no station waits on this one while the message is open.
+    const FamilyLinksSynced synced = isOpen() ? syncFamilyLinks(*this, progress) : FamilyLinksSynced::Failed;
+    if (progress)
+        progress->close();
+    if (synced == FamilyLinksSynced::Held)
+        app().ui().message(QStringLiteral("Another station is changing accounts, so the families could not be "
+                                          "resynchronised now. Nothing was changed: try again in a moment."));
+    return synced == FamilyLinksSynced::Done;
 }

@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "store/account_support.h"
+#include "store/family_forms.h"
 
 #include <algorithm>
 
@@ -314,34 +315,48 @@ std::optional<QVector<VRN::FamilyMember>> VRN::MembersOfOtherFamilies(qint64 fam
 VRN::FamilySaved VRN::FamilyFormSave(const QString& familyID, const FormEdit& edit, OnChangedElsewhere onChanged,
                                      bool updateContact)
 {
-    FamilySaved saved;
+    return FamilyForms::Save(*this, familyID, {}, edit, onChanged, updateContact);
+}
+
+VRN::FamilySaved FamilyForms::Save(VRN& vrn, const QString& familyID, const QStringList& who, const VRN::FormEdit& edit,
+                                   VRN::OnChangedElsewhere onChanged, bool updateContact)
+{
+    using FormSaved = VRN::FormSaved;
+    VRN::FamilySaved saved;
     const auto family = accountNumber(familyID);
-    if (!family || !isOpen())
+    if (!family || !vrn.isOpen())
         return saved;
+    db::Connection& c = *vrn.RBData;
     const QString firstRow = QStringLiteral("rowid = ") + kFirstFamilyRow;
-    const int studentsColumn = static_cast<int>(familyFormColumns().indexOf(QStringLiteral("Students")));
-    const AccountSupport::BoundedWait wait(*this);
+    const int studentsColumn = static_cast<int>(VRN::familyFormColumns().indexOf(QStringLiteral("Students")));
+    const AccountSupport::BoundedWait wait(vrn);
     const auto failed = [&wait] { return wait.ranOut() ? FormSaved::Held : FormSaved::Failed; };
-    AtomicChange change(*this, QStringLiteral("FamilySave"));
+    AtomicChange change(vrn, QStringLiteral("FamilySave"));
     if (!change.ok())
         return saved;
     // The member accounts this save may touch are held before the family, in the order every
     // posting holds its rows, so that the save and a posting never wait for each other.
     const QStringList listed = AccountSupport::memberIds(edit.values.value(studentsColumn).toString());
     QStringList members = listed;
-    if (auto linked = RBData->select(QStringLiteral("SELECT ID FROM Students WHERE FamilyID = ?"), {*family})) {
+    if (auto linked = c.select(QStringLiteral("SELECT ID FROM Students WHERE FamilyID = ?"), {*family})) {
         for (int r = 0; r < linked->rowCount(); ++r)
             members << db::RecordSet::asText(linked->at(r, 0));
     } else {
         change.fail(1);
         return saved;
     }
-    if (const auto stored = storedTexts(*RBData, QStringLiteral("Families"), {QStringLiteral("Students")}, firstRow,
+    if (const auto stored = storedTexts(c, QStringLiteral("Families"), {QStringLiteral("Students")}, firstRow,
                                         {*family}))
         members << AccountSupport::memberIds(stored->value(0));
+    // Who the family is comes first: the number given to another household since the load, or
+    // the names corrected elsewhere, is not the family the user edited.
+    VRN::RecordRef record{QStringLiteral("Families"), firstRow, {*family}, members, {QString::number(*family)}};
+    if (!who.isEmpty()) {
+        record.whoColumns = VRN::familyWhoColumns();
+        record.who = who;
+    }
     static_cast<FormSaved&>(saved) =
-        SaveRecordEdit({QStringLiteral("Families"), firstRow, {*family}, members, {QString::number(*family)}},
-                       familyFormColumns(), edit, onChanged, QStringLiteral("FamilySave"));
+        vrn.SaveRecordEdit(record, VRN::familyFormColumns(), edit, onChanged, QStringLiteral("FamilySave"));
     if (saved.result != FormSaved::Saved) {
         change.abandon();
         return saved;
@@ -363,7 +378,7 @@ VRN::FamilySaved VRN::FamilyFormSave(const QString& familyID, const FormEdit& ed
     QStringList linking = relink ? listed : QStringList();
     std::optional<QStringList> contact;
     if (updateContact) {
-        contact = storedTexts(*RBData, QStringLiteral("Families"), contactColumns, firstRow, {*family});
+        contact = storedTexts(c, QStringLiteral("Families"), contactColumns, firstRow, {*family});
         if (!contact) {
             change.fail(12);
             return unsaved(failed());
@@ -372,7 +387,7 @@ VRN::FamilySaved VRN::FamilyFormSave(const QString& familyID, const FormEdit& ed
     }
     // An account another station put into another family since it was listed here stays there:
     // its meals are charged to the family it names, which lists it.
-    const auto others = ofOtherFamilies(*RBData, *family, linking);
+    const auto others = ofOtherFamilies(c, *family, linking);
     if (!others) {
         change.fail(13);
         return unsaved(failed());

@@ -71,8 +71,8 @@ void VRN::MoveMoney(ProgressSink* progress)
     // A member list may name an account twice, and two families' lists the same account: each
     // account moves once, into the family its own FamilyID names.
     QSet<qint64> moved;
-    // Listed members whose account names no family or another: their balance stays where it is,
-    // and the operator is told which they are.
+    // Listed members with a balance whose account names no family or another: their balance
+    // stays where it is, and the operator is told which they are.
     struct Left {
         qint64 account;
         QString line;
@@ -92,6 +92,10 @@ void VRN::MoveMoney(ProgressSink* progress)
             if (!account || moved.contains(*account) || !GetSingleRecordNoPicture(member))
                 continue;
             if (!family || AccountSupport::accountNumber(a.FamID) != family) {
+                // A member with nothing to move lost nothing by staying: only money that stayed
+                // behind is named.
+                if (CentsValue(a.Balance) == 0)
+                    continue;
                 const auto named = AccountSupport::accountNumber(a.FamID);
                 left.push_back({*account, a.ID + QLatin1Char(' ') + a.Last + QStringLiteral(", ") + a.First +
                                               QStringLiteral(" (balance ") + Money::plain(CentsValue(a.Balance)) +

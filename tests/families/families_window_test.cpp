@@ -675,7 +675,8 @@ TEST_F(FamilyManager, ASaveWritesOnlyTheFormAndChangesNoLinkWhenItFails)
     w.addressetc->setChecked(true);
     exec(QStringLiteral("DELETE FROM Families WHERE FamilyID = 20"));
     w.AddFamily->click();
-    EXPECT_TRUE(ui().lastMessage().startsWith(QStringLiteral("The family 20 could not be saved")));
+    EXPECT_EQ(ui().lastMessage(), QStringLiteral("No family 20 is stored any more; nothing was saved. The form still "
+                                                 "holds what you entered."));
     EXPECT_EQ(students(101, QStringLiteral("FamilyID")), QStringLiteral("0"));
     EXPECT_EQ(students(101, QStringLiteral("Address")), QStringLiteral("9 Oak"));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Families WHERE FamilyID = 20")), 0);
@@ -725,6 +726,174 @@ TEST_F(FamilyManager, ASaveOrAddThatAPostingHoldsSaysSoAndKeepsTheEdit)
     w.AddFamily->click();
     EXPECT_EQ(ui().messages.size(), 2) << ui().lastMessage().toStdString();
     EXPECT_EQ(students(101, QStringLiteral("FamilyID")), QStringLiteral("30"));
+}
+
+// Family 20 is deleted at another station and its number given to another household (or to
+// none): the open family's save and delete write and delete nothing, say so plainly, and the list
+// row shows what 20 holds now. With "Remove Students on Delete" each member is known by its names
+// as listed too.
+TEST_F(FamilyManager, ASaveOrDeleteOfANumberThatNamesAnotherFamilyNowDoesNothing)
+{
+    const QStringList otherHousehold{
+        "DELETE FROM Families WHERE FamilyID = 20",
+        "INSERT INTO Families (FamilyID, Last, First, Students, Family_Amt) VALUES (20, 'Other', 'Hal', '1:104:', 40)",
+        "INSERT INTO Students (ID, Last, First, FamilyID, Balance) VALUES (104, 'Other', 'Kid', 20, 3)"};
+    const QStringList noFamily{"DELETE FROM Families WHERE FamilyID = 20"};
+    const QStringList memberRenumbered{
+        "DELETE FROM Students WHERE ID = 103",
+        "INSERT INTO Students (ID, Last, First, FamilyID, Balance) VALUES (103, 'New', 'Kid', 20, 3)"};
+    enum Press { Save, Delete, DeleteWithMembers };
+    struct Case {
+        const char* name;
+        Press press;
+        bool whileAsked;  // the other station acts while the delete's question is open
+        QStringList elsewhere;
+        const char* told;
+        QStringList listed;  // the family list afterwards
+    };
+    const QStringList asStored{"10 Adams Al", "20 Other Hal"};
+    const Case cases[] = {
+        {"save, another household", Save, false, otherHousehold,
+         "20 is now another family; nothing was saved. The form still holds what you entered.", asStored},
+        {"delete, another household before the press", DeleteWithMembers, false, otherHousehold,
+         "20 is now another family; nothing was deleted.", asStored},
+        {"delete, another household while asked", DeleteWithMembers, true, otherHousehold,
+         "20 is now another family; nothing was deleted.", asStored},
+        {"delete, no family while asked", Delete, true, noFamily, "No family 20 is stored any more; nothing was deleted.",
+         {"10 Adams Al"}},
+        {"delete with members, a member renumbered while asked", DeleteWithMembers, true, memberRenumbered,
+         "103 is now another student's account; nothing was deleted. Open the family again to see its members as "
+         "they are now.",
+         {"10 Adams Al", "20 Young Pat"}},
+    };
+    auto other = otherStation();
+    ASSERT_TRUE(other);
+    Families& w = open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM Families WHERE FamilyID = 20"));
+        exec(QStringLiteral("DELETE FROM Students WHERE ID IN (103, 104)"));
+        addFamily(20, QStringLiteral("Young"), QStringLiteral("1:103:"), {{"First", "Pat"}, {"Family_Amt", 12.5}});
+        addStudent(103, QStringLiteral("Young"), QStringLiteral("Cy"), {{"FamilyID", 20}});
+        w.FindName_KeyDown(QStringLiteral("\b"));
+        openFamily(w, QStringLiteral("20"));
+        w.AddressEF->setText(QStringLiteral("typed"));
+        w.RemoveStudents->setChecked(c.press == DeleteWithMembers);
+        ui().messages.clear();
+        ui().questions.clear();
+        // What the data holds once the other station has acted: nothing of it may change.
+        QString before;
+        const auto actElsewhere = [&] {
+            for (const QString& sql : c.elsewhere)
+                ASSERT_TRUE(other->execute(sql)) << other->errorMessage().toStdString();
+            before = dump(QStringLiteral("Families")) + dump(QStringLiteral("Students"));
+        };
+        if (c.whileAsked)
+            ui().whileAsking = [&](const platform::Question&) { actElsewhere(); };
+        else
+            actElsewhere();
+        ui().answers = {QStringLiteral("Delete Now...")};
+        (c.press == Save ? w.AddFamily : w.DeleteFamily)->click();
+        ui().whileAsking = nullptr;
+        EXPECT_EQ(ui().messages, QStringList{QLatin1String(c.told)});
+        EXPECT_EQ(ui().questions.size(), c.whileAsked ? 1 : 0);
+        EXPECT_EQ(dump(QStringLiteral("Families")) + dump(QStringLiteral("Students")), before);
+        EXPECT_EQ(rows(w.FamilyList), c.listed);
+        EXPECT_EQ(w.AddressEF->text(), QStringLiteral("typed")) << "the form keeps the edit";
+        ui().answers.clear();
+    }
+}
+
+// After Keep Theirs the form and its list row show what is stored, and the user is told which of
+// the changes were not written. A save that wrote nothing leaves the row as stored.
+TEST_F(FamilyManager, AfterKeepTheirsTheFormAndRowShowWhatIsStoredAndSaySo)
+{
+    auto other = otherStation();
+    ASSERT_TRUE(other);
+    Families& w = open();
+    openFamily(w, QStringLiteral("20"));
+
+    // A save that is cancelled at the question: the row keeps the stored name.
+    w.LastEf->setText(QStringLiteral("Typed"));
+    ASSERT_TRUE(other->execute(QStringLiteral("UPDATE Families SET Phone = '555' WHERE FamilyID = 20")));
+    ui().answers = {QStringLiteral("Cancel")};
+    w.AddFamily->click();
+    EXPECT_EQ(family(20, QStringLiteral("Last")), QStringLiteral("Young"));
+    EXPECT_EQ(rows(w.FamilyList), (QStringList{"10 Adams Al", "20 Young Pat"}));
+
+    // Some of the user's changes written, one kept as the other station stored it.
+    openFamily(w, QStringLiteral("20"));
+    w.LastEf->setText(QStringLiteral("Younger"));
+    w.AddressEF->setText(QStringLiteral("2 Elm"));
+    ASSERT_TRUE(other->execute(QStringLiteral("UPDATE Families SET Address = '3 Oak' WHERE FamilyID = 20")));
+    ui().answers = {QStringLiteral("Keep Theirs")};
+    w.AddFamily->click();
+    EXPECT_EQ(ui().messages, QStringList{QStringLiteral(
+                                 "Your change of Address was not saved: another station changed it since you opened "
+                                 "the family 20, and theirs was kept. The family is shown as it is stored now.")});
+    EXPECT_EQ(family(20, QStringLiteral("Last")), QStringLiteral("Younger"));
+    EXPECT_EQ(family(20, QStringLiteral("Address")), QStringLiteral("3 Oak"));
+    EXPECT_EQ(w.AddressEF->text(), QStringLiteral("3 Oak"));
+    EXPECT_EQ(w.LastEf->text(), QStringLiteral("Younger"));
+    EXPECT_EQ(w.OpenFamilyRecord, QStringLiteral("20"));
+    EXPECT_EQ(rows(w.FamilyList), (QStringList{"10 Adams Al", "20 Younger Pat"}));
+
+    // Every change of the user kept as theirs: nothing saved, and said so.
+    ui().messages.clear();
+    w.AddressEF->setText(QStringLiteral("4 Elm"));
+    ASSERT_TRUE(other->execute(QStringLiteral("UPDATE Families SET Address = '5 Oak' WHERE FamilyID = 20")));
+    ui().answers = {QStringLiteral("Keep Theirs")};
+    w.AddFamily->click();
+    EXPECT_EQ(ui().messages, QStringList{QStringLiteral(
+                                 "The family 20 was not saved: another station changed Address since you opened it, "
+                                 "and theirs was kept. The family is shown as it is stored now.")});
+    EXPECT_EQ(w.AddressEF->text(), QStringLiteral("5 Oak"));
+    EXPECT_EQ(family(20, QStringLiteral("Address")), QStringLiteral("5 Oak"));
+}
+
+// Resynchronising rewrites every account's family link: while another station posts it is refused
+// at once, as the other writers of many accounts are; a row another writer holds is waited for a
+// short time only. Either way nothing changes and the window stays open with its edit.
+TEST_F(FamilyManager, ResynchroniseIsRefusedWhileAnotherStationPostsOrHoldsAnAccount)
+{
+    if (!onServer())
+        GTEST_SKIP() << "one program per data file: no other station posts or holds its rows";
+    VRN::SaveLockWaitMs = 200;
+    const auto usualWait = qScopeGuard([] { VRN::SaveLockWaitMs = 2000; });
+    exec(QStringLiteral("SET statement_timeout = '20s'"));  // a wait without a bound fails, not hangs
+    exec(QStringLiteral("UPDATE Families SET Students = '2:103:101:' WHERE FamilyID = 20"));
+    Families& w = open();
+    QPointer<Families> guard(&w);
+    w.LastEf->setText(QStringLiteral("typed"));
+    auto poster = otherStation();
+    ASSERT_TRUE(poster && poster->trySessionLock(VRN::PostingLockKey));
+    ASSERT_TRUE(poster->execute(QStringLiteral("UPDATE Students SET Track = -1 WHERE ID = -1")));
+    w.ClearFamily1->click();
+    settle();
+    ASSERT_TRUE(guard && guard->isVisible()) << "refused, the window stays open";
+    EXPECT_TRUE(ui().lastMessage().startsWith(QStringLiteral("The data file is locked at this time.")))
+        << ui().lastMessage().toStdString();
+    EXPECT_EQ(students(101, QStringLiteral("FamilyID")), QStringLiteral("0"));
+    ASSERT_TRUE(poster->execute(QStringLiteral("UPDATE Students SET Track = 0 WHERE ID = -1")));
+    poster->releaseSessionLock(VRN::PostingLockKey);
+
+    ASSERT_TRUE(poster->begin());
+    ASSERT_TRUE(poster->execute(QStringLiteral("UPDATE Students SET Balance = Balance WHERE ID = 102")));
+    w.ClearFamily1->click();
+    settle();
+    EXPECT_EQ(ui().lastMessage(), QStringLiteral("Another station is changing accounts, so the families could not be "
+                                                 "resynchronised now. Nothing was changed: try again in a moment."));
+    ASSERT_TRUE(guard && guard->isVisible());
+    EXPECT_EQ(w.LastEf->text(), QStringLiteral("typed"));
+    EXPECT_EQ(students(101, QStringLiteral("FamilyID")), QStringLiteral("0"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Track FROM Students WHERE ID = -1")), QStringLiteral("0"));
+    EXPECT_FALSE(ProgressHandle::shared().isOpen());
+
+    ASSERT_TRUE(poster->rollback());
+    w.ClearFamily1->click();
+    settle();
+    EXPECT_TRUE(guard.isNull() || !guard->isVisible()) << "done, the window closes";
+    EXPECT_EQ(students(101, QStringLiteral("FamilyID")), QStringLiteral("20"));
 }
 
 TEST_F(FamilyManager, ResynchroniseAndClose)

@@ -76,7 +76,8 @@ TEST_F(MoveMoney, MembersBalancesBecomeFamilyDeposits)
 }
 
 // A listed member whose account names no family, or another family that does not list it, keeps
-// its balance; the message after the move names each such member, once.
+// its balance; the message after the move names each such member with money, once. A member with
+// nothing to move is not named.
 TEST_F(MoveMoney, MembersWhoseAccountsNameNoOrAnotherFamilyAreNamed)
 {
     addStudent(101, "Doe", "Jo", {{"Balance", 4.0}, {"FamilyID", 12}});
@@ -98,8 +99,18 @@ TEST_F(MoveMoney, MembersWhoseAccountsNameNoOrAnotherFamilyAreNamed)
               "important to print a deposit report at this time.\r\rThe balances of these students were not moved: "
               "a family lists them, but their accounts do not name that family. Resyncronize the families in the "
               "Family Manager, then move their money after the deposit report is posted.\r"
-              "102 Roe, Al (balance 3.00), listed in family 12, its account names no family\r"
-              "104 Low, Di (balance 0.00), listed in family 12, its account names family 14");
+              "102 Roe, Al (balance 3.00), listed in family 12, its account names no family");
+}
+
+TEST_F(MoveMoney, WhenOnlyMembersWithNothingToMoveStayedNoneIsNamed)
+{
+    addStudent(101, "Doe", "Jo", {{"Balance", 4.0}, {"FamilyID", 12}});
+    addStudent(104, "Low", "Di", {{"Balance", 0.0}, {"FamilyID", 0}});
+    addFamily(12, "Doe", "2:101:104:");
+    rdb().MoveMoney();
+    EXPECT_EQ(count("SELECT count(*) FROM Meal"), 2);
+    EXPECT_EQ(ui().lastMessage(), "Money has been moved to family accounts from students accounts. To complete this "
+                                  "process, it is important to print a deposit report at this time.");
 }
 
 // A second move before the deposit report would move the same balances again.
