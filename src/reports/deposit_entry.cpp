@@ -297,15 +297,33 @@ QString DepositEntry::deleteExplanation(const QStringList& row)
            QLatin1Char('\r');
 }
 
-bool DepositEntry::DeleteDeposit(const QStringList& row)
+namespace {
+
+ListedEntry::Shown shownDeposit(const QStringList& row)
 {
-    const qint64 rowId = row.value(ColRowId).toLongLong();
-    if (rowId <= 0)
-        return true;  // never stored: nothing to delete, and no equal deposit may go in its place
-    VRN& vrn = *app().RDB;
-    vrn.DeleteDepositItem(QStringLiteral("D"), row.value(ColID), row.value(ColTime),
-                          row.value(ColTransNumber).toLongLong(), row.value(ColAmount), rowId);
-    return !(vrn.RBData && vrn.RBData->error());
+    // A deposit accepted in this window shows no number: its number is then not compared.
+    const qint64 number = row.value(DepositEntry::ColTransNumber).toLongLong();
+    return {QStringLiteral("D"),
+            row.value(DepositEntry::ColRowId).toLongLong(),
+            row.value(DepositEntry::ColID),
+            row.value(DepositEntry::ColName),
+            row.value(DepositEntry::ColTime),
+            number > 0 ? std::optional<qint64>(number) : std::nullopt,
+            row.value(DepositEntry::ColAmount)};
+}
+
+}  // namespace
+
+ListedEntry::Outcome DepositEntry::DeleteDeposit(const QStringList& row)
+{
+    if (row.value(ColRowId).toLongLong() <= 0)
+        return ListedEntry::Outcome::Deleted;  // never stored: nothing to delete, and no equal deposit may go in its place
+    return ListedEntry::remove(*app().RDB, shownDeposit(row));
+}
+
+QString DepositEntry::notDeleted(ListedEntry::Outcome why, const QStringList& row)
+{
+    return ListedEntry::notDeleted(why, shownDeposit(row));
 }
 
 // ---------------------------------------------------------------------------------------------

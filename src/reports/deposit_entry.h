@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/listed_entry.h"
 #include "store/row_sink.h"
 
 #include <QImage>
@@ -71,9 +72,11 @@ public:
     static void ReadNames(RowSink& list);
     static void SearchNames(const QString& text, RowSink& list);
 
-    // Deletes the pending deposit of a list row (by the row id kept with it). True when the row
-    // may leave the list: the entry is gone (or was never stored); false after a database failure.
-    static bool DeleteDeposit(const QStringList& row);
+    // Deletes the pending deposit of a list row (by the row id kept with it). Deleted when the row
+    // may leave the list: the entry is gone by this delete (or was never stored).
+    static ListedEntry::Outcome DeleteDeposit(const QStringList& row);
+    // What the user is told of a listed deposit that was not deleted.
+    static QString notDeleted(ListedEntry::Outcome why, const QStringList& row);
     // The texts of the delete question's explanation.
     static QString deleteExplanation(const QStringList& row);
 

@@ -228,9 +228,23 @@ void DepositReport::Dtable_DoubleClick()
         // An online payment is not stored here; taken off the list it is offered at the next import.
         m_posting->removedOnlineDates << cells.value(DepositPosting::ColDate);
         Dtable->RemoveRow(row);
-    } else if (DepositEntry::DeleteDeposit(cells)) {
-        Dtable->RemoveRow(row);
+        return;
     }
+    const ListedEntry::Outcome outcome = DepositEntry::DeleteDeposit(cells);
+    if (outcome == ListedEntry::Outcome::Deleted) {
+        Dtable->RemoveRow(row);
+        return;
+    }
+    // A failed statement has been reported; the row stays, as the deposit does.
+    if (outcome == ListedEntry::Outcome::Failed)
+        return;
+    QString told = DepositEntry::notDeleted(outcome, cells);
+    if (outcome != ListedEntry::Outcome::Held) {
+        // The report posts what its list shows: the list shows what is pending now.
+        LoadDepList();
+        told += QStringLiteral("\rThe list now shows the pending deposits as stored.");
+    }
+    a.ui().message(told);
 }
 
 void DepositReport::PictureButton1_Action()

@@ -490,11 +490,30 @@ void Deposit::ListDeposit_DoubleClick()
         q.message = QStringLiteral("You are about to delete an entry");
         q.explanation = DepositEntry::deleteExplanation(cells);
         q.buttons = {QStringLiteral("Delete Entry"), QStringLiteral("Cancel")};
-        if (a.ui().ask(q) == QStringLiteral("Delete Entry") && DepositEntry::DeleteDeposit(cells))
-            ListDeposit->RemoveRow(row);
+        if (a.ui().ask(q) == QStringLiteral("Delete Entry"))
+            deleteListed(row, cells);
     }
     refreshCounts();
     IDNumber->setFocus();
+}
+
+void Deposit::deleteListed(int row, const QStringList& cells)
+{
+    const ListedEntry::Outcome outcome = DepositEntry::DeleteDeposit(cells);
+    if (outcome == ListedEntry::Outcome::Deleted) {
+        ListDeposit->RemoveRow(row);
+        return;
+    }
+    // A failed statement has been reported; the row stays, as the deposit does.
+    if (outcome == ListedEntry::Outcome::Failed)
+        return;
+    QString told = DepositEntry::notDeleted(outcome, cells);
+    if (outcome != ListedEntry::Outcome::Held) {
+        // The list may show other deposits that are gone or moved too: it shows what is stored.
+        ReadAll();
+        told += QStringLiteral("\rThe list now shows the pending deposits as stored.");
+    }
+    app().ui().message(told);
 }
 
 // ---------------------------------------------------------------------------------------------

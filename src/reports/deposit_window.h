@@ -91,6 +91,9 @@ private:
     void clearForm();
     void refreshCounts();
     QStringList rowCells(int row) const;
+    // Deletes the pending deposit of a list row; one that was not deleted is told and the list is
+    // read again.
+    void deleteListed(int row, const QStringList& cells);
 
     QString m_panel;
     bool m_closing = false;

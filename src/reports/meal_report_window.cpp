@@ -5,6 +5,7 @@
 #include "platform/text_lines.h"
 #include "reports/meal_report_files.h"
 #include "reports/meal_report_print.h"
+#include "store/listed_entry.h"
 #include "store/vrn.h"
 #include "ui/calendar_date_widget.h"
 #include "ui/code_gui.h"
@@ -501,14 +502,42 @@ void MealReport::cTable_DoubleClick()
         if (NumericValue(cTable->Cell(r, 2)) > 0)
             q.explanation += QStringLiteral("Ala Carte Items:\r") + itemLines(items);
         q.buttons = {QStringLiteral("Delete Entry"), QStringLiteral("Cancel")};
-        if (a.ui().ask(q) == QLatin1String("Delete Entry")) {
-            a.RDB->DeleteMealItem(m_posting->Trans, cTable->Cell(r, 0), cTable->Cell(r, 3),
-                                  static_cast<qint64>(NumericValue(cTable->Cell(r, 5))), cTable->Cell(r, 2),
-                                  cTable->RowTag(r).toLongLong());
-            cTable->RemoveRow(r);
-        }
+        if (a.ui().ask(q) == QLatin1String("Delete Entry"))
+            deleteListed(r);
     }
     showCount();
+}
+
+void MealReport::deleteListed(int r)
+{
+    App& a = app();
+    const ListedEntry::Shown entry{m_posting->Trans,
+                                   cTable->RowTag(r).toLongLong(),
+                                   cTable->Cell(r, 0),
+                                   cTable->Cell(r, 1),
+                                   cTable->Cell(r, 3),
+                                   static_cast<qint64>(NumericValue(cTable->Cell(r, 5))),
+                                   cTable->Cell(r, 2)};
+    const ListedEntry::Outcome outcome = a.RDB ? ListedEntry::remove(*a.RDB, entry) : ListedEntry::Outcome::Failed;
+    // A failed statement has been reported, and one held elsewhere is told: the entry is still
+    // pending, and so the row stays.
+    if (outcome == ListedEntry::Outcome::Failed)
+        return;
+    if (outcome == ListedEntry::Outcome::Held) {
+        a.ui().message(ListedEntry::notDeleted(outcome, entry));
+        return;
+    }
+    // A row read from a backup file has no pending entry of its own to find: it leaves this
+    // report's list whether or not a pending entry agreed with it.
+    if (outcome == ListedEntry::Outcome::Deleted || entry.rowId <= 0) {
+        cTable->RemoveRow(r);
+        return;
+    }
+    // Another station posted or deleted the entry meanwhile: the report shows what is pending now,
+    // which is what it would post.
+    LoadList();
+    a.ui().message(ListedEntry::notDeleted(outcome, entry) +
+                   QStringLiteral("\rThe list now shows the pending entries as stored."));
 }
 
 void MealReport::Refresh_Open()

@@ -87,6 +87,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Deletes the listed entry of row r; one that was not deleted is told, and the list is read
+    // again when the entry was taken elsewhere.
+    void deleteListed(int r);
     MealReport();
     ~MealReport() override;
     void copyFieldsToPosting();

@@ -2,7 +2,9 @@
 #include "store/vrn.h"
 
 #include "app/app.h"
+#include "app/money.h"
 #include "store/account_support.h"
+#include "store/listed_entry.h"
 
 #include <QHash>
 
@@ -243,50 +245,163 @@ bool VRN::DepDelete(const QVector<qint64>& rowIds)
     return ok;
 }
 
+namespace ListedEntry {
+
 namespace {
 
-// Deletes one pending entry: the row with the given id, or, without one, one row of those that
-// agree with the given fields (never all of them). True when a row was deleted.
-bool deleteOneEntry(VRN& vrn, const QString& type, qint64 rowId, const QString& accountID, const QString& agreeing,
-                    db::Params values)
+bool sameAmount(const QString& listed, const QString& stored)
+{
+    // Lists show amounts in their own form ("1184.50" for a stored "1184.5"); a text that is no
+    // amount ("Meal") is compared as it stands.
+    const Money::Amount a = Money::read(listed);
+    const Money::Amount b = Money::read(stored);
+    if (a.ok && b.ok)
+        return a.cents == b.cents;
+    return listed == stored;
+}
+
+// Whether the account's history holds a posting of the entry: the same account and entry date,
+// a deposit or a meal as the entry is. Only for the wording of what the user is told.
+bool historyHolds(VRN& vrn, const Shown& entry)
+{
+    const auto account = AccountSupport::accountNumber(entry.accountID);
+    if (!account)
+        return false;
+    db::Connection& c = *vrn.RBData;
+    const bool deposit = entry.kind.compare(QLatin1String("D"), Qt::CaseInsensitive) == 0;
+    auto rows = c.select(QStringLiteral("SELECT count(*) FROM History WHERE HistoryID = ? AND MealDate = ? AND ") +
+                             (deposit ? QStringLiteral("upper(Trans) = 'D'") : QStringLiteral("upper(Trans) <> 'D'")),
+                         {*account, entry.date});
+    const bool holds = rows && rows->rowCount() > 0 && rows->value(0).toLongLong() > 0;
+    if (!rows)
+        c.clearError();
+    return holds;
+}
+
+// Why the row of a listed entry holds no pending entry of the list's kind any more.
+Outcome whyNotThere(VRN& vrn, const Shown& entry)
 {
     db::Connection& c = *vrn.RBData;
-    if (rowId > 0) {
-        // The account too: a data file gives a deleted row's id out again, and a later entry of
-        // another account under that id is not the listed one.
-        c.execute(QStringLiteral("DELETE FROM Meal WHERE rowid = ? AND COALESCE(MealID, '') = ? AND ") +
-                      VRN::KindCondition(),
-                  {rowId, accountID, VRN::KindValue(type)});
-    } else {
-        values.prepend(VRN::KindValue(type));
-        c.execute(QStringLiteral("DELETE FROM Meal WHERE rowid = (SELECT min(rowid) FROM Meal WHERE ") +
-                      VRN::KindCondition() + agreeing + QLatin1Char(')'),
-                  values);
+    auto rows = c.select(QStringLiteral("SELECT count(*) FROM Meal WHERE rowid = ?"), {entry.rowId});
+    if (!rows) {
+        vrn.CheckError(QStringLiteral("DeleteMeal"), 1);
+        return Outcome::Failed;
     }
-    const bool removed = !c.error() && c.changes() == 1;
-    vrn.CheckError(QStringLiteral("DeleteMeal"), 1);
-    return removed;
+    if (rows->rowCount() > 0 && rows->value(0).toLongLong() > 0)
+        return Outcome::OtherEntry;
+    return historyHolds(vrn, entry) ? Outcome::Posted : Outcome::Gone;
+}
+
+Outcome removeByRow(VRN& vrn, const Shown& entry)
+{
+    db::Connection& c = *vrn.RBData;
+    // A row id is never given out again, and an entry is never edited but for its account number:
+    // Change ID moves an account's pending entries to its new number, in the same rows. The row
+    // that still holds the listed kind, date, number and amount is therefore the entry the user
+    // picked, under whatever number its account has now, and deleting it is what was asked.
+    // Refusing it would leave no better choice: the entry the user deleted would stay pending,
+    // to be charged or credited by the next report. A row that differs in any of these is
+    // another entry and is left alone.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        auto rows = c.select(QStringLiteral("SELECT MealID, MealDate, MealAmt, TransNumber FROM Meal WHERE rowid = ? AND ") +
+                                 VRN::KindCondition(),
+                             {entry.rowId, VRN::KindValue(entry.kind)});
+        if (!rows) {
+            vrn.CheckError(QStringLiteral("DeleteMeal"), 1);
+            return c.lockWaitRanOut() ? Outcome::Held : Outcome::Failed;
+        }
+        if (rows->rowCount() == 0)
+            return whyNotThere(vrn, entry);
+        const QString account = rows->text(QStringLiteral("MealID"));
+        const QString date = rows->text(QStringLiteral("MealDate"));
+        const QString amount = rows->text(QStringLiteral("MealAmt"));
+        if (date != entry.date || !sameAmount(entry.amount, amount) ||
+            (entry.number && rows->value(QStringLiteral("TransNumber")).toLongLong() != *entry.number))
+            return Outcome::OtherEntry;
+        // Deleted only as read: a posting that took the row meanwhile (the server makes this
+        // statement wait for it) or a second Change ID leaves it to the next look.
+        if (!c.execute(QStringLiteral("DELETE FROM Meal WHERE rowid = ? AND COALESCE(MealID, '') = ? AND "
+                                      "COALESCE(MealDate, '') = ? AND COALESCE(MealAmt, '') = ?"),
+                       {entry.rowId, account, date, amount})) {
+            vrn.CheckError(QStringLiteral("DeleteMeal"), 1);
+            return c.lockWaitRanOut() ? Outcome::Held : Outcome::Failed;
+        }
+        if (c.changes() == 1)
+            return Outcome::Deleted;
+    }
+    return Outcome::OtherEntry;
+}
+
+Outcome removeAgreeing(VRN& vrn, const Shown& entry)
+{
+    db::Connection& c = *vrn.RBData;
+    QString agreeing = QStringLiteral(" AND MealID = ? AND MealDate = ? AND MealAmt = ?");
+    db::Params values{VRN::KindValue(entry.kind), entry.accountID, entry.date, entry.amount};
+    if (entry.number) {
+        agreeing += QStringLiteral(" AND TransNumber = ?");
+        values << *entry.number;
+    }
+    // One of the rows that agree, never all of them.
+    if (!c.execute(QStringLiteral("DELETE FROM Meal WHERE rowid = (SELECT min(rowid) FROM Meal WHERE ") +
+                       VRN::KindCondition() + agreeing + QLatin1Char(')'),
+                   values)) {
+        vrn.CheckError(QStringLiteral("DeleteMeal"), 1);
+        return c.lockWaitRanOut() ? Outcome::Held : Outcome::Failed;
+    }
+    return c.changes() == 1 ? Outcome::Deleted : Outcome::Gone;
 }
 
 }  // namespace
 
+Outcome remove(VRN& vrn, const Shown& entry)
+{
+    if (!vrn.RBData)
+        return Outcome::Failed;
+    // A posting at another station holds its entries until it commits: the delete waits for it
+    // a short time only, then says so and leaves the entry listed.
+    const AccountSupport::BoundedWait wait(vrn);
+    return entry.rowId > 0 ? removeByRow(vrn, entry) : removeAgreeing(vrn, entry);
+}
+
+QString notDeleted(Outcome why, const Shown& entry)
+{
+    const bool deposit = entry.kind.compare(QLatin1String("D"), Qt::CaseInsensitive) == 0;
+    const QString who = entry.accountID + (entry.name.isEmpty() ? QString() : QLatin1Char(' ') + entry.name);
+    const QString what = deposit ? QStringLiteral("The deposit of ") + entry.amount + QStringLiteral(" for ") + who
+                                 : QStringLiteral("The entry ") + who + QStringLiteral(" (") + entry.amount +
+                                       QLatin1Char(')');
+    switch (why) {
+    case Outcome::Posted:
+        return what + QStringLiteral(" was not deleted: it was posted meanwhile and is no longer pending.");
+    case Outcome::Gone:
+        return what + QStringLiteral(" was not deleted: it is no longer pending; it was deleted or posted meanwhile.");
+    case Outcome::OtherEntry:
+        return what + QStringLiteral(" was not deleted: its place in the pending list now holds another entry.");
+    case Outcome::Held:
+        return what + QStringLiteral(" was not deleted: another station holds it at the moment (a report being "
+                                     "posted). Please wait a moment and try again.");
+    case Outcome::Deleted:
+    case Outcome::Failed:
+        break;
+    }
+    return QString();
+}
+
+}  // namespace ListedEntry
+
 bool VRN::DeleteMealItem(const QString& type, const QString& accountID, const QString& date, qint64 transNumber,
                          const QString& amount, qint64 rowId)
 {
-    if (!RBData)
-        return false;
-    return deleteOneEntry(*this, type, rowId, accountID,
-                          QStringLiteral(" AND MealID = ? AND MealDate = ? AND TransNumber = ? AND MealAmt = ?"),
-                          {accountID, date, transNumber, amount});
+    return ListedEntry::remove(*this, {type, rowId, accountID, QString(), date, transNumber, amount}) ==
+           ListedEntry::Outcome::Deleted;
 }
 
 bool VRN::DeleteDepositItem(const QString& type, const QString& accountID, const QString& date, qint64 transNumber,
                             const QString& amount, qint64 rowId)
 {
-    if (!RBData)
-        return false;
-    Q_UNUSED(transNumber);  // deposits agree on account, date and amount
-    return deleteOneEntry(*this, type, rowId, accountID, QStringLiteral(" AND MealID = ? AND MealDate = ? AND MealAmt = ?"),
-                          {accountID, date, amount});
+    // Deposits agree on account, date and amount; a listed number is compared only for a row
+    // found by its id (a deposit listed without one shows an empty number).
+    const std::optional<qint64> number = rowId > 0 && transNumber > 0 ? std::optional<qint64>(transNumber) : std::nullopt;
+    return ListedEntry::remove(*this, {type, rowId, accountID, QString(), date, number, amount}) ==
+           ListedEntry::Outcome::Deleted;
 }
-

@@ -339,14 +339,14 @@ TEST_F(DepositEntryTest, DeletingOneOfTwoEqualDeposits)
     ASSERT_EQ(list.rows.size(), 2);
     EXPECT_EQ(DepositEntry::deleteExplanation(list.rows.at(1)),
               QStringLiteral("Account ID = 1001\rAccount Name = Smith, Anna\rDeposit = 25.00\r"));
-    EXPECT_TRUE(DepositEntry::DeleteDeposit(list.rows.at(1)));
+    EXPECT_EQ(DepositEntry::DeleteDeposit(list.rows.at(1)), ListedEntry::Outcome::Deleted);
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Meal")), QStringLiteral("1"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT rowid FROM Meal")), kept);
 
     // A row that never reached the table deletes nothing, not even an equal deposit.
     QStringList unstored = list.rows.at(0);
     unstored[DepositEntry::ColRowId].clear();
-    EXPECT_TRUE(DepositEntry::DeleteDeposit(unstored));
+    EXPECT_EQ(DepositEntry::DeleteDeposit(unstored), ListedEntry::Outcome::Deleted);
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Meal")), QStringLiteral("1"));
 
     // A family deposit and a milk ticket go the same way.
@@ -356,8 +356,8 @@ TEST_F(DepositEntryTest, DeletingOneOfTwoEqualDeposits)
     e.Accept(QStringLiteral("Milk"), QStringLiteral("2"), QString());
     a().RDB->DepLoadDep(list);
     ASSERT_EQ(list.rows.size(), 3);
-    EXPECT_TRUE(DepositEntry::DeleteDeposit(list.rows.at(1)));
-    EXPECT_TRUE(DepositEntry::DeleteDeposit(list.rows.at(2)));
+    EXPECT_EQ(DepositEntry::DeleteDeposit(list.rows.at(1)), ListedEntry::Outcome::Deleted);
+    EXPECT_EQ(DepositEntry::DeleteDeposit(list.rows.at(2)), ListedEntry::Outcome::Deleted);
     EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(MealID) FROM Meal")), QStringLiteral("1001"));
 }
 

@@ -1,9 +1,12 @@
 // The deposit report window offscreen, opened by the main window's launcher, and the loading of
 // online payments from a real HTTPS server on 127.0.0.1.
 #include "main_window/about_window.h"
+#include "main_window/launcher_windows_gui.h"
+#include "main_window/menu_commands.h"
 #include "reports/deposit_report_fixture.h"
 #include "reports/deposit_report_window.h"
 #include "support/https_test_server.h"
+#include "support/offscreen.h"
 #include "support/wait.h"
 #include "ui/calendar_date_widget.h"
 #include "ui/sortable_listbox_widget.h"
@@ -233,4 +236,68 @@ TEST_F(OnlineLoadingTest, UnsoundPaymentLinesAreNamedAndNotPosted)
     EXPECT_EQ(familyBalance(57), QStringLiteral("40"));
     EXPECT_EQ(scalar("SELECT count(*) FROM History WHERE AlaCarte IN ('REF-1', 'REF-2')"), QStringLiteral("0"));
     EXPECT_EQ(scalar("SELECT PValue FROM Prefs WHERE PNumber = '412'"), QStringLiteral("2026-12-01 00:00:00"));
+}
+
+// A listed deposit that Change ID moved to its account's new number is still the deposit picked
+// and goes, so that the next report does not credit it; one deleted at another station meanwhile
+// is not shown as deleted: the user is told, and the report lists the deposits as stored.
+TEST_F(DepositReportWindowTest, ADeleteThatDeletesNothingSaysWhyAndShowsTheListAsStored)
+{
+    struct Case {
+        const char* what;
+        QStringList elsewhere;  // what the other station does meanwhile
+        QString told;           // nothing: the deposit was deleted
+        QStringList listed;     // the list's accounts afterwards
+    };
+    const Case cases[] = {
+        {"renumbered",
+         {"UPDATE Students SET ID = 1101 WHERE ID = 1001", "UPDATE Meal SET MealID = '1101' WHERE MealID = '1001'"},
+         {},
+         {"1003"}},
+        {"deleted",
+         {"DELETE FROM Meal WHERE MealID = '1001'"},
+         "The deposit of 25.00 for 1001 Name 1001 was not deleted: it is no longer pending; it was deleted or posted "
+         "meanwhile.\rThe list now shows the pending deposits as stored.",
+         {"1002", "1003"}},
+    };
+    for (const Case& c : cases) {
+        exec(QStringLiteral("DELETE FROM Meal"));
+        exec(QStringLiteral("UPDATE Students SET ID = 1001 WHERE ID = 1101"));
+        const qint64 picked = pend(QStringLiteral("1001"), QStringLiteral("25.00"));
+        pend(QStringLiteral("1003"), QStringLiteral("5"));
+        WindowDirectory windows;
+        ASSERT_TRUE(MenuCommands::run(QStringLiteral("ReportsDepositReport"), windows));
+        DepositReport& w = DepositReport::instance();
+        w.show();
+        ASSERT_EQ(w.Dtable->ListCount(), 2) << c.what;
+        const int row = w.Dtable->Cell(0, 0) == "1001" ? 0 : 1;
+        ASSERT_EQ(w.Dtable->Cell(row, 0), "1001");
+
+        std::unique_ptr<db::Connection> other = otherStation();
+        ASSERT_TRUE(other);
+        // A deposit of its own, which the list shows once it is read again.
+        ASSERT_TRUE(other->execute(QStringLiteral("INSERT INTO Meal (MealType, MealID, MealAmt, MealName, MealDate) "
+                                                  "VALUES ('D2', '1002', '7.00', 'Small, Bob', '2026-12-16 09:05:00')")));
+        for (const QString& sql : c.elsewhere)
+            ASSERT_TRUE(other->execute(sql)) << c.what << ": " << other->errorMessage().toStdString();
+        const qsizetype told = ui().messages.size();
+        ui().shift = true;
+        ui().answers.push_back(QStringLiteral("Delete Entry"));
+        offscreen::doubleClickRow(w.Dtable, row);
+        ui().shift = false;
+
+        if (c.told.isEmpty()) {
+            EXPECT_EQ(ui().messages.size(), told) << c.what;
+            EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Meal WHERE rowid = ?"), {picked}), "0") << c.what;
+        } else {
+            EXPECT_EQ(ui().lastMessage(), c.told) << c.what;
+        }
+        QStringList listed;
+        for (int r = 0; r < w.Dtable->ListCount(); ++r)
+            listed << w.Dtable->Cell(r, 0);
+        listed.sort();
+        EXPECT_EQ(listed, c.listed) << c.what;
+        w.close();
+        EXPECT_TRUE(closed()) << c.what;
+    }
 }

@@ -1,7 +1,9 @@
 // The deposit window driven offscreen from the keyboard, on a real data file.
 #include "main_window/launcher_windows_gui.h"
+#include "main_window/menu_commands.h"
 #include "reports/deposit_fixture.h"
 #include "reports/deposit_window.h"
+#include "support/offscreen.h"
 #include "ui/calendar_date_widget.h"
 #include "ui/sortable_listbox_widget.h"
 
@@ -14,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 
 namespace {
 
@@ -403,6 +406,100 @@ TEST_F(DepositWindowTest, OneWindowItsLayoutAndTheLauncher)
     WindowDirectory directory;
     EXPECT_TRUE(directory.available(QStringLiteral("Deposit")));
     EXPECT_TRUE(directory.isOpen(QStringLiteral("Deposit")));
+}
+
+// A listed deposit that another station took meanwhile is not shown as deleted: the user is told
+// why, and the list shows the deposits as stored. One that Change ID moved to its account's new
+// number is still the deposit picked, and goes.
+TEST_F(DepositWindowTest, ADeleteThatDeletesNothingSaysWhyAndShowsTheListAsStored)
+{
+    VRN::SaveLockWaitMs = 200;
+    const auto usualWait = qScopeGuard([] { VRN::SaveLockWaitMs = 2000; });
+    const QString notDeleted = QStringLiteral("The deposit of 25.00 for 1001 Smith, Anna was not deleted: ");
+    const QString asStored = QStringLiteral("\rThe list now shows the pending deposits as stored.");
+    struct Case {
+        const char* what;
+        QStringList elsewhere;  // what the other station does meanwhile
+        bool holds;             // the other station keeps its change open during the delete
+        QString told;           // nothing: the deposit was deleted
+        QStringList listed;     // the list's accounts afterwards
+    };
+    const Case cases[] = {
+        {"renumbered",
+         {"UPDATE Students SET ID = 1101 WHERE ID = 1001", "UPDATE Meal SET MealID = '1101' WHERE MealID = '1001'"},
+         false,
+         {},
+         {"1003"}},
+        {"posted",
+         {"DELETE FROM Meal WHERE MealID = '1001'",
+          "INSERT INTO History (HistoryID, Trans, Amount, MealDate) VALUES (1001, 'D', '25', '2026-12-16 09:00:00')"},
+         false,
+         notDeleted + "it was posted meanwhile and is no longer pending." + asStored,
+         {"1002", "1003"}},
+        {"deleted",
+         {"DELETE FROM Meal WHERE MealID = '1001'"},
+         false,
+         notDeleted + "it is no longer pending; it was deleted or posted meanwhile." + asStored,
+         {"1002", "1003"}},
+        {"held by a posting",
+         {"UPDATE Meal SET MealAmt = MealAmt WHERE MealID = '1001'"},
+         true,
+         notDeleted + "another station holds it at the moment (a report being posted). Please wait a moment and "
+                      "try again.",
+         {"1001", "1003"}},
+    };
+    for (const Case& c : cases) {
+        exec(QStringLiteral("DELETE FROM Meal"));
+        exec(QStringLiteral("DELETE FROM History"));
+        exec(QStringLiteral("UPDATE Students SET ID = 1001 WHERE ID = 1101"));
+        exec(QStringLiteral("INSERT INTO Meal (MealType, MealID, MealAmt, MealName, MealTrans, MealDate, TransNumber) "
+                            "VALUES ('D', '1001', '25', 'Smith, Anna', 0, '2026-12-16 09:00:00', 1)"));
+        exec(QStringLiteral("INSERT INTO Meal (MealType, MealID, MealAmt, MealName, MealTrans, MealDate, TransNumber) "
+                            "VALUES ('D', '1003', '5', 'O''Brien, Kate', 0, '2026-12-16 09:00:00', 2)"));
+        WindowDirectory windows;
+        ASSERT_TRUE(MenuCommands::run(QStringLiteral("DataEntryDeposit"), windows));
+        Deposit& w = Deposit::instance();
+        w.show();
+        settle();
+        ASSERT_EQ(w.ListDeposit->ListCount(), 2) << c.what;
+        const int row = w.ListDeposit->Cell(0, 0) == "1001" ? 0 : 1;
+        ASSERT_EQ(w.ListDeposit->Cell(row, 0), "1001");
+
+        std::unique_ptr<db::Connection> other = otherStation();
+        ASSERT_TRUE(other);
+        if (c.holds) {
+            ASSERT_TRUE(other->begin());
+        } else {
+            // A deposit of its own, which the list shows once it is read again.
+            ASSERT_TRUE(other->execute(QStringLiteral("INSERT INTO Meal (MealType, MealID, MealAmt, MealName, MealDate) "
+                                                      "VALUES ('D2', '1002', '7.00', 'Small, Bob', '2026-12-16 09:05:00')")));
+        }
+        for (const QString& sql : c.elsewhere)
+            ASSERT_TRUE(other->execute(sql)) << c.what << ": " << other->errorMessage().toStdString();
+        const qsizetype told = ui().messages.size();
+        ui().shift = true;
+        ui().answers.push_back(QStringLiteral("Delete Entry"));
+        offscreen::doubleClickRow(w.ListDeposit, row);
+        ui().shift = false;
+        if (c.holds) {
+            ASSERT_TRUE(other->rollback());
+        }
+
+        if (c.told.isEmpty()) {
+            EXPECT_EQ(ui().messages.size(), told) << c.what;
+            EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Meal WHERE MealID IN ('1001', '1101')")), "0") << c.what;
+        } else {
+            EXPECT_EQ(ui().lastMessage(), c.told) << c.what;
+        }
+        QStringList listed;
+        for (int r = 0; r < w.ListDeposit->ListCount(); ++r)
+            listed << w.ListDeposit->Cell(r, 0);
+        listed.sort();
+        EXPECT_EQ(listed, c.listed) << c.what;
+        EXPECT_EQ(w.TotalSaved->text(), QString::number(c.listed.size())) << c.what;
+        w.close();
+        settle();
+    }
 }
 
 }  // namespace

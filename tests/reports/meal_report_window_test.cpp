@@ -425,4 +425,77 @@ TEST_F(MealReportWindow, TabGoesThroughTheBulkRowsInLetterOrder)
     EXPECT_FALSE(w.EFShortDate->isVisible());
 }
 
+// An entry that another station took or renumbered meanwhile: one renumbered by Change ID is still
+// the entry picked and goes; one posted, or whose row holds another entry now, is not shown as
+// deleted: the user is told why, and the report shows the entries as stored.
+TEST_F(MealReportWindow, ADeleteThatDeletesNothingSaysWhyAndShowsTheListAsStored)
+{
+    const QString notDeleted = QStringLiteral("The entry 101 Name 101 (Meal) was not deleted: ");
+    const QString asStored = QStringLiteral("\rThe list now shows the pending entries as stored.");
+    struct Case {
+        const char* what;
+        QStringList elsewhere;  // what the other station does meanwhile
+        QString told;           // nothing: the entry was deleted
+        QStringList listed;     // the list's accounts afterwards
+    };
+    const Case cases[] = {
+        {"renumbered",
+         {"UPDATE Students SET ID = 1101 WHERE ID = 101", "UPDATE Meal SET MealID = '1101' WHERE MealID = '101'"},
+         {},
+         {"103"}},
+        {"posted",
+         {"DELETE FROM Meal WHERE MealID = '101'",
+          "INSERT INTO History (HistoryID, Trans, Amount, MealDate) VALUES (101, 'L', '2.50', '2026/12/16')"},
+         notDeleted + "it was posted meanwhile and is no longer pending." + asStored,
+         {"103", "104"}},
+        {"its row another entry",
+         {"UPDATE Meal SET MealID = '102', MealDate = '2026/12/16 11:05' WHERE MealID = '101'"},
+         notDeleted + "its place in the pending list now holds another entry." + asStored,
+         {"102", "103", "104"}},
+    };
+    addStudent(101, "Doe", "Jo", {{"Balance", "10.00"}, {"Status", "P1"}});
+    for (const Case& c : cases) {
+        exec("DELETE FROM Meal");
+        exec("DELETE FROM History");
+        exec("UPDATE Students SET ID = 101 WHERE ID = 1101");
+        const qint64 picked = sale("101", "1");
+        sale("103", "1");
+        WindowDirectory windows;
+        ASSERT_TRUE(MenuCommands::run(QStringLiteral("ReportsLunchReport"), windows));
+        MealReport& w = MealReport::instance();
+        w.show();
+        ASSERT_EQ(w.cTable->ListCount(), 2) << c.what;
+        const int row = w.cTable->Cell(0, 0) == "101" ? 0 : 1;
+        ASSERT_EQ(w.cTable->Cell(row, 0), "101");
+
+        std::unique_ptr<db::Connection> other = otherStation();
+        ASSERT_TRUE(other);
+        // An entry of its own, which the list shows once it is read again.
+        ASSERT_TRUE(other->execute("INSERT INTO Meal (MealType, MealID, MealAmt, MealName, MealTrans, MealDate, "
+                                   "TransNumber) VALUES ('L2', '104', 'Meal', 'Name 104', 1, '2026/12/16', 1)"));
+        for (const QString& sql : c.elsewhere)
+            ASSERT_TRUE(other->execute(sql)) << c.what << ": " << other->errorMessage().toStdString();
+        const qsizetype told = ui().messages.size();
+        ui().shift = true;
+        ui().answers = {"Delete Entry"};
+        offscreen::doubleClickRow(w.cTable, row);
+        ui().shift = false;
+
+        if (c.told.isEmpty()) {
+            EXPECT_EQ(ui().messages.size(), told) << c.what;
+            EXPECT_EQ(scalar("SELECT count(*) FROM Meal WHERE rowid = " + QString::number(picked)), "0") << c.what;
+        } else {
+            EXPECT_EQ(ui().lastMessage(), c.told) << c.what;
+        }
+        QStringList listed;
+        for (int r = 0; r < w.cTable->ListCount(); ++r)
+            listed << w.cTable->Cell(r, 0);
+        listed.sort();
+        EXPECT_EQ(listed, c.listed) << c.what;
+        EXPECT_EQ(w.COUNT->text(), QString::number(c.listed.size())) << c.what;
+        w.close();
+        flush();
+    }
+}
+
 }  // namespace

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QList>
+#include <QMouseEvent>
 #include <QPointer>
+#include <QTreeWidget>
 #include <QWidget>
 
 // Events as the window system delivers them, for windows driven offscreen.
@@ -38,5 +40,19 @@ inline void deleteWorkingWindows()
     for (const QPointer<QWidget>& w : windows)
         if (w && w->testAttribute(Qt::WA_DeleteOnClose))
             delete w.data();
+}
+// A double-click on a row of a list, as the mouse makes it: press, release, double-click,
+// release, in the middle of the row. The list's window must be shown.
+inline void doubleClickRow(QTreeWidget* list, int row)
+{
+    QWidget* viewport = list->viewport();
+    const QPointF at = list->visualItemRect(list->topLevelItem(row)).center();
+    const QPointF global = viewport->mapToGlobal(at);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                              QEvent::MouseButtonRelease}) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, global, Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+    }
 }
 }  // namespace offscreen

@@ -109,6 +109,7 @@ TEST_F(PendingEntries, DeleteMealItemAndDeleteDepositItem)
         {"meal, same number", false, 7, false, 1},
         {"meal, other number", false, 8, false, 0},
         {"meal, by row id", false, 7, true, 1},
+        {"meal, by row id, the row another number", false, 8, true, 0},
         {"deposit, number not compared", true, 99, false, 1},
         {"deposit, by row id", true, 0, true, 1},
     };
@@ -128,7 +129,7 @@ TEST_F(PendingEntries, DeleteMealItemAndDeleteDepositItem)
         EXPECT_EQ(removed, c.removed == 1) << c.what;
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal")), 2 - c.removed) << c.what;
         if (c.byRowId) {
-            EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal WHERE rowid = ?"), {second}), 0) << c.what;
+            EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal WHERE rowid = ?"), {second}), 1 - c.removed) << c.what;
         }
     }
 }
