@@ -390,7 +390,9 @@ TEST_F(SummariesWindowTest, TheAdjustmentComparesWithTheRowAsTheListShowedIt)
                             {row}),
                       1)
                 << row.toStdString();
-        adjust.close();
+        // Closed by a save that went through: nothing is left to close then.
+        if (SummaryAdjustWnd::exists())
+            SummaryAdjustWnd::instance().close();
         settle();
     }
 }
