@@ -7,6 +7,7 @@
 #include "applications/application_lists_gui.h"
 #include "applications/application_texts.h"
 #include "store/account_support.h"
+#include "store/application_entries.h"
 #include "store/vrn.h"
 #include "ui/code.h"
 #include "ui/code_gui.h"
@@ -58,6 +59,26 @@ const QHash<QString, QString>& entryCaptions()
         {QStringLiteral("ApplicationYear"), QStringLiteral("Year")},
     };
     return captions;
+}
+
+// The entry of a list row as the list shows it: the student it was filled for, the row's date,
+// number, status and method.
+ApplicationListed::Entry listedEntry(SortableListbox* list, int row, const QString& student)
+{
+    return {list->RowTag(row).toString(),
+            {student, list->Cell(row, 0), list->Cell(row, 3), list->Cell(row, 1), list->Cell(row, 2)}};
+}
+
+// The stored texts of an entry (VRN::applicationColumns order) against its listing.
+VRN::FormSaved::Result asListed(const QStringList& stored, const ApplicationListed::Entry& entry)
+{
+    const QStringList& columns = VRN::applicationColumns();
+    const QStringList& listed = ApplicationListed::columns();
+    for (int i = 0; i < listed.size(); ++i) {
+        if (stored.value(static_cast<int>(columns.indexOf(listed.at(i)))) != entry.texts.value(i))
+            return i < 3 ? VRN::FormSaved::OtherRecord : VRN::FormSaved::ChangedElsewhere;
+    }
+    return VRN::FormSaved::Saved;
 }
 
 bool sameAccount(const QString& x, const QString& y)
@@ -269,8 +290,12 @@ void ApplicationInfo::saveOpened()
         Clear();
         break;
     case VRN::FormSaved::Missing:
-    case VRN::FormSaved::OtherRecord:
         a.ui().message(QStringLiteral("The opened entry no longer exists. Please open the entry again."));
+        Clear();
+        break;
+    case VRN::FormSaved::OtherRecord:
+        a.ui().message(QStringLiteral("The opened entry's row now holds another student's entry; nothing was saved. "
+                                      "The list has been reloaded."));
         Clear();
         break;
     case VRN::FormSaved::Held:
@@ -356,7 +381,8 @@ void ApplicationInfo::reloadList()
     if (!a.RDB)
         return;
     ApplicationLists::TaggedRows rows(listAppEntries, 4);
-    a.RDB->ApplicationDisplay(EFApplicationLink->text(), rows);
+    m_listedStudent = EFApplicationLink->text();
+    a.RDB->ApplicationDisplay(m_listedStudent, rows);
 }
 
 int ApplicationInfo::openRow() const
@@ -428,15 +454,28 @@ void ApplicationInfo::listAppEntries_DoubleClick()
     const int row = listAppEntries->ListIndex();
     if (row < 0 || !a.RDB)
         return;
-    const QString tag = listAppEntries->RowTag(row).toString();
-    if (!a.RDB->ApplicationGetRecord(tag)) {
+    const ApplicationListed::Entry listed = listedEntry(listAppEntries, row, m_listedStudent);
+    if (!a.RDB->ApplicationGetRecord(listed.rowid)) {
         // Removed from another station: its old buffer must not be shown as this entry.
         a.ui().message(QStringLiteral("This entry no longer exists. The list has been reloaded."));
         reloadList();
         Clear();
         return;
     }
-    openEntry(tag);
+    // The entry the row showed, as it showed it: a row number given to another entry since, or
+    // an entry corrected since, is not opened as the one the user chose.
+    const VRN::FormSaved::Result found = asListed(a.RDB->ApplicationStored(listed.rowid).value_or(QStringList()), listed);
+    if (found != VRN::FormSaved::Saved) {
+        a.ui().message(found == VRN::FormSaved::OtherRecord
+                           ? QStringLiteral("This row now holds another entry (another student, date or number); "
+                                            "nothing was opened. The list has been reloaded.")
+                           : QStringLiteral("This entry was changed at another station since the list was shown; "
+                                            "nothing was opened. The list has been reloaded: open it again."));
+        reloadList();
+        Clear();
+        return;
+    }
+    openEntry(listed.rowid);
 }
 
 void ApplicationInfo::BtnDelete_Action()
@@ -535,16 +574,13 @@ void ApplicationInfo::BtnLeaveUpdateSiblings_Action()
                                       "account first. Refer to the manual for help."));
         return;
     }
-    const QString number = listAppEntries->Cell(last, 3);
-    const QString date = listAppEntries->Cell(last, 0);
-    const QString method = listAppEntries->Cell(last, 2);
-    const QString status = listAppEntries->Cell(last, 1);
-    const QString tag = listAppEntries->RowTag(last).toString();
+    const ApplicationListed::Entry listed = listedEntry(listAppEntries, last, m_listedStudent);
     platform::Question q;
     q.message = QStringLiteral("All sibling accounts will be updated with the following Application entry.\r\r"
                                "Application Number = ") +
-                number + QStringLiteral("\rActiveDate = ") + date + QStringLiteral("\rMethod = ") + method +
-                QStringLiteral("\rStatus= ") + status + QStringLiteral("\r");
+                listAppEntries->Cell(last, 3) + QStringLiteral("\rActiveDate = ") + listAppEntries->Cell(last, 0) +
+                QStringLiteral("\rMethod = ") + listAppEntries->Cell(last, 2) + QStringLiteral("\rStatus= ") +
+                listAppEntries->Cell(last, 1) + QStringLiteral("\r");
     q.buttons = {QStringLiteral("Yes"), QStringLiteral("No")};
     if (a.ui().ask(q) != QLatin1String("Yes")) {
         a.ui().message(QStringLiteral("No sibling accounts were updated. "));
@@ -557,6 +593,32 @@ void ApplicationInfo::BtnLeaveUpdateSiblings_Action()
     const std::optional<QStringList> siblings = a.RDB->SiblingsNow(EFApplicationLink->text());
     if (!siblings)
         return;
-    for (const QString& id : *siblings)
-        a.RDB->ApplicationCheckAddSibs(tag + QStringLiteral("**") + id);
+    // Only the entry the question showed, as it showed it, goes to the siblings.
+    const ApplicationListed::SiblingsCopied copied = ApplicationListed::copyToSiblings(*a.RDB, listed, *siblings);
+    switch (copied.result) {
+    case VRN::FormSaved::Saved:
+        for (int i = 0; i < copied.holding.size(); ++i)
+            a.ui().message(QStringLiteral("already exists"));
+        return;
+    case VRN::FormSaved::Missing:
+        a.ui().message(QStringLiteral("The entry shown is no longer stored; no sibling accounts were updated. "
+                                      "The list has been reloaded."));
+        break;
+    case VRN::FormSaved::OtherRecord:
+        a.ui().message(QStringLiteral("The entry shown is no longer stored: its row now holds another entry (another "
+                                      "student, date or number). No sibling accounts were updated. The list has been "
+                                      "reloaded."));
+        break;
+    case VRN::FormSaved::ChangedElsewhere:
+        a.ui().message(QStringLiteral("The entry shown was changed at another station since the list was shown (its "
+                                      "status or method). No sibling accounts were updated. The list has been "
+                                      "reloaded: check the entry and update the siblings again."));
+        break;
+    case VRN::FormSaved::Held:
+    case VRN::FormSaved::Failed:
+        a.ui().message(QStringLiteral("Sibling not updated"));
+        return;
+    }
+    reloadList();
+    Clear();
 }

@@ -91,4 +91,6 @@ private:
     // The opened entry's stored texts at its load, and the form's values as it showed them.
     QStringList m_loaded;
     QStringList m_shown;
+    // The student whose entries the list shows, as it was filled.
+    QString m_listedStudent;
 };

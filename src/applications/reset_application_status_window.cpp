@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "applications/application_lists_gui.h"
+#include "store/application_entries.h"
 #include "store/vrn.h"
 #include "ui/calendar_date_widget.h"
 #include "ui/code.h"
@@ -193,6 +194,7 @@ void ResetApplicationStatus::BevelButton1_Action()
     const QString code = StatusResetPOP->currentText().section(QLatin1Char('-'), 1, 1);
     const bool unenroll = CBUnenroll->isChecked();
     QStringList skipped;
+    QStringList others;
     int row = 0;
     while (row <= LIstViolators->ListCount() - 1) {
         if (!isChecked(row)) {
@@ -203,13 +205,17 @@ void ResetApplicationStatus::BevelButton1_Action()
         const QString name = LIstViolators->Cell(row, 2) + QStringLiteral(", ") + LIstViolators->Cell(row, 3);
         // Each student's change is whole or not made; a student not reset stays listed and
         // checked, so the office sees who is left.
-        const VRN::FormSaved::Result result =
-            a.RDB->ApplicationResetStudent(id, code, name, unenroll, m_listedWord, m_listedCompare);
+        // The student as listed, names and all: an ID given to another account since is not reset.
+        const VRN::FormSaved::Result result = ApplicationListed::resetStudent(
+            *a.RDB, id, code, {LIstViolators->Cell(row, 2), LIstViolators->Cell(row, 3)}, unenroll, m_listedWord,
+            m_listedCompare);
         if (result == VRN::FormSaved::Saved || result == VRN::FormSaved::ChangedElsewhere ||
-            result == VRN::FormSaved::Missing) {
+            result == VRN::FormSaved::Missing || result == VRN::FormSaved::OtherRecord) {
             // A student changed since the list was filled no longer belongs on it: left as it
             // is, and named below.
-            if (result != VRN::FormSaved::Saved)
+            if (result == VRN::FormSaved::OtherRecord)
+                others << VRN::NowAnother(id, QStringLiteral("student's account"), QStringLiteral("reset"));
+            else if (result != VRN::FormSaved::Saved)
                 skipped << id + QLatin1Char(' ') + name;
             LIstViolators->RemoveRow(row);
             LIstViolators->update();
@@ -218,6 +224,8 @@ void ResetApplicationStatus::BevelButton1_Action()
         }
     }
     LabelCount->setText(QString::number(LIstViolators->ListCount()));
+    if (!others.isEmpty())
+        a.ui().message(others.join(QLatin1Char('\r')));
     if (!skipped.isEmpty())
         a.ui().message(QStringLiteral("These students changed since the list was filled (a new application or "
                                       "another status) and were not reset:") +

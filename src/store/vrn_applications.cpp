@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "store/account_support.h"
+#include "store/application_entries.h"
 #include "ui/code.h"
 
 #include <QSet>
@@ -112,8 +113,12 @@ VRN::FormSaved VRN::ApplicationSaveRecord(const QString& rowid, const FormEdit& 
     for (QVariant& value : cleaned.values)
         value = Code::CleanStr(db::RecordSet::asText(value));
     const int link = static_cast<int>(applicationColumns().indexOf(QStringLiteral("ApplicationLink")));
-    return SaveRecordEdit(applicationRef(*key, edit.loaded.value(link)), applicationColumns(), cleaned, onChanged,
-                          QStringLiteral("SaveOpenApplication"));
+    // The entry is the student's it was loaded as: a row number given to another student's entry
+    // since is not this form's to write, whatever its other columns hold.
+    VRN::RecordRef ref = applicationRef(*key, edit.loaded.value(link));
+    ref.whoColumns = {QStringLiteral("ApplicationLink")};
+    ref.who = {edit.loaded.value(link)};
+    return SaveRecordEdit(ref, applicationColumns(), cleaned, onChanged, QStringLiteral("SaveOpenApplication"));
 }
 
 bool VRN::ApplicationAddRecord()
@@ -301,51 +306,11 @@ VRN::FormSaved::Result VRN::ApplicationResetStudent(const QString& studentID, co
                                                     const QString& name, bool unenroll,
                                                     const QString& listedStatusWord, const QString& compareDate)
 {
-    App& a = app();
-    const auto id = AccountSupport::accountNumber(studentID);
-    if (!id || !isOpen())
-        return FormSaved::Failed;
-    // The new status, its history row and the un-enrolment entry are one change: a student must
-    // never be left paid without the record of why, nor un-enrolled without the status.
-    AccountSupport::AtomicChange change(*this, QStringLiteral("ResetApplicationStatus"));
-    if (!change.ok())
-        return FormSaved::Failed;
-    // The list was filled when the window opened: the student is held and judged again, so a
-    // status corrected or a form entered since (here or at another station) is never overridden.
-    const FormSaved held = CheckRecordAsLoaded({QStringLiteral("Students"), QStringLiteral("ID = ?"), {*id}, {}, {}},
-                                               {QStringLiteral("Status")}, {violationCode(listedStatusWord)},
-                                               QStringLiteral("ResetApplicationStatus"));
-    if (held.result != FormSaved::Saved) {
-        change.abandon();
-        return held.result;
-    }
-    const std::optional<QString> latest = LatestCurrentApplicationDate(QString::number(*id));
-    if (!latest) {
-        change.fail(3);
-        return FormSaved::Failed;
-    }
-    if (!(*latest < compareDate)) {
-        change.abandon();
-        return FormSaved::ChangedElsewhere;
-    }
-    if (!UPdateStatus(studentID, status, name)) {
-        change.abandon();
-        return FormSaved::Failed;
-    }
-    if (unenroll) {
-        const QDate today = a.clock().today();
-        a.ApplicationDate = today.toString(QStringLiteral("yyyy-MM-dd"));
-        a.ApplicationMethod = QStringLiteral("Admin");
-        a.ApplicationLink = studentID;
-        a.ApplicationNotes =
-            QStringLiteral("This status was changed based on not receiving a current application by due date.");
-        a.ApplicationStatus = QStringLiteral("X");
-        a.ApplicationNumber = QStringLiteral("None");
-        a.ApplicationYear = SchoolYearText(today);
-        if (!ApplicationAddRecord())
-            change.abandon();
-    }
-    return change.commit() ? FormSaved::Saved : FormSaved::Failed;
+    // "Last, First" as the reset list joins them.
+    const qsizetype comma = name.indexOf(QStringLiteral(", "));
+    const QStringList names = comma < 0 ? QStringList{name, QString()}
+                                        : QStringList{name.left(comma), name.mid(comma + 2)};
+    return ApplicationListed::resetStudent(*this, studentID, status, names, unenroll, listedStatusWord, compareDate);
 }
 
 bool VRN::UPdateStatus(const QString& studentID, const QString& status, const QString& name)
@@ -440,4 +405,136 @@ std::optional<QStringList> VRN::SiblingsNow(const QString& studentID)
             siblings << QString::number(*number);
     }
     return siblings;
+}
+
+const QStringList& ApplicationListed::columns()
+{
+    static const QStringList listed{QStringLiteral("ApplicationLink"), QStringLiteral("ApplicationDate"),
+                                    QStringLiteral("ApplicationNumber"), QStringLiteral("ApplicationStatus"),
+                                    QStringLiteral("ApplicationMethod")};
+    return listed;
+}
+
+VRN::FormSaved::Result ApplicationListed::check(VRN& vrn, const Entry& entry, const QString& routine)
+{
+    const auto key = rowKey(entry.rowid);
+    if (!key)
+        return VRN::FormSaved::Missing;
+    // The student, the date and the number tell the entry apart from one given its row number
+    // since; its status and method are what a correction changes.
+    constexpr int who = 3;
+    VRN::RecordRef ref = applicationRef(*key, {});
+    ref.whoColumns = columns().mid(0, who);
+    ref.who = entry.texts.mid(0, who);
+    return vrn.CheckRecordAsLoaded(ref, columns().mid(who), entry.texts.mid(who), routine).result;
+}
+
+ApplicationListed::SiblingsCopied ApplicationListed::copyToSiblings(VRN& vrn, const Entry& entry,
+                                                                   const QStringList& siblings)
+{
+    App& a = app();
+    SiblingsCopied copied;
+    if (!vrn.isOpen() || entry.texts.size() != columns().size())
+        return copied;
+    // The entry, its copies and the siblings' statuses are one change, made only while the entry
+    // is the one the question showed: nothing is said while it is held.
+    AccountSupport::AtomicChange change(vrn, QStringLiteral("ApplicationCheckAddSibs"));
+    if (!change.ok())
+        return copied;
+    copied.result = check(vrn, entry, QStringLiteral("ApplicationCheckAddSibs"));
+    if (copied.result != VRN::FormSaved::Saved) {
+        change.abandon();
+        return copied;
+    }
+    if (!vrn.ApplicationGetRecord(entry.rowid)) {
+        change.fail(1);
+        copied.result = VRN::FormSaved::Failed;
+        return copied;
+    }
+    for (const QString& sibling : siblings) {
+        if (!AccountSupport::accountNumber(sibling))
+            continue;
+        a.ApplicationLink = sibling;
+        auto same = vrn.RBData->select(
+            QStringLiteral("SELECT rowid AS RowKey FROM Application WHERE ApplicationLink = ? AND "
+                           "COALESCE(ApplicationDate, '') = ? AND COALESCE(ApplicationMethod, '') = ? AND "
+                           "COALESCE(ApplicationStatus, '') = ? AND COALESCE(ApplicationNumber, '') = ?"),
+            {a.ApplicationLink, a.ApplicationDate, a.ApplicationMethod, a.ApplicationStatus, a.ApplicationNumber});
+        if (!same) {
+            change.fail(2);
+            break;
+        }
+        if (same->rowCount() > 0) {
+            copied.holding << sibling;
+            continue;
+        }
+        if (!vrn.ApplicationAddRecord()) {
+            change.abandon();
+            break;
+        }
+        // The sibling may have a later entry of its own: its status follows its latest entry,
+        // which is the copied one only when nothing later exists.
+        vrn.ApplicationStatusUpdate(sibling);
+        copied.copiedTo << sibling;
+    }
+    if (!change.commit()) {
+        copied.result = VRN::FormSaved::Failed;
+        copied.copiedTo.clear();
+        copied.holding.clear();
+    }
+    return copied;
+}
+
+VRN::FormSaved::Result ApplicationListed::resetStudent(VRN& vrn, const QString& studentID, const QString& status,
+                                                      const QStringList& names, bool unenroll,
+                                                      const QString& listedStatusWord, const QString& compareDate)
+{
+    using FormSaved = VRN::FormSaved;
+    App& a = app();
+    const auto id = AccountSupport::accountNumber(studentID);
+    if (!id || !vrn.isOpen())
+        return FormSaved::Failed;
+    const QString name = names.value(0) + QStringLiteral(", ") + names.value(1);
+    // The new status, its history row and the un-enrolment entry are one change: a student must
+    // never be left paid without the record of why, nor un-enrolled without the status.
+    AccountSupport::AtomicChange change(vrn, QStringLiteral("ResetApplicationStatus"));
+    if (!change.ok())
+        return FormSaved::Failed;
+    // The list was filled when the window opened: the student is held and judged again, so a
+    // status corrected or a form entered since (here or at another station) is never overridden,
+    // and a number given to another account since names nobody this reset may touch.
+    const FormSaved held = vrn.CheckRecordAsLoaded(VRN::AccountRef(*id, names), {QStringLiteral("Status")},
+                                                   {violationCode(listedStatusWord)},
+                                                   QStringLiteral("ResetApplicationStatus"));
+    if (held.result != FormSaved::Saved) {
+        change.abandon();
+        return held.result;
+    }
+    const std::optional<QString> latest = vrn.LatestCurrentApplicationDate(QString::number(*id));
+    if (!latest) {
+        change.fail(3);
+        return FormSaved::Failed;
+    }
+    if (!(*latest < compareDate)) {
+        change.abandon();
+        return FormSaved::ChangedElsewhere;
+    }
+    if (!vrn.UPdateStatus(studentID, status, name)) {
+        change.abandon();
+        return FormSaved::Failed;
+    }
+    if (unenroll) {
+        const QDate today = a.clock().today();
+        a.ApplicationDate = today.toString(QStringLiteral("yyyy-MM-dd"));
+        a.ApplicationMethod = QStringLiteral("Admin");
+        a.ApplicationLink = studentID;
+        a.ApplicationNotes =
+            QStringLiteral("This status was changed based on not receiving a current application by due date.");
+        a.ApplicationStatus = QStringLiteral("X");
+        a.ApplicationNumber = QStringLiteral("None");
+        a.ApplicationYear = VRN::SchoolYearText(today);
+        if (!vrn.ApplicationAddRecord())
+            change.abandon();
+    }
+    return change.commit() ? FormSaved::Saved : FormSaved::Failed;
 }

@@ -11,11 +11,15 @@ namespace {
 // The columns a listing reads, in list order; the rowid follows them.
 const QString kListColumns = QStringLiteral(
     "Type, Date, FW, RW, PW, AW, Free, Reduced, R2, Pay1, Pay2, Pay3, Adult, CG, AG, Milk, Meals, Total, AlaCarte, Adjust, "
-    "rowid AS RowKey");
+    "rowid AS RowKey, Track");
 constexpr int kAlaCarteColumn = 18;
 constexpr int kAdjustColumn = 19;
 // The hidden column of a listed row that holds the stored row's id.
 constexpr int kRowIdColumn = 20;
+// The columns of a summary record in record order (the track before the a la carte amount).
+const char* const kRecordColumns[] = {"Type", "Date",  "FW",    "RW",    "PW",  "AW",    "Free",
+                                      "Reduced", "R2", "Pay1",  "Pay2",  "Pay3", "Adult", "CG",
+                                      "AG",   "Milk",  "Meals", "Total", "Track", "AlaCarte", "Adjust"};
 
 // The listing query of one period pattern; values bound in the order of the returned parameters.
 QString listQuery(const QString& type, qint64 track, db::Params& params, const QString& pattern)
@@ -53,13 +57,10 @@ qint64 VRN::AddSummaryRecord(const QString& record)
 {
     if (!RBData)
         return 0;
-    static const char* const columns[] = {"Type", "Date",  "FW",    "RW",    "PW",  "AW",    "Free",
-                                          "Reduced", "R2", "Pay1",  "Pay2",  "Pay3", "Adult", "CG",
-                                          "AG",   "Milk",  "Meals", "Total", "Track", "AlaCarte", "Adjust"};
     const QStringList fields = record.split(QLatin1Char('*'));
     db::Record values;
     for (int k = 0; k < 21; ++k)
-        values.append({QString::fromLatin1(columns[k]), fields.value(k)});
+        values.append({QString::fromLatin1(kRecordColumns[k]), fields.value(k)});
     const bool ok = RBData->insert(QStringLiteral("Summaries"), values);
     CheckError(QStringLiteral("AddSummaryRecord"), 99);
     return ok ? 1 : 0;
@@ -138,6 +139,11 @@ void VRN::GetSummary(const QString& typeArg, const QString& month, const QString
             const QString adjust = rows->text(kAdjustColumn);
             cells << (adjust.size() > 1 ? adjust : QString());
             cells << rows->text(QStringLiteral("RowKey"));
+            // The row as stored when listed, in record order: what a change made from the list
+            // compares with, so that a correction made since, or another summary given the row
+            // id, is never written over.
+            for (const char* column : kRecordColumns)
+                cells << rows->text(QLatin1String(column));
             list.addRow(cells);
         }
         return;

@@ -289,7 +289,7 @@ void SummariesWnd::SumList_DoubleClick()
             adjust.AdjField(c + 1)->setText(stored.value(c));
         adjust.AdjField(20)->setText(stored.value(18));
         adjust.AdjField(21)->setText(reason);
-        adjust.takeRow(stored.value(20));
+        adjust.takeRow(stored.value(20), stored.mid(21));
         adjust.raise();
         adjust.activateWindow();
         return;

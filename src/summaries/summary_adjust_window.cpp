@@ -148,6 +148,12 @@ void SummaryAdjustWnd::CreateControls()
     connect(Type, &QComboBox::currentIndexChanged, this, [this] {
         AdjField(1)->setText(Type->currentText().left(1));
         m_depositColumns.reset();
+        // The Total shown is the one the new kind saves: a deposit record sums its amounts, the
+        // others count their meals.
+        if (m_opened) {
+            Calculate();
+            m_depositColumns = SummaryAdjust::depositColumns(fieldTexts());
+        }
     });
     connect(Track, &QComboBox::currentIndexChanged, this,
             [this] { AdjField(19)->setText(QString::number(SummaryDisplay::trackValue(Track->currentText()))); });
@@ -200,6 +206,7 @@ void SummaryAdjustWnd::Event_Open()
     AdjField(1)->setText(Type->currentText().left(1));
     AdjField(19)->setText(QString::number(SummaryDisplay::trackValue(Track->currentText())));
     CalcDate();
+    m_opened = true;
 }
 
 QStringList SummaryAdjustWnd::fieldTexts() const
@@ -243,17 +250,12 @@ bool SummaryAdjustWnd::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void SummaryAdjustWnd::takeRow(const QString& rowid)
+void SummaryAdjustWnd::takeRow(const QString& rowid, const QStringList& listed)
 {
     rowID->setText(rowid);
-    m_loaded.clear();
-    bool isNumber = false;
-    const qint64 key = rowid.trimmed().toLongLong(&isNumber);
-    if (isNumber && key > 0 && app().RDB) {
-        if (const auto stored = app().RDB->RecordStored({QStringLiteral("Summaries"), QStringLiteral("rowid = ?"), {key}, {}, {}},
-                                                        SummaryAdjust::recordColumns()))
-            m_loaded = *stored;
-    }
+    // Not a read of the row now: the fields show the list, and a correction made since the list
+    // was read must stop the save, not be written over.
+    m_loaded = listed.size() == SummaryAdjust::recordColumns().size() ? listed : QStringList();
     // The Total shown is the record's own: a change of its amounts moves it from here.
     m_depositColumns = SummaryAdjust::depositColumns(fieldTexts());
 }
@@ -287,6 +289,11 @@ void SummaryAdjustWnd::BtnSave_Action()
     case SummaryAdjust::SaveOutcome::ChangedElsewhere:
         a.ui().message(QStringLiteral("The summary entry was changed at another station since it was opened here. "
                                       "Nothing was saved: open it again from the list to see it as it is now."));
+        break;
+    case SummaryAdjust::SaveOutcome::OtherRecord:
+        a.ui().message(QStringLiteral("The summary entry opened here is no longer stored: another summary entry took its "
+                                      "place at another station since it was opened here. Nothing was saved or "
+                                      "deleted."));
         break;
     case SummaryAdjust::SaveOutcome::Failed:
         a.ui().message(QStringLiteral("Summary was not added"));

@@ -311,14 +311,29 @@ SaveOutcome save(VRN& vrn, const QString& record, const QString& rowid, const QS
     if (isNumber && key > 0) {
         // The row is held and compared first: a data file gives a deleted row's id out again, and
         // a row another station replaced meanwhile is not this window's to delete.
-        const VRN::FormSaved found = vrn.CheckRecordAsLoaded({QStringLiteral("Summaries"), QStringLiteral("rowid = ?"),
-                                                              {key}, {}, {}},
-                                                             recordColumns(), loaded, QStringLiteral("SummaryDelete"));
+        // A summary is known by its kind, day and track as well as its row id.
+        const QStringList who{QStringLiteral("Type"), QStringLiteral("Date"), QStringLiteral("Track")};
+        QStringList whoLoaded;
+        for (const QString& column : who)
+            whoLoaded << loaded.value(static_cast<int>(recordColumns().indexOf(column)));
+        const VRN::FormSaved found = vrn.CheckRecordAsLoaded(
+            {QStringLiteral("Summaries"), QStringLiteral("rowid = ?"), {key}, {}, {}, who, whoLoaded}, recordColumns(),
+            loaded, QStringLiteral("SummaryDelete"));
         if (found.result != VRN::FormSaved::Saved) {
             change.abandon();
-            return found.result == VRN::FormSaved::Missing          ? SaveOutcome::Gone
-                   : found.result == VRN::FormSaved::ChangedElsewhere ? SaveOutcome::ChangedElsewhere
-                                                                     : SaveOutcome::Failed;
+            switch (found.result) {
+            case VRN::FormSaved::Missing:
+                return SaveOutcome::Gone;
+            case VRN::FormSaved::ChangedElsewhere:
+                return SaveOutcome::ChangedElsewhere;
+            case VRN::FormSaved::OtherRecord:
+                return SaveOutcome::OtherRecord;
+            case VRN::FormSaved::Saved:
+            case VRN::FormSaved::Held:
+            case VRN::FormSaved::Failed:
+                break;
+            }
+            return SaveOutcome::Failed;
         }
         if (!change.execute(QStringLiteral("SummaryDelete"), 1, QStringLiteral("DELETE FROM Summaries WHERE rowid = ?"),
                             {key}))

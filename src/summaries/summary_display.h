@@ -85,12 +85,14 @@ QString figureProblem(int k, const QString& text, bool deposit);
 QString record(const QStringList& fields);
 // The Summaries columns of the 21 record fields, in record order.
 const QStringList& recordColumns();
-enum class SaveOutcome { Stored, Gone, ChangedElsewhere, Failed };
+// OtherRecord: the row id now names another summary (another kind, day or track) than the one
+// loaded.
+enum class SaveOutcome { Stored, Gone, ChangedElsewhere, OtherRecord, Failed };
 // Stores the record, replacing the row with that id (when it is a number above 0) in the same
 // transaction: either the new record stands and the old is gone, or nothing changed. The row is
-// replaced only while its stored texts (recordColumns) are still those loaded when the window
-// took it; a row another station deleted or replaced meanwhile is left alone and nothing is
-// stored.
+// replaced only while its stored texts (recordColumns) are still those loaded (as the list that
+// opened the window showed them); a row another station deleted, changed or gave to another
+// summary meanwhile is left alone and nothing is stored.
 SaveOutcome save(VRN& vrn, const QString& record, const QString& rowid, const QStringList& loaded);
 // year-mm-dd from the year text, the month row (August 0 .. July 11; other rows give an empty
 // month) and the day text.

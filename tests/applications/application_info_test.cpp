@@ -288,6 +288,82 @@ TEST_F(ApplicationEntries, ADeleteSkipsAnEntryChangedOrGoneSinceItWasOpened)
     }
 }
 
+// A double-click opens the entry its row showed, as the row showed it: an entry corrected since
+// the list was filled, or a row number given since to another student's entry (on the data file
+// the next entry takes the number of the last one deleted), is not opened, and the user is told.
+TEST_F(ApplicationEntries, ADoubleClickOpensOnlyTheEntryItsRowShowed)
+{
+    addStudent(102, QStringLiteral("Baker"), QStringLiteral("Cy"));
+    struct Case {
+        const char* name;
+        QStringList meanwhile;  // by another station; ? is the listed entry's row number
+        const char* told;
+    };
+    const Case cases[] = {
+        {"corrected", {"UPDATE Application SET ApplicationStatus = 'F' WHERE rowid = ?"}, "was changed at another station"},
+        {"its number given to another student's entry",
+         {"DELETE FROM Application WHERE rowid = ?",
+          "INSERT INTO Application (ApplicationLink, ApplicationDate, ApplicationStatus, ApplicationMethod, "
+          "ApplicationNumber, ApplicationYear) VALUES ('102', '2026-11-02', 'R', 'DC', '5', '2026-2027')"},
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM Application"));
+        entry(101, "2026-09-01", "F", "INCOME");
+        entry(101, "2026-10-01", "R", "DC");  // the last row added: its number is the next one's
+        ApplicationInfo& w = openFor(QStringLiteral("101"));
+        ASSERT_EQ(w.listAppEntries->Cell(1, 0), QStringLiteral("2026-10-01"));
+        const qint64 listed = w.listAppEntries->RowTag(1).toLongLong();
+        auto other = otherStation();
+        for (const QString& sql : c.meanwhile)
+            ASSERT_TRUE(other->execute(sql, sql.contains(QLatin1Char('?')) ? db::Params{listed} : db::Params{}));
+        if (c.told == nullptr && !onServer()) {
+            ASSERT_EQ(scalar(QStringLiteral("SELECT ApplicationLink FROM Application WHERE rowid = ?"), {listed}),
+                      QStringLiteral("102"));
+        }
+        ui().messages.clear();
+        openRow(w, 1);
+        EXPECT_TRUE(w.OpenRecord.isEmpty());
+        EXPECT_EQ(w.BtnUpdate->text(), QStringLiteral("Add New"));
+        ASSERT_EQ(ui().messages.size(), 1);
+        if (c.told) {
+            EXPECT_TRUE(ui().lastMessage().contains(QLatin1String(c.told))) << ui().lastMessage().toStdString();
+        }
+        EXPECT_TRUE(ui().lastMessage().contains(QStringLiteral("The list has been reloaded")));
+        EXPECT_TRUE(w.EFApplicationDate->text().isEmpty()) << "nothing of the stored row is shown as 101's";
+        w.close();
+        settle();
+        exec(QStringLiteral("DELETE FROM Application WHERE ApplicationLink = '102'"));
+    }
+}
+
+// A row number given to another student's entry while the form held the one it opened: the save
+// writes nothing and says so, asking nothing about fields (on the server the entry is gone).
+TEST_F(ApplicationEntries, ASaveNeverWritesAnotherStudentsEntryThatTookTheRowNumber)
+{
+    addStudent(102, QStringLiteral("Baker"), QStringLiteral("Cy"));
+    ApplicationInfo& w = openFor(QStringLiteral("101"));
+    openRow(w, 1);  // 2026-10-01, the last entry added
+    const qint64 opened = w.OpenRecord.toLongLong();
+    auto other = otherStation();
+    ASSERT_TRUE(other->execute(QStringLiteral("DELETE FROM Application WHERE rowid = ?"), {opened}));
+    ASSERT_TRUE(other->execute(QStringLiteral("INSERT INTO Application (ApplicationLink, ApplicationDate, "
+                                              "ApplicationStatus, ApplicationMethod, ApplicationNumber, ApplicationYear) "
+                                              "VALUES ('102', '2026-10-01', 'R', 'DC', '5', '2026-2027')")));
+    w.EFNumber->setText(QStringLiteral("88"));
+    w.BtnUpdate_Action();
+    EXPECT_TRUE(ui().questions.isEmpty());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ApplicationLink || ' ' || ApplicationNumber FROM Application WHERE "
+                                    "ApplicationLink = '102'")),
+              QStringLiteral("102 5"));
+    EXPECT_EQ(entries(101), 1);
+    EXPECT_TRUE(ui().lastMessage().contains(onServer() ? QStringLiteral("no longer exists")
+                                                       : QStringLiteral("another student's entry; nothing was saved")))
+        << ui().lastMessage().toStdString();
+    EXPECT_TRUE(w.OpenRecord.isEmpty());
+}
+
 // Another station corrected the status of the entry the form holds: the save writes only what
 // the user changed, and asks first how to treat the correction.
 TEST_F(ApplicationEntries, ASaveKeepsAStatusCorrectedElsewhereUnlessTheUserOverwrites)
@@ -499,6 +575,62 @@ TEST_F(SiblingEntries, TheCopyReachesTheMembersTheFamilyHoldsWhenItRuns)
     w.BtnLeaveUpdateSiblings_Action();
     EXPECT_EQ(entries(102), 1);
     EXPECT_EQ(entries(105), 0);
+}
+
+// The copy takes the entry the question showed, as it showed it: corrected, removed or replaced
+// (on the data file another student's entry takes the removed one's row number) while the
+// question was open, nothing goes to the siblings and the user is told why.
+TEST_F(SiblingEntries, TheCopyTakesOnlyTheEntryTheQuestionShowed)
+{
+    addStudent(105, QStringLiteral("Zed"), QStringLiteral("Ed"), {{QStringLiteral("Status"), QStringLiteral("P3")}});
+    struct Case {
+        const char* name;
+        QStringList meanwhile;  // ? is the listed entry's row number
+        const char* told;
+    };
+    const Case cases[] = {
+        {"status corrected", {"UPDATE Application SET ApplicationStatus = 'F' WHERE rowid = ?"},
+         "was changed at another station"},
+        {"removed, its number given to another student's entry",
+         {"DELETE FROM Application WHERE rowid = ?",
+          "INSERT INTO Application (ApplicationLink, ApplicationDate, ApplicationStatus, ApplicationMethod, "
+          "ApplicationNumber, ApplicationYear, ApplicationNotes) VALUES ('105', '2026-11-25', 'F', 'INCOME', '4', "
+          "'2026-2027', '')"},
+         "No sibling accounts were updated"},
+        {"removed", {"DELETE FROM Application WHERE rowid = ?"}, "is no longer stored"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM Application WHERE ApplicationLink IN ('101', '105')"));
+        entry(101, "2026-11-25", "R", "DC", "4");  // the latest, and the last row added
+        ApplicationInfo& w = openFor(QStringLiteral("101"));
+        const int last = w.listAppEntries->ListCount() - 1;
+        ASSERT_EQ(w.listAppEntries->Cell(last, 0), QStringLiteral("2026-11-25"));
+        const qint64 listed = w.listAppEntries->RowTag(last).toLongLong();
+        auto other = otherStation();
+        ui().whileAsking = [&](const platform::Question&) {
+            for (const QString& sql : c.meanwhile)
+                ASSERT_TRUE(other->execute(sql, sql.contains(QLatin1Char('?')) ? db::Params{listed} : db::Params{}));
+        };
+        ui().answers.push_back(QStringLiteral("Yes"));
+        ui().messages.clear();
+        w.BtnLeaveUpdateSiblings_Action();
+        ui().whileAsking = nullptr;
+        EXPECT_TRUE(ui().questions.last().message.contains(QStringLiteral("Status= R")));
+        if (QByteArray(c.name).contains("number given") && !onServer()) {
+            EXPECT_EQ(scalar(QStringLiteral("SELECT ApplicationLink FROM Application WHERE rowid = ?"), {listed}),
+                      QStringLiteral("105"));
+        }
+        EXPECT_EQ(entries(102), 1);
+        EXPECT_EQ(entries(104), 1);
+        EXPECT_EQ(students(102, QStringLiteral("Status")), QStringLiteral("P1"));
+        EXPECT_EQ(students(104, QStringLiteral("Status")), QStringLiteral("P2"));
+        ASSERT_EQ(ui().messages.size(), 1);
+        EXPECT_TRUE(ui().lastMessage().contains(QLatin1String(c.told), Qt::CaseInsensitive))
+            << ui().lastMessage().toStdString();
+        w.close();
+        settle();
+    }
 }
 
 TEST_F(SiblingEntries, TheAccountFormSavesTheAccountItLoadedAfterASiblingWasChosen)

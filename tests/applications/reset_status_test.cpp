@@ -178,6 +178,30 @@ TEST_F(ResetStatus, StudentsThatNoLongerQualifyAreSkippedAndNamed)
     EXPECT_FALSE(ui().shown(QStringLiteral("9 Abel, Kid")));
 }
 
+// A student is known by its names as listed: an ID given to another account since the list was
+// filled (the listed one deleted, a new one added under its number with the same status) is left
+// alone and named, though its status and applications would qualify it.
+TEST_F(ResetStatus, AnIdGivenToAnotherStudentSinceTheListIsNotReset)
+{
+    ResetApplicationStatus& w = open();
+    w.StatusViolationPOP->setCurrentIndex(1);  // 10, 30, 9
+    w.CheckAll_Action();
+    w.StatusResetPOP->setCurrentIndex(1);
+    auto other = otherStation();
+    ASSERT_TRUE(other->execute(QStringLiteral("DELETE FROM Students WHERE ID = 10")));
+    ASSERT_TRUE(other->execute(
+        QStringLiteral("INSERT INTO Students (ID, Last, First, Status) VALUES (10, 'Baird', 'Ann', 'F')")));
+
+    w.BevelButton1_Action();
+    EXPECT_EQ(students(10, QStringLiteral("Status")), QStringLiteral("F"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Application WHERE ApplicationLink = '10'")), 0);
+    EXPECT_EQ(students(9, QStringLiteral("Status")), QStringLiteral("P1"));
+    EXPECT_EQ(students(30, QStringLiteral("Status")), QStringLiteral("P1"));
+    EXPECT_TRUE(ui().shown(QStringLiteral("10 is now another student's account; nothing was reset.")))
+        << ui().messages.join('\n').toStdString();
+    EXPECT_TRUE(ids(w).isEmpty());
+}
+
 TEST_F(ResetStatus, BackupButton)
 {
     ResetApplicationStatus& w = open();

@@ -331,6 +331,97 @@ TEST_F(SummariesWindowTest, SavingAnEntryChangedElsewhereLeavesTheirsAndTells)
     }
 }
 
+// The adjustment opened from the list shows the row as the list read it at Search, and its save
+// compares with that: a correction made before the double-click is not written over, and another
+// day's summary that took the row number on the data file is not deleted. (On the server the
+// replaced row is simply gone.)
+TEST_F(SummariesWindowTest, TheAdjustmentComparesWithTheRowAsTheListShowedIt)
+{
+    struct Case {
+        const char* name;
+        QStringList elsewhere;  // between the Search and the double-click; ? is the listed row's id
+        const char* left;       // Date || Free || Adjust of every row afterwards
+    };
+    const Case cases[] = {
+        {"corrected", {"UPDATE Summaries SET Free = '7' WHERE rowid = ?"},
+         "2026-09-06|3|Earlier;2026-09-07|7|Counted late"},
+        {"another day's summary took its row",
+         {"DELETE FROM Summaries WHERE rowid = ?",
+          "INSERT INTO Summaries (Type, Date, Free, Meals, Total, Track, AlaCarte, Adjust) VALUES "
+          "('L', '2026-09-08', '9', '9', '9', '0', '0', 'Next day')"},
+         "2026-09-06|3|Earlier;2026-09-08|9|Next day"},
+    };
+    SummariesWnd& w = open();
+    choose(w.Month, QStringLiteral("September"));
+    auto other = otherStation();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM Summaries"));
+        add(QStringLiteral("L*2026-09-06*0*0*0*0*3*0*0*0*0*0*0*0*0*0*3*3*0*0*Earlier"));
+        add(QStringLiteral("L*2026-09-07*0*0*0*0*5*0*0*0*0*0*0*0*0*0*5*5*0*2.00*Counted late"));
+        w.Search_Action();
+        ASSERT_EQ(w.SumList->ListCount(), 2);
+        const QString listed = w.SumList->RowTag(1).toString();
+        for (const QString& sql : c.elsewhere)
+            ASSERT_TRUE(other->execute(sql, sql.contains(QLatin1Char('?')) ? db::Params{listed.toLongLong()}
+                                                                             : db::Params{}))
+                << sql.toStdString();
+        if (QByteArray(c.name).startsWith("another") && !onServer()) {
+            ASSERT_EQ(scalar(QStringLiteral("SELECT Date FROM Summaries WHERE rowid = ?"), {listed.toLongLong()}),
+                      QStringLiteral("2026-09-08"));
+        }
+        w.SumList->SetListIndex(1);
+        ui().shift = true;
+        w.SumList_DoubleClick();
+        ui().shift = false;
+        ASSERT_TRUE(SummaryAdjustWnd::exists());
+        SummaryAdjustWnd& adjust = SummaryAdjustWnd::instance();
+        EXPECT_EQ(adjust.AdjField(7)->text(), QStringLiteral("5"));
+        typeInto(adjust.AdjField(8), QStringLiteral("1"));
+        ui().messages.clear();
+        adjust.BtnSave_Action();
+        settle();
+        EXPECT_TRUE(ui().shown(QStringLiteral("at another station since it was opened here")))
+            << ui().messages.join('\n').toStdString();
+        const QStringList left = QString::fromLatin1(c.left).split(QLatin1Char(';'));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Summaries")), left.size());
+        for (const QString& row : left)
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Summaries WHERE Date || '|' || Free || '|' || Adjust = ?"),
+                            {row}),
+                      1)
+                << row.toStdString();
+        // Closed by a save that went through: nothing is left to close then.
+        if (SummaryAdjustWnd::exists())
+            SummaryAdjustWnd::instance().close();
+        settle();
+    }
+}
+
+// Changing the kind after figures were typed shows the Total that kind saves at once: a deposit
+// record sums its amounts, the others count their meals.
+TEST_F(SummariesWindowTest, ChangingTheKindShowsTheTotalOfThatKind)
+{
+    SummariesWnd& w = open();
+    w.BevelButton2_Action();
+    SummaryAdjustWnd& adjust = SummaryAdjustWnd::instance();
+    clearFigures(adjust);
+    adjust.Type->setCurrentIndex(3);  // Deposit
+    typeInto(adjust.AdjField(7), QStringLiteral("2"));
+    typeInto(adjust.AdjField(8), QStringLiteral("3"));
+    typeInto(adjust.AdjField(20), QStringLiteral("1.50"));
+    ASSERT_EQ(adjust.AdjField(18)->text(), QStringLiteral("6.50"));
+    const struct {
+        int row;
+        const char* meals;
+        const char* total;
+    } kinds[] = {{0, "5", "5"}, {3, "0", "6.50"}, {1, "5", "5"}};
+    for (const auto& k : kinds) {
+        adjust.Type->setCurrentIndex(k.row);
+        EXPECT_EQ(adjust.AdjField(17)->text(), QLatin1String(k.meals)) << k.row;
+        EXPECT_EQ(adjust.AdjField(18)->text(), QLatin1String(k.total)) << k.row;
+    }
+}
+
 // A deposit adjustment holds amounts: its Meals stay 0 and its Total is the sum of its amounts
 // (Free to Milks and Ala Carte) to the cent, as the deposit report stores it; a Total typed by hand
 // keeps what it holds beyond the amounts when an amount changes.

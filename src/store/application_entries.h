@@ -1,0 +1,45 @@
+#pragma once
+
+#include "store/vrn.h"
+
+#include <QString>
+#include <QStringList>
+
+// Application entries as a list or a question showed them. A data file gives a deleted entry's
+// row number to the next entry, and another station may correct an entry while it is listed here:
+// what is done from the list is done only to the entry the list showed, as it showed it.
+namespace ApplicationListed {
+
+// The columns a listed entry carries besides its row id: the student, the date and the number
+// (who the entry is), then the status and the method.
+const QStringList& columns();
+
+struct Entry {
+    QString rowid;
+    QStringList texts;  // the stored texts of columns(), as listed
+};
+
+// Holds the entry's row and compares it with the listing, inside the caller's change: Saved when
+// it is stored as listed; OtherRecord when the row holds another entry now (another student,
+// date or number); ChangedElsewhere when its status or method changed; Missing when the row is
+// gone; Failed (reported) when it could not be read.
+VRN::FormSaved::Result check(VRN& vrn, const Entry& entry, const QString& routine);
+
+struct SiblingsCopied {
+    VRN::FormSaved::Result result = VRN::FormSaved::Failed;
+    QStringList copiedTo;  // the siblings that got the entry
+    QStringList holding;   // the siblings that held an entry like it already
+};
+// Copies the entry to each sibling that holds no entry like it (whose status then follows its
+// own latest entry), all or nothing, and only while the entry is stored as listed; otherwise
+// nothing is copied and the result says why.
+SiblingsCopied copyToSiblings(VRN& vrn, const Entry& entry, const QStringList& siblings);
+
+// The status reset of one student of the reset list, known by its number and its names (Last,
+// First) as listed: an ID that names another account now is left alone (OtherRecord). Otherwise
+// as VRN::ApplicationResetStudent.
+VRN::FormSaved::Result resetStudent(VRN& vrn, const QString& studentID, const QString& status,
+                                    const QStringList& names, bool unenroll, const QString& listedStatusWord,
+                                    const QString& compareDate);
+
+}  // namespace ApplicationListed
