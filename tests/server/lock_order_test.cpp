@@ -481,8 +481,9 @@ public:
             const QString line = QString::fromUtf8(buffer).trimmed();
             if (line.startsWith(QLatin1String("scan "))) {
                 scanInto(line.mid(5));
+                // One line back: the warning's lines joined by blanks.
                 say(w.ID->text() + QLatin1Char('|') + w.Meals->text() + QLatin1Char('|') +
-                    w.Warning->text().replace(QLatin1Char('\r'), QLatin1Char(' ')));
+                    w.Warning->text().split(QRegularExpression(QStringLiteral("[\r\n]"))).join(QLatin1Char(' ')));
             } else {
                 w.close();
                 offscreen::settle();
