@@ -186,16 +186,24 @@ TEST_F(LostConnection, TheTillKeepsTheVisitAndStoresItOnTheNextScan)
 }
 
 // With no visit on screen the scan cut by the loss is told, and the next one connects again and
-// calls the account up: nothing before the look-up keeps the till from reaching the server.
+// calls the account up: nothing before the look-up keeps the till from reaching the server. While
+// the server takes no connections, an attempt that failed is not repeated within a second of the
+// program's clock.
 TEST_F(LostConnection, WithNoVisitOnScreenTheNextScanConnectsAgain)
 {
     Lunch& w = openWindow();
+    db::PgConnection admin;
+    ASSERT_TRUE(admin.connect(testServerParameters(QStringLiteral("postgres"))));
+    const QString database = a().RdbDataFile;
+    ASSERT_TRUE(admin.execute(QStringLiteral("ALTER DATABASE \"%1\" WITH ALLOW_CONNECTIONS false").arg(database)));
     cutOff(station());
     scan(w, "12");
+    scan(w, "12");  // the attempt to connect fails: the server is away
+    ASSERT_TRUE(admin.execute(QStringLiteral("ALTER DATABASE \"%1\" WITH ALLOW_CONNECTIONS true").arg(database)));
+    scan(w, "12");  // within the second: not attempted again
     EXPECT_TRUE(w.ID->text().isEmpty()) << w.ID->text().toStdString();
     EXPECT_TRUE(w.Warning->text().contains(App::lostConnectionText())) << w.Warning->text().toStdString();
 
-    // A failed attempt is not repeated within a second; the next scan after that connects.
     aSecondLater();
     scan(w, "12");
     EXPECT_EQ(w.ID->text(), "12");
