@@ -381,10 +381,11 @@ TEST_F(LockOrder, ADayCountHeldBackIsAddedToTheOtherTillsCount)
     EXPECT_TRUE(a().RDB->EndDayCounter());
     posting.SectionEnd();
 
-    // The other till's lunch, stored once the posting has ended.
+    // The other till's lunch, stored once the posting has ended: the second of the day, since this
+    // station still keeps the first.
     VRN otherTill;
     otherTill.setConnection(otherStation());
-    EXPECT_EQ(otherTill.GetSingleLunch(QStringLiteral("101"), QStringLiteral("Lunch"), &closed, true), 1);
+    EXPECT_EQ(otherTill.GetSingleLunch(QStringLiteral("101"), QStringLiteral("Lunch"), &closed, true), 2);
     EXPECT_TRUE(otherTill.EndDayCounter());
     EXPECT_EQ(scalar(QStringLiteral("SELECT Extra FROM Students WHERE ID = 101")), QStringLiteral("16::1:"));
 
