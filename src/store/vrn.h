@@ -654,6 +654,12 @@ public:
     // counts by the kind it was opened for, never by a shared selector.
     qint64 GetSingleLunch(const QString& id, const QString& mealKind, bool* closed = nullptr,
                           bool holdCounter = false);
+    // Counts one more meal of the kind in App.Transaction ("Breakfast", "Lunch" or "Snack") for
+    // today in the account's per-day counters, without loading the account, and returns the new
+    // count; App.Extra takes the counters as written. Read and written under the account's hold,
+    // so that a count another station stores meanwhile is added to, never written over. Another
+    // kind rewrites the day and counts nothing (0); an ID that names no account changes nothing (0).
+    qint64 CheckDup(const QString& id);
     // Commits a day counter GetSingleLunch holds open; false when that commit failed (the count
     // is then not raised in the file). True when none is held.
     bool EndDayCounter();

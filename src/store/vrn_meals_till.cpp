@@ -157,6 +157,67 @@ QString extraText(const QStringList& fields)
     return fields.mid(0, 4).join(QLatin1Char(':'));
 }
 
+// The slot of a meal kind in the day counters: 1 breakfast, 2 lunch, 3 snack; 0 for another kind.
+int counterSlot(const QString& mealKind)
+{
+    const QString kind = mealKind.trimmed();
+    if (kind.compare(QLatin1String("Breakfast"), Qt::CaseInsensitive) == 0)
+        return 1;
+    if (kind.compare(QLatin1String("Lunch"), Qt::CaseInsensitive) == 0)
+        return 2;
+    if (kind.compare(QLatin1String("Snack"), Qt::CaseInsensitive) == 0)
+        return 3;
+    return 0;
+}
+
+// A day count that a posting's hold keeps in this station's memory is shown to the other tills by a
+// session mark per account, day and meal kind, so that a second call-up there is a repeat even
+// before this till has written the visit or the count. The marks follow the counts kept: held
+// while a count of the kind is kept for the day, dropped once it is stored (or of an earlier day).
+qint64 keptCountMark(qint64 rowKey, const QString& day, int slot)
+{
+    const qint64 dayOfMonth = day.toLongLong() & 31;
+    return (Q_INT64_C(0x54434D) << 40) | (qint64(slot & 3) << 37) | (dayOfMonth << 32) | (rowKey & 0xFFFFFFFFLL);
+}
+
+QSet<qint64> keptCountMarks(qint64 rowKey, const QString& later)
+{
+    QSet<qint64> marks;
+    const QStringList fields = later.split(QLatin1Char(':'));
+    for (int slot = 1; slot <= 3 && !later.isEmpty(); ++slot)
+        if (countOf(fields.value(slot)) > 0)
+            marks.insert(keptCountMark(rowKey, fields.value(0), slot));
+    return marks;
+}
+
+// Moves the marks of an account from the counts it kept (before) to those it keeps now (after; empty
+// when none). A mark that could not be taken leaves the other tills without the warning, never the
+// till without its scan.
+void followKeptCount(db::Connection& connection, qint64 rowKey, const QString& before, const QString& after)
+{
+    if (!connection.hasSessionLocks())
+        return;
+    const QSet<qint64> now = keptCountMarks(rowKey, after);
+    for (qint64 key : keptCountMarks(rowKey, before))
+        if (!now.contains(key))
+            connection.dropSessionMark(key);
+    for (qint64 key : now)
+        connection.holdSessionMark(key);
+    connection.clearError();
+}
+
+// Whether another till keeps a count of the kind for the account today that it has not stored.
+bool countKeptElsewhere(db::Connection& connection, qint64 rowKey, const QString& day, int slot)
+{
+    if (!connection.hasSessionLocks() || slot <= 0)
+        return false;
+    const std::optional<bool> marked = connection.markedElsewhere(keptCountMark(rowKey, day, slot));
+    // Only a warning rests on it: the stored count alone tells then.
+    if (!marked)
+        connection.clearError();
+    return marked.value_or(false);
+}
+
 }  // namespace
 
 bool VRN::hasEntryToday(qint64 accountID, const QString& kindLetter)
@@ -198,23 +259,28 @@ void VRN::writeLaterDayCounters()
         const QStringList later = it.value().split(QLatin1Char(':'));
         // Counts of an earlier day no longer tell anything at the till.
         if (later.value(0) != day) {
+            followKeptCount(*RBData, it.key(), it.value(), QString());
             it = m_laterDayCounters.erase(it);
             continue;
         }
         auto rows = RBData->select(QStringLiteral("SELECT COALESCE(Extra, '') FROM Students WHERE rowid = ?"), {it.key()});
         if (!rows || rows->rowCount() == 0) {
-            if (rows)
-                it = m_laterDayCounters.erase(it);  // the account is gone
-            else
+            if (!rows)
                 break;
+            followKeptCount(*RBData, it.key(), it.value(), QString());
+            it = m_laterDayCounters.erase(it);  // the account is gone
             continue;
         }
         const QString stored = db::RecordSet::asText(rows->at(0, 0));
         const QString counted = extraText(withLater(dayFields(stored, day), later));
         if (!RBData->execute(kCounterWhenFree, {counted, it.key(), stored}) || RBData->changes() != 1)
             break;
+        followKeptCount(*RBData, it.key(), it.value(), QString());
         it = m_laterDayCounters.erase(it);
     }
+    // The counts still kept show again after a session that was lost took their marks with it.
+    for (auto it = m_laterDayCounters.cbegin(); it != m_laterDayCounters.cend() && !RBData->connectionLost(); ++it)
+        followKeptCount(*RBData, it.key(), QString(), it.value());
     RBData->clearError();
 }
 
@@ -274,19 +340,15 @@ qint64 VRN::GetSingleLunch(const QString& id, const QString& mealKind, bool* clo
         later = QStringList{day, QString(), QString(), QString()};
     while (later.size() < 4)
         later << QString();
-    int slot = 0;
-    if (mealKind.compare(QLatin1String("Breakfast"), Qt::CaseInsensitive) == 0)
-        slot = 1;
-    else if (mealKind.compare(QLatin1String("Lunch"), Qt::CaseInsensitive) == 0)
-        slot = 2;
-    else if (mealKind.compare(QLatin1String("Snack"), Qt::CaseInsensitive) == 0)
-        slot = 3;
+    const int slot = counterSlot(mealKind);
     if (slot > 0)
         later[slot] = QString::number(countOf(later.at(slot)) + 1);
-    // Another till's count may be held back in that till while a posting holds the account; a
-    // visit it has written today left a pending entry of the kind, which makes this call-up at
-    // least the second.
-    const bool visitedToday = slot > 0 && hasEntryToday(*number, mealKind.left(1).toUpper());
+    // Another till's count may be held back in that till while a posting holds the account (or
+    // until that till's next call-up, after a posting that was killed): a visit it has written
+    // today left a pending entry of the kind, and one still on its screen shows by the mark of its
+    // kept count. Either makes this call-up at least the second.
+    const bool visitedToday = slot > 0 && (hasEntryToday(*number, mealKind.left(1).toUpper()) ||
+                                           countKeptElsewhere(*RBData, rowKey, day, slot));
     // A held count opens the transaction that the scan's first entry commits. A count already
     // held (a look-up without its scan's end) is committed first, so that it is never lost with a
     // later rollback.
@@ -312,7 +374,7 @@ qint64 VRN::GetSingleLunch(const QString& id, const QString& mealKind, bool* clo
             return result;
         }
         if (RBData->changes() == 1) {
-            m_laterDayCounters.remove(rowKey);
+            followKeptCount(*RBData, rowKey, m_laterDayCounters.take(rowKey), QString());
             break;
         }
         auto now = RBData->select(QStringLiteral("SELECT COALESCE(Extra, '') FROM Students WHERE rowid = ?"), {rowKey});
@@ -320,13 +382,51 @@ qint64 VRN::GetSingleLunch(const QString& id, const QString& mealKind, bool* clo
         if (!changed || attempt >= 3) {
             // Held by a posting (or gone): this station's count waits for a later call-up.
             RBData->clearError();
-            m_laterDayCounters.insert(rowKey, extraText(later));
+            const QString kept = extraText(later);
+            followKeptCount(*RBData, rowKey, m_laterDayCounters.value(rowKey), kept);
+            m_laterDayCounters.insert(rowKey, kept);
             break;
         }
         stored = db::RecordSet::asText(now->at(0, 0));
     }
     m_dayCounterHeld = hold;
     return visitedToday ? std::max<qint64>(result, 2) : result;
+}
+
+qint64 VRN::CheckDup(const QString& id)
+{
+    App& a = app();
+    const auto number = AccountSupport::accountNumber(id);
+    if (!number || !isOpen())
+        return 0;
+    // A posting at another station may hold the account: the wait for it is bounded, then said.
+    const AccountSupport::BoundedWait wait(*this);
+    AccountSupport::AtomicChange change(*this, QStringLiteral("Checkdup"));
+    // Held first (a write that changes nothing), so that the count read is the one written over.
+    if (!change.execute(1, QStringLiteral("UPDATE Students SET Extra = Extra WHERE ID = ?"), {*number})) {
+        if (wait.ranOut())
+            a.ui().message(RBData->hasSessionLocks() ? db::Connection::heldText() : db::Connection::busyText());
+        return 0;
+    }
+    if (RBData->changes() == 0)
+        return 0;
+    auto rows = RBData->select(QStringLiteral("SELECT COALESCE(Extra, '') FROM Students WHERE ID = ?"), {*number});
+    if (!rows || rows->rowCount() == 0) {
+        change.fail(1);
+        return 0;
+    }
+    QStringList fields = dayFields(db::RecordSet::asText(rows->at(0, 0)), QString::number(a.clock().today().day()));
+    const int slot = counterSlot(a.Transaction);
+    qint64 result = 0;
+    if (slot > 0) {
+        result = countOf(fields.at(slot)) + 1;
+        fields[slot] = QString::number(result);
+    }
+    a.Extra = extraText(fields);
+    change.execute(1, QStringLiteral("UPDATE Students SET Extra = ? WHERE ID = ?"), {a.Extra, *number});
+    // A refused write has been reported; the count is returned all the same.
+    change.commit();
+    return result;
 }
 
 bool VRN::EndDayCounter()

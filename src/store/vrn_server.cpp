@@ -97,6 +97,8 @@ bool VRN::ServerStartup()
         a.quit();
         return false;
     }
+    // The program's clock times the attempts to connect again after a loss.
+    connection->setClock([] { return app().clock().now(); });
     RBData = std::move(connection);
     RBData->execute(QStringLiteral("SET AUTOCOMMIT TO ON;"));
     a.OpenFlag = true;

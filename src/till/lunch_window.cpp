@@ -231,8 +231,13 @@ void Lunch::CreateControls()
     textStyle(EnterID, 14);
     // At most twelve letters and digits: a scanned ID, a word command or an item letter.
     EnterID->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[A-Za-z0-9]{0,12}")), EnterID));
+        new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("[A-Za-z0-9]{0,%1}").arg(TillEngine::EntryRoom)), EnterID));
     EnterID->installEventFilter(this);
+    connect(EnterID, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (text != m_cutEntry)
+            m_cutEntry.clear();
+    });
     Save = bevel(QStringLiteral("Save"), QStringLiteral("Save"), 294, 497, 131, 49, 16);
     AddMeal = bevel(QStringLiteral("AddMeal"), QStringLiteral("Meal +"), 295, 548, 131, 51, 16);
     AddMilk = bevel(QStringLiteral("AddMilk"), QStringLiteral("Milk +"), 295, 600, 131, 58, 16);
@@ -568,6 +573,12 @@ bool Lunch::eventFilter(QObject* watched, QEvent* event)
             // The entry has been ended; Tab must not move the focus out of the field.
             return true;
         }
+        // A letter or digit that the full field will refuse: the entry does not fit, and what the
+        // field keeps of it is another entry (a 13-digit scan would call up its first 12 digits).
+        const QString typed = k->text();
+        if (typed.size() == 1 && typed.at(0).unicode() < 128 && typed.at(0).isLetterOrNumber() &&
+            EnterID->text().size() - EnterID->selectedText().size() >= TillEngine::EntryRoom)
+            m_cutEntry = EnterID->text();
     }
     if (watched == FindName && event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
@@ -597,6 +608,8 @@ bool Lunch::EnterID_KeyDown(int key)
     if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Tab)
         return false;
     pullModes();
+    m_engine.EntryCut = !m_cutEntry.isEmpty() && EnterID->text() == m_cutEntry;
+    m_cutEntry.clear();
     m_engine.EnterKey();
     showState();
     if (!m_engine.EnterID.isEmpty())

@@ -195,5 +195,8 @@ private:
     std::unique_ptr<ListboxRows> m_studentRows;
     QString m_search;
     QStringList m_notices;
+    // The entry field's text when it refused a letter or digit for want of room: a scan longer
+    // than the field, which names no account (see TillEngine::EntryCut). Forgotten at any change.
+    QString m_cutEntry;
     bool m_closed = false;
 };

@@ -185,6 +185,17 @@ void TillEngine::appendWarning(const QString& line)
 
 bool TillEngine::EnterKey()
 {
+    if (EntryCut) {
+        // What the field kept of a longer scan may well be another account's ID: nothing is
+        // called up, the visit on screen stays, and the next scan comes in as always.
+        EntryCut = false;
+        Warning = NoSuchID;
+        app().ui().beep();
+        app().ui().beep();
+        EnterID.clear();
+        m_host->focusEntry();
+        return false;
+    }
     if (NumericValue(Meals) > 0 && EnterID.compare(ID, Qt::CaseInsensitive) == 0 && !app().ui().controlDown()) {
         // A second scan of the account on screen is not a second meal unless the cashier holds
         // Control; the refused text is selected so that the next scan does not append to it.

@@ -70,6 +70,11 @@ public:
 
     // ---- What the window shows ----
     QString EnterID;              // the entry field
+    // The entry field holds at most this many letters and digits. EntryCut: the field refused a
+    // letter or digit of the entry being ended for want of room, so EnterID is only the start of
+    // it; such an entry calls nothing up.
+    static constexpr int EntryRoom = 12;
+    bool EntryCut = false;
     QString ID, name, Meals, Milk, Ala, AlaTotal, Dep, Status, Entry;
     QString Warning;              // lines joined by carriage returns
     QString efBal;                // the balance line
@@ -101,7 +106,9 @@ public:
     // Return, Tab or Enter in the entry field (and a double-click in the account list, after it
     // put the ID in the entry field). The account on screen entered again while it has meals is
     // taken only with the Control key; without it the entry is refused with a beep and its text
-    // selected, so the next scan replaces it. True when the entry was taken.
+    // selected, so the next scan replaces it. An entry longer than the field (EntryCut) is refused
+    // with the unknown-ID warning and beeps, and the field is emptied for the next scan. True when
+    // the entry was taken.
     bool EnterKey();
     void ProcessIDField();
     void doLunch(const QString& entry);

@@ -12,9 +12,11 @@
 #include "reports/meal_posting.h"
 #include "store/row_table.h"
 #include "store/vrn.h"
+#include "till/lunch_window.h"
 #include "ui/sortable_listbox_widget.h"
 #include "support/app_fixture.h"
 #include "support/child_process.h"
+#include "support/offscreen.h"
 #include "support/wait.h"
 
 #include <QDeadlineTimer>
@@ -378,10 +380,11 @@ TEST_F(LockOrder, ADayCountHeldBackIsAddedToTheOtherTillsCount)
     EXPECT_TRUE(a().RDB->EndDayCounter());
     posting.SectionEnd();
 
-    // The other till's lunch, stored once the posting has ended.
+    // The other till's lunch, stored once the posting has ended: the second of the day, since this
+    // station still keeps the first.
     VRN otherTill;
     otherTill.setConnection(otherStation());
-    EXPECT_EQ(otherTill.GetSingleLunch(QStringLiteral("101"), QStringLiteral("Lunch"), &closed, true), 1);
+    EXPECT_EQ(otherTill.GetSingleLunch(QStringLiteral("101"), QStringLiteral("Lunch"), &closed, true), 2);
     EXPECT_TRUE(otherTill.EndDayCounter());
     EXPECT_EQ(scalar(QStringLiteral("SELECT Extra FROM Students WHERE ID = 101")), QStringLiteral("16::1:"));
 
@@ -421,6 +424,180 @@ TEST_F(LockOrder, ALunchAtATillWhoseCountIsHeldBackMakesOneAtAnotherTillARepeat)
     tillC.setConnection(otherStation());
     EXPECT_EQ(tillC.GetSingleLunch(QStringLiteral("101"), QStringLiteral("Lunch"), &closed, true), 2);
     EXPECT_TRUE(tillC.EndDayCounter());
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('\n').toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// Keys to whatever has the keyboard, at scanner speed: the digits and Return, no wait between them.
+void scanInto(const QString& id)
+{
+    offscreen::type(QApplication::focusWidget(), id);
+    offscreen::key(QApplication::focusWidget(), Qt::Key_Return, QStringLiteral("\r"));
+}
+
+// The lunchroom window of a station, opened through its launcher button at 11:30.
+Lunch& openTill(App& s, platform::FixedClock& clock)
+{
+    clock.set(QDateTime(QDate(2026, 12, 16), QTime(11, 30)));
+    s.SetExternals();
+    WindowDirectory windows;
+    Launcher::press("LunchBtn", windows);
+    s.RatesLunch[3] = QStringLiteral("2.50");
+    Lunch& w = Lunch::instance();
+    w.activateWindow();
+    QApplication::processEvents();
+    return w;
+}
+
+// A till at a station of its own on the database named by the first argument. Each line read is
+// a scan ("scan 101": the account on screen, its meals and the warning are said back) or "close"
+// (the visit on screen is stored as the window closes).
+class TillStation : public AppFixture {
+public:
+    void TestBody() override {}
+
+    int run(const QStringList& args)
+    {
+        App& s = a();
+        s.postgres = true;
+        s.RdbDataFile = args.value(0);
+        auto pg = std::make_unique<db::PgConnection>();
+        if (!pg->connect(testServerParameters(s.RdbDataFile))) {
+            say(QStringLiteral("failed ") + pg->errorMessage());
+            return 2;
+        }
+        s.RDB = std::make_unique<VRN>();
+        s.RDB->setConnection(std::move(pg));
+        s.OpenFlag = true;
+        Lunch& w = openTill(s, clock());
+        say(QStringLiteral("ready"));
+        for (;;) {
+            char buffer[256];
+            if (!std::fgets(buffer, sizeof buffer, stdin))
+                return 3;
+            const QString line = QString::fromUtf8(buffer).trimmed();
+            if (line.startsWith(QLatin1String("scan "))) {
+                scanInto(line.mid(5));
+                // One line back: the warning's lines joined by blanks.
+                say(w.ID->text() + QLatin1Char('|') + w.Meals->text() + QLatin1Char('|') +
+                    w.Warning->text().split(QRegularExpression(QStringLiteral("[\r\n]"))).join(QLatin1Char(' ')));
+            } else {
+                w.close();
+                offscreen::settle();
+                say(QStringLiteral("closed ") + ui().messages.join(QLatin1Char('|')));
+                return 0;
+            }
+        }
+    }
+};
+
+[[maybe_unused]] const bool tillRegistered = ChildProcess::add("till", [](const QStringList& args) {
+    TillStation station;
+    return station.run(args);
+});
+
+class TwoTills : public LockOrder {
+protected:
+    void TearDown() override
+    {
+        if (tillA.state() != QProcess::NotRunning) {
+            tillA.kill();
+            tillA.waitForFinished(10000);
+        }
+        offscreen::deleteWorkingWindows();
+        LockOrder::TearDown();
+    }
+    // Says a line to the other till and returns what it says back.
+    QString tell(const QString& line)
+    {
+        tillA.write((line + QLatin1Char('\n')).toUtf8());
+        return answer();
+    }
+    QString answer()
+    {
+        EXPECT_TRUE(waitUntil([&] { return tillA.canReadLine() || tillA.state() == QProcess::NotRunning; }));
+        return QString::fromUtf8(tillA.readLine()).trimmed();
+    }
+    // Ends the server session of a posting's station, as a station that dies or is killed.
+    static void kill(db::Connection& station)
+    {
+        auto pid = station.select(QStringLiteral("SELECT pg_backend_pid()"));
+        ASSERT_TRUE(pid);
+        const qint64 backend = pid->value(0).toLongLong();
+        db::PgConnection admin;
+        ASSERT_TRUE(admin.connect(testServerParameters(QStringLiteral("postgres"))));
+        ASSERT_TRUE(admin.execute(QStringLiteral("SELECT pg_terminate_backend(?)"), {backend}));
+        ASSERT_TRUE(waitUntil([&] {
+            auto rows = admin.select(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = ?"), {backend});
+            return rows && rows->value(0).toLongLong() == 0;
+        }));
+    }
+    static bool repeat(const QString& warning) { return warning.contains(QStringLiteral("used more than once")); }
+
+    QProcess tillA;
+};
+
+// While a posting holds an account, the till that calls it up keeps its day count in memory and
+// stores the visit only at its next scan. A second till that calls the same account up for a second
+// lunch meanwhile is warned all the same: during the hold, and after the posting was killed before
+// the first till's next scan. Once the accounts are free, every lunch of the day is in the stored
+// counts and every visit is a pending entry.
+TEST_F(TwoTills, ASecondLunchAtAnotherTillIsARepeatBeforeTheFirstTillHasWrittenAnything)
+{
+    tillA.setProgram(QCoreApplication::applicationFilePath());
+    tillA.setArguments(ChildProcess::arguments("till", {a().RdbDataFile}));
+    tillA.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    tillA.start();
+    ASSERT_EQ(answer(), QStringLiteral("ready"));
+    Lunch& tillB = openTill(a(), clock());
+
+    // During the hold.
+    auto posting = std::make_unique<VRN>();
+    posting->setConnection(std::move(holder));
+    posting->SectionBeginPostMeal();
+    ASSERT_TRUE(posting->HoldForPosting({QStringLiteral("101")}, true));
+    QString shown = tell(QStringLiteral("scan 101"));
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("101|1|"))) << shown.toStdString();
+    EXPECT_FALSE(repeat(shown)) << shown.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Meal")), QStringLiteral("0"));
+    scanInto(QStringLiteral("101"));
+    EXPECT_EQ(tillB.ID->text(), QStringLiteral("101"));
+    EXPECT_TRUE(repeat(tillB.Warning->text())) << tillB.Warning->text().toStdString();
+    // The first till's visit is stored at its next scan, as a till writes.
+    shown = tell(QStringLiteral("scan 102"));
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("102|1|"))) << shown.toStdString();
+    posting->SectionEnd();
+    posting.reset();
+
+    // After a posting killed: its hold is gone, the first till's count is still in its memory.
+    auto killed = std::make_unique<VRN>();
+    killed->setConnection(otherStation());
+    killed->SectionBeginPostMeal();
+    ASSERT_TRUE(killed->HoldForPosting({QStringLiteral("104")}, true));
+    shown = tell(QStringLiteral("scan 104"));
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("104|1|"))) << shown.toStdString();
+    kill(*killed->RBData);
+    scanInto(QStringLiteral("104"));
+    EXPECT_EQ(tillB.ID->text(), QStringLiteral("104"));
+    EXPECT_TRUE(repeat(tillB.Warning->text())) << tillB.Warning->text().toStdString();
+    // Another account at the other till is no repeat: the warning is the account's own.
+    shown = tell(QStringLiteral("scan 103"));
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("103|1|"))) << shown.toStdString();
+    EXPECT_FALSE(repeat(shown)) << shown.toStdString();
+
+    // Both tills store what is on screen; every lunch is counted where the stored data holds it.
+    shown = tell(QStringLiteral("close"));
+    EXPECT_EQ(shown, QStringLiteral("closed")) << shown.toStdString();
+    EXPECT_TRUE(tillA.waitForFinished(30000));
+    tillB.close();
+    offscreen::settle();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Extra FROM Students WHERE ID = 101")), QStringLiteral("16::2:"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Extra FROM Students WHERE ID = 104")), QStringLiteral("16::2:"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT string_agg(MealID, ',' ORDER BY MealID) FROM Meal")),
+              QStringLiteral("101,101,102,103,104,104"));
     EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('\n').toStdString();
 }
 

@@ -40,6 +40,8 @@ class LostConnection : public LunchWindowFixture {
 protected:
     db::Connection& station() { return *rdb().RBData; }
     QString countOf(const QString& table) { return scalar(QStringLiteral("SELECT count(*) FROM ") + table); }
+    // A failed attempt to connect again is not repeated within a second of the program's clock.
+    void aSecondLater() { clock().set(clock().now().addMSecs(1100)); }
 };
 
 TEST_F(LostConnection, AStatementAfterTheLossFailsPlainlyAndTheNextOneConnectsAgain)
@@ -148,7 +150,7 @@ TEST_F(LostConnection, WhileTheServerIsAwayRetryAsksAgainAndTheStationComesBackW
 
     ASSERT_TRUE(admin.execute(QStringLiteral("ALTER DATABASE \"%1\" WITH ALLOW_CONNECTIONS true").arg(database)));
     // A failed attempt is not repeated within a second; the next step after that connects.
-    QThread::msleep(1100);
+    aSecondLater();
     EXPECT_EQ(rdb().CountStudentCursor(QStringLiteral("SELECT ID FROM Students WHERE ID > 0")), 4);
     EXPECT_FALSE(station().connectionLost());
     EXPECT_EQ(ui().questions.size(), 2);
@@ -184,17 +186,25 @@ TEST_F(LostConnection, TheTillKeepsTheVisitAndStoresItOnTheNextScan)
 }
 
 // With no visit on screen the scan cut by the loss is told, and the next one connects again and
-// calls the account up: nothing before the look-up keeps the till from reaching the server.
+// calls the account up: nothing before the look-up keeps the till from reaching the server. While
+// the server takes no connections, an attempt that failed is not repeated within a second of the
+// program's clock.
 TEST_F(LostConnection, WithNoVisitOnScreenTheNextScanConnectsAgain)
 {
     Lunch& w = openWindow();
+    db::PgConnection admin;
+    ASSERT_TRUE(admin.connect(testServerParameters(QStringLiteral("postgres"))));
+    const QString database = a().RdbDataFile;
+    ASSERT_TRUE(admin.execute(QStringLiteral("ALTER DATABASE \"%1\" WITH ALLOW_CONNECTIONS false").arg(database)));
     cutOff(station());
     scan(w, "12");
+    scan(w, "12");  // the attempt to connect fails: the server is away
+    ASSERT_TRUE(admin.execute(QStringLiteral("ALTER DATABASE \"%1\" WITH ALLOW_CONNECTIONS true").arg(database)));
+    scan(w, "12");  // within the second: not attempted again
     EXPECT_TRUE(w.ID->text().isEmpty()) << w.ID->text().toStdString();
     EXPECT_TRUE(w.Warning->text().contains(App::lostConnectionText())) << w.Warning->text().toStdString();
 
-    // A failed attempt is not repeated within a second; the next scan after that connects.
-    QThread::msleep(1100);
+    aSecondLater();
     scan(w, "12");
     EXPECT_EQ(w.ID->text(), "12");
     EXPECT_EQ(w.Meals->text(), "1");
@@ -287,7 +297,7 @@ TEST_F(LostConnection, TheTillKeepsTheNoticeForEveryScanWhileTheServerIsAway)
     EXPECT_TRUE(ui().questions.isEmpty());
 
     ASSERT_TRUE(admin.execute(QStringLiteral("ALTER DATABASE \"%1\" WITH ALLOW_CONNECTIONS true").arg(database)));
-    QThread::msleep(1100);  // a failed attempt is not repeated within a second
+    aSecondLater();
     scan(w, "5");
     EXPECT_EQ(w.ID->text(), "5");
     EXPECT_FALSE(w.Warning->text().contains(App::lostConnectionText()));

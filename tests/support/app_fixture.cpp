@@ -110,6 +110,8 @@ void AppFixture::openServerDatabase()
     a().RdbDataFile = name;
     auto connection = std::make_unique<db::PgConnection>();
     ASSERT_TRUE(connection->connect(testServerParameters(name))) << connection->errorMessage().toStdString();
+    // As the program's start-up does: the test clock times the attempts to connect again.
+    connection->setClock([] { return app().clock().now(); });
     a().RDB = std::make_unique<VRN>();
     a().RDB->setConnection(std::move(connection));
     a().OpenFlag = true;

@@ -57,6 +57,40 @@ TEST_F(LunchWindowFixture, EntryFieldTakesTwelveLettersAndDigitsOnly)
     EXPECT_EQ(w.EnterID->text(), "ab1234567890");
 }
 
+// A scan longer than the field is not cut down to another account's ID: it calls nothing up, the
+// till warns and beeps, and the scan right after it is taken. A scan that fills the field exactly
+// is an ID like any other.
+TEST_F(LunchWindowFixture, AScanLongerThanTheFieldCallsNothingUp)
+{
+    addStudent(123456789012, "Long", "Lee", {{"Status", "P1"}, {"Balance", "50"}});
+    Lunch& w = openWindow();
+    auto keyed = [](const QString& text) {
+        ASSERT_TRUE(QApplication::focusWidget());
+        keys::clicks(QApplication::focusWidget(), text);
+        keys::click(QApplication::focusWidget(), Qt::Key_Return, QStringLiteral("\r"));
+    };
+    w.activateWindow();
+    QApplication::processEvents();
+    keyed("12");
+    const int beeps = ui().beeps;
+    keyed("1234567890123");
+    EXPECT_EQ(w.ID->text(), "12");  // the visit on screen stays
+    EXPECT_EQ(w.Meals->text(), "1");
+    EXPECT_TRUE(w.Warning->text().contains(TillEngine::NoSuchID)) << w.Warning->text().toStdString();
+    EXPECT_GT(ui().beeps, beeps);
+    EXPECT_TRUE(w.EnterID->text().isEmpty()) << w.EnterID->text().toStdString();
+    EXPECT_TRUE(students(123456789012, "Extra").isEmpty());
+
+    keyed("5");
+    EXPECT_EQ(w.ID->text(), "5");
+    EXPECT_EQ(w.Meals->text(), "1");
+    keyed("123456789012");
+    EXPECT_EQ(w.ID->text(), "123456789012");
+    EXPECT_EQ(pending(), QStringList({"L|Meal|12|Doe, Jo|1|2026-12-16 11:30:00|1|",
+                                      "L|Meal|5|Five, Fay|1|2026-12-16 11:30:00|2|"}));
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().lastMessage().toStdString();
+}
+
 TEST_F(LunchWindowFixture, OpeningWarnsAtTheWrongHourAndOnlyLunchPlaysTheNote)
 {
     struct Case {

@@ -121,6 +121,68 @@ TEST_F(TillLookup, PerDayCounters)
     EXPECT_TRUE(ui().messages.isEmpty());
 }
 
+// The store's own count of one more meal today, without loading the account: the kind comes from
+// the shared selector, and the row is held while it is counted, so a count stored meanwhile by
+// another station is added to.
+TEST_F(TillLookup, CheckDupCountsOneMoreMealOfTheSelectedKind)
+{
+    struct Case {
+        const char* extraBefore;
+        const char* transaction;
+        const char* extraAfter;
+        qint64 result;
+    };
+    // The clock stands on the 14th.
+    const Case cases[] = {
+        {"14:1:2:0", "Lunch", "14:1:3:0", 3},       // the same day goes on
+        {"14:1:2:0", "breakfast", "14:2:2:0", 2},
+        {"14:1:2:", "SNACK", "14:1:2:1", 1},        // an empty count is 0
+        {"13:1:2:0", "Breakfast", "14:1::", 1},     // a new day starts the counts again
+        {"", "Lunch", "14::1:", 1},                 // an empty counter
+        {"14", "Snack", "14:::1", 1},
+        {"14:1:2:0", "", "14:1:2:0", 0},            // no meal kind: the day rewritten, nothing counted
+        {"13:1:2:0", "Dinner", "14:::", 0},
+    };
+    clock().set(QDateTime(QDate(2026, 12, 14), QTime(11, 0)));
+    addStudent(101, "Doe", "Jo", {{"Balance", 3.5}, {"Status", "P1"}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.extraBefore) + " " + c.transaction);
+        exec("UPDATE Students SET Extra = ? WHERE ID = 101", {QString::fromLatin1(c.extraBefore)});
+        a().Transaction = QString::fromLatin1(c.transaction);
+        a().Extra.clear();
+        EXPECT_EQ(rdb().CheckDup("101"), c.result);
+        EXPECT_EQ(students(101, "Extra"), c.extraAfter);
+        EXPECT_EQ(a().Extra, c.extraAfter);
+    }
+    EXPECT_EQ(students(101, "Balance"), "3.5");
+
+    // No account: nothing counted, nothing written, not even the lock row's.
+    exec("UPDATE Students SET Extra = '14::1:' WHERE ID = 101");
+    a().Transaction = "Lunch";
+    for (const char* id : {"404", "-1", "", "10a"})
+        EXPECT_EQ(rdb().CheckDup(QString::fromLatin1(id)), 0) << id;
+    EXPECT_EQ(count("SELECT count(*) FROM Students WHERE Extra LIKE '14:%'"), 1);
+
+    // Another station's count stored between two of these is counted on, never written over.
+    auto other = otherStation();
+    ASSERT_TRUE(other);
+    ASSERT_TRUE(other->execute("UPDATE Students SET Extra = '14::5:' WHERE ID = 101"));
+    EXPECT_EQ(rdb().CheckDup("101"), 6);
+    EXPECT_EQ(students(101, "Extra"), "14::6:");
+
+    // While another station holds the account, the wait is bounded and said; nothing is counted.
+    const int wait = VRN::SaveLockWaitMs;
+    VRN::SaveLockWaitMs = 300;
+    ASSERT_TRUE(other->begin());
+    ASSERT_TRUE(other->execute("UPDATE Students SET Extra = '14::7:' WHERE ID = 101"));
+    EXPECT_EQ(rdb().CheckDup("101"), 0);
+    VRN::SaveLockWaitMs = wait;
+    ASSERT_TRUE(other->rollback());
+    EXPECT_EQ(ui().messages, QStringList({onServer() ? db::Connection::heldText() : db::Connection::busyText()}));
+    EXPECT_EQ(students(101, "Extra"), "14::6:");
+    EXPECT_FALSE(rdb().RBData->inTransaction());
+}
+
 // The till holds the raised count open so that the scan's first entry commits both; whatever
 // follows, the count ends up in the file and no transaction is left open.
 TEST_F(TillLookup, HeldDayCounterGoesOutWithTheScansEntry)

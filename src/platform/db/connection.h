@@ -151,6 +151,26 @@ public:
     }
     virtual void releaseSessionLock(qint64 key) { Q_UNUSED(key); }
 
+    // A shared mark of this session, outside every transaction: many sessions may hold one key at
+    // once, and taking it never waits. A station shows the others with it what it keeps in memory
+    // only (a till's day count that a posting's hold keeps back); the server drops it with the
+    // session. Only the shared server has marks: a data file serves one program, whose windows
+    // share what it keeps, so there a mark holds nothing and none is held elsewhere.
+    // holdSessionMark() is true when the mark is held (taking a held one again does nothing);
+    // markedElsewhere() is true when another session holds the mark, nothing when that could not
+    // be read (see error()).
+    virtual bool holdSessionMark(qint64 key)
+    {
+        Q_UNUSED(key);
+        return true;
+    }
+    virtual void dropSessionMark(qint64 key) { Q_UNUSED(key); }
+    virtual std::optional<bool> markedElsewhere(qint64 key)
+    {
+        Q_UNUSED(key);
+        return false;
+    }
+
     // While the open transaction holds the whole database for writing, so that no other
     // connection can change a row until it ends: a mark that changes with every row this
     // connection inserts, changes or deletes and with every new transaction. Two equal marks

@@ -485,6 +485,7 @@ void PgConnection::close()
     m_open = false;
     m_lost = false;
     m_lostOpen = false;
+    m_marks.clear();
 }
 
 void PgConnection::failFromConnection(qint64 code)
@@ -496,8 +497,19 @@ void PgConnection::failFromConnection(qint64 code)
     setError(true, code, m_conn ? QString::fromUtf8(PQerrorMessage(m_conn)).trimmed() : QStringLiteral("The database is not open."));
 }
 
+qint64 PgConnection::nowMs() const
+{
+    if (m_now)
+        return m_now().toMSecsSinceEpoch();
+    static QElapsedTimer steady;
+    if (!steady.isValid())
+        steady.start();
+    return steady.elapsed();
+}
+
 void PgConnection::markLost()
 {
+    m_marks.clear();
     if (!m_lost) {
         m_lost = true;
         m_lostOpen = m_open;
@@ -540,15 +552,18 @@ bool PgConnection::ready()
         markLost();
         return false;
     }
-    if (!m_retryNow && m_lastAttempt.isValid() && m_lastAttempt.elapsed() < 1000) {
+    // A clock set back since counts as a second gone by.
+    const qint64 now = nowMs();
+    const qint64 since = m_lastAttemptMs < 0 ? -1 : now - m_lastAttemptMs;
+    if (!m_retryNow && since >= 0 && since < 1000) {
         markLost();
         return false;
     }
     m_retryNow = false;
-    m_lastAttempt.start();
+    m_lastAttemptMs = now;
     const Parameters parameters = m_parameters;
     if (connect(parameters)) {
-        m_lastAttempt.invalidate();
+        m_lastAttemptMs = -1;
         return true;
     }
     // Still no server: the session stays lost, and the driver's words are not passed on.
@@ -987,6 +1002,40 @@ bool PgConnection::trySessionLock(qint64 key)
 void PgConnection::releaseSessionLock(qint64 key)
 {
     select(QStringLiteral("SELECT pg_advisory_unlock(CAST(? AS bigint))"), {key});
+}
+
+bool PgConnection::holdSessionMark(qint64 key)
+{
+    if (m_marks.contains(key))
+        return true;
+    auto rows = select(QStringLiteral("SELECT pg_try_advisory_lock_shared(CAST(? AS bigint)) AS taken"), {key});
+    if (!rows || rows->rowCount() == 0)
+        return false;
+    const QVariant v = rows->value(0);
+    const bool taken = v.typeId() == QMetaType::Bool ? v.toBool()
+                                                     : (v.toString() == QLatin1String("t") || v.toLongLong() == 1);
+    if (taken)
+        m_marks.insert(key);
+    return taken;
+}
+
+void PgConnection::dropSessionMark(qint64 key)
+{
+    if (m_marks.remove(key))
+        select(QStringLiteral("SELECT pg_advisory_unlock_shared(CAST(? AS bigint))"), {key});
+}
+
+std::optional<bool> PgConnection::markedElsewhere(qint64 key)
+{
+    // A key of 64 bits shows in the lock list as its high and low 32 bits.
+    auto rows = select(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND granted AND "
+                                      "objsubid = 1 AND database = (SELECT oid FROM pg_database WHERE datname = "
+                                      "current_database()) AND CAST(classid AS bigint) * 4294967296 + CAST(objid AS "
+                                      "bigint) = CAST(? AS bigint) AND pid <> pg_backend_pid()"),
+                       {key});
+    if (!rows || rows->rowCount() == 0)
+        return std::nullopt;
+    return rows->value(0).toLongLong() > 0;
 }
 
 }  // namespace db

@@ -2,9 +2,12 @@
 
 #include "platform/db/connection.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QSet>
 #include <QVector>
+#include <functional>
 
 struct pg_conn;
 struct pg_result;
@@ -36,6 +39,9 @@ public:
     PgConnection& operator=(const PgConnection&) = delete;
 
     bool connect(const Parameters& parameters);
+    // The clock that times the attempts to connect again after a loss (the program's clock, which
+    // tests set); without one, the machine's steady clock.
+    void setClock(std::function<QDateTime()> now) { m_now = std::move(now); }
 
     bool isOpen() const override;
     void close() override;
@@ -60,6 +66,9 @@ public:
     bool hasSessionLocks() const override { return true; }
     bool trySessionLock(qint64 key) override;
     void releaseSessionLock(qint64 key) override;
+    bool holdSessionMark(qint64 key) override;
+    void dropSessionMark(qint64 key) override;
+    std::optional<bool> markedElsewhere(qint64 key) override;
 
     // What a statement of the program's SQL becomes on the server.
     struct Translation {
@@ -115,9 +124,13 @@ private:
     bool m_lostOpen = false;
     // A failed attempt to connect again is not repeated within a second by every statement of
     // one action (a server that is down may take the whole connect timeout to say so); a retry
-    // asked for connects at once.
-    QElapsedTimer m_lastAttempt;
+    // asked for connects at once. Milliseconds of nowMs(); -1 for none.
+    qint64 nowMs() const;
+    std::function<QDateTime()> m_now;
+    qint64 m_lastAttemptMs = -1;
     bool m_retryNow = false;
+    // The marks this session holds; the server dropped them when the session was lost.
+    QSet<qint64> m_marks;
     QElapsedTimer m_lostFailure;
 };
 
