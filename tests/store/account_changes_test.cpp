@@ -140,9 +140,10 @@ TEST_F(YearEnd, HistoryAndSummaryCutOffs)
 {
     RecordingProgress progress;
     ASSERT_TRUE(rdb().YearClear(QStringLiteral("56"), QStringLiteral("2020-06-30"), QStringLiteral("2020-06-30"), &progress));
-    // Rows stamped with a time on the cut-off day sort after the bare date and stay.
+    // The history of the days before the cut-off day goes; every row of that day stays, with a
+    // time or without one.
     EXPECT_EQ(column(QStringLiteral("SELECT TransDate FROM History ORDER BY TransDate")),
-              (QStringList{"2020-06-30 09:15:00", "2020-07-01 08:00:00"}));
+              (QStringList{"2020-06-30", "2020-06-30 09:15:00", "2020-07-01 08:00:00"}));
     EXPECT_EQ(column(QStringLiteral("SELECT Date FROM Summaries")), (QStringList{"2020-07-01"}));
     EXPECT_EQ(progress.titles, (QStringList{"Clearing History Data...", "Clearing Summary Data..."}));
     EXPECT_EQ(progress.maximum, 0);
