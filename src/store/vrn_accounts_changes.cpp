@@ -32,14 +32,18 @@ AccountSupport::AccountDeleted deleteAccount(VRN& vrn, qint64 number, const QStr
         return AccountDeleted::Failed;
     AtomicChange change(vrn, QStringLiteral("DeleteRecord"));
     const QString mealID = QString::number(number);
-    // Counts what the account still has pending; nothing when the count failed (the change failed).
-    const auto pendingLeft = [&]() -> std::optional<bool> {
+    // Nothing when nothing else is pending under the number; else why the delete stops.
+    const auto pendingLeft = [&]() -> std::optional<AccountDeleted> {
         auto left = vrn.RBData->select(QStringLiteral("SELECT COUNT(*) FROM Meal WHERE MealID = ?"), {mealID});
         if (!left) {
             change.fail(5);
-            return std::nullopt;
+            return AccountDeleted::Failed;
         }
-        return left->rowCount() > 0 && db::RecordSet::asText(left->at(0, 0)) != QLatin1String("0");
+        if (left->rowCount() > 0 && db::RecordSet::asText(left->at(0, 0)) != QLatin1String("0")) {
+            change.abandon();
+            return AccountDeleted::EntriesChanged;
+        }
+        return std::nullopt;
     };
     // In the order every writer takes its rows: the pending entries, the account, then the family.
     if (entries) {
@@ -52,13 +56,8 @@ AccountSupport::AccountDeleted deleteAccount(VRN& vrn, qint64 number, const QStr
                 return AccountDeleted::EntriesChanged;
             }
         }
-        const auto left = pendingLeft();
-        if (!left)
-            return AccountDeleted::Failed;
-        if (*left) {
-            change.abandon();
-            return AccountDeleted::EntriesChanged;
-        }
+        if (const auto stop = pendingLeft())
+            return *stop;
     } else {
         change.execute(4, QStringLiteral("DELETE FROM Meal WHERE MealID = ?"), {mealID});
     }
@@ -68,13 +67,8 @@ AccountSupport::AccountDeleted deleteAccount(VRN& vrn, qint64 number, const QStr
     // (a lunch the user was not asked about); any other delete takes it too, so that none is left
     // under a number no account holds.
     if (entries && change.ok()) {
-        const auto left = pendingLeft();
-        if (!left)
-            return AccountDeleted::Failed;
-        if (*left) {
-            change.abandon();
-            return AccountDeleted::EntriesChanged;
-        }
+        if (const auto stop = pendingLeft())
+            return *stop;
     } else if (!entries) {
         change.execute(4, QStringLiteral("DELETE FROM Meal WHERE MealID = ?"), {mealID});
     }
