@@ -104,11 +104,19 @@ bool ChangeIDWnd::eventFilter(QObject* watched, QEvent* event)
 bool ChangeIDWnd::OldID_KeyDown(const QString& key)
 {
     App& a = app();
+    m_shownID.clear();
+    m_shownWho.clear();
     if (key == QLatin1String("\t")) {
         a.First.clear();
         a.Last.clear();
-        if (a.RDB)
-            a.RDB->GetSingleRecord(OldID->text());
+        if (a.RDB && a.RDB->GetSingleRecord(OldID->text())) {
+            if (const auto number = AccountSupport::accountNumber(OldID->text())) {
+                if (const auto who = a.RDB->RecordStored(VRN::AccountRef(*number, {}), VRN::accountWhoColumns())) {
+                    m_shownID = QString::number(*number);
+                    m_shownWho = *who;
+                }
+            }
+        }
         AccountName->setText(a.First + QLatin1Char(' ') + a.Last);
     } else {
         AccountName->clear();
@@ -159,8 +167,48 @@ void ChangeIDWnd::Save_Action()
     }
     // Everything filed under the old ID moves as one change, with the member list of the family
     // the account itself names; a failure leaves all of it as it was (told by the store).
-    if (!a.RDB->ChangeAccountID(QString::number(*oldID), QString::number(*newID)))
+    const QString oldText = QString::number(*oldID);
+    if (oldText == m_shownID) {
+        // The account whose name was shown, and no other: the number may have been given to
+        // another account since Tab named it. Checked and changed in one change, under the
+        // posting lock the change itself takes.
+        QString refusal;
+        {
+            const AccountSupport::PostingLockHold lock(*a.RDB);
+            if (!lock.taken())
+                return;
+            AccountSupport::AtomicChange change(*a.RDB, QStringLiteral("Change ID"));
+            if (!change.ok())
+                return;
+            const VRN::FormSaved found =
+                a.RDB->CheckRecordAsLoaded(VRN::AccountRef(*oldID, m_shownWho), {QStringLiteral("ID")}, {oldText},
+                                           QStringLiteral("Change ID"));
+            if (found.result == VRN::FormSaved::OtherRecord)
+                refusal = VRN::NowAnother(oldText, QStringLiteral("student's account"), QStringLiteral("changed"));
+            else if (found.result == VRN::FormSaved::Missing)
+                refusal = VRN::NoLonger(QStringLiteral("account"), oldText, QStringLiteral("changed"));
+            else if (found.result != VRN::FormSaved::Saved)
+                return;  // reported by the store
+            if (!refusal.isEmpty()) {
+                change.abandon();
+            } else if (!a.RDB->ChangeAccountID(oldText, QString::number(*newID)) || !change.commit()) {
+                return;  // reported by the store; everything stays as it was
+            }
+        }
+        if (!refusal.isEmpty()) {
+            // Told with nothing held; the name is cleared, so that Tab shows who holds the number now.
+            a.ui().message(refusal);
+            m_shownID.clear();
+            m_shownWho.clear();
+            AccountName->setText(NameCaption);
+            OldID->setFocus();
+            return;
+        }
+    } else if (!a.RDB->ChangeAccountID(oldText, QString::number(*newID))) {
         return;
+    }
+    m_shownID.clear();
+    m_shownWho.clear();
     OldID->clear();
     NewID->clear();
     AccountName->setText(NameCaption);

@@ -38,4 +38,8 @@ protected:
 
 private:
     ChangeIDWnd();
+    // The account whose name Tab showed: its ID and its names as stored then. A save of that ID
+    // changes only that account; the number may have been given to another since.
+    QString m_shownID;
+    QStringList m_shownWho;
 };

@@ -65,6 +65,51 @@ TEST_F(ChangeID, TheAccountAndEverythingFiledUnderItMoves)
     EXPECT_TRUE(ui().messages.isEmpty());
 }
 
+// The name Tab showed is the account the change is for: a number given to another student since
+// (the shown one renumbered or deleted at another station, a new child enrolled under it) changes
+// nothing, and the user is told so.
+TEST_F(ChangeID, ANumberGivenToAnotherStudentSinceTabNamedItIsNotChanged)
+{
+    auto other = otherStation();
+    ASSERT_TRUE(other && other->isOpen());
+    struct Case {
+        const char* name;
+        const char* elsewhere;
+        qint64 newID;  // a number of its own: the change that follows moves 102's history there
+    };
+    const Case cases[] = {
+        {"renumbered", "UPDATE Students SET ID = 902 WHERE ID = 102", 205},
+        {"deleted", "DELETE FROM Students WHERE ID = 102", 206},
+    };
+    ChangeIDWnd& w = open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM Students WHERE ID IN (102, 902, 205)"));
+        addStudent(102, QStringLiteral("Two"), QStringLiteral("Tess"), {{"FamilyID", 3}});
+        ui().messages.clear();
+        w.OldID->setText(QStringLiteral("102"));
+        offscreen::key(w.OldID, Qt::Key_Tab);
+        ASSERT_EQ(w.AccountName->text(), QStringLiteral("Tess Two"));
+        ASSERT_TRUE(other->execute(QLatin1String(c.elsewhere))) << other->errorMessage().toStdString();
+        ASSERT_TRUE(other->execute(
+            QStringLiteral("INSERT INTO Students (ID, Last, First, Balance, Status) VALUES (102, 'New', 'Nina', 0, 'P1')")));
+        w.NewID->setText(QString::number(c.newID));
+        w.Save_Action();
+        EXPECT_EQ(ui().messages, QStringList{"102 is now another student's account; nothing was changed."});
+        EXPECT_EQ(scalar(QStringLiteral("SELECT Last FROM Students WHERE ID = 102")), QStringLiteral("New"));
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID = ?"), {c.newID}), 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal WHERE MealID = ?"), {QString::number(c.newID)}), 0);
+        EXPECT_EQ(members(), QStringLiteral("3:101:102:103:"));
+        EXPECT_EQ(w.AccountName->text(), QStringLiteral("Account Holder Name"));
+        // Tab names the holder of the number now; the change then goes to that account.
+        offscreen::key(w.OldID, Qt::Key_Tab);
+        EXPECT_EQ(w.AccountName->text(), QStringLiteral("Nina New"));
+        w.Save_Action();
+        EXPECT_EQ(scalar(QStringLiteral("SELECT Last FROM Students WHERE ID = ?"), {c.newID}), QStringLiteral("New"));
+        EXPECT_EQ(ui().messages.size(), 1) << ui().lastMessage().toStdString();
+    }
+}
+
 TEST_F(ChangeID, UnusableOrTakenIdsChangeNothing)
 {
     ChangeIDWnd& w = open();
