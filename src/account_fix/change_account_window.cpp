@@ -152,7 +152,7 @@ void ChangeAccount::forgetAccount()
     m_accountID = 0;
     m_loaded.clear();
     m_stored.clear();
-    m_who.clear();
+    m_key = 0;
     SaveEdit->setEnabled(false);
 }
 
@@ -181,12 +181,10 @@ bool ChangeAccount::showAccount(const QString& id)
     }
     StaticStatus->setText(a.Status);
     const auto number = AccountSupport::accountNumber(a.ID);
-    const auto who = found && number ? a.RDB->RecordStored(VRN::AccountRef(*number, {}), VRN::accountWhoColumns())
-                                     : std::nullopt;
-    if (found && number && who) {
+    if (found && number) {
         m_accountID = *number;
         m_stored = stored;
-        m_who = *who;
+        m_key = a.AccountKey.toLongLong();
         m_loaded.clear();
         for (QLineEdit* f : shown)
             m_loaded << f->text();
@@ -234,11 +232,17 @@ void ChangeAccount::SaveEdit_Action()
     if (!result.corrections.isEmpty()) {
         auto onChanged = VRN::OnChangedElsewhere::Ask;
         for (;;) {
-            // Written only to the account the search showed, known by who it is as well as its number.
+            // Written only to the account the search showed, known by its lasting key.
             const VRN::FormSaved saved =
-                RecordCorrections::saveAccount(*a.RDB, m_accountID, m_who, result.corrections, onChanged);
-            if (saved.result == VRN::FormSaved::Saved)
+                RecordCorrections::saveAccount(*a.RDB, m_key, m_accountID, result.corrections, onChanged);
+            if (saved.result == VRN::FormSaved::Saved) {
+                if (!saved.numberNow.isEmpty())
+                    a.ui().message(VRN::NowNumbered(QStringLiteral("account"), QString::number(m_accountID),
+                                                    saved.numberNow,
+                                                    QStringLiteral("the corrections were saved under ") +
+                                                        saved.numberNow + QStringLiteral(".")));
                 break;
+            }
             if (saved.result == VRN::FormSaved::OtherRecord) {
                 a.ui().message(VRN::NowAnother(QString::number(m_accountID), QStringLiteral("student's account"),
                                                QStringLiteral("saved")));

@@ -64,5 +64,5 @@ private:
     qint64 m_accountID = 0;
     QStringList m_loaded;  // the ten texts as shown by the search
     QStringList m_stored;  // the ten texts as stored then, which a save compares with
-    QStringList m_who;     // who the account was then (Last, First as stored): its number may be given again
+    qint64 m_key = 0;      // the account's lasting key: its number may be changed or given again
 };

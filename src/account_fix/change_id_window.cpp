@@ -105,16 +105,14 @@ bool ChangeIDWnd::OldID_KeyDown(const QString& key)
 {
     App& a = app();
     m_shownID.clear();
-    m_shownWho.clear();
+    m_shownKey = 0;
     if (key == QLatin1String("\t")) {
         a.First.clear();
         a.Last.clear();
         if (a.RDB && a.RDB->GetSingleRecord(OldID->text())) {
             if (const auto number = AccountSupport::accountNumber(OldID->text())) {
-                if (const auto who = a.RDB->RecordStored(VRN::AccountRef(*number, {}), VRN::accountWhoColumns())) {
-                    m_shownID = QString::number(*number);
-                    m_shownWho = *who;
-                }
+                m_shownID = QString::number(*number);
+                m_shownKey = a.AccountKey.toLongLong();
             }
         }
         AccountName->setText(a.First + QLatin1Char(' ') + a.Last);
@@ -181,9 +179,14 @@ void ChangeIDWnd::Save_Action()
             if (!change.ok())
                 return;
             const VRN::FormSaved found =
-                a.RDB->CheckRecordAsLoaded(VRN::AccountRef(*oldID, m_shownWho), {QStringLiteral("ID")}, {oldText},
+                a.RDB->CheckRecordAsLoaded(VRN::AccountRef(m_shownKey, *oldID), {QStringLiteral("ID")}, {oldText},
                                            QStringLiteral("Change ID"));
-            if (found.result == VRN::FormSaved::OtherRecord)
+            // The number is what the user changes: an account renumbered since Tab named it is
+            // not renumbered again from a number it no longer has.
+            if (!found.numberNow.isEmpty() && found.result != VRN::FormSaved::Failed)
+                refusal = VRN::NowNumbered(QStringLiteral("account"), oldText, found.numberNow,
+                                           QStringLiteral("nothing was changed."));
+            else if (found.result == VRN::FormSaved::OtherRecord)
                 refusal = VRN::NowAnother(oldText, QStringLiteral("student's account"), QStringLiteral("changed"));
             else if (found.result == VRN::FormSaved::Missing)
                 refusal = VRN::NoLonger(QStringLiteral("account"), oldText, QStringLiteral("changed"));
@@ -199,7 +202,7 @@ void ChangeIDWnd::Save_Action()
             // Told with nothing held; the name is cleared, so that Tab shows who holds the number now.
             a.ui().message(refusal);
             m_shownID.clear();
-            m_shownWho.clear();
+            m_shownKey = 0;
             AccountName->setText(NameCaption);
             OldID->setFocus();
             return;
@@ -208,7 +211,7 @@ void ChangeIDWnd::Save_Action()
         return;
     }
     m_shownID.clear();
-    m_shownWho.clear();
+    m_shownKey = 0;
     OldID->clear();
     NewID->clear();
     AccountName->setText(NameCaption);

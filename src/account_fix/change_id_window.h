@@ -41,5 +41,5 @@ private:
     // The account whose name Tab showed: its ID and its names as stored then. A save of that ID
     // changes only that account; the number may have been given to another since.
     QString m_shownID;
-    QStringList m_shownWho;
+    qint64 m_shownKey = 0;  // the lasting key of the account whose name Tab showed
 };

@@ -880,9 +880,7 @@ void Data::FillFields()
     BirthDate->SetDate(a.Birthdate);
     m_loaded.form = formValues();
     m_loaded.stored = a.RDB->AccountFormStored(a.ID).value_or(QStringList());
-    const QStringList& columns = VRN::accountFormColumns();
-    for (const QString& column : VRN::accountWhoColumns())
-        m_loaded.who << m_loaded.stored.value(static_cast<int>(columns.indexOf(column)));
+    m_loaded.key = a.AccountKey.toLongLong();
 }
 
 QVector<QVariant> Data::formValues() const
@@ -916,7 +914,7 @@ void Data::showStoredRow(const QString& id)
     const auto number = AccountSupport::accountNumber(id);
     if (!number)
         return;
-    const auto stored = app().RDB->RecordStored(VRN::AccountRef(*number, {}), VRN::accountWhoColumns());
+    const auto stored = app().RDB->RecordStored(VRN::AccountNumbered(*number), VRN::accountWhoColumns());
     if (!stored && app().RDB->RBData->error())
         return;
     for (int i = 0; i < ListAccounts->ListCount();) {
@@ -1242,14 +1240,16 @@ void Data::SaveNew_Action()
             // A posting at another station holds its accounts until it ends, which may be many
             // seconds: the save waits a short time only (Held), and the window never freezes for it.
             AccountSupport::AtomicChange change(*a.RDB, QStringLiteral("SaveAccountForm"));
-            // The account is known by who it was at the load as well as by its number.
+            // The account is known by its lasting key: renumbered meanwhile, it is still saved,
+            // under the number it has now.
             const auto number = AccountSupport::accountNumber(loadedID);
             if (change.ok() && number)
-                outcome = a.RDB->SaveRecordEdit(VRN::AccountRef(*number, m_loaded.who), VRN::accountFormColumns(),
+                outcome = a.RDB->SaveRecordEdit(VRN::AccountRef(m_loaded.key, *number), VRN::accountFormColumns(),
                                                 edit, onChanged, QStringLiteral("SaveOpenRecord"));
             saved = outcome.result == VRN::FormSaved::Saved;
+            const QString savedID = outcome.numberNow.isEmpty() ? loadedID : outcome.numberNow;
             const auto changeRow = [&](const QString& trans, const QString& amount) {
-                a.RDB->AddHistoryRecord(loadedID, name, trans, amount, QString(), date, QString(), QString(), 0,
+                a.RDB->AddHistoryRecord(savedID, name, trans, amount, QString(), date, QString(), QString(), 0,
                                         QString());
                 saved = saved && !a.RDB->RBData->error();
             };
@@ -1267,7 +1267,7 @@ void Data::SaveNew_Action()
                                                   ChangedElsewhere::captions(outcome.theirs, accountFormCaptions()));
         if (choice == ChangedElsewhere::Choice::Reload) {
             ID->setReadOnly(true);
-            reloadAccount(loadedID);
+            reloadAccount(outcome.numberNow.isEmpty() ? loadedID : outcome.numberNow);
             return;
         }
         if (choice == ChangedElsewhere::Choice::Cancel) {
@@ -1313,12 +1313,20 @@ void Data::SaveNew_Action()
             kept << columns[i];
     }
     m_loaded = {};
+    // Renumbered at another station meanwhile: the same account, saved under the number it has now.
+    const QString savedID = outcome.numberNow.isEmpty() ? loadedID : outcome.numberNow;
     if (!CurrentImage.isEmpty()) {
-        a.RDB->AddImage(ID->text(), CurrentImage);
+        a.RDB->AddImage(savedID, CurrentImage);
         CurrentImage.clear();
     }
     UpdateListAccounts();
     showStoredRow(loadedID);
+    if (savedID != loadedID) {
+        showStoredRow(savedID);
+        a.ui().message(VRN::NowNumbered(QStringLiteral("account"), loadedID, savedID,
+                                        QStringLiteral("your changes were saved to it under ") + savedID +
+                                            QStringLiteral(".")));
+    }
     if (!kept.isEmpty()) {
         const QStringList fields = ChangedElsewhere::captions(kept, accountFormCaptions());
         const QString named = fields.join(QStringLiteral(" and "));
@@ -1397,24 +1405,40 @@ void Data::Delete_Action()
         "Deleting this record will not delete associated history and remove student from a family record if one "
         "exists!\rIts history stays and is still found by its ID.");
     // What the question shows, compared again when the account is deleted. The account is known by
-    // who it is as well as by its number: a number given to another account since the load is
-    // told, and that account is neither shown as this one nor deleted.
+    // its lasting key: a number given to another account since the load is told, and that account
+    // is neither shown as this one nor deleted; an account renumbered meanwhile is shown under its
+    // number now, to be deleted again if it should go.
     const auto number = AccountSupport::accountNumber(OpenRecord);
-    const VRN::RecordRef account = VRN::AccountRef(number.value_or(0), m_loaded.who);
-    const auto refuse = [this, &a](const QString& message) {
+    const VRN::RecordRef account = VRN::AccountRef(m_loaded.key, number.value_or(0));
+    const auto refuse = [this, &a](const QString& message, const QString& now = QString()) {
         const QString shown = OpenRecord;
         a.ui().message(message);
-        reloadAccount(shown);
+        reloadAccount(now.isEmpty() ? shown : now);
         showStoredRow(shown);
+        if (!now.isEmpty())
+            showStoredRow(now);
+    };
+    // What tells that the account as loaded is not there to delete under its number; empty when
+    // it is. now is the number of an account renumbered meanwhile.
+    const auto notThere = [&](const VRN::FormSaved& found, QString& now) -> QString {
+        now.clear();
+        if (found.result == VRN::FormSaved::Missing)
+            return VRN::NoLonger(QStringLiteral("account"), OpenRecord, QStringLiteral("deleted"));
+        if (found.result == VRN::FormSaved::OtherRecord)
+            return VRN::NowAnother(OpenRecord, QStringLiteral("student's account"), QStringLiteral("deleted"));
+        if (found.numberNow.isEmpty())
+            return {};
+        now = found.numberNow;
+        return VRN::NowNumbered(QStringLiteral("account"), OpenRecord, now,
+                                QStringLiteral("nothing was deleted. The form now shows it under its number; delete "
+                                               "it again if it should go."));
     };
     if (number) {
-        const auto who = a.RDB->RecordStored(account, VRN::accountWhoColumns());
-        if (!who && !a.RDB->RBData->error()) {
-            refuse(VRN::NoLonger(QStringLiteral("account"), OpenRecord, QStringLiteral("deleted")));
-            return;
-        }
-        if (who && *who != m_loaded.who) {
-            refuse(VRN::NowAnother(OpenRecord, QStringLiteral("student's account"), QStringLiteral("deleted")));
+        const VRN::FormSaved found = a.RDB->RecordNow(account);
+        QString now;
+        const QString told = found.result == VRN::FormSaved::Failed ? QString() : notThere(found, now);
+        if (!told.isEmpty()) {
+            refuse(told, now);
             return;
         }
     }
@@ -1446,6 +1470,7 @@ void Data::Delete_Action()
         return;
     QString refusal;
     QString told;
+    QString toldNumber;
     {
         // Under the posting lock, the account is compared with what the question showed and with
         // the family the form loaded: a deposit posted, a lunch stored at a till or a move to
@@ -1465,11 +1490,8 @@ void Data::Delete_Action()
             change.abandon();
             return;
         }
-        if (found.result == VRN::FormSaved::Missing) {
-            told = VRN::NoLonger(QStringLiteral("account"), OpenRecord, QStringLiteral("deleted"));
-        } else if (found.result == VRN::FormSaved::OtherRecord) {
-            told = VRN::NowAnother(OpenRecord, QStringLiteral("student's account"), QStringLiteral("deleted"));
-        } else {
+        told = notThere(found, toldNumber);
+        if (told.isEmpty()) {
             if (found.theirs.contains(QStringLiteral("Balance")))
                 changed << QStringLiteral("its balance");
             const auto now = AccountSupport::pendingEntryRows(*a.RDB, *number);
@@ -1503,7 +1525,7 @@ void Data::Delete_Action()
     }
     if (!told.isEmpty()) {
         // Told with nothing held; nothing was deleted.
-        refuse(told);
+        refuse(told, toldNumber);
         return;
     }
     if (!refusal.isEmpty()) {

@@ -233,9 +233,9 @@ private:
         // save writes what the user changed and sees what another station changed meanwhile.
         QStringList stored;
         QVector<QVariant> form;
-        // Who the account is (Last, First as stored at the load): its number may be given to
-        // another account meanwhile, and a save or delete compares these first.
-        QStringList who;
+        // The account's lasting key: its number may be changed or given to another account
+        // meanwhile, and its names corrected; a save or delete acts on this account only.
+        qint64 key = 0;
     } m_loaded;
     // The form's values of the columns the account form writes, in their order.
     QVector<QVariant> formValues() const;

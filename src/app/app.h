@@ -156,11 +156,14 @@ public:
     QString Deposit_Total, Last_Deposit, Last_Deposit_Date, Last_Transaction_Date;
     QString Blocked, Marked, Address, City, ST, Zip, Phone;
     QString email, PIN, Notes, Extra, Birthdate, EnrollmentDate;
+    // The account's lasting key (its row id), which stays with it whatever its number or names.
+    QString AccountKey;
     QImage pict;
 
     // ---- Current family (table Families) ----
     QString FamID, FamLast, FamFirst, FamBalance, FamAddress, FamCity, FamState, FamZip, FamPhone;
     QString FamEmail, FamStudents, FamNote, FamStatus, FamDepTotal, FamPIN;
+    QString FamKey;  // the lasting key of the family's row
 
     // ---- Current application (table Application) ----
     QString ApplicationDate, ApplicationMethod, ApplicationLink, ApplicationNotes, ApplicationStatus;

@@ -73,8 +73,10 @@ ResetApplicationStatus::~ResetApplicationStatus() = default;
 void ResetApplicationStatus::CreateControls()
 {
     LIstViolators = place<SortableListbox>(this, "LIstViolators", 307, 66, 286, 526);
-    LIstViolators->setColumnCount(4);
-    LIstViolators->setHeadings({QString(), QStringLiteral("ID"), QStringLiteral("Last"), QStringLiteral("First")});
+    LIstViolators->setColumnCount(5);
+    LIstViolators->setHeadings(
+        {QString(), QStringLiteral("ID"), QStringLiteral("Last"), QStringLiteral("First"), QString()});
+    LIstViolators->setColumnHidden(4, true);  // the account's lasting key
     LIstViolators->setColumnWidths(QStringLiteral("8%, 20%, 36%, 36%"));
     LIstViolators->setSelectionMode(QAbstractItemView::SingleSelection);
     LIstViolators->setRootIsDecorated(false);
@@ -205,9 +207,10 @@ void ResetApplicationStatus::BevelButton1_Action()
         const QString name = LIstViolators->Cell(row, 2) + QStringLiteral(", ") + LIstViolators->Cell(row, 3);
         // Each student's change is whole or not made; a student not reset stays listed and
         // checked, so the office sees who is left.
-        // The student as listed, names and all: an ID given to another account since is not reset.
+        // The student as listed, known by its lasting key: an ID given to another account since is
+        // not reset.
         const VRN::FormSaved::Result result = ApplicationListed::resetStudent(
-            *a.RDB, id, code, {LIstViolators->Cell(row, 2), LIstViolators->Cell(row, 3)}, unenroll, m_listedWord,
+            *a.RDB, LIstViolators->Cell(row, 4).toLongLong(), id, code, {LIstViolators->Cell(row, 2), LIstViolators->Cell(row, 3)}, unenroll, m_listedWord,
             m_listedCompare);
         if (result == VRN::FormSaved::Saved || result == VRN::FormSaved::ChangedElsewhere ||
             result == VRN::FormSaved::Missing || result == VRN::FormSaved::OtherRecord) {

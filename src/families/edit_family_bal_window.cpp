@@ -122,7 +122,7 @@ void EditFamilyBal::clearFields()
     m_familyID.clear();
     m_shownCents = 0;
     m_storedBalance.clear();
-    m_who.clear();
+    m_key = 0;
 }
 
 void EditFamilyBal::SearchEdit_Action()
@@ -135,8 +135,7 @@ bool EditFamilyBal::showFamily(const QString& familyID)
     App& a = app();
     const auto number = AccountSupport::accountNumber(familyID);
     const bool found = number && a.RDB && a.RDB->FamilyGet(familyID);
-    const auto who = found ? a.RDB->RecordStored(VRN::FamilyRef(*number, {}), VRN::familyWhoColumns()) : std::nullopt;
-    if (!found || !who) {
+    if (!found) {
         if (!AccountSupport::accountNumber(familyID)) {
             a.ui().beep();
             a.ui().beep();
@@ -147,7 +146,7 @@ bool EditFamilyBal::showFamily(const QString& familyID)
     }
     m_familyID = a.FamID;
     m_storedBalance = a.FamBalance;
-    m_who = *who;
+    m_key = a.FamKey.toLongLong();
     m_shownCents = CentsValue(a.FamBalance);
     EditID->setText(a.FamID + QLatin1Char(' ') + a.FamFirst + QLatin1Char(' ') + a.FamLast);
     const QString shown = Money::plain(m_shownCents);
@@ -176,11 +175,16 @@ void EditFamilyBal::SaveEdit_Action()
     auto onChanged = VRN::OnChangedElsewhere::Ask;
     while (typed.cents != m_shownCents) {
         const VRN::FormSaved saved =
-            RecordCorrections::saveFamilyBalance(*a.RDB, m_familyID, m_who, m_storedBalance,
+            RecordCorrections::saveFamilyBalance(*a.RDB, m_key, m_familyID, m_storedBalance,
                                                  Money::plain(typed.cents), onChanged);
-        if (saved.result == VRN::FormSaved::Saved)
+        if (saved.result == VRN::FormSaved::Saved) {
+            if (!saved.numberNow.isEmpty())
+                a.ui().message(VRN::NowNumbered(QStringLiteral("family"), m_familyID, saved.numberNow,
+                                                QStringLiteral("its balance was saved under ") + saved.numberNow +
+                                                    QStringLiteral(".")));
             break;
-        // Written only to the family the search showed, known by who it is as well as its number.
+        }
+        // Written only to the family the search showed, known by its lasting key.
         if (saved.result == VRN::FormSaved::OtherRecord) {
             a.ui().message(VRN::NowAnother(m_familyID, QStringLiteral("family"), QStringLiteral("saved")));
             return;
@@ -204,7 +208,7 @@ void EditFamilyBal::SaveEdit_Action()
             QStringLiteral("family"),
             {{StaticText9->text(), Money::plain(m_shownCents), Money::plain(CentsValue(saved.stored.value(0)))}});
         if (choice == ChangedElsewhere::Choice::Reload) {
-            showFamily(QString(m_familyID));
+            showFamily(saved.numberNow.isEmpty() ? QString(m_familyID) : saved.numberNow);
             return;
         }
         if (choice != ChangedElsewhere::Choice::Overwrite)

@@ -48,5 +48,5 @@ private:
     QString m_familyID;
     qint64 m_shownCents = 0;
     QString m_storedBalance;  // the balance as stored when it was shown, which a save compares with
-    QStringList m_who;        // who the family was then (Last, First as stored): its number may be given again
+    qint64 m_key = 0;         // the family's lasting key: its number may be changed or given again
 };

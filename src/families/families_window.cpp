@@ -589,8 +589,8 @@ void Families::AddFamily_Action()
         VRN::FamilySaved outcome;
         const QString family = FamilyIDEF->text();
         for (int round = 0; round < 2; ++round) {
-            // The family as loaded, known by its names: the number may name another one now.
-            outcome = FamilyForms::Save(*a.RDB, family, m_loadedWho, edit, onChanged, addressetc->isChecked());
+            // The family as loaded, known by its lasting key: the number may name another one now.
+            outcome = FamilyForms::Save(*a.RDB, family, m_loadedKey, edit, onChanged, addressetc->isChecked());
             if (outcome.result != VRN::FormSaved::ChangedElsewhere)
                 break;
             const auto choice = ChangedElsewhere::ask(QStringLiteral("family"),
@@ -844,20 +844,20 @@ void Families::showLoaded(const QString& familyID)
 {
     const App& a = app();
     // Read before Stuff: loading the members refills the buffers.
-    const QStringList who{a.FamLast, a.FamFirst};
+    const qint64 key = a.FamKey.toLongLong();
     Stuff();
-    rememberLoaded(familyID, who);
+    rememberLoaded(familyID, key);
 }
 
-void Families::rememberLoaded(const QString& familyID, const QStringList& who)
+void Families::rememberLoaded(const QString& familyID, qint64 key)
 {
     m_loadedForm = formValues();
     m_loadedStored = app().RDB->FamilyFormStored(familyID).value_or(QStringList());
-    m_loadedWho = who;
+    m_loadedKey = key;
     m_loadedMembers.clear();
     for (int i = 0; i < ListStudents->ListCount(); ++i)
         if (const auto id = accountNumber(ListStudents->Cell(i, 0)))
-            m_loadedMembers.insert(*id, {ListStudents->Cell(i, 2), ListStudents->Cell(i, 1)});
+            m_loadedMembers.insert(*id, app().RDB->AccountKey(*id).value_or(0));
 }
 
 void Families::showStoredNames(const QString& familyID)
@@ -981,10 +981,17 @@ void Families::DeleteFamily_Action()
     }
     // A number given to another household since the family was opened: no question about what
     // that household holds, as if it were the family shown.
-    if (const auto number = accountNumber(OpenFamilyRecord); number && !m_loadedWho.isEmpty()) {
-        const auto who = a.RDB->RecordStored(VRN::FamilyRef(*number, m_loadedWho), VRN::familyWhoColumns());
-        if (who && *who != m_loadedWho) {
+    if (const auto number = accountNumber(OpenFamilyRecord); number && m_loadedKey > 0) {
+        const VRN::FormSaved now = a.RDB->RecordNow(VRN::FamilyRef(m_loadedKey, *number));
+        if (now.result == VRN::FormSaved::OtherRecord) {
             a.ui().message(VRN::NowAnother(OpenFamilyRecord, QStringLiteral("family"), QStringLiteral("deleted")));
+            showStoredNames(OpenFamilyRecord);
+            return;
+        }
+        if (now.result == VRN::FormSaved::Saved && !now.numberNow.isEmpty()) {
+            a.ui().message(VRN::NowNumbered(QStringLiteral("family"), OpenFamilyRecord, now.numberNow,
+                                            QStringLiteral("nothing was deleted. Open it under its number to delete "
+                                                           "it.")));
             showStoredNames(OpenFamilyRecord);
             return;
         }
@@ -1014,7 +1021,7 @@ void Families::DeleteFamily_Action()
         return;
     // The members are those the family holds when the delete runs, not the list as loaded here;
     // the family, and the members deleted with it, are known by their names as loaded.
-    const FamilyForms::Deleted deleted = FamilyForms::Delete(*a.RDB, OpenFamilyRecord, m_loadedWho, *standing,
+    const FamilyForms::Deleted deleted = FamilyForms::Delete(*a.RDB, OpenFamilyRecord, m_loadedKey, *standing,
                                                              RemoveStudents->isChecked(), m_loadedMembers);
     if (deleted.result == VRN::FormSaved::OtherRecord) {
         if (deleted.otherMember.isEmpty())

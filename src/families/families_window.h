@@ -157,17 +157,18 @@ private:
     QVector<QVariant> formValues() const;
     // Shows the family of the family buffer (just looked up) in the form and keeps what it loaded.
     void showLoaded(const QString& familyID);
-    // Keeps what the form loaded: the stored texts and the form's values, who the family is (its
-    // names as the look-up read them) and its members as listed.
-    void rememberLoaded(const QString& familyID, const QStringList& who);
+    // Keeps what the form loaded: the stored texts and the form's values, the family's lasting key
+    // (as the look-up read it) and its members as listed.
+    void rememberLoaded(const QString& familyID, qint64 key);
     // The family's FamilyList rows show its names as stored now.
     void showStoredNames(const QString& familyID);
     // The family's FamilyList rows go, and the count follows.
     void dropRows(const QString& familyID);
-    // Who the open family is: its Last and First as stored when it was loaded.
-    QStringList m_loadedWho;
-    // The members listed when it was loaded: account number -> Last, First.
-    QHash<qint64, QStringList> m_loadedMembers;
+    // The open family's lasting key: its number may be changed or given to another household, and
+    // its names corrected, while it is open.
+    qint64 m_loadedKey = 0;
+    // The members listed when it was loaded: account number -> the account's lasting key.
+    QHash<qint64, qint64> m_loadedMembers;
     // The stored texts of the form's columns and the form's values as loaded: the save writes
     // what the user changed and sees what another station changed meanwhile.
     QStringList m_loadedStored;

@@ -20,16 +20,18 @@ namespace {
 
 using Outcome = RowOutcome;
 
-// Who the row's account is: its names as stored when it was listed.
-QStringList whoOf(const QStringList& row)
+// The lasting key of the row's account as listed.
+qint64 keyOf(const QStringList& row)
 {
-    return {row.value(ListRows::StoredLast), row.value(ListRows::StoredFirst)};
+    return row.value(ListRows::StoredKey).toLongLong();
 }
 
 // The check of a listed account as one outcome: its number names the listed account still, with
 // every column as listed (Changed, for the caller to go on), or not.
 Outcome checked(const VRN::FormSaved& held)
 {
+    if (!held.numberNow.isEmpty() && held.result != VRN::FormSaved::Failed && held.result != VRN::FormSaved::Held)
+        return Outcome::Renumbered;
     switch (held.result) {
     case VRN::FormSaved::Saved:
         return Outcome::Changed;
@@ -62,7 +64,7 @@ Outcome changeAccount(const QString& routine, const QStringList& row, const QStr
     AccountSupport::AtomicChange atomic(vrn, routine);
     if (!atomic.ok())
         return Outcome::Failed;
-    const Outcome held = checked(vrn.CheckRecordAsLoaded(VRN::AccountRef(*number, whoOf(row)), {column}, {listed}, routine));
+    const Outcome held = checked(vrn.CheckRecordAsLoaded(VRN::AccountRef(keyOf(row), *number), {column}, {listed}, routine));
     if (held != Outcome::Changed) {
         atomic.abandon();
         return held;
@@ -104,11 +106,11 @@ QString numberText(const QStringList& row)
     return number ? QString::number(*number) : id;
 }
 
-// The account a row names, as one key for every spelling of its ID, with who it was when listed:
-// a row of another account given the same number since is another key.
+// The account a row names, as one key for every spelling of its ID, with the account's lasting
+// key: a row of another account given the same number since is another key.
 QString accountKey(const QStringList& row)
 {
-    return (QStringList{numberText(row)} + whoOf(row)).join(QLatin1Char('\n'));
+    return numberText(row) + QLatin1Char('\n') + QString::number(keyOf(row));
 }
 
 // What a run did to the accounts of its list so far. An account can stand on a list more than
@@ -186,6 +188,7 @@ RunResult overStudents(const Rows& rows, ProgressHandle* progress, const std::fu
             break;
         case Outcome::OtherRecord:
         case Outcome::Missing:
+        case Outcome::Renumbered:
             accounts.otherRecord(row, outcome, QStringLiteral("changed"));
             break;
         }
@@ -204,6 +207,15 @@ QString OtherRecordMessage(RowOutcome outcome, const QStringList& row, const QSt
         return VRN::NowAnother(numberText(row), QStringLiteral("student's account"), notDone);
     if (outcome == RowOutcome::Missing)
         return VRN::NoLonger(QStringLiteral("account"), numberText(row), notDone);
+    if (outcome == RowOutcome::Renumbered) {
+        const auto number = AccountSupport::accountNumber(row.value(ListRows::ID));
+        const VRN::FormSaved now = app().RDB->RecordNow(VRN::AccountRef(keyOf(row), number.value_or(0)));
+        return now.numberNow.isEmpty()
+                   ? QStringLiteral("The account ") + numberText(row) +
+                         QStringLiteral(" has another number now; nothing was ") + notDone + QLatin1Char('.')
+                   : VRN::NowNumbered(QStringLiteral("account"), numberText(row), now.numberNow,
+                                      QStringLiteral("nothing was ") + notDone + QLatin1Char('.'));
+    }
     return {};
 }
 
@@ -331,7 +343,7 @@ RunResult AdvanceGrades(const Rows& rows, ProgressHandle* progress)
     // one number listed under other names (the number given to another student between two
     // searches) are other accounts: at most the one the number names now advances.
     struct Listed {
-        QStringList who;     // its names as listed
+        qint64 key = 0;      // its lasting key as listed
         QStringList grades;  // the grades its rows showed
         QStringList row;     // its first row, to name it
     };
@@ -342,10 +354,10 @@ RunResult AdvanceGrades(const Rows& rows, ProgressHandle* progress)
         if (!number)
             continue;
         QVector<Listed>& named = accounts[*number];
-        const QStringList who = whoOf(row);
-        auto listed = std::find_if(named.begin(), named.end(), [&](const Listed& l) { return l.who == who; });
+        const qint64 key = keyOf(row);
+        auto listed = std::find_if(named.begin(), named.end(), [&](const Listed& l) { return l.key == key; });
         if (listed == named.end()) {
-            named.push_back({who, {}, row});
+            named.push_back({key, {}, row});
             listed = named.end() - 1;
             ++listedCount;
         }
@@ -382,10 +394,10 @@ RunResult AdvanceGrades(const Rows& rows, ProgressHandle* progress)
             // what the list showed before the next one replaces it: a grade set meanwhile at
             // another station is left as it is, and the student named.
             const VRN::FormSaved held =
-                vrn.CheckRecordAsLoaded(VRN::AccountRef(number, listed.who), {QStringLiteral("Grade")},
+                vrn.CheckRecordAsLoaded(VRN::AccountRef(listed.key, number), {QStringLiteral("Grade")},
                                         {listed.grades.first()}, QStringLiteral("GradeSave"));
             const Outcome outcome = checked(held);
-            if (outcome == Outcome::OtherRecord || outcome == Outcome::Missing) {
+            if (outcome == Outcome::OtherRecord || outcome == Outcome::Missing || outcome == Outcome::Renumbered) {
                 result.otherRecords << OtherRecordMessage(outcome, listed.row, QStringLiteral("changed"));
                 continue;
             }
@@ -401,7 +413,7 @@ RunResult AdvanceGrades(const Rows& rows, ProgressHandle* progress)
             const auto next = NextGrade(grades, grade);
             if (!next)
                 continue;
-            if (change.execute(1, QStringLiteral("UPDATE Students SET Grade = ? WHERE ID = ?"), {*next, number}))
+            if (change.execute(1, QStringLiteral("UPDATE Students SET Grade = ? WHERE rowid = ?"), {*next, listed.key}))
                 ++advanced;
         }
     }
@@ -488,7 +500,7 @@ RunResult DeleteRightList(const QString& searchType, const Rows& rows)
             continue;
         }
         const Outcome found = checked(a.RDB->CheckRecordAsLoaded(
-            VRN::AccountRef(*number, whoOf(row)), compared,
+            VRN::AccountRef(keyOf(row), *number), compared,
             {row.value(ListRows::StoredBalance), row.value(ListRows::Status), row.value(ListRows::FamilyID)},
             QStringLiteral("DeleteRecord")));
         if (found == Outcome::ChangedSince) {
@@ -497,7 +509,7 @@ RunResult DeleteRightList(const QString& searchType, const Rows& rows)
             continue;
         }
         // Its number names another account now, or none: that account is not the user's to lose.
-        if (found == Outcome::OtherRecord || found == Outcome::Missing) {
+        if (found == Outcome::OtherRecord || found == Outcome::Missing || found == Outcome::Renumbered) {
             change.abandon();
             accounts.otherRecord(row, found, QStringLiteral("deleted"));
             continue;

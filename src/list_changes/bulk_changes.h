@@ -30,13 +30,14 @@ struct RunResult {
     QStringList otherRecords;
 };
 
-// What the change of one listed account came to. OtherRecord: the row's number names another
-// account now (its names differ from the listed ones); Missing: it names none.
-enum class RowOutcome { Changed, Unchanged, ChangedSince, Failed, OtherRecord, Missing };
+// What the change of one listed account came to. OtherRecord: the account listed is gone and its
+// number names another account now; Missing: it names none; Renumbered: the account listed has
+// another number now (the run acts by the number the list shows, so it is left as it is).
+enum class RowOutcome { Changed, Unchanged, ChangedSince, Failed, OtherRecord, Missing, Renumbered };
 
 // The sentence that tells the user a row's account was not changed (or deleted, as notDone says)
-// because its number names another account now (OtherRecord) or none (Missing); empty for any
-// other outcome.
+// because its number names another account now (OtherRecord) or none (Missing), or because the
+// account has another number now (Renumbered); empty for any other outcome.
 QString OtherRecordMessage(RowOutcome outcome, const QStringList& row, const QString& notDone);
 
 // The class menu of the Change All pick list: the class names of the settings, in order.

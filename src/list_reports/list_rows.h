@@ -5,7 +5,7 @@
 #include <QVector>
 
 // The rows of the list wizard's table as the list actions read them: one row per listed account
-// or family, 22 text cells each (the last four hidden), in the order the user sees them.
+// or family, 23 text cells each (the last five hidden), in the order the user sees them.
 namespace ListRows {
 
 using Rows = QVector<QStringList>;
@@ -36,12 +36,14 @@ enum Column {
     // Hidden: the grade as stored when the row was listed (empty for a family), which Move Grades
     // Forward compares with.
     StoredGrade = 19,
-    // Hidden: who the account or family is (its Last and First as stored when it was listed). A
-    // number can be given to another account after the list was made (renumbered, or deleted and
-    // enrolled again); a change or delete of the row acts only while the names still match.
+    // Hidden: the account's or family's Last and First as stored when it was listed.
     StoredLast = 20,
     StoredFirst = 21,
-    Count = 22,  // the cells of a row
+    // Hidden: the lasting key of the account or family row listed. A number can be given to
+    // another account after the list was made (renumbered, or deleted and enrolled again), and a
+    // name corrected; a change or delete of the row acts only on the record listed.
+    StoredKey = 22,
+    Count = 23,  // the cells of a row
 };
 
 // The text of a cell; "" for a cell the row does not hold.

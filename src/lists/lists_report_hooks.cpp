@@ -106,7 +106,8 @@ void classCellEdited(Lists* w, QTreeWidgetItem* item, int column, bool* busy)
         // Stored now: the row's class is the one a later change compares with.
         listed[ListRows::Teacher] = *cls;
         w->STable->SetRowRecord(row, listed);
-    } else if (outcome == ListChanges::RowOutcome::OtherRecord || outcome == ListChanges::RowOutcome::Missing) {
+    } else if (outcome == ListChanges::RowOutcome::OtherRecord || outcome == ListChanges::RowOutcome::Missing ||
+               outcome == ListChanges::RowOutcome::Renumbered) {
         // The number names another student now, or none: nothing was stored for the row.
         w->STable->SetCell(row, Lists::ColClass, listed.value(ListRows::Teacher));
         ListCommands::ReportOtherRecords({ListChanges::OtherRecordMessage(outcome, listed, QStringLiteral("changed"))});

@@ -60,7 +60,7 @@ QStringList Lists::headings()
             QStringLiteral("Phone"),  QStringLiteral("Address"),    QStringLiteral("City"),   QStringLiteral("St"),
             QStringLiteral("Zip"),    QStringLiteral("Marked"),     QStringLiteral("Type"),   QStringLiteral("Email"),
             QStringLiteral("PIN"),    QStringLiteral("Family ID"),  QString(),                QString(),
-            QString(),                QString()};
+            QString(),                QString(),                    QString()};
 }
 
 Lists::Lists() : QWidget(nullptr), m_designed(DesignedWidth, DesignedHeight)
@@ -123,6 +123,7 @@ void Lists::CreateControls()
     STable->setColumnHidden(ColStoredGrade, true);
     STable->setColumnHidden(ColStoredLast, true);
     STable->setColumnHidden(ColStoredFirst, true);
+    STable->setColumnHidden(ColStoredKey, true);
     STable->setColumnWidths(QStringLiteral("12%,18%,16%,12%,12%,12%"));
     STable->setSelectionMode(QAbstractItemView::ExtendedSelection);
     STable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

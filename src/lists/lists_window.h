@@ -45,7 +45,8 @@ public:
         ColCity = ListRows::City, ColState = ListRows::State, ColZip = ListRows::Zip, ColMarked = ListRows::Marked,
         ColType = ListRows::Type, ColEmail = ListRows::Email, ColPIN = ListRows::PIN, ColFamilyID = ListRows::FamilyID,
         ColStoredBalance = ListRows::StoredBalance, ColStoredGrade = ListRows::StoredGrade,
-        ColStoredLast = ListRows::StoredLast, ColStoredFirst = ListRows::StoredFirst, ColumnCount = ListRows::Count
+        ColStoredLast = ListRows::StoredLast, ColStoredFirst = ListRows::StoredFirst,
+        ColStoredKey = ListRows::StoredKey, ColumnCount = ListRows::Count
     };
     static QStringList headings();
 

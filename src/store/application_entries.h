@@ -35,10 +35,12 @@ struct SiblingsCopied {
 // nothing is copied and the result says why.
 SiblingsCopied copyToSiblings(VRN& vrn, const Entry& entry, const QStringList& siblings);
 
-// The status reset of one student of the reset list, known by its number and its names (Last,
-// First) as listed: an ID that names another account now is left alone (OtherRecord). Otherwise
-// as VRN::ApplicationResetStudent.
-VRN::FormSaved::Result resetStudent(VRN& vrn, const QString& studentID, const QString& status,
+// The status reset of one student of the reset list, known by its lasting key (names: its Last
+// and First as listed, for its history row): an ID that names another account now is left alone
+// (OtherRecord), a student gone is Missing, one renumbered or changed since the list was filled is
+// ChangedElsewhere. Its new status, its history row and (with unenroll) an un-enrolment entry are
+// written as one change.
+VRN::FormSaved::Result resetStudent(VRN& vrn, qint64 key, const QString& studentID, const QString& status,
                                     const QStringList& names, bool unenroll, const QString& listedStatusWord,
                                     const QString& compareDate);
 

@@ -7,16 +7,18 @@
 #include <QVector>
 
 // The hand corrections of one account's figures and of one family's balance, written only to the
-// record the window looked up: its number and who it is (Last, First as stored at the search).
-// A number given to another record since the search writes nothing (OtherRecord); a record gone
-// writes nothing (Missing). Otherwise as VRN::SaveAccountCorrections and
-// VRN::FamilyBalanceCorrection.
+// record the window looked up, known by its lasting key: a record renumbered since the search is
+// still written (numberNow tells its number now, under which its correction rows go); a record
+// gone writes nothing (Missing, or OtherRecord when its number names another record now).
+// The written columns go through VRN::SaveRecordEdit, each with one correction row.
 namespace RecordCorrections {
 
-VRN::FormSaved saveAccount(VRN& vrn, qint64 id, const QStringList& who,
-                           const QVector<VRN::AccountCorrection>& corrections, VRN::OnChangedElsewhere onChanged);
+// The listed columns of the account and one correction row per column written (in list order).
+// Columns other than the ten running figures are refused (Failed).
+VRN::FormSaved saveAccount(VRN& vrn, qint64 key, qint64 id, const QVector<VRN::AccountCorrection>& corrections,
+                           VRN::OnChangedElsewhere onChanged);
 
-VRN::FormSaved saveFamilyBalance(VRN& vrn, const QString& familyID, const QStringList& who, const QString& loaded,
+VRN::FormSaved saveFamilyBalance(VRN& vrn, qint64 key, const QString& familyID, const QString& loaded,
                                  const QString& balance, VRN::OnChangedElsewhere onChanged);
 
 }  // namespace RecordCorrections

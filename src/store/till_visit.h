@@ -7,19 +7,18 @@ class VRN;
 
 // The writes of a visit at the till. A number does not stay with one account: the office may
 // renumber the account while its visit is on screen, swap two IDs through a spare one, or delete
-// the account and give its number to another. A visit therefore knows its account by the row it
-// was called up from and by its names as called up, and each entry is written under the ID that
-// account has at the moment of the write, in the statement that writes it.
+// the account and give its number to another, and may correct its names. A visit therefore knows
+// its account by the lasting key of the row it was called up from, and each entry is written
+// under the ID that account has at the moment of the write, in the statement that writes it.
 namespace TillVisit {
 
 struct Account {
-    qint64 rowKey = 0;  // the row id of the account as called up
-    QString last, first;
+    qint64 rowKey = 0;  // the lasting key of the account as called up
+    QString last, first;  // its names as called up, as the till shows them
 };
 
-// The ID the visit's account has now, read without waiting. Empty when its row holds no account
-// any more, or an account of other names (the data file gives a renumbered account's row to the
-// account that takes its old ID); nothing when the read failed.
+// The ID the visit's account has now, read without waiting. Empty when the account is gone;
+// nothing when the read failed.
 std::optional<QString> currentID(VRN& vrn, const Account& account);
 
 struct Written {

@@ -64,8 +64,9 @@ public:
     // schema; returns its path, or the empty text when no file was made.
     QString CreateDataFile(const QString& kind);
     void UpdateTables();
-    // Gives the pending entries of a data file ids that are never handed out again (an upgrade of
-    // older files, run by UpdateTables). False when it failed (told).
+    // Gives the pending entries, the accounts and the families of a data file row ids that are
+    // never handed out again and never change (an upgrade of older files, run by UpdateTables).
+    // False when it failed (told).
     bool KeyPendingEntries();
     static bool CheckTables(const QString& name, db::RecordSet& list);
     static bool CheckFields(const QString& name, db::RecordSet& list);
@@ -297,6 +298,9 @@ public:
         // (its names, or what the list showed of it, differ): nothing was written or deleted.
         enum Result { Saved, ChangedElsewhere, Missing, Failed, Held, OtherRecord };
         Result result = Failed;
+        // A record known by its lasting key whose number is no longer the one loaded: its number
+        // now (the record is the same; a save wrote it under this number).
+        QString numberNow;
         QStringList theirs;   // the columns another station changed since the load
         QStringList written;  // the columns written
         QStringList stored;   // the texts stored before this save, in column order, when read
@@ -312,16 +316,7 @@ public:
     // The stored texts of those columns of an account; nothing when it is not there or could not
     // be read.
     std::optional<QStringList> AccountFormStored(const QString& id);
-    // The account form's save inside the caller's transaction (the caller commits, or rolls back
-    // on anything but Saved). A failed statement is reported.
-    FormSaved SaveAccountForm(const QString& id, const FormEdit& edit, OnChangedElsewhere onChanged);
-    // The family manager's save of an existing family (its first row with the number): the
-    // columns of familyFormColumns() through SaveRecordEdit, then the member links, as one change.
-    // The members are linked again only when the member list ("Students") is written, so a list
-    // another station changed is never restored from a stale copy; with updateContact the
-    // family's contact data go to the members the stored list names after the save. An account
-    // the save would link that names another family now (put there at another station since it
-    // was listed) is not taken from that family: nothing is saved, and otherFamilies names it.
+    // A family save's refusal of an account it would link that names another family now.
     struct FamilyMember {
         QString id;        // the account, as listed
         QString familyID;  // the family its account names now
@@ -331,8 +326,6 @@ public:
     };
     static const QStringList& familyFormColumns();
     std::optional<QStringList> FamilyFormStored(const QString& familyID);
-    FamilySaved FamilyFormSave(const QString& familyID, const FormEdit& edit, OnChangedElsewhere onChanged,
-                               bool updateContact);
     // ---- Any record a window or run read earlier (vrn_form_edits.cpp) ----
     // The one way a window, a correction or a bulk run writes or deletes a record it read
     // earlier. The record is named by its table and a condition on its row; the accounts and
@@ -359,18 +352,43 @@ public:
         // stored texts as loaded. Compared before anything else; a difference is OtherRecord.
         QStringList whoColumns;
         QStringList who;
+        // A record known by its lasting key (its row id, which no other record is ever given):
+        // the column of its number ("ID", "FamilyID") and the number as loaded. A number changed
+        // since leaves it the same record; the comparison tells the number now (numberNow).
+        QString numberColumn;
+        QString number;
+        // Columns that another station's change brings the question for only where the user
+        // changed them too (a name corrected elsewhere is no reason to stop an address change).
+        QStringList askIfMineOnly;
     };
-    // An account known by its number and its names (Last, First) as loaded.
+    // The names of an account or a family (Last, First), as a window shows them.
     static QStringList accountWhoColumns();
-    static RecordRef AccountRef(qint64 id, const QStringList& who);
-    // A family known by its number (its first row) and its names (Last, First) as loaded.
     static QStringList familyWhoColumns();
-    static RecordRef FamilyRef(qint64 familyID, const QStringList& who);
+    // An account known by its lasting key, loaded under the number id. A corrected name is the same
+    // account: names are fields like the others.
+    static RecordRef AccountRef(qint64 key, qint64 id);
+    // A family known by the lasting key of its row, loaded under the number familyID.
+    static RecordRef FamilyRef(qint64 key, qint64 familyID);
+    // For look-ups only (no write or delete goes by a bare number): the account / the first family
+    // row that has the number now.
+    static RecordRef AccountNumbered(qint64 id);
+    static RecordRef FamilyNumbered(qint64 familyID);
+    // The lasting key of the account / of the first family row with the number; 0 when there is
+    // none; nothing when the read failed.
+    std::optional<qint64> AccountKey(qint64 id);
+    std::optional<qint64> FamilyKey(qint64 familyID);
     // What a window tells when the record it loaded is not there any more, or its number names
     // another record now: "101 is now another student's account; nothing was deleted." /
     // "No account 101 is stored any more; nothing was deleted."
     static QString NowAnother(const QString& number, const QString& whose, const QString& notDone);
     static QString NoLonger(const QString& what, const QString& number, const QString& notDone);
+    // "The account 101 is now numbered 1101; nothing was deleted."
+    static QString NowNumbered(const QString& what, const QString& number, const QString& now, const QString& told);
+    // Where a record known by its lasting key is now, read without holding it: Saved (there, with
+    // numberNow set when its number changed), Missing (gone, and no record has its number),
+    // OtherRecord (gone, and another record has its number now) or Failed (reported by the
+    // connection's error state).
+    FormSaved RecordNow(const RecordRef& record);
     // The stored texts of the columns of the record, as the comparison reads them; nothing when
     // the record is not there or could not be read (the connection's error state tells which).
     std::optional<QStringList> RecordStored(const RecordRef& record, const QStringList& columns);
@@ -398,13 +416,6 @@ public:
         QString amount;
         QString loaded;
     };
-    // Writes the listed columns of the account and one correction row per column written (in list
-    // order), all together, through the compare-and-write of SaveRecordEdit: a listed column whose
-    // stored text is no longer the loaded one was changed elsewhere (Ask writes nothing and
-    // returns ChangedElsewhere with theirs and stored). Columns other than the ten running figures
-    // are refused (Failed). An account that is no longer there is told (Missing).
-    FormSaved SaveAccountCorrections(qint64 id, const QVector<AccountCorrection>& corrections,
-                                     OnChangedElsewhere onChanged);
 
     // The settings window's save (vrn_settings_write.cpp): writes only the settings rows and the
     // message whose value the user changed since the window opened, each through the
@@ -526,20 +537,6 @@ public:
     std::optional<FamilyStanding> GetFamilyStanding(const QString& familyID);
     // The family's columns the delete's question is built from: the balance and the member list.
     static const QStringList& familyDeleteColumns();
-    // Deletes the family and then removes (removeStudents) or unlinks the member accounts it holds
-    // now (the accounts its list names that name it, read under the hold), as one change under the
-    // posting lock. First, under that lock, the family is compared with shown, the standing its
-    // question was built from: a balance, member list or pending deposits changed since
-    // (ChangedElsewhere, theirs naming the columns of familyDeleteColumns() and "Pending") or a
-    // family gone (Missing) deletes nothing. Saved when done; Failed when refused (told).
-    FormSaved FamilyFormDelete(const QString& familyID, const FamilyStanding& shown, bool removeStudents);
-    // Sets the family's balance to the amount text and records the correction as a "CFB" history
-    // row (Amount and Balance the new balance), together or not at all, through the compare-and-
-    // write: loaded is the balance's stored text when the window looked the family up; a balance
-    // stored since then is changed elsewhere (Ask writes nothing and returns ChangedElsewhere with
-    // the stored text). Saved when both were written.
-    FormSaved FamilyBalanceCorrection(const QString& familyID, const QString& loaded, const QString& balance,
-                                      OnChangedElsewhere onChanged);
 
     // ---- Family lists (vrn_families_lists.cpp) ----
     // Rows (FamilyID, Last, First) of the families the SELECT yields (number above 0). False
@@ -666,12 +663,9 @@ public:
     bool holdsDayCounter() const { return m_dayCounterHeld; }
     // Writes the day counters a posting's hold kept back, where their accounts are free now.
     void writeLaterDayCounters();
-    // The row id of the account the last GetSingleLunch found. On the server it outlives a change
-    // of the account's ID; in the data file the ID is the row id.
+    // The lasting key of the account the last GetSingleLunch found, which outlives a change of the
+    // account's ID or names.
     qint64 lunchRowKey() const { return m_lunchRowKey; }
-    // The ID the account of a row id has now, read without waiting: empty when no account has the
-    // row id any more, nothing when the read failed or no row id is given.
-    std::optional<QString> AccountIDAtRow(qint64 rowKey);
 
     // -- History rows (vrn_history.cpp) --
     // Inserts one posting row; 1 when this insert succeeded, 0 when it failed.
@@ -867,15 +861,6 @@ public:
     // that name the family themselves, in list order. Empty when it has no family; nothing when
     // they could not be read (reported).
     std::optional<QStringList> SiblingsNow(const QString& studentID);
-    // The status reset of one student listed by StuffApplicaitonViolation with that status word
-    // and comparison date: the new status with its history row and, when asked, the un-enrolment
-    // entry of today (left in the application buffer), all or nothing. The student is held and
-    // checked again first: one whose status is no longer the listed one, or who has a current
-    // entry from the comparison date on, is left as it is (ChangedElsewhere). Saved when
-    // everything was written; Missing when the account is gone; Failed (shown) otherwise.
-    FormSaved::Result ApplicationResetStudent(const QString& studentID, const QString& status, const QString& name,
-                                              bool unenroll, const QString& listedStatusWord,
-                                              const QString& compareDate);
 
     // -- Application analysis, general information, agency look-ups (vrn_applications_reports.cpp) --
     // The month grid of one school year: column 0 the name, 1..12 July..June, the student ID in

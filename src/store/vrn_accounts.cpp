@@ -51,6 +51,7 @@ const BufferField kStudentFields[] = {
     {"Grade", &App::Grade},
     {"EnrollmentDate", &App::EnrollmentDate},
     {"BirthDate", &App::Birthdate},
+    {"rowid", &App::AccountKey},
 };
 
 // How each writer prepares a buffer text before it stores it.

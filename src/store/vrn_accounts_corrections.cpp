@@ -44,7 +44,7 @@ VRN::FormSaved saveCorrections(VRN& vrn, const VRN::RecordRef& account, qint64 i
         edit.values << c.value;
         edit.changed << true;
     }
-    const QString historyID = QString::number(id);
+    QString historyID = QString::number(id);
     // The figures and their correction rows are one change: a figure is never stored without its
     // row, nor a row written for a figure that was not.
     AtomicChange change(vrn, QStringLiteral("SaveOpenRecord"));
@@ -58,6 +58,9 @@ VRN::FormSaved saveCorrections(VRN& vrn, const VRN::RecordRef& account, qint64 i
                                QStringLiteral(" any more. Nothing was saved."));
         return saved;
     }
+    // Renumbered since the search: the same account, whose rows go under the number it has now.
+    if (!saved.numberNow.isEmpty())
+        historyID = saved.numberNow;
     const QString stamp = vrn.SaveDate();
     for (const VRN::AccountCorrection& c : corrections) {
         if (!saved.written.contains(c.column))
@@ -75,16 +78,9 @@ VRN::FormSaved saveCorrections(VRN& vrn, const VRN::RecordRef& account, qint64 i
 
 }  // namespace
 
-VRN::FormSaved VRN::SaveAccountCorrections(qint64 id, const QVector<AccountCorrection>& corrections,
-                                           OnChangedElsewhere onChanged)
-{
-    return saveCorrections(*this, {QStringLiteral("Students"), QStringLiteral("ID = ?"), {id}, {QString::number(id)}, {}},
-                           id, corrections, onChanged);
-}
-
-VRN::FormSaved RecordCorrections::saveAccount(VRN& vrn, qint64 id, const QStringList& who,
+VRN::FormSaved RecordCorrections::saveAccount(VRN& vrn, qint64 key, qint64 id,
                                               const QVector<VRN::AccountCorrection>& corrections,
                                               VRN::OnChangedElsewhere onChanged)
 {
-    return saveCorrections(vrn, VRN::AccountRef(id, who), id, corrections, onChanged);
+    return saveCorrections(vrn, VRN::AccountRef(key, id), id, corrections, onChanged);
 }

@@ -81,12 +81,12 @@ bool VRN::DisplayList(const QString& kind, RowSink& list, const ListCondition& c
             list.addRow({t("ID"), t("Last"), t("First"), money(t("Balance")), t("Teacher"), t("Status"), t("Track"),
                          t("Last_Transaction_Date"), t("Phone"), t("Address"), t("City"), t("State"), t("Zip"),
                          t("Marked"), QStringLiteral("S"), t("Email"), t("Pin"), t("FamilyID"), t("Balance"),
-                         t("Grade"), t("Last"), t("First")});
+                         t("Grade"), t("Last"), t("First"), t("rowid")});
         } else {
             list.addRow({t("FamilyID"), t("Last"), t("First"), money(t("Family_Amt")), QString(), t("Status"),
                          QString(), QString(), t("Phone"), t("Address"), t("City"), t("State"), t("Zip"), QString(),
                          QStringLiteral("F"), t("Email"), t("FamilyPIN"), QString(), t("Family_Amt"), QString(),
-                         t("Last"), t("First")});
+                         t("Last"), t("First"), t("rowid")});
         }
     }
     CheckError(routine, 2);

@@ -268,8 +268,9 @@ void VRN::StuffApplicaitonViolation(const QString& statusWord, RowSink& list, co
     if (!isOpen())
         return;
     const QString code = violationCode(statusWord);
-    auto rows = RBData->select(QStringLiteral("SELECT ID, Last, First FROM Students WHERE Status = ? ORDER BY Last, ID"),
-                               {code});
+    auto rows = RBData->select(
+        QStringLiteral("SELECT ID, Last, First, rowid AS AccountKey FROM Students WHERE Status = ? ORDER BY Last, ID"),
+        {code});
     if (!rows) {
         CheckError(QStringLiteral("StuffApplicationViolation"), 1);
         return;
@@ -289,7 +290,8 @@ void VRN::StuffApplicaitonViolation(const QString& statusWord, RowSink& list, co
             continue;
         }
         if (*latest < compareDate)
-            list.addRow({QString(), id, rows->text(QStringLiteral("Last")), rows->text(QStringLiteral("First"))});
+            list.addRow({QString(), id, rows->text(QStringLiteral("Last")), rows->text(QStringLiteral("First")),
+                         rows->text(QStringLiteral("AccountKey"))});
     }
     list.endFill();
     if (unread > 0)
@@ -300,17 +302,6 @@ void VRN::StuffApplicaitonViolation(const QString& statusWord, RowSink& list, co
     else
         CheckError(QStringLiteral("StuffApplicationViolation"), 1);
     list.sortByColumn(1);
-}
-
-VRN::FormSaved::Result VRN::ApplicationResetStudent(const QString& studentID, const QString& status,
-                                                    const QString& name, bool unenroll,
-                                                    const QString& listedStatusWord, const QString& compareDate)
-{
-    // "Last, First" as the reset list joins them.
-    const qsizetype comma = name.indexOf(QStringLiteral(", "));
-    const QStringList names = comma < 0 ? QStringList{name, QString()}
-                                        : QStringList{name.left(comma), name.mid(comma + 2)};
-    return ApplicationListed::resetStudent(*this, studentID, status, names, unenroll, listedStatusWord, compareDate);
 }
 
 bool VRN::UPdateStatus(const QString& studentID, const QString& status, const QString& name)
@@ -485,8 +476,8 @@ ApplicationListed::SiblingsCopied ApplicationListed::copyToSiblings(VRN& vrn, co
     return copied;
 }
 
-VRN::FormSaved::Result ApplicationListed::resetStudent(VRN& vrn, const QString& studentID, const QString& status,
-                                                      const QStringList& names, bool unenroll,
+VRN::FormSaved::Result ApplicationListed::resetStudent(VRN& vrn, qint64 key, const QString& studentID,
+                                                      const QString& status, const QStringList& names, bool unenroll,
                                                       const QString& listedStatusWord, const QString& compareDate)
 {
     using FormSaved = VRN::FormSaved;
@@ -502,13 +493,14 @@ VRN::FormSaved::Result ApplicationListed::resetStudent(VRN& vrn, const QString& 
         return FormSaved::Failed;
     // The list was filled when the window opened: the student is held and judged again, so a
     // status corrected or a form entered since (here or at another station) is never overridden,
-    // and a number given to another account since names nobody this reset may touch.
-    const FormSaved held = vrn.CheckRecordAsLoaded(VRN::AccountRef(*id, names), {QStringLiteral("Status")},
+    // and a number given to another account since names nobody this reset may touch. A student
+    // renumbered since is reset from a list that names it no longer: left, as changed since.
+    const FormSaved held = vrn.CheckRecordAsLoaded(VRN::AccountRef(key, *id), {QStringLiteral("Status")},
                                                    {violationCode(listedStatusWord)},
                                                    QStringLiteral("ResetApplicationStatus"));
-    if (held.result != FormSaved::Saved) {
+    if (held.result != FormSaved::Saved || !held.numberNow.isEmpty()) {
         change.abandon();
-        return held.result;
+        return held.numberNow.isEmpty() || held.result == FormSaved::Failed ? held.result : FormSaved::ChangedElsewhere;
     }
     const std::optional<QString> latest = vrn.LatestCurrentApplicationDate(QString::number(*id));
     if (!latest) {

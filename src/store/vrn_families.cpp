@@ -63,6 +63,7 @@ bool VRN::FamilyGet(const QString& familyID)
         {"Last", &App::FamLast},       {"Note", &App::FamNote},          {"Phone", &App::FamPhone},
         {"State", &App::FamState},     {"Students", &App::FamStudents},  {"Zip", &App::FamZip},
         {"Dep_Total", &App::FamDepTotal}, {"FamilyPIN", &App::FamPIN},   {"Status", &App::FamStatus},
+        {"rowid", &App::FamKey},
     };
     static const QStringList columns = [] {
         QStringList names;

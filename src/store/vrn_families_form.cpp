@@ -95,14 +95,9 @@ std::optional<QStringList> pendingDeposits(db::Connection& c, qint64 family)
 
 }  // namespace
 
-VRN::FormSaved VRN::FamilyFormDelete(const QString& familyID, const FamilyStanding& shown, bool removeStudents)
-{
-    return FamilyForms::Delete(*this, familyID, {}, shown, removeStudents, {});
-}
-
-FamilyForms::Deleted FamilyForms::Delete(VRN& vrn, const QString& familyID, const QStringList& who,
+FamilyForms::Deleted FamilyForms::Delete(VRN& vrn, const QString& familyID, qint64 key,
                                          const VRN::FamilyStanding& shown, bool removeStudents,
-                                         const QHash<qint64, QStringList>& listedMembers)
+                                         const QHash<qint64, qint64>& listedMembers)
 {
     using FormSaved = VRN::FormSaved;
     App& a = app();
@@ -138,17 +133,13 @@ FamilyForms::Deleted FamilyForms::Delete(VRN& vrn, const QString& familyID, cons
     // it names a family the user never saw, whatever it holds. Then what the question said goes
     // with the family is what goes: a deposit posted to it, a member added or a pending deposit
     // stored since it was asked stops the delete.
-    VRN::RecordRef record{QStringLiteral("Families"), QStringLiteral("rowid = ") + kFirstFamilyRow, {*family}, {}, {}};
-    if (!who.isEmpty()) {
-        record.whoColumns = VRN::familyWhoColumns();
-        record.who = who;
-    }
-    const FormSaved found =
-        vrn.CheckRecordAsLoaded(record, VRN::familyDeleteColumns(), shown.stored, QStringLiteral("FamilyDelete"));
+    const FormSaved found = vrn.CheckRecordAsLoaded(VRN::FamilyRef(key, *family), VRN::familyDeleteColumns(),
+                                                    shown.stored, QStringLiteral("FamilyDelete"));
     if (found.result == FormSaved::Missing || found.result == FormSaved::Failed ||
-        found.result == FormSaved::OtherRecord) {
+        found.result == FormSaved::OtherRecord || !found.numberNow.isEmpty()) {
         change.abandon();
-        deleted.result = found.result;
+        deleted.result = found.numberNow.isEmpty() ? found.result : FormSaved::Failed;
+        deleted.numberNow = found.numberNow;
         return deleted;
     }
     deleted.stored = found.stored;
@@ -180,19 +171,19 @@ FamilyForms::Deleted FamilyForms::Delete(VRN& vrn, const QString& familyID, cons
     // The accounts deleted with it are those the window listed, as it listed them: an account
     // whose number another student has now, or one the family holds since the window loaded it,
     // is not the user's to delete from here.
-    if (removeStudents && !who.isEmpty()) {
+    if (removeStudents) {
         for (const QString& member : std::as_const(members)) {
             const auto id = accountNumber(member);
             const auto asListed = id ? listedMembers.constFind(*id) : listedMembers.cend();
             if (asListed == listedMembers.cend()) {
                 deleted.otherMember = member;
             } else {
-                const auto names = vrn.RecordStored(VRN::AccountRef(*id, {}), VRN::accountWhoColumns());
-                if (!names) {
+                const auto keyNow = vrn.AccountKey(*id);
+                if (!keyNow) {
                     change.fail(6);
                     return deleted;
                 }
-                if (*names != *asListed) {
+                if (*keyNow != *asListed) {
                     deleted.otherMember = member;
                     deleted.memberListed = true;
                 }
@@ -247,32 +238,27 @@ std::optional<VRN::FamilyStanding> VRN::GetFamilyStanding(const QString& familyI
     return standing;
 }
 
-namespace {
-
-VRN::FormSaved familyBalanceCorrection(VRN& vrn, const QString& familyID, const QStringList* who,
-                                       const QString& loaded, const QString& balance,
-                                       VRN::OnChangedElsewhere onChanged)
+VRN::FormSaved RecordCorrections::saveFamilyBalance(VRN& vrn, qint64 key, const QString& familyID,
+                                                    const QString& loaded, const QString& balance,
+                                                    VRN::OnChangedElsewhere onChanged)
 {
     using FormSaved = VRN::FormSaved;
     FormSaved saved;
     const auto family = accountNumber(familyID);
     if (!family || !vrn.isOpen())
         return saved;
-    const QString number = QString::number(*family);
     // The balance and its correction row are one change.
     AtomicChange change(vrn, QStringLiteral("FamilySave"));
     if (!change.ok())
         return saved;
-    const VRN::RecordRef firstRow =
-        who ? VRN::FamilyRef(*family, *who)
-            : VRN::RecordRef{QStringLiteral("Families"), QStringLiteral("rowid = ") + kFirstFamilyRow, {*family}, {},
-                             {number}};
-    saved = vrn.SaveRecordEdit(firstRow, {QStringLiteral("Family_Amt")}, {{loaded}, {balance}, {true}, {}}, onChanged,
-                               QStringLiteral("FamilySave"));
+    saved = vrn.SaveRecordEdit(VRN::FamilyRef(key, *family), {QStringLiteral("Family_Amt")},
+                               {{loaded}, {balance}, {true}, {}}, onChanged, QStringLiteral("FamilySave"));
     if (saved.result != FormSaved::Saved) {
         change.abandon();
         return saved;
     }
+    // Renumbered since the search: the same family, whose row goes under the number it has now.
+    const QString number = saved.numberNow.isEmpty() ? QString::number(*family) : saved.numberNow;
     if (!saved.written.isEmpty() &&
         vrn.AddMealDepositHistoryRecord(number, QString(), QStringLiteral("CFB"), balance, balance, vrn.SaveDate(),
                                         QString(), QString(), 0, QString()) != 1)
@@ -280,19 +266,4 @@ VRN::FormSaved familyBalanceCorrection(VRN& vrn, const QString& familyID, const 
     if (!change.commit())
         saved.result = FormSaved::Failed;
     return saved;
-}
-
-}  // namespace
-
-VRN::FormSaved VRN::FamilyBalanceCorrection(const QString& familyID, const QString& loaded, const QString& balance,
-                                            OnChangedElsewhere onChanged)
-{
-    return familyBalanceCorrection(*this, familyID, nullptr, loaded, balance, onChanged);
-}
-
-VRN::FormSaved RecordCorrections::saveFamilyBalance(VRN& vrn, const QString& familyID, const QStringList& who,
-                                                    const QString& loaded, const QString& balance,
-                                                    VRN::OnChangedElsewhere onChanged)
-{
-    return familyBalanceCorrection(vrn, familyID, &who, loaded, balance, onChanged);
 }

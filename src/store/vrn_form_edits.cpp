@@ -17,6 +17,14 @@ namespace {
 const QString kFirstFamilyRow =
     QStringLiteral("(SELECT rowid FROM Families WHERE FamilyID = ? ORDER BY rowid LIMIT 1)");
 
+// Two texts of one number column: the same whole number, however it is written ("101", "101.0").
+bool sameNumber(const QString& stored, const QString& loaded)
+{
+    const auto a = accountNumber(stored);
+    const auto b = accountNumber(loaded);
+    return a && b ? *a == *b : stored == loaded;
+}
+
 // The stored texts of the columns of the row a condition names; nothing when no row or a failure
 // (the connection's error state tells them apart).
 std::optional<QStringList> storedTexts(db::Connection& c, const QString& table, const QStringList& columns,
@@ -32,6 +40,23 @@ std::optional<QStringList> storedTexts(db::Connection& c, const QString& table, 
     for (int i = 0; i < columns.size(); ++i)
         texts << rows->text(i);
     return texts;
+}
+
+// A record known by its key that is gone: its number given to another record since (OtherRecord), or
+// to none (Missing); Failed when that could not be read.
+VRN::FormSaved::Result gone(db::Connection& c, const VRN::RecordRef& record)
+{
+    if (record.numberColumn.isEmpty())
+        return VRN::FormSaved::Missing;
+    const auto number = accountNumber(record.number);
+    if (!number)
+        return VRN::FormSaved::Missing;
+    auto rows = c.select(QStringLiteral("SELECT COUNT(*) FROM ") + record.table + QStringLiteral(" WHERE ") +
+                             record.numberColumn + QStringLiteral(" = ?"),
+                         {*number});
+    if (!rows)
+        return VRN::FormSaved::Failed;
+    return db::RecordSet::asInteger(rows->value(0)) > 0 ? VRN::FormSaved::OtherRecord : VRN::FormSaved::Missing;
 }
 
 // The columns to write: those the user changed, less the ones another station changed when the
@@ -140,7 +165,9 @@ VRN::FormSaved VRN::CheckRecordAsLoaded(const RecordRef& record, const QStringLi
         return saved;
     }
     if (RBData->changes() == 0) {
-        saved.result = FormSaved::Missing;
+        saved.result = gone(*RBData, record);
+        if (saved.result == FormSaved::Failed)
+            CheckError(routine, 5);
         return saved;
     }
     // Who the row is comes first: a number given to another record since the load names a row
@@ -161,6 +188,15 @@ VRN::FormSaved VRN::CheckRecordAsLoaded(const RecordRef& record, const QStringLi
         CheckError(routine, 2);
         return saved;
     }
+    if (!record.numberColumn.isEmpty()) {
+        const auto number = storedTexts(*RBData, record.table, {record.numberColumn}, record.condition, record.values);
+        if (!number) {
+            CheckError(routine, 3);
+            return saved;
+        }
+        if (!sameNumber(number->value(0), record.number))
+            saved.numberNow = number->value(0);
+    }
     saved.stored = *stored;
     for (int i = 0; i < columns.size(); ++i)
         if (i >= loaded.size() || loaded[i] != stored->value(i))
@@ -174,12 +210,38 @@ QStringList VRN::accountWhoColumns()
     return {QStringLiteral("Last"), QStringLiteral("First")};
 }
 
-VRN::RecordRef VRN::AccountRef(qint64 id, const QStringList& who)
+VRN::RecordRef VRN::AccountRef(qint64 key, qint64 id)
 {
-    RecordRef ref{QStringLiteral("Students"), QStringLiteral("ID = ?"), {id}, {QString::number(id)}, {}};
-    ref.whoColumns = accountWhoColumns();
-    ref.who = who;
+    RecordRef ref{QStringLiteral("Students"), QStringLiteral("rowid = ?"), {key}, {QString::number(id)}, {}};
+    ref.numberColumn = QStringLiteral("ID");
+    ref.number = QString::number(id);
+    ref.askIfMineOnly = accountWhoColumns();
     return ref;
+}
+
+VRN::RecordRef VRN::AccountNumbered(qint64 id)
+{
+    return {QStringLiteral("Students"), QStringLiteral("ID = ?"), {id}, {QString::number(id)}, {}};
+}
+
+std::optional<qint64> VRN::AccountKey(qint64 id)
+{
+    if (!isOpen())
+        return std::nullopt;
+    auto rows = RBData->select(QStringLiteral("SELECT rowid FROM Students WHERE ID = ?"), {id});
+    if (!rows)
+        return std::nullopt;
+    return rows->rowCount() == 0 ? 0 : db::RecordSet::asInteger(rows->at(0, 0));
+}
+
+std::optional<qint64> VRN::FamilyKey(qint64 familyID)
+{
+    if (!isOpen())
+        return std::nullopt;
+    auto rows = RBData->select(kFirstFamilyRow.mid(1, kFirstFamilyRow.size() - 2), {familyID});
+    if (!rows)
+        return std::nullopt;
+    return rows->rowCount() == 0 ? 0 : db::RecordSet::asInteger(rows->at(0, 0));
 }
 
 QStringList VRN::familyWhoColumns()
@@ -187,13 +249,47 @@ QStringList VRN::familyWhoColumns()
     return {QStringLiteral("Last"), QStringLiteral("First")};
 }
 
-VRN::RecordRef VRN::FamilyRef(qint64 familyID, const QStringList& who)
+VRN::RecordRef VRN::FamilyRef(qint64 key, qint64 familyID)
 {
-    RecordRef ref{QStringLiteral("Families"), QStringLiteral("rowid = ") + kFirstFamilyRow, {familyID}, {},
-                  {QString::number(familyID)}};
-    ref.whoColumns = familyWhoColumns();
-    ref.who = who;
+    RecordRef ref{QStringLiteral("Families"), QStringLiteral("rowid = ?"), {key}, {}, {QString::number(familyID)}};
+    ref.numberColumn = QStringLiteral("FamilyID");
+    ref.number = QString::number(familyID);
+    ref.askIfMineOnly = familyWhoColumns();
     return ref;
+}
+
+VRN::RecordRef VRN::FamilyNumbered(qint64 familyID)
+{
+    return {QStringLiteral("Families"), QStringLiteral("rowid = ") + kFirstFamilyRow, {familyID}, {},
+            {QString::number(familyID)}};
+}
+
+VRN::FormSaved VRN::RecordNow(const RecordRef& record)
+{
+    FormSaved now;
+    if (!isOpen())
+        return now;
+    const QString column = record.numberColumn.isEmpty() ? QStringLiteral("1") : record.numberColumn;
+    auto rows = RBData->select(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM ") + record.table +
+                                   QStringLiteral(" WHERE ") + record.condition,
+                               record.values);
+    if (!rows)
+        return now;
+    if (rows->rowCount() == 0) {
+        now.result = gone(*RBData, record);
+        return now;
+    }
+    const QString number = rows->text(0);
+    if (!record.numberColumn.isEmpty() && !sameNumber(number, record.number))
+        now.numberNow = number;
+    now.result = FormSaved::Saved;
+    return now;
+}
+
+QString VRN::NowNumbered(const QString& what, const QString& number, const QString& now, const QString& told)
+{
+    return QStringLiteral("The ") + what + QLatin1Char(' ') + number + QStringLiteral(" is now numbered ") + now +
+           QStringLiteral("; ") + told;
 }
 
 QString VRN::NowAnother(const QString& number, const QString& whose, const QString& notDone)
@@ -247,8 +343,12 @@ VRN::FormSaved VRN::SaveRecordEdit(const RecordRef& record, const QStringList& c
         return saved;
     }
     saved.stored = found.stored;
+    saved.numberNow = found.numberNow;
     const QList<int> write = columnsToWrite(columns, found.stored, edit, onChanged, saved);
-    if (!saved.theirs.isEmpty() && onChanged == OnChangedElsewhere::Ask) {
+    const bool askFirst = std::any_of(saved.theirs.cbegin(), saved.theirs.cend(), [&](const QString& column) {
+        return !record.askIfMineOnly.contains(column) || edit.changed.value(columns.indexOf(column));
+    });
+    if (askFirst && onChanged == OnChangedElsewhere::Ask) {
         change.abandon();
         saved.result = FormSaved::ChangedElsewhere;
         return saved;
@@ -268,15 +368,6 @@ VRN::FormSaved VRN::SaveRecordEdit(const RecordRef& record, const QStringList& c
         saved.written << columns[i];
     saved.result = FormSaved::Saved;
     return saved;
-}
-
-VRN::FormSaved VRN::SaveAccountForm(const QString& id, const FormEdit& edit, OnChangedElsewhere onChanged)
-{
-    const auto number = accountNumber(id);
-    if (!number || !isOpen())
-        return {};
-    return SaveRecordEdit({QStringLiteral("Students"), QStringLiteral("ID = ?"), {*number}, {QString::number(*number)}, {}},
-                          accountFormColumns(), edit, onChanged, QStringLiteral("SaveOpenRecord"));
 }
 
 namespace {
@@ -312,13 +403,7 @@ std::optional<QVector<VRN::FamilyMember>> VRN::MembersOfOtherFamilies(qint64 fam
     return ofOtherFamilies(*RBData, familyID, memberIDs);
 }
 
-VRN::FamilySaved VRN::FamilyFormSave(const QString& familyID, const FormEdit& edit, OnChangedElsewhere onChanged,
-                                     bool updateContact)
-{
-    return FamilyForms::Save(*this, familyID, {}, edit, onChanged, updateContact);
-}
-
-VRN::FamilySaved FamilyForms::Save(VRN& vrn, const QString& familyID, const QStringList& who, const VRN::FormEdit& edit,
+VRN::FamilySaved FamilyForms::Save(VRN& vrn, const QString& familyID, qint64 key, const VRN::FormEdit& edit,
                                    VRN::OnChangedElsewhere onChanged, bool updateContact)
 {
     using FormSaved = VRN::FormSaved;
@@ -348,25 +433,26 @@ VRN::FamilySaved FamilyForms::Save(VRN& vrn, const QString& familyID, const QStr
     if (const auto stored = storedTexts(c, QStringLiteral("Families"), {QStringLiteral("Students")}, firstRow,
                                         {*family}))
         members << AccountSupport::memberIds(stored->value(0));
-    // Who the family is comes first: the number given to another household since the load, or
-    // the names corrected elsewhere, is not the family the user edited.
-    VRN::RecordRef record{QStringLiteral("Families"), firstRow, {*family}, members, {QString::number(*family)}};
-    if (!who.isEmpty()) {
-        record.whoColumns = VRN::familyWhoColumns();
-        record.who = who;
-    }
+    // The family the user edited, known by its lasting key: the number given to another household
+    // since the load is not it.
+    VRN::RecordRef record = VRN::FamilyRef(key, *family);
+    record.holdAccounts = members;
     static_cast<FormSaved&>(saved) =
         vrn.SaveRecordEdit(record, VRN::familyFormColumns(), edit, onChanged, QStringLiteral("FamilySave"));
-    if (saved.result != FormSaved::Saved) {
-        change.abandon();
-        return saved;
-    }
     const auto unsaved = [&](FormSaved::Result result) {
         change.abandon();
         saved.written.clear();
         saved.result = result;
         return saved;
     };
+    if (saved.result != FormSaved::Saved) {
+        change.abandon();
+        return saved;
+    }
+    // Its members are linked by its number: renumbered at another station since the load, it is
+    // saved under its number now, opened again.
+    if (!saved.numberNow.isEmpty())
+        return unsaved(FormSaved::Failed);
     // The accounts this save links: the listed ones when the list is written, and with
     // updateContact those the stored list names now (the family's contact data as stored now go
     // to them).

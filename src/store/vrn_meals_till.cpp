@@ -235,19 +235,6 @@ bool VRN::hasEntryToday(qint64 accountID, const QString& kindLetter)
     return rows->rowCount() > 0;
 }
 
-std::optional<QString> VRN::AccountIDAtRow(qint64 rowKey)
-{
-    if (rowKey <= 0 || !RBData)
-        return std::nullopt;
-    auto rows = RBData->select(QStringLiteral("SELECT ID FROM Students WHERE rowid = ?"), {rowKey});
-    if (!rows) {
-        // The write that follows meets the same trouble and says so.
-        RBData->clearError();
-        return std::nullopt;
-    }
-    return rows->rowCount() > 0 ? rows->text(0) : QString();
-}
-
 void VRN::writeLaterDayCounters()
 {
     if (m_laterDayCounters.isEmpty() || !RBData || RBData->inTransaction())
@@ -462,11 +449,11 @@ void VRN::reportAfterDayCounter(const QString& routine, qint64 location)
 
 namespace {
 
-// The row of the visit's account as long as it is the account called up: the same names. On the
-// server its row is held against a change of its ID (a key change) or its delete until the entry
-// commits; a posting's hold (no key change) is no obstacle.
-const QString kVisitAccount =
-    QStringLiteral(" FROM Students WHERE rowid = ? AND COALESCE(Last, '') = ? AND COALESCE(First, '') = ?");
+// The row of the visit's account, by its lasting key: the account called up whatever its number or
+// names are now (a name corrected at the office is the same child). On the server its row is held
+// against a change of its ID (a key change) or its delete until the entry commits; a posting's hold
+// (no key change) is no obstacle.
+const QString kVisitAccount = QStringLiteral(" FROM Students WHERE rowid = ?");
 
 // Inserts one Meal row of the given cells with the ID the visit's account has at this statement.
 TillVisit::Written insertUnderVisitAccount(VRN& vrn, const TillVisit::Account& account,
@@ -486,7 +473,7 @@ TillVisit::Written insertUnderVisitAccount(VRN& vrn, const TillVisit::Account& a
     }
     columns << QStringLiteral("MealID");
     values << QStringLiteral("CAST(ID AS TEXT)");
-    params << account.rowKey << account.last << account.first;
+    params << account.rowKey;
     const QString sql = QStringLiteral("INSERT INTO Meal (") + columns.join(QStringLiteral(", ")) +
                         QStringLiteral(") SELECT ") + values.join(QStringLiteral(", ")) + kVisitAccount +
                         (c.hasSessionLocks() ? QStringLiteral(" FOR KEY SHARE") : QString());
@@ -534,8 +521,7 @@ std::optional<QString> TillVisit::currentID(VRN& vrn, const Account& account)
 {
     if (account.rowKey <= 0 || !vrn.RBData)
         return std::nullopt;
-    auto rows = vrn.RBData->select(QStringLiteral("SELECT ID") + kVisitAccount,
-                                   {account.rowKey, account.last, account.first});
+    auto rows = vrn.RBData->select(QStringLiteral("SELECT ID") + kVisitAccount, {account.rowKey});
     if (!rows) {
         // The write that follows meets the same trouble and says so.
         vrn.RBData->clearError();

@@ -139,45 +139,71 @@ QString declaredType(const QString& type)
 
 bool VRN::KeyPendingEntries()
 {
-    // A data file hands the id of its last row out again once that row is deleted, so a list of
-    // pending entries loaded before a posting could match an entry stored after it under the same
-    // id. The pending entries' ids are made ones that are never handed out again (the server's
-    // row ids are so already). Older files are rebuilt once, keeping every entry with its id.
+    // A data file hands the id of its last row out again once that row is deleted, and an
+    // account's row id there was its number, which Change ID changes. The pending entries, the
+    // accounts and the families are given ids that are never handed out again and never change
+    // (the server's row ids are so already), so that a list, a form or a till visit knows its
+    // record by it. Older files are rebuilt once, keeping every row with its id.
     if (!RBData || RBData->hasSessionLocks())
         return true;
     db::Connection& c = *RBData;
-    auto failed = [&] {
-        const QString why = c.errorMessage();
-        c.rollback();
-        app().ui().message(QStringLiteral("The pending entries of the data file could not be brought up to date: ") + why);
-        return false;
+    struct Keyed {
+        const char* table;
+        const char* number;  // a column that stays unique and set, as it was the key before
     };
-    auto table = c.select(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'Meal'"));
-    if (!table)
-        return failed();
-    if (table->rowCount() == 0 || table->text(0).contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive))
-        return true;
-    auto columns = c.columnList(QStringLiteral("Meal"));
-    if (!columns)
-        return failed();
-    QStringList definitions{QStringLiteral("rowid INTEGER PRIMARY KEY AUTOINCREMENT")};
-    QStringList names{QStringLiteral("rowid")};
-    for (int r = 0; r < columns->rowCount(); ++r) {
-        const QString name = quotedName(columns->at(r, 0).toString());
-        definitions << (name + QLatin1Char(' ') + declaredType(columns->at(r, 1).toString())).trimmed();
-        names << name;
+    static const Keyed keyed[] = {{"Meal", nullptr}, {"Students", "ID"}, {"Families", nullptr}};
+    for (const Keyed& k : keyed) {
+        const QString table = QLatin1String(k.table);
+        auto failed = [&] {
+            const QString why = c.errorMessage();
+            c.rollback();
+            app().ui().message(QStringLiteral("The %1 of the data file could not be brought up to date: ")
+                                   .arg(table == QLatin1String("Meal")       ? QStringLiteral("pending entries")
+                                        : table == QLatin1String("Students") ? QStringLiteral("accounts")
+                                                                             : QStringLiteral("families")) +
+                               why);
+            return false;
+        };
+        auto sql = c.select(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?"), {table});
+        if (!sql)
+            return failed();
+        if (sql->rowCount() == 0 || sql->text(0).contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive))
+            continue;
+        auto columns = c.columnList(table);
+        if (!columns)
+            return failed();
+        QStringList definitions{QStringLiteral("rowid INTEGER PRIMARY KEY AUTOINCREMENT")};
+        QStringList names{QStringLiteral("rowid")};
+        for (int r = 0; r < columns->rowCount(); ++r) {
+            const QString column = columns->at(r, 0).toString();
+            const QString name = quotedName(column);
+            QString definition = (name + QLatin1Char(' ') + declaredType(columns->at(r, 1).toString())).trimmed();
+            if (k.number && column.compare(QLatin1String(k.number), Qt::CaseInsensitive) == 0)
+                definition += QStringLiteral(" NOT NULL");
+            definitions << definition;
+            names << name;
+        }
+        if (k.number)
+            definitions << QStringLiteral("UNIQUE (%1)").arg(QLatin1String(k.number));
+        const QString list = names.join(QStringLiteral(", "));
+        const QString work = table + QStringLiteral("_keyed");
+        if (!c.begin())
+            return failed();
+        bool done = c.execute(QStringLiteral("CREATE TABLE ") + work + QStringLiteral(" (") +
+                              definitions.join(QStringLiteral(", ")) + QLatin1Char(')')) &&
+                    c.execute(QStringLiteral("INSERT INTO ") + work + QStringLiteral(" (") + list +
+                              QStringLiteral(") SELECT ") + list + QStringLiteral(" FROM ") + table) &&
+                    c.execute(QStringLiteral("DROP TABLE ") + table) &&
+                    c.execute(QStringLiteral("ALTER TABLE ") + work + QStringLiteral(" RENAME TO ") + table);
+        for (const QString& index : Schema::indexesAfter(table)) {
+            QString statement = index;
+            statement.replace(QStringLiteral("CREATE INDEX "), QStringLiteral("CREATE INDEX IF NOT EXISTS "));
+            done = done && c.execute(statement);
+        }
+        if (!(done && c.commit()))
+            return failed();
     }
-    const QString list = names.join(QStringLiteral(", "));
-    if (!c.begin())
-        return failed();
-    const bool done =
-        c.execute(QStringLiteral("CREATE TABLE Meal_keyed (") + definitions.join(QStringLiteral(", ")) +
-                  QLatin1Char(')')) &&
-        c.execute(QStringLiteral("INSERT INTO Meal_keyed (") + list + QStringLiteral(") SELECT ") + list +
-                  QStringLiteral(" FROM Meal")) &&
-        c.execute(QStringLiteral("DROP TABLE Meal")) && c.execute(QStringLiteral("ALTER TABLE Meal_keyed RENAME TO Meal")) &&
-        c.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS meal_mealid_index ON Meal (MealID)")) && c.commit();
-    return done || failed();
+    return true;
 }
 
 void VRN::UpdateTables()

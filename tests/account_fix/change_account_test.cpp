@@ -294,16 +294,26 @@ TEST(AccountCorrectionsForm, MoneyForm)
 // A correction is written only to the account the search showed: once the office renumbered it
 // (or deleted it) and gave the number to a new child with the same figures, nothing is written
 // and the user is told plainly.
+// The correction goes to the account the search showed, known by its lasting key: renamed or
+// renumbered since (even with a new student under its old number) it is still corrected, under its
+// number now; deleted and its number given again, nothing is written.
 TEST_F(EditAccount, ACorrectionIsWrittenOnlyToTheAccountTheSearchShowed)
 {
     struct Case {
         const char* name;
+        const char* elsewhere;
         bool reused;
         const char* said;
+        qint64 corrected;  // the number whose balance is corrected (0 none)
     };
     const Case cases[] = {
-        {"renumbered, number given again", true, "12 is now another student's account; nothing was saved."},
-        {"deleted", false, "There is no account with the ID 12 any more. Nothing was saved."},
+        {"name corrected", "UPDATE Students SET First = 'Anne' WHERE ID = 12", false, "", 12},
+        {"renumbered, number given again", "UPDATE Students SET ID = 1012 WHERE ID = 12", true,
+         "The account 12 is now numbered 1012; the corrections were saved under 1012.", 1012},
+        {"deleted, number given again", "DELETE FROM Students WHERE ID = 12", true,
+         "12 is now another student's account; nothing was saved.", 0},
+        {"deleted", "DELETE FROM Students WHERE ID = 12", false,
+         "There is no account with the ID 12 any more. Nothing was saved.", 0},
     };
     auto office = otherStation();
     ASSERT_TRUE(office && office->isOpen());
@@ -311,24 +321,29 @@ TEST_F(EditAccount, ACorrectionIsWrittenOnlyToTheAccountTheSearchShowed)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         exec(QStringLiteral("DELETE FROM Students WHERE ID IN (12, 1012)"));
+        exec(QStringLiteral("DELETE FROM History"));
         addStudent(12, QStringLiteral("Lee"), QStringLiteral("Ann"), {{"Balance", 0}, {"Lunches", 0}});
         ui().messages.clear();
         search(w, QStringLiteral("12"));
         ASSERT_EQ(w.EditBalance->text(), QStringLiteral("0.00"));
-        ASSERT_TRUE(office->execute(QStringLiteral("UPDATE Students SET ID = 1012 WHERE ID = 12")));
+        ASSERT_TRUE(office->execute(QLatin1String(c.elsewhere)));
         if (c.reused) {
             ASSERT_TRUE(office->execute(QStringLiteral(
                 "INSERT INTO Students (ID, Last, First, Balance, Lunches) VALUES (12, 'Ray', 'Cy', 0, 0)")));
         }
         w.EditBalance->setText(QStringLiteral("25.00"));
         w.SaveEdit_Action();
-        EXPECT_EQ(ui().messages, QStringList{QLatin1String(c.said)});
+        EXPECT_EQ(ui().messages, c.said[0] ? QStringList{QLatin1String(c.said)} : QStringList{});
         EXPECT_TRUE(ui().questions.isEmpty());
-        EXPECT_EQ(NumericValue(students(1012, QStringLiteral("Balance"))), 0);
+        EXPECT_EQ(NumericValue(scalar(QStringLiteral("SELECT Balance FROM Students WHERE Last = 'Lee'"))),
+                  c.corrected ? 25 : 0);
         if (c.reused) {
-            EXPECT_EQ(NumericValue(students(12, QStringLiteral("Balance"))), 0);
+            EXPECT_EQ(NumericValue(scalar(QStringLiteral("SELECT Balance FROM Students WHERE First = 'Cy'"))), 0);
         }
-        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM History")), 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM History")), c.corrected ? 1 : 0);
+        if (c.corrected) {
+            EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM History WHERE HistoryID = ?"), {c.corrected}), 1);
+        }
     }
 }
 

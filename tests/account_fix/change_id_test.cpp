@@ -76,10 +76,13 @@ TEST_F(ChangeID, ANumberGivenToAnotherStudentSinceTabNamedItIsNotChanged)
         const char* name;
         const char* elsewhere;
         qint64 newID;  // a number of its own: the change that follows moves 102's history there
+        const char* said;
     };
     const Case cases[] = {
-        {"renumbered", "UPDATE Students SET ID = 902 WHERE ID = 102", 205},
-        {"deleted", "DELETE FROM Students WHERE ID = 102", 206},
+        {"renumbered", "UPDATE Students SET ID = 902 WHERE ID = 102", 205,
+         "The account 102 is now numbered 902; nothing was changed."},
+        {"deleted", "DELETE FROM Students WHERE ID = 102", 206,
+         "102 is now another student's account; nothing was changed."},
     };
     ChangeIDWnd& w = open();
     for (const Case& c : cases) {
@@ -95,7 +98,7 @@ TEST_F(ChangeID, ANumberGivenToAnotherStudentSinceTabNamedItIsNotChanged)
             QStringLiteral("INSERT INTO Students (ID, Last, First, Balance, Status) VALUES (102, 'New', 'Nina', 0, 'P1')")));
         w.NewID->setText(QString::number(c.newID));
         w.Save_Action();
-        EXPECT_EQ(ui().messages, QStringList{"102 is now another student's account; nothing was changed."});
+        EXPECT_EQ(ui().messages, QStringList{QLatin1String(c.said)});
         EXPECT_EQ(scalar(QStringLiteral("SELECT Last FROM Students WHERE ID = 102")), QStringLiteral("New"));
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID = ?"), {c.newID}), 0);
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal WHERE MealID = ?"), {QString::number(c.newID)}), 0);
@@ -108,6 +111,26 @@ TEST_F(ChangeID, ANumberGivenToAnotherStudentSinceTabNamedItIsNotChanged)
         EXPECT_EQ(scalar(QStringLiteral("SELECT Last FROM Students WHERE ID = ?"), {c.newID}), QStringLiteral("New"));
         EXPECT_EQ(ui().messages.size(), 1) << ui().lastMessage().toStdString();
     }
+}
+
+// A name corrected at another station after Tab named the account is the same child: its ID is
+// changed.
+TEST_F(ChangeID, ANameCorrectedSinceTabNamedItIsTheSameAccount)
+{
+    auto other = otherStation();
+    ASSERT_TRUE(other && other->isOpen());
+    ChangeIDWnd& w = open();
+    w.OldID->setText(QStringLiteral("102"));
+    offscreen::key(w.OldID, Qt::Key_Tab);
+    ASSERT_FALSE(w.AccountName->text().isEmpty());
+    const QString first = scalar(QStringLiteral("SELECT First FROM Students WHERE ID = 102"));
+    ASSERT_TRUE(other->execute(QStringLiteral("UPDATE Students SET Last = 'Corrected' WHERE ID = 102")));
+    w.NewID->setText(QStringLiteral("207"));
+    w.Save_Action();
+    EXPECT_EQ(ui().messages, QStringList{});
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Last || '|' || First FROM Students WHERE ID = 207")),
+              QStringLiteral("Corrected|") + first);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID = 102")), 0);
 }
 
 TEST_F(ChangeID, UnusableOrTakenIdsChangeNothing)

@@ -950,25 +950,48 @@ TEST_F(DataWindow, ASaveOfAnAccountAPostingHoldsSaysSoAndKeepsTheEdit)
 // renumbered it (or deleted it) and gave the number to a new student, neither Delete nor Save
 // touches that student: the user is told plainly, not asked about changed fields, and the list
 // shows what the number holds now.
-TEST_F(DataWindow, ADeleteOrSaveTouchesNothingOnceItsNumberNamesAnotherAccountOrNone)
+// The form knows its account by its lasting key. A name corrected elsewhere is the same child; an
+// account renumbered elsewhere (alone, with a new student under its old number, or swapped with
+// another through a spare number) is saved under its number now and never deleted from a question
+// about its old number; a number deleted and given again, or left empty, touches nothing.
+TEST_F(DataWindow, ASaveOrDeleteActsOnTheAccountItLoadedWhateverItsNumberOrNamesNow)
 {
+    enum Office { Renamed, Renumbered, RenumberedAndReused, Swapped, DeletedAndReused, Deleted };
     struct Case {
         const char* name;
+        Office office;
         bool save;         // Save with Status F typed, else Delete
-        bool reused;       // a new student enrolled under 101, else the number is left empty
         bool whileAsking;  // the office's change comes while the delete question is open
-        const char* said;
+        const char* said;  // "" nothing said
+        const char* adams; // Adams's number afterwards ("" gone)
         const char* row;   // the list's row of 101 afterwards ("" none)
     };
+    const char* renumbered = "The account 101 is now numbered 1101; nothing was deleted. The form now shows it under "
+                             "its number; delete it again if it should go.";
+    const char* swapped = "The account 101 is now numbered 102; nothing was deleted. The form now shows it under "
+                          "its number; delete it again if it should go.";
     const Case cases[] = {
-        {"delete, number given again", false, true, false, "101 is now another student's account; nothing was deleted.",
+        {"save, name corrected", Renamed, true, false, "", "101", "101 Adams-Lee Bo"},
+        {"delete, name corrected", Renamed, false, false, "", "", ""},
+        {"delete, name corrected while asked", Renamed, false, true, "", "", ""},
+        {"save, renumbered", Renumbered, true, false,
+         "The account 101 is now numbered 1101; your changes were saved to it under 1101.", "1101", ""},
+        {"save, renumbered and 101 given again", RenumberedAndReused, true, false,
+         "The account 101 is now numbered 1101; your changes were saved to it under 1101.", "1101", "101 Baker Cy"},
+        {"save, swapped", Swapped, true, false,
+         "The account 101 is now numbered 102; your changes were saved to it under 102.", "102", "101 Baker Cy"},
+        {"delete, renumbered", Renumbered, false, false, renumbered, "1101", ""},
+        {"delete, renumbered and 101 given again", RenumberedAndReused, false, false, renumbered, "1101",
          "101 Baker Cy"},
-        {"delete, number given again while asked", false, true, true,
-         "101 is now another student's account; nothing was deleted.", "101 Baker Cy"},
-        {"delete, account deleted", false, false, false, "No account 101 is stored any more; nothing was deleted.", ""},
-        {"save, number given again", true, true, false, "101 is now another student's account; nothing was saved.",
+        {"delete, renumbered and 101 given again while asked", RenumberedAndReused, false, true, renumbered, "1101",
          "101 Baker Cy"},
-        {"save, account deleted", true, false, false, "No account 101 is stored any more; nothing was saved.", ""},
+        {"delete, swapped", Swapped, false, false, swapped, "102", "101 Baker Cy"},
+        {"delete, deleted and 101 given again", DeletedAndReused, false, false,
+         "101 is now another student's account; nothing was deleted.", "", "101 Baker Cy"},
+        {"delete, deleted", Deleted, false, false, "No account 101 is stored any more; nothing was deleted.", "", ""},
+        {"save, deleted and 101 given again", DeletedAndReused, true, false,
+         "101 is now another student's account; nothing was saved.", "", "101 Baker Cy"},
+        {"save, deleted", Deleted, true, false, "No account 101 is stored any more; nothing was saved.", "", ""},
     };
     auto office = otherStation();
     ASSERT_TRUE(office && office->isOpen());
@@ -982,25 +1005,55 @@ TEST_F(DataWindow, ADeleteOrSaveTouchesNothingOnceItsNumberNamesAnotherAccountOr
         Data& w = open();
         w.ShowAll_Action();
         openAccount(w, "101");
-        const auto renumber = [&] {
-            ASSERT_TRUE(office->execute("UPDATE Students SET ID = 1101 WHERE ID = 101"));
-            ASSERT_TRUE(office->execute("UPDATE Meal SET MealID = '1101' WHERE MealID = '101'"));
-            if (!c.reused)
-                return;
-            // Student B: the same balance, status and class, and a lunch of its own pending.
+        // Student B: the same balance, status and class, and a lunch of its own pending.
+        const auto enrolBaker = [&](int id) {
             ASSERT_TRUE(office->execute("INSERT INTO Students (ID, Last, First, Balance, Teacher, Status) "
-                                        "VALUES (101, 'Baker', 'Cy', 20, 'Smith', 'P1')"));
+                                        "VALUES (?, 'Baker', 'Cy', 20, 'Smith', 'P1')",
+                                        {id}));
             ASSERT_TRUE(office->execute("INSERT INTO Meal (MealAmt, MealID, MealName, MealTrans, MealDate, TransNumber, "
-                                        "MealType) VALUES ('Meal', '101', 'Baker, Cy', 1, '2026/12/16', 7, 'L')"));
+                                        "MealType) VALUES ('Meal', ?, 'Baker, Cy', 1, '2026/12/16', 7, 'L')",
+                                        {QString::number(id)}));
+        };
+        const auto renumber = [&](int from, int to) {
+            ASSERT_TRUE(office->execute("UPDATE Students SET ID = ? WHERE ID = ?", {to, from}));
+            ASSERT_TRUE(office->execute("UPDATE Meal SET MealID = ? WHERE MealID = ?",
+                                        {QString::number(to), QString::number(from)}));
+        };
+        const auto change = [&] {
+            switch (c.office) {
+            case Renamed:
+                ASSERT_TRUE(office->execute("UPDATE Students SET Last = 'Adams-Lee' WHERE ID = 101"));
+                break;
+            case Renumbered:
+                renumber(101, 1101);
+                break;
+            case RenumberedAndReused:
+                renumber(101, 1101);
+                enrolBaker(101);
+                break;
+            case Swapped:
+                enrolBaker(102);
+                renumber(101, 9999);
+                renumber(102, 101);
+                renumber(9999, 102);
+                break;
+            case DeletedAndReused:
+            case Deleted:
+                ASSERT_TRUE(office->execute("DELETE FROM Students WHERE ID = 101"));
+                ASSERT_TRUE(office->execute("DELETE FROM Meal WHERE MealID = '101'"));
+                if (c.office == DeletedAndReused)
+                    enrolBaker(101);
+                break;
+            }
         };
         ui().messages.clear();
         ui().questions.clear();
-        if (c.whileAsking) {
-            ui().whileAsking = [&](const platform::Question&) { renumber(); };
+        if (!c.save)
             ui().answers = {"Delete Record"};
-        } else {
-            renumber();
-        }
+        if (c.whileAsking)
+            ui().whileAsking = [&](const platform::Question&) { change(); };
+        else
+            change();
         if (c.save) {
             w.Status->setText("F");
             w.SaveNew_Action();
@@ -1009,15 +1062,25 @@ TEST_F(DataWindow, ADeleteOrSaveTouchesNothingOnceItsNumberNamesAnotherAccountOr
         }
         ui().whileAsking = nullptr;
         ui().answers.clear();
-        EXPECT_EQ(ui().messages, QStringList{QLatin1String(c.said)});
-        EXPECT_EQ(ui().questions.size(), c.whileAsking ? 1 : 0) << "no question as if a field had changed";
-        EXPECT_EQ(students(1101, "Last"), "Adams");
-        EXPECT_EQ(count("SELECT COUNT(*) FROM Meal WHERE MealID = '1101'"), 1);
-        EXPECT_EQ(count("SELECT COUNT(*) FROM History"), 0);
-        if (c.reused) {
-            EXPECT_EQ(students(101, "Last"), "Baker");
-            EXPECT_EQ(students(101, "Status"), "P1");
-            EXPECT_EQ(count("SELECT COUNT(*) FROM Meal WHERE MealID = '101'"), 1);
+        EXPECT_EQ(ui().messages, c.said[0] ? QStringList{QLatin1String(c.said)} : QStringList{});
+        const bool asked = !c.save && (c.whileAsking || c.office == Renamed);
+        EXPECT_EQ(ui().questions.size(), asked ? 1 : 0) << "no question as if a field had changed";
+        const QString adams = scalar("SELECT ID FROM Students WHERE First = 'Bo'");
+        EXPECT_EQ(adams, QLatin1String(c.adams));
+        if (!adams.isEmpty()) {
+            EXPECT_EQ(students(adams.toLongLong(), "Status"), c.save ? "F" : "P1");
+            EXPECT_EQ(count("SELECT COUNT(*) FROM Meal WHERE MealID = ?", {adams}), 1) << "its lunch stays with it";
+        }
+        if (c.save && !adams.isEmpty()) {
+            EXPECT_EQ(count("SELECT COUNT(*) FROM History WHERE HistoryID = ? AND Trans = 'Change Status'", {adams}), 1)
+                << "its history row goes under its number now";
+        } else {
+            EXPECT_EQ(count("SELECT COUNT(*) FROM History"), 0);
+        }
+        const QString baker = scalar("SELECT ID FROM Students WHERE First = 'Cy'");
+        if (!baker.isEmpty()) {
+            EXPECT_EQ(students(baker.toLongLong(), "Status"), "P1") << "the other student is never touched";
+            EXPECT_EQ(count("SELECT COUNT(*) FROM Meal WHERE MealID = ?", {baker}), 1);
         }
         QStringList listed;
         for (const QString& row : rows(w))
@@ -1059,8 +1122,7 @@ TEST_F(DataWindow, ADeleteComparesThePendingEntriesThemselvesNotTheirCount)
 }
 
 // A save that kept another station's change of the same field says that the user's change was
-// not written; the list shows the names as stored, also when a name changed elsewhere made the
-// account another one and nothing was saved.
+// not written; the list shows the names as stored, also when the kept change was a name.
 TEST_F(DataWindow, KeepingTheirsSaysSoAndTheListShowsTheStoredNames)
 {
     addStudent(101, "Adams", "Bo", {{"Teacher", "Smith"}, {"Status", "P1"}, {"Address", "1 Elm"}});
@@ -1093,15 +1155,21 @@ TEST_F(DataWindow, KeepingTheirsSaysSoAndTheListShowsTheStoredNames)
                                          "opened it, and theirs was kept. The list shows the account as it is stored "
                                          "now."});
 
-    // The last name corrected elsewhere while the user typed another: nothing is saved, and the
-    // list shows the stored name, not the one typed.
+    // The last name corrected elsewhere while the user typed another: the same account, and the
+    // usual question names the name; kept as theirs, the list shows the stored name, not the one
+    // typed.
     openAccount(w, "101");
     ASSERT_TRUE(office->execute("UPDATE Students SET Last = 'Adamsen' WHERE ID = 101"));
     w.Last->setText("Adamsohn");
     ui().messages.clear();
+    ui().questions.clear();
+    ui().answers = {"Keep Theirs"};
     w.SaveNew_Action();
+    EXPECT_EQ(ui().questions.size(), 1);
     EXPECT_EQ(students(101, "Last"), "Adamsen");
-    EXPECT_EQ(ui().messages, QStringList{"101 is now another student's account; nothing was saved."});
+    ASSERT_EQ(ui().messages.size(), 1);
+    EXPECT_TRUE(ui().messages.first().startsWith("The account 101 was not saved: another station changed "))
+        << ui().messages.first().toStdString();
     EXPECT_EQ(rows(w), QStringList{"101 Adamsen Bo"});
 }
 

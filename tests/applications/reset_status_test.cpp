@@ -202,6 +202,25 @@ TEST_F(ResetStatus, AnIdGivenToAnotherStudentSinceTheListIsNotReset)
     EXPECT_TRUE(ids(w).isEmpty());
 }
 
+// A name corrected at another station after the list was filled is the same child: the reset
+// still takes its free meals away without a current application.
+TEST_F(ResetStatus, AStudentRenamedSinceTheListIsReset)
+{
+    ResetApplicationStatus& w = open();
+    w.StatusViolationPOP->setCurrentIndex(1);  // 10, 30, 9
+    w.CheckAll_Action();
+    w.StatusResetPOP->setCurrentIndex(1);
+    auto other = otherStation();
+    ASSERT_TRUE(other->execute(QStringLiteral("UPDATE Students SET Last = 'Corrected' WHERE ID = 10")));
+
+    w.BevelButton1_Action();
+    EXPECT_EQ(students(10, QStringLiteral("Status")), QStringLiteral("P1"));
+    EXPECT_EQ(students(9, QStringLiteral("Status")), QStringLiteral("P1"));
+    EXPECT_EQ(students(30, QStringLiteral("Status")), QStringLiteral("P1"));
+    EXPECT_FALSE(ui().shown(QStringLiteral("nothing was reset"))) << ui().messages.join('\n').toStdString();
+    EXPECT_TRUE(ids(w).isEmpty());
+}
+
 TEST_F(ResetStatus, BackupButton)
 {
     ResetApplicationStatus& w = open();

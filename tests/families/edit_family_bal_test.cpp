@@ -268,6 +268,17 @@ TEST_F(BalanceEditor, ABalanceIsWrittenOnlyToTheFamilyTheSearchShowed)
         }
         EXPECT_EQ(corrections(), 0);
     }
+    // The household's names corrected at another station: the same family, whose balance is saved.
+    exec(QStringLiteral("DELETE FROM Families WHERE FamilyID = 20"));
+    addFamily(20, QStringLiteral("Young"), QStringLiteral("0:"), {{"First", "Pat"}, {"Family_Amt", 7}});
+    ui().messages.clear();
+    search(w, QStringLiteral("20"));
+    ASSERT_TRUE(office->execute(QStringLiteral("UPDATE Families SET Last = 'Young-Ng' WHERE FamilyID = 20")));
+    w.EditBalance->setText(QStringLiteral("25.00"));
+    w.SaveEdit_Action();
+    EXPECT_EQ(ui().messages, QStringList{});
+    EXPECT_EQ(balance(20), 2500);
+    EXPECT_EQ(corrections(), 1);
 }
 
 }  // namespace

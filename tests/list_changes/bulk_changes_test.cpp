@@ -210,7 +210,9 @@ TEST_F(BulkChangeTest, RowsOfOneNumberListedUnderOtherNamesAreOtherAccounts)
     addStudent(101, "Nye", "Bo", "Ames", 1);
     exec("UPDATE Students SET Grade = 'K' WHERE ID = 101");
     const QStringList now = listed(101);
-    const QString said = "101 is now another student's account; nothing was changed.";
+    // The row listed before the renumber is still Ames's, under 1101 now: the run, which acts by
+    // the listed number, leaves it and says so.
+    const QString said = "The account 101 is now numbered 1101; nothing was changed.";
     struct Case {
         const char* name;
         std::function<ListChanges::RunResult(const ListRows::Rows&)> run;
@@ -237,8 +239,38 @@ TEST_F(BulkChangeTest, RowsOfOneNumberListedUnderOtherNamesAreOtherAccounts)
 
     const ListChanges::RunResult deleted = ListChanges::DeleteRightList("Students", {old, listed(101), old});
     EXPECT_EQ(deleted.changed, 1);
-    EXPECT_EQ(deleted.otherRecords, QStringList{"101 is now another student's account; nothing was deleted."});
+    EXPECT_EQ(deleted.otherRecords, QStringList{"The account 101 is now numbered 1101; nothing was deleted."});
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM Students WHERE ID IN (101, 1101)"), "1");
+    EXPECT_EQ(scalar("SELECT Last FROM Students WHERE ID = 1101"), "Ames");
+}
+
+// A name corrected since the list was made is the same child: every run acts on it.
+TEST_F(BulkChangeTest, AnAccountRenamedSinceTheListWasMadeIsStillTheListedAccount)
+{
+    a().Grades = QStringList{"", "K", "1"};
+    exec("UPDATE Students SET Grade = 'K', Status = 'F'");
+    const QStringList row = listed(101);
+    auto office = otherStation();
+    ASSERT_TRUE(office->execute("UPDATE Students SET Last = 'Ames-Nye', First = 'Al' WHERE ID = 101"));
+    struct Case {
+        const char* name;
+        std::function<ListChanges::RunResult(const ListRows::Rows&)> run;
+        const char* column;
+        const char* after;
+    };
+    const QVector<Case> cases = {
+        {"P1", [](const ListRows::Rows& r) { return ListChanges::ChangeToP1(r); }, "Status", "P1"},
+        {"class", [](const ListRows::Rows& r) { return ListChanges::ChangeAllClass(r, "Bell"); }, "Teacher", "Bell"},
+        {"track", [](const ListRows::Rows& r) { return ListChanges::ChangeAllTrack(r, "3"); }, "Track", "3"},
+        {"grades", [](const ListRows::Rows& r) { return ListChanges::AdvanceGrades(r); }, "Grade", "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ListChanges::RunResult result = c.run({row});
+        EXPECT_EQ(result.changed, 1);
+        EXPECT_TRUE(result.otherRecords.isEmpty()) << result.otherRecords.join('|').toStdString();
+        EXPECT_EQ(scalar(QStringLiteral("SELECT %1 FROM Students WHERE ID = 101").arg(c.column)), c.after);
+    }
 }
 
 class DeleteListTest : public BulkChangeTest {

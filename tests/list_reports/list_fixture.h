@@ -47,16 +47,30 @@ protected:
     static QStringList student(const QString& id, const QString& last, const QString& first, const QString& balance = {},
                                const QString& teacher = {})
     {
-        // Listed under the names it was given, as a search lists an account.
+        // Listed under the names it was given, as a search lists an account, with the lasting key
+        // of the account that has the number when the row is made.
         return row({{ListRows::ID, id}, {ListRows::Last, last}, {ListRows::First, first},
                     {ListRows::Balance, balance}, {ListRows::Teacher, teacher}, {ListRows::Type, "S"},
-                    {ListRows::StoredLast, last}, {ListRows::StoredFirst, first}});
+                    {ListRows::StoredLast, last}, {ListRows::StoredFirst, first},
+                    {ListRows::StoredKey, storedKey(QStringLiteral("Students"), QStringLiteral("ID"), id)}});
     }
     static QStringList family(const QString& id, const QString& last, const QString& first, const QString& balance = {})
     {
         return row({{ListRows::ID, id}, {ListRows::Last, last}, {ListRows::First, first},
                     {ListRows::Balance, balance}, {ListRows::Type, "F"}, {ListRows::StoredLast, last},
-                    {ListRows::StoredFirst, first}});
+                    {ListRows::StoredFirst, first},
+                    {ListRows::StoredKey, storedKey(QStringLiteral("Families"), QStringLiteral("FamilyID"), id)}});
+    }
+    // The row id of the first row with the number, as a search lists it; empty when none.
+    static QString storedKey(const QString& table, const QString& column, const QString& id)
+    {
+        App& a = app();
+        if (!a.RDB || !a.RDB->isOpen())
+            return {};
+        auto rows = a.RDB->RBData->select(QStringLiteral("SELECT rowid FROM ") + table + QStringLiteral(" WHERE ") +
+                                              column + QStringLiteral(" = ? ORDER BY rowid"),
+                                          {id.toLongLong()});
+        return rows && rows->rowCount() > 0 ? rows->text(0) : QString();
     }
 
     // The account's row as a student search lists it.

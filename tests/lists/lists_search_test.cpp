@@ -307,11 +307,14 @@ TEST_F(ListsSearchTest, BulkRunsLeaveTheStudentANumberNamesSinceTheListWasMade)
         const char* name;
         const char* elsewhere;  // at the other station, after the list was made
         bool enrolled;          // a new student 101 enrolled there then
+        const char* told;       // what the run says of the listed 101
     };
     const Since sinces[] = {
-        {"renumbered", "UPDATE Students SET ID = 1101 WHERE ID = 101", true},
-        {"deleted", "DELETE FROM Students WHERE ID = 101", true},
-        {"deleted, none enrolled", "DELETE FROM Students WHERE ID = 101", false},
+        {"renumbered", "UPDATE Students SET ID = 1101 WHERE ID = 101", true,
+         "The account 101 is now numbered 1101; nothing was %1."},
+        {"deleted", "DELETE FROM Students WHERE ID = 101", true, "101 is now another student's account; nothing was %1."},
+        {"deleted, none enrolled", "DELETE FROM Students WHERE ID = 101", false,
+         "No account 101 is stored any more; nothing was %1."},
     };
     for (const Run& r : runs) {
         for (const Since& since : sinces) {
@@ -336,9 +339,7 @@ TEST_F(ListsSearchTest, BulkRunsLeaveTheStudentANumberNamesSinceTheListWasMade)
             EXPECT_EQ(stored(101), before);
             EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM History WHERE HistoryID = ?"), {QStringLiteral("101")}), 0);
             EXPECT_EQ(count(QLatin1String(r.restDone)), 1);
-            const QString told = since.enrolled
-                                     ? QStringLiteral("101 is now another student's account; nothing was %1.").arg(QLatin1String(r.notDone))
-                                     : QStringLiteral("No account 101 is stored any more; nothing was %1.").arg(QLatin1String(r.notDone));
+            const QString told = QString::fromLatin1(since.told).arg(QLatin1String(r.notDone));
             EXPECT_TRUE(ui().messages.contains(told)) << ui().messages.join('\n').toStdString();
             for (const QString& m : ui().messages) {
                 EXPECT_FALSE(m.contains(QStringLiteral("since the list was made")) || m.contains(QStringLiteral("could not be")))

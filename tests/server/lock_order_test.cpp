@@ -3,6 +3,7 @@
 // writer runs as a station process of its own; the test holds one row at another station and
 // looks, while the writer waits for it, at which rows the writer already holds.
 #include "families/families_window.h"
+#include "store/family_forms.h"
 #include "import/import_run.h"
 #include "list_changes/bulk_changes.h"
 #include "lists/list_rows.h"
@@ -283,11 +284,22 @@ TEST_F(LockOrder, WritersOfSeveralRowsAreRefusedWhileAStationPosts)
         const ImportTotals t = changePass ? run.ChangeData(setup) : run.ImportRecords(setup);
         return !t.stopped;
     };
-    const auto listRow = [](const char* id) {
+    // The family manager's delete of family 7 as it lists it: its members with their lasting keys.
+    const auto familyDelete = [&](bool removeStudents) {
+        QHash<qint64, qint64> listed;
+        for (const QString& member : family7->stored.value(1).split(QLatin1Char(':')).mid(1))
+            if (const qint64 id = member.toLongLong(); id > 0)
+                listed.insert(id, a().RDB->AccountKey(id).value_or(0));
+        return FamilyForms::Delete(*a().RDB, QStringLiteral("7"), a().RDB->FamilyKey(7).value_or(0), *family7,
+                                   removeStudents, listed)
+                   .result == VRN::FormSaved::Saved;
+    };
+    const auto listRow = [this](const char* id) {
         QStringList row;
         for (int i = 0; i < ListRows::Count; ++i)
             row << QString();
         row[ListRows::ID] = QLatin1String(id);
+        row[ListRows::StoredKey] = QString::number(a().RDB->AccountKey(QByteArray(id).toLongLong()).value_or(0));
         row[ListRows::Last] = QStringLiteral("Doe");
         row[ListRows::Type] = QStringLiteral("S");
         row[ListRows::StoredGrade] = QStringLiteral("K");
@@ -297,9 +309,9 @@ TEST_F(LockOrder, WritersOfSeveralRowsAreRefusedWhileAStationPosts)
         {"change ID", [&] { return a().RDB->ChangeAccountID(QStringLiteral("101"), QStringLiteral("201")); }},
         {"delete", [&] { return a().RDB->DeleteRecord(QStringLiteral("101")); }},
         {"family delete with its accounts",
-         [&] { return a().RDB->FamilyFormDelete(QStringLiteral("7"), *family7, true).result == VRN::FormSaved::Saved; }},
+         [&] { return familyDelete(true); }},
         {"family delete keeping its accounts",
-         [&] { return a().RDB->FamilyFormDelete(QStringLiteral("7"), *family7, false).result == VRN::FormSaved::Saved; }},
+         [&] { return familyDelete(false); }},
         {"year-end", [&] { return a().RDB->YearClear(QStringLiteral("247"), {}, {}, nullptr); }},
         {"import", [&] { return importRun(false); }},
         {"import change pass", [&] { return importRun(true); }},

@@ -1,5 +1,7 @@
 #include "store_fixture.h"
 
+#include "store/record_corrections.h"
+
 namespace {
 
 class AccountCorrectionsStore : public StoreFixture {
@@ -14,7 +16,12 @@ protected:
     using C = VRN::AccountCorrection;
     VRN::FormSaved::Result save(qint64 id, const QVector<C>& corrections)
     {
-        return rdb().SaveAccountCorrections(id, corrections, VRN::OnChangedElsewhere::Ask).result;
+        return corrections_(id, corrections).result;
+    }
+    VRN::FormSaved corrections_(qint64 id, const QVector<C>& corrections)
+    {
+        return RecordCorrections::saveAccount(rdb(), rdb().AccountKey(id).value_or(0), id, corrections,
+                                              VRN::OnChangedElsewhere::Ask);
     }
 };
 
@@ -23,12 +30,8 @@ TEST_F(AccountCorrectionsStore, WritesOnlyTheListedColumnsWithTheirRowsTogether)
     // Another station posts to the account after the window loaded it: the untouched columns keep
     // what it wrote.
     exec(QStringLiteral("UPDATE Students SET Balance = 9.75, Deposit_Total = 95 WHERE ID = 12"));
-    ASSERT_EQ(rdb()
-                  .SaveAccountCorrections(12,
-                                          {C{"Lunches", "CL", qint64(38), "38", "40"},
-                                           C{"Last_Deposit_Date", "CLD", QStringLiteral(""), QStringLiteral(""),
-                                             "2026-12-01"}},
-                                          VRN::OnChangedElsewhere::Ask)
+    ASSERT_EQ(corrections_(12, {C{"Lunches", "CL", qint64(38), "38", "40"},
+                                C{"Last_Deposit_Date", "CLD", QStringLiteral(""), QStringLiteral(""), "2026-12-01"}})
                   .result,
               VRN::FormSaved::Saved);
     EXPECT_EQ(students(12, QStringLiteral("Lunches")), QStringLiteral("38"));

@@ -3,7 +3,17 @@
 
 namespace {
 
-class AccountFormStore : public StoreFixture {};
+class AccountFormStore : public StoreFixture {
+protected:
+    // The account form's save of the account that has the number now, as the form loads it.
+    VRN::FormSaved::Result save(qint64 id, const VRN::FormEdit& edit, VRN::OnChangedElsewhere onChanged)
+    {
+        return rdb()
+            .SaveRecordEdit(VRN::AccountRef(rdb().AccountKey(id).value_or(0), id), VRN::accountFormColumns(), edit,
+                            onChanged, QStringLiteral("SaveOpenRecord"))
+            .result;
+    }
+};
 
 TEST_F(AccountFormStore, SaveWritesOnlyWhatTheFormEditsExactlyAsTyped)
 {
@@ -24,7 +34,7 @@ TEST_F(AccountFormStore, SaveWritesOnlyWhatTheFormEditsExactlyAsTyped)
     edit.values = {"1 Elm's Rd", "1*0*0*1*", "St. Paul's", qint64(0), "\"Sunny\" Ann", "", "O'Brien",
                    "Allergic to \"nuts\"; ask Mrs. O'Hara", "", "", "", "R2", "Jones", "", "", "", "", ""};
     edit.changed = QVector<bool>(edit.values.size(), true);
-    ASSERT_EQ(rdb().SaveAccountForm("25", edit, VRN::OnChangedElsewhere::Ask).result, VRN::FormSaved::Saved);
+    ASSERT_EQ(save(25, edit, VRN::OnChangedElsewhere::Ask), VRN::FormSaved::Saved);
     EXPECT_EQ(students(25, "Last"), "O'Brien");
     EXPECT_EQ(students(25, "First"), "\"Sunny\" Ann");
     EXPECT_EQ(students(25, "Note"), "Allergic to \"nuts\"; ask Mrs. O'Hara");
@@ -47,9 +57,8 @@ TEST_F(AccountFormStore, SaveOfAnAccountThatIsGoneWritesNothing)
     edit.values = QVector<QVariant>(VRN::accountFormColumns().size(), QString());
     edit.values[VRN::accountFormColumns().indexOf("Last")] = "Ghost";
     edit.changed = QVector<bool>(edit.values.size(), true);
-    EXPECT_EQ(rdb().SaveAccountForm("77", edit, VRN::OnChangedElsewhere::Overwrite).result, VRN::FormSaved::Missing);
-    EXPECT_NE(rdb().SaveAccountForm("-1", edit, VRN::OnChangedElsewhere::Overwrite).result, VRN::FormSaved::Saved);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM Students WHERE Last = ?", {"Ghost"}), 0) << "nor the lock row";
+    EXPECT_EQ(save(77, edit, VRN::OnChangedElsewhere::Overwrite), VRN::FormSaved::Missing);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Students WHERE Last = ?", {"Ghost"}), 0);
 }
 
 TEST_F(AccountFormStore, StandingAndIdChecks)

@@ -1,4 +1,5 @@
 #include "store_fixture.h"
+#include "store/application_entries.h"
 
 #include "store/grid_table.h"
 
@@ -367,8 +368,10 @@ TEST_F(Applications, UnreadableApplicationsMakeNoResetCandidates)
 TEST_F(Applications, AResetIsWholeForEachStudent)
 {
     const auto reset = [this](int id, const char* status, const char* name, bool unenroll, const char* listed) {
-        return rdb().ApplicationResetStudent(QString::number(id), QLatin1String(status), QLatin1String(name), unenroll,
-                                             QLatin1String(listed), QStringLiteral("2027-01-15"));
+        const QStringList names = QString::fromLatin1(name).split(QStringLiteral(", "));
+        return ApplicationListed::resetStudent(rdb(), rdb().AccountKey(id).value_or(0), QString::number(id),
+                                               QLatin1String(status), names, unenroll, QLatin1String(listed),
+                                               QStringLiteral("2027-01-15"));
     };
     student(5, QStringLiteral("Lee"), QStringLiteral("F"));
     student(6, QStringLiteral("Ray"), QStringLiteral("R"));

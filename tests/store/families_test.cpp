@@ -1,4 +1,5 @@
 #include "store_fixture.h"
+#include "store/family_forms.h"
 
 namespace {
 
@@ -99,7 +100,9 @@ TEST_F(FamilyRecords, CountAndDelete)
     // Every row with the number goes; the member the family holds is unlinked with it.
     const auto standing = rdb().GetFamilyStanding(QStringLiteral("12"));
     ASSERT_TRUE(standing);
-    ASSERT_EQ(rdb().FamilyFormDelete(QStringLiteral("12"), *standing, false).result, VRN::FormSaved::Saved);
+    ASSERT_EQ(FamilyForms::Delete(rdb(), QStringLiteral("12"), rdb().FamilyKey(12).value_or(0), *standing, false, {})
+                  .result,
+              VRN::FormSaved::Saved);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Families")), 0);
     EXPECT_EQ(students(101, QStringLiteral("FamilyID")), QStringLiteral("0"));
 }

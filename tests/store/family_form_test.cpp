@@ -1,4 +1,6 @@
 #include "store_fixture.h"
+#include "store/family_forms.h"
+#include "store/record_corrections.h"
 
 namespace {
 
@@ -83,8 +85,13 @@ TEST_F(FamilyForm, DeleteRemovesOrUnlinksTheListedMembers)
     exec(QStringLiteral("INSERT INTO History (HistoryID, Trans) VALUES (101, 'L')"));
     const auto deleted = [&](bool removeStudents) {
         const auto standing = rdb().GetFamilyStanding(QStringLiteral("5"));
-        return standing && rdb().FamilyFormDelete(QStringLiteral("5"), *standing, removeStudents).result ==
-                               VRN::FormSaved::Saved;
+        // The members as the family manager lists them: each account with its lasting key.
+        QHash<qint64, qint64> listed;
+        for (qint64 id : {101, 102, 103})
+            listed.insert(id, rdb().AccountKey(id).value_or(0));
+        return standing && FamilyForms::Delete(rdb(), QStringLiteral("5"), rdb().FamilyKey(5).value_or(0), *standing,
+                                               removeStudents, listed)
+                                   .result == VRN::FormSaved::Saved;
     };
     ASSERT_TRUE(deleted(false));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Families WHERE FamilyID = 5")), 0);
@@ -113,9 +120,9 @@ TEST_F(FamilyForm, StandingAndBalanceCorrection)
     EXPECT_EQ(standing->pendingDeposits, 1);
     EXPECT_FALSE(rdb().GetFamilyStanding(QStringLiteral("4")));
 
-    ASSERT_EQ(rdb()
-                  .FamilyBalanceCorrection(QStringLiteral("5"), family(5, QStringLiteral("Family_Amt")),
-                                           QStringLiteral("7.00"), VRN::OnChangedElsewhere::Ask)
+    ASSERT_EQ(RecordCorrections::saveFamilyBalance(rdb(), rdb().FamilyKey(5).value_or(0), QStringLiteral("5"),
+                                                   family(5, QStringLiteral("Family_Amt")), QStringLiteral("7.00"),
+                                                   VRN::OnChangedElsewhere::Ask)
                   .result,
               VRN::FormSaved::Saved);
     EXPECT_EQ(CentsValue(family(5, QStringLiteral("Family_Amt"))), 700);
@@ -125,9 +132,8 @@ TEST_F(FamilyForm, StandingAndBalanceCorrection)
         EXPECT_EQ(scalar(QStringLiteral("SELECT %1 FROM History").arg(QLatin1String(column))), QLatin1String(value))
             << column;
     // No family, no correction and no history row.
-    EXPECT_EQ(rdb()
-                  .FamilyBalanceCorrection(QStringLiteral("4"), QString(), QStringLiteral("1.00"),
-                                           VRN::OnChangedElsewhere::Overwrite)
+    EXPECT_EQ(RecordCorrections::saveFamilyBalance(rdb(), rdb().FamilyKey(4).value_or(0), QStringLiteral("4"),
+                                                   QString(), QStringLiteral("1.00"), VRN::OnChangedElsewhere::Overwrite)
                   .result,
               VRN::FormSaved::Missing);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM History")), 1);

@@ -3,6 +3,8 @@
 #include "store/vrn.h"
 #include "window_fixture.h"
 
+#include <functional>
+
 namespace {
 
 class TillAmongWriters : public LunchWindowFixture {
@@ -11,10 +13,9 @@ protected:
     static bool warnedTwice(Lunch& w) { return w.Warning->text().contains(QStringLiteral("used more than once")); }
 };
 
-// The office changes the ID of the account whose visit is on screen. On the server the account's
-// row id outlives the change and the visit is written under the new ID, so that the report charges
-// it; in the data file the ID is the row id, and the till keeps the visit on screen and says why,
-// so that the cashier enters it again under the new ID. Either way no lunch is charged to no one.
+// The office changes the ID of the account whose visit is on screen. The account's lasting key
+// outlives the change: the visit is written under the new ID, so that the report charges it, and
+// no lunch is charged to no one.
 TEST_F(TillAmongWriters, AVisitOnScreenIsNeverWrittenUnderTheIDTheOfficeChanged)
 {
     addStudent(35, "Renn", "Ada", {{"Status", "P1"}, {"Balance", "20"}});
@@ -27,24 +28,8 @@ TEST_F(TillAmongWriters, AVisitOnScreenIsNeverWrittenUnderTheIDTheOfficeChanged)
     VRN office;
     office.setConnection(otherStation());
     ASSERT_TRUE(office.ChangeAccountID(QStringLiteral("35"), QStringLiteral("1035")));
-    const QString extraBefore = students(5, "Extra");
 
     scan(w, "5");
-    if (!onServer()) {
-        EXPECT_EQ(w.ID->text(), "35");
-        EXPECT_EQ(w.Meals->text(), "1");
-        EXPECT_TRUE(w.Warning->text().startsWith("This account's ID was changed or the account was deleted"))
-            << w.Warning->text().toStdString();
-        EXPECT_EQ(count("SELECT COUNT(*) FROM Meal WHERE MealID = '1035'"), 1);
-        // The scan is kept in the field for the cashier, and its account is not counted yet.
-        EXPECT_EQ(w.EnterID->text(), "5");
-        EXPECT_EQ(w.EnterID->selectedText(), "5");
-        EXPECT_EQ(students(5, "Extra"), extraBefore);
-        w.Clear_Action();
-        scan(w, "1035");
-        scan(w, "5");
-        EXPECT_FALSE(warnedTwice(w)) << w.Warning->text().toStdString();
-    }
     EXPECT_EQ(w.ID->text(), "5");
     EXPECT_EQ(count("SELECT COUNT(*) FROM Meal WHERE MealID = '35'"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM Meal WHERE MealID = '1035'"), 2);
@@ -52,41 +37,87 @@ TEST_F(TillAmongWriters, AVisitOnScreenIsNeverWrittenUnderTheIDTheOfficeChanged)
     EXPECT_TRUE(ui().messages.isEmpty()) << ui().lastMessage().toStdString();
 }
 
-// The office swaps two students' IDs through a spare number while the visit of one of them is on
-// screen. In the data file the ID is the row, which now holds the other student: the lunch is not
-// charged to that student; the visit stays on screen with the warning and the scan stays in the
-// field. On the server the visit follows its student to the new ID.
-TEST_F(TillAmongWriters, ASwapOfIDsNeverChargesTheVisitToTheOtherStudent)
+// The office swaps two students' IDs through a spare number, deletes the account and gives its
+// number to a new student, or corrects its name, while its visit is on screen. The visit is the
+// student's it called up: written under that student's number now, never charged to the student
+// who has the old number, and a name corrected is the same child, whose visit is stored and whose
+// next scans go on as usual.
+TEST_F(TillAmongWriters, AVisitIsChargedToTheStudentItCalledUpWhateverTheOfficeDid)
 {
-    addStudent(35, "Renn", "Ada", {{"Status", "P1"}, {"Balance", "20"}});
-    addStudent(36, "Vale", "Bo", {{"Status", "P1"}, {"Balance", "20"}});
-    Lunch& w = openWindow();
-    scan(w, "35");
-    ASSERT_EQ(w.ID->text(), "35");
+    struct Case {
+        const char* name;
+        std::function<void(VRN&)> office;
+        const char* storedUnder;  // "" nothing stored
+    };
+    const Case cases[] = {
+        {"IDs swapped",
+         [](VRN& office) {
+             ASSERT_TRUE(office.ChangeAccountID(QStringLiteral("35"), QStringLiteral("999")));
+             ASSERT_TRUE(office.ChangeAccountID(QStringLiteral("36"), QStringLiteral("35")));
+             ASSERT_TRUE(office.ChangeAccountID(QStringLiteral("999"), QStringLiteral("36")));
+         },
+         "36"},
+        {"name corrected",
+         [](VRN& office) {
+             ASSERT_TRUE(office.RBData->execute(QStringLiteral("UPDATE Students SET First = 'Adah' WHERE ID = 35")));
+         },
+         "35"},
+        {"deleted and the number given again",
+         [](VRN& office) {
+             ASSERT_TRUE(office.RBData->execute(QStringLiteral("DELETE FROM Students WHERE ID = 35")));
+             ASSERT_TRUE(office.RBData->execute(QStringLiteral(
+                 "INSERT INTO Students (ID, Last, First, Status, Balance) VALUES (35, 'Nye', 'Cy', 'P1', 20)")));
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("DELETE FROM Meal");
+        exec("DELETE FROM Students WHERE ID IN (35, 36, 999)");
+        addStudent(35, "Renn", "Ada", {{"Status", "P1"}, {"Balance", "20"}});
+        addStudent(36, "Vale", "Bo", {{"Status", "P1"}, {"Balance", "20"}});
+        Lunch& w = openWindow();
+        scan(w, "35");
+        ASSERT_EQ(w.ID->text(), "35");
 
-    VRN office;
-    office.setConnection(otherStation());
-    ASSERT_TRUE(office.ChangeAccountID(QStringLiteral("35"), QStringLiteral("999")));
-    ASSERT_TRUE(office.ChangeAccountID(QStringLiteral("36"), QStringLiteral("35")));
-    ASSERT_TRUE(office.ChangeAccountID(QStringLiteral("999"), QStringLiteral("36")));
+        VRN office;
+        office.setConnection(otherStation());
+        c.office(office);
 
-    scan(w, "5");
-    EXPECT_EQ(count("SELECT COUNT(*) FROM Meal WHERE MealID = '35'"), 0);
-    if (onServer()) {
-        EXPECT_EQ(count("SELECT COUNT(*) FROM Meal WHERE MealID = '36' AND MealName = 'Renn, Ada'"), 1);
-        EXPECT_EQ(w.ID->text(), "5");
-    } else {
-        EXPECT_EQ(count("SELECT COUNT(*) FROM Meal"), 0);
-        EXPECT_EQ(w.ID->text(), "35");
-        EXPECT_EQ(w.Meals->text(), "1");
-        EXPECT_EQ(w.Warning->text(), TillEngine::AccountGone);
-        EXPECT_EQ(w.EnterID->selectedText(), "5");
-        // Saved on its own, it is refused all the same.
-        w.Save_Action();
-        EXPECT_EQ(count("SELECT COUNT(*) FROM Meal"), 0);
-        EXPECT_EQ(w.Warning->text(), TillEngine::AccountGone);
+        scan(w, "5");
+        if (c.storedUnder[0]) {
+            EXPECT_EQ(count("SELECT COUNT(*) FROM Meal WHERE MealName = 'Renn, Ada'"), 1);
+            EXPECT_EQ(count("SELECT COUNT(*) FROM Meal WHERE MealID = ? AND MealName = 'Renn, Ada'",
+                            {QLatin1String(c.storedUnder)}),
+                      1);
+            EXPECT_EQ(w.ID->text(), "5");
+            // The next scans go on, and the corrected student entered again is a repeat.
+            scan(w, "12");
+            EXPECT_EQ(w.ID->text(), "12");
+            scan(w, c.storedUnder);
+            EXPECT_EQ(w.ID->text(), QLatin1String(c.storedUnder));
+            if (QLatin1String(c.name) == QLatin1String("name corrected")) {
+                EXPECT_TRUE(warnedTwice(w)) << w.Warning->text().toStdString();
+            }
+        } else {
+            EXPECT_EQ(count("SELECT COUNT(*) FROM Meal"), 0);
+            EXPECT_EQ(w.ID->text(), "35");
+            EXPECT_EQ(w.Meals->text(), "1");
+            EXPECT_EQ(w.Warning->text(), TillEngine::AccountGone);
+            EXPECT_EQ(w.EnterID->selectedText(), "5");
+            // Saved on its own, it is refused all the same.
+            w.Save_Action();
+            EXPECT_EQ(count("SELECT COUNT(*) FROM Meal"), 0);
+            EXPECT_EQ(w.Warning->text(), TillEngine::AccountGone);
+        }
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Meal WHERE MealName = 'Renn, Ada' AND MealID <> ?",
+                        {QLatin1String(c.storedUnder)}),
+                  0)
+            << "nothing is charged to the student who has 35 now";
+        EXPECT_TRUE(ui().messages.isEmpty()) << ui().lastMessage().toStdString();
+        w.close();
+        offscreen::settle();
     }
-    EXPECT_TRUE(ui().messages.isEmpty()) << ui().lastMessage().toStdString();
 }
 
 // Another till holds its day count back while a posting holds the account, but the visit it has
