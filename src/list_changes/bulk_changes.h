@@ -26,7 +26,10 @@ struct RunResult {
     QStringList changedSince;
     // One sentence for each listed account whose number names another account now, or none (it
     // was renumbered or deleted since, and perhaps the number given to a new student): "101 is now
-    // another student's account; nothing was changed." Nothing was written or deleted for it.
+    // another student's account; nothing was changed." Nothing was written or deleted for it. When
+    // another row of the list under that number was changed or deleted by the run, the sentence
+    // names the row left instead: "The row 101 Doe, Jo no longer matches the names of account 101;
+    // that row was left."
     QStringList otherRecords;
 };
 
