@@ -253,6 +253,7 @@ public:
             app().ui().message(failure);
             totals = ImportTotals{};
             totals.stopped = true;
+            view.setRecordNumber(QString());
         }
     }
     // Stores the buffer as a new account; a refusal is logged and counted, never taken as stored.
@@ -465,6 +466,8 @@ ImportTotals ImportRun::ImportRecords(const ImportSetup& setup)
     RunState run(m_vrn, m_view);
     const QString mode = setup.mode.toUpper();
 
+    // The number counts this run's records: none of an earlier run stays shown.
+    m_view.setRecordNumber(QString());
     AddLogDate(m_view);
     m_view.AddLog(QStringLiteral("Importing New Records"));
     m_view.AddLog(kDashes + CR);
@@ -653,6 +656,7 @@ ImportTotals ImportRun::ChangeData(const ImportSetup& setup)
     App& a = app();
     RunState run(m_vrn, m_view);
 
+    m_view.setRecordNumber(QString());
     AddLogDate(m_view);
     m_view.AddLog(QStringLiteral("Importing new data into existing records"));
     m_view.AddLog(kDashes + CR);

@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "import/import_lists_gui.h"
+#include "store/held_save.h"
 #include "store/vrn.h"
 #include "ui/code_gui.h"
 #include "ui/help_button_widget.h"
@@ -22,6 +23,8 @@
 #include <QPushButton>
 #include <QTextCursor>
 
+#include <optional>
+
 using ImportLists::button;
 using ImportLists::list;
 using ImportRules::Names;
@@ -30,6 +33,37 @@ namespace {
 
 QPointer<ImportWizardWnd> g_importWizardWindow;
 
+// The maps a close could not store, kept for the rest of the run: the list as the user left it
+// and the list as it was read, so that the next save merges what the user did into the list as
+// stored then. They belong to the run and the data file they were made on.
+struct UnsavedMaps {
+    const App* run = nullptr;
+    QString dataFile;
+    QVector<ImportMaps::Map> opened;
+    QVector<ImportMaps::Map> list;
+};
+std::optional<UnsavedMaps> g_unsavedMaps;
+
+QString dataFileNow()
+{
+    App& a = app();
+    return (a.postgres ? QStringLiteral("server|") : QStringLiteral("file|")) + a.paths().programFolder() +
+           QLatin1Char('|') + a.RdbDataFile;
+}
+
+const UnsavedMaps* unsavedMaps()
+{
+    if (g_unsavedMaps && g_unsavedMaps->run == &app() && g_unsavedMaps->dataFile == dataFileNow())
+        return &*g_unsavedMaps;
+    return nullptr;
+}
+
+// The stored text of a list of maps. An empty list is stored too: the last map removed stays
+// removed.
+QString storedForm(const QVector<ImportMaps::Map>& list)
+{
+    return list.isEmpty() ? QStringLiteral("0") + ImportMaps::SEPMap : ImportMaps::storedText(list);
+}
 
 }  // namespace
 
@@ -268,19 +302,28 @@ void ImportWizardWnd::MapExtract(const QString& mapping)
     }
 }
 
-bool ImportWizardWnd::MapSave(const QString& again)
+QVector<ImportMaps::Map> ImportWizardWnd::listedMaps() const
 {
     QVector<ImportMaps::Map> maps;
     for (int r = 0; r < Maps->ListCount(); ++r)
         maps.append({Maps->Cell(r, 0), Maps->Cell(r, 1), Maps->Cell(r, 2)});
+    return maps;
+}
+
+void ImportWizardWnd::showMaps(const QVector<ImportMaps::Map>& maps)
+{
+    Maps->DeleteAllRows();
+    for (const ImportMaps::Map& m : maps)
+        Maps->AddRow({m.type, m.name, m.mapping});
+}
+
+ImportWizardWnd::MapsSaved ImportWizardWnd::MapSave(const QString& again)
+{
+    const QVector<ImportMaps::Map> maps = listedMaps();
     App& a = app();
-    auto textOf = [this](const QVector<ImportMaps::Map>& list) {
-        // An empty list is stored too: the last map removed stays removed.
-        return list.isEmpty() ? QStringLiteral("0") + SEPMap : ImportMaps::storedText(list);
-    };
     if (!a.RDB || !a.RDB->isOpen()) {
-        a.ImportMaps = textOf(maps);
-        return true;
+        a.ImportMaps = storedForm(maps);
+        return MapsSaved::Stored;
     }
     // What was added and removed here, merged into the list as stored now through the compare-and-
     // write: another station that saves its maps between the read and the write makes the merge
@@ -288,64 +331,65 @@ bool ImportWizardWnd::MapSave(const QString& again)
     const VRN::RecordRef row{QStringLiteral("Prefs"), QStringLiteral("PNumber = ?"), {QStringLiteral("2000")}, {}, {}};
     // A list left as it was read loses nothing when it is not stored now: its window may close.
     const bool nothingHere = maps == m_openedMaps;
+    const MapsSaved failed = nothingHere ? MapsSaved::Stored : MapsSaved::Failed;
     for (int attempt = 0; attempt < 5; ++attempt) {
         const auto stored = a.RDB->RecordStored(row, {QStringLiteral("PValue")});
         if (!stored && a.RDB->RBData->error()) {
             a.RDB->CheckError(QStringLiteral("MapSave"), 1);
-            return nothingHere;
+            return failed;
         }
         const QString storedText = stored ? stored->value(0) : QString();
         const QVector<ImportMaps::Map> result =
             ImportMaps::merged(ImportMaps::load(storedText).value_or(QVector<ImportMaps::Map>()), m_openedMaps, maps);
-        const QString text = textOf(result);
+        const QString text = storedForm(result);
         bool done = false;
         if (!stored) {
             done = a.RDB->PerfAdd(QStringLiteral("2000"), text);
             if (!done)
-                return nothingHere;  // told
+                return failed;  // told
         } else {
             const VRN::FormSaved saved =
                 a.RDB->SaveRecordEdit(row, {QStringLiteral("PValue")}, VRN::FormEdit{{storedText}, {text}, {true}, {}},
                                       VRN::OnChangedElsewhere::Ask, QStringLiteral("MapSave"));
             if (saved.result == VRN::FormSaved::Held) {
                 if (nothingHere)
-                    return true;
-                a.ui().message(VRN::HeldByPosting(QStringLiteral("the import maps"), again));
-                return false;
+                    return MapsSaved::Stored;
+                a.ui().message(HeldSave::message(QStringLiteral("the import maps"), QStringLiteral("the list"), again));
+                return MapsSaved::Held;
             }
             if (saved.result == VRN::FormSaved::Failed)
-                return nothingHere;  // told
+                return failed;  // told
             done = saved.result == VRN::FormSaved::Saved;
         }
         if (done) {
             a.ImportMaps = text;
             m_openedMaps = result;
-            Maps->DeleteAllRows();
-            for (const ImportMaps::Map& m : result)
-                Maps->AddRow({m.type, m.name, m.mapping});
-            return true;
+            g_unsavedMaps.reset();
+            showMaps(result);
+            return MapsSaved::Stored;
         }
     }
     // Other writers saved the maps between every read and write here.
     if (nothingHere)
-        return true;
+        return MapsSaved::Stored;
     a.ui().message(QStringLiteral("The import maps were changed elsewhere while they were being saved, so they "
                                   "could not be saved now. Your changes are still in the list: ") +
                    again + QStringLiteral(" in a moment."));
-    return false;
+    return MapsSaved::Held;
 }
 
 void ImportWizardWnd::MAPLoad()
 {
-    const auto maps = ImportMaps::load(app().ImportMaps);
-    if (maps) {
-        Maps->DeleteAllRows();
-        for (const ImportMaps::Map& m : *maps)
-            Maps->AddRow({m.type, m.name, m.mapping});
+    // Maps a close of this run could not store come back as the user left them, to be stored by
+    // the next save; a reload of the settings meanwhile read only what is stored.
+    if (const UnsavedMaps* kept = unsavedMaps()) {
+        showMaps(kept->list);
+        m_openedMaps = kept->opened;
+        return;
     }
-    m_openedMaps.clear();
-    for (int r = 0; r < Maps->ListCount(); ++r)
-        m_openedMaps.append({Maps->Cell(r, 0), Maps->Cell(r, 1), Maps->Cell(r, 2)});
+    if (const auto maps = ImportMaps::load(app().ImportMaps))
+        showMaps(*maps);
+    m_openedMaps = listedMaps();
 }
 
 void ImportWizardWnd::BtnAddImportMap_Action(const QString& type)
@@ -443,13 +487,28 @@ void ImportWizardWnd::BtnAddPics_Action()
 
 void ImportWizardWnd::closeEvent(QCloseEvent* event)
 {
-    // A save that could not be stored keeps the window open with the maps as the user left them,
-    // as the saves of other windows keep their forms: closed, the maps added here would be lost.
-    if (!MapSave(QStringLiteral("close the Import Wizard again"))) {
+    App& a = app();
+    switch (MapSave(QStringLiteral("close the Import Wizard again"))) {
+    case MapsSaved::Held:
+        // Held for a moment: the window stays open with the maps as the user left them, as the
+        // saves of other windows keep their forms, for a close a moment later.
         event->ignore();
         return;
+    case MapsSaved::Failed: {
+        // A store that refuses the write (a damaged or read-only file, a full disk, a lost server)
+        // goes on refusing it: a window that stayed open would never close, nor let the program
+        // quit. The maps live on for this run instead, and the next close tries to store them.
+        const QVector<ImportMaps::Map> maps = listedMaps();
+        g_unsavedMaps = UnsavedMaps{&a, dataFileNow(), m_openedMaps, maps};
+        a.ImportMaps = storedForm(maps);
+        a.ui().message(QStringLiteral("The import maps could not be saved ") +
+                       (a.postgres ? QStringLiteral("on the server") : QStringLiteral("in the data file")) +
+                       QStringLiteral(". They are kept as you left them until the program quits: the Import Wizard "
+                                      "shows them when it opens again, and tries to save them again when it closes."));
+        break;
     }
-    App& a = app();
+    case MapsSaved::Stored: break;
+    }
     a.ShowSchool();
     a.MenuOn();
     QWidget::closeEvent(event);

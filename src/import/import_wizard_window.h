@@ -80,9 +80,14 @@ public:
     // ---- saved maps ----
     QString MapStuff() const;
     void MapExtract(const QString& mapping);
-    // Stores the maps of the list; false (the user told, again naming what to do in this window
-    // to try once more) when they could not be stored, the list kept as it is.
-    bool MapSave(const QString& again);
+    // How a save of the maps ended; the list stays as it is when they were not stored.
+    enum class MapsSaved {
+        Stored,  // stored, or nothing of the user's was left to store
+        Held,    // held meanwhile by another writer: the user was told, again naming what to do in
+                 // this window to try once more
+        Failed,  // refused by the store, which told the user why
+    };
+    MapsSaved MapSave(const QString& again);
     void MAPLoad();
     // The choice of a kind from the "Add Map" menu.
     void BtnAddImportMap_Action(const QString& type);
@@ -106,6 +111,9 @@ private:
     void setImportButtons(bool on);
     // Each DataList row's first-line text and paired field, first to last.
     QVector<ImportMaps::Pair> pairs() const;
+    // The maps as the list shows them, first to last.
+    QVector<ImportMaps::Map> listedMaps() const;
+    void showMaps(const QVector<ImportMaps::Map>& maps);
 
     QString m_log;
     // The saved maps as the list showed them when read, for the save to merge what was added and

@@ -113,21 +113,66 @@ QString accountKey(const QStringList& row)
     return numberText(row) + QLatin1Char('\n') + QString::number(keyOf(row));
 }
 
+// The number the row's account has now, when it was renumbered since the row was listed; empty
+// when it is gone or could not be read.
+QString numberNowOf(const QStringList& row)
+{
+    const auto number = AccountSupport::accountNumber(row.value(ListRows::ID));
+    return app().RDB->RecordNow(VRN::AccountRef(keyOf(row), number.value_or(0))).numberNow;
+}
+
+// The sentence for a row whose account is gone or has another number now, when a row of this run
+// changed or deleted the account that has the row's number: "nothing was deleted" would be untrue
+// of the number, so the row itself is named as the one left.
+QString RowLeftMessage(const QStringList& row, Outcome outcome)
+{
+    const QString now = outcome == Outcome::Renumbered ? numberNowOf(row) : QString();
+    if (!now.isEmpty())
+        return QStringLiteral("The row %1 lists the account now numbered %2; that row was left.").arg(rowName(row), now);
+    return QStringLiteral("The row %1 lists an account that is no longer stored; that row was left.").arg(rowName(row));
+}
+
+// The sentences for the rows of one run whose number named another account, or none: a number
+// this run changed or deleted from another row is told of the row left, any other as the number's.
+class OtherRows {
+public:
+    void add(const QStringList& row, Outcome outcome) { m_rows.append({row, outcome}); }
+    void acted(const QStringList& row) { m_acted.insert(numberText(row)); }
+    QStringList sentences(const QString& notDone) const
+    {
+        QStringList said;
+        for (const auto& [row, outcome] : m_rows)
+            said << (m_acted.contains(numberText(row)) ? RowLeftMessage(row, outcome)
+                                                       : OtherRecordMessage(outcome, row, notDone));
+        said.removeDuplicates();
+        return said;
+    }
+
+private:
+    QVector<std::pair<QStringList, Outcome>> m_rows;
+    QSet<QString> m_acted;
+};
+
 // What a run did to the accounts of its list so far. An account can stand on a list more than
 // once (the custom search appends what it finds again): once this run has changed or deleted it,
 // its later rows no longer hold what it stores, and they are passed over rather than named as
 // changed elsewhere. An account left as changed since is named once, and not at all when a later
 // row of it (found again after the change) goes through. A row whose number names another
-// account now, or none, is named once, and its later rows are passed over.
+// account now, or none, is named once, and its later rows are passed over; what is said of it
+// waits for the end of the run (finish), when it is known whether another row of its number went
+// through.
 class RunAccounts {
 public:
     explicit RunAccounts(RunResult& result) : m_result(result) {}
     // True when the row's account was settled by an earlier row of this run.
     bool settled(const QStringList& row) const { return m_settled.contains(accountKey(row)); }
-    void done(const QStringList& row)
+    // acted: the run changed (or deleted) the row's account.
+    void done(const QStringList& row, bool acted = false)
     {
         const QString key = accountKey(row);
         m_settled.insert(key);
+        if (acted)
+            m_other.acted(row);
         if (const auto named = m_named.find(key); named != m_named.end()) {
             m_result.changedSince.removeOne(named.value());
             m_named.erase(named);
@@ -141,19 +186,22 @@ public:
         m_named.insert(key, rowName(row));
         m_result.changedSince << rowName(row);
     }
-    void otherRecord(const QStringList& row, Outcome outcome, const QString& notDone)
+    void otherRecord(const QStringList& row, Outcome outcome)
     {
         const QString key = accountKey(row);
         if (m_settled.contains(key))
             return;
         m_settled.insert(key);
-        m_result.otherRecords << OtherRecordMessage(outcome, row, notDone);
+        m_other.add(row, outcome);
     }
+    // The run is over: what is said of the rows whose number named another account, or none.
+    void finish(const QString& notDone) { m_result.otherRecords << m_other.sentences(notDone); }
 
 private:
     RunResult& m_result;
     QSet<QString> m_settled;
     QHash<QString, QString> m_named;
+    OtherRows m_other;
 };
 
 // Runs the change over the student rows, moving the bar to the row's number counted from 1;
@@ -174,7 +222,7 @@ RunResult overStudents(const Rows& rows, ProgressHandle* progress, const std::fu
         switch (outcome) {
         case Outcome::Changed:
             ++result.changed;
-            accounts.done(row);
+            accounts.done(row, true);
             break;
         case Outcome::ChangedSince:
             accounts.changedSince(row);
@@ -189,12 +237,13 @@ RunResult overStudents(const Rows& rows, ProgressHandle* progress, const std::fu
         case Outcome::OtherRecord:
         case Outcome::Missing:
         case Outcome::Renumbered:
-            accounts.otherRecord(row, outcome, QStringLiteral("changed"));
+            accounts.otherRecord(row, outcome);
             break;
         }
         bar.setValue(r + 1);
         bar.refresh();
     }
+    accounts.finish(QStringLiteral("changed"));
     bar.close();
     return result;
 }
@@ -208,13 +257,11 @@ QString OtherRecordMessage(RowOutcome outcome, const QStringList& row, const QSt
     if (outcome == RowOutcome::Missing)
         return VRN::NoLonger(QStringLiteral("account"), numberText(row), notDone);
     if (outcome == RowOutcome::Renumbered) {
-        const auto number = AccountSupport::accountNumber(row.value(ListRows::ID));
-        const VRN::FormSaved now = app().RDB->RecordNow(VRN::AccountRef(keyOf(row), number.value_or(0)));
-        return now.numberNow.isEmpty()
-                   ? QStringLiteral("The account ") + numberText(row) +
-                         QStringLiteral(" has another number now; nothing was ") + notDone + QLatin1Char('.')
-                   : VRN::NowNumbered(QStringLiteral("account"), numberText(row), now.numberNow,
-                                      QStringLiteral("nothing was ") + notDone + QLatin1Char('.'));
+        const QString now = numberNowOf(row);
+        return now.isEmpty() ? QStringLiteral("The account ") + numberText(row) +
+                                   QStringLiteral(" has another number now; nothing was ") + notDone + QLatin1Char('.')
+                             : VRN::NowNumbered(QStringLiteral("account"), numberText(row), now,
+                                                QStringLiteral("nothing was ") + notDone + QLatin1Char('.'));
     }
     return {};
 }
@@ -384,6 +431,7 @@ RunResult AdvanceGrades(const Rows& rows, ProgressHandle* progress)
         change.abandon();
     int advanced = 0;
     int done = 0;
+    OtherRows others;
     for (auto it = accounts.cbegin(); it != accounts.cend() && change.ok(); ++it) {
         const qint64 number = it.key();
         for (const Listed& listed : it.value()) {
@@ -398,7 +446,7 @@ RunResult AdvanceGrades(const Rows& rows, ProgressHandle* progress)
                                         {listed.grades.first()}, QStringLiteral("GradeSave"));
             const Outcome outcome = checked(held);
             if (outcome == Outcome::OtherRecord || outcome == Outcome::Missing || outcome == Outcome::Renumbered) {
-                result.otherRecords << OtherRecordMessage(outcome, listed.row, QStringLiteral("changed"));
+                others.add(listed.row, outcome);
                 continue;
             }
             if (outcome == Outcome::Failed) {
@@ -413,10 +461,13 @@ RunResult AdvanceGrades(const Rows& rows, ProgressHandle* progress)
             const auto next = NextGrade(grades, grade);
             if (!next)
                 continue;
-            if (change.execute(1, QStringLiteral("UPDATE Students SET Grade = ? WHERE rowid = ?"), {*next, listed.key}))
+            if (change.execute(1, QStringLiteral("UPDATE Students SET Grade = ? WHERE rowid = ?"), {*next, listed.key})) {
                 ++advanced;
+                others.acted(listed.row);
+            }
         }
     }
+    result.otherRecords << others.sentences(QStringLiteral("changed"));
     bar.close();
     // Undone as a whole, every listed student is as it was (the store has said why).
     if (change.commit()) {
@@ -511,7 +562,7 @@ RunResult DeleteRightList(const QString& searchType, const Rows& rows)
         // Its number names another account now, or none: that account is not the user's to lose.
         if (found == Outcome::OtherRecord || found == Outcome::Missing || found == Outcome::Renumbered) {
             change.abandon();
-            accounts.otherRecord(row, found, QStringLiteral("deleted"));
+            accounts.otherRecord(row, found);
             continue;
         }
         if (found != Outcome::Changed) {
@@ -526,12 +577,14 @@ RunResult DeleteRightList(const QString& searchType, const Rows& rows)
             a.FamID.clear();
         if (!a.RDB->DeleteRecord(id))
             change.abandon();
-        if (change.commit())
+        const bool deleted = change.commit();
+        if (deleted)
             ++result.changed;
         else
             ++result.failed;
-        accounts.done(row);
+        accounts.done(row, deleted);
     }
+    accounts.finish(QStringLiteral("deleted"));
     a.ui().beep();
     bar.close();
     return result;

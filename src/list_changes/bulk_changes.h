@@ -24,9 +24,12 @@ struct RunResult {
     // longer holds what the list was built from (changed or deleted since, here or at another
     // station).
     QStringList changedSince;
-    // One sentence for each listed account whose number names another account now, or none (it
-    // was renumbered or deleted since, and perhaps the number given to a new student): "101 is now
-    // another student's account; nothing was changed." Nothing was written or deleted for it.
+    // One sentence for each listed account that is gone (its number given to a new student, or to
+    // none) or has another number now: "101 is now another student's account; nothing was
+    // changed.", "The account 101 is now numbered 1101; nothing was changed." Nothing was written
+    // or deleted for it. When another row of the list under that number was changed or deleted by
+    // the run, the sentence names the row left instead: "The row 101 Doe, Jo lists the account now
+    // numbered 1101; that row was left." / "... lists an account that is no longer stored; ..."
     QStringList otherRecords;
 };
 

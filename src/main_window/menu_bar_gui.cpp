@@ -9,6 +9,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
+#include <QWindow>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -75,8 +77,11 @@ Menu& Menu::instance()
 Menu::Menu()
 {
     build();
-    // Which window is in front and which control has the focus change what can be used.
+    // Which window is in front and which control has the focus change what can be used. A window
+    // can come to the front with no control taking the focus (the main window's buttons take
+    // none), so the front is watched apart from the focus.
     connect(qApp, &QApplication::focusChanged, this, [this] { scheduleRefresh(); });
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { scheduleRefresh(); });
     // Closing windows are watched so that a window's own closing steps (which hand the commands
     // back) already see it gone.
     qApp->installEventFilter(this);
@@ -84,6 +89,12 @@ Menu::Menu()
 
 bool Menu::eventFilter(QObject* watched, QEvent* event)
 {
+    // A shortcut finds the entries as they are when its key arrives: they are brought up to date
+    // first, as a menu's opening does, so that a shortcut works exactly when its entry would. Every
+    // entry's shortcut holds Ctrl; other keys (a scanner's digits at the till) cost nothing.
+    if (event->type() == QEvent::ShortcutOverride &&
+        (static_cast<QKeyEvent*>(event)->modifiers() & Qt::ControlModifier))
+        updateEntries(false);
     // A window shown again by any way (not only by its launcher button) is no longer one the
     // launcher hid: should it later hide itself, it is not counted as open any more.
     if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
@@ -234,6 +245,11 @@ void Menu::apply(const QHash<QString, MenuRules::EntryState>& states)
 void Menu::refresh(bool menuOpening)
 {
     m_refreshPending = false;
+    updateEntries(menuOpening);
+}
+
+void Menu::updateEntries(bool menuOpening)
+{
     if (!appExists())
         return;
     apply(MenuRules::refresh(inputs(menuOpening), [this](const QString& n) { return canCarryOut(n); }, m_hidden));

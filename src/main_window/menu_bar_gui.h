@@ -64,6 +64,8 @@ public:
 private:
     Menu();
     void build();
+    // The rules run now over every entry; a refresh still waiting stays due.
+    void updateEntries(bool menuOpening);
     void apply(const QHash<QString, MenuRules::EntryState>& states);
     void switchOff();
     void scheduleRefresh();

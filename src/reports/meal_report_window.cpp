@@ -16,6 +16,7 @@
 
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QHash>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
@@ -535,9 +536,38 @@ void MealReport::deleteListed(int r)
     }
     // Another station posted or deleted the entry meanwhile: the report shows what is pending now,
     // which is what it would post.
-    LoadList();
+    reloadPendingKeepingOthers();
     a.ui().message(ListedEntry::notDeleted(outcome, entry) +
                    QStringLiteral("\rThe list now shows the pending entries as stored."));
+}
+
+void MealReport::reloadPendingKeepingOthers()
+{
+    // The rows a rebuild added from a file stand for no pending entry, so reading the pending
+    // entries again cannot bring them back: they stay, after the pending ones as the rebuild put
+    // them, or the posting would leave them uncharged. The rebuild's marks stay with the entries
+    // they were set on, or a marked entry would be charged a second time.
+    QVector<QStringList> kept;
+    QHash<qint64, QString> marks;
+    for (int r = 0; r < m_rows->rowCount(); ++r) {
+        const qint64 id = m_rows->cell(r, VRN::MealReportRowIdColumn).toLongLong();
+        if (id > 0) {
+            if (!m_rows->cell(r, 8).isEmpty())
+                marks.insert(id, m_rows->cell(r, 8));
+            continue;
+        }
+        QStringList cells;
+        for (int c = 0; c <= VRN::MealReportRowIdColumn; ++c)
+            cells << m_rows->cell(r, c);
+        kept << cells;
+    }
+    LoadList();
+    for (int r = 0; r < m_rows->rowCount(); ++r)
+        if (const auto mark = marks.constFind(m_rows->cell(r, VRN::MealReportRowIdColumn).toLongLong());
+            mark != marks.cend())
+            m_rows->setCell(r, 8, *mark);
+    for (const QStringList& cells : kept)
+        m_rows->addRow(cells);
 }
 
 void MealReport::Refresh_Open()

@@ -87,9 +87,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Deletes the listed entry of row r; one that was not deleted is told, and the list is read
-    // again when the entry was taken elsewhere.
+    // Deletes the listed entry of row r; one that was not deleted is told, and the pending entries
+    // are read again when the entry was taken elsewhere.
     void deleteListed(int r);
+    // Reads the pending entries again; the rows that are no pending entry stay.
+    void reloadPendingKeepingOthers();
     MealReport();
     ~MealReport() override;
     void copyFieldsToPosting();

@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "store/account_support.h"
 #include "store/family_forms.h"
+#include "store/held_save.h"
 
 #include <algorithm>
 
@@ -306,15 +307,19 @@ QString VRN::NoLonger(const QString& what, const QString& number, const QString&
 
 QString VRN::HeldByPosting(const QString& what, const QString& again)
 {
+    return HeldSave::message(what, QStringLiteral("the form"), again);
+}
+
+QString HeldSave::message(const QString& what, const QString& where, const QString& again)
+{
     // On the server the rows are held by another station's report. A data file has no other
     // station, and this station's windows, till and postings all write through its one
     // connection, so none of them keeps a save of its own waiting: only another program that has
     // the file open (a copy tool, a program on another computer that shares the file) does.
     const QString holder = app().postgres ? QStringLiteral("A report is posting at another station")
                                           : QStringLiteral("Another program is using the data file");
-    return holder + QStringLiteral(", so ") + what +
-           QStringLiteral(" could not be saved now. Your changes are still in the form: ") + again +
-           QStringLiteral(" in a moment.");
+    return holder + QStringLiteral(", so ") + what + QStringLiteral(" could not be saved now. Your changes are still in ") +
+           where + QStringLiteral(": ") + again + QStringLiteral(" in a moment.");
 }
 
 VRN::FormSaved VRN::SaveRecordEdit(const RecordRef& record, const QStringList& columns, const FormEdit& edit,

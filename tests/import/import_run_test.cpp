@@ -181,7 +181,8 @@ TEST_F(ImportRunTest, AbortOnLineFiveKeepsLinesOneToFourCommitted)
     const ImportTotals t = run(QStringLiteral("IMPORT"), "1\tA\ta\n2\tB\tb\n3\tC\tc\n4\tD\td\n5\tE\te\n6\tF\tf\n");
     EXPECT_TRUE(t.aborted);
     EXPECT_EQ(t.imported, 4);
-    EXPECT_EQ(view.numbers, (QStringList{"1", "2", "3", "4"}));
+    // The number starts empty: none of an earlier run stays shown.
+    EXPECT_EQ(view.numbers, (QStringList{"", "1", "2", "3", "4"}));
     // Another station sees them: the run's transaction was committed.
     auto other = otherStation();
     ASSERT_TRUE(other);
@@ -526,7 +527,7 @@ TEST_F(ImportRunTest, ChangePassRewritesPairedFieldsOfExistingAccountsAndRejects
     EXPECT_TRUE(lines[first + 5].startsWith(QStringLiteral("You have attempted to import Lunches information")));
     EXPECT_TRUE(lines.contains(QStringLiteral("2 Records were changed")));
     EXPECT_TRUE(lines.contains(QStringLiteral("1 Records were rejected")));
-    EXPECT_EQ(view.numbers, (QStringList{"1", "2"}));
+    EXPECT_EQ(view.numbers, (QStringList{"", "1", "2"}));
 }
 
 // A change writes the cells its line carries and nothing else: a column the file does not pair

@@ -4,7 +4,9 @@
 #include "import/import_maps.h"
 #include "import/import_window.h"
 #include "import/import_wizard_window.h"
+#include "main_window/about_window.h"
 #include "main_window/launcher_windows_gui.h"
+#include "main_window/menu_bar_gui.h"
 #include "main_window/menu_commands.h"
 #include "store/store_fixture.h"
 #include "support/offscreen.h"
@@ -69,6 +71,52 @@ protected:
         w.FieldsList_DoubleClick();
     }
     static QStringList lines(const QString& log) { return log.split(QChar(13)); }
+    // The saved maps as stored now.
+    QVector<ImportMaps::Map> storedMaps()
+    {
+        return ImportMaps::load(scalar(QStringLiteral("SELECT PValue FROM Prefs WHERE PNumber = '2000'")))
+            .value_or(QVector<ImportMaps::Map>());
+    }
+    // The maps' row refuses every insert and update from now on (on), or takes them again (off),
+    // as a damaged or read-only data file or a full disk refuses them.
+    void refuseMapWrites(bool on)
+    {
+        if (onServer()) {
+            if (on) {
+                exec("CREATE FUNCTION refuse_maps() RETURNS trigger AS $$ BEGIN IF NEW.pnumber = '2000' THEN "
+                     "RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql");
+                exec("CREATE TRIGGER refuse_maps BEFORE INSERT OR UPDATE ON Prefs FOR EACH ROW EXECUTE FUNCTION "
+                     "refuse_maps()");
+            } else {
+                exec("DROP TRIGGER refuse_maps ON Prefs");
+                exec("DROP FUNCTION refuse_maps()");
+            }
+            return;
+        }
+        for (const char* event : {"INSERT", "UPDATE"}) {
+            const QString name = QStringLiteral("refuse_maps_") + QLatin1String(event);
+            exec(on ? QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON Prefs WHEN NEW.PNumber = '2000' BEGIN "
+                                     "SELECT RAISE(ABORT, 'refused'); END")
+                          .arg(name, QLatin1String(event))
+                    : QStringLiteral("DROP TRIGGER %1").arg(name));
+        }
+    }
+    // Adds an "Import" map of the given name that pairs a file's "Student Number" with the ID.
+    void addMap(ImportWizardWnd& w, const QString& name)
+    {
+        readFile(w.BtnGetFile, writeFile(QStringLiteral("a.txt"), "Student Number\tSurname\n5\tFive\n"));
+        pair(w, 0, QStringLiteral("ID"));
+        w.MapName->setText(name);
+        w.BtnAddImportMap_Action(QStringLiteral("Import"));
+    }
+    // What a close tells when the maps cannot be stored.
+    QString mapsNotSaved() const
+    {
+        return QStringLiteral("The import maps could not be saved ") +
+               (onServer() ? QStringLiteral("on the server") : QStringLiteral("in the data file")) +
+               QStringLiteral(". They are kept as you left them until the program quits: the Import Wizard shows "
+                              "them when it opens again, and tries to save them again when it closes.");
+    }
 };
 
 TEST_F(ImportWindowsTest, FileMenuOpensTheWizardWhichPairsAndImportsAFile)
@@ -302,7 +350,7 @@ TEST_F(ImportWindowsTest, AHeldSaveOfTheMapsKeepsTheWindowWithWhatTheUserDid)
     const QString held = (onServer() ? QStringLiteral("A report is posting at another station")
                                      : QStringLiteral("Another program is using the data file")) +
                          QStringLiteral(", so the import maps could not be saved now. Your changes are still in "
-                                        "the form: ");
+                                        "the list: ");
     ui().messages.clear();
 
     w.Maps->SetListIndex(1);
@@ -329,6 +377,109 @@ TEST_F(ImportWindowsTest, AHeldSaveOfTheMapsKeepsTheWindowWithWhatTheUserDid)
     EXPECT_EQ(stored(), (QVector<Map>{roster, lunch}));
     EXPECT_EQ(ui().messages.size(), 2) << ui().lastMessage().toStdString();
     EXPECT_EQ(column(wizard().Maps, 1), (QStringList{"Roster", "Lunch"}));
+}
+
+// The maps' row refuses every write and keeps refusing (nothing holds it for a while): the close
+// says in plain words what was not saved and closes, with the row stored (its update refused) and
+// without one (its insert refused). The maps as the user left them stay for the rest of the run,
+// also past a reload of the settings, and a close once the row takes writes again stores them.
+TEST_F(ImportWindowsTest, AMapsSaveThatCannotSucceedClosesTheWizardAndKeepsTheMapsForTheRun)
+{
+    using ImportMaps::Map;
+    const Map roster{"Import", "Roster", "::^::Student Number::^::ID"};
+    const Map lunch{"Import", "Lunch", "::^::Student Number::^::ID"};
+    for (const bool rowStored : {true, false}) {
+        SCOPED_TRACE(rowStored ? "the update refused" : "the insert refused");
+        exec(QStringLiteral("DELETE FROM Prefs WHERE PNumber = '2000'"));
+        if (rowStored)
+            exec(QStringLiteral("INSERT INTO Prefs (PNumber, PValue) VALUES ('2000', ?)"), {ImportMaps::storedText({roster})});
+        a().GetPerfs();
+        const QVector<Map> before = rowStored ? QVector<Map>{roster} : QVector<Map>{};
+        ImportWizardWnd& w = wizard();
+        addMap(w, QStringLiteral("Lunch"));
+        refuseMapWrites(true);
+        ui().messages.clear();
+        EXPECT_TRUE(w.close());
+        offscreen::settle();
+        EXPECT_FALSE(ImportWizardWnd::exists());
+        EXPECT_EQ(ui().lastMessage(), mapsNotSaved());
+        EXPECT_EQ(ui().messages.count(mapsNotSaved()), 1);
+        EXPECT_EQ(storedMaps(), before);
+
+        a().GetPerfs();
+        ImportWizardWnd& again = wizard();
+        EXPECT_EQ(column(again.Maps, 1), rowStored ? (QStringList{"Roster", "Lunch"}) : QStringList{"Lunch"});
+        // Still refused: closed again, and still kept.
+        EXPECT_TRUE(again.close());
+        offscreen::settle();
+        EXPECT_EQ(ui().lastMessage(), mapsNotSaved());
+        ImportWizardWnd& third = wizard();
+        EXPECT_EQ(column(third.Maps, 1), rowStored ? (QStringList{"Roster", "Lunch"}) : QStringList{"Lunch"});
+
+        refuseMapWrites(false);
+        ui().messages.clear();
+        EXPECT_TRUE(third.close());
+        offscreen::settle();
+        EXPECT_TRUE(ui().messages.isEmpty()) << ui().lastMessage().toStdString();
+        EXPECT_EQ(storedMaps(), before + QVector<Map>{lunch});
+        // Stored, the kept copy is done with: a map removed now stays removed.
+        ImportWizardWnd& fourth = wizard();
+        fourth.Maps->SetListIndex(fourth.Maps->ListCount() - 1);
+        fourth.BtnRemoveMap->click();
+        fourth.close();
+        offscreen::settle();
+        EXPECT_EQ(storedMaps(), before);
+        EXPECT_EQ(column(wizard().Maps, 1), rowStored ? QStringList{"Roster"} : QStringList{});
+        offscreen::deleteWorkingWindows();
+        offscreen::settle();
+    }
+}
+
+// File > Quit asks every window to close: a wizard whose maps cannot be saved says so and closes,
+// and the program quits.
+TEST_F(ImportWindowsTest, QuitEndsTheProgramWhenTheMapsCannotBeSaved)
+{
+    About& main = About::instance();
+    const auto closeMain = qScopeGuard([] {
+        if (About::exists())
+            delete &About::instance();
+    });
+    main.show();
+    offscreen::settle();
+    ui().answers.push_back(QStringLiteral("Go to Import"));
+    ASSERT_TRUE(Menu::instance().choose(QStringLiteral("FileImportRecords")));
+    ASSERT_TRUE(ImportWizardWnd::exists());
+    addMap(ImportWizardWnd::instance(), QStringLiteral("Lunch"));
+    refuseMapWrites(true);
+    const int quits = shell().quitRequests;
+
+    ASSERT_TRUE(Menu::instance().choose(QStringLiteral("FileQuit")));
+    offscreen::settle();
+    EXPECT_FALSE(ImportWizardWnd::exists());
+    EXPECT_FALSE(About::exists() && About::instance().isVisible());
+    EXPECT_EQ(shell().quitRequests, quits + 1);
+    EXPECT_EQ(ui().lastMessage(), mapsNotSaved());
+}
+
+// "Importing Record #:" counts the run under way: a run that changes nothing shows no number of
+// an earlier one.
+TEST_F(ImportWindowsTest, ARunThatChangesNothingShowsNoEarlierRecordNumber)
+{
+    addStudent(1, QStringLiteral("One"), QStringLiteral("A"));
+    addStudent(2, QStringLiteral("Two"), QStringLiteral("B"));
+    ImportWizardWnd& w = wizard();
+    readFile(w.BtnGetFile, writeFile(QStringLiteral("c.txt"), "ID\tLast\n1\tUno\n2\tDos\n"));
+    w.BtnAutoMatch->click();
+    w.BtnChangeData->click();
+    EXPECT_EQ(students(2, QStringLiteral("Last")), QStringLiteral("Dos"));
+    EXPECT_EQ(w.RecordNumber->text(), QStringLiteral("2"));
+
+    // The column captions and nothing else: no record, nothing changed.
+    readFile(w.BtnGetFile, writeFile(QStringLiteral("none.txt"), "ID\tLast\n"));
+    w.BtnAutoMatch->click();
+    w.BtnChangeData->click();
+    EXPECT_TRUE(lines(w.logText()).contains(QStringLiteral("0 Records were imported")));
+    EXPECT_EQ(w.RecordNumber->text(), QString());
 }
 
 TEST_F(ImportWindowsTest, PictureImportOpensTheImportWindowWhosePassesImportAndChange)
@@ -370,6 +521,14 @@ TEST_F(ImportWindowsTest, PictureImportOpensTheImportWindowWhosePassesImportAndC
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Students WHERE ID = 4")), 0);
     EXPECT_TRUE(lines(imp.logText()).contains(QStringLiteral("1 Records were rejected")));
     EXPECT_FALSE(imp.ChangeData->isEnabled());
+    EXPECT_EQ(imp.RecordNumber->text(), QStringLiteral("1"));
+    // A pass whose only line names no account changes nothing, and shows no number.
+    readFile(imp.GetFile, writeFile(QStringLiteral("none.txt"), "4\tOR\n"));
+    pair(imp, 0, QStringLiteral("ID"));
+    pair(imp, 1, QStringLiteral("St"));
+    imp.ChangeData->click();
+    EXPECT_TRUE(lines(imp.logText()).contains(QStringLiteral("0 Records were changed")));
+    EXPECT_EQ(imp.RecordNumber->text(), QString());
 
     readFile(imp.GetFile, programFile(QStringLiteral("w.txt")));
     pair(imp, 0, QStringLiteral("ID"));

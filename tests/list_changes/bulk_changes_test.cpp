@@ -200,7 +200,8 @@ TEST_F(BulkChangeTest, StatusP1WritesAHistoryRowOnlyForAChange)
 
 // A list that holds 101 as it was (Doe, Jo) and, found again after 101 was renumbered and the
 // number given to a new student, the new 101 as well: each run changes the new student once, from
-// its own row, and names the old row once, whatever the order of the rows.
+// its own row, and names the old row once as the row left, whatever the order of the rows: never
+// "nothing was changed" (or deleted) of a number the run changed.
 TEST_F(BulkChangeTest, RowsOfOneNumberListedUnderOtherNamesAreOtherAccounts)
 {
     a().Grades = QStringList{"", "K", "1"};
@@ -211,8 +212,8 @@ TEST_F(BulkChangeTest, RowsOfOneNumberListedUnderOtherNamesAreOtherAccounts)
     exec("UPDATE Students SET Grade = 'K' WHERE ID = 101");
     const QStringList now = listed(101);
     // The row listed before the renumber is still Ames's, under 1101 now: the run, which acts by
-    // the listed number, leaves it and says so.
-    const QString said = "The account 101 is now numbered 1101; nothing was changed.";
+    // the listed number and changed the new 101 from its own row, leaves it and names the row.
+    const QString said = "The row 101 Doe, Jo lists the account now numbered 1101; that row was left.";
     struct Case {
         const char* name;
         std::function<ListChanges::RunResult(const ListRows::Rows&)> run;
@@ -237,9 +238,16 @@ TEST_F(BulkChangeTest, RowsOfOneNumberListedUnderOtherNamesAreOtherAccounts)
         EXPECT_EQ(scalar(QStringLiteral("SELECT %1 FROM Students WHERE ID = 1101").arg(c.column)), oldBefore);
     }
 
+    // The new student changed since its row was listed: it stays, so nothing was deleted for 101.
+    exec("UPDATE Students SET Balance = 9 WHERE ID = 101");
+    const ListChanges::RunResult left = ListChanges::DeleteRightList("Students", {now, old});
+    EXPECT_EQ(left.changed, 0);
+    EXPECT_EQ(left.otherRecords, QStringList{"The account 101 is now numbered 1101; nothing was deleted."});
+    EXPECT_EQ(left.changedSince, QStringList{"101 Nye, Bo"});
+
     const ListChanges::RunResult deleted = ListChanges::DeleteRightList("Students", {old, listed(101), old});
     EXPECT_EQ(deleted.changed, 1);
-    EXPECT_EQ(deleted.otherRecords, QStringList{"The account 101 is now numbered 1101; nothing was deleted."});
+    EXPECT_EQ(deleted.otherRecords, QStringList{said});
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM Students WHERE ID IN (101, 1101)"), "1");
     EXPECT_EQ(scalar("SELECT Last FROM Students WHERE ID = 1101"), "Ames");
 }

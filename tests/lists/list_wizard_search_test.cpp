@@ -304,4 +304,46 @@ TEST_F(ListWizardSearchTest, AnAccountListedTwiceIsTakenOnceAndNeverNamedAsChang
                                                     "them as they are now."));
 }
 
+// Found before and after the number 2 was given to another student (SMITH, Bo deleted at another
+// station, Smith, Di enrolled under 2), the list holds 2 twice under other names: the delete takes
+// the student 2 names now, and the closing lines say so truly of the other row, whichever row
+// comes first; they never say that nothing was deleted for 2.
+TEST_F(ListWizardSearchTest, ADeleteOverOneNumberListedUnderOtherNamesTellsTheOtherRowTruly)
+{
+    ListWizardSearch& s = fromLists();
+    Lists& lists = *Lists::instance();
+    auto other = otherStation();
+    for (const bool storedFirst : {false, true}) {
+        SCOPED_TRACE(storedFirst ? "stored row first" : "older row first");
+        exec(QStringLiteral("DELETE FROM Students WHERE ID IN (1, 2)"));
+        addStudent(1, QStringLiteral("Smith"), QStringLiteral("Al"), {{"Balance", 5.0}, {"FamilyID", 7}});
+        addStudent(2, QStringLiteral("SMITH"), QStringLiteral("Bo"), {{"Balance", -3.5}});
+        lists.BevelButton2_Action();
+        search(s, 1, 0, QStringLiteral("smith"));
+        s.MoveFound->click();
+        ASSERT_TRUE(other->execute(QStringLiteral("DELETE FROM Students WHERE ID = 2")));
+        ASSERT_TRUE(other->execute(QStringLiteral("INSERT INTO Students (ID, Last, First, Balance, FamilyID) "
+                                                  "VALUES (?, ?, ?, ?, ?)"),
+                                   {2, QStringLiteral("Smith"), QStringLiteral("Di"), 1, 0}));
+        search(s, 1, 0, QStringLiteral("smith"));
+        s.MoveFound->click();
+        if (storedFirst) {
+            emit lists.STable->header()->sectionClicked(Lists::ColFirst);
+            emit lists.STable->header()->sectionClicked(Lists::ColFirst);
+        }
+        QStringList order;
+        for (int r = 0; r < lists.STable->ListCount(); ++r)
+            if (lists.STable->Cell(r, Lists::ColID) == QLatin1String("2"))
+                order << lists.STable->Cell(r, Lists::ColFirst);
+        ASSERT_EQ(order, storedFirst ? (QStringList{"Di", "Bo"}) : (QStringList{"Bo", "Di"}));
+
+        ui().messages.clear();
+        ui().answers = {QStringLiteral("Delete Records")};
+        lists.BtnDelete->click();
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Students WHERE ID IN (1, 2)")), 0);
+        EXPECT_EQ(ui().messages, QStringList{QStringLiteral(
+                                     "The row 2 SMITH, Bo lists an account that is no longer stored; that row was left.")});
+    }
+}
+
 }  // namespace

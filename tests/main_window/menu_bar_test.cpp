@@ -12,6 +12,7 @@
 #include "history/history_window.h"
 #include "lists/lists_window.h"
 #include "accounts/data_window.h"
+#include "reports/deposit_window.h"
 #include "main_window/launcher_windows_gui.h"
 #include "support/offscreen.h"
 #include <QPushButton>
@@ -964,6 +965,57 @@ TEST_F(MenuOnWindowTest, MenusFollowTheWorkingWindowsOpenNowInEveryOrder)
                 EXPECT_EQ(snapshot(), atStart) << order << " main window in front";
             } while (std::next_permutation(closing.begin(), closing.end()));
         } while (std::next_permutation(opening.begin(), opening.end()));
+    }
+    offscreen::deleteWorkingWindows();
+    offscreen::settle();
+    app().setShell(&shell());
+}
+
+// The deposit window's shortcut with the account manager open behind the main window: once the
+// deposit window has closed and the window system has brought the main window forward again (a
+// window with no control that takes the focus), Ctrl+D opens it again, as its menu entry would,
+// without a menu being opened first.
+TEST_F(MenuOnWindowTest, AShortcutWorksWheneverItsEntryWouldAfterAWindowClosed)
+{
+    GuiShell gui;
+    app().setShell(&gui);
+    app().master = true;
+    About& w = About::instance();
+    w.show();
+    offscreen::settle();
+    Menu::instance().MenuOn();
+    offscreen::settle();
+    w.AccountManagerBtn->click();
+    offscreen::settle();
+    ASSERT_TRUE(Data::exists());
+    ASSERT_TRUE(Data::instance().isVisible());
+    // The user brings the main window forward (its title bar); the account manager stays open.
+    const auto toFront = [](QWidget* window) {
+        window->activateWindow();
+        offscreen::settle();
+        return QApplication::activeWindow() == window;
+    };
+    ASSERT_TRUE(toFront(&w));
+    const auto ctrlD = [] {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        if (!target)
+            return false;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_D, Qt::ControlModifier);
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_D, Qt::ControlModifier);
+        QApplication::sendEvent(target, &release);
+        offscreen::settle();
+        return Deposit::exists() && Deposit::instance().isVisible();
+    };
+    ASSERT_TRUE(ctrlD()) << "the entry is on with the main window in front";
+    for (int time = 1; time <= 2; ++time) {
+        SCOPED_TRACE(time);
+        Deposit::instance().close();
+        offscreen::settle();
+        ASSERT_FALSE(Deposit::exists());
+        // The window system hands the front back to the main window, just behind the closed one.
+        ASSERT_TRUE(toFront(&w));
+        ASSERT_TRUE(ctrlD());
     }
     offscreen::deleteWorkingWindows();
     offscreen::settle();

@@ -498,4 +498,93 @@ TEST_F(MealReportWindow, ADeleteThatDeletesNothingSaysWhyAndShowsTheListAsStored
     }
 }
 
+
+// A rebuilt report holds entries that are not pending: a delete refused because another station
+// posted or deleted the picked entry takes that entry off the list and keeps every other row, the
+// rebuilt ones with their marks included, so that the posting charges all of them.
+TEST_F(MealReportWindow, ARefusedDeleteAfterARebuildKeepsTheRebuiltRowsAndThePostingChargesThem)
+{
+    const QString notDeleted = QStringLiteral("The entry 101 Name 101 (Meal) was not deleted: ");
+    const QString asStored = QStringLiteral("\rThe list now shows the pending entries as stored.");
+    struct Case {
+        const char* what;
+        QStringList elsewhere;  // what the other station does meanwhile
+        QString told;
+    };
+    const Case cases[] = {
+        {"posted",
+         {"DELETE FROM Meal WHERE MealID = '101'",
+          "INSERT INTO History (HistoryID, Trans, Amount, MealDate) VALUES (101, 'L', '2.50', '2026/12/16')"},
+         notDeleted + "it was posted meanwhile and is no longer pending." + asStored},
+        {"deleted",
+         {"DELETE FROM Meal WHERE MealID = '101'"},
+         notDeleted + "it is no longer pending; it was deleted or posted meanwhile." + asStored},
+    };
+    const QString file = documentsFolder() + "/rebuild.txt";
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("mealamt\tmealid\tmealname\tmealtrans\tmealtype\tMealDate\tTransNumber\tAlaCarte\n"
+            "Meal\t102\tName 102\t1\tL\t2026/12/15 11:00\t5\t\n"
+            "Meal\t104\tName 104\t1\tL\t2026/12/15 11:05\t6\t\n");  // already in the history
+    f.close();
+    for (qint64 id : {101, 102, 103, 104, 105})
+        addStudent(id, "Name", QString::number(id), {{"Balance", "10.00"}, {"Status", "P1"}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        exec("DELETE FROM Meal");
+        exec("DELETE FROM History");
+        exec("DELETE FROM Summaries");
+        exec("UPDATE Students SET Balance = '10.00'");
+        exec("INSERT INTO History (HistoryID, Trans, Amount, MealDate) VALUES (104, 'L', '2.50', '2026/12/15 11:05')");
+        exec("INSERT INTO History (HistoryID, Trans, Amount, MealDate) VALUES (105, 'L', '2.50', '2026/12/16')");
+        sale("101", "1");
+        sale("103", "1");
+        sale("105", "1");  // pending, and marked by the rebuild: its account's history holds that day
+        WindowDirectory windows;
+        ASSERT_TRUE(MenuCommands::run(QStringLiteral("UtilitiesRebuildLunch"), windows));
+        MealReport& w = MealReport::instance();
+        w.show();
+        ui().answers = {"Rebuild Meal Report"};
+        ui().fileAnswers = {file};
+        w.btnRebuildMeal->click();
+        ASSERT_EQ(ui().lastMessage(), "Your report has been rebuilt!");
+        ASSERT_EQ(w.cTable->ListCount(), 5);
+
+        std::unique_ptr<db::Connection> other = otherStation();
+        ASSERT_TRUE(other);
+        for (const QString& sql : c.elsewhere)
+            ASSERT_TRUE(other->execute(sql)) << other->errorMessage().toStdString();
+        other.reset();
+        int row = 0;
+        while (row < w.cTable->ListCount() && w.cTable->Cell(row, 0) != "101")
+            ++row;
+        ASSERT_LT(row, w.cTable->ListCount());
+        ui().shift = true;
+        ui().answers = {"Delete Entry"};
+        offscreen::doubleClickRow(w.cTable, row);
+        ui().shift = false;
+        EXPECT_EQ(ui().lastMessage(), c.told);
+
+        QStringList listed;
+        for (int r = 0; r < w.cTable->ListCount(); ++r)
+            listed << w.cTable->Cell(r, 0) + w.cTable->Cell(r, 8);
+        listed.sort();
+        EXPECT_EQ(listed, QStringList({"102", "103", "104X", "105X"}));
+        EXPECT_EQ(w.COUNT->text(), "4");
+
+        ui().answers = {"Yes"};  // the summary of a rebuilt report
+        w.ContinueMealReport->click();
+        flush();
+        EXPECT_FALSE(MealReport::exists());
+        EXPECT_TRUE(ui().shown("The Meal Report was posted successfully."));
+        const std::pair<qint64, QString> balances[] = {{101, "10"}, {102, "7.5"}, {103, "7.5"}, {104, "10"}, {105, "10"}};
+        for (const auto& [id, balance] : balances)
+            EXPECT_EQ(students(id, "Balance"), balance) << id;
+        QStringList charged = history("HistoryID", "TransDate IS NOT NULL").split('\n');
+        charged.sort();
+        EXPECT_EQ(charged, QStringList({"102", "103"}));
+        EXPECT_EQ(scalar("SELECT count(*) FROM Meal"), "0");
+    }
+}
+
 }  // namespace

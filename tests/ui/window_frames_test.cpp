@@ -17,8 +17,11 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QWindow>
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <poll.h>
 #include <xcb/xcb.h>
@@ -122,13 +125,17 @@ public:
     return office.run(args);
 });
 
-// A process the test started, ended when the test ends.
+// A process the test started, ended when the test ends. What it writes that the test does not
+// read goes to the test's own output: a pipe nobody reads while the test waits for the office
+// would stop the display or the window manager once it filled up.
 class Started {
 public:
-    Started(const QString& program, const QStringList& arguments, const QProcessEnvironment& env = {})
+    Started(const QString& program, const QStringList& arguments, QProcess::ProcessChannelMode channels,
+            const QProcessEnvironment& env = {})
     {
         if (!env.isEmpty())
             m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(channels);
         m_process.setProgram(program);
         m_process.setArguments(arguments);
         m_process.start();
@@ -152,11 +159,16 @@ private:
     bool m_started = false;
 };
 
-// Waits until a window manager runs on the X display: it announces itself with the root window's
-// _NET_SUPPORTING_WM_CHECK, which names a window of its own that carries the same property. It
-// sets that once it manages the screen, so a window mapped after it is framed. The wait sleeps
-// until a property of the root window changes; false (and why) when none came in time.
-bool windowManagerAnnounced(const QString& display, QString* why)
+// Waits until a window manager frames windows on the X display: a probe window of the test's own
+// is mapped and the wait ends when the manager has put it in a frame and marked it managed
+// (WM_STATE). A manager announcing itself (_NET_SUPPORTING_WM_CHECK) is not enough: openbox
+// announces itself early in its start, and a window mapped while it is still starting can sit in
+// its queue unhandled until some later X event wakes it, so on a loaded machine the office's
+// first window could stay without a frame for good. While no answer comes, the wait changes a
+// property of the root window now and then: an X event that every manager listens to, which wakes
+// one that has stalled so. The wait sleeps on the display's events; false (and why) when the
+// manager did not frame the probe in time. The probe is gone before this returns.
+bool windowManagerFramesWindows(const QString& display, QString* why)
 {
     int screenNumber = 0;
     const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> c(
@@ -169,48 +181,66 @@ bool windowManagerAnnounced(const QString& display, QString* why)
     for (int i = 0; i < screenNumber && screens.rem > 0; ++i)
         xcb_screen_next(&screens);
     const xcb_window_t root = screens.data->root;
-    // Listen before looking, so that an announcement between the two is not missed.
-    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_change_window_attributes(c.get(), root, XCB_CW_EVENT_MASK, &mask);
-    static const char name[] = "_NET_SUPPORTING_WM_CHECK";
-    std::unique_ptr<xcb_intern_atom_reply_t, void (*)(void*)> atom(
-        xcb_intern_atom_reply(c.get(), xcb_intern_atom(c.get(), 0, sizeof name - 1, name), nullptr), free);
-    if (!atom) {
+    const auto atom = [&](const char* name) -> xcb_atom_t {
+        const std::unique_ptr<xcb_intern_atom_reply_t, void (*)(void*)> reply(
+            xcb_intern_atom_reply(c.get(), xcb_intern_atom(c.get(), 0, std::strlen(name), name), nullptr), free);
+        return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    };
+    const xcb_atom_t wmState = atom("WM_STATE");
+    const xcb_atom_t wake = atom("_LUNCHROOM_TEST_WAKE");
+    if (wmState == XCB_ATOM_NONE || wake == XCB_ATOM_NONE) {
         *why = QStringLiteral("the display answered no atom");
         return false;
     }
-    // The window a window's property names, or none.
-    const auto named = [&](xcb_window_t window) -> xcb_window_t {
-        std::unique_ptr<xcb_get_property_reply_t, void (*)(void*)> reply(
-            xcb_get_property_reply(c.get(),
-                                   xcb_get_property(c.get(), 0, window, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr),
+
+    // Events about the probe (its frame, its WM_STATE) are what the wait sleeps on.
+    const xcb_window_t probe = xcb_generate_id(c.get());
+    const uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(c.get(), XCB_COPY_FROM_PARENT, probe, root, 0, 0, 64, 64, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screens.data->root_visual, XCB_CW_EVENT_MASK, &events);
+    xcb_map_window(c.get(), probe);
+    xcb_flush(c.get());
+    const auto framed = [&] {
+        const std::unique_ptr<xcb_get_property_reply_t, void (*)(void*)> state(
+            xcb_get_property_reply(c.get(), xcb_get_property(c.get(), 0, probe, wmState, XCB_GET_PROPERTY_TYPE_ANY, 0, 2),
+                                   nullptr),
             free);
-        if (!reply || reply->type != XCB_ATOM_WINDOW || xcb_get_property_value_length(reply.get()) < 4)
-            return XCB_WINDOW_NONE;
-        return *static_cast<xcb_window_t*>(xcb_get_property_value(reply.get()));
+        const std::unique_ptr<xcb_query_tree_reply_t, void (*)(void*)> tree(
+            xcb_query_tree_reply(c.get(), xcb_query_tree(c.get(), probe), nullptr), free);
+        return state && state->type != XCB_ATOM_NONE && tree && tree->parent != root;
     };
-    const auto announced = [&] {
-        const xcb_window_t check = named(root);
-        return check != XCB_WINDOW_NONE && named(check) == check;
-    };
+
+    // How long the display may stay quiet before the manager is woken again: it only decides how
+    // soon a stalled manager carries on, never whether the wait succeeds.
+    constexpr int WakeEveryMs = 250;
     QDeadlineTimer deadline(SafetyMs);
-    while (!announced()) {
-        // Sleeps until the X server sends an event (a property of the root window changed).
+    uint32_t wakes = 0;
+    while (!framed()) {
         xcb_generic_event_t* event = xcb_poll_for_event(c.get());
-        while (!event && !xcb_connection_has_error(c.get())) {
-            pollfd fd{xcb_get_file_descriptor(c.get()), POLLIN, 0};
-            if (poll(&fd, 1, static_cast<int>(std::max<qint64>(deadline.remainingTime(), 0))) <= 0) {
-                *why = QStringLiteral("no window manager announced itself on the display");
+        while (!event) {
+            if (xcb_connection_has_error(c.get())) {
+                *why = QStringLiteral("the display closed the connection");
                 return false;
+            }
+            if (deadline.hasExpired()) {
+                *why = QStringLiteral("no window manager framed a window on the display");
+                return false;
+            }
+            pollfd fd{xcb_get_file_descriptor(c.get()), POLLIN, 0};
+            if (poll(&fd, 1, static_cast<int>(std::min<qint64>(deadline.remainingTime(), WakeEveryMs))) == 0) {
+                ++wakes;
+                xcb_change_property(c.get(), XCB_PROP_MODE_REPLACE, root, wake, XCB_ATOM_CARDINAL, 32, 1, &wakes);
+                xcb_flush(c.get());
             }
             event = xcb_poll_for_event(c.get());
         }
-        if (!event) {
-            *why = QStringLiteral("the display closed the connection");
-            return false;
-        }
         free(event);
     }
+    // The manager hears of the probe's end before anything the office asks of it: the X server
+    // sends each client its events in the order it carried out the requests, and the round trip
+    // makes sure it has carried out this one before the office starts.
+    xcb_destroy_window(c.get(), probe);
+    free(xcb_get_input_focus_reply(c.get(), xcb_get_input_focus(c.get()), nullptr));
     return true;
 }
 
@@ -229,7 +259,8 @@ TEST(WindowFramesUnderAWindowManager, TheAccountManagerReopensWhereItClosedWithI
     // The virtual display: Xvfb picks a free display number and writes it to its output.
     Started display(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                                              QStringLiteral("0"), QStringLiteral("1280x1024x24"),
-                                             QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                                             QStringLiteral("-nolisten"), QStringLiteral("tcp")},
+                    QProcess::ForwardedErrorChannel);
     ASSERT_TRUE(display.started()) << "Xvfb is missing (scripts/packages.txt installs it)";
     QString number;
     QDeadlineTimer deadline(SafetyMs);
@@ -243,12 +274,20 @@ TEST(WindowFramesUnderAWindowManager, TheAccountManagerReopensWhereItClosedWithI
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + number);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    Started manager(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")}, env);
+    // The window manager reads its settings and writes its log in folders of this test alone, so
+    // that a developer's own settings change no frame and the two copies of this test that run at
+    // once share no file.
+    const QTemporaryDir managerHome;
+    ASSERT_TRUE(managerHome.isValid());
+    QProcessEnvironment managerEnv = env;
+    managerEnv.insert(QStringLiteral("XDG_CONFIG_HOME"), managerHome.filePath(QStringLiteral("config")));
+    managerEnv.insert(QStringLiteral("XDG_CACHE_HOME"), managerHome.filePath(QStringLiteral("cache")));
+    Started manager(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")}, QProcess::ForwardedChannels, managerEnv);
     ASSERT_TRUE(manager.started()) << "openbox is missing (scripts/packages.txt installs it)";
-    // The office starts only once the window manager manages the screen: a window it maps before
-    // that is never framed.
+    // The office starts only once the window manager frames windows: its first window must not
+    // reach the manager while the manager is still starting.
     QString why;
-    ASSERT_TRUE(windowManagerAnnounced(QLatin1Char(':') + number, &why))
+    ASSERT_TRUE(windowManagerFramesWindows(QLatin1Char(':') + number, &why))
         << why.toStdString() << "; openbox " << (manager.process().state() == QProcess::Running ? "runs" : "has ended");
 
     QProcess office;
