@@ -4,6 +4,7 @@
 #include "accounts/changed_elsewhere.h"
 #include "app/app.h"
 #include "app/date_check.h"
+#include "app/money.h"
 #include "app/text_check.h"
 #include "main_window/menu_bar_gui.h"
 #include "applications/application_info_window.h"
@@ -11,8 +12,8 @@
 #include "email/email_wizard_window.h"
 #include "email/single_email_window.h"
 #include "photos/picture_file.h"
+#include "store/account_forms.h"
 #include "store/account_support.h"
-#include "store/like_text.h"
 #include "store/vrn.h"
 #include "ui/window_controls_gui.h"
 #include "ui/letter_templates_gui.h"
@@ -54,8 +55,6 @@ const QColor kViewPurple(86, 54, 108);
 const QColor kModeGreen(73, 90, 0);
 const QColor kMarkedRed(153, 0, 0);
 
-const QString kShowAll = QStringLiteral("Select rowid,  Id, Last, First FROM Students WHERE ID >0");
-const QString kEveryRow = QStringLiteral("Select rowid,id, Last, first, last from Students order by Last");
 const QString kAddNewCaption = QStringLiteral("Add New Record");
 const QString kSaveCaption = QStringLiteral("Save Current Record");
 const QString kApplicationInfo = QStringLiteral("Application Info");
@@ -128,14 +127,6 @@ QToolButton* menuButton(QWidget* parent, const char* name, const QString& text, 
     *menu = new QMenu(b);
     b->setMenu(*menu);
     return b;
-}
-
-// Cents as plain money text, exactly ("-3.50").
-QString centsText(qint64 cents)
-{
-    const qint64 whole = cents < 0 ? -cents : cents;
-    return (cents < 0 ? QStringLiteral("-") : QString()) + QString::number(whole / 100) + QLatin1Char('.') +
-           QStringLiteral("%1").arg(whole % 100, 2, 10, QLatin1Char('0'));
 }
 
 // The photo: shows its picture at the picture's own size from the top-left corner, cut off at the
@@ -643,91 +634,6 @@ void Data::markRow(int row)
     if (QTreeWidgetItem* item = ListAccounts->topLevelItem(row))
         for (int c = 0; c < ListAccounts->columnCount(); ++c)
             item->setForeground(c, kMarkedRed);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Filters and name search
-// ---------------------------------------------------------------------------------------------
-
-void Data::ShowAll_Action()
-{
-    fill(kShowAll);
-}
-
-bool Data::FindName_KeyDown(const QString& key)
-{
-    if (key == QLatin1String("\t")) {
-        FindName->clear();
-        return true;
-    }
-    if (key == QLatin1String("\b")) {
-        FindName->clear();
-        fill(kEveryRow);
-        return true;
-    }
-    FindName->setText(FindName->text() + key);
-    FindName->selectAll();
-    const bool byLast = Srch->text().compare(QLatin1String("Last"), Qt::CaseInsensitive) == 0;
-    // What is typed is matched as typed: "%", "_" and "\" find themselves on both back ends.
-    const QString statement = byLast
-        ? QStringLiteral("Select rowid, id, Last, First from Students WHERE Last LIKE ?%1 order by Last")
-        : QStringLiteral("Select rowid, id, Last, First from Students WHERE First LIKE ?%1 order by Last");
-    fill(statement.arg(QLatin1String(LikeText::Escape)), {LikeText::startsWith(FindName->text())});
-    return true;
-}
-
-void Data::Srch_Action()
-{
-    Srch->setText(Srch->text().compare(QLatin1String("Last"), Qt::CaseInsensitive) == 0 ? QStringLiteral("First")
-                                                                                        : QStringLiteral("Last"));
-    FindName->setFocus();
-    FindName->clear();
-    fill(QStringLiteral("Select rowid,id, Last, first from Students WHERE ID > 0 ORDER by Last "));
-}
-
-void Data::ShowClass_Action(int item)
-{
-    const App& a = app();
-    if (item + 1 >= a.Teachers.size() || item < 0)
-        return;
-    fill(QStringLiteral("Select rowid, Id, Last, First FROM Students WHERE Teacher LIKE ?") +
-             QLatin1String(LikeText::Escape) + QStringLiteral(" ORDER BY Last"),
-         {LikeText::startsWith(a.Teachers[item + 1])});
-}
-
-void Data::ShowGrade_Action(int item)
-{
-    const App& a = app();
-    if (item + 1 >= a.Grades.size() || item < 0)
-        return;
-    fill(QStringLiteral("Select rowid, Id, Last, First FROM Students WHERE Grade LIKE ?") +
-             QLatin1String(LikeText::Escape) + QStringLiteral(" ORDER BY Last"),
-         {LikeText::startsWith(a.Grades[item + 1])});
-}
-
-void Data::ShowStatus_Action(int item)
-{
-    const auto& choices = AccountForm::statusChoices();
-    const AccountForm::StatusChoice choice = item >= 0 && item < choices.size() ? choices[item] : AccountForm::StatusChoice{};
-    fill(QStringLiteral("Select rowid,  Id, Last, First FROM Students WHERE Status LIKE ?") +
-             QLatin1String(LikeText::Escape) + QStringLiteral(" ORDER By Last"),
-         {LikeText::startsWith(choice.code)});
-    if (choice.check.isEmpty())
-        return;
-    // Accounts whose application of this school year does not agree are marked.
-    VRN& rdb = *app().RDB;
-    for (int row = 0; row < ListAccounts->ListCount(); ++row)
-        if (!rdb.ApplicationAccountCheck(ListAccounts->Cell(row, 0), choice.check))
-            markRow(row);
-}
-
-void Data::BevelButton5_Action(int item)
-{
-    const QString track = item >= 0 && item < m_trackNumbers.size() ? QString::number(m_trackNumbers[item]) : QString();
-    // The track is a whole number: its text form is compared (the server has no LIKE on a number).
-    fill(QStringLiteral("Select rowid,  Id, Last, First FROM Students WHERE CAST(Track AS TEXT) LIKE ?") +
-             QLatin1String(LikeText::Escape) + QStringLiteral(" ORDER By Last"),
-         {LikeText::startsWith(track)});
 }
 
 bool Data::eventFilter(QObject* watched, QEvent* e)
@@ -1449,7 +1355,7 @@ void Data::Delete_Action()
     if (standing) {
         if (standing->balanceCents != 0)
             explanation += QStringLiteral("\rThis account still has a balance of ") +
-                           App::SDollars(centsText(standing->balanceCents)) +
+                           App::SDollars(Money::plain(standing->balanceCents)) +
                            QStringLiteral(", which is deleted with it.");
         const qsizetype pending = shownEntries ? shownEntries->size() : standing->pendingEntries;
         if (pending == 1)
@@ -1468,60 +1374,22 @@ void Data::Delete_Action()
         return;
     if (!number || !shownEntries)
         return;
-    QString refusal;
-    QString told;
+    const int familyAt = static_cast<int>(VRN::accountFormColumns().indexOf(QStringLiteral("FamilyID")));
+    const AccountForms::Deleted outcome = AccountForms::Delete(
+        *a.RDB, {m_loaded.key, *number, shownBalance, m_loaded.stored.value(familyAt), *shownEntries});
     QString toldNumber;
-    {
-        // Under the posting lock, the account is compared with what the question showed and with
-        // the family the form loaded: a deposit posted, a lunch stored at a till or a move to
-        // another family meanwhile would otherwise go unseen with the account.
-        const AccountSupport::PostingLockHold lock(*a.RDB);
-        if (!lock.taken())
-            return;
-        AccountSupport::AtomicChange change(*a.RDB, QStringLiteral("DeleteRecord"));
-        if (!change.ok())
-            return;
-        const int familyAt = static_cast<int>(VRN::accountFormColumns().indexOf(QStringLiteral("FamilyID")));
-        const VRN::FormSaved found =
-            a.RDB->CheckRecordAsLoaded(account, {QStringLiteral("Balance"), QStringLiteral("FamilyID")},
-                                       {shownBalance, m_loaded.stored.value(familyAt)}, QStringLiteral("DeleteRecord"));
-        QStringList changed;
-        if (found.result == VRN::FormSaved::Failed) {
-            change.abandon();
-            return;
-        }
-        told = notThere(found, toldNumber);
-        if (told.isEmpty()) {
-            if (found.theirs.contains(QStringLiteral("Balance")))
-                changed << QStringLiteral("its balance");
-            const auto now = AccountSupport::pendingEntryRows(*a.RDB, *number);
-            if (!now) {
-                change.abandon();
-                return;
-            }
-            if (*now != *shownEntries)
-                changed << QStringLiteral("its pending entries");
-            if (found.theirs.contains(QStringLiteral("FamilyID")))
-                changed << QStringLiteral("its family");
-        }
-        if (told.isEmpty() && changed.isEmpty()) {
-            // The account leaves the family it was loaded with, whatever the shared buffer holds now.
-            a.FamID = m_loaded.family;
-            // A refused or failed delete (told by the store) leaves the account listed and shown.
-            const auto deleted = AccountSupport::deleteAccountWithEntries(*a.RDB, *number, *shownEntries);
-            if (deleted == AccountSupport::AccountDeleted::EntriesChanged)
-                changed << QStringLiteral("its pending entries");
-            else if (deleted != AccountSupport::AccountDeleted::Deleted || !change.commit())
-                return;
-        }
-        if (!changed.isEmpty()) {
-            const QString last = changed.takeLast();
-            refusal = (changed.isEmpty() ? last : changed.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last) +
-                      QStringLiteral(" changed since it was shown here. The form now shows the account as it is "
-                                     "stored; delete it again if it should go.");
-        }
-        if (!refusal.isEmpty() || !told.isEmpty())
-            change.abandon();
+    const QString told = outcome.result == VRN::FormSaved::Saved || outcome.result == VRN::FormSaved::Failed
+                             ? QString()
+                             : notThere(outcome, toldNumber);
+    QString refusal;
+    if (told.isEmpty() && outcome.result == VRN::FormSaved::ChangedElsewhere) {
+        QStringList changed = outcome.changed;
+        const QString last = changed.takeLast();
+        refusal = (changed.isEmpty() ? last : changed.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last) +
+                  QStringLiteral(" changed since it was shown here. The form now shows the account as it is "
+                                 "stored; delete it again if it should go.");
+    } else if (outcome.result == VRN::FormSaved::Failed) {
+        return;  // told by the store; the account stays listed and shown
     }
     if (!told.isEmpty()) {
         // Told with nothing held; nothing was deleted.

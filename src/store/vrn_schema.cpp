@@ -187,6 +187,12 @@ bool VRN::KeyPendingEntries()
             definitions << QStringLiteral("UNIQUE (%1)").arg(QLatin1String(k.number));
         const QString list = names.join(QStringLiteral(", "));
         const QString work = table + QStringLiteral("_keyed");
+        // The table's own indexes go with it and are made again as the file had them.
+        auto indexes = c.select(
+            QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? AND sql IS NOT NULL"),
+            {table});
+        if (!indexes)
+            return failed();
         if (!c.begin())
             return failed();
         bool done = c.execute(QStringLiteral("CREATE TABLE ") + work + QStringLiteral(" (") +
@@ -195,11 +201,8 @@ bool VRN::KeyPendingEntries()
                               QStringLiteral(") SELECT ") + list + QStringLiteral(" FROM ") + table) &&
                     c.execute(QStringLiteral("DROP TABLE ") + table) &&
                     c.execute(QStringLiteral("ALTER TABLE ") + work + QStringLiteral(" RENAME TO ") + table);
-        for (const QString& index : Schema::indexesAfter(table)) {
-            QString statement = index;
-            statement.replace(QStringLiteral("CREATE INDEX "), QStringLiteral("CREATE INDEX IF NOT EXISTS "));
-            done = done && c.execute(statement);
-        }
+        for (int r = 0; r < indexes->rowCount(); ++r)
+            done = done && c.execute(db::RecordSet::asText(indexes->at(r, 0)));
         if (!(done && c.commit()))
             return failed();
     }

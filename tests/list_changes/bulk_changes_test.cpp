@@ -249,7 +249,7 @@ TEST_F(BulkChangeTest, RowsOfOneNumberListedUnderOtherNamesAreOtherAccounts)
     EXPECT_EQ(deleted.changed, 1);
     EXPECT_EQ(deleted.otherRecords, QStringList{said});
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM Students WHERE ID IN (101, 1101)"), "1");
-    EXPECT_EQ(scalar("SELECT Last FROM Students WHERE ID = 1101"), "Ames");
+    EXPECT_EQ(scalar("SELECT Last FROM Students WHERE ID = 1101"), "Doe");
 }
 
 // A name corrected since the list was made is the same child: every run acts on it.

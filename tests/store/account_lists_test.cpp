@@ -56,17 +56,24 @@ TEST_F(AccountLists, ListWizardStudentAndFamilyRows)
                                   ListCondition::fixed("Teacher = ? OR ID = ? order by Last, First", {"O'Hara", 3})));
     ASSERT_EQ(list.rows.size(), 2);
     EXPECT_EQ(list.selected, 0);
-    // The last cells, hidden in the list, are the balance, the grade and the names as stored.
+    // The last cells, hidden in the list, are the balance, the grade and the names as stored, and
+    // the account's lasting key.
+    const auto key = [this](const char* table, const char* column, int id) {
+        return scalar(QStringLiteral("SELECT rowid FROM %1 WHERE %2 = ?").arg(QLatin1String(table), QLatin1String(column)),
+                      {id});
+    };
     EXPECT_EQ(list.rows[0], (QStringList{"3", "Adams", "Bo", "-.25", "Smith", "P", "2", "", "", "", "", "", "", "", "S",
-                                         "", "", "", "-0.25", "", "Adams", "Bo"}));
+                                         "", "", "", "-0.25", "", "Adams", "Bo", key("Students", "ID", 3)}));
     EXPECT_EQ(list.rows[1], (QStringList{"12", "Zed", "Amy", ".00", "O'Hara", "F", "1", "2026-12-01", "", "", "", "",
-                                         "", "", "S", "z@x.org", "0042", "0", "0", "K", "Zed", "Amy"}));
+                                         "", "", "S", "z@x.org", "0042", "0", "0", "K", "Zed", "Amy",
+                                         key("Students", "ID", 12)}));
 
     VectorRowSink families;
     ASSERT_TRUE(rdb().DisplayList(QStringLiteral("Family"), families, ListCondition::fixed("1 = 1 order by Last")));
     ASSERT_EQ(families.rows.size(), 1);  // family 0 is no family account
     EXPECT_EQ(families.rows[0], (QStringList{"7", "Family", "Pat", ".50", "", "R", "", "", "555", "", "", "", "", "",
-                                             "F", "", "99", "", "0.5", "", "Family", "Pat"}));
+                                             "F", "", "99", "", "0.5", "", "Family", "Pat",
+                                             key("Families", "FamilyID", 7)}));
 
     VectorRowSink big;
     ASSERT_TRUE(rdb().DisplayList(QStringLiteral("Students"), big, ListCondition::fixed("ID = ?", {40}), true));
