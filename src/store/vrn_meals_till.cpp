@@ -3,6 +3,7 @@
 #include "store/vrn.h"
 
 #include "app/app.h"
+#include "app/money.h"
 #include "app/support_contact.h"
 #include "store/account_support.h"
 #include "store/like_text.h"
@@ -134,9 +135,13 @@ QStringList dayFields(const QString& extra, const QString& day)
     return fields.mid(0, 4);
 }
 
+// A stored count through the one check of a count: a field that is no count (not digits, negative,
+// past the largest count) reads as an empty one, so that a damaged counter starts the day again
+// rather than wrap into a negative count that no later call-up would ever raise to a repeat.
 qint64 countOf(const QString& field)
 {
-    return static_cast<qint64>(std::trunc(NumericValue(field)));
+    const Money::Count count = Money::readCount(field);
+    return count.ok ? count.value : 0;
 }
 
 // The stored counts with the counts of call-ups not stored yet added, slot by slot. A slot

@@ -482,6 +482,65 @@ TEST_F(ImportWindowsTest, ARunThatChangesNothingShowsNoEarlierRecordNumber)
     EXPECT_EQ(w.RecordNumber->text(), QString());
 }
 
+// A map whose name, or whose pairs read from a file's first line, hold a NUL character is stored
+// whole (the data file keeps it) or not at all (the server refuses it): never cut at the NUL, which
+// would bring the map back without its pairs. A save that stored nothing says so, and the maps kept
+// for the run come back whole.
+TEST_F(ImportWindowsTest, AMapHoldingANulIsStoredWholeOrNotAtAll)
+{
+    using ImportMaps::Map;
+    const QString nul(QChar(0));
+    struct Case {
+        const char* what;
+        QString name;
+        QByteArray firstLine;
+        QString column;  // the first line's first column as read
+    };
+    const Case cases[] = {
+        {"name", QStringLiteral("Ros") + nul + QStringLiteral("ter"), "Student Number\tSurname\n",
+         QStringLiteral("Student Number")},
+        {"first line", QStringLiteral("Roster"), QByteArray("Student\0Number\tSurname\n", 23),
+         QStringLiteral("Student") + nul + QStringLiteral("Number")},
+    };
+    for (const Case& c : cases) {
+        exec(QStringLiteral("DELETE FROM Prefs"));
+        a().GetPerfs();
+        ImportWizardWnd& w = wizard();
+        readFile(w.BtnGetFile, writeFile(QStringLiteral("a.txt"), c.firstLine + "5\tFive\n"));
+        ASSERT_EQ(w.DataList->Cell(0, 0), c.column) << c.what;
+        pair(w, 0, QStringLiteral("ID"));
+        w.MapName->setText(c.name);
+        w.BtnAddImportMap_Action(QStringLiteral("Import"));
+        const Map map{"Import", c.name, QStringLiteral("::^::") + c.column + QStringLiteral("::^::ID")};
+        QVector<Map> listed;
+        for (int r = 0; r < w.Maps->ListCount(); ++r)
+            listed.append({w.Maps->Cell(r, 0), w.Maps->Cell(r, 1), w.Maps->Cell(r, 2)});
+        ASSERT_TRUE(listed.contains(map)) << c.what;
+        ui().messages.clear();
+        w.close();
+        offscreen::settle();
+        const QString stored = scalar(QStringLiteral("SELECT PValue FROM Prefs WHERE PNumber = '2000'"));
+        if (!stored.isEmpty()) {
+            EXPECT_EQ(stored, ImportMaps::storedText(listed)) << c.what;
+            EXPECT_TRUE(ui().messages.isEmpty()) << ui().lastMessage().toStdString();
+        } else {
+            EXPECT_EQ(ui().messages.filter(QStringLiteral("holds a NUL character (code 0)")).size(), 1)
+                << ui().messages.join('|').toStdString();
+            EXPECT_TRUE(ui().shown(QStringLiteral("The import maps could not be saved on the server")))
+                << ui().lastMessage().toStdString();
+            // Kept for the run as the user left them, pairs and all.
+            ImportWizardWnd& again = wizard();
+            QVector<Map> kept;
+            for (int r = 0; r < again.Maps->ListCount(); ++r)
+                kept.append({again.Maps->Cell(r, 0), again.Maps->Cell(r, 1), again.Maps->Cell(r, 2)});
+            EXPECT_EQ(ImportMaps::storedText(kept), ImportMaps::storedText(listed)) << c.what;
+            offscreen::deleteWorkingWindows();
+            offscreen::settle();
+        }
+        EXPECT_EQ(stored.isEmpty(), onServer()) << c.what;
+    }
+}
+
 TEST_F(ImportWindowsTest, PictureImportOpensTheImportWindowWhosePassesImportAndChange)
 {
     addStudent(1, QStringLiteral("One"), QStringLiteral("A"));

@@ -1,4 +1,5 @@
 // The deposit window driven offscreen from the keyboard, on a real data file.
+#include "main_window/launcher.h"
 #include "main_window/launcher_windows_gui.h"
 #include "main_window/menu_commands.h"
 #include "reports/deposit_fixture.h"
@@ -8,6 +9,7 @@
 #include "ui/sortable_listbox_widget.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QDir>
 #include <QKeyEvent>
@@ -389,6 +391,46 @@ TEST_F(DepositWindowTest, CloseWritesTheBackupAndResetsTheRunSelectors)
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines.at(1), QStringLiteral("25.00\t1001\tSmith, Anna\t\tD\t2026-12-16 10:30:00\t\t"));
     EXPECT_TRUE(ui().messages.isEmpty());
+}
+
+// A Reference pasted with a NUL character in it is stored whole (the data file keeps it) or not at
+// all (the server refuses it): never cut at the NUL, and the window never lists a deposit that was
+// not stored. A refused one is told, and the form keeps what was typed.
+TEST_F(DepositWindowTest, AReferenceHoldingANulIsStoredWholeOrNotAtAll)
+{
+    WindowDirectory windows;
+    ASSERT_TRUE(Launcher::press(QStringLiteral("DepositBtn"), windows));
+    Deposit& w = Deposit::instance();
+    w.activateWindow();
+    settle();
+    const QString nul = QStringLiteral("CHK") + QChar(0) + QStringLiteral("881");
+    type(QStringLiteral("1001"));
+    press(Qt::Key_Tab);
+    type(QStringLiteral("20"));
+    press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), w.Reference);
+    QGuiApplication::clipboard()->setText(nul);
+    QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+    QApplication::sendEvent(QApplication::focusWidget(), &paste);
+    ASSERT_EQ(w.Reference->text(), nul);
+    press(Qt::Key_Return);
+
+    const QStringList stored = pending();
+    const bool kept = !stored.isEmpty();
+    if (kept) {
+        EXPECT_EQ(stored, QStringList{QStringLiteral("D|20.00|1001|Smith, Anna|0|2026-12-16 10:30:00|1|") + nul});
+        ASSERT_EQ(w.ListDeposit->ListCount(), 1);
+        EXPECT_EQ(w.ListDeposit->Cell(0, 6), nul);
+        EXPECT_TRUE(ui().messages.isEmpty()) << ui().lastMessage().toStdString();
+    } else {
+        EXPECT_EQ(w.ListDeposit->ListCount(), 0);
+        EXPECT_EQ(w.TotalSaved->text(), QStringLiteral("0"));
+        EXPECT_TRUE(ui().lastMessage().contains(QStringLiteral("holds a NUL character (code 0)")))
+            << ui().lastMessage().toStdString();
+        EXPECT_EQ(w.IDNumber->text(), QStringLiteral("1001"));
+        EXPECT_EQ(w.Reference->text(), nul);
+    }
+    EXPECT_EQ(kept, !onServer());
 }
 
 TEST_F(DepositWindowTest, OneWindowItsLayoutAndTheLauncher)

@@ -8,6 +8,7 @@
 #include "ui/zrm.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -699,6 +700,58 @@ TEST_F(PrefsWindow, AFieldHoldingANulIsRefusedByItsCaptionAndNothingIsWritten)
                                   "was saved.");
     EXPECT_EQ(dump("Prefs"), before);
     EXPECT_EQ(w.field("EFFreeCode")->text(), nul);
+}
+
+// A class or grade holding a NUL character, added to its list with Return, is stored whole (the
+// data file keeps it) or not at all (the server refuses it): never cut at the NUL. A save that
+// stored nothing is told and the window stays open with its lists as they were made.
+TEST_F(PrefsWindow, AClassOrGradeHoldingANulIsStoredWholeOrNotAtAll)
+{
+    struct Case {
+        const char* entry;
+        const char* list;
+        int first;  // the setting of the list's first name
+    };
+    const Case cases[] = {{"EFTeacher", "TeacherList", 500}, {"EFGrade", "GradeList", 700}};
+    const QString nul = QStringLiteral("Rm") + QChar(0) + QStringLiteral("7");
+    for (const Case& c : cases) {
+        exec("DELETE FROM Prefs");
+        setPref(c.first, "Kept");
+        a().GetPerfs();
+        ui().messages.clear();
+        PrefsWnd& w = open();
+        w.PrefsPanel->setCurrentIndex(2);
+        settle();
+        auto* list = w.findChild<QTreeWidget*>(QLatin1String(c.list));
+        ASSERT_TRUE(list) << c.list;
+        w.field(QLatin1String(c.entry))->setFocus();
+        settle();
+        ASSERT_EQ(QApplication::focusWidget(), w.field(QLatin1String(c.entry))) << c.entry;
+        QGuiApplication::clipboard()->setText(nul);
+        QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+        QApplication::sendEvent(QApplication::focusWidget(), &paste);
+        ASSERT_EQ(w.field(QLatin1String(c.entry))->text(), nul) << c.entry;
+        returnKey(QApplication::focusWidget());
+        ASSERT_EQ(rows(list), (QStringList{"Kept", nul})) << c.list;
+        const QString before = dump("Prefs");
+
+        const bool closed = closeWindow(w);
+        const QString stored = pref(c.first + 1);
+        EXPECT_EQ(pref(c.first), "Kept") << c.list;
+        if (closed) {
+            EXPECT_EQ(stored, nul) << c.list;
+            EXPECT_TRUE(ui().messages.isEmpty()) << ui().lastMessage().toStdString();
+        } else {
+            EXPECT_EQ(dump("Prefs"), before) << c.list;
+            EXPECT_TRUE(stored.isEmpty()) << c.list;
+            EXPECT_TRUE(ui().lastMessage().contains(QStringLiteral("holds a NUL character (code 0)")))
+                << ui().lastMessage().toStdString();
+            EXPECT_EQ(rows(list), (QStringList{"Kept", nul})) << c.list;
+            offscreen::deleteWorkingWindows();
+            settle();
+        }
+        EXPECT_EQ(closed, !onServer()) << c.list;
+    }
 }
 
 }  // namespace

@@ -109,6 +109,63 @@ TEST_F(SqlSemanticsTest, SavepointsNestInsideATransaction)
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Meal")), QStringLiteral("0"));
 }
 
+// A text holding a NUL character (code 0) is stored whole or not at all, never cut at the NUL:
+// the data file keeps it whole, the server refuses the statement with a plain message and runs
+// nothing of it. Inside a transaction the refused statement fails alone and the rest goes on.
+TEST_F(SqlSemanticsTest, ATextHoldingANulIsStoredWholeOrNotAtAll)
+{
+    const QString nul = QStringLiteral("CHK") + QChar(0) + QStringLiteral("881");
+    const QString refusal = QStringLiteral("The text \"CHK...\" holds a NUL character (code 0), which no text on the "
+                                           "server may hold. The statement was not run, so nothing was stored.");
+    auto storedOf = [&](const QString& id) {
+        return column(QStringLiteral("SELECT AlaCarte FROM Meal WHERE MealID = ?"), {id});
+    };
+    // Each way a statement binds a text: a statement, an insert by column names, in a transaction.
+    const bool executed =
+        c().execute(QStringLiteral("INSERT INTO Meal (MealID, AlaCarte) VALUES (?, ?)"), {QStringLiteral("1"), nul});
+    const bool inserted =
+        c().insert(QStringLiteral("Meal"), {{QStringLiteral("MealID"), QStringLiteral("2")}, {QStringLiteral("AlaCarte"), nul}});
+    ASSERT_TRUE(c().begin());
+    const bool inTransaction =
+        c().execute(QStringLiteral("INSERT INTO Meal (MealID, AlaCarte) VALUES (?, ?)"), {QStringLiteral("3"), nul});
+    const QString message = c().errorMessage();
+    exec(QStringLiteral("INSERT INTO Meal (MealID, AlaCarte) VALUES ('4', 'kept')"));
+    ASSERT_TRUE(c().commit()) << c().errorMessage().toStdString();
+    const std::pair<const char*, bool> ways[] = {{"1", executed}, {"2", inserted}, {"3", inTransaction}};
+    for (const auto& [id, ok] : ways) {
+        EXPECT_EQ(storedOf(QLatin1String(id)), ok ? QStringList{nul} : QStringList()) << id;
+        EXPECT_EQ(ok, !onServer()) << id;
+    }
+    if (onServer()) {
+        EXPECT_EQ(message, refusal);
+    }
+    EXPECT_EQ(storedOf(QStringLiteral("4")), QStringList{QStringLiteral("kept")});
+
+    // An update keeps the text it would have cut; a look-up by such a text fails rather than
+    // finds the rows of the text before the NUL.
+    exec(QStringLiteral("INSERT INTO Meal (MealID, AlaCarte) VALUES ('5', 'CHK')"));
+    const bool updated =
+        c().execute(QStringLiteral("UPDATE Meal SET AlaCarte = ? WHERE MealID = ?"), {nul, QStringLiteral("5")});
+    EXPECT_EQ(storedOf(QStringLiteral("5")), updated ? QStringList{nul} : QStringList{QStringLiteral("CHK")});
+    auto found = c().select(QStringLiteral("SELECT MealID FROM Meal WHERE AlaCarte = ?"), {nul});
+    if (onServer()) {
+        EXPECT_FALSE(updated);
+        EXPECT_FALSE(found);
+        EXPECT_EQ(c().errorMessage(), refusal);
+    } else {
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->rowCount(), 4);  // the three inserted and the one updated
+    }
+
+    // Bytes bound to a byte column are no text: NUL bytes arrive whole on both.
+    const QByteArray bytes("a\0b\0", 4);
+    ASSERT_TRUE(c().execute(QStringLiteral("INSERT INTO Pictures (PictureID, Image) VALUES (?, ?)"), {qint64(7), bytes}))
+        << c().errorMessage().toStdString();
+    auto picture = c().select(QStringLiteral("SELECT Image FROM Pictures WHERE PictureID = ?"), {qint64(7)});
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->value(0).toByteArray(), bytes);
+}
+
 TEST_F(SqlSemanticsTest, TablesAndColumnsAreListed)
 {
     auto tables = c().tableList();

@@ -455,6 +455,34 @@ TEST_F(SummariesWindowTest, ADepositAdjustmentTotalsItsAmountsToTheCent)
               QStringLiteral("12.50|0.75|0|21.05|1.05"));
 }
 
+// An explanation holding a NUL character is stored whole (the data file keeps it) or not at all
+// (the server refuses it): never cut at the NUL, and a refused one is told with the window open.
+TEST_F(SummariesWindowTest, AnExplanationHoldingANulIsStoredWholeOrNotAtAll)
+{
+    SummariesWnd& w = open();
+    choose(w.Month, QStringLiteral("September"));
+    w.BevelButton2_Action();
+    SummaryAdjustWnd& adjust = SummaryAdjustWnd::instance();
+    clearFigures(adjust);
+    adjust.Day->setCurrentIndex(5);
+    typeInto(adjust.AdjField(7), QStringLiteral("3"));
+    const QString reason = QStringLiteral("Counted") + QChar(0) + QStringLiteral(" late");
+    typeInto(adjust.AdjField(21), reason);
+    ui().messages.clear();
+    adjust.BtnSave_Action();
+    settle();
+    const bool saved = !SummaryAdjustWnd::exists();
+    if (saved) {
+        EXPECT_EQ(scalar(QStringLiteral("SELECT Adjust FROM Summaries")), reason);
+        EXPECT_TRUE(ui().messages.isEmpty()) << ui().lastMessage().toStdString();
+    } else {
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Summaries")), 0);
+        EXPECT_TRUE(ui().shown(QStringLiteral("Summary was not added")));
+        EXPECT_EQ(SummaryAdjustWnd::instance().AdjField(21)->text(), reason);
+    }
+    EXPECT_EQ(saved, !onServer());
+}
+
 // A stored deposit Total may hold deposits that no column shows (a family deposit without a
 // status): correcting an amount moves the Total by the correction, key by key, and that is stored.
 TEST_F(SummariesWindowTest, CorrectingADepositAmountKeepsWhatNoColumnCarries)

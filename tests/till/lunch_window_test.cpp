@@ -91,6 +91,45 @@ TEST_F(LunchWindowFixture, AScanLongerThanTheFieldCallsNothingUp)
     EXPECT_TRUE(ui().messages.isEmpty()) << ui().lastMessage().toStdString();
 }
 
+// A stored day counter that is no count (past the 64-bit range, past the largest count, negative,
+// not digits) counts as an empty one: the first call-up of the day counts 1 and stores a sane
+// counter, and the second call-up of the account warns, as on any other day.
+TEST_F(LunchWindowFixture, ADayCounterThatIsNoCountCountsAsEmpty)
+{
+    const char* damaged[] = {"16:0:99999999999999999999:0", "16:0:9223372036854775807:0", "16:0:100000:0",
+                             "16:0:-5:0", "16:0:2x:0"};
+    auto keyed = [](const QString& text) {
+        ASSERT_TRUE(QApplication::focusWidget());
+        keys::clicks(QApplication::focusWidget(), text);
+        keys::click(QApplication::focusWidget(), Qt::Key_Return, QStringLiteral("\r"));
+    };
+    const QString usedTwice = TillEngine::UsedTwice.trimmed();  // the label shows the line end as a break
+    for (const char* extra : damaged) {
+        exec("DELETE FROM Meal");
+        exec("UPDATE Students SET Extra = ? WHERE ID = 12", {QLatin1String(extra)});
+        Lunch& w = openWindow();
+        w.activateWindow();
+        QApplication::processEvents();
+        keyed("12");
+        EXPECT_EQ(w.ID->text(), "12") << extra;
+        EXPECT_EQ(w.engine().RecordExists, 1) << extra;
+        EXPECT_FALSE(w.Warning->text().contains(usedTwice)) << extra;
+        EXPECT_EQ(students(12, "Extra"), "16:0:1:0") << extra;
+        // The visit is put away unwritten: only the counter knows of it.
+        keyed("CLR");
+        EXPECT_TRUE(w.ID->text().isEmpty()) << extra;
+        keyed("12");
+        EXPECT_EQ(w.engine().RecordExists, 2) << extra;
+        EXPECT_TRUE(w.Warning->text().contains(usedTwice)) << extra << " " << w.Warning->text().toStdString();
+        EXPECT_EQ(students(12, "Extra"), "16:0:2:0") << extra;
+        keyed("CLR");
+        w.close();
+        QApplication::processEvents();
+        EXPECT_TRUE(pending().isEmpty()) << extra;
+    }
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().lastMessage().toStdString();
+}
+
 TEST_F(LunchWindowFixture, OpeningWarnsAtTheWrongHourAndOnlyLunchPlaysTheNote)
 {
     struct Case {

@@ -34,6 +34,33 @@ struct Encoded {
     std::vector<int> formats;
 };
 
+// The refusal of a bound text that holds a NUL character (code 0), quoting what comes before it;
+// empty when none does. The server takes a text up to its first NUL and keeps only that much, so
+// such a value would be stored cut while the statement said it succeeded: the statement is not
+// run at all. A value bound to a byte column goes whole, as bytes, and is no text.
+QString boundNulRefusal(const QVector<unsigned int>& paramTypes, const Params& params)
+{
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant& v = params[i];
+        if (v.isNull() || paramTypes.value(i) == ByteaOid)
+            continue;
+        QString text;
+        if (v.typeId() == QMetaType::QString)
+            text = v.toString();
+        else if (v.typeId() == QMetaType::QByteArray)
+            text = QString::fromUtf8(v.toByteArray());
+        else
+            continue;  // numbers and flags hold no NUL
+        const qsizetype at = text.indexOf(QChar(0));
+        if (at < 0)
+            continue;
+        return QStringLiteral("The text \"") + text.left(std::min<qsizetype>(at, 40)) +
+               QStringLiteral("...\" holds a NUL character (code 0), which no text on the server may hold. The "
+                              "statement was not run, so nothing was stored.");
+    }
+    return {};
+}
+
 void encodeParams(const QVector<unsigned int>& paramTypes, const Params& params, Encoded& e)
 {
     e.storage.assign(params.size(), QByteArray());
@@ -708,6 +735,10 @@ std::unique_ptr<PgConnection::Result> PgConnection::run(const QString& sql, cons
         undo(QStringLiteral("Statement expects %1 values, %2 given.").arg(p->paramTypes.size()).arg(params.size()));
         return nullptr;
     }
+    if (const QString refused = boundNulRefusal(p->paramTypes, params); !refused.isEmpty()) {
+        undo(refused);
+        return nullptr;
+    }
     Encoded encoded;
     encodeParams(p->paramTypes, params, encoded);
     auto result = std::make_unique<Result>();
@@ -827,6 +858,8 @@ bool PgConnection::selectEach(const QString& sql, const Params& params, const Ro
         return undo(errorMessage());
     if (p->paramTypes.size() != params.size())
         return undo(QStringLiteral("Statement expects %1 values, %2 given.").arg(p->paramTypes.size()).arg(params.size()));
+    if (const QString refused = boundNulRefusal(p->paramTypes, params); !refused.isEmpty())
+        return undo(refused);
     Encoded encoded;
     encodeParams(p->paramTypes, params, encoded);
     if (!PQsendQueryPrepared(m_conn, p->name.constData(), static_cast<int>(params.size()), encoded.values.data(),
