@@ -4,16 +4,15 @@
 // posting's hold of its 3,000 accounts itself. Runs against the test server that
 // scripts/test-postgres starts (LUNCHROOM_PGTEST_ENV names its facts); skipped without one.
 #include "app/app.h"
+#include "bench_server.h"
 #include "bench_size.h"
-#include "platform/db/pg_connection.h"
 #include "platform/null_ui.h"
 #include "store/server_schema.h"
 #include "store/vrn.h"
+#include "till/till_engine.h"
 
-#include <QCoreApplication>
-#include <QFile>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <optional>
 
 namespace {
 
@@ -23,48 +22,19 @@ int listed()
 }
 constexpr qint64 kFirstId = 100001;
 
-std::optional<db::PgConnection::Parameters> serverFacts(const QString& database)
-{
-    QFile f(qEnvironmentVariable("LUNCHROOM_PGTEST_ENV"));
-    if (!f.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    db::PgConnection::Parameters p;
-    for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
-        const QString key = line.section(QLatin1Char('='), 0, 0);
-        const QString value = line.section(QLatin1Char('='), 1);
-        if (key == QLatin1String("PGTEST_HOST")) p.host = value;
-        else if (key == QLatin1String("PGTEST_PORT")) p.port = value.toInt();
-        else if (key == QLatin1String("PGTEST_USER")) p.user = value;
-        else if (key == QLatin1String("PGTEST_PASSWORD")) p.password = value;
-        else if (key == QLatin1String("PGTEST_CA")) p.caFile = value;
-    }
-    p.database = database;
-    return p;
-}
-
-std::unique_ptr<db::PgConnection> connectTo(const QString& database)
-{
-    const auto facts = serverFacts(database);
-    auto c = std::make_unique<db::PgConnection>();
-    if (!facts || !c->connect(*facts))
-        return nullptr;
-    return c;
-}
-
 // A database of its own with 3,000 accounts, each with a pending lunch, made once.
 QString schoolDatabase()
 {
     static const QString name = [] {
-        const QString db = QStringLiteral("bench_till_%1").arg(QCoreApplication::applicationPid());
-        auto admin = connectTo(QStringLiteral("postgres"));
-        if (!admin || !admin->execute(QStringLiteral("CREATE DATABASE ") + db))
+        const QString db = BenchServer::newDatabase(QStringLiteral("till"));
+        if (db.isEmpty())
             return QString();
         AppScope scope;
         App& a = app();
         a.setUi(std::make_unique<platform::NullUi>(true));
         a.postgres = true;
         a.RDB = std::make_unique<VRN>();
-        a.RDB->setConnection(connectTo(db));
+        a.RDB->setConnection(BenchServer::connectTo(db));
         for (const QString& statement : ServerSchema::statements())
             a.RDB->RBData->execute(statement);
         a.RDB->UpdateTables();
@@ -92,8 +62,9 @@ QStringList listedIds()
     return ids;
 }
 
-// One till scan: the call-up of a listed student and the storing of its lunch. Argument 1: a
-// posting at another station holds every listed account meanwhile.
+// One till scan through the till's engine, as the window's Return hands it over: the call-up of a
+// listed student and the storing of the lunch of the one called up before. Argument 1: a posting
+// at another station holds every listed account meanwhile.
 void BM_TillScanOfAListedStudent(benchmark::State& state)
 {
     const QString db = schoolDatabase();
@@ -101,16 +72,18 @@ void BM_TillScanOfAListedStudent(benchmark::State& state)
         state.SkipWithError("no test server (LUNCHROOM_PGTEST_ENV)");
         return;
     }
+    QTemporaryDir folder;
     AppScope scope;
     App& a = app();
     a.setUi(std::make_unique<platform::NullUi>(true));
     a.setClock(std::make_unique<platform::FixedClock>(QDateTime(QDate(2026, 12, 16), QTime(11, 0))));
+    a.setPaths(platform::Paths(folder.path(), folder.path()));
+    a.SetExternals();
     a.postgres = true;
-    a.Transaction = QStringLiteral("Lunch");
     a.RDB = std::make_unique<VRN>();
-    a.RDB->setConnection(connectTo(db));
+    a.RDB->setConnection(BenchServer::connectTo(db));
     VRN posting;
-    posting.setConnection(connectTo(db));
+    posting.setConnection(BenchServer::connectTo(db));
     if (state.range(0) == 1) {
         posting.SectionBeginPostMeal();
         if (!posting.HoldForPosting(listedIds(), false)) {
@@ -118,14 +91,20 @@ void BM_TillScanOfAListedStudent(benchmark::State& state)
             return;
         }
     }
-    qint64 k = 0;
-    for (auto _ : state) {
-        const QString id = QString::number(kFirstId + (k++ % listed()));
-        bool closed = false;
-        benchmark::DoNotOptimize(a.RDB->GetSingleLunch(id, QStringLiteral("Lunch"), &closed, true));
-        benchmark::DoNotOptimize(a.RDB->AddMealRecord(QStringLiteral("L"), QStringLiteral("Meal"), id,
-                                                      QStringLiteral("Doe, Jo"), 1,
-                                                      QStringLiteral("2026-12-16 11:00:00"), k, QString()));
+    {
+        TillEngine till;
+        till.Open(TillKind::of(QStringLiteral("L")));
+        qint64 k = 0;
+        for (auto _ : state) {
+            const QString id = QString::number(kFirstId + (k++ % listed()));
+            till.EnterID = id;
+            till.EnterKey();
+            // Every scan after the first has stored the lunch of the one before.
+            if (till.ID != id || till.TransNumber != k - 1) {
+                state.SkipWithError(("the scan was not taken: " + till.Warning).toUtf8().constData());
+                break;
+            }
+        }
     }
     posting.SectionRollBackPostMeal();
     a.RDB->RBData->execute(QStringLiteral("DELETE FROM Meal WHERE MealType = 'L'"));
@@ -143,7 +122,7 @@ void BM_PostingHoldOf3000Accounts(benchmark::State& state)
     AppScope scope;
     app().setUi(std::make_unique<platform::NullUi>(true));
     VRN posting;
-    posting.setConnection(connectTo(db));
+    posting.setConnection(BenchServer::connectTo(db));
     const QStringList ids = listedIds();
     for (auto _ : state) {
         posting.SectionBeginPostMeal();

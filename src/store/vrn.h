@@ -993,9 +993,10 @@ private:
     // Ends a held day counter, then shows the error of the statement that failed before: no
     // message waits for the cashier while the transaction holds the file.
     void reportAfterDayCounter(const QString& routine, qint64 location);
-    // Whether an account has a pending entry of a meal kind ("L", "B", "S") dated today, written
-    // by any till.
-    bool hasEntryToday(qint64 accountID, const QString& kindLetter);
+    // Whether an account came to a till today for a meal kind ("L", "B", "S"): a pending entry of
+    // the kind dated today, written by any till, or (on the server) another till's mark keptMark
+    // of a count it keeps for the account. Asked in one statement.
+    bool visitedToday(qint64 accountID, const QString& kindLetter, qint64 keptMark);
     // A transaction GetSingleLunch opened for its day counter, not yet committed.
     bool m_dayCounterHeld = false;
     // The day counts (by the account's row id) this station could not add yet because a posting

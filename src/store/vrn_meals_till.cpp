@@ -211,27 +211,24 @@ void followKeptCount(db::Connection& connection, qint64 rowKey, const QString& b
     connection.clearError();
 }
 
-// Whether another till keeps a count of the kind for the account today that it has not stored.
-bool countKeptElsewhere(db::Connection& connection, qint64 rowKey, const QString& day, int slot)
-{
-    if (!connection.hasSessionLocks() || slot <= 0)
-        return false;
-    const std::optional<bool> marked = connection.markedElsewhere(keptCountMark(rowKey, day, slot));
-    // Only a warning rests on it: the stored count alone tells then.
-    if (!marked)
-        connection.clearError();
-    return marked.value_or(false);
-}
-
 }  // namespace
 
-bool VRN::hasEntryToday(qint64 accountID, const QString& kindLetter)
+bool VRN::visitedToday(qint64 accountID, const QString& kindLetter, qint64 keptMark)
 {
     const QString today = app().clock().today().toString(QStringLiteral("yyyy-MM-dd"));
-    auto rows = RBData->select(QStringLiteral("SELECT rowid FROM Meal WHERE MealID = ? AND MealType LIKE ?") +
-                                   QLatin1String(LikeText::Escape) + QStringLiteral(" AND MealDate LIKE ?") +
-                                   QLatin1String(LikeText::Escape) + QStringLiteral(" LIMIT 1"),
-                               {QString::number(accountID), LikeText::startsWith(kindLetter), LikeText::startsWith(today)});
+    const QString entryToday = QStringLiteral("SELECT rowid FROM Meal WHERE MealID = ? AND MealType LIKE ?") +
+                               QLatin1String(LikeText::Escape) + QStringLiteral(" AND MealDate LIKE ?") +
+                               QLatin1String(LikeText::Escape);
+    db::Params params{QString::number(accountID), LikeText::startsWith(kindLetter), LikeText::startsWith(today)};
+    // Where another till can keep a count (the server), the question of its mark goes to the server
+    // in the same statement as the read of the entries: one round trip per call-up for both.
+    const QString marked = RBData->markedElsewhereCondition();
+    QString sql = entryToday + QStringLiteral(" LIMIT 1");
+    if (!marked.isEmpty()) {
+        sql = QStringLiteral("SELECT 1 WHERE EXISTS (") + entryToday + QStringLiteral(") OR ") + marked;
+        params << keptMark;
+    }
+    auto rows = RBData->select(sql, params);
     if (!rows) {
         // Only a warning rests on it: the stored count alone tells then.
         RBData->clearError();
@@ -339,8 +336,8 @@ qint64 VRN::GetSingleLunch(const QString& id, const QString& mealKind, bool* clo
     // until that till's next call-up, after a posting that was killed): a visit it has written
     // today left a pending entry of the kind, and one still on its screen shows by the mark of its
     // kept count. Either makes this call-up at least the second.
-    const bool visitedToday = slot > 0 && (hasEntryToday(*number, mealKind.left(1).toUpper()) ||
-                                           countKeptElsewhere(*RBData, rowKey, day, slot));
+    const bool visitedBefore =
+        slot > 0 && visitedToday(*number, mealKind.left(1).toUpper(), keptCountMark(rowKey, day, slot));
     // A held count opens the transaction that the scan's first entry commits. A count already
     // held (a look-up without its scan's end) is committed first, so that it is never lost with a
     // later rollback.
@@ -382,7 +379,7 @@ qint64 VRN::GetSingleLunch(const QString& id, const QString& mealKind, bool* clo
         stored = db::RecordSet::asText(now->at(0, 0));
     }
     m_dayCounterHeld = hold;
-    return visitedToday ? std::max<qint64>(result, 2) : result;
+    return visitedBefore ? std::max<qint64>(result, 2) : result;
 }
 
 qint64 VRN::CheckDup(const QString& id)
@@ -479,20 +476,34 @@ TillVisit::Written insertUnderVisitAccount(VRN& vrn, const TillVisit::Account& a
     columns << QStringLiteral("MealID");
     values << QStringLiteral("CAST(ID AS TEXT)");
     params << account.rowKey;
-    const QString sql = QStringLiteral("INSERT INTO Meal (") + columns.join(QStringLiteral(", ")) +
-                        QStringLiteral(") SELECT ") + values.join(QStringLiteral(", ")) + kVisitAccount +
-                        (c.hasSessionLocks() ? QStringLiteral(" FOR KEY SHARE") : QString());
+    QString sql = QStringLiteral("INSERT INTO Meal (") + columns.join(QStringLiteral(", ")) +
+                  QStringLiteral(") SELECT ") + values.join(QStringLiteral(", ")) + kVisitAccount +
+                  (c.hasSessionLocks() ? QStringLiteral(" FOR KEY SHARE") : QString());
+    // The row id and the ID stored come back with the insert where the database can say them.
+    const bool returns = c.insertReturnsRows();
+    if (returns)
+        sql += QStringLiteral(" RETURNING rowid, MealID");
+    std::unique_ptr<db::RecordSet> stored;
+    auto insert = [&]() {
+        if (!returns)
+            return c.execute(sql, params);
+        stored = c.select(sql, params);
+        return stored != nullptr;
+    };
     bool ok = false;
     bool ranOut = false;
     if (c.hasSessionLocks()) {
         // Only a renumber or a delete of the account under way holds its row against the entry.
         const AccountSupport::BoundedWait wait(vrn);
-        ok = c.execute(sql, params);
+        ok = insert();
         ranOut = !ok && wait.ranOut();
     } else {
-        ok = c.execute(sql, params);
+        ok = insert();
     }
-    if (ok && c.changes() == 1) {
+    if (ok && stored && stored->rowCount() == 1) {
+        written.rowId = db::RecordSet::asInteger(stored->value(0));
+        written.accountID = stored->text(1);
+    } else if (ok && !returns && c.changes() == 1) {
         written.rowId = c.lastInsertId();
         // Stored is stored: an ID that cannot be read back leaves the caller with the one it read.
         auto rows = c.select(QStringLiteral("SELECT MealID FROM Meal WHERE rowid = ?"), {written.rowId});

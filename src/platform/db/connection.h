@@ -123,6 +123,11 @@ public:
     virtual qint64 changes() const = 0;
     // Row id of the last inserted row.
     virtual qint64 lastInsertId() const = 0;
+    // Whether an INSERT may end in RETURNING and hand the rows it stored to select(), so that a
+    // write and the read of what it stored are one statement. The server does; the data file's
+    // SQLite learnt RETURNING only in 3.35, after the SQLCipher build the program links, so there
+    // a write is read back by a statement of its own (in the program's process, no round trip).
+    virtual bool insertReturnsRows() const { return false; }
 
     // The tables of the database: one row per table, its name in the first column.
     virtual std::unique_ptr<RecordSet> tableList() = 0;
@@ -156,20 +161,18 @@ public:
     // only (a till's day count that a posting's hold keeps back); the server drops it with the
     // session. Only the shared server has marks: a data file serves one program, whose windows
     // share what it keeps, so there a mark holds nothing and none is held elsewhere.
-    // holdSessionMark() is true when the mark is held (taking a held one again does nothing);
-    // markedElsewhere() is true when another session holds the mark, nothing when that could not
-    // be read (see error()).
+    // holdSessionMark() is true when the mark is held (taking a held one again does nothing).
+    // Whether another session holds a mark is asked in SQL, inside a read the caller makes anyway
+    // (one statement for both): markedElsewhereCondition() is a condition that is true when another
+    // session holds the mark whose key is bound to its one placeholder, empty where no mark is
+    // held elsewhere (a data file).
     virtual bool holdSessionMark(qint64 key)
     {
         Q_UNUSED(key);
         return true;
     }
     virtual void dropSessionMark(qint64 key) { Q_UNUSED(key); }
-    virtual std::optional<bool> markedElsewhere(qint64 key)
-    {
-        Q_UNUSED(key);
-        return false;
-    }
+    virtual QString markedElsewhereCondition() const { return {}; }
 
     // While the open transaction holds the whole database for writing, so that no other
     // connection can change a row until it ends: a mark that changes with every row this

@@ -1058,17 +1058,13 @@ void PgConnection::dropSessionMark(qint64 key)
         select(QStringLiteral("SELECT pg_advisory_unlock_shared(CAST(? AS bigint))"), {key});
 }
 
-std::optional<bool> PgConnection::markedElsewhere(qint64 key)
+QString PgConnection::markedElsewhereCondition() const
 {
     // A key of 64 bits shows in the lock list as its high and low 32 bits.
-    auto rows = select(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND granted AND "
-                                      "objsubid = 1 AND database = (SELECT oid FROM pg_database WHERE datname = "
-                                      "current_database()) AND CAST(classid AS bigint) * 4294967296 + CAST(objid AS "
-                                      "bigint) = CAST(? AS bigint) AND pid <> pg_backend_pid()"),
-                       {key});
-    if (!rows || rows->rowCount() == 0)
-        return std::nullopt;
-    return rows->value(0).toLongLong() > 0;
+    return QStringLiteral("EXISTS (SELECT 1 FROM pg_locks WHERE locktype = 'advisory' AND granted AND objsubid = 1 AND "
+                          "database = (SELECT oid FROM pg_database WHERE datname = current_database()) AND "
+                          "CAST(classid AS bigint) * 4294967296 + CAST(objid AS bigint) = CAST(? AS bigint) AND "
+                          "pid <> pg_backend_pid())");
 }
 
 }  // namespace db

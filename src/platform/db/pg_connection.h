@@ -52,6 +52,7 @@ public:
     bool insert(const QString& table, const Record& record) override;
     qint64 changes() const override { return m_changes; }
     qint64 lastInsertId() const override { return m_lastInsertId; }
+    bool insertReturnsRows() const override { return true; }
     std::unique_ptr<RecordSet> tableList() override;
     std::unique_ptr<RecordSet> columnList(const QString& table) override;
     bool begin(const QString& name = {}) override;
@@ -68,7 +69,7 @@ public:
     void releaseSessionLock(qint64 key) override;
     bool holdSessionMark(qint64 key) override;
     void dropSessionMark(qint64 key) override;
-    std::optional<bool> markedElsewhere(qint64 key) override;
+    QString markedElsewhereCondition() const override;
 
     // What a statement of the program's SQL becomes on the server.
     struct Translation {
