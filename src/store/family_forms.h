@@ -48,7 +48,8 @@ struct Deleted : VRN::FormSaved {
 
 // The family's delete, comparing first that the family is the one loaded and, when its members
 // are deleted with it, that each member is the account the window listed (members: account
-// number -> the account's lasting key as listed).
+// number -> the account's lasting key as listed). Its pending deposits, those the question
+// counted (shown.pending), are deleted with it.
 Deleted Delete(VRN& vrn, const QString& familyID, qint64 key, const VRN::FamilyStanding& shown, bool removeStudents,
                const QHash<qint64, qint64>& members);
 

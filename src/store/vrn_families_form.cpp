@@ -269,6 +269,25 @@ FamilyForms::Deleted FamilyForms::Delete(VRN& vrn, const QString& familyID, qint
             }
         }
     }
+    // The pending deposits the question counted go with the family, as it said: left under its
+    // number they would be credited to the next household given it. One stored since (the
+    // comparison above holds no row against an insert) stops the delete like any other change.
+    for (const QString& line : shown.pending)
+        change.execute(7, QStringLiteral("DELETE FROM Meal WHERE rowid = ?"),
+                       {line.section(QLatin1Char(' '), 0, 0).toLongLong()});
+    if (change.ok()) {
+        const auto left = pendingDeposits(c, *family);
+        if (!left) {
+            change.fail(8);
+            return deleted;
+        }
+        if (!left->isEmpty()) {
+            change.abandon();
+            deleted.theirs << QStringLiteral("Pending");
+            deleted.result = FormSaved::ChangedElsewhere;
+            return deleted;
+        }
+    }
     change.execute(1, QStringLiteral("DELETE FROM Families WHERE FamilyID = ?"), {*family});
     // The account delete takes an account out of the family in App.FamID; this family is gone,
     // and no other family's list may lose a member here.

@@ -1,8 +1,12 @@
 #include "families_fixture.h"
 #include "email/email_wizard_window.h"
 
+#include "platform/printer.h"
+#include "reports/deposit_posting.h"
+#include "store/row_table.h"
 #include "ui/progress.h"
 
+#include <QDir>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QScopeGuard>
@@ -1063,6 +1067,60 @@ TEST_F(FamilyManager, AnAddOrSaveLinksEachMemberItShowedWhateverItsNumberNow)
             settle();
         }
     }
+}
+
+// The delete's question says the family's pending deposits will not be posted to any account: they
+// go with the family, and a household given its number later is not credited with them by the
+// next deposit report. Another family's pending deposit and an account's stay.
+TEST_F(FamilyManager, AFamilysPendingDepositsGoWithItsDeleteAndNoLaterHouseholdGetsThem)
+{
+    a().FamilyBalance = true;
+    a().ExternalsLocation = documentsFolder() + QStringLiteral("/Externals/");
+    for (const char* folder : {"LWBackup", "RptBackup", "Deposit"})
+        ASSERT_TRUE(QDir().mkpath(a().ExternalsLocation + QLatin1String(folder)));
+    ASSERT_TRUE(QDir().mkpath(documentsFolder() + QStringLiteral("/print")));
+    a().setPrinter(std::make_unique<platform::PdfPrinter>(documentsFolder() + QStringLiteral("/print")));
+    a().SchoolName = QStringLiteral("Hill School");
+    const auto pend = [&](const QString& account, const QString& amount) {
+        a().RDB->AddMealRecord(QStringLiteral("D"), amount, account, QStringLiteral("Name ") + account, 0,
+                               QStringLiteral("2026-12-15 09:00:00"), 1, QString());
+    };
+    pend(QStringLiteral("F20"), QStringLiteral("15.00"));
+    pend(QStringLiteral("F20"), QStringLiteral("5.00"));
+    pend(QStringLiteral("F10"), QStringLiteral("7.00"));
+    pend(QStringLiteral("101"), QStringLiteral("3.00"));
+    Families& w = open();
+    openFamily(w, QStringLiteral("20"));
+    ui().answers = {QStringLiteral("Delete Now...")};
+    w.DeleteFamily->click();
+    ASSERT_EQ(ui().questions.size(), 1);
+    EXPECT_TRUE(ui().questions[0].explanation.contains(
+        QStringLiteral("It has 2 pending deposits, which will not be posted to any account.")))
+        << ui().questions[0].explanation.toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Families WHERE FamilyID = 20")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal WHERE MealID = 'F20'")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal WHERE MealID IN ('F10', '101')")), 2);
+
+    // A new household is given the number 20 at this window.
+    w.FamilyIDEF->setText(QStringLiteral("20"));
+    w.LastEf->setText(QStringLiteral("Newman"));
+    w.AddFamily->click();
+    ASSERT_EQ(count(QStringLiteral("SELECT count(*) FROM Families WHERE FamilyID = 20 AND Last = 'Newman'")), 1);
+
+    // The next deposit report, run as its Continue button runs it over the deposits it lists.
+    a().Which = QStringLiteral("Deposit");
+    a().QEVdeposit = false;
+    DepositPosting posting;
+    VectorRowTable listed;
+    a().RDB->DepLoadReport(listed);
+    posting.Dtable = &listed;
+    posting.reportDateText = QStringLiteral("2026-12-16");
+    ASSERT_TRUE(posting.Continue1_Action());
+    ASSERT_TRUE(posting.committed());
+    EXPECT_EQ(CentsValue(family(20, QStringLiteral("Family_Amt"))), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM History WHERE HistoryID = 20")), 0);
+    EXPECT_EQ(CentsValue(family(10, QStringLiteral("Family_Amt"))), 700);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal")), 0);
 }
 
 }  // namespace
