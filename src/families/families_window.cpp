@@ -495,14 +495,37 @@ void Families::Stuff()
 
 namespace {
 
+// The members the form lists, in row order, each the account it showed: the number shown and
+// the lasting key the row keeps. A row without a first name is listed only.
+QVector<VRN::ShownAccount> shownMembers(const SortableListbox* list)
+{
+    QVector<VRN::ShownAccount> members;
+    for (int i = 0; i < list->ListCount(); ++i)
+        if (const auto id = accountNumber(list->Cell(i, 0)))
+            members.push_back({*id, list->RowTag(i).toLongLong(), !list->Cell(i, 1).isEmpty()});
+    return members;
+}
+
 // Tells why the form's save or add (notDone: " was not saved") stored nothing, when a row stayed
-// held or listed students belong to another family now. False when it was neither.
+// held, a listed student's account is gone or listed students belong to another family now.
+// False when it was none of these.
 bool tellNotSaved(const Families& w, const VRN::FamilySaved& outcome, const QString& notDone)
 {
     App& a = app();
     if (outcome.result == VRN::FormSaved::Held) {
         a.ui().message(VRN::HeldByPosting(QStringLiteral("family ") + w.FamilyIDEF->text(),
                                           QStringLiteral("press ") + w.AddFamily->text() + QStringLiteral(" again")));
+        return true;
+    }
+    if (!outcome.memberGone.isEmpty()) {
+        const bool adding = w.AddFamily->text() == kAddCaption;
+        const QString verb = adding ? QStringLiteral("added") : QStringLiteral("saved");
+        a.ui().message((outcome.memberNumberTaken
+                            ? VRN::NowAnother(outcome.memberGone, QStringLiteral("student's account"), verb)
+                            : VRN::NoLonger(QStringLiteral("account"), outcome.memberGone, verb)) +
+                       QStringLiteral(" Take it off the list to ") +
+                       (adding ? QStringLiteral("add") : QStringLiteral("save")) +
+                       QStringLiteral(" the family without it. The form still holds what you entered."));
         return true;
     }
     if (outcome.otherFamilies.isEmpty())
@@ -526,6 +549,17 @@ bool tellNotSaved(const Families& w, const VRN::FamilySaved& outcome, const QStr
                    QStringLiteral("\rTake them off the list, or load their family and let them go there first. The "
                                   "form still holds what you entered."));
     return true;
+}
+
+// Tells of the members stored under a number other than the one the form showed them with.
+void tellRenumbered(const VRN::FamilySaved& outcome)
+{
+    QStringList said;
+    for (const auto& [shown, now] : outcome.membersRenumbered)
+        said << VRN::NowNumbered(QStringLiteral("account"), shown, now,
+                                 QStringLiteral("the family lists it under ") + now + QLatin1Char('.'));
+    if (!said.isEmpty())
+        app().ui().message(said.join(QLatin1Char('\r')));
 }
 
 }  // namespace
@@ -553,10 +587,6 @@ void Families::AddFamily_Action()
         return;
     }
     const auto id = accountNumber(FamilyIDEF->text());
-    QStringList linked;
-    for (int i = 0; i < ListStudents->ListCount(); ++i)
-        if (!ListStudents->Cell(i, 1).isEmpty())
-            linked << ListStudents->Cell(i, 0);
     if (AddFamily->text() == kAddCaption) {
         if (!id) {
             a.ui().message(QStringLiteral("Please assign a family ID number."));
@@ -565,10 +595,11 @@ void Families::AddFamily_Action()
             // The family number as stored: "007" is family 7.
             FamilyIDEF->setText(QString::number(*id));
             CaptureFields();
-            const VRN::FamilySaved added = a.RDB->FamilyFormAdd(linked, addressetc->isChecked());
+            const VRN::FamilySaved added = a.RDB->FamilyFormAdd(shownMembers(ListStudents), addressetc->isChecked());
             if (added.result == VRN::FormSaved::Saved) {
                 InsertNewItem();
                 ClearFields();
+                tellRenumbered(added);
             } else if (!tellNotSaved(*this, added, QStringLiteral(" was not added"))) {
                 a.ui().message(QStringLiteral("The family ") + FamilyIDEF->text() +
                                QStringLiteral(" was not added. The form still holds what you entered."));
@@ -590,7 +621,8 @@ void Families::AddFamily_Action()
         const QString family = FamilyIDEF->text();
         for (int round = 0; round < 2; ++round) {
             // The family as loaded, known by its lasting key: the number may name another one now.
-            outcome = FamilyForms::Save(*a.RDB, family, m_loadedKey, edit, onChanged, addressetc->isChecked());
+            outcome = FamilyForms::Save(*a.RDB, family, m_loadedKey, edit, shownMembers(ListStudents), onChanged,
+                                        addressetc->isChecked());
             if (outcome.result != VRN::FormSaved::ChangedElsewhere)
                 break;
             const auto choice = ChangedElsewhere::ask(QStringLiteral("family"),
@@ -620,6 +652,7 @@ void Families::AddFamily_Action()
         }
         if (outcome.result == VRN::FormSaved::Saved) {
             showStoredNames(family);
+            tellRenumbered(outcome);
             // The user's changes that another station's were kept over, as the user chose: the
             // user is told, and sees the family as it is stored.
             const QStringList& columns = VRN::familyFormColumns();
@@ -711,10 +744,14 @@ void Families::GetStudentName(const QString& id)
 void Families::AddStudent()
 {
     const App& a = app();
+    // Each row keeps the lasting key of the account it shows: the save links that account,
+    // whatever number it has by then. An account is listed once, and so is a number.
+    const qint64 key = a.AccountKey.toLongLong();
     for (int i = 0; i < ListStudents->ListCount(); ++i)
-        if (ListStudents->Cell(i, 0) == a.ID)
+        if (ListStudents->RowTag(i).toLongLong() == key || ListStudents->Cell(i, 0) == a.ID)
             return;
     ListStudents->AddRow({a.ID, a.First, a.Last});
+    ListStudents->SetRowTag(ListStudents->ListCount() - 1, key);
 }
 
 bool Families::StuffStudentInfo()
@@ -855,9 +892,8 @@ void Families::rememberLoaded(const QString& familyID, qint64 key)
     m_loadedStored = app().RDB->FamilyFormStored(familyID).value_or(QStringList());
     m_loadedKey = key;
     m_loadedMembers.clear();
-    for (int i = 0; i < ListStudents->ListCount(); ++i)
-        if (const auto id = accountNumber(ListStudents->Cell(i, 0)))
-            m_loadedMembers.insert(*id, app().RDB->AccountKey(*id).value_or(0));
+    for (const VRN::ShownAccount& member : shownMembers(ListStudents))
+        m_loadedMembers.insert(member.id, member.key);
 }
 
 void Families::showStoredNames(const QString& familyID)

@@ -5,6 +5,9 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QVector>
+
+#include <optional>
 
 // The family manager's save and delete of the family it opened, known by its lasting key (the
 // key of its row as loaded). A family whose number names another family now (deleted and given
@@ -13,14 +16,26 @@
 namespace FamilyForms {
 
 // The family form's save of an existing family: the columns of VRN::familyFormColumns() through
-// VRN::SaveRecordEdit, then the member links, as one change. The members are linked again only
-// when the member list ("Students") is written, so a list another station changed is never
-// restored from a stale copy; with updateContact the family's contact data go to the members the
-// stored list names after the save. An account the save would link that names another family now
-// (put there at another station since it was listed) is not taken from that family: nothing is
-// saved, and otherFamilies names it.
+// VRN::SaveRecordEdit, then the member links, as one change. The members are the accounts the
+// window showed, in list order, found by their keys: the member list the save writes names them
+// by their numbers now (a renumbered one is noted in membersRenumbered), and they are linked
+// by key. They are linked again only when the member list ("Students") is written, so a list
+// another station changed is never restored from a stale copy; with updateContact the family's
+// contact data go to the members linked, or, when the list is not written, to those the stored
+// list names. A member gone since it was shown (memberGone), or an account the save would link
+// that names another family now (put there at another station since it was listed; named in
+// otherFamilies): nothing is saved.
 VRN::FamilySaved Save(VRN& vrn, const QString& familyID, qint64 key, const VRN::FormEdit& edit,
-                      VRN::OnChangedElsewhere onChanged, bool updateContact);
+                      const QVector<VRN::ShownAccount>& members, VRN::OnChangedElsewhere onChanged,
+                      bool updateContact);
+
+// The members a window showed as they are now, found by their keys inside the caller's change:
+// their numbers now, in list order. A renumbered member is noted in saved.membersRenumbered; the
+// first member gone in saved.memberGone. Nothing when a read failed.
+std::optional<QList<qint64>> MembersNow(VRN& vrn, const QVector<VRN::ShownAccount>& members, VRN::FamilySaved& saved);
+
+// The member list "n:id:...:" of the family form from member numbers ("0:" when none).
+QString MemberListText(const QList<qint64>& ids);
 
 // What a delete found when it refused.
 struct Deleted : VRN::FormSaved {
@@ -33,7 +48,8 @@ struct Deleted : VRN::FormSaved {
 
 // The family's delete, comparing first that the family is the one loaded and, when its members
 // are deleted with it, that each member is the account the window listed (members: account
-// number -> the account's lasting key as listed).
+// number -> the account's lasting key as listed). Its pending deposits, those the question
+// counted (shown.pending), are deleted with it.
 Deleted Delete(VRN& vrn, const QString& familyID, qint64 key, const VRN::FamilyStanding& shown, bool removeStudents,
                const QHash<qint64, qint64>& members);
 

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 struct PrefsRecord;
 struct PrefsOpened;
@@ -321,8 +322,23 @@ public:
         QString id;        // the account, as listed
         QString familyID;  // the family its account names now
     };
+    // A member account as a window showed it: the number it showed and the account's lasting key
+    // then. link false: listed only, its account neither linked nor changed (a row the form passes
+    // over).
+    struct ShownAccount {
+        qint64 id = 0;
+        qint64 key = 0;
+        bool link = true;
+    };
     struct FamilySaved : FormSaved {
         QVector<FamilyMember> otherFamilies;
+        // A listed account that is gone since it was shown, so nothing was stored: its number as
+        // shown, and whether another account has that number now (else none has).
+        QString memberGone;
+        bool memberNumberTaken = false;
+        // Listed accounts renumbered since they were shown: the number shown and the number now,
+        // under which the family lists and links them.
+        QVector<std::pair<QString, QString>> membersRenumbered;
     };
     static const QStringList& familyFormColumns();
     std::optional<QStringList> FamilyFormStored(const QString& familyID);
@@ -519,12 +535,14 @@ public:
 
     // ---- The family manager's add and delete, the balance editor (vrn_families_form.cpp) ----
     // Adds the family of the family buffer and links the listed member accounts to it, as one
-    // change: a new row with no balance, no deposit total and an empty note. Each member account
-    // gets the family's number and, with updateContact, the family's address, city, state, zip,
-    // phone and the e-mail pair (in Marked); an ID that names no account changes nothing. A listed
-    // account that names another family is not taken from it: nothing is added, and otherFamilies
-    // names it. Saved when everything was stored; Held when a row stayed held too long.
-    FamilySaved FamilyFormAdd(const QStringList& memberIDs, bool updateContact);
+    // change: a new row with no balance, no deposit total and an empty note. Each member is the
+    // account the window showed, found by its key and listed under its number now (the member
+    // list is written from them, not from the buffer); each one to link gets the family's number
+    // and, with updateContact, the family's address, city, state, zip, phone and the e-mail pair
+    // (in Marked). A member gone since it was shown (memberGone), or a listed account that names
+    // another family (otherFamilies, not taken from it): nothing is added. Saved when everything
+    // was stored; Held when a row stayed held too long.
+    FamilySaved FamilyFormAdd(const QVector<ShownAccount>& members, bool updateContact);
     // What a family holds now, read fresh: its balance in cents and its pending deposits, with the
     // stored texts a delete compares (familyDeleteColumns(), and the pending deposits as
     // "rowid amount" lines in row order).

@@ -21,7 +21,41 @@ const QString kFirstFamilyRow =
 
 }  // namespace
 
-VRN::FamilySaved VRN::FamilyFormAdd(const QStringList& memberIDs, bool updateContact)
+std::optional<QList<qint64>> FamilyForms::MembersNow(VRN& vrn, const QVector<VRN::ShownAccount>& members,
+                                                     VRN::FamilySaved& saved)
+{
+    using FormSaved = VRN::FormSaved;
+    QList<qint64> now;
+    for (const VRN::ShownAccount& member : members) {
+        // The account the window showed, whatever its number or names now.
+        const FormSaved found = vrn.RecordNow(VRN::AccountRef(member.key, member.id));
+        if (found.result == FormSaved::Failed)
+            return std::nullopt;
+        const auto numberNow = found.numberNow.isEmpty() ? std::optional<qint64>(member.id)
+                                                         : accountNumber(found.numberNow);
+        if (found.result != FormSaved::Saved || !numberNow) {
+            if (saved.memberGone.isEmpty()) {
+                saved.memberGone = QString::number(member.id);
+                saved.memberNumberTaken = found.result == FormSaved::OtherRecord;
+            }
+            continue;
+        }
+        if (*numberNow != member.id)
+            saved.membersRenumbered.push_back({QString::number(member.id), QString::number(*numberNow)});
+        now << *numberNow;
+    }
+    return now;
+}
+
+QString FamilyForms::MemberListText(const QList<qint64>& ids)
+{
+    QString text = QString::number(ids.size()) + QLatin1Char(':');
+    for (const qint64 id : ids)
+        text += QString::number(id) + QLatin1Char(':');
+    return text;
+}
+
+VRN::FamilySaved VRN::FamilyFormAdd(const QVector<ShownAccount>& members, bool updateContact)
 {
     App& a = app();
     FamilySaved saved;
@@ -30,39 +64,79 @@ VRN::FamilySaved VRN::FamilyFormAdd(const QStringList& memberIDs, bool updateCon
         return saved;
     const AccountSupport::BoundedWait wait(*this);
     AtomicChange change(*this, QStringLiteral("FamilyAdd"));
-    // The accounts first, then the family, as every writer of both takes them.
-    if (change.ok() && !HoldFamilyAndMembers(*family, memberIDs))
+    const auto notAdded = [&] {
         change.abandon();
-    if (change.ok()) {
-        // A listed account that another station put into another family since it was listed
-        // here stays there.
-        const auto others = MembersOfOtherFamilies(*family, memberIDs);
-        if (!others) {
-            change.fail(13);
-        } else if (!others->isEmpty()) {
-            saved.otherFamilies = *others;
-            return saved;
+        if (wait.ranOut())
+            saved.result = FormSaved::Held;
+        return saved;
+    };
+    if (!change.ok())
+        return notAdded();
+    // The accounts first, then the family, as every writer of both takes them: the members under
+    // the numbers shown and those they have as last read. Held, they are read again by key.
+    QStringList holding;
+    {
+        FamilySaved unheld;
+        const auto seen = FamilyForms::MembersNow(*this, members, unheld);
+        if (!seen) {
+            change.fail(14);
+            return notAdded();
         }
+        for (const ShownAccount& member : members)
+            holding << QString::number(member.id);
+        for (const qint64 id : *seen)
+            holding << QString::number(id);
     }
-    // A new family starts with no balance, no deposit total and no note of its own.
+    if (!HoldFamilyAndMembers(*family, holding))
+        return notAdded();
+    const auto now = FamilyForms::MembersNow(*this, members, saved);
+    if (!now) {
+        change.fail(14);
+        return notAdded();
+    }
+    // A member gone since the window showed it, its number another account's or none's, is
+    // linked to nothing: nothing is added, and the user is told.
+    if (!saved.memberGone.isEmpty())
+        return notAdded();
+    QStringList linking;
+    for (qsizetype i = 0; i < members.size(); ++i)
+        if (members[i].link)
+            linking << QString::number(now->at(i));
+    // A listed account that another station put into another family since it was listed here
+    // stays there; it is named by the number the window shows.
+    auto others = MembersOfOtherFamilies(*family, linking);
+    if (!others) {
+        change.fail(13);
+        return notAdded();
+    }
+    if (!others->isEmpty()) {
+        for (FamilyMember& other : *others) {
+            const qsizetype at = now->indexOf(accountNumber(other.id).value_or(0));
+            if (at >= 0)
+                other.id = QString::number(members[at].id);
+        }
+        saved.otherFamilies = *others;
+        return notAdded();
+    }
+    // A new family starts with no balance, no deposit total and no note of its own. Its member
+    // list names the members by their numbers now.
     change.execute(1,
                    QStringLiteral("INSERT INTO Families (FamilyID, First, Last, Address, City, State, Zip, Phone, "
                                   "Email, Students, Note, Status, FamilyPIN, Dep_Total) VALUES "
                                   "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                    {*family, firstCharacters(a.FamFirst, 19), firstCharacters(a.FamLast, 19),
                     firstCharacters(a.FamAddress, 34), a.FamCity, a.FamState, a.FamZip, a.FamPhone, a.FamEmail,
-                    a.FamStudents, QString(), a.FamStatus, a.FamPIN, QString()});
-    for (const QString& member : memberIDs) {
-        const auto id = accountNumber(member);
-        if (!id || !change.ok())
+                    FamilyForms::MemberListText(*now), QString(), a.FamStatus, a.FamPIN, QString()});
+    for (const ShownAccount& member : members) {
+        if (!member.link || !change.ok())
             continue;
         if (updateContact)
             change.execute(10,
                            QStringLiteral("UPDATE Students SET FamilyID = ?, Address = ?, City = ?, State = ?, Zip = ?, "
-                                          "Phone = ?, Marked = ? WHERE ID = ?"),
-                           {*family, a.FamAddress, a.FamCity, a.FamState, a.FamZip, a.FamPhone, a.FamEmail, *id});
+                                          "Phone = ?, Marked = ? WHERE rowid = ?"),
+                           {*family, a.FamAddress, a.FamCity, a.FamState, a.FamZip, a.FamPhone, a.FamEmail, member.key});
         else
-            change.execute(11, QStringLiteral("UPDATE Students SET FamilyID = ? WHERE ID = ?"), {*family, *id});
+            change.execute(11, QStringLiteral("UPDATE Students SET FamilyID = ? WHERE rowid = ?"), {*family, member.key});
     }
     if (change.commit())
         saved.result = FormSaved::Saved;
@@ -193,6 +267,25 @@ FamilyForms::Deleted FamilyForms::Delete(VRN& vrn, const QString& familyID, qint
                 deleted.result = FormSaved::OtherRecord;
                 return deleted;
             }
+        }
+    }
+    // The pending deposits the question counted go with the family, as it said: left under its
+    // number they would be credited to the next household given it. One stored since (the
+    // comparison above holds no row against an insert) stops the delete like any other change.
+    for (const QString& line : shown.pending)
+        change.execute(7, QStringLiteral("DELETE FROM Meal WHERE rowid = ?"),
+                       {line.section(QLatin1Char(' '), 0, 0).toLongLong()});
+    if (change.ok()) {
+        const auto left = pendingDeposits(c, *family);
+        if (!left) {
+            change.fail(8);
+            return deleted;
+        }
+        if (!left->isEmpty()) {
+            change.abandon();
+            deleted.theirs << QStringLiteral("Pending");
+            deleted.result = FormSaved::ChangedElsewhere;
+            return deleted;
         }
     }
     change.execute(1, QStringLiteral("DELETE FROM Families WHERE FamilyID = ?"), {*family});

@@ -409,7 +409,8 @@ std::optional<QVector<VRN::FamilyMember>> VRN::MembersOfOtherFamilies(qint64 fam
 }
 
 VRN::FamilySaved FamilyForms::Save(VRN& vrn, const QString& familyID, qint64 key, const VRN::FormEdit& edit,
-                                   VRN::OnChangedElsewhere onChanged, bool updateContact)
+                                   const QVector<VRN::ShownAccount>& shownMembers, VRN::OnChangedElsewhere onChanged,
+                                   bool updateContact)
 {
     using FormSaved = VRN::FormSaved;
     VRN::FamilySaved saved;
@@ -425,9 +426,20 @@ VRN::FamilySaved FamilyForms::Save(VRN& vrn, const QString& familyID, qint64 key
     if (!change.ok())
         return saved;
     // The member accounts this save may touch are held before the family, in the order every
-    // posting holds its rows, so that the save and a posting never wait for each other.
-    const QStringList listed = AccountSupport::memberIds(edit.values.value(studentsColumn).toString());
-    QStringList members = listed;
+    // posting holds its rows, so that the save and a posting never wait for each other: the
+    // members under the numbers shown and those they have as last read (once held, they are read
+    // again by key), those that name the family now and those its stored list names.
+    QStringList members = AccountSupport::memberIds(edit.values.value(studentsColumn).toString());
+    {
+        VRN::FamilySaved unheld;
+        const auto seen = MembersNow(vrn, shownMembers, unheld);
+        if (!seen) {
+            change.fail(14);
+            return saved;
+        }
+        for (const qint64 id : *seen)
+            members << QString::number(id);
+    }
     if (auto linked = c.select(QStringLiteral("SELECT ID FROM Students WHERE FamilyID = ?"), {*family})) {
         for (int r = 0; r < linked->rowCount(); ++r)
             members << db::RecordSet::asText(linked->at(r, 0));
@@ -442,14 +454,34 @@ VRN::FamilySaved FamilyForms::Save(VRN& vrn, const QString& familyID, qint64 key
     // since the load is not it.
     VRN::RecordRef record = VRN::FamilyRef(key, *family);
     record.holdAccounts = members;
-    static_cast<FormSaved&>(saved) =
-        vrn.SaveRecordEdit(record, VRN::familyFormColumns(), edit, onChanged, QStringLiteral("FamilySave"));
     const auto unsaved = [&](FormSaved::Result result) {
         change.abandon();
         saved.written.clear();
         saved.result = result;
         return saved;
     };
+    // The members the window showed, as they are now: held first, so that no Change ID moves them
+    // between this read and the write. The member list the save writes names them by their
+    // numbers now.
+    VRN::FamilySaved found;
+    std::optional<QList<qint64>> now;
+    VRN::FormEdit asNow = edit;
+    {
+        if (!vrn.HoldForPosting(members, false)) {
+            change.abandon();
+            saved.result = failed();
+            return saved;
+        }
+        now = MembersNow(vrn, shownMembers, found);
+        if (!now) {
+            change.fail(14);
+            return unsaved(failed());
+        }
+        if (studentsColumn >= 0 && found.memberGone.isEmpty() && studentsColumn < asNow.values.size())
+            asNow.values[studentsColumn] = MemberListText(*now);
+    }
+    static_cast<FormSaved&>(saved) =
+        vrn.SaveRecordEdit(record, VRN::familyFormColumns(), asNow, onChanged, QStringLiteral("FamilySave"));
     if (saved.result != FormSaved::Saved) {
         change.abandon();
         return saved;
@@ -458,6 +490,13 @@ VRN::FamilySaved FamilyForms::Save(VRN& vrn, const QString& familyID, qint64 key
     // saved under its number now, opened again.
     if (!saved.numberNow.isEmpty())
         return unsaved(FormSaved::Failed);
+    // A member gone since the window showed it, its number another account's or none's, is
+    // linked to nothing: nothing is saved, and the user is told.
+    if (!found.memberGone.isEmpty()) {
+        saved.memberGone = found.memberGone;
+        saved.memberNumberTaken = found.memberNumberTaken;
+        return unsaved(FormSaved::Failed);
+    }
     // The accounts this save links: the listed ones when the list is written, and with
     // updateContact those the stored list names now (the family's contact data as stored now go
     // to them).
@@ -466,7 +505,10 @@ VRN::FamilySaved FamilyForms::Save(VRN& vrn, const QString& familyID, qint64 key
                                             QStringLiteral("Phone"),   QStringLiteral("Email"),
                                             QStringLiteral("Students")};
     const bool relink = saved.written.contains(QStringLiteral("Students"));
-    QStringList linking = relink ? listed : QStringList();
+    QStringList linking;
+    if (relink)
+        for (const qint64 id : *now)
+            linking << QString::number(id);
     std::optional<QStringList> contact;
     if (updateContact) {
         contact = storedTexts(c, QStringLiteral("Families"), contactColumns, firstRow, {*family});
@@ -477,36 +519,49 @@ VRN::FamilySaved FamilyForms::Save(VRN& vrn, const QString& familyID, qint64 key
         linking << AccountSupport::memberIds(contact->value(6));
     }
     // An account another station put into another family since it was listed here stays there:
-    // its meals are charged to the family it names, which lists it.
-    const auto others = ofOtherFamilies(c, *family, linking);
+    // its meals are charged to the family it names, which lists it. It is named by the number the
+    // window shows.
+    auto others = ofOtherFamilies(c, *family, linking);
     if (!others) {
         change.fail(13);
         return unsaved(failed());
     }
     if (!others->isEmpty()) {
+        for (VRN::FamilyMember& other : *others) {
+            const qsizetype at = now->indexOf(accountNumber(other.id).value_or(0));
+            if (at >= 0)
+                other.id = QString::number(shownMembers[at].id);
+        }
         saved.otherFamilies = *others;
         return unsaved(FormSaved::Failed);
     }
     if (relink) {
         // The member list is what the family holds: an account taken off it stops naming the
-        // family, before the listed members are linked again.
+        // family, before the listed members are linked again, each the account the window showed.
         change.execute(9, QStringLiteral("UPDATE Students SET FamilyID = 0 WHERE FamilyID = ?"), {*family});
-        for (const QString& member : listed) {
-            if (const auto id = accountNumber(member))
-                change.execute(11, QStringLiteral("UPDATE Students SET FamilyID = ? WHERE ID = ?"), {*family, *id});
-        }
+        for (const VRN::ShownAccount& member : shownMembers)
+            change.execute(11, QStringLiteral("UPDATE Students SET FamilyID = ? WHERE rowid = ?"), {*family, member.key});
     }
     if (contact) {
-        for (const QString& member : AccountSupport::memberIds(contact->value(6))) {
-            if (const auto id = accountNumber(member))
-                change.execute(10,
-                               QStringLiteral("UPDATE Students SET FamilyID = ?, Address = ?, City = ?, State = ?, "
-                                              "Zip = ?, Phone = ?, Marked = ? WHERE ID = ?"),
-                               {*family, contact->value(0), contact->value(1), contact->value(2), contact->value(3),
-                                contact->value(4), contact->value(5), *id});
+        // The list written is the members shown, by key; a list kept as another station stored it
+        // names its members by their numbers as stored.
+        const QString set = QStringLiteral("UPDATE Students SET FamilyID = ?, Address = ?, City = ?, State = ?, "
+                                           "Zip = ?, Phone = ?, Marked = ? WHERE ");
+        const db::Params values{*family,           contact->value(0), contact->value(1), contact->value(2),
+                                contact->value(3), contact->value(4), contact->value(5)};
+        if (relink) {
+            for (const VRN::ShownAccount& member : shownMembers)
+                change.execute(10, set + QStringLiteral("rowid = ?"), values + db::Params{member.key});
+        } else {
+            for (const QString& member : AccountSupport::memberIds(contact->value(6)))
+                if (const auto id = accountNumber(member))
+                    change.execute(10, set + QStringLiteral("ID = ?"), values + db::Params{*id});
         }
     }
     if (!change.commit())
         return unsaved(failed());
+    // Said only where the list written names them so.
+    if (relink)
+        saved.membersRenumbered = found.membersRenumbered;
     return saved;
 }

@@ -1,8 +1,12 @@
 #include "families_fixture.h"
 #include "email/email_wizard_window.h"
 
+#include "platform/printer.h"
+#include "reports/deposit_posting.h"
+#include "store/row_table.h"
 #include "ui/progress.h"
 
+#include <QDir>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QScopeGuard>
@@ -933,6 +937,190 @@ TEST_F(FamilyManager, ATextHoldingANulIsRefusedByItsFieldAndNothingIsWritten)
     EXPECT_TRUE(ui().lastMessage().startsWith(QStringLiteral("The PIN \"ab...\" holds a NUL")))
         << ui().lastMessage().toStdString();
     EXPECT_EQ(dump(QStringLiteral("Families")), before);
+}
+
+// A member is the account the window showed, known by its lasting key: typed and shown, or listed
+// when the family was loaded. Whatever another station does to its number meanwhile, the add or
+// save links that account under the number it has now, lists it so and says so; a member gone,
+// its number now another student's or none's, is linked to nothing and nothing is stored.
+TEST_F(FamilyManager, AnAddOrSaveLinksEachMemberItShowedWhateverItsNumberNow)
+{
+    enum Office { Renamed, Renumbered, RenumberedAndReused, Swapped, DeletedAndReused, Deleted };
+    enum Press { Add, SaveTyped, SaveListed };
+    struct Case {
+        const char* name;
+        Office office;
+        const char* ann;   // Ann's number afterwards ("" gone)
+        const char* list;  // the family's stored member list afterwards ("" no family or as before)
+        const char* said;  // "" nothing said; "%1" the verb ("added" or "saved"), "%2" the press
+    };
+    const Case cases[] = {
+        {"name corrected", Renamed, "101", "1:101:", ""},
+        {"renumbered", Renumbered, "1101", "1:1101:", "The account 101 is now numbered 1101; the family lists it under 1101."},
+        {"renumbered and 101 given again", RenumberedAndReused, "1101", "1:1101:",
+         "The account 101 is now numbered 1101; the family lists it under 1101."},
+        {"swapped", Swapped, "102", "1:102:", "The account 101 is now numbered 102; the family lists it under 102."},
+        {"deleted and 101 given again", DeletedAndReused, "", "",
+         "101 is now another student's account; nothing was %1. Take it off the list to %2 the family without it. "
+         "The form still holds what you entered."},
+        {"deleted", Deleted, "", "",
+         "No account 101 is stored any more; nothing was %1. Take it off the list to %2 the family without it. The "
+         "form still holds what you entered."},
+    };
+    auto office = otherStation();
+    ASSERT_TRUE(office && office->isOpen());
+    const auto run = [&](const QString& sql, const QVector<QVariant>& values = {}) {
+        ASSERT_TRUE(office->execute(sql, values)) << office->errorMessage().toStdString();
+    };
+    for (const Press press : {Add, SaveTyped, SaveListed}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(press == Add ? "add, " : press == SaveTyped ? "save typed, " : "save listed, ") +
+                         c.name);
+            exec(QStringLiteral("DELETE FROM Students WHERE ID <> 103"));
+            exec(QStringLiteral("DELETE FROM Families WHERE FamilyID IN (10, 30)"));
+            addStudent(101, QStringLiteral("Smith"), QStringLiteral("Ann"),
+                       {{"Address", "9 Oak"}, {"FamilyID", press == SaveListed ? 10 : 0}});
+            addStudent(102, QStringLiteral("Stone"), QStringLiteral("Bob"), {{"Address", "own"}, {"FamilyID", 0}});
+            addFamily(10, QStringLiteral("Adams"), press == SaveListed ? QStringLiteral("1:101:") : QStringLiteral("0:"),
+                      {{"First", "Al"}});
+            Families& w = open();
+            w.addressetc->setChecked(true);
+            if (press == Add) {
+                w.FamilyIDEF->setText(QStringLiteral("30"));
+                w.LastEf->setText(QStringLiteral("Baker"));
+            } else {
+                w.FindName_KeyDown(QStringLiteral("\b"));
+                openFamily(w, QStringLiteral("10"));
+            }
+            w.AddressEF->setText(QStringLiteral("1 Elm"));
+            if (press != SaveListed) {
+                // Typed as a scanner types it, ending with Return.
+                w.activateWindow();
+                w.IDEnterEF->setFocus();
+                settle();
+                ASSERT_EQ(QApplication::focusWidget(), w.IDEnterEF);
+                offscreen::type(QApplication::focusWidget(), QStringLiteral("101"));
+                offscreen::key(QApplication::focusWidget(), Qt::Key_Return, QStringLiteral("\r"));
+            }
+            ASSERT_EQ(rows(w.ListStudents), QStringList{"101 Ann Smith"});
+
+            // Cy Baker: another child, the same address as the family shown.
+            const auto enrolBaker = [&](int id) {
+                run(QStringLiteral("INSERT INTO Students (ID, Last, First, Address, FamilyID) VALUES (?, 'Baker', "
+                                   "'Cy', 'own', 0)"),
+                    {id});
+            };
+            const auto renumber = [&](int from, int to) {
+                run(QStringLiteral("UPDATE Students SET ID = ? WHERE ID = ?"), {to, from});
+            };
+            switch (c.office) {
+            case Renamed:
+                run(QStringLiteral("UPDATE Students SET Last = 'Smith-Lee' WHERE ID = 101"));
+                break;
+            case Renumbered:
+                renumber(101, 1101);
+                break;
+            case RenumberedAndReused:
+                renumber(101, 1101);
+                enrolBaker(101);
+                break;
+            case Swapped:
+                renumber(101, 9999);
+                renumber(102, 101);
+                renumber(9999, 102);
+                break;
+            case DeletedAndReused:
+                run(QStringLiteral("DELETE FROM Students WHERE ID = 101"));
+                enrolBaker(101);
+                break;
+            case Deleted:
+                run(QStringLiteral("DELETE FROM Students WHERE ID = 101"));
+                break;
+            }
+            const QString before = dump(QStringLiteral("Families")) + dump(QStringLiteral("Students"));
+            ui().messages.clear();
+            w.AddFamily->click();
+
+            const QString verb = press == Add ? QStringLiteral("added") : QStringLiteral("saved");
+            QString said = QString::fromUtf8(c.said);
+            if (said.contains(QLatin1String("%1")))
+                said = said.arg(verb, press == Add ? QStringLiteral("add") : QStringLiteral("save"));
+            EXPECT_EQ(ui().messages, said.isEmpty() ? QStringList() : QStringList{said});
+            const qint64 familyID = press == Add ? 30 : 10;
+            if (*c.ann == 0) {
+                // Nothing stored: no family added, no member linked, no address given.
+                EXPECT_EQ(dump(QStringLiteral("Families")) + dump(QStringLiteral("Students")), before);
+                EXPECT_EQ(w.ListStudents->ListCount(), 1) << "the form keeps the list";
+                EXPECT_EQ(w.AddressEF->text(), QStringLiteral("1 Elm"));
+            } else {
+                const qint64 ann = QByteArray(c.ann).toLongLong();
+                EXPECT_EQ(students(ann, QStringLiteral("First")), QStringLiteral("Ann"));
+                EXPECT_EQ(students(ann, QStringLiteral("FamilyID")), QString::number(familyID));
+                EXPECT_EQ(students(ann, QStringLiteral("Address")), QStringLiteral("1 Elm"));
+                EXPECT_EQ(family(familyID, QStringLiteral("Students")), QLatin1String(c.list));
+            }
+            // No other child is linked or given the family's address.
+            EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE First <> 'Ann' AND ID <> 103 AND "
+                                           "(FamilyID <> 0 OR Address <> 'own')")),
+                      0);
+            offscreen::deleteWorkingWindows();
+            settle();
+        }
+    }
+}
+
+// The delete's question says the family's pending deposits will not be posted to any account: they
+// go with the family, and a household given its number later is not credited with them by the
+// next deposit report. Another family's pending deposit and an account's stay.
+TEST_F(FamilyManager, AFamilysPendingDepositsGoWithItsDeleteAndNoLaterHouseholdGetsThem)
+{
+    a().FamilyBalance = true;
+    a().ExternalsLocation = documentsFolder() + QStringLiteral("/Externals/");
+    for (const char* folder : {"LWBackup", "RptBackup", "Deposit"})
+        ASSERT_TRUE(QDir().mkpath(a().ExternalsLocation + QLatin1String(folder)));
+    ASSERT_TRUE(QDir().mkpath(documentsFolder() + QStringLiteral("/print")));
+    a().setPrinter(std::make_unique<platform::PdfPrinter>(documentsFolder() + QStringLiteral("/print")));
+    a().SchoolName = QStringLiteral("Hill School");
+    const auto pend = [&](const QString& account, const QString& amount) {
+        a().RDB->AddMealRecord(QStringLiteral("D"), amount, account, QStringLiteral("Name ") + account, 0,
+                               QStringLiteral("2026-12-15 09:00:00"), 1, QString());
+    };
+    pend(QStringLiteral("F20"), QStringLiteral("15.00"));
+    pend(QStringLiteral("F20"), QStringLiteral("5.00"));
+    pend(QStringLiteral("F10"), QStringLiteral("7.00"));
+    pend(QStringLiteral("101"), QStringLiteral("3.00"));
+    Families& w = open();
+    openFamily(w, QStringLiteral("20"));
+    ui().answers = {QStringLiteral("Delete Now...")};
+    w.DeleteFamily->click();
+    ASSERT_EQ(ui().questions.size(), 1);
+    EXPECT_TRUE(ui().questions[0].explanation.contains(
+        QStringLiteral("It has 2 pending deposits, which will not be posted to any account.")))
+        << ui().questions[0].explanation.toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Families WHERE FamilyID = 20")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal WHERE MealID = 'F20'")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal WHERE MealID IN ('F10', '101')")), 2);
+
+    // A new household is given the number 20 at this window.
+    w.FamilyIDEF->setText(QStringLiteral("20"));
+    w.LastEf->setText(QStringLiteral("Newman"));
+    w.AddFamily->click();
+    ASSERT_EQ(count(QStringLiteral("SELECT count(*) FROM Families WHERE FamilyID = 20 AND Last = 'Newman'")), 1);
+
+    // The next deposit report, run as its Continue button runs it over the deposits it lists.
+    a().Which = QStringLiteral("Deposit");
+    a().QEVdeposit = false;
+    DepositPosting posting;
+    VectorRowTable listed;
+    a().RDB->DepLoadReport(listed);
+    posting.Dtable = &listed;
+    posting.reportDateText = QStringLiteral("2026-12-16");
+    ASSERT_TRUE(posting.Continue1_Action());
+    ASSERT_TRUE(posting.committed());
+    EXPECT_EQ(CentsValue(family(20, QStringLiteral("Family_Amt"))), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM History WHERE HistoryID = 20")), 0);
+    EXPECT_EQ(CentsValue(family(10, QStringLiteral("Family_Amt"))), 700);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal")), 0);
 }
 
 }  // namespace

@@ -38,6 +38,14 @@ protected:
     {
         return scalar(QStringLiteral("SELECT %1 FROM Families WHERE FamilyID = ?").arg(column), {id});
     }
+    // The members as the family manager lists them: each account with its lasting key.
+    QVector<VRN::ShownAccount> shown(const QList<qint64>& ids)
+    {
+        QVector<VRN::ShownAccount> members;
+        for (const qint64 id : ids)
+            members.push_back({id, rdb().AccountKey(id).value_or(0)});
+        return members;
+    }
 };
 
 TEST_F(FamilyForm, AddLinksMembersWithOrWithoutTheirContactData)
@@ -47,7 +55,7 @@ TEST_F(FamilyForm, AddLinksMembersWithOrWithoutTheirContactData)
         const qint64 id = contact ? 60 : 50;
         exec(QStringLiteral("UPDATE Students SET FamilyID = 0"));
         fillBuffer(QString::number(id), QStringLiteral("2:101:102:"));
-        ASSERT_EQ(rdb().FamilyFormAdd({QStringLiteral("101"), QStringLiteral("102")}, contact).result,
+        ASSERT_EQ(rdb().FamilyFormAdd(shown({101, 102}), contact).result,
                   VRN::FormSaved::Saved);
         EXPECT_EQ(family(id, QStringLiteral("Students")), QStringLiteral("2:101:102:"));
         EXPECT_EQ(family(id, QStringLiteral("Note")), QString()) << "a new family has a note of its own";
@@ -68,13 +76,17 @@ TEST_F(FamilyForm, AnAddThatCannotCompleteChangesNothing)
     // A member update the data file refuses takes the new family back out.
     failOn(QStringLiteral("UPDATE"), QStringLiteral("Students"));
     fillBuffer(QStringLiteral("9"), QStringLiteral("1:101:"));
-    EXPECT_EQ(rdb().FamilyFormAdd({QStringLiteral("101")}, false).result, VRN::FormSaved::Failed);
+    EXPECT_EQ(rdb().FamilyFormAdd(shown({101}), false).result, VRN::FormSaved::Failed);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Families")), 0);
-    // A listed ID without an account changes no other account.
+    // A listed member without an account adds nothing and changes no other account.
     stopFailing(QStringLiteral("UPDATE"), QStringLiteral("Students"));
     fillBuffer(QStringLiteral("9"), QStringLiteral("2:999:102:"));
-    ASSERT_EQ(rdb().FamilyFormAdd({QStringLiteral("999"), QStringLiteral("102")}, true).result, VRN::FormSaved::Saved);
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE FamilyID = 9")), 1);
+    const VRN::FamilySaved added = rdb().FamilyFormAdd(shown({999, 102}), true);
+    EXPECT_EQ(added.result, VRN::FormSaved::Failed);
+    EXPECT_EQ(added.memberGone, QStringLiteral("999"));
+    EXPECT_FALSE(added.memberNumberTaken);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Families")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE FamilyID = 9")), 0);
 }
 
 TEST_F(FamilyForm, DeleteRemovesOrUnlinksTheListedMembers)
