@@ -3,6 +3,8 @@
 #include "app/app.h"
 #include "app/money.h"
 #include "store/vrn.h"
+#include "store/account_support.h"
+#include "store/keyed_entry.h"
 #include "store/like_text.h"
 
 #include <QDir>
@@ -53,6 +55,8 @@ DepositEntry::LookUp DepositEntry::showStudent()
     App& a = app();
     TransName = a.Last + QStringLiteral(", ") + a.First;
     DepMsg = panel(a.Balance);
+    m_shownKey = a.AccountKey.toLongLong();
+    m_shownNumber = a.ID;
     LookUp r;
     r.found = true;
     r.text = DepMsg;
@@ -68,6 +72,8 @@ DepositEntry::LookUp DepositEntry::showFamily()
     TransName = a.FamLast + QStringLiteral(", ") + a.FamFirst;
     DepMsg = panel(a.FamBalance);
     DepType = true;
+    m_shownKey = a.FamKey.toLongLong();
+    m_shownNumber = a.FamID;
     LookUp r;
     r.found = true;
     r.text = DepMsg;
@@ -109,6 +115,8 @@ DepositEntry::LookUp DepositEntry::FillInfoNew(const QString& typed)
     a.FamID.clear();
     DepType = a.DepositInFamily;
     m_lookedUpValid = false;
+    m_shownKey = 0;
+    m_shownNumber.clear();
     if (isMilk(typed)) {
         DepMsg.clear();
         LookUp r;
@@ -224,21 +232,46 @@ DepositEntry::Accepted DepositEntry::Accept(const QString& idText, const QString
     }
 
     const QString money = App::SDollars(Money::plain(typed.cents));
+    const QString when = sqlNow();
+    ++TransNumber;
     QStringList row;
+    qint64 rowId = 0;
     if (milk) {
         TransName = kMilkName;
         row = {QStringLiteral("-5"), kMilkName};
-    } else if (DepType) {
-        row = {QStringLiteral("F") + id, a.FamLast + QStringLiteral(", ") + a.FamFirst};
+        rowId = a.RDB->AddMealRecord(Trans, money, row.at(ColID), TransName.left(29), 0, when, TransNumber, reference);
     } else {
-        row = {id, a.Last + QStringLiteral(", ") + a.First};
+        // The account or family shown, by its lasting key, under the number it has at this write.
+        const KeyedEntry::Written w = KeyedEntry::insert(
+            *a.RDB, DepType ? KeyedEntry::Under::Family : KeyedEntry::Under::Account, m_shownKey,
+            {{QStringLiteral("MealType"), VRN::StationKind(Trans)},
+             {QStringLiteral("MealAmt"), money},
+             {QStringLiteral("MealName"), TransName.left(29)},
+             {QStringLiteral("MealTrans"), qint64(0)},
+             {QStringLiteral("MealDate"), when},
+             {QStringLiteral("TransNumber"), TransNumber},
+             {QStringLiteral("AlaCarte"), reference}},
+            QStringLiteral("addMealRdb"), 2);
+        if (w.gone || w.ranOut) {
+            --TransNumber;
+            a.ui().message(notStored(w.ranOut));
+            r.outcome = w.gone ? Accepted::AccountGone : Accepted::StoreFailed;
+            if (w.gone)
+                m_lookedUpValid = false;
+            return r;
+        }
+        rowId = w.rowId;
+        const QString prefix = DepType ? QStringLiteral("F") : QString();
+        const QString stored = w.mealID.isEmpty() ? prefix + m_shownNumber : w.mealID;
+        row = {stored, TransName};
+        const QString numberNow = stored.mid(prefix.size());
+        if (rowId > 0 && AccountSupport::accountNumber(numberNow) != AccountSupport::accountNumber(m_shownNumber))
+            a.ui().message(VRN::NowNumbered(DepType ? QStringLiteral("family") : QStringLiteral("account"),
+                                            m_shownNumber, numberNow,
+                                            QStringLiteral("the deposit was stored under ") + numberNow +
+                                                QLatin1Char('.')));
     }
-    const QString when = sqlNow();
     row << money << when << QString() << QString() << reference << QString();
-
-    ++TransNumber;
-    const qint64 rowId =
-        a.RDB->AddMealRecord(Trans, money, row.at(ColID), TransName.left(29), 0, when, TransNumber, reference);
     if (rowId <= 0) {
         r.outcome = Accepted::StoreFailed;
         return r;
@@ -249,6 +282,33 @@ DepositEntry::Accepted DepositEntry::Accept(const QString& idText, const QString
     // The form is emptied after a stored deposit; the next deposit is looked up afresh.
     m_lookedUpValid = false;
     return r;
+}
+
+QString DepositEntry::notStored(bool ranOut) const
+{
+    const QString what = DepType ? QStringLiteral("family") : QStringLiteral("account");
+    if (ranOut)
+        return QStringLiteral("The ") + what + QLatin1Char(' ') + m_shownNumber +
+               QStringLiteral(" is being changed at another station just now, so the deposit was not stored. It is "
+                              "still in the form: press Return again in a moment.");
+    VRN& vrn = *app().RDB;
+    const auto number = AccountSupport::accountNumber(m_shownNumber).value_or(0);
+    const VRN::FormSaved now =
+        vrn.RecordNow(DepType ? VRN::FamilyRef(m_shownKey, number) : VRN::AccountRef(m_shownKey, number));
+    QString told;
+    if (now.result == VRN::FormSaved::OtherRecord) {
+        told = VRN::NowAnother(m_shownNumber, DepType ? QStringLiteral("family") : QStringLiteral("student's account"),
+                               QStringLiteral("stored"));
+    } else if (now.result == VRN::FormSaved::Missing) {
+        told = VRN::NoLonger(what, m_shownNumber, QStringLiteral("stored"));
+    } else {
+        // Gone for certain; whether another has its number could not be read.
+        if (vrn.RBData)
+            vrn.RBData->clearError();
+        told = QStringLiteral("The ") + what + QStringLiteral(" shown as ") + m_shownNumber +
+               QStringLiteral(" is gone; nothing was stored.");
+    }
+    return told + QStringLiteral("\rThe amount is still in the form: type the ID of the account it is for.");
 }
 
 // ---------------------------------------------------------------------------------------------

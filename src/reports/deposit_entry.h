@@ -55,14 +55,19 @@ public:
 
     // The outcome of pressing Accept.
     struct Accepted {
-        enum Outcome { NoId, NoAmount, BadAmount, UnknownId, NotLookedUp, Stored, StoreFailed } outcome = NoId;
+        // AccountGone: the account or family shown is gone, or its number names another one now;
+        // nothing was stored and the user was told. The amount stays for another look-up.
+        enum Outcome { NoId, NoAmount, BadAmount, UnknownId, NotLookedUp, Stored, StoreFailed, AccountGone } outcome = NoId;
         QStringList row;      // the new list row (ColumnCount cells) for Stored and StoreFailed
         bool lookedUp = false;  // a look-up ran; lookUp holds what to show
         LookUp lookUp;
     };
     // Stores the deposit typed into the form as a pending entry. The ID is looked up again when it
     // is not the one last looked up; an ID that names no account and an amount that is not a
-    // number are refused with a message and store nothing.
+    // number are refused with a message and store nothing. The deposit goes to the account or
+    // family the look-up showed, known by its lasting key, under the number it has at the write
+    // (its stored number, never the text typed): one renumbered since is told where it went, one
+    // gone or whose number now names another gets nothing.
     Accepted Accept(const QString& idText, const QString& amount, const QString& reference);
 
     // The list total in the form "-###,###.00" from the amount texts of the rows.
@@ -92,6 +97,12 @@ private:
     LookUp failed(const QString& kind, const QString& typed);
     QString panel(const QString& balance) const;
 
+    // What Accept tells of a deposit that did not go to the account or family shown.
+    QString notStored(bool ranOut) const;
+
     QString m_lookedUpId;  // the ID field's text after the last successful look-up
     bool m_lookedUpValid = false;
+    // The account or family the last look-up showed: its lasting key and its number as stored then.
+    qint64 m_shownKey = 0;
+    QString m_shownNumber;
 };

@@ -410,6 +410,17 @@ void Deposit::Accept_Action()
     case DepositEntry::Accepted::StoreFailed:
         // Not stored: the form keeps what was typed so that it can be accepted again.
         return;
+    case DepositEntry::Accepted::AccountGone:
+        // The account shown is gone or its number is another's now: what the panel showed is no
+        // longer true, and the number typed must not be taken again unseen. The amount and the
+        // reference stay for the account the user looks up next.
+        IDNumber->clear();
+        showPanel(QString());
+        DPicture->setBackdrop(QImage());
+        DPicture->update();
+        DNotes->clear();
+        IDNumber->setFocus();
+        return;
     case DepositEntry::Accepted::Stored:
         break;
     }

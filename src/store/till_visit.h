@@ -27,13 +27,16 @@ struct Written {
     bool otherAccount = false; // nothing written: the row no longer holds the visit's account
 };
 
-// One pending entry of the visit (a meal, milk or a la carte entry) or its deposit to the account
-// itself. On the server the account's row is held against a change of its ID or its delete until
-// the entry is committed (a renumber moves the entries in its own change), and the wait for a
-// renumber or a delete under way is bounded: a till never waits long. A failure is reported as
-// AddMealRecord reports it; a wait that ran out is left to the till's own warning.
+// One pending entry of the visit (a meal, milk or a la carte entry) or its cash deposit: to the
+// account itself, or with toFamily to the family the account names at the write (the account
+// itself when it names none, or one that no longer exists), so that a family number another account had meanwhile never
+// receives the visit's cash. On the server the account's row is held against a change of its ID
+// or its delete until the entry is committed (a renumber moves the entries in its own change), and
+// the wait for a renumber or a delete under way is bounded: a till never waits long. A failure is
+// reported as AddMealRecord reports it; a wait that ran out is left to the till's own warning.
 Written addEntry(VRN& vrn, const Account& account, const QString& type, const QString& amount, const QString& name,
                  qint64 trans, const QString& date, qint64 transNumber, const QString& alaCarte);
-Written addDeposit(VRN& vrn, const Account& account, const QString& amount, const QString& name);
+Written addDeposit(VRN& vrn, const Account& account, const QString& amount, const QString& name,
+                   bool toFamily = false);
 
 }  // namespace TillVisit

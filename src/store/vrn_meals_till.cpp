@@ -6,6 +6,7 @@
 #include "app/money.h"
 #include "app/support_contact.h"
 #include "store/account_support.h"
+#include "store/keyed_entry.h"
 #include "store/like_text.h"
 #include "store/till_visit.h"
 
@@ -452,82 +453,20 @@ void VRN::reportAfterDayCounter(const QString& routine, qint64 location)
 namespace {
 
 // The row of the visit's account, by its lasting key: the account called up whatever its number or
-// names are now (a name corrected at the office is the same child). On the server its row is held
-// against a change of its ID (a key change) or its delete until the entry commits; a posting's hold
-// (no key change) is no obstacle.
+// names are now (a name corrected at the office is the same child).
 const QString kVisitAccount = QStringLiteral(" FROM Students WHERE rowid = ?");
 
-// Inserts one Meal row of the given cells with the ID the visit's account has at this statement.
-TillVisit::Written insertUnderVisitAccount(VRN& vrn, const TillVisit::Account& account,
+// One Meal row of the visit under the number its account (or, for the cash, the family it names)
+// has at this write.
+TillVisit::Written insertUnderVisitAccount(VRN& vrn, const TillVisit::Account& account, KeyedEntry::Under under,
                                            const QList<std::pair<QString, QVariant>>& cells, const QString& routine,
                                            qint64 location)
 {
+    const KeyedEntry::Written keyed = KeyedEntry::insert(vrn, under, account.rowKey, cells, routine, location);
     TillVisit::Written written;
-    db::Connection& c = *vrn.RBData;
-    QStringList columns, values;
-    db::Params params;
-    for (const auto& [column, value] : cells) {
-        columns << column;
-        // Typed, so that the server knows each value's type in a select list.
-        const bool number = value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int;
-        values << (number ? QStringLiteral("CAST(? AS BIGINT)") : QStringLiteral("CAST(? AS TEXT)"));
-        params << value;
-    }
-    columns << QStringLiteral("MealID");
-    values << QStringLiteral("CAST(ID AS TEXT)");
-    params << account.rowKey;
-    QString sql = QStringLiteral("INSERT INTO Meal (") + columns.join(QStringLiteral(", ")) +
-                  QStringLiteral(") SELECT ") + values.join(QStringLiteral(", ")) + kVisitAccount +
-                  (c.hasSessionLocks() ? QStringLiteral(" FOR KEY SHARE") : QString());
-    // The row id and the ID stored come back with the insert where the database can say them.
-    const bool returns = c.insertReturnsRows();
-    if (returns)
-        sql += QStringLiteral(" RETURNING rowid, MealID");
-    std::unique_ptr<db::RecordSet> stored;
-    auto insert = [&]() {
-        if (!returns)
-            return c.execute(sql, params);
-        stored = c.select(sql, params);
-        return stored != nullptr;
-    };
-    bool ok = false;
-    bool ranOut = false;
-    if (c.hasSessionLocks()) {
-        // Only a renumber or a delete of the account under way holds its row against the entry.
-        const AccountSupport::BoundedWait wait(vrn);
-        ok = insert();
-        ranOut = !ok && wait.ranOut();
-    } else {
-        ok = insert();
-    }
-    if (ok && stored && stored->rowCount() == 1) {
-        written.rowId = db::RecordSet::asInteger(stored->value(0));
-        written.accountID = stored->text(1);
-    } else if (ok && !returns && c.changes() == 1) {
-        written.rowId = c.lastInsertId();
-        // Stored is stored: an ID that cannot be read back leaves the caller with the one it read.
-        auto rows = c.select(QStringLiteral("SELECT MealID FROM Meal WHERE rowid = ?"), {written.rowId});
-        if (rows && rows->rowCount() > 0)
-            written.accountID = rows->text(0);
-        else
-            c.clearError();
-    } else if (ok) {
-        written.otherAccount = true;
-    }
-    if (!ok) {
-        written.rowId = 0;
-        // The day counter the call-up holds is ended first: no message waits while it holds the
-        // file. A wait that ran out is the till's to tell, in its own window.
-        const qint64 code = c.errorCode();
-        const QString why = c.errorMessage();
-        vrn.EndDayCounter();
-        if (!ranOut)
-            app().ui().message(VRN::routineReport(routine, code, location, why));
-        return written;
-    }
-    // The entry is stored once the call-up's held day counter is committed with it.
-    if (!vrn.EndDayCounter())
-        written.rowId = 0;
+    written.rowId = keyed.rowId;
+    written.accountID = keyed.mealID;
+    written.otherAccount = keyed.gone;
     return written;
 }
 
@@ -552,7 +491,7 @@ TillVisit::Written TillVisit::addEntry(VRN& vrn, const Account& account, const Q
 {
     if (!vrn.RBData)
         return {};
-    return insertUnderVisitAccount(vrn, account,
+    return insertUnderVisitAccount(vrn, account, KeyedEntry::Under::Account,
                                    {{QStringLiteral("MealType"), VRN::StationKind(type)},
                                     {QStringLiteral("MealAmt"), amount},
                                     {QStringLiteral("MealName"), name},
@@ -563,7 +502,8 @@ TillVisit::Written TillVisit::addEntry(VRN& vrn, const Account& account, const Q
                                    QStringLiteral("addMealRdb"), 2);
 }
 
-TillVisit::Written TillVisit::addDeposit(VRN& vrn, const Account& account, const QString& amount, const QString& name)
+TillVisit::Written TillVisit::addDeposit(VRN& vrn, const Account& account, const QString& amount, const QString& name,
+                                         bool toFamily)
 {
     if (!vrn.RBData)
         return {};
@@ -571,6 +511,7 @@ TillVisit::Written TillVisit::addDeposit(VRN& vrn, const Account& account, const
     const QString date = QString::number(today.year()) + QLatin1Char('/') + QString::number(today.month()) +
                          QLatin1Char('/') + QString::number(today.day());
     return insertUnderVisitAccount(vrn, account,
+                                   toFamily ? KeyedEntry::Under::AccountsFamily : KeyedEntry::Under::Account,
                                    {{QStringLiteral("MealTrans"), qint64(0)},
                                     {QStringLiteral("MealType"), VRN::StationKind(QStringLiteral("D"))},
                                     {QStringLiteral("MealAmt"), amount},

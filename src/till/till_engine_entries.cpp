@@ -81,27 +81,31 @@ bool TillEngine::Flush(bool accountChecked)
         AlaCarteSTR.clear();
     }
     if (written && NumericValue(Dep) > 0.009 && accountOpen()) {
-        QString depositID = ID;
-        if (a.DepositInFamily && a.RDB) {
-            // The family of the account being written; the buffers already hold the account just
-            // called up, so they are put back afterwards. An account that is gone keeps its own ID.
-            const StudentBuffer held = StudentBuffer::take();
-            if (a.RDB->GetSingleRecordNoPicture(ID) && NumericValue(a.FamID) > 0)
-                depositID = QStringLiteral("F") + a.FamID;
-            held.restore();
-        }
-        if (depositID == ID && m_rowKey > 0 && a.RDB) {
-            // A deposit to the account itself goes where its meals go: to the account as it is now.
-            const TillVisit::Written w = TillVisit::addDeposit(*a.RDB, {m_rowKey, m_last, m_first}, Dep, name);
+        if (m_rowKey > 0 && a.RDB) {
+            // The cash goes where the visit's meals go: to the account called up as it is now, or,
+            // when deposits go to the family, to the family that account names at this write. Found
+            // through the account's own row, never by a number another account may have now.
+            const TillVisit::Written w =
+                TillVisit::addDeposit(*a.RDB, {m_rowKey, m_last, m_first}, Dep, name, a.DepositInFamily);
             m_visitGone = w.otherAccount;
             if (w.rowId > 0)
                 Dep.clear();
             else
                 written = false;
-        } else if (a.RDB && a.RDB->DepBulk(depositID, Dep, name) > 0) {
-            Dep.clear();
         } else {
-            written = false;
+            QString depositID = ID;
+            if (a.DepositInFamily && a.RDB) {
+                // The family of the account being written; the buffers already hold the account just
+                // called up, so they are put back afterwards. An account that is gone keeps its own ID.
+                const StudentBuffer held = StudentBuffer::take();
+                if (a.RDB->GetSingleRecordNoPicture(ID) && NumericValue(a.FamID) > 0)
+                    depositID = QStringLiteral("F") + a.FamID;
+                held.restore();
+            }
+            if (a.RDB && a.RDB->DepBulk(depositID, Dep, name) > 0)
+                Dep.clear();
+            else
+                written = false;
         }
     }
     gone = gone || m_visitGone;

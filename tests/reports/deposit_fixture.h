@@ -20,6 +20,14 @@ protected:
     void SetUp() override
     {
         openNewDataFile();
+        addAccounts();
+        a().ExternalsLocation = documentsFolder() + QStringLiteral("/Externals/");
+        QDir().mkpath(a().ExternalsLocation + QStringLiteral("LWBackup"));
+    }
+
+    // The accounts and families above, in tables that hold none.
+    void addAccounts()
+    {
         addStudent(1001, QStringLiteral("Smith"), QStringLiteral("Anna"), QStringLiteral("5.5"), QVariant(),
                    QStringLiteral("Likes milk"));
         addStudent(1002, QStringLiteral("Small"), QStringLiteral("Bob"), QStringLiteral("3"), 57);
@@ -32,8 +40,6 @@ protected:
         exec(QStringLiteral("INSERT INTO Families (FamilyID, Last, First, Family_Amt, Note) VALUES (57, 'Jones', "
                             "'Pat', 40, 'Pays by cheque')"));
         exec(QStringLiteral("INSERT INTO Families (FamilyID, Last, First, Family_Amt) VALUES (77, 'Other', 'Fam', 10)"));
-        a().ExternalsLocation = documentsFolder() + QStringLiteral("/Externals/");
-        QDir().mkpath(a().ExternalsLocation + QStringLiteral("LWBackup"));
     }
 
     void addStudent(qint64 id, const QString& last, const QString& first, const QString& balance,

@@ -4,6 +4,7 @@
 #include "main_window/menu_commands.h"
 #include "reports/deposit_fixture.h"
 #include "reports/deposit_window.h"
+#include "store/vrn.h"
 #include "support/offscreen.h"
 #include "ui/calendar_date_widget.h"
 #include "ui/sortable_listbox_widget.h"
@@ -542,6 +543,157 @@ TEST_F(DepositWindowTest, ADeleteThatDeletesNothingSaysWhyAndShowsTheListAsStore
         w.close();
         settle();
     }
+}
+
+// The office corrects, renumbers, swaps or deletes the account (or the family) the window showed
+// at Tab, at another station, before Return. The deposit goes to the account shown, under the
+// number it has at the write, and says so when that number changed; an account gone, or whose
+// number now names another, gets nothing and is told, and the amount stays for the account looked
+// up next.
+TEST_F(DepositWindowTest, ADepositGoesToTheAccountShownAtTabWhateverItsNumberNow)
+{
+    enum Office { Nothing, Renamed, Renumbered, RenumberedAndReused, Swapped, DeletedAndReused, Deleted,
+                  FamilyRenumbered, FamilyDeletedAndReused, FamilyDeleted };
+    struct Case {
+        const char* name;
+        Office office;
+        bool family;          // deposits go to the family
+        const char* typed;
+        QString said;         // "" nothing said
+        const char* stored;   // the MealID stored; "" nothing stored
+    };
+    const QString kept = QStringLiteral("\rThe amount is still in the form: type the ID of the account it is for.");
+    const QString anna = QStringLiteral("The account 1001 is now numbered %1; the deposit was stored under %1.");
+    const Case cases[] = {
+        {"name corrected", Renamed, false, "1001", "", "1001"},
+        {"renumbered", Renumbered, false, "1001", anna.arg("1101"), "1101"},
+        {"renumbered and 1001 given again", RenumberedAndReused, false, "1001", anna.arg("1101"), "1101"},
+        {"swapped with 1003", Swapped, false, "1001", anna.arg("1003"), "1003"},
+        {"deleted and 1001 given again", DeletedAndReused, false, "1001",
+         "1001 is now another student's account; nothing was stored.", ""},
+        {"deleted", Deleted, false, "1001", "No account 1001 is stored any more; nothing was stored.", ""},
+        {"typed with leading zeros", Nothing, false, "01001", "", "1001"},
+        {"typed with leading zeros, renumbered", Renumbered, false, "01001", anna.arg("1101"), "1101"},
+        {"family renumbered", FamilyRenumbered, true, "1002",
+         "The family 57 is now numbered 58; the deposit was stored under 58.", "F58"},
+        {"family deleted and 57 given again", FamilyDeletedAndReused, true, "1002",
+         "57 is now another family; nothing was stored.", ""},
+        {"family deleted", FamilyDeleted, true, "1002", "No family 57 is stored any more; nothing was stored.", ""},
+        {"family typed with leading zeros", Nothing, true, "057", "", "F57"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM Meal"));
+        exec(QStringLiteral("DELETE FROM Students"));
+        exec(QStringLiteral("DELETE FROM Families"));
+        addAccounts();
+        a().DepositInFamily = c.family;
+        ui().messages.clear();
+        WindowDirectory windows;
+        ASSERT_TRUE(MenuCommands::run(QStringLiteral("DataEntryDeposit"), windows));
+        Deposit& w = Deposit::instance();
+        w.activateWindow();
+        settle();
+        ASSERT_EQ(QApplication::focusWidget(), w.IDNumber);
+        type(QLatin1String(c.typed));
+        press(Qt::Key_Tab);
+        const QString shown = c.family ? QStringLiteral("Jones, Pat") : QStringLiteral("Smith, Anna");
+        ASSERT_TRUE(panel(w).startsWith(shown + QLatin1Char('\n'))) << panel(w).toStdString();
+
+        VRN office;
+        office.setConnection(otherStation());
+        ASSERT_TRUE(office.isOpen());
+        const auto run = [&](const char* sql) {
+            ASSERT_TRUE(office.RBData->execute(QLatin1String(sql))) << office.RBData->errorMessage().toStdString();
+        };
+        const auto enrolBaker = [&] {
+            run("INSERT INTO Students (ID, Last, First, Balance, Status) VALUES (1001, 'Baker', 'Cy', 0, 'P1')");
+        };
+        switch (c.office) {
+        case Nothing:
+            break;
+        case Renamed:
+            run("UPDATE Students SET Last = 'Smith-Lee' WHERE ID = 1001");
+            break;
+        case Renumbered:
+            ASSERT_TRUE(office.ChangeAccountID(QStringLiteral("1001"), QStringLiteral("1101")));
+            break;
+        case RenumberedAndReused:
+            ASSERT_TRUE(office.ChangeAccountID(QStringLiteral("1001"), QStringLiteral("1101")));
+            enrolBaker();
+            break;
+        case Swapped:
+            ASSERT_TRUE(office.ChangeAccountID(QStringLiteral("1001"), QStringLiteral("9999")));
+            ASSERT_TRUE(office.ChangeAccountID(QStringLiteral("1003"), QStringLiteral("1001")));
+            ASSERT_TRUE(office.ChangeAccountID(QStringLiteral("9999"), QStringLiteral("1003")));
+            break;
+        case DeletedAndReused:
+        case Deleted:
+            run("DELETE FROM Students WHERE ID = 1001");
+            if (c.office == DeletedAndReused)
+                enrolBaker();
+            break;
+        case FamilyRenumbered:
+            run("UPDATE Families SET FamilyID = 58 WHERE FamilyID = 57");
+            run("UPDATE Students SET FamilyID = 58 WHERE FamilyID = 57");
+            break;
+        case FamilyDeletedAndReused:
+        case FamilyDeleted:
+            run("DELETE FROM Families WHERE FamilyID = 57");
+            run("UPDATE Students SET FamilyID = 0 WHERE FamilyID = 57");
+            if (c.office == FamilyDeletedAndReused)
+                run("INSERT INTO Families (FamilyID, Last, First, Family_Amt) VALUES (57, 'Baker', 'Di', 0)");
+            break;
+        }
+
+        type(QStringLiteral("20"));
+        press(Qt::Key_Return);
+        if (c.stored[0]) {
+            EXPECT_EQ(ui().messages, c.said.isEmpty() ? QStringList{} : QStringList{c.said});
+            const QString row = QStringLiteral("D|20.00|") + QLatin1String(c.stored) + QLatin1Char('|') + shown +
+                                 QStringLiteral("|0|2026-12-16 10:30:00|1|");
+            EXPECT_EQ(pending(), QStringList{row});
+            ASSERT_EQ(w.ListDeposit->ListCount(), 1);
+            EXPECT_EQ(w.ListDeposit->Cell(0, 0), QLatin1String(c.stored));
+            EXPECT_EQ(w.ListDeposit->Cell(0, 1), shown);
+            EXPECT_TRUE(w.DepositAmount->text().isEmpty());
+        } else {
+            EXPECT_EQ(ui().messages, QStringList{c.said + kept});
+            EXPECT_TRUE(pending().isEmpty()) << pending().join(QLatin1Char(' ')).toStdString();
+            EXPECT_EQ(w.ListDeposit->ListCount(), 0);
+            // Nothing of the account shown is left to take the amount unseen; the amount stays.
+            EXPECT_TRUE(w.IDNumber->text().isEmpty());
+            EXPECT_TRUE(panel(w).isEmpty());
+            EXPECT_EQ(w.DepositAmount->text(), QStringLiteral("20"));
+            EXPECT_EQ(QApplication::focusWidget(), w.IDNumber);
+            // The amount goes to the account looked up next.
+            type(QStringLiteral("1003"));
+            press(Qt::Key_Tab);
+            press(Qt::Key_Return);
+            EXPECT_EQ(pending(), QStringList{QStringLiteral("D|20.00|1003|O'Brien, Kate|0|2026-12-16 10:30:00|1|")});
+        }
+        w.close();
+        settle();
+    }
+}
+
+// A deposit for an ID typed with leading zeros is stored under the account's stored number, so
+// that Change ID moves it with the account and no child given that number later is credited.
+TEST_F(DepositWindowTest, AnIdTypedWithLeadingZerosIsStoredUnderTheAccountsNumber)
+{
+    Deposit& w = open();
+    type(QStringLiteral("001001"));
+    press(Qt::Key_Tab);
+    EXPECT_EQ(panel(w), QStringLiteral("Smith, Anna\nCurrent Balance = 5.50\n"));
+    type(QStringLiteral("20"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(pending(), QStringList{QStringLiteral("D|20.00|1001|Smith, Anna|0|2026-12-16 10:30:00|1|")});
+    EXPECT_EQ(w.ListDeposit->Cell(0, 0), QStringLiteral("1001"));
+
+    VRN office;
+    office.setConnection(otherStation());
+    ASSERT_TRUE(office.ChangeAccountID(QStringLiteral("1001"), QStringLiteral("1101")));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT MealID FROM Meal")), QStringLiteral("1101"));
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include "store/vrn.h"
 #include "window_fixture.h"
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -232,6 +234,94 @@ TEST_F(TillAmongWriters, APriceFarOutOfRangeIsNeverSoldNorProjected)
     a().RatesLunch[3] = "2.50";
     w.ShowBalance->click();
     EXPECT_EQ(w.efBal->text(), "Account Balance = 45.00");
+}
+
+// With deposits going to the family, the cash of a visit goes to the family its account names at
+// the write, found through the account called up: never to the family of the account that has the
+// visit's number by then, nor to a household given the number of its family deleted meanwhile. The office's change comes
+// from another station while the till writes the visit: it commits while the till waits for the
+// data file (or, on the server, for the account's row).
+TEST_F(TillAmongWriters, AVisitsCashGoesToTheFamilyOfTheAccountItCalledUp)
+{
+    struct Case {
+        const char* name;
+        QStringList office;
+        const char* stored;  // the MealID of the cash; "" nothing stored
+    };
+    const Case cases[] = {
+        {"renumbered, and its number given to a child of another family",
+         {"UPDATE Students SET ID = 1012 WHERE ID = 12", "UPDATE Meal SET MealID = '1012' WHERE MealID = '12'",
+          "INSERT INTO Students (ID, Last, First, Status, Balance, FamilyID) VALUES (12, 'Nye', 'Cy', 'P1', 0, 77)"},
+         "F40"},
+        {"swapped with a child of another family",
+         {"UPDATE Students SET ID = 999 WHERE ID = 12", "UPDATE Students SET ID = 12 WHERE ID = 5",
+          "UPDATE Students SET ID = 5 WHERE ID = 999"},
+         "F40"},
+        {"its family deleted and the number given to another household",
+         {"DELETE FROM Families WHERE FamilyID = 40", "UPDATE Students SET FamilyID = 0 WHERE FamilyID = 40",
+          "INSERT INTO Families (FamilyID, Last, Students, Family_Amt) VALUES (40, 'Other', '', 0)"},
+         "12"},
+        {"deleted, and its number given to a child of another family",
+         {"DELETE FROM Students WHERE ID = 12",
+          "INSERT INTO Students (ID, Last, First, Status, Balance, FamilyID) VALUES (12, 'Nye', 'Cy', 'P1', 0, 77)"},
+         ""},
+    };
+    const auto keyed = [](const QString& text) {
+        QWidget* field = QApplication::focusWidget();
+        ASSERT_TRUE(field);
+        keys::clicks(field, text);
+        keys::click(field, Qt::Key_Return, QStringLiteral("\r"));
+        offscreen::settle();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("DELETE FROM Meal");
+        exec("DELETE FROM Families");
+        exec("DELETE FROM Students WHERE ID IN (5, 12, 999, 1012)");
+        addStudent(12, "Doe", "Jo", {{"Status", "P1"}, {"Balance", "50"}, {"FamilyID", 40}});
+        addStudent(5, "Five", "Fay", {{"Status", "P1"}, {"Balance", "50"}, {"FamilyID", 77}});
+        addFamily(40, "Doe", "1:12:");
+        addFamily(77, "Nye", "1:5:");
+        Lunch& w = openWindow();
+        a().DepositInFamily = true;
+        a().FlagGiveChange = false;
+        w.activateWindow();
+        offscreen::settle();
+        // Cash only: no meal is written first, which would tell the till the account's number now.
+        keyed("ALA");
+        keyed("12");
+        ASSERT_EQ(w.ID->text(), "12");
+        keyed("MKC");
+        ASSERT_TRUE(WndMakeChange::exists());
+        ASSERT_EQ(QApplication::focusWidget(), WndMakeChange::instance().Tendered);
+        keyed("10");
+        ASSERT_EQ(w.Dep->text(), "10.00");
+        w.activateWindow();
+        offscreen::settle();
+
+        auto office = otherStation();
+        ASSERT_TRUE(office && office->begin());
+        for (const QString& sql : c.office)
+            ASSERT_TRUE(office->execute(sql)) << office->errorMessage().toStdString();
+        std::thread commit([&office] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(700));
+            office->commit();
+        });
+        keyed("127");
+        commit.join();
+
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Meal WHERE MealType = 'D'"), c.stored[0] ? 1 : 0);
+        EXPECT_EQ(scalar("SELECT MealID FROM Meal WHERE MealType = 'D'"), QLatin1String(c.stored));
+        if (c.stored[0]) {
+            EXPECT_EQ(w.ID->text(), "127");
+        } else {
+            EXPECT_EQ(w.Warning->text(), TillEngine::AccountGone);
+            EXPECT_EQ(w.Dep->text(), "10.00");  // the cash stays on screen
+        }
+        EXPECT_TRUE(ui().messages.isEmpty()) << ui().lastMessage().toStdString();
+        w.close();
+        offscreen::settle();
+    }
 }
 
 }  // namespace
