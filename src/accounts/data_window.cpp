@@ -929,9 +929,22 @@ void Data::ClearPic_Action()
 {
     setBackdrop(QImage());
     // Only the photo of the account opened from the list is removed; an ID typed into an empty
-    // form may belong to someone else.
-    if (!OpenRecord.isEmpty() && ID->isReadOnly() && ID->text() == OpenRecord)
-        app().RDB->DeletePicture(OpenRecord);
+    // form may belong to someone else. The account is the one the form loaded, by its lasting
+    // key: its photo goes under the ID it has now, and a number given to another child since
+    // loses nothing.
+    if (!OpenRecord.isEmpty() && ID->isReadOnly() && ID->text() == OpenRecord && m_loaded.key > 0) {
+        App& a = app();
+        const VRN::FormSaved removed =
+            a.RDB->SetPictureOfKey(m_loaded.key, AccountSupport::accountNumber(OpenRecord).value_or(0), {});
+        if (removed.result == VRN::FormSaved::OtherRecord)
+            a.ui().message(VRN::NowAnother(OpenRecord, QStringLiteral("student's account"), QStringLiteral("deleted")));
+        else if (removed.result == VRN::FormSaved::Missing)
+            a.ui().message(VRN::NoLonger(QStringLiteral("account"), OpenRecord, QStringLiteral("deleted")));
+        else if (removed.result == VRN::FormSaved::Saved && !removed.numberNow.isEmpty())
+            a.ui().message(VRN::NowNumbered(QStringLiteral("account"), OpenRecord, removed.numberNow,
+                                            QStringLiteral("its photo was removed under ") + removed.numberNow +
+                                                QLatin1Char('.')));
+    }
     CurrentImage.clear();
 }
 
@@ -1444,11 +1457,13 @@ void Data::chooseTemplate(QComboBox* pop, bool emails)
     pop->setCurrentIndex(0);
     const QString name = First->text() + QLatin1Char(' ') + Last->text();
     QVector<QStringList> rows;
+    // The letter is filled from the account this form loaded, whatever number it has by then.
+    const QString key = QString::number(m_loaded.key);
     if (emails) {
         for (const QString& address : EmailRecipients::splitAddresses(email->text()))
-            rows.push_back({ID->text(), name, address});
+            rows.push_back({ID->text(), name, address, key});
     } else {
-        rows.push_back({ID->text(), name, QString()});
+        rows.push_back({ID->text(), name, QString(), key});
     }
     EmailWizard::FromRecord(emails, QStringLiteral("Students"), rows, subject);
 }

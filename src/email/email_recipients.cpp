@@ -1,5 +1,7 @@
 #include "email/email_recipients.h"
 
+#include "list_reports/list_rows.h"
+
 namespace EmailRecipients {
 
 namespace {
@@ -42,7 +44,7 @@ QVector<QStringList> letterEmailRows(const QVector<QStringList>& listRows)
     for (const QStringList& r : listRows) {
         const QString name = cell(r, 2) + QLatin1Char(' ') + cell(r, 1);
         for (const QString& address : addressesOf(cell(r, 15)))
-            out.push_back({cell(r, 0), name, address});
+            out.push_back({cell(r, 0), name, address, cell(r, ListRows::StoredKey)});
     }
     return out;
 }
@@ -51,7 +53,7 @@ QVector<QStringList> letterPeopleRows(const QVector<QStringList>& listRows)
 {
     QVector<QStringList> out;
     for (const QStringList& r : listRows)
-        out.push_back({cell(r, 0), cell(r, 2) + QLatin1Char(' ') + cell(r, 1), QString()});
+        out.push_back({cell(r, 0), cell(r, 2) + QLatin1Char(' ') + cell(r, 1), QString(), cell(r, ListRows::StoredKey)});
     return out;
 }
 

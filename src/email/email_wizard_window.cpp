@@ -12,6 +12,7 @@
 #include "mail/upload_curl.h"
 #include "platform/graphics.h"
 #include "platform/printer.h"
+#include "store/account_support.h"
 #include "store/row_sink.h"
 #include "store/vrn.h"
 #include "ui/code_gui.h"
@@ -243,8 +244,10 @@ void EmailWizard::CreateControls()
     TestPrint->hide();
     EmailTo = new SortableListbox(this);
     place(EmailTo, "EmailTo", 590, 0, 414, 466, T | R | B);
-    EmailTo->setHeadings({QString(), QString(), QString()});
+    // The fourth cell, hidden, is the lasting key of the record the row was listed from.
+    EmailTo->setHeadings({QString(), QString(), QString(), QString()});
     EmailTo->setColumnWidths(QStringLiteral("15%,40%,45%"));
+    EmailTo->setColumnHidden(3, true);
     EmailTo->setSelectionMode(QAbstractItemView::ExtendedSelection);
     EmailTo->setEditTriggers(QAbstractItemView::NoEditTriggers);
     EmailTo->numberSortOnFirstHeading = false;
@@ -693,21 +696,34 @@ void EmailWizard::ViewHTML_Action()
     HTMLBodyViewer::instance().loadPage(LetterMerge::MakeHTML(Letter->toPlainText()), QString());
 }
 
-bool EmailWizard::loadRecord(const QString& id)
+QString EmailWizard::loadRecord(int row)
 {
     App& a = app();
+    const bool families = LetterMerge::kindOf(SearchType->text()) == LetterMerge::Kind::Families;
+    const QString listed = EmailTo->Cell(row, 0);
+    const qint64 key = EmailTo->Cell(row, 3).toLongLong();
     if (!a.RDB)
-        return false;
-    if (LetterMerge::kindOf(SearchType->text()) == LetterMerge::Kind::Students)
-        return a.RDB->GetSingleRecord(id);
-    return a.RDB->FamilyGet(id);
-}
-
-QString EmailWizard::missingReason(int row) const
-{
-    const bool students = LetterMerge::kindOf(SearchType->text()) == LetterMerge::Kind::Students;
-    return (students ? QStringLiteral("account ") : QStringLiteral("family ")) + EmailTo->Cell(row, 0) +
-           QStringLiteral(" is no longer in the data file");
+        return (families ? QStringLiteral("family ") : QStringLiteral("account ")) + listed +
+               QStringLiteral(" could not be read");
+    // The record the row listed, whatever number or names it has now; a number that names another
+    // record now would put one family's letter in another's hands.
+    const VRN::ListedNow now =
+        a.RDB->ListedRecordNow(families, key, AccountSupport::accountNumber(listed).value_or(0));
+    if (now.result == VRN::FormSaved::Saved && !now.numberTaken &&
+        (families ? a.RDB->FamilyGetByKey(key) : a.RDB->GetRecordByKey(key)))
+        return {};
+    if (now.result == VRN::FormSaved::Saved && !now.numberTaken) {
+        // Gone between the look and the load.
+        VRN::ListedNow gone;
+        gone.result = VRN::FormSaved::Missing;
+        return VRN::PassedOver(families, listed, gone);
+    }
+    // Nothing of the record before stays in the buffers.
+    if (families)
+        a.RDB->FamilyGetByKey(0);
+    else
+        a.RDB->GetRecordByKey(0);
+    return VRN::PassedOver(families, listed, now);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -724,16 +740,15 @@ void EmailWizard::StepLetter_Action()
     }
     const QVector<int> selected = selectedRows();
     const int row = selected.isEmpty() ? 0 : selected.first();
-    const bool found = loadRecord(EmailTo->Cell(row, 0));
+    const QString why = loadRecord(row);
     if (a.RDB && a.RDB->DBGetLetter(Subject->text())) {
         setLetterText(a.Letter);
         // A gone record merges nothing: the template shows as it is stored.
-        if (found)
+        if (why.isEmpty())
             ReplaceFields();
     }
-    if (!found)
-        addLog(QStringLiteral("Not merged: ") + EmailTo->Cell(row, 1) + QStringLiteral(" (") + missingReason(row) +
-               QLatin1Char(')'));
+    if (!why.isEmpty())
+        addLog(QStringLiteral("Not merged: ") + EmailTo->Cell(row, 1) + QStringLiteral(" (") + why + QLatin1Char(')'));
     if (row < EmailTo->ListCount() - 1) {
         EmailTo->clearSelection();
         EmailTo->SetListIndex(row + 1);
@@ -752,9 +767,8 @@ void EmailWizard::TestPrint_Action()
         a.ui().beep();
         return;
     }
-    if (!loadRecord(EmailTo->Cell(0, 0))) {
-        addLog(QStringLiteral("Not merged: ") + EmailTo->Cell(0, 1) + QStringLiteral(" (") + missingReason(0) +
-               QLatin1Char(')'));
+    if (const QString why = loadRecord(0); !why.isEmpty()) {
+        addLog(QStringLiteral("Not merged: ") + EmailTo->Cell(0, 1) + QStringLiteral(" (") + why + QLatin1Char(')'));
         return;
     }
     ReplaceFields();
@@ -777,10 +791,9 @@ void EmailWizard::PrintTestPrint()
     int printed = 0;
     int missing = 0;
     for (int i = 0; i <= EmailTo->ListCount() - 1; ++i) {
-        if (!loadRecord(EmailTo->Cell(i, 0))) {
+        if (const QString why = loadRecord(i); !why.isEmpty()) {
             ++missing;
-            addLog(QStringLiteral("Not printed: ") + EmailTo->Cell(i, 1) + QStringLiteral(" (") + missingReason(i) +
-                   QLatin1Char(')'));
+            addLog(QStringLiteral("Not printed: ") + EmailTo->Cell(i, 1) + QStringLiteral(" (") + why + QLatin1Char(')'));
             continue;
         }
         if (!g) {
@@ -799,7 +812,8 @@ void EmailWizard::PrintTestPrint()
         g->end();
     if (missing > 0)
         a.ui().message(QStringLiteral("Letters not printed: ") + QString::number(missing) +
-                       QStringLiteral(". Their records are no longer in the data file; the log lists them."));
+                       QStringLiteral(". Their records are gone or have other numbers now; the log lists each with "
+                                      "the reason."));
 }
 
 void EmailWizard::PrintLetter(platform::Graphics& g)
@@ -915,6 +929,7 @@ void EmailWizard::SendEmail_Action()
     m_runStarted = false;
     m_sentAtRunStart = m_sentCount;
     m_skippedNoAddress = 0;
+    m_notSent.clear();
     NextEmail();
 }
 
@@ -937,7 +952,16 @@ int EmailWizard::rowOfTag(quint64 tag) const
 
 void EmailWizard::finishRun()
 {
-    if (m_sentCount == m_sentAtRunStart && m_skippedNoAddress > 0)
+    const int sent = m_sentCount - m_sentAtRunStart;
+    if (!m_notSent.isEmpty()) {
+        QString report = (sent > 0 ? QStringLiteral("E-mails sent: ") + QString::number(sent) + QStringLiteral(". ")
+                                   : QStringLiteral("No e-mail was sent. ")) +
+                         QStringLiteral("Not sent:") + CR + m_notSent.join(CR);
+        if (m_skippedNoAddress > 0)
+            report += CR + QStringLiteral("Recipients without an e-mail address: ") +
+                      QString::number(m_skippedNoAddress) + QStringLiteral("; the log lists them.");
+        app().ui().message(report);
+    } else if (m_sentCount == m_sentAtRunStart && m_skippedNoAddress > 0)
         app().ui().message(QStringLiteral("No e-mail was sent: the recipients left have no e-mail address, or their "
                                           "records are no longer in the data file. The log lists them."));
     else if (m_sentCount == m_sentAtRunStart)
@@ -1001,10 +1025,12 @@ void EmailWizard::NextEmail()
         }
     }
     StuffLetter();
-    if (!loadRecord(EmailTo->Cell(0, 0))) {
-        // No letter for a record that is gone: it leaves the list with the reason in the log, and
-        // the run goes on with the next row.
-        addLog(QStringLiteral("Not sent to: ") + address + QStringLiteral(" (") + missingReason(0) + QLatin1Char(')'));
+    if (const QString why = loadRecord(0); !why.isEmpty()) {
+        // No letter for a record that is gone or whose number names another record now: it leaves
+        // the list with the reason in the log and in the closing report, and the run goes on with
+        // the next row.
+        addLog(QStringLiteral("Not sent to: ") + address + QStringLiteral(" (") + why + QLatin1Char(')'));
+        m_notSent << EmailTo->Cell(0, 1) + QStringLiteral(" <") + address.trimmed() + QStringLiteral(">: ") + why;
         EmailTo->RemoveRow(0);
         countRule();
         NextEmail();

@@ -34,8 +34,10 @@ class Graphics;
 // App.EmailFromDataWnd, as they stand when the window is first reached, choose the mode.
 // A list handed to an open window is taken up whole (mode, kind and rows; a window of the other
 // mode is replaced by a new one), or, while a send run is going, refused with a message and
-// nothing changed. A recipient whose account or family is no longer stored gets no letter: the
-// log lists it with the reason.
+// nothing changed. Each recipient row keeps the lasting key of the record it was listed from, and
+// its letter is filled from that record as it is now: a record that is gone, or whose listed
+// number names another record now, gets no letter; the log and the run's closing report name it
+// with the reason.
 class EmailWizard : public QWidget {
     Q_OBJECT
 public:
@@ -53,7 +55,8 @@ public:
     // The list wizard's "Letters" button.
     static EmailWizard& ListLetters(const QString& kind, const QVector<QStringList>& rows);
     // A template picked in the account or family window's pop-ups: kind "Students" or "Families",
-    // the recipient rows (ID, name, address) it adds, and the template's subject.
+    // the recipient rows (ID, name, address, the record's lasting key) it adds, and the template's
+    // subject.
     // "Choose a letter" picked in one of those pop-ups: an open letter writer hides its Step
     // button and rebuilds its field pop-up (no window is opened for it).
     static void PlaceholderChosen();
@@ -164,10 +167,10 @@ private:
     void Event_Open();
     void special(QComboBox* pop);
     void countRule();
-    // Loads the recipient's record into App's buffers; false (buffers emptied) when it is gone.
-    bool loadRecord(const QString& id);
-    // Why the recipient of the row gets no letter: "account 12 is no longer in the data file".
-    QString missingReason(int row) const;
+    // Loads the record the row listed, by its lasting key, into App's buffers: empty when loaded,
+    // else why the row gets no letter ("account 12 is no longer in the data file"), the buffers
+    // emptied.
+    QString loadRecord(int row);
     // The window for a hand-over in the mode asked for, or nothing when a run is going (said).
     // rows, when given, become the list wizard's rows for a letter-mode opening.
     static EmailWizard* handedOver(bool emails, const QVector<QStringList>* rows);
@@ -197,6 +200,8 @@ private:
     int m_sentAtRunStart = 0;
     // Rows of this run skipped for having no address at all.
     int m_skippedNoAddress = 0;
+    // Rows of this run not sent for their record, each "name <address>: why".
+    QStringList m_notSent;
     quint64 m_inFlightTag = 0;
     QString m_inFlightAddress;
     // The stored subject and text of the template in hand as it was loaded, for its save.

@@ -1160,12 +1160,14 @@ void Families::chooseTemplate(QComboBox* pop, bool emails)
     pop->setCurrentIndex(0);
     const QString name = FirstEF->text() + QLatin1Char(' ') + LastEf->text();
     QVector<QStringList> rows;
+    // The letter is filled from the family this form loaded, whatever number it has by then.
+    const QString key = QString::number(m_loadedKey);
     if (emails) {
         for (const QLineEdit* field : {EmailEF, EmailEF1})
             if (field->text().size() > 7)
-                rows.push_back({FamilyIDEF->text(), name, field->text()});
+                rows.push_back({FamilyIDEF->text(), name, field->text(), key});
     } else {
-        rows.push_back({FamilyIDEF->text(), name, QString()});
+        rows.push_back({FamilyIDEF->text(), name, QString(), key});
     }
     EmailWizard::FromRecord(emails, QStringLiteral("Families"), rows, subject);
 }

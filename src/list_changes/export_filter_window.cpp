@@ -121,19 +121,18 @@ void ExportFilter::BevelButton3_Action()
 
 void ExportFilter::BevelButton1_Action()
 {
-    QStringList ids;
-    for (const QStringList& row : std::as_const(m_rows))
-        ids << row.value(ListRows::ID);
+    // Each row's record by its lasting key, as the list showed it.
+    const QVector<ListExports::ListedRecord> listed = ListExports::ListedRecords(m_rows);
     QVector<bool> checked;
     QStringList captions;
     for (QCheckBox* box : CBExport) {
         checked << box->isChecked();
         captions << box->text();
     }
-    ProgressBar1->setRange(0, std::max<int>(0, ids.size() - 1));
+    ProgressBar1->setRange(0, std::max<int>(0, listed.size() - 1));
     ProgressBar1->setValue(0);
     ProgressBar1->show();
-    const auto outcome = ListExports::ExportFields(families(), checked, captions, ids, [this](int i) {
+    const auto outcome = ListExports::ExportFields(families(), checked, captions, listed, [this](int i) {
         ProgressBar1->setValue(i);
         ProgressBar1->repaint();
     });

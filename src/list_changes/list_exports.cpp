@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "platform/tab_text.h"
+#include "store/account_support.h"
 #include "store/vrn.h"
 #include "ui/file_types.h"
 
@@ -112,8 +113,16 @@ const QVector<int>& FamilyFields()
     return fields;
 }
 
+QVector<ListedRecord> ListedRecords(const Rows& rows)
+{
+    QVector<ListedRecord> listed;
+    for (const QStringList& row : rows)
+        listed.push_back({row.value(ListRows::ID), row.value(ListRows::StoredKey).toLongLong()});
+    return listed;
+}
+
 FieldExport FieldExportText(bool families, const QVector<bool>& checked, const QStringList& captions,
-                            const QStringList& ids, const std::function<void(int)>& onRow)
+                            const QVector<ListedRecord>& listed, const std::function<void(int)>& onRow)
 {
     App& a = app();
     auto ticked = [&](int box) {
@@ -141,18 +150,19 @@ FieldExport FieldExportText(bool families, const QVector<bool>& checked, const Q
     heading << QString();
     out.text = TabText::line(heading);
 
-    for (int i = 0; i < ids.size(); ++i) {
-        const QString& id = ids.at(i);
+    for (int i = 0; i < listed.size(); ++i) {
+        const ListedRecord& record = listed.at(i);
         QStringList line;
         bool found = false;
-        if (a.RDB) {
-            if (families)
-                found = a.RDB->FamilyGet(id);
-            else
-                found = a.RDB->SearchSingle(id) && a.RDB->GetSingleRecordNoPicture(id);
-        }
-        if (!found)
+        if (a.RDB)
+            found = families ? a.RDB->FamilyGetByKey(record.key) : a.RDB->GetRecordByKey(record.key);
+        if (!found) {
             ++out.missing;
+            if (a.RDB)
+                out.leftOut << VRN::PassedOver(
+                    families, record.id,
+                    a.RDB->ListedRecordNow(families, record.key, AccountSupport::accountNumber(record.id).value_or(0)));
+        }
         for (int box : boxes)
             line << (found ? (families ? familyValue(box) : studentValue(box)) : QString());
         if (familyBalance && found) {
@@ -178,7 +188,7 @@ FieldExport FieldExportText(bool families, const QVector<bool>& checked, const Q
 }
 
 ExportOutcome ExportFields(bool families, const QVector<bool>& checked, const QStringList& captions,
-                           const QStringList& ids, const std::function<void(int)>& onRow)
+                           const QVector<ListedRecord>& listed, const std::function<void(int)>& onRow)
 {
     App& a = app();
     const QString kind = families ? QStringLiteral("Family") : QStringLiteral("Student");
@@ -187,7 +197,7 @@ ExportOutcome ExportFields(bool families, const QVector<bool>& checked, const QS
                                          QDir(a.paths().documentsFolder()).filePath(name), FileTypes::txt().filter());
     if (path.isEmpty())
         return ExportOutcome::Cancelled;
-    const FieldExport data = FieldExportText(families, checked, captions, ids, onRow);
+    const FieldExport data = FieldExportText(families, checked, captions, listed, onRow);
     if (!WriteWholeFile(path, data.text)) {
         a.ui().message(DidNotHappen);
         return ExportOutcome::Failed;
@@ -195,7 +205,8 @@ ExportOutcome ExportFields(bool families, const QVector<bool>& checked, const QS
     if (data.missing > 0)
         a.ui().message(QStringLiteral("The export is written, but %1 of the listed records could not be found; their "
                                       "fields are left empty.")
-                           .arg(data.missing));
+                               .arg(data.missing) +
+                           (data.leftOut.isEmpty() ? QString() : QLatin1Char('\r') + data.leftOut.join(QLatin1Char('\r'))));
     return ExportOutcome::Written;
 }
 

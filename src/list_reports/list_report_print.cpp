@@ -172,18 +172,23 @@ bool StuffReport(const Rows& rows, int thirdColumn, int fourthColumn, const QStr
     return printWork(last, static_cast<int>(rows.size()));
 }
 
-int StuffMasterFamilyWork(const Rows& rows, bool withTracks)
+int StuffMasterFamilyWork(const Rows& rows, bool withTracks, QStringList* leftOut)
 {
     App& a = app();
     int r = 0;
     for (int t = 0; t < rows.size(); ++t) {
-        const QString familyID = ListRows::cell(rows, t, ListRows::ID);
-        SetWorkRow(++r, familyID,
-                   ListRows::cell(rows, t, ListRows::Last) + QStringLiteral(", ") + ListRows::cell(rows, t, ListRows::First));
-        // A family that is no longer stored has no member list of its own; the buffer would
-        // still hold the previous family's.
-        if (!a.RDB || !a.RDB->FamilyGet(familyID))
+        const QString listedID = ListRows::cell(rows, t, ListRows::ID);
+        const qint64 key = ListRows::cell(rows, t, ListRows::StoredKey).toLongLong();
+        // The family the row listed, as it is now: its number, names and member list are its own,
+        // never those of another family given its number since.
+        if (!a.RDB || !a.RDB->FamilyGetByKey(key)) {
+            if (leftOut && a.RDB)
+                *leftOut << VRN::PassedOver(true, listedID,
+                                            a.RDB->ListedRecordNow(true, key,
+                                                                   AccountSupport::accountNumber(listedID).value_or(0)));
             continue;
+        }
+        SetWorkRow(++r, a.FamID, a.FamLast + QStringLiteral(", ") + a.FamFirst);
         const QStringList fields = a.FamStudents.split(QLatin1Char(':'));
         const double m = NumericValue(fields.value(0));
         for (qsizetype k = 1; k <= m && k < fields.size(); ++k) {
@@ -205,8 +210,13 @@ int StuffMasterFamilyWork(const Rows& rows, bool withTracks)
 bool StuffMasterFamilyList(const Rows& rows, bool withTracks)
 {
     app().ReportName = QStringLiteral("Master Family List");
-    const int r = StuffMasterFamilyWork(rows, withTracks);
-    return printWork(r, r);
+    QStringList leftOut;
+    const int r = StuffMasterFamilyWork(rows, withTracks, &leftOut);
+    const bool printed = printWork(r, r);
+    if (printed && !leftOut.isEmpty())
+        app().ui().message(QStringLiteral("Left out of the family list: ") + leftOut.join(QStringLiteral("; ")) +
+                           QLatin1Char('.'));
+    return printed;
 }
 
 }  // namespace ListReports

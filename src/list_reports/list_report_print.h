@@ -48,11 +48,13 @@ QString TotalLine(qint64 cents);
 // cancelled the dialog.
 bool StuffReport(const Rows& rows, int thirdColumn, int fourthColumn, const QString& title);
 
-// Fills App.Work with the master family list of the listed families: each family's row, then a
-// row for every member account that still exists (with its track name when withTracks). A family
-// that is no longer stored gets its own row only. Returns the number of rows written.
-int StuffMasterFamilyWork(const Rows& rows, bool withTracks);
-// The same, printed under "Master Family List". False when the user cancelled the dialog.
+// Fills App.Work with the master family list of the listed families, each read by its row's
+// lasting key as it is now: the family's row (its number and names now), then a row for every
+// member account that still exists (with its track name when withTracks). A family that is gone
+// is left out, why added to leftOut. Returns the number of rows written.
+int StuffMasterFamilyWork(const Rows& rows, bool withTracks, QStringList* leftOut = nullptr);
+// The same, printed under "Master Family List", then the families left out named. False when
+// the user cancelled the dialog.
 bool StuffMasterFamilyList(const Rows& rows, bool withTracks);
 
 }  // namespace ListReports

@@ -3,6 +3,8 @@
 #include "app/app.h"
 #include "list_tools/id_cards.h"
 #include "platform/printer.h"
+#include "list_reports/list_rows.h"
+#include "store/account_support.h"
 #include "store/vrn.h"
 #include "ui/code_gui.h"
 #include "ui/help_button_widget.h"
@@ -107,9 +109,34 @@ void IDCardWnd::Event_Open()
 QStringList IDCardWnd::rowCells(int row) const
 {
     QStringList cells;
-    for (int c = 0; c <= 4; ++c)
+    for (int c = 0; c < ListRows::Count; ++c)
         cells << m_table->Cell(row, c);
     return cells;
+}
+
+bool IDCardWnd::cardOf(int row, IdCards::Card* card, QImage* picture, QString* why) const
+{
+    App& a = app();
+    const QStringList cells = rowCells(row);
+    const bool families = m_kind.compare(QLatin1String("Families"), Qt::CaseInsensitive) == 0;
+    const qint64 key = cells.value(ListRows::StoredKey).toLongLong();
+    const bool found = a.RDB && (families ? a.RDB->FamilyGetByKey(key) : a.RDB->GetRecordByKey(key));
+    if (!found) {
+        if (why && a.RDB)
+            *why = VRN::PassedOver(families, cells.value(ListRows::ID),
+                                   a.RDB->ListedRecordNow(families, key,
+                                                          AccountSupport::accountNumber(cells.value(ListRows::ID)).value_or(0)));
+        return false;
+    }
+    // A family has no photo of its own.
+    if (families) {
+        *card = {a.FamID, a.FamLast, a.FamFirst, QString()};
+        *picture = QImage();
+    } else {
+        *card = {a.ID, a.Last, a.First, a.Teacher};
+        *picture = a.RDB->GetImage(a.ID);
+    }
+    return true;
 }
 
 void IDCardWnd::UpDownArrows1_Down()
@@ -147,9 +174,17 @@ void IDCardWnd::DisplaySample()
     const int row = m_table ? m_table->ListIndex() : -1;
     if (row < 0)
         return;
-    const IdCards::Card card = IdCards::Card::fromRow(rowCells(row));
     App& a = app();
-    PhotoPic = a.RDB ? a.RDB->GetImage(card.id) : QImage();
+    IdCards::Card card;
+    if (!cardOf(row, &card, &PhotoPic, nullptr)) {
+        // Its record is gone: no card to show.
+        PhotoPic = QImage();
+        photo = QImage(IdCards::CardWidth, IdCards::CardHeight, QImage::Format_RGB32);
+        photo.fill(Qt::white);
+        Card->setPixmap(QPixmap::fromImage(photo));
+        a.ui().beep();
+        return;
+    }
     photo = IdCards::SampleCard(card, a.SchoolName, PhotoPic, IncludeTeacher->isChecked());
     Card->setPixmap(QPixmap::fromImage(photo));
 }
@@ -170,20 +205,33 @@ void IDCardWnd::BevelButton1_Action()
     const QMarginsF margins = chosen ? chosen->margins(QPageLayout::Point) : QMarginsF();
     const int left = IdCards::SheetOrigin(-margins.left(), 54, LRAdjust->text());
     const int top = IdCards::SheetOrigin(-margins.top(), 36, TopAdjust->text());
+    QStringList leftOut;
     try {
+        int slot = 0;
         for (int n = 0; n < count; ++n) {
             m_table->SetListIndex(n);
-            DisplaySample();
-            const QPoint offset = IdCards::SlotOffset(n);
-            const IdCards::Card card = IdCards::Card::fromRow(rowCells(n));
-            const QImage picture = a.RDB ? a.RDB->GetImage(card.id) : QImage();
+            IdCards::Card card;
+            QImage picture;
+            QString why;
+            if (!cardOf(n, &card, &picture, &why)) {
+                leftOut << why;
+                continue;
+            }
+            PhotoPic = picture;
+            photo = IdCards::SampleCard(card, a.SchoolName, PhotoPic, IncludeTeacher->isChecked());
+            Card->setPixmap(QPixmap::fromImage(photo));
+            if (slot > 0 && slot % IdCards::PerPage == 0)
+                g->nextPage();
+            const QPoint offset = IdCards::SlotOffset(slot++);
             IdCards::DrawCard(*g, card, a.SchoolName, picture, left + offset.x(), top + offset.y(),
                               IdCards::PrintedPhotoLeft, IncludeTeacher->isChecked());
-            if ((n + 1) % IdCards::PerPage == 0 && n + 1 < count)
-                g->nextPage();
         }
     } catch (const std::exception&) {
         a.ui().message(QStringLiteral("Got an unhandlednilexception"));
     }
     g->end();
+    if (!leftOut.isEmpty())
+        a.ui().message(QStringLiteral("No card was printed for ") + QString::number(leftOut.size()) +
+                       (leftOut.size() == 1 ? QStringLiteral(" listed record: ") : QStringLiteral(" listed records: ")) +
+                       leftOut.join(QStringLiteral("; ")) + QLatin1Char('.'));
 }

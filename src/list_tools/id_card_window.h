@@ -1,5 +1,6 @@
 #pragma once
 
+#include "list_tools/id_cards.h"
 #include "ui/sortable_listbox_widget.h"
 
 #include <QDialog>
@@ -24,8 +25,15 @@ public:
     static bool exists();
     ~IDCardWnd() override;
 
-    // The table of listed accounts the window steps through and prints (the list wizard's).
-    void setList(SortableListbox* table) { m_table = table; }
+    // The table of listed accounts the window steps through and prints (the list wizard's), and
+    // its kind ("Students" or "Families"). Each card shows its row's record as it is now, read by
+    // the row's lasting key: a record renumbered since shows its number now, and one that is
+    // gone gets no card (the print names it).
+    void setList(SortableListbox* table, const QString& kind = QStringLiteral("Students"))
+    {
+        m_table = table;
+        m_kind = kind;
+    }
 
     void Event_Open();
     void UpDownArrows1_Down();
@@ -56,6 +64,10 @@ public:
 private:
     IDCardWnd();
     QStringList rowCells(int row) const;
+    // The card of a row's record as it is now, with its photo; false, with why it is left out,
+    // when the record is gone.
+    bool cardOf(int row, IdCards::Card* card, QImage* picture, QString* why) const;
 
     QPointer<SortableListbox> m_table;
+    QString m_kind = QStringLiteral("Students");
 };

@@ -1,6 +1,7 @@
 #include "list_tools/pin_generator.h"
 
 #include "app/app.h"
+#include "store/account_support.h"
 #include "store/vrn.h"
 
 #include <QRandomGenerator>
@@ -34,49 +35,84 @@ quint32 SystemRandom(quint32 low, quint32 high)
     return QRandomGenerator::system()->bounded(low, high);
 }
 
-void Run(VRN& rdb, const QStringList& ids, bool families, const Options& options,
+namespace {
+
+// What the run tells of a write that did not reach the record listed, or reached it under another
+// number; empty for a plain write.
+QString toldOf(const VRN::FormSaved& saved, bool family, const QString& number)
+{
+    const QString what = family ? QStringLiteral("family") : QStringLiteral("account");
+    switch (saved.result) {
+    case VRN::FormSaved::OtherRecord:
+        return VRN::NowAnother(number, family ? QStringLiteral("family") : QStringLiteral("student's account"),
+                               QStringLiteral("written"));
+    case VRN::FormSaved::Missing:
+        return VRN::NoLonger(what, number, QStringLiteral("written"));
+    case VRN::FormSaved::Saved:
+        if (saved.numberNow.isEmpty() || saved.written.isEmpty())
+            return {};
+        return VRN::NowNumbered(what, number, saved.numberNow,
+                                QStringLiteral("its PIN was written under ") + saved.numberNow + QLatin1Char('.'));
+    default:
+        return {};
+    }
+}
+
+}  // namespace
+
+void Run(VRN& rdb, const QVector<Listed>& listed, bool families, const Options& options,
          const std::function<quint32(quint32, quint32)>& random, const std::function<void(int)>& progress)
 {
     App& a = app();
-    for (int i = 0; i < ids.size(); ++i) {
+    QStringList told;
+    const auto failed = [&](const VRN::FormSaved& saved) { return saved.result == VRN::FormSaved::Failed; };
+    for (int i = 0; i < listed.size(); ++i) {
         if (progress)
             progress(i);
         const QString pin = Draw(options.fourDigits, random);
-        const QString& id = ids.at(i);
+        const QString& id = listed.at(i).id;
+        const qint64 number = AccountSupport::accountNumber(id).value_or(0);
         if (!families) {
-            if (options.rewrite) {
-                if (!rdb.PINUpdateStudent(id, pin))
-                    a.ui().message(QStringLiteral("Failed to update PIN for StudentPIN: ") + id);
-                continue;
-            }
-            // A student who is gone is skipped: the buffer still holds the student before.
-            if (!rdb.GetSingleRecordNoPicture(id)) {
-                if (a.ending())
-                    return;
-                a.ui().message(QStringLiteral("Failed to update PIN for Student: ") + id);
-                continue;
-            }
-            if (Unassigned(a.PIN) && !rdb.PINUpdateStudent(id, pin))
-                a.ui().message(QStringLiteral("Failed to update PIN for Student: ") + id);
-            continue;
-        }
-        // A family that is gone is skipped whole: its PIN test and its member list would be
-        // another family's.
-        if (!rdb.FamilyGet(id)) {
+            const VRN::FormSaved saved = rdb.PINUpdateStudent(listed.at(i).key, number, pin, !options.rewrite);
             if (a.ending())
                 return;
+            if (failed(saved))
+                a.ui().message(QStringLiteral("Failed to update PIN for Student: ") + id);
+            else if (const QString t = toldOf(saved, false, id); !t.isEmpty())
+                told << t;
+            continue;
+        }
+        // The family as it is now, by its key: its PIN test and its member list are its own.
+        const VRN::FormSaved family = rdb.PINUpdateFamily(listed.at(i).key, number, pin, !options.rewrite);
+        if (a.ending())
+            return;
+        if (failed(family)) {
             a.ui().message(QStringLiteral("Failed to update PIN for family: ") + id);
             continue;
         }
-        const QString members = a.FamStudents;
-        if ((options.rewrite || Unassigned(a.FamPIN)) && !rdb.PINUpdateFamily(id, pin))
-            a.ui().message(QStringLiteral("Failed to update PIN for family: ") + id);
-        if (!options.familySame)
+        if (const QString t = toldOf(family, true, id); !t.isEmpty())
+            told << t;
+        if (family.result != VRN::FormSaved::Saved || !options.familySame)
             continue;
-        for (const QString& member : Members(members))
-            if (!rdb.PINUpdateStudent(member, pin))
+        if (!rdb.FamilyGetByKey(listed.at(i).key))
+            continue;
+        // The members its stored list names now, each written by the key its number names now.
+        for (const QString& member : Members(a.FamStudents)) {
+            const qint64 memberNumber = AccountSupport::accountNumber(member).value_or(0);
+            if (memberNumber <= 0) {
                 a.ui().message(QStringLiteral("Failed to update PIN for StudentPIN: ") + id);
+                continue;
+            }
+            const VRN::FormSaved saved =
+                rdb.PINUpdateStudent(rdb.AccountKey(memberNumber).value_or(0), memberNumber, pin, false);
+            if (failed(saved))
+                a.ui().message(QStringLiteral("Failed to update PIN for StudentPIN: ") + id);
+            else if (const QString t = toldOf(saved, false, member); !t.isEmpty())
+                told << t;
+        }
     }
+    if (!told.isEmpty())
+        a.ui().message(told.join(QLatin1Char('\r')));
 }
 
 }  // namespace PinGeneration

@@ -28,10 +28,17 @@ QString Draw(bool fourDigits, const std::function<quint32(quint32, quint32)>& ra
 // The operating system's secure random source: a number from low up to, not including, high.
 quint32 SystemRandom(quint32 low, quint32 high);
 
-// The run over the listed IDs, in order. Every failed update is shown and the run goes on; an
-// account or family that no longer exists is reported and skipped, so its PIN (and its member
-// list) is never taken from the account loaded before it. progress(i) is called before row i.
-void Run(VRN& rdb, const QStringList& ids, bool families, const Options& options,
+// A listed account or family: its number as listed and its lasting key.
+struct Listed {
+    QString id;
+    qint64 key = 0;
+};
+
+// The run over the listed records, in order, each written by its lasting key: an account or family
+// renumbered since it was listed gets its PIN under its number now, one that is gone (its number
+// given to another record, or to none) gets nothing, and both are told together when the run
+// ends. Every failed update is shown and the run goes on. progress(i) is called before row i.
+void Run(VRN& rdb, const QVector<Listed>& listed, bool families, const Options& options,
          const std::function<quint32(quint32, quint32)>& random = SystemRandom,
          const std::function<void(int)>& progress = {});
 

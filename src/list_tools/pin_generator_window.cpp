@@ -110,16 +110,17 @@ void PINGenerator::Generate_Action()
     PIN4digit = PIN4->isChecked();
     FamilySame = families() && PINCommon->isChecked();
     RewritePIN = PINReplace->isChecked();
-    QStringList ids;
+    // Each row as the list showed it: its number and the lasting key of its record.
+    QVector<PinGeneration::Listed> listed;
     const int n = m_table ? m_table->ListCount() : 0;
     for (int i = 0; i < n; ++i)
-        ids << m_table->Cell(i, 0);
+        listed.push_back({m_table->Cell(i, Lists::ColID), m_table->Cell(i, Lists::ColStoredKey).toLongLong()});
     ProgressBar1->setMaximum(std::max(0, n - 1));
     ProgressBar1->setValue(0);
     ProgressBar1->show();
     App& a = app();
     if (a.RDB)
-        PinGeneration::Run(*a.RDB, ids, families(), {PIN4digit, FamilySame, RewritePIN}, PinGeneration::SystemRandom,
+        PinGeneration::Run(*a.RDB, listed, families(), {PIN4digit, FamilySame, RewritePIN}, PinGeneration::SystemRandom,
                            [this](int i) {
                                ProgressBar1->setValue(i);
                                ProgressBar1->repaint();

@@ -4,6 +4,7 @@
 #include "list_tools/id_card_window.h"
 #include "list_tools/meal_stats_window.h"
 
+#include <QLabel>
 #include <QPushButton>
 
 void Lists::setupToolActions()
@@ -21,7 +22,7 @@ void Lists::setupToolActions()
     BevelButton9->setEnabled(true);
     connect(BevelButton9, &QPushButton::clicked, this, [this] {
         IDCardWnd& w = IDCardWnd::instance();
-        w.setList(STable);
+        w.setList(STable, SearchType->text());
         w.raise();
     });
     // The PIN generator is opened by the Special menu; it takes this window's table and kind itself.

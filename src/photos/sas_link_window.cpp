@@ -31,6 +31,8 @@ public:
         m_table->insertRow(row);
         for (int c = 0; c < 3; ++c)
             m_table->setItem(row, c, new QTableWidgetItem(cells.value(c)));
+        // The account's lasting key travels with its row through every sort.
+        m_table->item(row, 0)->setData(Qt::UserRole, cells.value(3).toLongLong());
     }
     int rowCount() const override { return m_table->rowCount(); }
     void beginFill() override { m_table->setUpdatesEnabled(false); }
@@ -153,10 +155,11 @@ void SASLink::showEmptyPhoto()
     app().RDB->DisplaySASLinkData(rows, std::nullopt, true);
 }
 
-void SASLink::link(const QString& id, const QString& first, const QString& last)
+void SASLink::link(const QString& id, const QString& first, const QString& last, qint64 key)
 {
     SizeAndSend& w = SizeAndSend::instance();
     w.AccountLink->setText(id + QStringLiteral("--") + first + QLatin1Char(' ') + last);
+    w.linkKey = key;
     w.Send->show();
 }
 
@@ -168,7 +171,7 @@ void SASLink::Accounts_DoubleClick()
         return;
     }
     auto cell = [&](int c) { return Accounts->item(row, c) ? Accounts->item(row, c)->text() : QString(); };
-    link(cell(0), cell(2), cell(1));
+    link(cell(0), cell(2), cell(1), Accounts->item(row, 0) ? Accounts->item(row, 0)->data(Qt::UserRole).toLongLong() : 0);
     Accounts->clearSelection();
     Photos->clearSelection();
 }
@@ -180,7 +183,7 @@ bool SASLink::TextField1_KeyDown(int key)
     App& a = app();
     a.ID.clear();
     if (a.RDB && a.RDB->GetSingleRecord(TextField1->text()) && !a.ID.isEmpty()) {
-        link(a.ID, a.First, a.Last);
+        link(a.ID, a.First, a.Last, a.AccountKey.toLongLong());
     } else {
         a.ui().beep();
         a.ui().beep();

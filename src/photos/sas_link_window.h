@@ -10,7 +10,7 @@ class HelpButton;
 
 // The account palette of the photo window: the account to link, picked from a list (every
 // account, one class, or those without a photo) or typed as an ID, and the photo folder's file
-// names still to come.
+// names still to come. Each account row keeps the account's lasting key (item data of its ID cell).
 class SASLink : public QWidget {
     Q_OBJECT
 public:
@@ -50,5 +50,6 @@ protected:
 
 private:
     SASLink();
-    void link(const QString& id, const QString& first, const QString& last);
+    // Links the account shown, known by its lasting key, to the photo window.
+    void link(const QString& id, const QString& first, const QString& last, qint64 key);
 };

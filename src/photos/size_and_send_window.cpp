@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "photos/picture_file.h"
 #include "photos/sas_link_window.h"
+#include "store/account_support.h"
 #include "store/vrn.h"
 #include "ui/code_gui.h"
 #include "ui/help_button_widget.h"
@@ -290,12 +291,32 @@ void SizeAndSend::Send_Action()
     currentImage = VRN::EncodeJpeg(frame.framed(), -1);
     const qsizetype cut = link.indexOf(QStringLiteral("--"));
     const QString id = cut < 0 ? link : link.left(cut);
-    if (!a.RDB || currentImage.isEmpty() || !a.RDB->AddImage(id, currentImage)) {
+    const VRN::FormSaved saved =
+        a.RDB && !currentImage.isEmpty()
+            ? a.RDB->SetPictureOfKey(linkKey, AccountSupport::accountNumber(id).value_or(0), currentImage)
+            : VRN::FormSaved{};
+    if (saved.result == VRN::FormSaved::OtherRecord || saved.result == VRN::FormSaved::Missing) {
+        // The account linked is gone: another child's photo is never replaced in its place.
+        a.ui().message(saved.result == VRN::FormSaved::OtherRecord
+                           ? VRN::NowAnother(id, QStringLiteral("student's account"), QStringLiteral("stored"))
+                           : VRN::NoLonger(QStringLiteral("account"), id, QStringLiteral("stored")));
+        AccountLink->clear();
+        linkKey = 0;
+        Send->hide();
+        focusView();
+        return;
+    }
+    if (saved.result != VRN::FormSaved::Saved) {
         a.ui().message(QStringLiteral("The photo was not stored for account ") + id + QLatin1Char('.'));
         focusView();
         return;
     }
+    if (!saved.numberNow.isEmpty())
+        a.ui().message(VRN::NowNumbered(QStringLiteral("account"), id, saved.numberNow,
+                                        QStringLiteral("the photo was stored under ") + saved.numberNow +
+                                            QLatin1Char('.')));
     AccountLink->clear();
+    linkKey = 0;
     Photo->clear();
     Send->hide();
     focusView();
@@ -305,6 +326,7 @@ void SizeAndSend::Clear_Action()
 {
     Photo->clear();
     AccountLink->clear();
+    linkKey = 0;
     focusView();
 }
 

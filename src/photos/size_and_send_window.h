@@ -25,6 +25,9 @@ public:
     QString PhotoFolder;
     bool GetSingle = true;
     QByteArray currentImage;
+    // The lasting key of the account AccountLink names: Send stores the photo for that account,
+    // under the ID it has when the photo is written.
+    qint64 linkKey = 0;
 
     QWidget* Canvas1 = nullptr;
     QPushButton* GetPic = nullptr;

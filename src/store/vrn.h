@@ -181,6 +181,9 @@ public:
     // The same load without the photo, for walks over many accounts that need only their fields:
     // App.pict is left empty when the account is found (never another account's photo).
     bool GetSingleRecordNoPicture(const QString& id);
+    // Loads the account a lasting key names into the student buffer, without its photo, whatever
+    // number it has now. False, with the buffer emptied, when no account has the key any more.
+    bool GetRecordByKey(qint64 key);
     // Inserts a new account from the student buffer (every column; names, address and dates as the
     // account form allows). Texts are stored exactly as given. True when the row was added; a
     // refused insert (an ID in use) is reported and gives false. App.pict is emptied.
@@ -204,7 +207,7 @@ public:
     int ImportPictures(const QString& folderPath, const std::function<void(const QString&)>& logLine);
 
     // ---- The photo window's account palette (vrn_photos_link.cpp) ----
-    // ID, Last, First of the real accounts (ID above 0); with a class, of the accounts of that
+    // ID, Last, First and lasting key of the real accounts (ID above 0); with a class, of the accounts of that
     // class (the name bound as a value); withoutPhoto keeps the accounts that have no photo. A
     // filter that selects nothing leaves the list as it was; otherwise the first row is selected.
     void DisplaySASLinkData(RowSink& list, const std::optional<QString>& teacher = std::nullopt,
@@ -405,6 +408,24 @@ public:
     // OtherRecord (gone, and another record has its number now) or Failed (reported by the
     // connection's error state).
     FormSaved RecordNow(const RecordRef& record);
+    // Where the account (or, with families, the family) that a list showed under its lasting key
+    // and number stands now: RecordNow's answer, with numberTaken set when it is there under
+    // another number and the number it was shown under names another record now.
+    struct ListedNow : FormSaved {
+        bool numberTaken = false;
+    };
+    ListedNow ListedRecordNow(bool families, qint64 key, qint64 number);
+    // Why a door passes over a listed record that is not there as listed (empty when it is):
+    // "account 12 is no longer in the data file", "the account listed as 12 is gone, and 12 is
+    // another student's account now", "the account listed as 12 is now numbered 15, and 12 is
+    // another student's account now".
+    static QString PassedOver(bool families, const QString& number, const ListedNow& now);
+    // (vrn_accounts_photos.cpp) Stores (or, with empty bytes, removes) the photo of the account a
+    // lasting key names, shown under the number, under the ID the account has at the write, with
+    // the account held: Saved (numberNow set when its number changed since it was shown), Missing
+    // or OtherRecord when it is gone (nothing stored or removed), Failed (reported). Empties
+    // App.pict.
+    FormSaved SetPictureOfKey(qint64 key, qint64 number, const QByteArray& jpeg);
     // The stored texts of the columns of the record, as the comparison reads them; nothing when
     // the record is not there or could not be read (the connection's error state tells which).
     std::optional<QStringList> RecordStored(const RecordRef& record, const QStringList& columns);
@@ -473,8 +494,13 @@ public:
     // ---- PINs (vrn_accounts_pins.cpp) ----
     bool FourDigitPhonePINStudent(const QString& id, const QString& pin);
     bool FourDigitPhonePINFamily(const QString& familyID, const QString& pin);
-    bool PINUpdateStudent(const QString& id, const QString& pin);
-    bool PINUpdateFamily(const QString& familyID, const QString& pin);
+    // Writes the PIN into the account / the family row a lasting key names (shown under the
+    // number), with the record held; onlyUnassigned leaves a PIN that is set already (nothing
+    // written). Saved (written names "Pin" / "FamilyPIN" when written; numberNow set when the
+    // number changed since it was shown), Missing or OtherRecord when it is gone (nothing
+    // written), Failed (reported).
+    FormSaved PINUpdateStudent(qint64 key, qint64 number, const QString& pin, bool onlyUnassigned);
+    FormSaved PINUpdateFamily(qint64 key, qint64 familyID, const QString& pin, bool onlyUnassigned);
 
     // ---- Teachers and grades (vrn_accounts_teachers.cpp) ----
     // The distinct classes / grades of the accounts into the settings window's list (App.Teachers
@@ -529,6 +555,9 @@ public:
     // Loads a family into the family buffer. A miss empties the whole family buffer and beeps
     // twice; true when found.
     bool FamilyGet(const QString& familyID);
+    // Loads the family whose row a lasting key names, whatever number it has now. False, with the
+    // buffer emptied, when no family has the key any more.
+    bool FamilyGetByKey(qint64 key);
     int FamilyCount(const QString& query, const db::Params& values = {});
     // The rows of a SELECT over Families, or null when it failed.
     std::unique_ptr<db::RecordSet> FamilyRecordset(const QString& query, const db::Params& values = {});

@@ -121,6 +121,13 @@ const QString kLoadFailure = QStringLiteral("Error happened in GetSingleRecord. 
 
 namespace {
 
+void clearAccountBuffer(App& a)
+{
+    for (const BufferField& f : kStudentFields)
+        (a.*(f.property)).clear();
+    a.pict = QImage();
+}
+
 // Loads the account into the student buffer; the photo too when asked. Found / not found; a
 // failure to read ends the program with the record failure report.
 bool loadAccount(VRN& vrn, const QString& id, bool withPicture)
@@ -166,9 +173,7 @@ bool loadAccount(VRN& vrn, const QString& id, bool withPicture)
     if (!found) {
         // A miss leaves nothing behind: a caller that goes on regardless merges, shows or saves an
         // empty account, never the one loaded before.
-        for (const BufferField& f : kStudentFields)
-            (a.*(f.property)).clear();
-        a.pict = QImage();
+        clearAccountBuffer(a);
         a.ui().beep();
         a.ui().beep();
     } else if (withPicture) {
@@ -191,6 +196,25 @@ bool VRN::GetSingleRecord(const QString& id)
 bool VRN::GetSingleRecordNoPicture(const QString& id)
 {
     return loadAccount(*this, id, false);
+}
+
+bool VRN::GetRecordByKey(qint64 key)
+{
+    App& a = app();
+    QString id;
+    if (isOpen() && key > 0) {
+        auto rows = RBData->select(QStringLiteral("SELECT ID FROM Students WHERE rowid = ?"), {key});
+        if (!rows)
+            CheckError(QStringLiteral("GetSingleRecord"), 2);
+        else if (rows->rowCount() > 0)
+            id = rows->text(0);
+    }
+    // The number read first may be given to another account before the load: only the keyed
+    // account counts.
+    if (!id.isEmpty() && loadAccount(*this, id, false) && a.AccountKey == QString::number(key))
+        return true;
+    clearAccountBuffer(a);
+    return false;
 }
 
 bool VRN::AddRecord()

@@ -38,6 +38,38 @@ bool VRN::AddImage(const QString& id, const QByteArray& jpeg)
     return change.commit();
 }
 
+VRN::FormSaved VRN::SetPictureOfKey(qint64 key, qint64 number, const QByteArray& jpeg)
+{
+    app().pict = QImage();
+    if (!isOpen())
+        return {};
+    const QString routine = jpeg.isEmpty() ? QStringLiteral("DeletePicture") : QStringLiteral("addPicturesRdb");
+    // The account is held while its photo changes: a Change ID at another station waits, so the
+    // photo goes under the ID the account has when it is written.
+    AccountSupport::AtomicChange change(*this, routine);
+    if (!change.ok())
+        return {};
+    FormSaved found = CheckRecordAsLoaded(AccountRef(key, number), {QStringLiteral("ID")}, {}, routine);
+    if (found.result != FormSaved::Saved && found.result != FormSaved::ChangedElsewhere) {
+        change.abandon();
+        return found;
+    }
+    found.theirs.clear();
+    const auto id = accountNumber(found.stored.value(0));
+    if (!id) {
+        change.abandon();
+        found.result = FormSaved::Failed;
+        return found;
+    }
+    change.execute(1, QStringLiteral("DELETE FROM Pictures WHERE PictureID = ?"), {*id});
+    if (!jpeg.isEmpty())
+        change.execute(98, QStringLiteral("INSERT INTO Pictures (PictureID, Image) VALUES (?, ?)"), {*id, jpeg});
+    found.result = change.commit() ? FormSaved::Saved : FormSaved::Failed;
+    if (found.result == FormSaved::Saved)
+        found.written = {QStringLiteral("Image")};
+    return found;
+}
+
 QByteArray VRN::EncodeJpeg(const QImage& picture, int quality)
 {
     if (picture.isNull())

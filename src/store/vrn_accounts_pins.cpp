@@ -56,34 +56,61 @@ bool VRN::FourDigitPhonePINFamily(const QString& familyID, const QString& pin)
     return RBData->changes() > 0;
 }
 
-bool VRN::PINUpdateStudent(const QString& id, const QString& pin)
+namespace {
+
+// One PIN written into the record a lasting key names, held first and read as it is now.
+VRN::FormSaved writePin(VRN& vrn, const VRN::RecordRef& record, const QString& column, const QString& pin,
+                        bool onlyUnassigned, const QString& routine)
 {
-    if (!isOpen()) {
-        endProgram(kUpdatePinFailure);
-        return false;
+    AccountSupport::AtomicChange change(vrn, routine);
+    if (!change.ok())
+        return {};
+    VRN::FormSaved found = vrn.CheckRecordAsLoaded(record, {column}, {}, routine);
+    if (found.result != VRN::FormSaved::Saved && found.result != VRN::FormSaved::ChangedElsewhere) {
+        change.abandon();
+        return found;
     }
-    const auto number = accountNumber(id);
-    if (!number)
-        return false;
-    return RBData->execute(QStringLiteral("UPDATE Students SET Pin = ? WHERE ID = ?"), {pin, *number}) &&
-           RBData->changes() > 0;
+    found.result = VRN::FormSaved::Saved;
+    found.theirs.clear();
+    // A PIN set already stays, unless the user asked to replace every PIN.
+    if (onlyUnassigned && NumericValue(found.stored.value(0)) != 0) {
+        change.abandon();
+        return found;
+    }
+    if (!change.execute(1, QStringLiteral("UPDATE ") + record.table + QStringLiteral(" SET ") + column +
+                               QStringLiteral(" = ? WHERE ") + record.condition,
+                        db::Params{pin} + record.values) ||
+        vrn.RBData->changes() == 0) {
+        change.abandon();
+        found.result = VRN::FormSaved::Failed;
+        return found;
+    }
+    if (!change.commit()) {
+        found.result = VRN::FormSaved::Failed;
+        return found;
+    }
+    found.written = {column};
+    return found;
 }
 
-bool VRN::PINUpdateFamily(const QString& familyID, const QString& pin)
+}  // namespace
+
+VRN::FormSaved VRN::PINUpdateStudent(qint64 key, qint64 number, const QString& pin, bool onlyUnassigned)
 {
     if (!isOpen()) {
         endProgram(kUpdatePinFailure);
-        return false;
+        return {};
     }
-    const auto number = familyNumber(familyID);
-    if (!number)
-        return false;
-    auto rows = RBData->select(QStringLiteral("SELECT rowid FROM Families WHERE FamilyID = ?"), {*number});
-    if (!rows) {
-        app().ui().message(RBData->errorMessage());
-        return false;
+    return writePin(*this, AccountRef(key, number), QStringLiteral("Pin"), pin, onlyUnassigned,
+                    QStringLiteral("PINUpdateStudent"));
+}
+
+VRN::FormSaved VRN::PINUpdateFamily(qint64 key, qint64 familyID, const QString& pin, bool onlyUnassigned)
+{
+    if (!isOpen()) {
+        endProgram(kUpdatePinFailure);
+        return {};
     }
-    if (rows->rowCount() == 0)
-        return false;
-    return RBData->execute(kFirstFamilyRow, {pin, *number}) && RBData->changes() > 0;
+    return writePin(*this, FamilyRef(key, familyID), QStringLiteral("FamilyPIN"), pin, onlyUnassigned,
+                    QStringLiteral("PINUpdateFamily"));
 }

@@ -14,6 +14,16 @@ namespace {
 
 const QString kGetFailure = QStringLiteral("Error happened in FamilyGet. Trying to access family number ");
 
+// The family buffer: one App property per Families column, read by position.
+const std::pair<const char*, QString App::*> kFamilyFields[] = {
+    {"Address", &App::FamAddress}, {"Family_Amt", &App::FamBalance}, {"City", &App::FamCity},
+    {"Email", &App::FamEmail},     {"First", &App::FamFirst},        {"FamilyID", &App::FamID},
+    {"Last", &App::FamLast},       {"Note", &App::FamNote},          {"Phone", &App::FamPhone},
+    {"State", &App::FamState},     {"Students", &App::FamStudents},  {"Zip", &App::FamZip},
+    {"Dep_Total", &App::FamDepTotal}, {"FamilyPIN", &App::FamPIN},   {"Status", &App::FamStatus},
+    {"rowid", &App::FamKey},
+};
+
 }  // namespace
 
 bool VRN::FamilyAdd()
@@ -56,18 +66,9 @@ bool VRN::FamilyGet(const QString& familyID)
         AccountSupport::recordFailure(kGetFailure, familyID, QStringLiteral("."));
         return false;
     }
-    // The family buffer: one App property per Families column, read by position.
-    static const std::pair<const char*, QString App::*> fields[] = {
-        {"Address", &App::FamAddress}, {"Family_Amt", &App::FamBalance}, {"City", &App::FamCity},
-        {"Email", &App::FamEmail},     {"First", &App::FamFirst},        {"FamilyID", &App::FamID},
-        {"Last", &App::FamLast},       {"Note", &App::FamNote},          {"Phone", &App::FamPhone},
-        {"State", &App::FamState},     {"Students", &App::FamStudents},  {"Zip", &App::FamZip},
-        {"Dep_Total", &App::FamDepTotal}, {"FamilyPIN", &App::FamPIN},   {"Status", &App::FamStatus},
-        {"rowid", &App::FamKey},
-    };
     static const QStringList columns = [] {
         QStringList names;
-        for (const auto& field : fields)
+        for (const auto& field : kFamilyFields)
             names << QString::fromLatin1(field.first);
         return names;
     }();
@@ -91,16 +92,35 @@ bool VRN::FamilyGet(const QString& familyID)
     }
     if (rows.isEmpty()) {
         // A miss empties the whole family buffer: no caller can use another family's values.
-        for (const auto& field : fields)
+        for (const auto& field : kFamilyFields)
             (a.*(field.second)).clear();
         a.ui().beep();
         a.ui().beep();
         return false;
     }
     const QStringList& row = rows.first();
-    for (qsizetype k = 0; k < qsizetype(std::size(fields)); ++k)
-        a.*(fields[k].second) = row.value(k);
+    for (qsizetype k = 0; k < qsizetype(std::size(kFamilyFields)); ++k)
+        a.*(kFamilyFields[k].second) = row.value(k);
     return true;
+}
+
+bool VRN::FamilyGetByKey(qint64 key)
+{
+    App& a = app();
+    QString familyID;
+    if (isOpen() && key > 0) {
+        auto rows = RBData->select(QStringLiteral("SELECT FamilyID FROM Families WHERE rowid = ?"), {key});
+        if (!rows)
+            CheckError(QStringLiteral("FamilyGet"), 2);
+        else if (rows->rowCount() > 0)
+            familyID = rows->text(0);
+    }
+    // Only the keyed family counts: its number given to another family before the load is not it.
+    if (!familyID.isEmpty() && FamilyGet(familyID) && a.FamKey == QString::number(key))
+        return true;
+    for (const auto& field : kFamilyFields)
+        (a.*(field.second)).clear();
+    return false;
 }
 
 int VRN::FamilyCount(const QString& query, const db::Params& values)

@@ -287,6 +287,41 @@ VRN::FormSaved VRN::RecordNow(const RecordRef& record)
     return now;
 }
 
+VRN::ListedNow VRN::ListedRecordNow(bool families, qint64 key, qint64 number)
+{
+    ListedNow listed;
+    static_cast<FormSaved&>(listed) = RecordNow(families ? FamilyRef(key, number) : AccountRef(key, number));
+    if (listed.result == FormSaved::Saved && !listed.numberNow.isEmpty()) {
+        const auto holder = families ? FamilyKey(number) : AccountKey(number);
+        if (!holder)
+            listed.result = FormSaved::Failed;
+        else
+            listed.numberTaken = *holder != 0 && *holder != key;
+    }
+    return listed;
+}
+
+QString VRN::PassedOver(bool families, const QString& number, const ListedNow& now)
+{
+    const QString what = families ? QStringLiteral("family ") : QStringLiteral("account ");
+    const QString whose = families ? QStringLiteral("family") : QStringLiteral("student's account");
+    switch (now.result) {
+    case FormSaved::Missing:
+        return what + number + QStringLiteral(" is no longer in the data file");
+    case FormSaved::OtherRecord:
+        return QStringLiteral("the ") + what + QStringLiteral("listed as ") + number + QStringLiteral(" is gone, and ") +
+               number + QStringLiteral(" is another ") + whose + QStringLiteral(" now");
+    case FormSaved::Saved:
+        if (!now.numberTaken)
+            return {};
+        return QStringLiteral("the ") + what + QStringLiteral("listed as ") + number + QStringLiteral(" is now numbered ") +
+               now.numberNow + QStringLiteral(", and ") + number + QStringLiteral(" is another ") + whose +
+               QStringLiteral(" now");
+    default:
+        return what + number + QStringLiteral(" could not be read");
+    }
+}
+
 QString VRN::NowNumbered(const QString& what, const QString& number, const QString& now, const QString& told)
 {
     return QStringLiteral("The ") + what + QLatin1Char(' ') + number + QStringLiteral(" is now numbered ") + now +

@@ -7,7 +7,7 @@ void VRN::DisplaySASLinkData(RowSink& list, const std::optional<QString>& teache
 {
     if (!isOpen())
         return;
-    QString sql = QStringLiteral("SELECT ID, First, Last FROM Students WHERE ID > 0");
+    QString sql = QStringLiteral("SELECT ID, First, Last, rowid FROM Students WHERE ID > 0");
     db::Params params;
     if (teacher) {
         sql += QStringLiteral(" AND Teacher = ?");
@@ -26,7 +26,7 @@ void VRN::DisplaySASLinkData(RowSink& list, const std::optional<QString>& teache
     list.beginFill();
     list.clear();
     for (rows->moveFirst(); !rows->eof(); rows->moveNext())
-        list.addRow({rows->text(0), rows->text(2), rows->text(1)});
+        list.addRow({rows->text(0), rows->text(2), rows->text(1), rows->text(3)});
     list.selectRow(0);
     list.endFill();
 }

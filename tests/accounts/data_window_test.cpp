@@ -697,6 +697,57 @@ TEST_F(DataWindow, PhotoIsChosenStoredAndClearedOnlyForTheOpenedAccount)
     EXPECT_TRUE(w.CurrentImage.isEmpty());
 }
 
+// Clear Picture removes the photo of the account the form loaded, by its lasting key, under the
+// ID it has then; another child's photo under the number it showed is never lost.
+TEST_F(DataWindow, ClearPictureRemovesThePhotoOfTheAccountItLoaded)
+{
+    struct Shape {
+        const char* name;
+        QStringList elsewhere;  // at another station, after the account was opened
+        QStringList photosLeft;  // "ID|First" of the photos left
+        const char* said;
+    };
+    const Shape shapes[] = {
+        {"name corrected", {"UPDATE Students SET First = 'Bob' WHERE ID = 101"}, {"102|Cy"}, ""},
+        {"renumbered", {"UPDATE Students SET ID = 1101 WHERE ID = 101", "UPDATE Pictures SET PictureID = 1101 WHERE PictureID = 101"},
+         {"102|Cy"}, "The account 101 is now numbered 1101; its photo was removed under 1101."},
+        {"deleted and given again",
+         {"DELETE FROM Students WHERE ID = 101", "DELETE FROM Pictures WHERE PictureID = 101",
+          "INSERT INTO Students (ID, Last, First) VALUES (101, 'New', 'Bea')",
+          "INSERT INTO Pictures (PictureID, Image) SELECT 101, Image FROM Pictures WHERE PictureID = 102"},
+         {"101|Bea", "102|Cy"}, "101 is now another student's account; nothing was deleted."},
+        {"swapped through a spare",
+         {"UPDATE Students SET ID = 999 WHERE ID = 101", "UPDATE Students SET ID = 101 WHERE ID = 102",
+          "UPDATE Students SET ID = 102 WHERE ID = 999", "UPDATE Pictures SET PictureID = 999 WHERE PictureID = 101",
+          "UPDATE Pictures SET PictureID = 101 WHERE PictureID = 102",
+          "UPDATE Pictures SET PictureID = 102 WHERE PictureID = 999"},
+         {"101|Cy"}, "The account 101 is now numbered 102; its photo was removed under 102."},
+    };
+    auto office = otherStation();
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        exec("DELETE FROM Students");
+        exec("DELETE FROM Pictures");
+        addStudent(101, "Adams", "Bo", {{"Status", "F"}, {"Teacher", "Smith"}});
+        addStudent(102, "Baker", "Cy", {{"Status", "F"}, {"Teacher", "Smith"}});
+        rdb().AddImage("101", jpeg(20, 20, Qt::red));
+        rdb().AddImage("102", jpeg(20, 20, Qt::blue));
+        Data& w = open();
+        w.ShowAll_Action();
+        openAccount(w, "101");
+        for (const QString& sql : shape.elsewhere)
+            ASSERT_TRUE(office->execute(sql)) << sql.toStdString();
+        ui().messages.clear();
+        w.ClearPic->click();
+        EXPECT_EQ(ui().messages, *shape.said ? QStringList{QLatin1String(shape.said)} : QStringList{});
+        QStringList left;
+        for (const char* id : {"101", "102", "1101"})
+            if (!rdb().GetImageData(QLatin1String(id)).isEmpty())
+                left << QLatin1String(id) + QLatin1Char('|') + scalar("SELECT First FROM Students WHERE ID = ?", {QByteArray(id).toLongLong()});
+        EXPECT_EQ(left, shape.photosLeft);
+    }
+}
+
 TEST_F(DataWindow, ApplicationLetterAndEmailButtonsOpenTheirWindows)
 {
     addStudent(101, "Adams", "Bo", {{"Email", "bo@example.org, al@example.org"}});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "email/email_wizard_window.h"
+#include "list_reports/list_rows.h"
 #include "platform/printer.h"
 #include "store/store_fixture.h"
 #include "support/offscreen.h"
@@ -17,11 +18,12 @@
 #include <QPushButton>
 #include <QTextEdit>
 
-// A list wizard row: ID, Last, First, Balance, ... Email (15), PIN (16).
+// A list wizard row: ID, Last, First, Balance, ... Email (15), PIN (16), and the lasting key (22)
+// of the account that has the number when the row is made, as a search lists it.
 inline QStringList listRow(const QString& id, const QString& last, const QString& first, const QString& email = {},
                            const QString& balance = QStringLiteral("5.00"), const QString& pin = QStringLiteral("1111"))
 {
-    QStringList r(18);
+    QStringList r(ListRows::Count);
     r[0] = id;
     r[1] = last;
     r[2] = first;
@@ -29,6 +31,20 @@ inline QStringList listRow(const QString& id, const QString& last, const QString
     r[14] = QStringLiteral("S");
     r[15] = email;
     r[16] = pin;
+    App& a = app();
+    const auto key = a.RDB && a.RDB->isOpen() ? a.RDB->AccountKey(id.toLongLong()) : std::nullopt;
+    if (key && *key > 0)
+        r[ListRows::StoredKey] = QString::number(*key);
+    return r;
+}
+// The same for a family list's row, keyed by the family that has the number.
+inline QStringList familyRow(const QString& id, const QString& last, const QString& first, const QString& email = {})
+{
+    QStringList r = listRow(id, last, first, email);
+    r[14] = QStringLiteral("F");
+    App& a = app();
+    const auto key = a.RDB && a.RDB->isOpen() ? a.RDB->FamilyKey(id.toLongLong()) : std::nullopt;
+    r[ListRows::StoredKey] = key && *key > 0 ? QString::number(*key) : QString();
     return r;
 }
 

@@ -262,7 +262,7 @@ TEST_F(EmailWizardTest, PrintingGivesOnePagePerRecipientWithTheMargins)
     EXPECT_EQ(w.Letter->toPlainText(), "Dear <First> <Last>,\nyour balance is <Balance>.");
 
     // A third recipient added by the family window's letter pop-up; unsaved edits are not printed.
-    w.EmailTo->AddRow({"2", "Cy Baker", ""});
+    w.EmailTo->AddRow({"2", "Cy Baker", "", QString::number(a().RDB->AccountKey(2).value_or(0))});
     w.Letter->setPlainText("edited");
     w.leftM->setText("10");
     w.RightM->setText("20");
@@ -359,7 +359,7 @@ TEST_F(EmailWizardTest, LettersOfGoneRecordsAreNeitherMergedNorPrinted)
     EXPECT_TRUE(w.logText().startsWith("Not printed: Cy Baker (account 2 is no longer in the data file)\r"));
 
     // A letter list handed over again replaces the rows and the kind.
-    EmailWizard& again = EmailWizard::ListLetters("Families", {listRow("40", "Gone", "Fam")});
+    EmailWizard& again = EmailWizard::ListLetters("Families", {familyRow("40", "Gone", "Fam")});
     EXPECT_EQ(&again, &w);
     EXPECT_EQ(w.recipients(), (QVector<QStringList>{{"40", "Fam Gone", ""}}));
     EXPECT_EQ(w.toSend->text(), "1");
@@ -373,8 +373,8 @@ TEST_F(EmailWizardTest, LettersOfGoneRecordsAreNeitherMergedNorPrinted)
 
 TEST_F(EmailWizardTest, RecipientRowsAndTheLogFile)
 {
-    EmailWizard& w = EmailWizard::ListEmail("Families", {listRow("40", "Baker", "The", "mum@h.test*|*dad@w.test"),
-                                                         listRow("41", "Cole", "Di", "di@h.test")});
+    EmailWizard& w = EmailWizard::ListEmail("Families", {familyRow("40", "Baker", "The", "mum@h.test*|*dad@w.test"),
+                                                         familyRow("41", "Cole", "Di", "di@h.test")});
     // Shift double-click removes the selected row and says so; without Shift nothing happens.
     w.EmailTo->SetListIndex(1);
     w.EmailTo_DoubleClick();

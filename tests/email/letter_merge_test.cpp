@@ -139,17 +139,19 @@ TEST(LetterBodies, TheAccountLinkIsOneLine)
     EXPECT_EQ(link.mid(link.indexOf('#') + 1).section('"', 0, 0), QString(a.RirirName.toUtf8().toBase64()));
 }
 
-// A list wizard row: ID, Last, First, Balance ... Email (15), PIN (16).
-QStringList listRow(const QString& id, const QString& last, const QString& first, const QString& email,
-                    const QString& balance = "5.00", const QString& pin = "1111")
+// A list wizard row: ID, Last, First, Balance ... Email (15), PIN (16), and a lasting key (22) of
+// its own, "9" and the ID.
+QStringList wizardRow(const QString& id, const QString& last, const QString& first, const QString& email,
+                      const QString& balance = "5.00", const QString& pin = "1111")
 {
-    QStringList r(18);
+    QStringList r(23);
     r[0] = id;
     r[1] = last;
     r[2] = first;
     r[3] = balance;
     r[15] = email;
     r[16] = pin;
+    r[22] = "9" + id;
     return r;
 }
 
@@ -177,16 +179,17 @@ TEST(Recipients, AddressesOfAnEmailText)
 
 TEST(Recipients, RowsForTheWizardAndTheBulkWindow)
 {
-    const QVector<QStringList> list{listRow("5", "Zed", "Ann", "a@x.test, b@y.test", "-1.50", "1234"),
-                                    listRow("6", "Yu", "", "none"),
-                                    listRow("40", "Baker", "The", "mum@h.test*|*dad@w.test", "20.00", "9876")};
+    const QVector<QStringList> list{wizardRow("5", "Zed", "Ann", "a@x.test, b@y.test", "-1.50", "1234"),
+                                    wizardRow("6", "Yu", "", "none"),
+                                    wizardRow("40", "Baker", "The", "mum@h.test*|*dad@w.test", "20.00", "9876")};
+    // The letter rows carry the lasting key of the record listed.
     EXPECT_EQ(EmailRecipients::letterEmailRows(list),
-              (QVector<QStringList>{{"5", "Ann Zed", "a@x.test"},
-                                    {"5", "Ann Zed", "b@y.test"},
-                                    {"40", "The Baker", "mum@h.test"},
-                                    {"40", "The Baker", "dad@w.test"}}));
+              (QVector<QStringList>{{"5", "Ann Zed", "a@x.test", "95"},
+                                    {"5", "Ann Zed", "b@y.test", "95"},
+                                    {"40", "The Baker", "mum@h.test", "940"},
+                                    {"40", "The Baker", "dad@w.test", "940"}}));
     EXPECT_EQ(EmailRecipients::letterPeopleRows(list),
-              (QVector<QStringList>{{"5", "Ann Zed", ""}, {"6", " Yu", ""}, {"40", "The Baker", ""}}));
+              (QVector<QStringList>{{"5", "Ann Zed", "", "95"}, {"6", " Yu", "", "96"}, {"40", "The Baker", "", "940"}}));
     EXPECT_EQ(EmailRecipients::bulkRows(list),
               (QVector<QStringList>{{"Zed", "Ann", "-1.50", "a@x.test", "5", "1234"},
                                     {"Zed", "Ann", "-1.50", "b@y.test", "5", "1234"},

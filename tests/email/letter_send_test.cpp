@@ -134,8 +134,8 @@ TEST_F(LetterSendTest, EveryLetterCarriesTheAttachmentAsAnAttachmentOfItsOwnType
     ASSERT_TRUE(menu.open(QIODevice::WriteOnly));
     menu.write("Monday: soup\n");
     menu.close();
-    EmailWizard& w = EmailWizard::ListEmail("Families", {listRow("40", "Baker", "The", "mum@h.test*|*dad@w.test"),
-                                                         listRow("41", "Cole", "Di", "di@h.test")});
+    EmailWizard& w = EmailWizard::ListEmail("Families", {familyRow("40", "Baker", "The", "mum@h.test*|*dad@w.test"),
+                                                         familyRow("41", "Cole", "Di", "di@h.test")});
     choose(w, "Menu");
     ui().fileAnswers.push_back(programFile("menu.txt"));
     w.BrowseAttachment_Action();
@@ -204,11 +204,12 @@ TEST_F(LetterSendTest, AGoneAccountGetsNoLetterAndTheRunSaysWhy)
     EXPECT_EQ(w.logText(), "Sent to: di@home.test\r"
                            "Not sent to: cy@home.test (account 2 is no longer in the data file)\r"
                            "Sent to: bo@home.test\r");
-    EXPECT_EQ(ui().lastMessage(), "All emails should have been sent!");
+    EXPECT_EQ(ui().lastMessage(),
+              "E-mails sent: 2. Not sent:\rCy Baker <cy@home.test>: account 2 is no longer in the data file");
     EXPECT_EQ(w.EmailTo->ListCount(), 0);
 
     // Only gone families left: nothing is mailed, and the user is told so.
-    EmailWizard& f = EmailWizard::ListEmail("Families", {listRow("40", "Gone", "Fam", "fam@home.test")});
+    EmailWizard& f = EmailWizard::ListEmail("Families", {familyRow("40", "Gone", "Fam", "fam@home.test")});
     sendAll(f);
     EXPECT_TRUE(ui().lastMessage().startsWith("No e-mail was sent")) << ui().lastMessage().toStdString();
     EXPECT_TRUE(f.logText().startsWith("Not sent to: fam@home.test (family 40 is no longer in the data file)\r"));
@@ -242,7 +243,7 @@ TEST_F(LetterSendTest, AListHandedOverDuringARunIsRefusedAndTheRunMailsItsOwnLis
     EXPECT_EQ(to, (QStringList{"one@home.test", "two@home.test"}));
 
     // Once the run has ended, a list handed over is taken up whole.
-    EmailWizard& taken = EmailWizard::ListEmail("Families", {listRow("40", "Baker", "The", "mum@h.test")});
+    EmailWizard& taken = EmailWizard::ListEmail("Families", {familyRow("40", "Baker", "The", "mum@h.test")});
     EXPECT_EQ(&taken, &w);
     EXPECT_EQ(w.SearchType->text(), "Families");
     EXPECT_EQ(w.recipients(), (QVector<QStringList>{{"40", "The Baker", "mum@h.test"}}));

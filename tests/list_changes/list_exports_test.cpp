@@ -61,6 +61,16 @@ protected:
         exec("INSERT INTO Families (FamilyID, Last, First, Family_Amt, Email, FamilyPIN, Note) VALUES (7, 'Doe', 'Ann', "
              "20.5, 'x@y.org*|*z@y.org', '99', 'call first')");
     }
+    // The listed records of the numbers, each keyed by the record that has the number now.
+    QVector<ListExports::ListedRecord> keyed(const QStringList& ids, bool families = false)
+    {
+        QVector<ListExports::ListedRecord> out;
+        for (const QString& id : ids) {
+            const auto key = families ? a().RDB->FamilyKey(id.toLongLong()) : a().RDB->AccountKey(id.toLongLong());
+            out.push_back({id, key.value_or(0)});
+        }
+        return out;
+    }
 };
 
 TEST_F(FieldExportTest, StudentFieldsWithFamilyBalanceAndAMissingAccount)
@@ -70,14 +80,14 @@ TEST_F(FieldExportTest, StudentFieldsWithFamilyBalanceAndAMissingAccount)
     checked[8] = checked[1] = checked[15] = checked[23] = true;  // ID, Last, Balance, family balance
     // 999 is gone since the search: its line is empty, never 102's values again.
     const ListExports::FieldExport out =
-        ListExports::FieldExportText(false, checked, captions, {"101", "102", "999"});
+        ListExports::FieldExportText(false, checked, captions, keyed({"101", "102", "999"}));
     EXPECT_EQ(out.text, "Last\tID\tBalance\tFamily Balance\t\n"
                         "Doe\t101\t4.5\t20.5\t\n"
                         "Roe\t102\t-1.25\t\n"
                         "\t\t\t\n");
     EXPECT_EQ(out.missing, 1);
 
-    const ListExports::FieldExport all = ListExports::FieldExportText(false, allChecked(false), captions, {"101"});
+    const ListExports::FieldExport all = ListExports::FieldExportText(false, allChecked(false), captions, keyed({"101"}));
     const QStringList lines = all.text.split('\n');
     EXPECT_TRUE(lines[0].startsWith("First\tLast\tAddress\t"));
     EXPECT_TRUE(lines[0].endsWith("Ala Carte\tEnrollmentDate\t"));
@@ -87,8 +97,8 @@ TEST_F(FieldExportTest, StudentFieldsWithFamilyBalanceAndAMissingAccount)
     // A box that lost its caption adds nothing; no box gives an empty heading and empty lines.
     QStringList blank = captions;
     blank[1].clear();
-    EXPECT_EQ(ListExports::FieldExportText(false, checked, blank, {"101"}).text, "ID\tBalance\tFamily Balance\t\n101\t4.5\t20.5\t\n");
-    EXPECT_EQ(ListExports::FieldExportText(false, QVector<bool>(24, false), captions, {"101", "102"}).text, "\n\n\n");
+    EXPECT_EQ(ListExports::FieldExportText(false, checked, blank, keyed({"101"})).text, "ID\tBalance\tFamily Balance\t\n101\t4.5\t20.5\t\n");
+    EXPECT_EQ(ListExports::FieldExportText(false, QVector<bool>(24, false), captions, keyed({"101", "102"})).text, "\n\n\n");
 }
 
 TEST_F(FieldExportTest, ANoteWithALineBreakStaysOnItsRecordsLine)
@@ -99,11 +109,11 @@ TEST_F(FieldExportTest, ANoteWithALineBreakStaysOnItsRecordsLine)
     const QStringList captions = ListExports::FieldCaptions();
     QVector<bool> checked(24, false);
     checked[8] = checked[2] = checked[14] = checked[15] = true;  // ID, Address, Note, Balance
-    EXPECT_EQ(ListExports::FieldExportText(false, checked, captions, {"101", "102"}).text,
+    EXPECT_EQ(ListExports::FieldExportText(false, checked, captions, keyed({"101", "102"})).text,
               "Address\tID\tNote\tBalance\t\n"
               "1 Elm Apt 2\t101\tfirst line  second part\t4.5\t\n"
               "\t102\t\t-1.25\t\n");
-    EXPECT_EQ(ListExports::FieldExportText(true, checked, captions, {"7"}).text,
+    EXPECT_EQ(ListExports::FieldExportText(true, checked, captions, keyed({"7"}, true)).text,
               "Address\tID\tNote\tBalance\t\n\t7\tcall first\t20.5\t\n");
 
     // The list exports and the ID-and-balance file write through the same writer.
@@ -122,7 +132,7 @@ TEST_F(FieldExportTest, FamilyListsWriteTheTwelveFamilyFields)
     for (int i = 0; i < 24; ++i)
         if (!ListExports::FamilyFields().contains(i))
             captions[i].clear();
-    const ListExports::FieldExport out = ListExports::FieldExportText(true, allChecked(true), captions, {"7", "8"});
+    const ListExports::FieldExport out = ListExports::FieldExportText(true, allChecked(true), captions, keyed({"7", "8"}, true));
     EXPECT_EQ(out.text, "First\tLast\tAddress\tCity\tState\tZip\tPhone\tEmail\tID\tPIN\tNote\tBalance\t\n"
                         "Ann\tDoe\t\t\t\t\t\tx@y.org*|*z@y.org\t7\t99\tcall first\t20.5\t\n"
                         "\t\t\t\t\t\t\t\t\t\t\t\t\n");
@@ -135,7 +145,7 @@ TEST_F(FieldExportTest, TheWholeExportNamesMissingRecordsAndFailures)
     QVector<bool> checked(24, false);
     checked[8] = true;
     ui().fileAnswers = {file("s.txt")};
-    EXPECT_EQ(ListExports::ExportFields(false, checked, captions, {"101", "555"}), ListExports::ExportOutcome::Written);
+    EXPECT_EQ(ListExports::ExportFields(false, checked, captions, keyed({"101", "555"})), ListExports::ExportOutcome::Written);
     EXPECT_EQ(read(file("s.txt")), QByteArray("ID\t\n101\t\n\t\n"));
     EXPECT_TRUE(ui().fileProposals.value(0).endsWith("Student Export 2026-12-16.txt"));
     EXPECT_TRUE(ui().lastMessage().contains("1 of the listed records could not be found"));

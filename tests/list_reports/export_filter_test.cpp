@@ -28,6 +28,8 @@ protected:
 
 TEST_F(ExportFilterTest, FamilyListOffersTheTwelveFamilyFields)
 {
+    exec("INSERT INTO Families (FamilyID, Last, First, Family_Amt) VALUES (7, 'Doe', 'Ann', 5.5)");
+    rows = {family("7", "Doe", "Ann")};  // listed with its lasting key
     ExportFilter& w = open("families");
     EXPECT_EQ(w.windowTitle(), "Family Export Filter");
     EXPECT_EQ(shownBoxes(w), (QStringList{"First", "Last", "Address", "City", "State", "Zip", "Phone", "Email", "ID", "PIN",
@@ -36,7 +38,6 @@ TEST_F(ExportFilterTest, FamilyListOffersTheTwelveFamilyFields)
     EXPECT_TRUE(w.CBExport[12]->isChecked());   // hidden boxes are checked too
     EXPECT_FALSE(w.CBExport[23]->isChecked());  // never the family balance option
 
-    exec("INSERT INTO Families (FamilyID, Last, First, Family_Amt) VALUES (7, 'Doe', 'Ann', 5.5)");
     const QString path = QDir(documentsFolder()).filePath("f.txt");
     ui().fileAnswers = {path};
     w.BevelButton1_Action();

@@ -112,9 +112,11 @@ protected:
         addFamily(8, "Jones", "Lee", "3:103:104:");  // 104 is gone; the count says three
         addFamily(10, "Empty", "Ed", "0:");
         addFamily(11, "Short", "Sal", "1:101:102:");
+        // Listed once the families are stored, each with its lasting key.
+        rows = {family("7", "Smith", "Ann"), family("8", "Jones", "Lee"), family("9", "Gone", "Gus"),
+                family("10", "Empty", "Ed"), family("11", "Short", "Sal")};
     }
-    const Rows rows{family("7", "Smith", "Ann"), family("8", "Jones", "Lee"), family("9", "Gone", "Gus"),
-                    family("10", "Empty", "Ed"), family("11", "Short", "Sal")};
+    Rows rows;
 };
 
 TEST_F(MasterFamilyList, FamiliesWithTheirExistingMembers)
@@ -124,8 +126,8 @@ TEST_F(MasterFamilyList, FamiliesWithTheirExistingMembers)
     const QStringList expected = {
         "7|Smith, Ann||", "101|     Smith, Tom|North|", "102|     Smith, Amy||",
         "8|Jones, Lee||", "103|     Jones, Kim||",  // track 9 has no name
-        // Family 9 is no longer stored: its row alone, not family 8's members again.
-        "9|Gone, Gus||", "10|Empty, Ed||", "11|Short, Sal||", "101|     Smith, Tom|North|",
+        // Family 9 is no longer stored: left out, never family 8's members again.
+        "10|Empty, Ed||", "11|Short, Sal||", "101|     Smith, Tom|North|",
     };
     ASSERT_EQ(r, expected.size());
     for (int i = 0; i < r; ++i)

@@ -34,6 +34,7 @@ protected:
         a().Tracks[2] = "North";
         addStudent(101, "Doe", "Jo", "Ames", 1, "1.25");
         addStudent(102, "Roe", "Al", "Ames", 1, "-0.75");
+        // Listed once stored, each row with its account's lasting key.
         students = {listedAs(student("101", "Doe", "Jo", "1.25", "Ames")),
                     listedAs(student("102", "Roe", "Al", "-.75", "Ames"))};
     }
@@ -68,7 +69,6 @@ protected:
             }
         ADD_FAILURE() << "no menu row " << text.toStdString();
     }
-    // Listed once the accounts are stored, each row with its account's lasting key.
     ListRows::Rows students;
     // A row with the status and track its account was stored with when listed.
     static QStringList listedAs(QStringList r)

@@ -18,12 +18,15 @@ protected:
         ListToolsFixture::SetUp();
         a().SchoolName = QStringLiteral("Lincoln Elementary");
     }
-    // n listed accounts 1001, 1002, ...; 1002 has a photo.
+    // n stored and listed accounts 1001, 1002, ...; 1002 has a photo.
     IDCardWnd& cards(int n)
     {
-        for (int i = 1; i <= n; ++i)
+        for (int i = 1; i <= n; ++i) {
+            student(1000 + i, QStringLiteral("Last%1").arg(i), QStringLiteral("First%1").arg(i),
+                    {{QStringLiteral("Teacher"), QStringLiteral("Room%1").arg(i)}});
             listed(QString::number(1000 + i), QStringLiteral("Last%1").arg(i), QStringLiteral("First%1").arg(i),
                    QStringLiteral("Room%1").arg(i));
+        }
         if (n >= 2)
             photo(1002);
         IDCardWnd& w = IDCardWnd::instance();
@@ -104,8 +107,10 @@ TEST_F(IdCardsTest, SevenAndTenCardsAdjustedWithoutClass)
     table.DeleteAllRows();
     w.TopAdjust->clear();
     w.LRAdjust->setText(QStringLiteral("x"));
-    for (int i = 1; i <= 7; ++i)
+    for (int i = 1; i <= 7; ++i) {
+        student(2000 + i, QStringLiteral("L"), QStringLiteral("F"));
         listed(QString::number(2000 + i), QStringLiteral("L"), QStringLiteral("F"));
+    }
     w.BevelButton1_Action();
     const PdfPages seven = readPdf(printer().files.last());
     EXPECT_EQ(seven.pageCount, 1);

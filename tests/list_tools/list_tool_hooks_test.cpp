@@ -28,6 +28,7 @@ protected:
         cells[Lists::ColID] = QStringLiteral("20");
         cells[Lists::ColLast] = QStringLiteral("Young");
         cells[Lists::ColFirst] = QStringLiteral("Pat");
+        cells[Lists::ColStoredKey] = keyOf(QStringLiteral("20"), true);
         cells[Lists::ColType] = QStringLiteral("F");
         w.STable->AddRow(cells);
         w.SearchType->setText(QStringLiteral("Families"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "list_reports/list_rows.h"
+#include "list_tools/pin_generator.h"
 #include "platform/printer.h"
 #include "store/vrn.h"
 #include "support/app_fixture.h"
@@ -22,7 +24,7 @@ protected:
         m_printer = printer.get();
         a().setPrinter(std::move(printer));
         a().setShell(&shell());
-        table.setColumnCount(18);
+        table.setColumnCount(ListRows::Count);
     }
 
     void TearDown() override
@@ -68,15 +70,32 @@ protected:
         image.save(&buffer, "JPEG");
         ASSERT_TRUE(rdb().AddImage(QString::number(id), bytes));
     }
-    // A listed row: ID, Last, First, Bal, Class.
-    void listed(const QString& id, const QString& last, const QString& first, const QString& className = {})
+    // A listed row: ID, Last, First, Bal, Class, with the lasting key of the account (or, with
+    // family, of the family) that has the number when the row is listed.
+    void listed(const QString& id, const QString& last, const QString& first, const QString& className = {},
+                bool family = false)
     {
-        QStringList cells(18, QString());
+        QStringList cells(ListRows::Count, QString());
         cells[0] = id;
         cells[1] = last;
         cells[2] = first;
         cells[4] = className;
+        cells[ListRows::StoredKey] = keyOf(id, family);
         table.AddRow(cells);
+    }
+    // The lasting key of the account or family with the number now; empty when none.
+    QString keyOf(const QString& id, bool family = false)
+    {
+        const auto key = family ? rdb().FamilyKey(id.toLongLong()) : rdb().AccountKey(id.toLongLong());
+        return key && *key > 0 ? QString::number(*key) : QString();
+    }
+    // Listed records for a PIN run, keyed as listed now.
+    QVector<PinGeneration::Listed> keyed(const QStringList& ids, bool family = false)
+    {
+        QVector<PinGeneration::Listed> out;
+        for (const QString& id : ids)
+            out.push_back({id, keyOf(id, family).toLongLong()});
+        return out;
     }
     QString pin(qint64 id) { return scalar(QStringLiteral("SELECT Pin FROM Students WHERE ID = ?"), {id}); }
     QString familyPin(qint64 id) { return scalar(QStringLiteral("SELECT FamilyPIN FROM Families WHERE FamilyID = ?"), {id}); }

@@ -68,20 +68,20 @@ TEST_F(Pins, StudentListKeepsAssignedPinsUnlessReplacing)
     for (const auto& [id, p] : stored)
         student(id, "S", "T", {{"Pin", QLatin1String(p)}});
     const QStringList ids{"101", "102", "103", "999", "104", "105"};
-    PinGeneration::Run(rdb(), ids, false, Options{true, false, false}, counting());
+    PinGeneration::Run(rdb(), keyed(ids), false, Options{true, false, false}, counting());
     EXPECT_EQ(pin(101), QStringLiteral("1000"));
     EXPECT_EQ(pin(102), QStringLiteral("0042"));
     EXPECT_EQ(pin(103), QStringLiteral("1002"));
     EXPECT_EQ(pin(104), QStringLiteral("1004"));  // the row of 999 drew 1003
     EXPECT_EQ(pin(105), QStringLiteral("12ab"));
-    EXPECT_EQ(ui().messages, QStringList{"Failed to update PIN for Student: 999"});
+    EXPECT_EQ(ui().messages, QStringList{"No account 999 is stored any more; nothing was written."});
 
     ui().messages.clear();
     m_draws = 0;
-    PinGeneration::Run(rdb(), ids, false, Options{false, true /* no effect on students */, true}, counting());
+    PinGeneration::Run(rdb(), keyed(ids), false, Options{false, true /* no effect on students */, true}, counting());
     EXPECT_EQ(pin(102), QStringLiteral("10001"));
     EXPECT_EQ(pin(105), QStringLiteral("10005"));
-    EXPECT_EQ(ui().messages, QStringList{"Failed to update PIN for StudentPIN: 999"});
+    EXPECT_EQ(ui().messages, QStringList{"No account 999 is stored any more; nothing was written."});
 }
 
 TEST_F(Pins, FamiliesAndTheirMembers)
@@ -92,7 +92,7 @@ TEST_F(Pins, FamiliesAndTheirMembers)
     family(21, "Old", "3:103:104:", "5555");      // has one; its list names a third member it lacks
     family(22, "Lone", "0:");
     // The family 99 is gone: it must not hand its PIN to family 21's members left in the buffer.
-    PinGeneration::Run(rdb(), {"20", "21", "99", "22"}, true, Options{true, true, false}, counting());
+    PinGeneration::Run(rdb(), keyed({"20", "21", "99", "22"}, true), true, Options{true, true, false}, counting());
     EXPECT_EQ(familyPin(20), QStringLiteral("1000"));
     EXPECT_EQ(pin(101), QStringLiteral("1000"));
     EXPECT_EQ(pin(102), QStringLiteral("1000"));
@@ -101,11 +101,12 @@ TEST_F(Pins, FamiliesAndTheirMembers)
     EXPECT_EQ(pin(104), QStringLiteral("1001"));
     EXPECT_EQ(pin(105), QStringLiteral("7777"));
     EXPECT_EQ(familyPin(22), QStringLiteral("1003"));
-    EXPECT_EQ(ui().messages, (QStringList{"Failed to update PIN for StudentPIN: 21", "Failed to update PIN for family: 99"}));
+    EXPECT_EQ(ui().messages, (QStringList{"Failed to update PIN for StudentPIN: 21",
+                                          "No family 99 is stored any more; nothing was written."}));
 
     // Without "same PIN" the members keep theirs.
     ui().messages.clear();
-    PinGeneration::Run(rdb(), {"20"}, true, Options{true, false, true}, counting());
+    PinGeneration::Run(rdb(), keyed({"20"}, true), true, Options{true, false, true}, counting());
     EXPECT_EQ(familyPin(20), QStringLiteral("1004"));
     EXPECT_EQ(pin(101), QStringLiteral("1000"));
     EXPECT_TRUE(ui().messages.isEmpty());
@@ -115,7 +116,7 @@ TEST_F(Pins, WindowRunsOverTheListAndCloses)
 {
     student(101, "S", "T");
     family(20, "Young", "1:101:");
-    listed("20", "Young", "Pat");
+    listed("20", "Young", "Pat", {}, true);
     PINGenerator& w = PINGenerator::instance();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("PIN Generator"));
     w.setList(&table, QStringLiteral("Students"));

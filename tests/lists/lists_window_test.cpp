@@ -33,7 +33,7 @@ TEST_F(ListsWindowTest, OpensWithItsTableAndMenusAndClosesGivingThemBack)
         EXPECT_EQ(w.windowTitle(), QStringLiteral("List Wizard"));
         EXPECT_EQ(w.BtnMySchool->isVisibleTo(&w), station > 0);
         EXPECT_TRUE(w.SearchStudents);
-        EXPECT_EQ(w.STable->ColumnCount(), 23);
+        EXPECT_EQ(w.STable->ColumnCount(), 23);  // the last five hidden
         EXPECT_EQ(w.STable->Heading(0), QStringLiteral("ID"));
         EXPECT_EQ(w.STable->Heading(17), QStringLiteral("Family ID"));
         EXPECT_EQ(w.STable->ListCount(), 0);

@@ -175,6 +175,57 @@ TEST_F(PhotoWindowTest, FolderModeLinkAndSendStoreOnePhotoPerAccount)
     EXPECT_EQ(p.width(), SASLink::NarrowWidth);
 }
 
+// Send stores the photo for the account the palette linked, by its lasting key, under the ID it
+// has when the photo is written; an account gone, its number given to another child, loses nothing
+// to it.
+TEST_F(PhotoWindowTest, SendStoresThePhotoForTheAccountThePaletteLinked)
+{
+    struct Shape {
+        const char* name;
+        QStringList elsewhere;  // at another station, after the link
+        const char* storedUnder;  // "" nothing stored
+        const char* said;
+    };
+    const Shape shapes[] = {
+        {"name corrected", {"UPDATE Students SET First = 'Anne' WHERE ID = 101"}, "101", ""},
+        {"renumbered", {"UPDATE Students SET ID = 1101 WHERE ID = 101"}, "1101",
+         "The account 101 is now numbered 1101; the photo was stored under 1101."},
+        {"deleted and given again",
+         {"DELETE FROM Students WHERE ID = 101", "INSERT INTO Students (ID, Last, First) VALUES (101, 'New', 'Bea')"}, "",
+         "101 is now another student's account; nothing was stored."},
+        {"deleted", {"DELETE FROM Students WHERE ID = 101"}, "", "No account 101 is stored any more; nothing was stored."},
+        {"swapped through a spare",
+         {"UPDATE Students SET ID = 999 WHERE ID = 101", "UPDATE Students SET ID = 101 WHERE ID = 102",
+          "UPDATE Students SET ID = 102 WHERE ID = 999"},
+         "102", "The account 101 is now numbered 102; the photo was stored under 102."},
+    };
+    auto other = otherStation();
+    SizeAndSend& w = SizeAndSend::instance();
+    SASLink& p = SASLink::instance();
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        exec(QStringLiteral("DELETE FROM Students"));
+        exec(QStringLiteral("DELETE FROM Pictures"));
+        addStudent(101, QStringLiteral("O'Neil"), QStringLiteral("Ann"));
+        addStudent(102, QStringLiteral("Baker"), QStringLiteral("Bo"));
+        p.showAll();
+        ui().fileAnswers.push_back(photos + QStringLiteral("/101.jpg"));
+        w.GetPic->click();
+        p.Accounts->selectRow(0);
+        p.Accounts_DoubleClick();
+        ASSERT_EQ(w.AccountLink->text(), QStringLiteral("101--Ann O'Neil"));
+        for (const QString& sql : shape.elsewhere)
+            ASSERT_TRUE(other->execute(sql)) << sql.toStdString();
+        ui().messages.clear();
+        w.Send->click();
+        EXPECT_EQ(ui().messages, *shape.said ? QStringList{QLatin1String(shape.said)} : QStringList{});
+        const QString under = scalar(QStringLiteral("SELECT PictureID FROM Pictures"));
+        EXPECT_EQ(under, QLatin1String(shape.storedUnder));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Pictures")), *shape.storedUnder ? 1 : 0);
+        EXPECT_EQ(w.AccountLink->text(), QString());
+    }
+}
+
 TEST_F(PhotoWindowTest, KeysZoomAndMoveThePhoto)
 {
     SizeAndSend& w = SizeAndSend::instance();

@@ -135,35 +135,46 @@ TEST_F(AccountIds, StatusTrackAndLookUps)
 
 TEST_F(AccountIds, PinsAreStoredExactlyAndAlone)
 {
+    using Result = VRN::FormSaved::Result;
+    const qint64 ten = rdb().AccountKey(10).value_or(0);
+    const qint64 nine = rdb().FamilyKey(9).value_or(0);
+    ASSERT_GT(ten, 0);
+    ASSERT_GT(nine, 0);
     const char* pins[] = {"0042", "12 34", "ab1", "00000"};
     for (const char* pin : pins) {
-        EXPECT_TRUE(rdb().PINUpdateStudent(QStringLiteral("10"), QString::fromUtf8(pin)));
+        EXPECT_EQ(rdb().PINUpdateStudent(ten, 10, QString::fromUtf8(pin), false).written, QStringList{"Pin"});
         EXPECT_EQ(students(10, QStringLiteral("Pin")).toStdString(), pin);
         EXPECT_TRUE(rdb().FourDigitPhonePINStudent(QStringLiteral("105"), QString::fromUtf8(pin)));
         EXPECT_EQ(students(105, QStringLiteral("Pin")).toStdString(), pin);
-        EXPECT_TRUE(rdb().PINUpdateFamily(QStringLiteral("9"), QString::fromUtf8(pin)));
+        EXPECT_EQ(rdb().PINUpdateFamily(nine, 9, QString::fromUtf8(pin), false).result, Result::Saved);
         EXPECT_TRUE(rdb().FourDigitPhonePINFamily(QStringLiteral("9"), QString::fromUtf8(pin)));
         EXPECT_EQ(scalar(QStringLiteral("SELECT FamilyPIN FROM Families")).toStdString(), pin);
     }
     EXPECT_EQ(students(10, QStringLiteral("Last")), QStringLiteral("Ten"));
     EXPECT_EQ(students(10, QStringLiteral("Track")), QStringLiteral("2"));
     EXPECT_EQ(members(), QStringLiteral("2:105:10:"));
-    EXPECT_FALSE(rdb().PINUpdateStudent(QStringLiteral("404"), QStringLiteral("1")));
-    EXPECT_FALSE(rdb().PINUpdateFamily(QStringLiteral("404"), QStringLiteral("1")));
-    EXPECT_FALSE(rdb().PINUpdateStudent(QStringLiteral("-1"), QStringLiteral("1")));
+    // A PIN set already stays unless replacing ("00000" counts as none); a key no record has
+    // writes nothing.
+    EXPECT_EQ(rdb().PINUpdateStudent(ten, 10, QStringLiteral("0042"), true).written, QStringList{"Pin"});
+    const VRN::FormSaved kept = rdb().PINUpdateStudent(ten, 10, QStringLiteral("1"), true);
+    EXPECT_EQ(kept.result, Result::Saved);
+    EXPECT_TRUE(kept.written.isEmpty());
+    EXPECT_EQ(students(10, QStringLiteral("Pin")), QStringLiteral("0042"));
+    EXPECT_EQ(rdb().PINUpdateStudent(ten + 1000, 404, QStringLiteral("1"), false).result, Result::Missing);
+    EXPECT_EQ(rdb().PINUpdateFamily(nine + 1000, 404, QStringLiteral("1"), false).result, Result::Missing);
+    EXPECT_EQ(rdb().PINUpdateStudent(ten + 1000, 10, QStringLiteral("1"), false).result, Result::OtherRecord);
     EXPECT_TRUE(ui().messages.isEmpty());
 
-    // A refused write: the update pair answers false quietly, the phone pair reports it.
+    // A refused write is reported, never with the PIN, and changes nothing.
     failOn(QStringLiteral("UPDATE"), QStringLiteral("Students"));
-    EXPECT_FALSE(rdb().PINUpdateStudent(QStringLiteral("10"), QStringLiteral("9999")));
-    EXPECT_TRUE(ui().messages.isEmpty());
+    EXPECT_EQ(rdb().PINUpdateStudent(ten, 10, QStringLiteral("9999"), false).result, Result::Failed);
     EXPECT_FALSE(rdb().FourDigitPhonePINStudent(QStringLiteral("10"), QStringLiteral("9999")));
     EXPECT_TRUE(ui().shown(QStringLiteral("there is an error in :SaveOpenRecord")));
     EXPECT_FALSE(ui().shown(QStringLiteral("9999")));
-    EXPECT_EQ(students(10, QStringLiteral("Pin")), QStringLiteral("00000"));
+    EXPECT_EQ(students(10, QStringLiteral("Pin")), QStringLiteral("0042"));
 
     rdb().CloseNewData();
-    EXPECT_FALSE(rdb().PINUpdateFamily(QStringLiteral("9"), QStringLiteral("1")));
+    EXPECT_EQ(rdb().PINUpdateFamily(nine, 9, QStringLiteral("1"), false).result, Result::Failed);
     EXPECT_EQ(ui().lastMessage(), QStringLiteral("Unable to update PIN. Program must shut down. Restart and try again."));
     EXPECT_TRUE(a().ending());
 }
