@@ -843,6 +843,13 @@ void MealPosting::postedMessage()
                QStringLiteral(". Those accounts were charged; please check their history.");
     if (const QString skipped = backupSkippedText(); !skipped.isEmpty())
         text += QLatin1Char('\r') + skipped;
+    if (!renumbered.isEmpty())
+        text += QLatin1Char('\r') +
+                PostingMoney::postedElsewhere(renumbered,
+                                              QStringLiteral("entry's account was given another number after the list "
+                                                             "was loaded; it was charged under its number now"),
+                                              QStringLiteral("entries' accounts were given other numbers after the list "
+                                                             "was loaded; they were charged under their numbers now"));
     if (!notChargedAgain.isEmpty()) {
         // What is pending now, as the main window's report buttons will count it.
         a.RDB->CountMealType();
@@ -867,6 +874,7 @@ bool MealPosting::takeListedEntries()
     VRN& vrn = *a.RDB;
     postedRowIds.clear();
     notChargedAgain.clear();
+    renumbered.clear();
     const int n = cTable ? cTable->rowCount() : 0;
     for (int r = 0; r < n; ++r) {
         const qint64 id = cTable->cell(r, VRN::MealReportRowIdColumn).toLongLong();
@@ -874,7 +882,8 @@ bool MealPosting::takeListedEntries()
             postedRowIds << id;
     }
     QVector<int> gone;
-    if (!vrn.MealDeletePost(*cTable, &gone)) {
+    QVector<VRN::RenumberedEntry> moved;
+    if (!vrn.MealDeletePost(*cTable, &gone, &moved)) {
         // Posted entries that stayed pending would be charged again by the next report.
         const QString why = vrn.RBData ? vrn.RBData->errorMessage() : QString();
         a.ui().message(QStringLiteral("The posted entries could not be removed from the pending list, so "
@@ -882,6 +891,13 @@ bool MealPosting::takeListedEntries()
                        (why.isEmpty() ? QString() : QStringLiteral("\rThe database said: ") + why) +
                        QStringLiteral("\rPlease try the meal report again."));
         return false;
+    }
+    // An entry whose account was given another number since the list was loaded is that account's
+    // still: it is charged (and held, backed up and reported) under the number it has now.
+    for (const VRN::RenumberedEntry& m : std::as_const(moved)) {
+        renumbered << QStringLiteral("# ") + cTable->cell(m.row, 0) + QLatin1Char(' ') + cTable->cell(m.row, 1) +
+                          QStringLiteral(", now # ") + m.accountID;
+        cTable->setCell(m.row, 0, m.accountID);
     }
     if (gone.isEmpty())
         return true;
@@ -912,25 +928,33 @@ bool MealPosting::skipPostedBackupEntries()
     App& a = app();
     alreadyPosted.clear();
     stillPending.clear();
+    postedUnderAnother.clear();
     if (!cTable)
         return true;
     // A backup file holds entries that a posting took off the pending list. Posted, they are in
     // the History; if that posting was undone they are pending again and the meal report posts
-    // them. Either way charging them from the backup would charge them twice.
-    QVector<int> inHistory, pending;
-    if (!a.RDB->BackupEntriesPosted(*cTable, Trans, &inHistory, &pending)) {
+    // them. Either way charging them from the backup would charge them twice, and the child who
+    // was given the number since would pay for them.
+    QVector<VRN::BackupEntryFound> found;
+    if (!a.RDB->BackupEntriesPosted(*cTable, Trans, &found)) {
         a.ui().message(QStringLiteral("The entries of the backup could not be compared with the history and the pending "
                                       "entries, so nothing was posted. Please try again."));
         return false;
     }
-    if (inHistory.isEmpty() && pending.isEmpty())
+    if (found.isEmpty())
         return true;
-    QVector<int> skip = inHistory + pending;
-    std::sort(skip.begin(), skip.end());
-    for (auto r = skip.crbegin(); r != skip.crend(); ++r) {
-        const QString entry = QStringLiteral("# ") + cTable->cell(*r, 0) + QLatin1Char(' ') + cTable->cell(*r, 1);
-        (inHistory.contains(*r) ? alreadyPosted : stillPending).prepend(entry);
-        if (!cTable->takeRow(*r)) {
+    std::sort(found.begin(), found.end(), [](const auto& x, const auto& y) { return x.row < y.row; });
+    using Where = VRN::BackupEntryFound::Where;
+    for (auto f = found.crbegin(); f != found.crend(); ++f) {
+        QString entry = QStringLiteral("# ") + cTable->cell(f->row, 0) + QLatin1Char(' ') + cTable->cell(f->row, 1);
+        if (!f->numberNow.isEmpty())
+            entry += (f->where == Where::Unsure ? QStringLiteral(" (see # ") : QStringLiteral(" (now # ")) +
+                     f->numberNow + QLatin1Char(')');
+        (f->where == Where::History   ? alreadyPosted
+         : f->where == Where::Pending ? stillPending
+                                      : postedUnderAnother)
+            .prepend(entry);
+        if (!cTable->takeRow(f->row)) {
             a.ui().message(QStringLiteral("The report list could not be brought up to date, so nothing was posted. "
                                           "Please load the backup again."));
             return false;
@@ -955,6 +979,15 @@ QString MealPosting::backupSkippedText() const
         parts << PostingMoney::postedElsewhere(
             stillPending, QStringLiteral("entry is still pending and was not charged from the backup; the meal report posts it"),
             QStringLiteral("entries are still pending and were not charged from the backup; the meal report posts them"));
+    if (!postedUnderAnother.isEmpty())
+        parts << PostingMoney::postedElsewhere(
+            postedUnderAnother,
+            QStringLiteral("entry was not charged: the history of another account holds a posting of the same time and "
+                           "kind, which may be this entry's under a number given since; please check before charging it "
+                           "by hand"),
+            QStringLiteral("entries were not charged: the histories of other accounts hold postings of the same time and "
+                           "kind, which may be these entries' under numbers given since; please check before charging "
+                           "them by hand"));
     return parts.join(QLatin1Char('\r'));
 }
 

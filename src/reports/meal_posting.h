@@ -74,9 +74,16 @@ public:
     // The entries (as "# ID Name") that another station had posted since the list was loaded:
     // taken off the list and not charged again.
     QStringList notChargedAgain;
+    // The entries (as "# ID Name, now # ID") whose account was given another number since the list
+    // was loaded: charged under the number the account has now.
+    QStringList renumbered;
     // The entries (as "# ID Name") of a list reloaded from a backup file that were not charged:
     // those the History holds already, and those still pending, which the meal report posts.
     QStringList alreadyPosted, stillPending;
+    // The entries of such a list that were not charged because another account's history holds a
+    // posting of the same moment (as "# ID Name (see # ID)"): perhaps theirs under a number given
+    // since, perhaps another child's.
+    QStringList postedUnderAnother;
     // The accounts whose history row could not be written (skipped, or tried until the tries ran
     // out) although the account was charged.
     QStringList historyNotWritten;
@@ -150,8 +157,9 @@ private:
     // Takes the listed entries off the pending list (real runs); entries no longer pending leave
     // the list. False (said to the operator) when nothing may be posted.
     bool takeListedEntries();
-    // Takes the entries of a reloaded backup list that were posted already or are still pending
-    // off the list (real runs); false (said) when nothing may be posted.
+    // Takes the entries of a reloaded backup list that were posted already, are still pending, or
+    // may have been posted under another number off the list (real runs); false (said) when
+    // nothing may be posted.
     bool skipPostedBackupEntries();
     // What the closing message says of the entries skipped above; empty when none were.
     QString backupSkippedText() const;

@@ -621,25 +621,43 @@ public:
     // stays. The number deleted (rows posted meanwhile are gone already); -1 when it failed.
     qint64 MealDeleteCounted(const QVector<CountedEntry>& entries);
     // Removes exactly the pending rows a meal report posts, as its list was loaded, inside the
-    // posting transaction. A row is known by its row id together with its account and date: a
-    // data file gives a deleted row's id out again, and a later entry under that id is not the
-    // listed one. True when every statement ran. The list rows whose entry was no longer pending
+    // posting transaction. A row is known by its row id together with the date, amount, kind and
+    // number the list shows: a row holding other values is not the listed entry. True when every
+    // statement ran. The list rows whose entry was no longer pending
     // (posted or deleted at another station since the list was loaded) are put in notPending:
-    // their entries must not be charged. Rows without a row id are not touched.
-    bool MealDeletePost(const RowTable& list, QVector<int>* notPending = nullptr);
+    // their entries must not be charged. A listed entry whose account was given another number
+    // since (Change ID moves its entries in their rows) is removed all the same and put in
+    // renumbered with the number its row names now: it is charged to that account. Rows without a
+    // row id are not touched.
+    struct RenumberedEntry {
+        int row = 0;
+        QString accountID;  // the entry's MealID now
+    };
+    bool MealDeletePost(const RowTable& list, QVector<int>* notPending = nullptr,
+                        QVector<RenumberedEntry>* renumbered = nullptr);
     // Holds one listed pending row (known as above) for the open transaction, so that no other
     // station can take it until the transaction ends: 1 held, 0 no longer pending, -1 the
     // statement failed.
     qint64 PendingHold(qint64 rowId, const QString& accountID, const QString& date);
     // The entries of a list reloaded from a backup file (no row ids) that must not be charged:
-    // those the History holds already (posted before, the same account, meal date and history
-    // code) and those still pending (the same account, date, entry number and kind), which the
-    // meal report of their kind posts. Entries agreeing in all of that are counted one by one, so
-    // that only as many are passed over as were posted or are pending. mealCode is the history
-    // code of a meal of the report ("L", "B" or "S"). Runs inside the posting transaction, under
-    // the posting lock. False when a statement failed (reported).
-    bool BackupEntriesPosted(const RowTable& list, const QString& mealCode, QVector<int>* inHistory,
-                             QVector<int>* pending);
+    // those the History holds already (posted before: the same meal date and history code) and
+    // those still pending (the same date, entry number and kind), which the meal report of their
+    // kind posts. Change ID moves an account's history and pending entries to its new number, and
+    // the old number may be another child's by now: a posting or pending row under the listed
+    // number is taken first, then one under another number whose account (or pending row) bears
+    // the listed name now, the same child renumbered. A posting of the same moment left under
+    // another number and another name may be this entry's after a renumbering and a corrected
+    // name, or another child's: the entry is not charged (Unsure). Each posting or pending row
+    // accounts for one listed entry only. mealCode is the history code of a meal of the report
+    // ("L", "B" or "S"). Runs inside the posting transaction, under the posting lock. False when a
+    // statement failed (reported).
+    struct BackupEntryFound {
+        enum class Where { History, Pending, Unsure };
+        int row = 0;
+        Where where = Where::History;
+        QString numberNow;  // the number it was found under, when not the listed one
+    };
+    bool BackupEntriesPosted(const RowTable& list, const QString& mealCode, QVector<BackupEntryFound>* found);
     // Removes exactly the pending deposits a deposit report posted.
     bool DepDelete(const QVector<qint64>& rowIds);
     // Removes one listed entry: by its row id when the list has it (rowId above 0), else the first

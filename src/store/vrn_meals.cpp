@@ -140,7 +140,7 @@ qint64 VRN::MealDeleteCounted(const QVector<CountedEntry>& entries)
     return change.commit() ? deleted : -1;
 }
 
-bool VRN::MealDeletePost(const RowTable& list, QVector<int>* notPending)
+bool VRN::MealDeletePost(const RowTable& list, QVector<int>* notPending, QVector<RenumberedEntry>* renumbered)
 {
     // Runs inside the posting transaction and under the posting lock; the report decides on
     // commit or rollback. An entry that another station's posting removed since the list was
@@ -154,36 +154,95 @@ bool VRN::MealDeletePost(const RowTable& list, QVector<int>* notPending)
             continue;
         if (!RBData->execute(QStringLiteral("DELETE FROM Meal") + kListedEntry, {id, list.cell(r, 0), list.cell(r, 3)}))
             return false;
-        if (RBData->changes() != 1 && notPending)
+        if (RBData->changes() == 1)
+            continue;
+        // Change ID moves an account's pending entries to its new number in the same rows, and a
+        // row id is never given out again: the row that still holds the listed date, number, kind
+        // and amount is the listed entry, now under the number its account has. A row gone, or
+        // one that differs in any of these, is no longer this list's entry.
+        auto rows = RBData->select(QStringLiteral("SELECT MealID, MealDate, MealAmt, MealTrans, TransNumber FROM Meal "
+                                                  "WHERE rowid = ?"),
+                                   {id});
+        if (!rows)
+            return false;
+        const bool same = rows->rowCount() == 1 && rows->text(QStringLiteral("MealDate")) == list.cell(r, 3) &&
+                          rows->text(QStringLiteral("MealAmt")) == list.cell(r, 2) &&
+                          rows->text(QStringLiteral("MealTrans")) == list.cell(r, 4) &&
+                          rows->text(QStringLiteral("TransNumber")) == list.cell(r, 5);
+        const QString accountNow = same ? rows->text(QStringLiteral("MealID")) : QString();
+        // Deleted only as read: an entry a till voided meanwhile is gone.
+        if (same && !RBData->execute(QStringLiteral("DELETE FROM Meal") + kListedEntry, {id, accountNow, list.cell(r, 3)}))
+            return false;
+        if (same && RBData->changes() == 1) {
+            if (renumbered)
+                *renumbered << RenumberedEntry{r, accountNow};
+        } else if (notPending) {
             *notPending << r;
+        }
     }
     return true;
 }
 
-bool VRN::BackupEntriesPosted(const RowTable& list, const QString& mealCode, QVector<int>* inHistory,
-                              QVector<int>* pending)
+namespace {
+
+// A name as a reloaded backup lists it: the first 29 characters the till stores, without the
+// quotes and backslashes the reload drops.
+QString listedName(const QString& name)
+{
+    QString text = AccountSupport::firstCharacters(name, 29);
+    text.remove(QLatin1Char('\''));
+    text.remove(QLatin1Char('\\'));
+    return text;
+}
+
+}  // namespace
+
+bool VRN::BackupEntriesPosted(const RowTable& list, const QString& mealCode, QVector<BackupEntryFound>* found)
 {
     if (!RBData)
         return false;
-    // For each distinct entry, how many the History (the pending table) holds that the list has
-    // not yet been matched with.
-    QHash<QString, qint64> historyLeft, pendingLeft;
-    const auto left = [&](QHash<QString, qint64>& counts, const QString& key, const QString& sql,
-                          const db::Params& values, qint64 step) -> qint64* {
-        auto it = counts.find(key);
-        if (it == counts.end()) {
-            auto rows = RBData->select(sql, values);
-            if (!rows) {
-                CheckError(QStringLiteral("BackupEntriesPosted"), step);
-                return nullptr;
-            }
-            it = counts.insert(key, rows->rowCount() > 0 ? rows->value(0).toLongLong() : 0);
-        }
-        return &it.value();
+    // An entry is known by what its posting or its pending row records of the entry itself (its
+    // date, kind and entry number), not by the account number alone: Change ID moves an
+    // account's history and pending entries to its new number, and the old number may belong to
+    // another child by now. Each posting (each pending row) of one moment is matched with one
+    // listed entry at most, first to the entries listed under its number, then to those whose
+    // name its account (its row) bears now.
+    struct Candidate {
+        QString account;  // the number it stands under now
+        QString name;     // the name it bears now, as a backup lists it
+        bool taken = false;
     };
+    using Pool = QVector<Candidate>;
+    QHash<QString, Pool> historyPools, pendingPools;
+    QHash<qint64, QString> namesNow;
     const QChar tab(u'\t');
+    const auto nameNow = [&](qint64 account) -> std::optional<QString> {
+        if (const auto it = namesNow.constFind(account); it != namesNow.cend())
+            return *it;
+        auto rows = RBData->select(QStringLiteral("SELECT Last, First FROM Students WHERE ID = ?"), {account});
+        if (!rows) {
+            CheckError(QStringLiteral("BackupEntriesPosted"), 3);
+            return std::nullopt;
+        }
+        const QString name = rows->rowCount() > 0 ? listedName(rows->text(QStringLiteral("Last")) + QStringLiteral(", ") +
+                                                               rows->text(QStringLiteral("First")))
+                                                  : QString();
+        namesNow.insert(account, name);
+        return name;
+    };
+
+    // What each list row is: its history key and its pending key, empty when it has none.
+    struct Entry {
+        QString historyKey, pendingKey;
+        std::optional<qint64> account;
+        QString id, name;
+        bool matched = false;
+    };
+    QVector<Entry> entries(list.rowCount());
     for (int r = 0; r < list.rowCount(); ++r) {
-        const QString id = list.cell(r, 0);
+        Entry& e = entries[r];
+        e.id = list.cell(r, 0);
+        e.name = list.cell(r, 1);
         const QString date = list.cell(r, 3);
         const QString kind = list.cell(r, 4).trimmed();
         const QString code = kind == QLatin1String("1")   ? mealCode
@@ -191,17 +250,20 @@ bool VRN::BackupEntriesPosted(const RowTable& list, const QString& mealCode, QVe
                              : kind == QLatin1String("3") ? QStringLiteral("A")
                                                           : QString();
         // Only an account number has history rows of its own.
-        if (const auto account = AccountSupport::accountNumber(id); account && !code.isEmpty()) {
-            qint64* n = left(historyLeft, QString::number(*account) + tab + date + tab + code,
-                             QStringLiteral("SELECT count(*) FROM History WHERE HistoryID = ? AND MealDate = ? AND Trans = ?"),
-                             {*account, date, code}, 1);
-            if (!n)
-                return false;
-            if (*n > 0) {
-                --*n;
-                if (inHistory)
-                    *inHistory << r;
-                continue;
+        e.account = AccountSupport::accountNumber(e.id);
+        if (e.account && !code.isEmpty()) {
+            e.historyKey = date + tab + code;
+            if (!historyPools.contains(e.historyKey)) {
+                auto rows = RBData->select(QStringLiteral("SELECT HistoryID FROM History WHERE MealDate = ? AND Trans = ?"),
+                                           {date, code});
+                if (!rows) {
+                    CheckError(QStringLiteral("BackupEntriesPosted"), 1);
+                    return false;
+                }
+                Pool pool;
+                for (rows->moveFirst(); !rows->eof(); rows->moveNext())
+                    pool.push_back({rows->text(QStringLiteral("HistoryID")), QString()});
+                historyPools.insert(e.historyKey, pool);
             }
         }
         bool numbered = false, kindRead = false;
@@ -209,17 +271,86 @@ bool VRN::BackupEntriesPosted(const RowTable& list, const QString& mealCode, QVe
         const qint64 trans = kind.toLongLong(&kindRead);
         if (!numbered || !kindRead)
             continue;
-        qint64* n = left(pendingLeft, id + tab + date + tab + QString::number(number) + tab + QString::number(trans),
-                         QStringLiteral("SELECT count(*) FROM Meal WHERE MealID = ? AND MealDate = ? AND TransNumber = ? "
-                                        "AND MealTrans = ?"),
-                         {id, date, number, trans}, 2);
-        if (!n)
-            return false;
-        if (*n > 0) {
-            --*n;
-            if (pending)
-                *pending << r;
+        e.pendingKey = date + tab + QString::number(number) + tab + QString::number(trans);
+        if (!pendingPools.contains(e.pendingKey)) {
+            auto rows = RBData->select(QStringLiteral("SELECT MealID, MealName FROM Meal WHERE MealDate = ? AND "
+                                                      "TransNumber = ? AND MealTrans = ?"),
+                                       {date, number, trans});
+            if (!rows) {
+                CheckError(QStringLiteral("BackupEntriesPosted"), 2);
+                return false;
+            }
+            Pool pool;
+            for (rows->moveFirst(); !rows->eof(); rows->moveNext())
+                pool.push_back({rows->text(QStringLiteral("MealID")), listedName(rows->text(QStringLiteral("MealName")))});
+            pendingPools.insert(e.pendingKey, pool);
         }
+    }
+
+    const auto record = [&](int r, BackupEntryFound::Where where, const QString& account) {
+        entries[r].matched = true;
+        if (found)
+            *found << BackupEntryFound{r, where, account == entries[r].id ? QString() : account};
+    };
+    // Takes the first candidate of the row's pool that fits; false when none does, nothing when a
+    // look-up failed (reported).
+    const auto take = [&](int r, QHash<QString, Pool>& pools, const QString& key, BackupEntryFound::Where where,
+                          const auto& fits) -> std::optional<bool> {
+        if (key.isEmpty())
+            return false;
+        for (Candidate& c : pools[key]) {
+            if (c.taken)
+                continue;
+            const std::optional<bool> ok = fits(c);
+            if (!ok)
+                return std::nullopt;
+            if (*ok) {
+                c.taken = true;
+                record(r, where, c.account);
+                return true;
+            }
+        }
+        return false;
+    };
+    using Where = BackupEntryFound::Where;
+    const int n = entries.size();
+    // The same number: posted, or pending, as the list names it.
+    for (int r = 0; r < n; ++r) {
+        Entry& e = entries[r];
+        const auto sameNumber = [&](Candidate& c) -> std::optional<bool> {
+            return AccountSupport::accountNumber(c.account) == e.account;
+        };
+        const auto sameID = [&](Candidate& c) -> std::optional<bool> { return c.account == e.id; };
+        if (!*take(r, historyPools, e.historyKey, Where::History, sameNumber))
+            take(r, pendingPools, e.pendingKey, Where::Pending, sameID);
+    }
+    // Another number that bears the listed name now: the same child renumbered.
+    for (int r = 0; r < n; ++r) {
+        Entry& e = entries[r];
+        if (e.matched)
+            continue;
+        const auto bearsName = [&](Candidate& c) -> std::optional<bool> {
+            const auto account = AccountSupport::accountNumber(c.account);
+            if (!account)
+                return false;
+            const std::optional<QString> name = nameNow(*account);
+            if (!name)
+                return std::nullopt;
+            return !name->isEmpty() && *name == e.name;
+        };
+        const auto namedSo = [&](Candidate& c) -> std::optional<bool> { return c.name == e.name; };
+        const std::optional<bool> inHistory = take(r, historyPools, e.historyKey, Where::History, bearsName);
+        if (!inHistory)
+            return false;
+        if (!*inHistory)
+            take(r, pendingPools, e.pendingKey, Where::Pending, namedSo);
+    }
+    // A posting of the same moment under another number and another name: perhaps this entry
+    // under a number given since and a corrected name, perhaps another child's. It is not charged.
+    for (int r = 0; r < n; ++r) {
+        if (!entries[r].matched)
+            take(r, historyPools, entries[r].historyKey, Where::Unsure,
+                 [](Candidate&) -> std::optional<bool> { return true; });
     }
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "main_window/launcher_windows_gui.h"
 #include "main_window/menu_commands.h"
+#include "platform/printer.h"
 #include <QLineEdit>
 #include "reports/meal_report_window.h"
 #include "main_window/launcher.h"
@@ -584,6 +585,85 @@ TEST_F(MealReportWindow, ARefusedDeleteAfterARebuildKeepsTheRebuiltRowsAndThePos
         charged.sort();
         EXPECT_EQ(charged, QStringList({"102", "103"}));
         EXPECT_EQ(scalar("SELECT count(*) FROM Meal"), "0");
+    }
+}
+
+// Change ID at another station between the listing and CONTINUE moves the account's pending
+// entries to its new number, in their own rows: each listed entry is charged to the child it
+// belongs to under the number the child has now, and the closing message says so. An entry
+// deleted there is passed over as before, and a corrected name changes nothing.
+TEST_F(MealReportWindow, AnEntryRenumberedAfterTheListingIsChargedToItsChildUnderItsNumberNow)
+{
+    // What Change ID writes for an account, as the other station's statements.
+    const auto changeID = [](int from, int to) {
+        return QStringList{QStringLiteral("UPDATE Students SET ID = %2 WHERE ID = %1").arg(from).arg(to),
+                           QStringLiteral("UPDATE History SET HistoryID = %2 WHERE HistoryID = %1").arg(from).arg(to),
+                           QStringLiteral("UPDATE Meal SET MealID = '%2' WHERE MealID = '%1'").arg(from).arg(to)};
+    };
+    const QString posted = QStringLiteral("The Meal Report was posted successfully.");
+    struct Case {
+        const char* what;
+        QStringList elsewhere;
+        bool numberGivenAgain;  // a new child Cy gets 101 afterwards
+        QVector<std::pair<const char*, qint64>> balances;  // by first name, in cents
+        QString told;
+    };
+    const Case cases[] = {
+        {"renumbered", changeID(101, 1101), false, {{"Ann", 750}, {"Bob", 750}},
+         posted + "\r1 entry's account was given another number after the list was loaded; it was charged under its "
+                  "number now: # 101 Doe, Ann, now # 1101."},
+        {"renumbered, its number given again", changeID(101, 1101), true, {{"Ann", 750}, {"Bob", 750}, {"Cy", 1000}},
+         posted + "\r1 entry's account was given another number after the list was loaded; it was charged under its "
+                  "number now: # 101 Doe, Ann, now # 1101."},
+        {"swapped through a spare", changeID(101, 9999) + changeID(102, 101) + changeID(9999, 102), false,
+         {{"Ann", 750}, {"Bob", 750}},
+         posted + "\r2 entries' accounts were given other numbers after the list was loaded; they were charged under "
+                  "their numbers now: # 101 Doe, Ann, now # 102; # 102 Doe, Bob, now # 101."},
+        {"deleted", {"DELETE FROM Meal WHERE MealID = '101'", "DELETE FROM Students WHERE ID = 101"}, true,
+         {{"Bob", 750}, {"Cy", 1000}},
+         posted + "\r1 entry had been posted at another station and was not charged again: # 101 Doe, Ann.\r0 entries of "
+                  "this kind are still pending."},
+        {"name corrected", {"UPDATE Students SET Last = 'Doe-Smith' WHERE ID = 101"}, false, {{"Ann", 750}, {"Bob", 750}},
+         posted},
+    };
+    a().setPrinter(std::make_unique<platform::PdfPrinter>(programFolder()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* table : {"Meal", "History", "Summaries"})
+            exec(QStringLiteral("DELETE FROM ") + table);
+        exec("DELETE FROM Students WHERE ID > 0");
+        addStudent(101, "Doe", "Ann", {{"Balance", "10.00"}, {"Status", "P1"}});
+        addStudent(102, "Doe", "Bob", {{"Balance", "10.00"}, {"Status", "P1"}});
+        rdb().AddMealRecord("L", "Meal", "101", "Doe, Ann", 1, "2026/12/16 11:00:01", 1, {});
+        rdb().AddMealRecord("L", "Meal", "102", "Doe, Bob", 1, "2026/12/16 11:00:02", 2, {});
+        WindowDirectory windows;
+        ASSERT_TRUE(MenuCommands::run(QStringLiteral("ReportsLunchReport"), windows));
+        MealReport& w = MealReport::instance();
+        ASSERT_EQ(w.cTable->ListCount(), 2);
+
+        std::unique_ptr<db::Connection> other = otherStation();
+        ASSERT_TRUE(other);
+        for (const QString& sql : c.elsewhere)
+            ASSERT_TRUE(other->execute(sql)) << sql.toStdString() << ": " << other->errorMessage().toStdString();
+        other.reset();
+        if (c.numberGivenAgain)
+            addStudent(101, "Roe", "Cy", {{"Balance", "10.00"}, {"Status", "P1"}});
+        ui().messages.clear();
+        w.AutoDeposit->setChecked(false);
+        w.ContinueMealReport->click();
+        flush();
+
+        EXPECT_EQ(ui().messages, QStringList{c.told});
+        for (const auto& [first, cents] : c.balances)
+            EXPECT_EQ(CentsValue(scalar("SELECT Balance FROM Students WHERE First = ?", {first})), cents) << first;
+        // Every charge has its history row under the number its child has now.
+        for (const auto& [first, cents] : c.balances)
+            EXPECT_EQ(scalar("SELECT count(*) FROM History h JOIN Students s ON s.ID = h.HistoryID WHERE s.First = ?",
+                             {first}),
+                      cents < 1000 ? "1" : "0")
+                << first;
+        EXPECT_EQ(scalar("SELECT count(*) FROM Meal"), "0");
+        EXPECT_FALSE(MealReport::exists());
     }
 }
 

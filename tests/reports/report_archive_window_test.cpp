@@ -46,6 +46,37 @@ protected:
         f.write(bytes);
     }
     static QString heading(SortableListbox* list) { return list->headerItem()->text(0); }
+    // The lunch report posted through its menu command, without deposits.
+    void postLunchReport()
+    {
+        WindowDirectory windows;
+        ASSERT_TRUE(MenuCommands::run(QStringLiteral("ReportsLunchReport"), windows));
+        ASSERT_TRUE(MealReport::exists());
+        MealReport::instance().AutoDeposit->setChecked(false);
+        MealReport::instance().ContinueMealReport->click();
+        flush();
+    }
+    // The backup file of that name loaded from the report backup manager and posted.
+    void reloadBackup(const QString& name)
+    {
+        WindowDirectory windows;
+        ASSERT_TRUE(MenuCommands::run(QStringLiteral("UtilitiesBackupReportManager"), windows));
+        ReportBackupManager& m = ReportBackupManager::instance();
+        m.Lunch_Action(0);
+        int row = -1;
+        for (int r = 0; r < m.ReportsList->ListCount(); ++r)
+            if (m.ReportsList->Cell(r, 0) == name)
+                row = r;
+        ASSERT_GE(row, 0) << name.toStdString();
+        m.ReportsList->SetListIndex(row);
+        ui().answers = {"Load Backup File to Report Window"};
+        m.ReportsList_DoubleClick();
+        ASSERT_TRUE(MealReport::exists());
+        MealReport& w = MealReport::instance();
+        w.AutoDeposit->setChecked(false);
+        w.ContinueMealReport->click();
+        flush();
+    }
     static const QByteArray header;
 };
 
@@ -239,37 +270,10 @@ TEST_F(ReportArchives, AReloadedBackupChargesOnlyEntriesThatWereNeverPosted)
     a().setPrinter(std::make_unique<platform::PdfPrinter>(programFolder()));
     for (qint64 id : {101, 102, 103})
         addStudent(id, "Doe", QString::number(id), {{"Balance", "10.00"}, {"Status", "P1"}});
-    WindowDirectory windows;
     const auto balance = [&](qint64 id) { return CentsValue(students(id, "Balance")); };
-    const auto postReport = [&](const char* command) {
-        ASSERT_TRUE(MenuCommands::run(QLatin1String(command), windows));
-        ASSERT_TRUE(MealReport::exists());
-        MealReport::instance().AutoDeposit->setChecked(false);
-        MealReport::instance().ContinueMealReport->click();
-        flush();
-    };
-    const auto reload = [&](const QString& name) {
-        ASSERT_TRUE(MenuCommands::run(QStringLiteral("UtilitiesBackupReportManager"), windows));
-        ReportBackupManager& m = ReportBackupManager::instance();
-        m.Lunch_Action(0);
-        int row = -1;
-        for (int r = 0; r < m.ReportsList->ListCount(); ++r)
-            if (m.ReportsList->Cell(r, 0) == name)
-                row = r;
-        ASSERT_GE(row, 0) << name.toStdString();
-        m.ReportsList->SetListIndex(row);
-        ui().answers = {"Load Backup File to Report Window"};
-        m.ReportsList_DoubleClick();
-        ASSERT_TRUE(MealReport::exists());
-        MealReport& w = MealReport::instance();
-        w.AutoDeposit->setChecked(false);
-        w.ContinueMealReport->click();
-        flush();
-    };
-
     // A lunch report posts 101's lunch and leaves its backup file.
     sale("101", "1");
-    postReport("ReportsLunchReport");
+    postLunchReport();
     ASSERT_EQ(balance(101), 750);
     const QStringList posted = QDir(ext("RptBackup")).entryList(QDir::Files);
     ASSERT_EQ(posted.size(), 1);
@@ -282,7 +286,7 @@ TEST_F(ReportArchives, AReloadedBackupChargesOnlyEntriesThatWereNeverPosted)
                        "Meal\t102\tName 102\t1\tL\t2026/12/16\t2\t\n"
                        "Meal\t103\tName 103\t1\tL\t2026/12/16\t7\t\n");
     ui().messages.clear();
-    reload("Lunch-2026-12-16 09_00_00.txt");
+    reloadBackup("Lunch-2026-12-16 09_00_00.txt");
     EXPECT_EQ(balance(101), 750);
     EXPECT_EQ(balance(102), 1000);
     EXPECT_EQ(balance(103), 750);
@@ -296,13 +300,13 @@ TEST_F(ReportArchives, AReloadedBackupChargesOnlyEntriesThatWereNeverPosted)
         << ui().messages.join("\n---\n").toStdString();
 
     // The meal report posts 102's lunch once.
-    postReport("ReportsLunchReport");
+    postLunchReport();
     EXPECT_EQ(balance(102), 750);
 
     // Reloading the first report's backup charges nobody: everything on it is posted.
     const QString summaries = scalar("SELECT count(*) FROM Summaries");
     ui().messages.clear();
-    reload(posted.first());
+    reloadBackup(posted.first());
     EXPECT_EQ(balance(101), 750);
     EXPECT_EQ(scalar("SELECT count(*) FROM History WHERE HistoryID = 101"), "1");
     EXPECT_EQ(scalar("SELECT count(*) FROM Summaries"), summaries);
@@ -310,6 +314,91 @@ TEST_F(ReportArchives, AReloadedBackupChargesOnlyEntriesThatWereNeverPosted)
                                   "No entry of this backup was left to post, so nothing was posted.");
     EXPECT_FALSE(locked());
     EXPECT_FALSE(MealReport::exists());
+}
+
+// A posted report's backup reloaded after its child's number was given to another child (Change
+// ID at another station, a swap through a spare number) charges neither: the posting is found in
+// the history under whatever number its child has now. Where the history only shows a posting of
+// the same moment under another number and another name, nothing is charged and the user is told.
+TEST_F(ReportArchives, AReloadedBackupNeverChargesAChildGivenTheNumberSince)
+{
+    a().setPrinter(std::make_unique<platform::PdfPrinter>(programFolder()));
+    const auto changeID = [](int from, int to) {
+        return QStringList{QStringLiteral("UPDATE Students SET ID = %2 WHERE ID = %1").arg(from).arg(to),
+                           QStringLiteral("UPDATE History SET HistoryID = %2 WHERE HistoryID = %1").arg(from).arg(to),
+                           QStringLiteral("UPDATE Meal SET MealID = '%2' WHERE MealID = '%1'").arg(from).arg(to)};
+    };
+    const QString nothingLeft = QStringLiteral("\rNo entry of this backup was left to post, so nothing was posted.");
+    const QString postedAlready = QStringLiteral("1 entry had been posted already and was not charged again: # 101 Doe, Ann");
+    struct Case {
+        const char* what;
+        bool posted;  // false: the backup of a posting that was undone, its entry pending again
+        QStringList elsewhere;
+        bool numberGivenAgain;  // a new child Cy gets 101 afterwards
+        QString told;
+    };
+    const Case cases[] = {
+        {"renumbered, its number given again", true, changeID(101, 1101), true, postedAlready + " (now # 1101)." + nothingLeft},
+        {"swapped through a spare", true, changeID(101, 9999) + changeID(102, 101) + changeID(9999, 102), false,
+         postedAlready + " (now # 102)." + nothingLeft},
+        {"renamed and renumbered, its number given again", true,
+         changeID(101, 1101) << "UPDATE Students SET Last = 'Roe-Doe' WHERE ID = 1101", true,
+         "1 entry was not charged: the history of another account holds a posting of the same time and kind, which may "
+         "be this entry's under a number given since; please check before charging it by hand: # 101 Doe, Ann (see # "
+         "1101)." + nothingLeft},
+        {"deleted, its number given again", true, {"DELETE FROM Students WHERE ID = 101"}, true,
+         postedAlready + "." + nothingLeft},
+        {"name corrected", true, {"UPDATE Students SET Last = 'Doe-Smith' WHERE ID = 101"}, false,
+         postedAlready + "." + nothingLeft},
+        {"pending again, renumbered, its number given again", false, changeID(101, 1101), true,
+         "1 entry is still pending and was not charged from the backup; the meal report posts it: # 101 Doe, Ann (now # "
+         "1101)." + nothingLeft},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* table : {"Meal", "History", "Summaries"})
+            exec(QStringLiteral("DELETE FROM ") + table);
+        exec("DELETE FROM Students WHERE ID > 0");
+        QDir backups(ext("RptBackup"));
+        for (const QString& f : backups.entryList(QDir::Files))
+            backups.remove(f);
+        addStudent(101, "Doe", "Ann", {{"Balance", "10.00"}, {"Status", "P1"}});
+        addStudent(102, "Doe", "Bob", {{"Balance", "10.00"}, {"Status", "P1"}});
+        rdb().AddMealRecord("L", "Meal", "101", "Doe, Ann", 1, "2026/12/16 11:00:01", 1, {});
+        if (c.posted) {
+            postLunchReport();
+            ASSERT_EQ(CentsValue(students(101, "Balance")), 750);
+        } else {
+            writeFile(ext("RptBackup") + "Lunch-2026-12-16 09_00_00.txt",
+                      header + "Meal\t101\tDoe, Ann\t1\tL\t2026/12/16 11:00:01\t1\t\n");
+        }
+        const QStringList files = backups.entryList(QDir::Files);
+        ASSERT_EQ(files.size(), 1);
+
+        std::unique_ptr<db::Connection> other = otherStation();
+        ASSERT_TRUE(other);
+        for (const QString& sql : c.elsewhere)
+            ASSERT_TRUE(other->execute(sql)) << sql.toStdString() << ": " << other->errorMessage().toStdString();
+        other.reset();
+        if (c.numberGivenAgain)
+            addStudent(101, "Roe", "Cy", {{"Balance", "10.00"}, {"Status", "P1"}});
+        const QString history = dump("History");
+        ui().messages.clear();
+        reloadBackup(files.first());
+
+        EXPECT_EQ(ui().lastMessage(), c.told);
+        // Ann is charged once, by the posting of her report; nobody by the reload.
+        for (const char* first : {"Ann", "Bob", "Cy"}) {
+            const QString cents = scalar("SELECT Balance FROM Students WHERE First = ?", {first});
+            if (!cents.isEmpty()) {
+                EXPECT_EQ(CentsValue(cents), QLatin1String(first) == "Ann" && c.posted ? 750 : 1000) << first;
+            }
+        }
+        EXPECT_EQ(dump("History"), history);
+        EXPECT_EQ(scalar("SELECT count(*) FROM Meal"), c.posted ? "0" : "1");
+        EXPECT_FALSE(locked());
+        EXPECT_FALSE(MealReport::exists());
+    }
 }
 
 // The online-payment button sets the shared selectors for the deposit report while a lunch report
