@@ -476,6 +476,77 @@ ApplicationListed::SiblingsCopied ApplicationListed::copyToSiblings(VRN& vrn, co
     return copied;
 }
 
+namespace {
+
+// Holds the row of the student known by its lasting key inside the caller's change and tells where
+// it is (RecordNow's results). Held, a renumber or a delete at another station waits for the
+// change: the number read is the one the change writes under.
+VRN::FormSaved holdStudent(VRN& vrn, qint64 key, qint64 shownID, const QString& routine)
+{
+    // The status is what the change writes; compared with nothing, it only holds the row.
+    VRN::FormSaved held =
+        vrn.CheckRecordAsLoaded(VRN::AccountRef(key, shownID), {QStringLiteral("Status")}, {}, routine);
+    if (held.result == VRN::FormSaved::ChangedElsewhere)
+        held.result = VRN::FormSaved::Saved;
+    return held;
+}
+
+ApplicationListed::StudentWritten writeToStudent(VRN& vrn, qint64 key, const QString& shownID, bool withEntry)
+{
+    using FormSaved = VRN::FormSaved;
+    ApplicationListed::StudentWritten written;
+    const auto id = AccountSupport::accountNumber(shownID);
+    if (!id || !vrn.isOpen())
+        return written;
+    const QString routine = withEntry ? QStringLiteral("ApplicationAddRecord") : QStringLiteral("ApplicationStatusUpdate");
+    const AccountSupport::BoundedWait wait(vrn);
+    const auto failed = [&wait] { return wait.ranOut() ? FormSaved::Held : FormSaved::Failed; };
+    AccountSupport::AtomicChange change(vrn, routine);
+    if (!change.ok()) {
+        written.result = failed();
+        return written;
+    }
+    // The student the window showed, whatever its number or names now: its old number may name
+    // another child by now, who must get neither the entry nor the status.
+    const FormSaved held = holdStudent(vrn, key, *id, routine);
+    if (held.result != FormSaved::Saved) {
+        change.abandon();
+        written.result = held.result == FormSaved::Failed ? failed() : held.result;
+        return written;
+    }
+    const QString number = held.numberNow.isEmpty() ? QString::number(*id) : held.numberNow;
+    if (withEntry) {
+        app().ApplicationLink = number;
+        if (!vrn.ApplicationAddRecord()) {
+            change.abandon();
+            return written;
+        }
+    }
+    // A status that cannot be stored is reported by the store and leaves the one stored; the entry
+    // stays added.
+    const QString status = vrn.ApplicationStatusUpdate(number);
+    if (!change.commit()) {
+        written.result = failed();
+        return written;
+    }
+    written.result = FormSaved::Saved;
+    written.numberNow = held.numberNow;
+    written.status = status;
+    return written;
+}
+
+}  // namespace
+
+ApplicationListed::StudentWritten ApplicationListed::addEntry(VRN& vrn, qint64 key, const QString& shownID)
+{
+    return writeToStudent(vrn, key, shownID, true);
+}
+
+ApplicationListed::StudentWritten ApplicationListed::updateStatus(VRN& vrn, qint64 key, const QString& shownID)
+{
+    return writeToStudent(vrn, key, shownID, false);
+}
+
 VRN::FormSaved::Result ApplicationListed::resetStudent(VRN& vrn, qint64 key, const QString& studentID,
                                                       const QString& status, const QStringList& names, bool unenroll,
                                                       const QString& listedStatusWord, const QString& compareDate)
