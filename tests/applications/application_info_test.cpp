@@ -765,6 +765,31 @@ TEST_F(SiblingEntries, TheCopyTakesOnlyTheEntryTheQuestionShowed)
     }
 }
 
+// A sibling chosen in the pop-up is known by its lasting key too: renumbered at the office with a
+// new child under its old number, the entry and the status still go to it.
+TEST_F(SiblingEntries, ASiblingChosenGetsTheEntryUnderItsNumberNow)
+{
+    ApplicationInfo& w = openFor(QStringLiteral("101"));
+    w.POPSiblings->setCurrentIndex(1);
+    ASSERT_EQ(w.EFApplicationLink->text(), QStringLiteral("102"));
+    auto office = otherStation();
+    ASSERT_TRUE(office->execute(QStringLiteral("UPDATE Students SET ID = 1102 WHERE ID = 102")));
+    ASSERT_TRUE(office->execute(QStringLiteral("UPDATE Application SET ApplicationLink = '1102' WHERE ApplicationLink = '102'")));
+    ASSERT_TRUE(office->execute(
+        QStringLiteral("INSERT INTO Students (ID, Last, First, Status) VALUES (102, 'Baker', 'Ed', 'P1')")));
+    ui().messages.clear();
+    fill(w, QStringLiteral("2026-12-01"), 2, 1);  // Reduced
+    w.BtnUpdate_Action();
+    EXPECT_EQ(ui().messages, QStringList{QStringLiteral("The account 102 is now numbered 1102; the entry was added to "
+                                                        "it under 1102.")});
+    EXPECT_EQ(entries(1102), 2);
+    EXPECT_EQ(students(1102, QStringLiteral("Status")), QStringLiteral("R"));
+    EXPECT_EQ(entries(102), 0);
+    EXPECT_EQ(students(102, QStringLiteral("Status")), QStringLiteral("P1"));
+    EXPECT_EQ(w.EFApplicationLink->text(), QStringLiteral("1102"));
+    EXPECT_EQ(Data::instance().Status->text(), QStringLiteral("P1")) << "the account manager still shows 101";
+}
+
 TEST_F(SiblingEntries, TheAccountFormSavesTheAccountItLoadedAfterASiblingWasChosen)
 {
     ApplicationInfo& w = openFor(QStringLiteral("101"));
