@@ -325,38 +325,6 @@ bool VRN::UPdateStatus(const QString& studentID, const QString& status, const QS
     return change.commit();
 }
 
-void VRN::ApplicationCheckAddSibs(const QString& copy)
-{
-    App& a = app();
-    if (!isOpen())
-        return;
-    const qsizetype at = copy.indexOf(QStringLiteral("**"));
-    const QString rowid = at < 0 ? copy : copy.left(at);
-    const QString sibling = at < 0 ? QString() : copy.mid(at + 2);
-    // A missed load would leave another entry in the buffer: copy nothing then.
-    if (!AccountSupport::accountNumber(sibling) || !ApplicationGetRecord(rowid)) {
-        a.ui().message(QStringLiteral("Sibling not updated"));
-        return;
-    }
-    a.ApplicationLink = sibling;
-    auto same = RBData->select(QStringLiteral("SELECT rowid AS RowKey FROM Application WHERE ApplicationLink = ? AND "
-                                              "COALESCE(ApplicationDate, '') = ? AND COALESCE(ApplicationMethod, '') = ? AND "
-                                              "COALESCE(ApplicationStatus, '') = ? AND COALESCE(ApplicationNumber, '') = ?"),
-                               {a.ApplicationLink, a.ApplicationDate, a.ApplicationMethod, a.ApplicationStatus,
-                                a.ApplicationNumber});
-    if (same && same->rowCount() > 0) {
-        a.ui().message(QStringLiteral("already exists"));
-        return;
-    }
-    if (!ApplicationAddRecord()) {
-        a.ui().message(QStringLiteral("Sibling not updated"));
-        return;
-    }
-    // The sibling may have a later entry of its own: its status follows its latest entry, which
-    // is the copied one only when nothing later exists.
-    ApplicationStatusUpdate(sibling);
-}
-
 std::optional<QStringList> VRN::SiblingsNow(const QString& studentID)
 {
     const auto id = AccountSupport::accountNumber(studentID);
