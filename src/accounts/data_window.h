@@ -61,6 +61,8 @@ public:
     // its history row): shown, and taken as the status the form loaded, so that the next save
     // writes no second change row for it.
     void statusStored(const QString& status);
+    // The lasting key of the account the form loaded; 0 when none.
+    qint64 loadedKey() const { return m_loaded.key; }
     void PopulateSiblings();
     void Siblings_Change();
     // A picture file chosen in the open dialog (its bytes kept in CurrentImage); null when cancelled.

@@ -87,9 +87,6 @@ void Data::BtnApplicaiton_Action()
         a.ui().beep();
         return;
     }
-    ApplicationInfo& w = ApplicationInfo::instance();
-    w.EFApplicationLink->setText(ID->text());
-    w.LabelFirst->setText(First->text());
-    w.LabelLast->setText(Last->text());
-    w.reloadList();
+    // The window keeps the account this form loaded by its lasting key.
+    ApplicationInfo::instance().showStudent(m_loaded.key, ID->text(), First->text(), Last->text());
 }

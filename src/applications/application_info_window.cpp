@@ -81,10 +81,34 @@ VRN::FormSaved::Result asListed(const QStringList& stored, const ApplicationList
     return VRN::FormSaved::Saved;
 }
 
-bool sameAccount(const QString& x, const QString& y)
+// Tells what became of a write to the student the window shows (shown: the number it shows);
+// true when it was written. notDone ends the refusals ("saved"), doneUnder tells the write under
+// a number changed since ("the entry was added to it under "); what and again name the write in
+// the message of a wait that ran out.
+bool toldStudentWritten(const ApplicationListed::StudentWritten& written, const QString& shown, const QString& notDone,
+                        const QString& doneUnder, const QString& what, const QString& again)
 {
-    const auto a = AccountSupport::accountNumber(x);
-    return a && a == AccountSupport::accountNumber(y);
+    platform::Ui& ui = app().ui();
+    switch (written.result) {
+    case VRN::FormSaved::Saved:
+        if (!written.numberNow.isEmpty())
+            ui.message(VRN::NowNumbered(QStringLiteral("account"), shown, written.numberNow,
+                                        doneUnder + written.numberNow + QStringLiteral(".")));
+        return true;
+    case VRN::FormSaved::Missing:
+        ui.message(VRN::NoLonger(QStringLiteral("account"), shown, notDone));
+        return false;
+    case VRN::FormSaved::OtherRecord:
+        ui.message(VRN::NowAnother(shown, QStringLiteral("student's account"), notDone));
+        return false;
+    case VRN::FormSaved::Held:
+        ui.message(VRN::HeldByPosting(what, again));
+        return false;
+    case VRN::FormSaved::ChangedElsewhere:
+    case VRN::FormSaved::Failed:  // reported by the store
+        return false;
+    }
+    return false;
 }
 
 }  // namespace
@@ -375,6 +399,25 @@ void ApplicationInfo::BtnDate_Action()
         EFApplicationDate->setText(Code::padDate(day));
 }
 
+void ApplicationInfo::showStudent(qint64 key, const QString& id, const QString& first, const QString& last)
+{
+    App& a = app();
+    if (key <= 0 && a.RDB) {
+        if (const auto number = AccountSupport::accountNumber(id))
+            key = a.RDB->AccountKey(*number).value_or(0);
+    }
+    const bool another = key != m_studentKey;
+    m_studentKey = key;
+    // Another child under the number shown before: nothing open or listed of the one before stays.
+    if (EFApplicationLink->text() != id)
+        EFApplicationLink->setText(id);
+    else if (another)
+        EFApplicationLink_TextChange();
+    LabelFirst->setText(first);
+    LabelLast->setText(last);
+    reloadList();
+}
+
 void ApplicationInfo::reloadList()
 {
     App& a = app();
@@ -401,12 +444,14 @@ void ApplicationInfo::writeStatus(const QString& status)
     if (status.isEmpty())
         return;
     App& a = app();
-    const QString link = EFApplicationLink->text();
-    if (sameAccount(a.ID, link))
+    // The same child, whatever number it is shown under there.
+    if (m_studentKey <= 0)
+        return;
+    if (a.AccountKey.toLongLong() == m_studentKey)
         a.Status = status;
     // The account manager shows the stored status (its name beside the code follows) and takes
     // it as loaded: the change row has been written with it.
-    if (Data::exists() && sameAccount(Data::instance().OpenRecord, link))
+    if (Data::exists() && Data::instance().loadedKey() == m_studentKey)
         Data::instance().statusStored(status);
 }
 
@@ -438,13 +483,33 @@ void ApplicationInfo::BtnUpdate_Action()
     Unload();
     if (save) {
         saveOpened();
-    } else if (a.RDB->ApplicationAddRecord()) {
-        writeStatus(a.RDB->ApplicationStatusUpdate(EFApplicationLink->text()));
-        Clear();
+        reloadList();
     } else {
+        addToStudent();
+    }
+}
+
+void ApplicationInfo::addToStudent()
+{
+    App& a = app();
+    const QString shown = EFApplicationLink->text();
+    const ApplicationListed::StudentWritten added = ApplicationListed::addEntry(*a.RDB, m_studentKey, shown);
+    if (added.result == VRN::FormSaved::Failed) {
         a.ui().message(QStringLiteral("Failed to save information!"));
         a.ui().beep();
+        reloadList();
+        return;
     }
+    // The child gone, or its number another child's now: the form keeps the entry, and the list
+    // is not filled with the entries of whoever has the number.
+    if (!toldStudentWritten(added, shown, QStringLiteral("saved"), QStringLiteral("the entry was added to it under "),
+                            QStringLiteral("the application entry"), QStringLiteral("press Add New again")))
+        return;
+    writeStatus(added.status);
+    // Renumbered: the window follows the child to its number now.
+    if (!added.numberNow.isEmpty())
+        EFApplicationLink->setText(added.numberNow);
+    Clear();
     reloadList();
 }
 
@@ -515,8 +580,18 @@ void ApplicationInfo::BtnDelete_Action()
 void ApplicationInfo::btnLeaveUpdate_Action()
 {
     App& a = app();
-    if (a.RDB)
-        writeStatus(a.RDB->ApplicationStatusUpdate(EFApplicationLink->text()));
+    const QString shown = EFApplicationLink->text();
+    if (!a.RDB || !AccountSupport::accountNumber(shown)) {
+        close();
+        return;
+    }
+    const ApplicationListed::StudentWritten updated = ApplicationListed::updateStatus(*a.RDB, m_studentKey, shown);
+    // Not written: the window stays, so that nothing the user sees is lost with it.
+    if (!toldStudentWritten(updated, shown, QStringLiteral("updated"), QStringLiteral("its status was updated under "),
+                            QStringLiteral("the student's status"),
+                            QStringLiteral("press Leave and Update Status again")))
+        return;
+    writeStatus(updated.status);
     close();
 }
 
@@ -559,6 +634,8 @@ void ApplicationInfo::POPSiblings_Change()
         POPSiblings->setCurrentIndex(0);
         return;
     }
+    // The sibling as this look-up found it, known from here on by its lasting key.
+    m_studentKey = a.AccountKey.toLongLong();
     EFApplicationLink->setText(a.ID);
     LabelFirst->setText(a.First);
     LabelLast->setText(a.Last);

@@ -34,6 +34,9 @@ public:
     void PopulateSiblings();
     // Fills the entry list with the entries of the account the window shows.
     void reloadList();
+    // Shows the student known by its lasting key (0: the account that has the number now), as its
+    // opener shows it: its number, its names and its entries.
+    void showStudent(qint64 key, const QString& id, const QString& first, const QString& last);
 
     // Handlers.
     void EFApplicationLink_TextChange();
@@ -93,4 +96,9 @@ private:
     QStringList m_shown;
     // The student whose entries the list shows, as it was filled.
     QString m_listedStudent;
+    // The lasting key of the student the window shows: its number may be changed or given to
+    // another child meanwhile, and its names corrected; an entry added and the status go to it.
+    qint64 m_studentKey = 0;
+    // Adds the form's entry (in the application buffer) to the student the window shows.
+    void addToStudent();
 };

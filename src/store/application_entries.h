@@ -35,6 +35,22 @@ struct SiblingsCopied {
 // nothing is copied and the result says why.
 SiblingsCopied copyToSiblings(VRN& vrn, const Entry& entry, const QStringList& siblings);
 
+// What became of a write to the student a window shows, known by its lasting key and the number
+// it was shown under: Saved (numberNow set when the student has another number now, under which
+// it was written); Missing when it is gone and no account has its number, OtherRecord when
+// another account has that number now (nothing written either way); Held when another writer held
+// the account past the bounded wait; Failed (reported).
+struct StudentWritten {
+    VRN::FormSaved::Result result = VRN::FormSaved::Failed;
+    QString numberNow;
+    QString status;  // the student's status as stored afterwards
+};
+// Adds the entry of the application buffer to the student and brings its status to its latest
+// entry, as one change, under the number the student has at the write.
+StudentWritten addEntry(VRN& vrn, qint64 key, const QString& shownID);
+// Brings the student's status to its latest entry, under the number it has at the write.
+StudentWritten updateStatus(VRN& vrn, qint64 key, const QString& shownID);
+
 // The status reset of one student of the reset list, known by its lasting key (names: its Last
 // and First as listed, for its history row): an ID that names another account now is left alone
 // (OtherRecord), a student gone is Missing, one renumbered or changed since the list was filled is

@@ -919,9 +919,6 @@ public:
     // Sets the status and writes the "Change Status" history row, together or not at all; true
     // when both were written.
     bool UPdateStatus(const QString& studentID, const QString& status, const QString& name);
-    // "rowid**siblingID": copies the entry to the sibling, whose status then follows its own
-    // latest entry.
-    void ApplicationCheckAddSibs(const QString& copy);
     // The student's siblings as stored now: the other accounts its family's member list names
     // that name the family themselves, in list order. Empty when it has no family; nothing when
     // they could not be read (reported).

@@ -325,38 +325,6 @@ bool VRN::UPdateStatus(const QString& studentID, const QString& status, const QS
     return change.commit();
 }
 
-void VRN::ApplicationCheckAddSibs(const QString& copy)
-{
-    App& a = app();
-    if (!isOpen())
-        return;
-    const qsizetype at = copy.indexOf(QStringLiteral("**"));
-    const QString rowid = at < 0 ? copy : copy.left(at);
-    const QString sibling = at < 0 ? QString() : copy.mid(at + 2);
-    // A missed load would leave another entry in the buffer: copy nothing then.
-    if (!AccountSupport::accountNumber(sibling) || !ApplicationGetRecord(rowid)) {
-        a.ui().message(QStringLiteral("Sibling not updated"));
-        return;
-    }
-    a.ApplicationLink = sibling;
-    auto same = RBData->select(QStringLiteral("SELECT rowid AS RowKey FROM Application WHERE ApplicationLink = ? AND "
-                                              "COALESCE(ApplicationDate, '') = ? AND COALESCE(ApplicationMethod, '') = ? AND "
-                                              "COALESCE(ApplicationStatus, '') = ? AND COALESCE(ApplicationNumber, '') = ?"),
-                               {a.ApplicationLink, a.ApplicationDate, a.ApplicationMethod, a.ApplicationStatus,
-                                a.ApplicationNumber});
-    if (same && same->rowCount() > 0) {
-        a.ui().message(QStringLiteral("already exists"));
-        return;
-    }
-    if (!ApplicationAddRecord()) {
-        a.ui().message(QStringLiteral("Sibling not updated"));
-        return;
-    }
-    // The sibling may have a later entry of its own: its status follows its latest entry, which
-    // is the copied one only when nothing later exists.
-    ApplicationStatusUpdate(sibling);
-}
-
 std::optional<QStringList> VRN::SiblingsNow(const QString& studentID)
 {
     const auto id = AccountSupport::accountNumber(studentID);
@@ -474,6 +442,77 @@ ApplicationListed::SiblingsCopied ApplicationListed::copyToSiblings(VRN& vrn, co
         copied.holding.clear();
     }
     return copied;
+}
+
+namespace {
+
+// Holds the row of the student known by its lasting key inside the caller's change and tells where
+// it is (RecordNow's results). Held, a renumber or a delete at another station waits for the
+// change: the number read is the one the change writes under.
+VRN::FormSaved holdStudent(VRN& vrn, qint64 key, qint64 shownID, const QString& routine)
+{
+    // The status is what the change writes; compared with nothing, it only holds the row.
+    VRN::FormSaved held =
+        vrn.CheckRecordAsLoaded(VRN::AccountRef(key, shownID), {QStringLiteral("Status")}, {}, routine);
+    if (held.result == VRN::FormSaved::ChangedElsewhere)
+        held.result = VRN::FormSaved::Saved;
+    return held;
+}
+
+ApplicationListed::StudentWritten writeToStudent(VRN& vrn, qint64 key, const QString& shownID, bool withEntry)
+{
+    using FormSaved = VRN::FormSaved;
+    ApplicationListed::StudentWritten written;
+    const auto id = AccountSupport::accountNumber(shownID);
+    if (!id || !vrn.isOpen())
+        return written;
+    const QString routine = withEntry ? QStringLiteral("ApplicationAddRecord") : QStringLiteral("ApplicationStatusUpdate");
+    const AccountSupport::BoundedWait wait(vrn);
+    const auto failed = [&wait] { return wait.ranOut() ? FormSaved::Held : FormSaved::Failed; };
+    AccountSupport::AtomicChange change(vrn, routine);
+    if (!change.ok()) {
+        written.result = failed();
+        return written;
+    }
+    // The student the window showed, whatever its number or names now: its old number may name
+    // another child by now, who must get neither the entry nor the status.
+    const FormSaved held = holdStudent(vrn, key, *id, routine);
+    if (held.result != FormSaved::Saved) {
+        change.abandon();
+        written.result = held.result == FormSaved::Failed ? failed() : held.result;
+        return written;
+    }
+    const QString number = held.numberNow.isEmpty() ? QString::number(*id) : held.numberNow;
+    if (withEntry) {
+        app().ApplicationLink = number;
+        if (!vrn.ApplicationAddRecord()) {
+            change.abandon();
+            return written;
+        }
+    }
+    // A status that cannot be stored is reported by the store and leaves the one stored; the entry
+    // stays added.
+    const QString status = vrn.ApplicationStatusUpdate(number);
+    if (!change.commit()) {
+        written.result = failed();
+        return written;
+    }
+    written.result = FormSaved::Saved;
+    written.numberNow = held.numberNow;
+    written.status = status;
+    return written;
+}
+
+}  // namespace
+
+ApplicationListed::StudentWritten ApplicationListed::addEntry(VRN& vrn, qint64 key, const QString& shownID)
+{
+    return writeToStudent(vrn, key, shownID, true);
+}
+
+ApplicationListed::StudentWritten ApplicationListed::updateStatus(VRN& vrn, qint64 key, const QString& shownID)
+{
+    return writeToStudent(vrn, key, shownID, false);
 }
 
 VRN::FormSaved::Result ApplicationListed::resetStudent(VRN& vrn, qint64 key, const QString& studentID,

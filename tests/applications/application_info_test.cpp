@@ -460,6 +460,138 @@ TEST_F(ApplicationEntries, ADateLeftAsStoredIsNotCheckedAgain)
               QStringLiteral("9/1/2026"));
 }
 
+// The window knows the student it shows by its lasting key. Add New and "Leave and Update Status"
+// write the entry and the status to that student: a name corrected at the office is the same
+// child; renumbered (with a new child under its old number, or swapped with another through a
+// spare number) it is written under its number now and the user is told; deleted, or its number
+// given to another child, nothing is written, the user is told and the form stays.
+TEST_F(ApplicationEntries, AddNewAndLeaveWriteTheStudentShownWhateverItsNumberOrNamesNow)
+{
+    enum Office { Renamed, RenumberedAndReused, Swapped, DeletedAndReused, Deleted };
+    struct Case {
+        const char* name;
+        Office office;
+        bool add;           // Add New with a later Free entry, else "Leave and Update Status"
+        const char* said;   // "" nothing said
+        const char* adams;  // Adams's number afterwards ("" gone)
+    };
+    const Case cases[] = {
+        {"add, name corrected", Renamed, true, "", "101"},
+        {"leave, name corrected", Renamed, false, "", "101"},
+        {"add, renumbered and 101 given again", RenumberedAndReused, true,
+         "The account 101 is now numbered 1101; the entry was added to it under 1101.", "1101"},
+        {"leave, renumbered and 101 given again", RenumberedAndReused, false,
+         "The account 101 is now numbered 1101; its status was updated under 1101.", "1101"},
+        {"add, swapped", Swapped, true, "The account 101 is now numbered 102; the entry was added to it under 102.",
+         "102"},
+        {"leave, swapped", Swapped, false, "The account 101 is now numbered 102; its status was updated under 102.",
+         "102"},
+        {"add, deleted and 101 given again", DeletedAndReused, true,
+         "101 is now another student's account; nothing was saved.", ""},
+        {"leave, deleted and 101 given again", DeletedAndReused, false,
+         "101 is now another student's account; nothing was updated.", ""},
+        {"add, deleted", Deleted, true, "No account 101 is stored any more; nothing was saved.", ""},
+        {"leave, deleted", Deleted, false, "No account 101 is stored any more; nothing was updated.", ""},
+    };
+    auto office = otherStation();
+    ASSERT_TRUE(office && office->isOpen());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM Students"));
+        exec(QStringLiteral("DELETE FROM Application"));
+        exec(QStringLiteral("DELETE FROM History"));
+        addStudent(101, QStringLiteral("Adams"), QStringLiteral("Bo"), {{QStringLiteral("Status"), QStringLiteral("P1")}});
+        entry(101, "2026-09-01", "F", "INCOME");
+        entry(101, "2026-10-01", "R", "DC");
+        Data& data = open();
+        data.ShowAll_Action();
+        ApplicationInfo& w = openFor(QStringLiteral("101"));
+        ASSERT_EQ(w.listAppEntries->ListCount(), 2);
+        // The office's Change ID moves the entries with the account.
+        const auto renumber = [&](int from, int to) {
+            ASSERT_TRUE(office->execute(QStringLiteral("UPDATE Students SET ID = ? WHERE ID = ?"), {to, from}));
+            ASSERT_TRUE(office->execute(QStringLiteral("UPDATE Application SET ApplicationLink = ? WHERE ApplicationLink = ?"),
+                                        {QString::number(to), QString::number(from)}));
+        };
+        // Student B: the same status, and no entry of its own.
+        const auto enrolBaker = [&](int id) {
+            ASSERT_TRUE(office->execute(
+                QStringLiteral("INSERT INTO Students (ID, Last, First, Status) VALUES (?, 'Baker', 'Cy', 'P1')"), {id}));
+        };
+        switch (c.office) {
+        case Renamed:
+            ASSERT_TRUE(office->execute(QStringLiteral("UPDATE Students SET Last = 'Adams-Lee' WHERE ID = 101")));
+            break;
+        case RenumberedAndReused:
+            renumber(101, 1101);
+            enrolBaker(101);
+            break;
+        case Swapped:
+            enrolBaker(102);
+            renumber(101, 9999);
+            renumber(102, 101);
+            renumber(9999, 102);
+            break;
+        case DeletedAndReused:
+        case Deleted:
+            ASSERT_TRUE(office->execute(QStringLiteral("DELETE FROM Students WHERE ID = 101")));
+            ASSERT_TRUE(office->execute(QStringLiteral("DELETE FROM Application WHERE ApplicationLink = '101'")));
+            if (c.office == DeletedAndReused)
+                enrolBaker(101);
+            break;
+        }
+        ui().messages.clear();
+        if (c.add) {
+            fill(w, QStringLiteral("2026-11-15"), 1, 1);  // Free
+            w.BtnUpdate_Action();
+        } else {
+            w.btnLeaveUpdate_Action();
+        }
+        settle();
+        EXPECT_EQ(ui().messages, c.said[0] ? QStringList{QLatin1String(c.said)} : QStringList{});
+        const QString status = c.add ? QStringLiteral("F") : QStringLiteral("R");
+        const QString adams = scalar(QStringLiteral("SELECT ID FROM Students WHERE First = 'Bo'"));
+        EXPECT_EQ(adams, QLatin1String(c.adams));
+        const QString baker = scalar(QStringLiteral("SELECT ID FROM Students WHERE First = 'Cy'"));
+        if (!baker.isEmpty()) {
+            EXPECT_EQ(students(baker.toLongLong(), QStringLiteral("Status")), QStringLiteral("P1"));
+            EXPECT_EQ(entries(baker.toInt()), 0) << "the new child gets no entry";
+        }
+        if (!adams.isEmpty()) {
+            EXPECT_EQ(students(adams.toLongLong(), QStringLiteral("Status")), status);
+            EXPECT_EQ(entries(adams.toInt()), c.add ? 3 : 2);
+            EXPECT_EQ(historyRows(QStringLiteral("HistoryID, Trans, Amount")), adams + QStringLiteral("|Change Status|") + status)
+                << "its history row goes under its number now";
+            // The account manager still holds the same child: its status field follows.
+            EXPECT_EQ(data.Status->text(), status);
+        } else {
+            EXPECT_EQ(historyRows(QStringLiteral("HistoryID, Trans, Amount")), QString()) << "nothing written";
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Application")), 0);
+            EXPECT_EQ(data.Status->text(), QStringLiteral("P1"));
+        }
+        if (c.add) {
+            ASSERT_TRUE(ApplicationInfo::exists());
+            if (adams.isEmpty()) {
+                // The form keeps what the user entered, to be added where it belongs.
+                EXPECT_EQ(w.EFApplicationDate->text(), QStringLiteral("2026-11-15"));
+                EXPECT_EQ(w.PopStatus->currentIndex(), 1);
+            } else {
+                // The window follows the child to its number now.
+                EXPECT_EQ(w.EFApplicationLink->text(), adams);
+                EXPECT_EQ(w.listAppEntries->ListCount(), 3);
+                EXPECT_TRUE(w.EFApplicationDate->text().isEmpty());
+            }
+            w.close();
+        } else {
+            EXPECT_EQ(ApplicationInfo::exists(), adams.isEmpty())
+                << "the window closes only when the status went to its child";
+            if (ApplicationInfo::exists())
+                w.close();
+        }
+        settle();
+    }
+}
+
 class SiblingEntries : public ApplicationEntries {
 protected:
     void SetUp() override
@@ -631,6 +763,31 @@ TEST_F(SiblingEntries, TheCopyTakesOnlyTheEntryTheQuestionShowed)
         w.close();
         settle();
     }
+}
+
+// A sibling chosen in the pop-up is known by its lasting key too: renumbered at the office with a
+// new child under its old number, the entry and the status still go to it.
+TEST_F(SiblingEntries, ASiblingChosenGetsTheEntryUnderItsNumberNow)
+{
+    ApplicationInfo& w = openFor(QStringLiteral("101"));
+    w.POPSiblings->setCurrentIndex(1);
+    ASSERT_EQ(w.EFApplicationLink->text(), QStringLiteral("102"));
+    auto office = otherStation();
+    ASSERT_TRUE(office->execute(QStringLiteral("UPDATE Students SET ID = 1102 WHERE ID = 102")));
+    ASSERT_TRUE(office->execute(QStringLiteral("UPDATE Application SET ApplicationLink = '1102' WHERE ApplicationLink = '102'")));
+    ASSERT_TRUE(office->execute(
+        QStringLiteral("INSERT INTO Students (ID, Last, First, Status) VALUES (102, 'Baker', 'Ed', 'P1')")));
+    ui().messages.clear();
+    fill(w, QStringLiteral("2026-12-01"), 2, 1);  // Reduced
+    w.BtnUpdate_Action();
+    EXPECT_EQ(ui().messages, QStringList{QStringLiteral("The account 102 is now numbered 1102; the entry was added to "
+                                                        "it under 1102.")});
+    EXPECT_EQ(entries(1102), 2);
+    EXPECT_EQ(students(1102, QStringLiteral("Status")), QStringLiteral("R"));
+    EXPECT_EQ(entries(102), 0);
+    EXPECT_EQ(students(102, QStringLiteral("Status")), QStringLiteral("P1"));
+    EXPECT_EQ(w.EFApplicationLink->text(), QStringLiteral("1102"));
+    EXPECT_EQ(Data::instance().Status->text(), QStringLiteral("P1")) << "the account manager still shows 101";
 }
 
 TEST_F(SiblingEntries, TheAccountFormSavesTheAccountItLoadedAfterASiblingWasChosen)

@@ -180,22 +180,36 @@ TEST_F(Applications, SiblingCopyKeepsTheSiblingsOwnLaterEntry)
     student(7, QStringLiteral("Lee"), QStringLiteral("P1"));
     entry(QStringLiteral("5"), QStringLiteral("2026-09-01"), QStringLiteral("F"));
     entry(QStringLiteral("7"), QStringLiteral("2026-11-01"), QStringLiteral("R"));
-    const QString source = rowidOf(QStringLiteral("5"), QStringLiteral("2026-09-01"));
+    // The entry as the window lists it: student, date, number, status, method.
+    const ApplicationListed::Entry source{rowidOf(QStringLiteral("5"), QStringLiteral("2026-09-01")),
+                                          {QStringLiteral("5"), QStringLiteral("2026-09-01"), QStringLiteral("7"),
+                                           QStringLiteral("F"), QStringLiteral("INCOME")}};
+    const auto entriesOf = [this](const char* id) {
+        return count(QStringLiteral("SELECT COUNT(*) FROM Application WHERE ApplicationLink = ?"), {QLatin1String(id)});
+    };
 
-    rdb().ApplicationCheckAddSibs(source + QStringLiteral("**6"));
+    ApplicationListed::SiblingsCopied copied = ApplicationListed::copyToSiblings(rdb(), source, {QStringLiteral("6")});
+    EXPECT_EQ(copied.result, VRN::FormSaved::Saved);
+    EXPECT_EQ(copied.copiedTo, QStringList{QStringLiteral("6")});
     EXPECT_EQ(students(6, QStringLiteral("Status")), QStringLiteral("F"));
-    rdb().ApplicationCheckAddSibs(source + QStringLiteral("**7"));
+    copied = ApplicationListed::copyToSiblings(rdb(), source, {QStringLiteral("7")});
+    EXPECT_EQ(copied.copiedTo, QStringList{QStringLiteral("7")});
     EXPECT_EQ(students(7, QStringLiteral("Status")), QStringLiteral("R"));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Application WHERE ApplicationLink = '7'")), 2);
+    EXPECT_EQ(entriesOf("7"), 2);
 
-    rdb().ApplicationCheckAddSibs(source + QStringLiteral("**6"));
-    EXPECT_TRUE(ui().shown(QStringLiteral("already exists")));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Application WHERE ApplicationLink = '6'")), 1);
+    copied = ApplicationListed::copyToSiblings(rdb(), source, {QStringLiteral("6")});
+    EXPECT_EQ(copied.result, VRN::FormSaved::Saved);
+    EXPECT_EQ(copied.holding, QStringList{QStringLiteral("6")});
+    EXPECT_TRUE(copied.copiedTo.isEmpty());
+    EXPECT_EQ(entriesOf("6"), 1);
 
-    // An entry that cannot be loaded copies nothing, not the entry left in the buffer.
-    rdb().ApplicationCheckAddSibs(QStringLiteral("99999**7"));
-    EXPECT_TRUE(ui().shown(QStringLiteral("Sibling not updated")));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Application WHERE ApplicationLink = '7'")), 2);
+    // An entry that is not stored copies nothing, not the entry left in the buffer.
+    ASSERT_TRUE(rdb().ApplicationGetRecord(source.rowid));
+    const ApplicationListed::Entry gone{QStringLiteral("99999"), source.texts};
+    copied = ApplicationListed::copyToSiblings(rdb(), gone, {QStringLiteral("7")});
+    EXPECT_EQ(copied.result, VRN::FormSaved::Missing);
+    EXPECT_TRUE(copied.copiedTo.isEmpty());
+    EXPECT_EQ(entriesOf("7"), 2);
 }
 
 TEST_F(Applications, AnalysisGridCarriesEachStatusToTheCurrentMonth)
