@@ -225,7 +225,7 @@ MenuInputs Menu::inputs(bool menuOpening) const
     else if (front && open.contains(front))
         in.front = MenuInputs::Front::Working;
     in.frontKeepsCommandsOff = in.front == MenuInputs::Front::Working && front->property(KeepsCommandsOff).toBool();
-    in.controlHeld = menuOpening && app().ui().controlDown();
+    in.controlHeld = menuOpening ? app().ui().controlDown() : aMenuIsOpen() && m_controlAtOpening;
     return in;
 }
 
@@ -248,10 +248,22 @@ void Menu::refresh(bool menuOpening)
     updateEntries(menuOpening);
 }
 
+bool Menu::aMenuIsOpen() const
+{
+    for (const QMenu* m : m_menus)
+        if (m->isVisible())
+            return true;
+    return false;
+}
+
 void Menu::updateEntries(bool menuOpening)
 {
     if (!appExists())
         return;
+    // An open popup takes the focus, and a key pressed on it with Ctrl still down brings the
+    // entries up to date: neither is a new opening, so the Control key as the menu opened holds.
+    if (menuOpening)
+        m_controlAtOpening = app().ui().controlDown();
     apply(MenuRules::refresh(inputs(menuOpening), [this](const QString& n) { return canCarryOut(n); }, m_hidden));
 }
 

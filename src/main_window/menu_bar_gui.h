@@ -47,7 +47,9 @@ public:
     bool choose(const QString& name);
 
     // The refresh before the menus are used. The Control key counts only as the menus open, so
-    // holding Ctrl for a shortcut never unlocks the maintenance utilities.
+    // holding Ctrl for a shortcut never unlocks the maintenance utilities; what a menu's opening
+    // found holds while that menu stays open, whatever refreshes its popup sets off (the focus
+    // moving to it, a key held on it).
     void refresh(bool menuOpening = false);
     // The application's enabling operations.
     void MenuOn();
@@ -72,11 +74,15 @@ private:
     void editCommand(const QString& name);
     // Once the main window is all that shows, the working windows the launcher hid come back.
     void showHiddenWindows();
+    // Whether one of these menus is open on the screen now.
+    bool aMenuIsOpen() const;
 
     QHash<QString, QAction*> m_entries;
     QHash<QString, QMenu*> m_menus;
     QSet<QString> m_hidden;
     bool m_refreshPending = false;
+    // The Control key as the open menu found it at its opening.
+    bool m_controlAtOpening = false;
     // Windows whose close is being handled now; they leave the count at once, and a refused close
     // brings them back at the next turn of the event loop.
     QList<QPointer<QObject>> m_closing;

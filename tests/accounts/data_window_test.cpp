@@ -1,4 +1,5 @@
 // The account manager: opening and modes, loading, saving, deleting and the photo.
+#include "support/offscreen.h"
 #include "data_window_fixture.h"
 
 #include <chrono>
@@ -117,7 +118,7 @@ TEST_F(DataWindow, AfterAHeadingSortADoubleClickLoadsThatRowsAccount)
     const Case cases[] = {{0, 1, {"4", "30", "200"}}, {2, 2, {"4", "200", "30"}}};
     for (const Case& c : cases) {
         for (int i = 0; i < c.clicks; ++i)
-            emit w.ListAccounts->header()->sectionClicked(c.heading);
+            offscreen::clickHeading(w.ListAccounts->header(), c.heading);
         for (int row = 0; row < 3; ++row) {
             ASSERT_EQ(w.ListAccounts->Cell(row, 0), c.order[row]) << c.heading;
             w.ListAccounts->SetListIndex(row);

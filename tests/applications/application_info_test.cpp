@@ -1,5 +1,6 @@
 // The application entry window opened from the account manager on a real data file: the entry
 // form, adding, saving and deleting, the account status and the copy to siblings.
+#include "support/offscreen.h"
 #include "accounts/data_window_fixture.h"
 #include "applications/application_info_window.h"
 #include "ui/cw_window.h"
@@ -61,8 +62,8 @@ TEST_F(ApplicationEntries, AfterAHeadingSortADoubleClickOpensThatRowsEntry)
     ASSERT_EQ(w.listAppEntries->ListCount(), 3);
     // Newest first by the Date heading (its own text sort), then by Status.
     for (int heading : {0, 1}) {
-        emit w.listAppEntries->header()->sectionClicked(heading);
-        emit w.listAppEntries->header()->sectionClicked(heading);
+        offscreen::clickHeading(w.listAppEntries->header(), heading);
+        offscreen::clickHeading(w.listAppEntries->header(), heading);
         for (int row = 0; row < 3; ++row) {
             openRow(w, row);
             const QString tag = w.listAppEntries->RowTag(row).toString();

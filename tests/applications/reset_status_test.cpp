@@ -137,8 +137,8 @@ TEST_F(ResetStatus, AHeadingSortKeepsEachCheckWithItsStudent)
     w.CBUnenroll->setChecked(false);
     w.StatusViolationPOP->setCurrentIndex(1);  // 10, 30, 9
     w.LIstViolators_CellClick(0);              // 10
-    emit w.LIstViolators->header()->sectionClicked(1);
-    emit w.LIstViolators->header()->sectionClicked(1);
+    offscreen::clickHeading(w.LIstViolators->header(), 1);
+    offscreen::clickHeading(w.LIstViolators->header(), 1);
     // IDs by their value, largest first.
     ASSERT_EQ(ids(w), (QStringList{"30", "10", "9"}));
     EXPECT_EQ(QList<bool>({w.isChecked(0), w.isChecked(1), w.isChecked(2)}), QList<bool>({false, true, false}));

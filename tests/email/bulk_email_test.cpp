@@ -1,4 +1,5 @@
 // The bulk e-mail window against the real SMTP test server.
+#include "support/offscreen.h"
 #include "email_fixture.h"
 
 #include "email/bulk_email_window.h"
@@ -61,8 +62,8 @@ QVector<QStringList> accounts(int n, int firstId = 1)
 TEST_F(BulkEmailTest, AfterAHeadingSortADoubleClickRemovesThePickedRecipient)
 {
     EmailWnd& w = open(accounts(3));
-    emit w.emailto->header()->sectionClicked(1);
-    emit w.emailto->header()->sectionClicked(1);
+    offscreen::clickHeading(w.emailto->header(), 1);
+    offscreen::clickHeading(w.emailto->header(), 1);
     ASSERT_EQ(w.emailto->Cell(0, 1), "First3");
     // Each row keeps the send mark it was given.
     EXPECT_EQ(w.emailto->RowTag(0).toULongLong(), w.emailto->RowTag(2).toULongLong() + 2);

@@ -1,4 +1,5 @@
 // The letter and e-mail wizard: its two modes, templates, merge fields, preview and printing.
+#include "support/offscreen.h"
 #include "email_fixture.h"
 
 #include "support/pdf_pages.h"
@@ -294,7 +295,7 @@ TEST_F(EmailWizardTest, AfterAHeadingSortStepAndRemoveUseTheRowsAsShown)
     QHash<QString, qulonglong> markOf;  // the send run's mark of each account's row, as handed over
     for (int r = 0; r < w.EmailTo->ListCount(); ++r)
         markOf.insert(w.recipients().at(r).at(0), w.EmailTo->RowTag(r).toULongLong());
-    emit w.EmailTo->header()->sectionClicked(1);  // by name: Amy, Max, Zed
+    offscreen::clickHeading(w.EmailTo->header(), 1);  // by name: Amy, Max, Zed
     ASSERT_EQ(w.recipients(), (QVector<QStringList>{{"2", "Amy Last2", ""}, {"3", "Max Last3", ""}, {"1", "Zed Last1", ""}}));
     // Each row keeps the send run's mark it was given.
     EXPECT_EQ(w.EmailTo->RowTag(0).toULongLong(), markOf.value("2"));

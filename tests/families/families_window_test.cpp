@@ -1,3 +1,4 @@
+#include "support/offscreen.h"
 #include "families_fixture.h"
 #include "email/email_wizard_window.h"
 
@@ -103,8 +104,8 @@ TEST_F(FamilyManager, AfterHeadingSortsEachListActsOnThePickedRow)
 {
     Families& w = open();
     // Family list, newest name first: each row loads its own family.
-    emit w.FamilyList->header()->sectionClicked(1);
-    emit w.FamilyList->header()->sectionClicked(1);
+    offscreen::clickHeading(w.FamilyList->header(), 1);
+    offscreen::clickHeading(w.FamilyList->header(), 1);
     ASSERT_EQ(rows(w.FamilyList), (QStringList{"20 Young Pat", "10 Adams Al"}));
     for (const auto& [row, id, last] : {std::tuple{0, "20", "Young"}, std::tuple{1, "10", "Adams"}}) {
         w.FamilyList->SetListIndex(row);
@@ -115,18 +116,18 @@ TEST_F(FamilyManager, AfterHeadingSortsEachListActsOnThePickedRow)
     w.ClearFields();
 
     // School list: the picked row's student becomes a member.
-    emit w.ListAccounts->header()->sectionClicked(1);
-    emit w.ListAccounts->header()->sectionClicked(1);
+    offscreen::clickHeading(w.ListAccounts->header(), 1);
+    offscreen::clickHeading(w.ListAccounts->header(), 1);
     ASSERT_EQ(w.ListAccounts->Cell(1, 0), QStringLiteral("102"));
     w.ListAccounts->SetListIndex(1);
     w.ListAccounts_DoubleClick();
     EXPECT_EQ(rows(w.ListStudents), QStringList{"102 Bob Stone"});
 
-    // Member list: the picked member is the one removed.
+    // Member list (it shows no heading to click): the picked member is the one removed.
     typeMember(w, QStringLiteral("101"));
-    emit w.ListStudents->header()->sectionClicked(0);
-    ASSERT_EQ(rows(w.ListStudents), (QStringList{"101 Ann Smith", "102 Bob Stone"}));
-    w.ListStudents->SetListIndex(1);
+    EXPECT_TRUE(w.ListStudents->header()->isHidden());
+    ASSERT_EQ(rows(w.ListStudents), (QStringList{"102 Bob Stone", "101 Ann Smith"}));
+    w.ListStudents->SetListIndex(0);
     w.ListStudents_DoubleClick();
     EXPECT_EQ(rows(w.ListStudents), QStringList{"101 Ann Smith"});
 }

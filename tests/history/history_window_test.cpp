@@ -215,7 +215,7 @@ TEST_F(HistoryWindowTest, AfterHeadingSortsThePickedRowsAccountAndEntryAreShown)
     history(4, "D", "2020-03-06 09:00:00", "20", "CHK 5", "30.00");
     history(4, "D", "2020-03-07 09:00:00", "5", "CHK 6", "35.00");
     History& w = open();
-    emit w.StudentList->header()->sectionClicked(0);
+    offscreen::clickHeading(w.StudentList->header(), 0);
     const QStringList ids{"4", "30", "200"};
     for (int row = 0; row < 3; ++row) {
         ASSERT_EQ(w.StudentList->Cell(row, 0), ids[row]);
@@ -226,8 +226,8 @@ TEST_F(HistoryWindowTest, AfterHeadingSortsThePickedRowsAccountAndEntryAreShown)
     w.StudentList->SetListIndex(0);
     w.StudentList_DoubleClick();
     // The entries by amount (by value, not by text), largest first: each row's reference is its own.
-    emit w.HistoryList->header()->sectionClicked(3);
-    emit w.HistoryList->header()->sectionClicked(3);
+    offscreen::clickHeading(w.HistoryList->header(), 3);
+    offscreen::clickHeading(w.HistoryList->header(), 3);
     ASSERT_EQ(column(w.HistoryList, 3), (QStringList{"20.00", "10.00", "5.00"}));
     const char* refs[] = {"CHK 5", "CHK 4", "CHK 6"};
     for (int row = 0; row < 3; ++row) {

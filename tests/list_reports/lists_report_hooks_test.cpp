@@ -169,10 +169,10 @@ TEST_F(ListsReportHooks, SortingEditableClassCellsChangesNoClass)
     ui().answers = {"Change Track"};
     choose(w.BtnSpecial, "Change Track");
 
-    emit w.STable->header()->sectionClicked(0);  // by number: 103 first
+    offscreen::clickHeading(w.STable->header(), 0);  // by number: 103 first
     ASSERT_EQ(w.STable->Cell(0, 0), "103");
-    emit w.STable->header()->sectionClicked(Lists::ColLast);
-    emit w.STable->header()->sectionClicked(Lists::ColLast);  // by name, Zed first
+    offscreen::clickHeading(w.STable->header(), Lists::ColLast);
+    offscreen::clickHeading(w.STable->header(), Lists::ColLast);  // by name, Zed first
     ASSERT_EQ(w.STable->Cell(0, 0), "104");
     EXPECT_EQ(scalar("SELECT Teacher FROM Students WHERE ID = 103"), "1");
     EXPECT_EQ(scalar("SELECT Teacher FROM Students WHERE ID = 104"), "2");

@@ -1,5 +1,6 @@
 // The custom search window offscreen: opening over the list wizard and closing, the layout, the
 // query from the menus, and moving found accounts into the list wizard.
+#include "support/offscreen.h"
 #include "lists/list_wizard_search_window.h"
 #include "lists_fixture.h"
 
@@ -165,8 +166,8 @@ TEST_F(ListWizardSearchTest, AfterAHeadingSortADoubleClickMovesThePickedRowWhole
     ListWizardSearch& s = fromLists();
     Lists& lists = *Lists::instance();
     search(s, 1, 0, QStringLiteral("smith"));
-    emit s.SearchList->header()->sectionClicked(Lists::ColFirst);
-    emit s.SearchList->header()->sectionClicked(Lists::ColFirst);  // Bo before Al
+    offscreen::clickHeading(s.SearchList->header(), Lists::ColFirst);
+    offscreen::clickHeading(s.SearchList->header(), Lists::ColFirst);  // Bo before Al
     ASSERT_EQ(column(s.SearchList, 0), (QStringList{"2", "1"}));
     QStringList picked;
     for (int c = 0; c < Lists::ColumnCount; ++c)
@@ -328,8 +329,8 @@ TEST_F(ListWizardSearchTest, ADeleteOverOneNumberListedUnderOtherNamesTellsTheOt
         search(s, 1, 0, QStringLiteral("smith"));
         s.MoveFound->click();
         if (storedFirst) {
-            emit lists.STable->header()->sectionClicked(Lists::ColFirst);
-            emit lists.STable->header()->sectionClicked(Lists::ColFirst);
+            offscreen::clickHeading(lists.STable->header(), Lists::ColFirst);
+            offscreen::clickHeading(lists.STable->header(), Lists::ColFirst);
         }
         QStringList order;
         for (int r = 0; r < lists.STable->ListCount(); ++r)

@@ -103,7 +103,7 @@ TEST_F(DepositReportWindowTest, AfterAnIDSortEachRowShowsAndDeletesItsOwnDeposit
     a().Which = QStringLiteral("Deposit Report");
     DepositReport& w = DepositReport::instance();
     ASSERT_EQ(w.Dtable->ListCount(), 3);
-    emit w.Dtable->header()->sectionClicked(0);
+    offscreen::clickHeading(w.Dtable->header(), 0);
     const QStringList ids{"1001", "1002", "1003"};
     for (int row = 0; row < 3; ++row) {
         ASSERT_EQ(w.Dtable->Cell(row, 0), ids[row]);

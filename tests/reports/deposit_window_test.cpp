@@ -236,7 +236,7 @@ TEST_F(DepositWindowTest, AfterAnIDSortEachRowShowsAndDeletesItsOwnDeposit)
              {QString::fromLatin1(id), QStringLiteral("ref") + QString::fromLatin1(id)});
     Deposit& w = open();
     ASSERT_EQ(w.ListDeposit->ListCount(), 3);
-    emit w.ListDeposit->header()->sectionClicked(0);
+    offscreen::clickHeading(w.ListDeposit->header(), 0);
     const QStringList ids{"1001", "1002", "1003"};
     for (int row = 0; row < 3; ++row) {
         ASSERT_EQ(w.ListDeposit->Cell(row, 0), ids[row]);

@@ -133,7 +133,7 @@ TEST_F(MealReportWindow, AfterAnIDSortEachRowShowsAndDeletesItsOwnEntry)
     }
     a().Which = "Lunch Report";
     MealReport& w = MealReport::instance();
-    emit w.cTable->header()->sectionClicked(0);
+    offscreen::clickHeading(w.cTable->header(), 0);
     const QStringList ids{"101", "102", "103"};
     for (int row = 0; row < 3; ++row) {
         ASSERT_EQ(w.cTable->Cell(row, 0), ids[row]);

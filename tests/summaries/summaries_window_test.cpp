@@ -605,8 +605,8 @@ TEST_F(SummariesWindowTest, AfterAHeadingSortEachRowActsWithItsOwnRecord)
     w.Search_Action();
     ASSERT_EQ(w.SumList->ListCount(), 3);
     // Two clicks on the Date heading: newest first, the adjustment row moves to the end.
-    emit w.SumList->header()->sectionClicked(1);
-    emit w.SumList->header()->sectionClicked(1);
+    offscreen::clickHeading(w.SumList->header(), 1);
+    offscreen::clickHeading(w.SumList->header(), 1);
     ASSERT_EQ(w.SumList->Cell(0, 1), QStringLiteral("2026-09-15"));
     ASSERT_EQ(w.SumList->Cell(2, 1), QStringLiteral("2026-09-02"));
 

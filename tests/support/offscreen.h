@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QList>
 #include <QMouseEvent>
@@ -54,5 +55,19 @@ inline void doubleClickRow(QTreeWidget* list, int row)
         QMouseEvent event(type, at, global, Qt::LeftButton, held, Qt::NoModifier);
         QApplication::sendEvent(viewport, &event);
     }
+}
+// A click on a heading of a list, as the mouse makes it: press and release in the middle of the
+// heading. A heading that does not take clicks does nothing, as it does for the user.
+inline void clickHeading(QHeaderView* header, int section)
+{
+    QWidget* viewport = header->viewport();
+    const int along = header->sectionViewportPosition(section) + header->sectionSize(section) / 2;
+    const QPointF at = header->orientation() == Qt::Horizontal ? QPointF(along, header->height() / 2.0)
+                                                               : QPointF(header->width() / 2.0, along);
+    const QPointF global = viewport->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &release);
 }
 }  // namespace offscreen

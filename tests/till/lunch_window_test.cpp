@@ -1,3 +1,4 @@
+#include "support/offscreen.h"
 #include "main_window/about_window.h"
 #include "main_window/launcher_windows_gui.h"
 #include "till/account_finder.h"
@@ -294,7 +295,7 @@ TEST_F(LunchWindowFixture, AfterAnIDSortTheDeleteTakesThePickedRowsEntry)
         w.Save->click();
     }
     ASSERT_EQ(w.BufferList->ListCount(), 3);
-    emit w.BufferList->header()->sectionClicked(0);
+    offscreen::clickHeading(w.BufferList->header(), 0);
     const QStringList ids{"5", "12", "123"};
     ui().shift = true;
     for (int row = 0; row < 3; ++row) {

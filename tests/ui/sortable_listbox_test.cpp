@@ -1,4 +1,5 @@
 // The sortable list box: text, number and date sorts in place, keeping the selected row.
+#include "support/offscreen.h"
 #include "support/app_fixture.h"
 #include "ui/code_gui.h"
 #include "ui/sortable_listbox_widget.h"
@@ -109,7 +110,7 @@ TEST_F(ListboxTest, RowsTravelWholeAndTheSelectionFollows)
     EXPECT_EQ(list.RowRecord(0).toStringList(), QStringList{QStringLiteral("record of 40")});
     EXPECT_EQ(list.ListIndex(), 0);
     // The text sort of a heading click moves rows the same way.
-    emit list.header()->sectionClicked(2);
+    offscreen::clickHeading(list.header(), 2);
     EXPECT_EQ(column(0), QStringList({"30", "10", "50", "20", "40"}));
     EXPECT_EQ(list.RowTag(4), QVariant(QStringLiteral("X")));
     EXPECT_EQ(list.ListIndex(), 4);
@@ -143,7 +144,7 @@ TEST_F(ListboxTest, OutOfBoundsIsReportedOnce)
     EXPECT_FALSE(list.isHidden());
 
     // A click on the number-sorted first heading of an empty list keeps the list's notice.
-    emit list.header()->sectionClicked(0);
+    offscreen::clickHeading(list.header(), 0);
     EXPECT_EQ(ui().messages, QStringList({QStringLiteral("Oops! You shouldn't use this sorting method for this column "
                                                          "because it leads to an OutOfBoundsException.")}));
     EXPECT_FALSE(list.isHidden());
@@ -162,23 +163,23 @@ TEST_F(ListboxTest, HeadingClicksNumbersOnFirstColumnTextElsewhere)
     list.SetCell(0, 1, QStringLiteral("b"));
     list.SetCell(1, 1, QStringLiteral("C"));
     list.SetCell(2, 1, QStringLiteral("a"));
-    emit list.header()->sectionClicked(0);
+    offscreen::clickHeading(list.header(), 0);
     EXPECT_EQ(column(0), QStringList({"9", "10", "100"}));
-    emit list.header()->sectionClicked(1);
+    offscreen::clickHeading(list.header(), 1);
     EXPECT_EQ(column(1), QStringList({"a", "b", "C"}));
-    emit list.header()->sectionClicked(1);
+    offscreen::clickHeading(list.header(), 1);
     EXPECT_EQ(column(1), QStringList({"C", "b", "a"}));
     // A list that does not sort its first heading by number sorts it with its own sort, which
     // still takes a column of IDs by value, and a text column as text.
     list.numberSortOnFirstHeading = false;
-    emit list.header()->sectionClicked(0);
+    offscreen::clickHeading(list.header(), 0);
     EXPECT_EQ(column(0), QStringList({"9", "10", "100"}));
     list.SetCell(0, 0, QStringLiteral("x9"));
-    emit list.header()->sectionClicked(0);
+    offscreen::clickHeading(list.header(), 0);
     EXPECT_EQ(column(0), QStringList({"x9", "100", "10"}));
     // The list's own sort of an empty list is quiet.
     fill({});
-    emit list.header()->sectionClicked(1);
+    offscreen::clickHeading(list.header(), 1);
     EXPECT_TRUE(ui().messages.isEmpty());
 }
 
@@ -202,10 +203,10 @@ TEST_F(ListboxTest, HeadingClicksSortNumbersByValueAndNamesAsPeopleReadThem)
         list.DeleteAllRows();
         for (int i = 0; i < c.cells.size(); ++i)
             list.AddRow({QString::number(i), c.cells[i], QString::number(100 + i)});
-        emit list.header()->sectionClicked(0);  // resets the own sort's direction
-        emit list.header()->sectionClicked(1);
+        offscreen::clickHeading(list.header(), 0);  // resets the own sort's direction
+        offscreen::clickHeading(list.header(), 1);
         EXPECT_EQ(column(1), c.ascending);
-        emit list.header()->sectionClicked(1);
+        offscreen::clickHeading(list.header(), 1);
         QStringList descending = c.ascending;
         std::reverse(descending.begin(), descending.end());
         EXPECT_EQ(column(1), descending);

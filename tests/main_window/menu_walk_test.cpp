@@ -1,0 +1,461 @@
+// The menu bar walked as a user walks it: each menu opened by a click on its title on the main
+// window's bar, with the Control key held where an entry needs it, each entry chosen on the open
+// popup (by a click, or by the arrow keys and Return), and then what the entry names must follow:
+// its window opens, its question, message, file dialog or printout appears. The shortcuts are
+// walked the same way, as keys sent to the window in front.
+#include "accounts/data_window.h"
+#include "app/app_shell_gui.h"
+#include "main_window/about_window.h"
+#include "main_window/launcher_windows_gui.h"
+#include "main_window/menu_bar_gui.h"
+#include "main_window/menu_items.h"
+#include "platform/printer.h"
+#include "support/app_fixture.h"
+#include "support/offscreen.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPointer>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The working windows an entry can open, by their names in the launcher's directory.
+const QStringList kWindows = {
+    "Deposit", "DepositReport", "MealReport", "LastReport", "Lunch", "SummariesWnd", "ClearMeals",
+    "ReportBackupManager", "PrefsWnd", "Data", "Families", "EditFamilyBal", "History", "Backup",
+    "BackupRestore", "SizeAndSend", "SNACS", "AlaCarteAnalyzer", "ImportWizardWnd", "Lists",
+    "ResetApplicationStatus", "ClassLists", "ChangeAccount", "ChangeIDWnd", "YearEndClearWnd"};
+
+enum class Way { Click, Keys };
+
+class MenuWalkTest : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        openNewDataFile();
+        a().SetExternals();  // the folders start-up makes: the till's running backup goes there
+        QDir().mkpath(documentsFolder() + QStringLiteral("/print"));
+        auto pdf = std::make_unique<platform::PdfPrinter>(documentsFolder() + QStringLiteral("/print"));
+        printer = pdf.get();
+        a().setPrinter(std::move(pdf));
+        a().setShell(&gui);
+        a().master = true;
+        // Family balances on, as stored: windows take the settings up again as they open and close.
+        exec("DELETE FROM Prefs WHERE PNumber = ?", {QStringLiteral("339")});
+        exec("INSERT INTO Prefs (PNumber, PValue) VALUES (?, ?)", {QStringLiteral("339"), QStringLiteral("1")});
+        a().CodeFamily = true;  // as start-up sets it
+        a().FamilyBalance = true;
+        a().Ririr = QStringLiteral("yes");
+        a().RirirURL = QStringLiteral("https://parents.example/school");
+        a().RirirName = QStringLiteral("Lincoln School");
+        About& w = About::instance();
+        w.show();
+        w.activateWindow();
+        offscreen::settle();
+        bar = w.findChild<QMenuBar*>(QStringLiteral("Menu"));
+        ASSERT_TRUE(bar);
+    }
+    void TearDown() override
+    {
+        closeWorkingWindows();
+        if (About::exists())
+            delete &About::instance();
+        a().setShell(&shell());
+    }
+
+    void setPending(bool pending)
+    {
+        a().L = a().B = a().S = a().D = pending ? 1 : 0;
+        Menu::instance().MenuOn();
+        offscreen::settle();
+    }
+
+    // A press and release of the left button at a point of a widget, as the mouse makes them.
+    static void click(QWidget* w, const QPoint& at, Qt::KeyboardModifiers mods)
+    {
+        const QPointF global = w->mapToGlobal(QPointF(at));
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), global, Qt::NoButton, Qt::NoButton, mods);
+        QApplication::sendEvent(w, &move);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::LeftButton, Qt::LeftButton, mods);
+        QApplication::sendEvent(w, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton, Qt::NoButton, mods);
+        QApplication::sendEvent(w, &release);
+    }
+
+    // Opens a menu by a click on its title, the Control key held or not; the open popup, or null.
+    QMenu* openMenu(const QString& name, bool control)
+    {
+        ui().control = control;
+        QMenu* m = Menu::instance().menu(name);
+        click(bar, bar->actionGeometry(m->menuAction()).center(), control ? Qt::ControlModifier : Qt::NoModifier);
+        offscreen::settle();
+        return m->isVisible() && QApplication::activePopupWidget() == m ? m : nullptr;
+    }
+
+    // Chooses an entry on the open popup. With the keys, Down moves through the entries that can be
+    // chosen (the keyboard goes to the open popup) until the entry is the current one, then Return.
+    // False when the entry could not be reached.
+    bool chooseOn(QMenu* m, QAction* entry, Way way, bool control)
+    {
+        const Qt::KeyboardModifiers mods = control ? Qt::ControlModifier : Qt::NoModifier;
+        if (way == Way::Click) {
+            click(m, m->actionGeometry(entry).center(), mods);
+        } else {
+            const auto key = [&](int k) {
+                QWidget* target = QApplication::activePopupWidget();
+                if (!target)
+                    return;
+                QKeyEvent press(QEvent::KeyPress, k, mods);
+                QApplication::sendEvent(target, &press);
+                QKeyEvent release(QEvent::KeyRelease, k, mods);
+                QApplication::sendEvent(target, &release);
+            };
+            for (int i = 0; i <= m->actions().size() && m->activeAction() != entry; ++i)
+                key(Qt::Key_Down);
+            if (m->activeAction() != entry) {
+                m->hide();
+                offscreen::settle();
+                return false;
+            }
+            key(Qt::Key_Return);
+        }
+        offscreen::settle();
+        return true;
+    }
+
+    // What is there to see now: the windows open, how many questions, messages, file dialogs,
+    // page setups and printouts have come, and the clipboard.
+    struct Seen {
+        QStringList windows;
+        qsizetype questions = 0, messages = 0, fileDialogs = 0, files = 0;
+        int pageSetups = 0;
+        QString clipboard;
+    };
+    Seen seen()
+    {
+        Seen s;
+        WindowDirectory directory;
+        for (const QString& w : kWindows)
+            if (directory.isOpen(w))
+                s.windows << w;
+        s.questions = ui().questions.size();
+        s.messages = ui().messages.size();
+        s.fileDialogs = ui().fileDialogs.size();
+        s.files = printer->files.size();
+        s.pageSetups = printer->pageSetupDialogs;
+        s.clipboard = ui().clipboardText;
+        return s;
+    }
+    // What followed a choice, in a word or two: "window Data", "question <its message>",
+    // "message <text>", "file dialog", "page setup", "printed", "clipboard", or "nothing".
+    QString followed(const Seen& before)
+    {
+        const Seen now = seen();
+        QStringList what;
+        for (const QString& w : now.windows)
+            if (!before.windows.contains(w))
+                what << QStringLiteral("window ") + w;
+        for (qsizetype i = before.questions; i < now.questions; ++i)
+            what << QStringLiteral("question ") + ui().questions.at(i).message;
+        for (qsizetype i = before.messages; i < now.messages; ++i)
+            what << QStringLiteral("message ") + ui().messages.at(i);
+        if (now.fileDialogs > before.fileDialogs)
+            what << QStringLiteral("file dialog");
+        if (now.pageSetups > before.pageSetups)
+            what << QStringLiteral("page setup");
+        if (now.files > before.files)
+            what << QStringLiteral("printed");
+        if (now.clipboard != before.clipboard)
+            what << QStringLiteral("clipboard");
+        return what.isEmpty() ? QStringLiteral("nothing") : what.join(QLatin1String("; "));
+    }
+
+    // Every working window closes as its user closes it, and goes.
+    void closeWorkingWindows()
+    {
+        for (int round = 0; round < 3; ++round) {
+            QList<QPointer<QWidget>> open;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && !qobject_cast<QMenu*>(w) && !(About::exists() && w == &About::instance()))
+                    open << w;
+            for (const QPointer<QWidget>& w : open)
+                if (w)
+                    w->close();
+            offscreen::settle();
+        }
+        // What closed but stays (the main window's working windows are kept for their next opening)
+        // goes, all but the main window itself.
+        QList<QPointer<QWidget>> left;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->testAttribute(Qt::WA_DeleteOnClose) && !(About::exists() && w == &About::instance()))
+                left << w;
+        for (const QPointer<QWidget>& w : left)
+            delete w.data();
+        offscreen::settle();
+    }
+
+    // Opens the entry's menu, the Control key held or not, chooses the entry and says what followed;
+    // "off" when the entry cannot be chosen on the open popup.
+    QString walk(const QString& entry, bool control, Way way)
+    {
+        const MenuItems::Item* item = MenuItems::find(entry);
+        if (!item)
+            return QStringLiteral("no such entry");
+        if (!bar)
+            return QStringLiteral("the main window is gone");
+        QMenu* m = openMenu(item->menu, control);
+        if (!m)
+            return QStringLiteral("menu did not open");
+        QAction* action = Menu::instance().entry(entry);
+        if (!action->isEnabled() || !action->isVisible()) {
+            click(bar, bar->actionGeometry(m->menuAction()).center(), Qt::NoModifier);  // closes it again
+            offscreen::settle();
+            if (m->isVisible())
+                m->hide();
+            return QStringLiteral("off");
+        }
+        ui().answers = {QStringLiteral("Cancel")};
+        ui().fileAnswers = {QString()};
+        const Seen before = seen();
+        if (!chooseOn(m, action, way, control))
+            return QStringLiteral("not reached by the keys");
+        const QString what = followed(before);
+        ui().answers.clear();
+        ui().fileAnswers.clear();
+        ui().control = false;
+        return what;
+    }
+
+    GuiShell gui;
+    platform::PdfPrinter* printer = nullptr;
+    QPointer<QMenuBar> bar;
+};
+
+struct Step {
+    const char* entry;
+    bool pending;       // an entry of every kind waits to be reported
+    const char* alone;  // what follows with the main window alone and Ctrl held for the Utilities
+};
+
+// Every entry of every menu, top to bottom. "off": it cannot be chosen there.
+const Step kSteps[] = {
+    {"FileImportRecords", false, "question Make a backup before importing records?"},
+    {"FileBackup", false, "window Backup"},
+    {"FileClose", false, "off"},  // Ctrl+W belongs to the list wizard while the main window is in front
+    {"FilePageSetup", false, "page setup"},
+    {"EditUndo", false, "off"},  // no text field has the focus on the main window
+    {"EditCut", false, "off"},
+    {"EditCopy", false, "off"},
+    {"EditPaste", false, "off"},
+    {"EditClear", false, "off"},
+    {"EditCopyRirirURLtoClipboard", false, "clipboard"},
+    {"DataEntryLunch", false, "window Lunch"},
+    {"DataEntryBreakfast", false, "window Lunch"},
+    {"DataEntrySnack", false, "window Lunch"},
+    {"DataEntryDeposit", false, "window Deposit"},
+    {"DataEntryAccountData", false, "window Data"},
+    {"DataEntryFamilyManager", false, "window Families"},
+    {"DataEntryPreferences", false, "window PrefsWnd"},
+    {"ReportsLunchReport", false, "off"},  // nothing to report
+    {"ReportsLunchReport", true, "window MealReport"},
+    {"ReportsBreakfastReport", true, "window MealReport"},
+    {"ReportsSnackReport", true, "window MealReport"},
+    {"ReportsDepositReport", true, "window DepositReport"},
+    {"ReportsTrialLunch", true, "window MealReport"},
+    {"ReportsTrialBreakfast", true, "window MealReport"},
+    {"ReportsTrialSnack", true, "window MealReport"},
+    {"ReportsTrialDeposit", true, "window DepositReport"},
+    {"ReportsLists", false, "window Lists"},
+    {"ReportsHistory", false, "window History"},
+    {"ReportsClassLists", false, "window ClassLists"},
+    {"ReportsSNACSExport", false, "window SNACS"},
+    {"ReportsAlaCarteAnalysis", false, "window AlaCarteAnalyzer"},
+    {"ReportsLastReportManager", false, "window LastReport"},
+    {"ReportsSummary", false, "window SummariesWnd"},
+    {"ReportsPreferencesReport", false, "printed"},
+    {"UtilitiesEditAccount", false, "window ChangeAccount"},
+    {"UtilitiesChangeAccountID", false, "window ChangeIDWnd"},
+    {"UtilitiesEidtFamilyBalance", false, "window EditFamilyBal"},
+    {"UtilitiesClearMealTable", false, "window ClearMeals"},
+    {"UtilitiesBackupReportManager", false, "window ReportBackupManager"},
+    {"UtilitiesPhotoSizeSend", false, "window SizeAndSend"},
+    {"UtilitiesExportPhotos", false, "question Photo Export Section"},
+    {"UtilitiesBackupRestoreTables", false, "window BackupRestore"},
+    {"UtilitiesYearEnd", false, "window YearEndClearWnd"},
+    {"UtilitiesVacuum", false, "message Vacuum complete!"},
+    {"UtilitiesMoveMoney", false,
+     "question By pressing the MOVE MONEY button you will transfer money from student accounts to family accounts. "
+     "This will be done through deposits in and out of the respective accounts."},
+    {"UtilitiesUpdateFamilyAccounts", false,
+     "question By pressing the RE-INDEX button you will syncronize the FAMILY ACCOUNTS with the STUDENT ACCOUNTS "
+     "based on ID information in the FAMILY ACCOUNTS table. You will be directed to make a backup first."},
+    {"UtilitiesResetApplicationStatus", false,
+     "window ResetApplicationStatus; message Please do not attempt this process without having previously made a "
+     "backup. If you have not made a backup, use the backup button at the bottom of this page."},
+    {"UtilitiesRebuildLunch", false, "window MealReport"},
+    {"UtilitiesRebuildLunch", true, "off"},  // lunches wait to be reported
+    {"UtilitiesRebuildBreakfast", false, "window MealReport"},
+    {"UtilitiesResetLock", false, "question Reset the data file lock?"},
+};
+
+bool isUtility(const char* entry)
+{
+    return QLatin1String(entry).startsWith(QLatin1String("Utilities"));
+}
+
+// With the main window alone, every entry chosen on its open menu (the Utilities opened with Ctrl
+// held) does what it names; the Utilities with Ctrl up offer only what needs no Ctrl; and the
+// Utilities reached with the arrow keys and Return, Ctrl still down, work as well.
+TEST_F(MenuWalkTest, EveryEntryChosenOnItsOpenMenuDoesWhatItNames)
+{
+    for (const Step& s : kSteps) {
+        SCOPED_TRACE(s.entry);
+        setPending(s.pending);
+        EXPECT_EQ(walk(QLatin1String(s.entry), isUtility(s.entry), Way::Click).toStdString(), s.alone);
+        closeWorkingWindows();
+    }
+    // Ctrl up: of the Utilities only what the rules leave on without it.
+    for (const Step& s : kSteps) {
+        if (!isUtility(s.entry))
+            continue;
+        SCOPED_TRACE(s.entry);
+        setPending(s.pending);
+        const bool withoutControl = QLatin1String(s.entry) == QLatin1String("UtilitiesVacuum") ||
+                                    QLatin1String(s.entry) == QLatin1String("UtilitiesResetLock");
+        const QString what = walk(QLatin1String(s.entry), false, Way::Click);
+        if (withoutControl)
+            EXPECT_EQ(what.toStdString(), s.alone);
+        else
+            EXPECT_EQ(what.toStdString(), "off");
+        closeWorkingWindows();
+    }
+    // The keys, Ctrl held all the while.
+    for (const Step& s : kSteps) {
+        if (!isUtility(s.entry))
+            continue;
+        SCOPED_TRACE(s.entry);
+        setPending(s.pending);
+        EXPECT_EQ(walk(QLatin1String(s.entry), true, Way::Keys).toStdString(), s.alone);
+        closeWorkingWindows();
+    }
+
+    // Quit, last: the main window closes, and with it the program.
+    a().setShell(&shell());
+    const int quits = shell().quitRequests;
+    EXPECT_EQ(walk(QStringLiteral("FileQuit"), false, Way::Click).toStdString(), "nothing");
+    EXPECT_FALSE(About::instance().isVisible());
+    EXPECT_EQ(shell().quitRequests, quits + 1);
+}
+
+// With the Account Manager open behind the main window, the main window in front still offers the
+// Ctrl utilities; with a working window in front only what the rules leave on there can be chosen
+// (Ctrl held or not), and what can be chosen works on that window.
+TEST_F(MenuWalkTest, AWorkingWindowOpenOrInFrontOffersWhatTheRulesSay)
+{
+    setPending(false);
+    About& main = About::instance();
+    main.AccountManagerBtn->click();
+    offscreen::settle();
+    WindowDirectory directory;
+    ASSERT_TRUE(directory.isOpen(QStringLiteral("Data")));
+    main.activateWindow();
+    offscreen::settle();
+    ASSERT_EQ(QApplication::activeWindow(), &main);
+    const std::pair<const char*, const char*> behind[] = {{"UtilitiesEditAccount", "window ChangeAccount"},
+                                                          {"UtilitiesYearEnd", "window YearEndClearWnd"},
+                                                          {"UtilitiesRebuildLunch", "window MealReport"}};
+    for (const auto& [entry, follows] : behind) {
+        SCOPED_TRACE(entry);
+        EXPECT_EQ(walk(QLatin1String(entry), true, Way::Click).toStdString(), follows);
+        // The window it opened closes; the account manager stays open behind.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w != &main && w != &Data::instance() && !qobject_cast<QMenu*>(w))
+                w->close();
+        offscreen::settle();
+        main.activateWindow();
+        offscreen::settle();
+    }
+    closeWorkingWindows();
+
+    // The deposit window in front, with text in its focused field.
+    main.DepositBtn->click();
+    offscreen::settle();
+    ASSERT_TRUE(directory.isOpen(QStringLiteral("Deposit")));
+    auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(field) << "the deposit window opens with the focus in a text field";
+    field->setText(QStringLiteral("1001"));
+    field->selectAll();
+    offscreen::settle();
+    const QWidget* deposit = QApplication::activeWindow();
+
+    const QStringList onThere = {"FileBackup", "FileClose", "FileQuit", "EditCut", "EditCopy", "EditPaste",
+                                 "EditClear", "EditCopyRirirURLtoClipboard", "ReportsSNACSExport",
+                                 "ReportsAlaCarteAnalysis", "UtilitiesVacuum", "UtilitiesResetLock"};
+    for (const Step& s : kSteps) {
+        const QString entry = QLatin1String(s.entry);
+        if (onThere.contains(entry) || s.pending)
+            continue;
+        SCOPED_TRACE(s.entry);
+        EXPECT_EQ(walk(entry, true, Way::Click).toStdString(), "off");
+        ASSERT_EQ(QApplication::activeWindow(), deposit);
+    }
+    // What is on works on the window in front: Copy, then Clear and Paste on its field.
+    EXPECT_EQ(walk(QStringLiteral("EditCopy"), false, Way::Click).toStdString(), "nothing");
+    EXPECT_EQ(walk(QStringLiteral("EditClear"), false, Way::Click).toStdString(), "nothing");
+    EXPECT_EQ(field->text(), QString());
+    EXPECT_EQ(walk(QStringLiteral("EditPaste"), false, Way::Click).toStdString(), "nothing");
+    EXPECT_EQ(field->text(), QStringLiteral("1001"));
+    EXPECT_EQ(walk(QStringLiteral("UtilitiesVacuum"), true, Way::Keys).toStdString(), "message Vacuum complete!");
+    EXPECT_EQ(walk(QStringLiteral("ReportsSNACSExport"), false, Way::Click).toStdString(), "window SNACS");
+    closeWorkingWindows();
+    main.DepositBtn->click();
+    offscreen::settle();
+    ASSERT_TRUE(directory.isOpen(QStringLiteral("Deposit")));
+    EXPECT_EQ(walk(QStringLiteral("FileClose"), false, Way::Click).toStdString(), "nothing");
+    EXPECT_FALSE(directory.isOpen(QStringLiteral("Deposit"))) << "Close ends the window in front";
+    EXPECT_TRUE(main.isVisible());
+}
+
+// The shortcuts, as keys held on the window in front: each works exactly when its entry would, and
+// opens what its entry opens.
+TEST_F(MenuWalkTest, EveryShortcutDoesWhatItsEntryDoes)
+{
+    struct Key {
+        int key;
+        bool pending;
+        const char* follows;
+    };
+    const Key keys[] = {
+        {Qt::Key_L, false, "window Lunch"},          {Qt::Key_B, false, "window Lunch"},
+        {Qt::Key_S, false, "window Lunch"},          {Qt::Key_D, false, "window Deposit"},
+        {Qt::Key_A, false, "window Data"},           {Qt::Key_F, false, "window Families"},
+        {Qt::Key_P, false, "window PrefsWnd"},       {Qt::Key_1, true, "window MealReport"},
+        {Qt::Key_2, true, "window MealReport"},      {Qt::Key_3, true, "window MealReport"},
+        {Qt::Key_4, true, "window DepositReport"},   {Qt::Key_1, false, "nothing"},
+        {Qt::Key_W, false, "window Lists"},          {Qt::Key_H, false, "window History"},
+    };
+    for (const Key& k : keys) {
+        SCOPED_TRACE(QKeySequence(k.key).toString().toStdString());
+        setPending(k.pending);
+        About::instance().activateWindow();
+        offscreen::settle();
+        const Seen before = seen();
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        ASSERT_TRUE(target);
+        QKeyEvent press(QEvent::KeyPress, k.key, Qt::ControlModifier);
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, k.key, Qt::ControlModifier);
+        QApplication::sendEvent(target, &release);
+        offscreen::settle();
+        EXPECT_EQ(followed(before).toStdString(), k.follows);
+        closeWorkingWindows();
+    }
+}
+
+}  // namespace
