@@ -4,8 +4,14 @@
 #include "accounts/data_window_fixture.h"
 #include "applications/application_analyze_window.h"
 #include "applications/application_info_window.h"
+#include "applications/reset_application_status_window.h"
+#include "main_window/menu_commands.h"
+#include "ui/calendar_date_widget.h"
+#include "ui/sortable_listbox_widget.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -114,6 +120,40 @@ TEST_F(DeletedHolder, ANewChildGivenTheNumberStartsWithNoneOfTheDeletedChildsApp
         w.close();
         settle();
     }
+}
+
+// A child typed in as Free under the number of a deleted child whose Free application is current
+// has no application of her own: Reset Application Status lists her and resets her.
+TEST_F(DeletedHolder, TheStatusResetJudgesTheNewChildByHerOwnApplicationsOnly)
+{
+    addStudent(102, QStringLiteral("Cole"), QStringLiteral("Di"),
+               {{QStringLiteral("Status"), QStringLiteral("F")}, {QStringLiteral("Teacher"), QStringLiteral("Smith")}});
+    entry(QStringLiteral("102"), "2026-11-20", "F");
+    Data& w = open();
+    openAccount(w, QStringLiteral("102"));
+    ui().answers.push_back(QStringLiteral("Delete Record"));
+    w.Delete_Action();
+    w.ClearNew_Action();
+    type(w, QStringLiteral("102"), QStringLiteral("Dunn"), QStringLiteral("Eve"), QStringLiteral("Smith"),
+         QStringLiteral("F"));
+    w.SaveNew_Action();
+    ASSERT_EQ(students(102, QStringLiteral("Last")), QStringLiteral("Dunn"));
+    ASSERT_EQ(students(102, QStringLiteral("Status")), QStringLiteral("F"));
+
+    WindowDirectory windows;
+    ASSERT_TRUE(MenuCommands::run(QStringLiteral("UtilitiesResetApplicationStatus"), windows));
+    settle();
+    ResetApplicationStatus& reset = ResetApplicationStatus::instance();
+    reset.ViolationDate->NewDate->setDate(QDate(2026, 11, 1));
+    reset.StatusViolationPOP->setCurrentIndex(1);  // Free
+    ASSERT_EQ(reset.LIstViolators->ListCount(), 1);
+    EXPECT_EQ(reset.LIstViolators->Cell(0, 2), QStringLiteral("Dunn"));
+    reset.CBUnenroll->setChecked(false);
+    reset.CheckAll_Action();
+    reset.StatusResetPOP->setCurrentIndex(1);  // P1
+    reset.BevelButton1_Action();
+    EXPECT_EQ(students(102, QStringLiteral("Status")), QStringLiteral("P1"));
+    EXPECT_EQ(reset.LIstViolators->ListCount(), 0);
 }
 
 }  // namespace
