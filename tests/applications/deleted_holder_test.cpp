@@ -122,6 +122,37 @@ TEST_F(DeletedHolder, ANewChildGivenTheNumberStartsWithNoneOfTheDeletedChildsApp
     }
 }
 
+// The application window stays open on child 101 while the account manager deletes her and adds
+// a new child as 101 with an application of her own: the window, still showing the deleted child,
+// never lists the new child's entries, whatever it reloads after.
+TEST_F(DeletedHolder, AnOpenWindowNeverListsTheEntriesOfTheChildGivenItsNumber)
+{
+    addStudent(101, QStringLiteral("Adams"), QStringLiteral("Bo"),
+               {{QStringLiteral("Status"), QStringLiteral("F")}, {QStringLiteral("Teacher"), QStringLiteral("Smith")}});
+    entry(QStringLiteral("101"), "2026-09-01", "F");
+    Data& w = open();
+    ApplicationInfo& info = applications(w, QStringLiteral("101"));
+    ASSERT_EQ(info.listAppEntries->ListCount(), 1);
+    info.listAppEntries->SetListIndex(0);
+    info.listAppEntries_DoubleClick();
+    ASSERT_EQ(info.BtnUpdate->text(), QStringLiteral("Save"));
+
+    ui().answers.push_back(QStringLiteral("Delete Record"));
+    w.Delete_Action();
+    w.ClearNew_Action();
+    type(w, QStringLiteral("101"), QStringLiteral("Baird"), QStringLiteral("Ann"));
+    w.SaveNew_Action();
+    ASSERT_EQ(students(101, QStringLiteral("Last")), QStringLiteral("Baird"));
+    entry(QStringLiteral("101"), "2026-10-01", "R");
+
+    info.PopStatus->setCurrentIndex(2);
+    info.BtnUpdate_Action();
+    EXPECT_EQ(info.listAppEntries->ListCount(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ApplicationStatus FROM Application WHERE ApplicationLink = '101'")),
+              QStringLiteral("R"));
+    EXPECT_EQ(students(101, QStringLiteral("Status")), QStringLiteral("P1"));
+}
+
 // A child typed in as Free under the number of a deleted child whose Free application is current
 // has no application of her own: Reset Application Status lists her and resets her.
 TEST_F(DeletedHolder, TheStatusResetJudgesTheNewChildByHerOwnApplicationsOnly)
