@@ -66,7 +66,8 @@ QString deletedLink(qint64 number, qint64 key);
 std::optional<QString> deletedNumber(const QString& link);
 // Sets apart every entry still linked to the number, inside the caller's change: when its account
 // is deleted (key: that account's), and before the number is given to an account (key 0), so that
-// entries an older version left under a deleted account's number are not inherited either.
+// entries left under the number of an account gone otherwise (deleted by an older version, cleared
+// with its table) are not inherited either.
 bool setApart(VRN& vrn, AccountSupport::AtomicChange& change, qint64 number, qint64 key);
 
 // The status reset of one student of the reset list, known by its lasting key (names: its Last

@@ -237,8 +237,9 @@ bool VRN::AddRecord()
         if (qstrcmp(r.column, "Extra") == 0)
             record.push_back({QStringLiteral("ID"), *number});
     }
-    // The account and the setting apart of entries an older version left under its number by a
-    // deleted account: a new child starts with no other child's applications.
+    // The account, and the setting apart of entries still under its number from an account that
+    // is gone (one an older version deleted, or one cleared with its table): a new child starts
+    // with no other child's applications.
     AccountSupport::AtomicChange change(*this, QStringLiteral("addRecordRdb"));
     const bool inserted = change.ok() && RBData->insert(QStringLiteral("Students"), record);
     if (!inserted && change.ok())

@@ -114,8 +114,9 @@ bool VRN::ChangeHistoryID(const QString& oldID, const QString& newID)
     // The photo and the meal applications belong to the account and follow it.
     change.execute(QStringLiteral("Changing PictureID failed"), 1,
                    QStringLiteral("UPDATE Pictures SET PictureID = ? WHERE PictureID = ?"), {*to, *from});
-    // Entries still under the new number are a deleted account's, left by an older version: they
-    // stay that child's, apart, and are never merged into this one's.
+    // Entries still under the new number belong to an account that is gone (one an older version
+    // deleted, or one cleared with its table): they stay that child's, apart, and are never merged
+    // into this one's.
     if (change.ok())
         ApplicationListed::setApart(*this, change, *to, 0);
     change.execute(QStringLiteral("Changing ApplicationLink failed"), 1,
