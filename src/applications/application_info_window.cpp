@@ -425,6 +425,20 @@ void ApplicationInfo::reloadList()
         return;
     ApplicationLists::TaggedRows rows(listAppEntries, 4);
     m_listedStudent = EFApplicationLink->text();
+    // The entries of the child the window shows, under the number it has now: one gone, or whose
+    // number another child holds now, lists nothing, never the entries of whoever has the number.
+    if (const auto shown = AccountSupport::accountNumber(m_listedStudent); shown && m_studentKey > 0) {
+        const VRN::FormSaved now = a.RDB->RecordNow(VRN::AccountRef(m_studentKey, *shown));
+        if (now.result != VRN::FormSaved::Saved) {
+            rows.clear();
+            m_listedStudent.clear();
+            if (now.result == VRN::FormSaved::Failed)
+                a.RDB->CheckError(QStringLiteral("Display Applications"), 2);
+            return;
+        }
+        if (!now.numberNow.isEmpty())
+            m_listedStudent = now.numberNow;
+    }
     a.RDB->ApplicationDisplay(m_listedStudent, rows);
 }
 

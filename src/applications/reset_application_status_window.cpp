@@ -197,6 +197,7 @@ void ResetApplicationStatus::BevelButton1_Action()
     const bool unenroll = CBUnenroll->isChecked();
     QStringList skipped;
     QStringList others;
+    QStringList renumbered;
     int row = 0;
     while (row <= LIstViolators->ListCount() - 1) {
         if (!isChecked(row)) {
@@ -208,18 +209,25 @@ void ResetApplicationStatus::BevelButton1_Action()
         // Each student's change is whole or not made; a student not reset stays listed and
         // checked, so the office sees who is left.
         // The student as listed, known by its lasting key: an ID given to another account since is
-        // not reset.
-        const VRN::FormSaved::Result result = ApplicationListed::resetStudent(
-            *a.RDB, LIstViolators->Cell(row, 4).toLongLong(), id, code, {LIstViolators->Cell(row, 2), LIstViolators->Cell(row, 3)}, unenroll, m_listedWord,
-            m_listedCompare);
+        // not reset, and a student renumbered since is reset under its number now.
+        const ApplicationListed::StudentWritten reset = ApplicationListed::resetStudent(
+            *a.RDB, LIstViolators->Cell(row, 4).toLongLong(), id, code,
+            {LIstViolators->Cell(row, 2), LIstViolators->Cell(row, 3)}, unenroll, m_listedWord, m_listedCompare);
+        const VRN::FormSaved::Result result = reset.result;
         if (result == VRN::FormSaved::Saved || result == VRN::FormSaved::ChangedElsewhere ||
             result == VRN::FormSaved::Missing || result == VRN::FormSaved::OtherRecord) {
             // A student changed since the list was filled no longer belongs on it: left as it
             // is, and named below.
             if (result == VRN::FormSaved::OtherRecord)
                 others << VRN::NowAnother(id, QStringLiteral("student's account"), QStringLiteral("reset"));
+            else if (result == VRN::FormSaved::Missing)
+                others << VRN::NoLonger(QStringLiteral("account"), id, QStringLiteral("reset"));
             else if (result != VRN::FormSaved::Saved)
                 skipped << id + QLatin1Char(' ') + name;
+            else if (!reset.numberNow.isEmpty())
+                renumbered << VRN::NowNumbered(QStringLiteral("account"), id, reset.numberNow,
+                                               QStringLiteral("its status was reset under ") + reset.numberNow +
+                                                   QLatin1Char('.'));
             LIstViolators->RemoveRow(row);
             LIstViolators->update();
         } else {
@@ -227,6 +235,8 @@ void ResetApplicationStatus::BevelButton1_Action()
         }
     }
     LabelCount->setText(QString::number(LIstViolators->ListCount()));
+    if (!renumbered.isEmpty())
+        a.ui().message(renumbered.join(QLatin1Char('\r')));
     if (!others.isEmpty())
         a.ui().message(others.join(QLatin1Char('\r')));
     if (!skipped.isEmpty())

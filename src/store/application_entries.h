@@ -5,6 +5,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
+namespace AccountSupport {
+class AtomicChange;
+}
+
 // Application entries as a list or a question showed them. A data file gives a deleted entry's
 // row number to the next entry, and another station may correct an entry while it is listed here:
 // what is done from the list is done only to the entry the list showed, as it showed it.
@@ -51,13 +57,27 @@ StudentWritten addEntry(VRN& vrn, qint64 key, const QString& shownID);
 // Brings the student's status to its latest entry, under the number it has at the write.
 StudentWritten updateStatus(VRN& vrn, qint64 key, const QString& shownID);
 
+// The entries of a deleted account are the school's record of that child: they are kept, linked
+// to a text no account number can be ("Deleted 101 #57": the number it had and its lasting key,
+// when known), so that no later holder of the number lists them, counts them or takes a status
+// from them. The application analysis and its roster still show them under that child.
+QString deletedLink(qint64 number, qint64 key);
+// The number a kept entry's link names ("101"); nothing for any other link.
+std::optional<QString> deletedNumber(const QString& link);
+// Sets apart every entry still linked to the number, inside the caller's change: when its account
+// is deleted (key: that account's), and before the number is given to an account (key 0), so that
+// entries left under the number of an account gone otherwise (deleted by an older version, cleared
+// with its table) are not inherited either.
+bool setApart(VRN& vrn, AccountSupport::AtomicChange& change, qint64 number, qint64 key);
+
 // The status reset of one student of the reset list, known by its lasting key (names: its Last
 // and First as listed, for its history row): an ID that names another account now is left alone
-// (OtherRecord), a student gone is Missing, one renumbered or changed since the list was filled is
-// ChangedElsewhere. Its new status, its history row and (with unenroll) an un-enrolment entry are
-// written as one change.
-VRN::FormSaved::Result resetStudent(VRN& vrn, qint64 key, const QString& studentID, const QString& status,
-                                    const QStringList& names, bool unenroll, const QString& listedStatusWord,
-                                    const QString& compareDate);
+// (OtherRecord), a student gone is Missing, one whose status changed or that has a current
+// application since the list was filled is ChangedElsewhere. A student renumbered since is judged
+// and reset under the number it has now (numberNow set). Its new status, its history row and (with
+// unenroll) an un-enrolment entry are written as one change.
+StudentWritten resetStudent(VRN& vrn, qint64 key, const QString& studentID, const QString& status,
+                            const QStringList& names, bool unenroll, const QString& listedStatusWord,
+                            const QString& compareDate);
 
 }  // namespace ApplicationListed

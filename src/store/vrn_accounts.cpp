@@ -3,6 +3,7 @@
 
 #include "app/app.h"
 #include "store/account_support.h"
+#include "store/application_entries.h"
 
 #include <algorithm>
 #include <array>
@@ -236,9 +237,16 @@ bool VRN::AddRecord()
         if (qstrcmp(r.column, "Extra") == 0)
             record.push_back({QStringLiteral("ID"), *number});
     }
-    const bool added = RBData->insert(QStringLiteral("Students"), record);
-    if (!added)
-        CheckError(QStringLiteral("addRecordRdb"), 98);
+    // The account, and the setting apart of entries still under its number from an account that
+    // is gone (one an older version deleted, or one cleared with its table): a new child starts
+    // with no other child's applications.
+    AccountSupport::AtomicChange change(*this, QStringLiteral("addRecordRdb"));
+    const bool inserted = change.ok() && RBData->insert(QStringLiteral("Students"), record);
+    if (!inserted && change.ok())
+        change.fail(98);
+    if (inserted)
+        ApplicationListed::setApart(*this, change, *number, 0);
+    const bool added = change.commit();
     a.pict = QImage();
     return added;
 }

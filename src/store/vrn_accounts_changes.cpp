@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "app/date_check.h"
 #include "store/account_support.h"
+#include "store/application_entries.h"
 
 #include <QDate>
 
@@ -61,7 +62,22 @@ AccountSupport::AccountDeleted deleteAccount(VRN& vrn, qint64 number, const QStr
     } else {
         change.execute(4, QStringLiteral("DELETE FROM Meal WHERE MealID = ?"), {mealID});
     }
+    // The account's lasting key names its kept applications apart from those of any later holder
+    // of the number.
+    qint64 key = 0;
+    if (change.ok()) {
+        auto account = vrn.RBData->select(QStringLiteral("SELECT rowid FROM Students WHERE ID = ?"), {number});
+        if (!account)
+            change.fail(6);
+        else if (account->rowCount() > 0)
+            key = db::RecordSet::asInteger(account->at(0, 0));
+    }
     change.execute(1, QStringLiteral("DELETE FROM Students WHERE ID = ?"), {number});
+    // The applications are the school's record of the child and stay, set apart from the number:
+    // a child given it later starts with none of them. After the account's row, so that an entry
+    // a writer holding the account added meanwhile is set apart as well.
+    if (change.ok())
+        ApplicationListed::setApart(vrn, change, number, key);
     // A till's entry holds the account's row until it commits: one it committed while the delete
     // waited for the row is there now. A delete of the entries the question listed stops for it
     // (a lunch the user was not asked about); any other delete takes it too, so that none is left

@@ -3,6 +3,7 @@
 
 #include "app/app.h"
 #include "store/account_support.h"
+#include "store/application_entries.h"
 
 using AccountSupport::accountNumber;
 using AccountSupport::AtomicChange;
@@ -113,6 +114,11 @@ bool VRN::ChangeHistoryID(const QString& oldID, const QString& newID)
     // The photo and the meal applications belong to the account and follow it.
     change.execute(QStringLiteral("Changing PictureID failed"), 1,
                    QStringLiteral("UPDATE Pictures SET PictureID = ? WHERE PictureID = ?"), {*to, *from});
+    // Entries still under the new number belong to an account that is gone (one an older version
+    // deleted, or one cleared with its table): they stay that child's, apart, and are never merged
+    // into this one's.
+    if (change.ok())
+        ApplicationListed::setApart(*this, change, *to, 0);
     change.execute(QStringLiteral("Changing ApplicationLink failed"), 1,
                    QStringLiteral("UPDATE Application SET ApplicationLink = ? WHERE ApplicationLink = ?"),
                    {QString::number(*to), QString::number(*from)});

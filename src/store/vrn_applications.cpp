@@ -7,6 +7,7 @@
 #include "store/application_entries.h"
 #include "ui/code.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 namespace {
@@ -515,50 +516,55 @@ ApplicationListed::StudentWritten ApplicationListed::updateStatus(VRN& vrn, qint
     return writeToStudent(vrn, key, shownID, false);
 }
 
-VRN::FormSaved::Result ApplicationListed::resetStudent(VRN& vrn, qint64 key, const QString& studentID,
-                                                      const QString& status, const QStringList& names, bool unenroll,
-                                                      const QString& listedStatusWord, const QString& compareDate)
+ApplicationListed::StudentWritten ApplicationListed::resetStudent(VRN& vrn, qint64 key, const QString& studentID,
+                                                                  const QString& status, const QStringList& names,
+                                                                  bool unenroll, const QString& listedStatusWord,
+                                                                  const QString& compareDate)
 {
     using FormSaved = VRN::FormSaved;
     App& a = app();
+    StudentWritten written;
     const auto id = AccountSupport::accountNumber(studentID);
     if (!id || !vrn.isOpen())
-        return FormSaved::Failed;
+        return written;
     const QString name = names.value(0) + QStringLiteral(", ") + names.value(1);
     // The new status, its history row and the un-enrolment entry are one change: a student must
     // never be left paid without the record of why, nor un-enrolled without the status.
     AccountSupport::AtomicChange change(vrn, QStringLiteral("ResetApplicationStatus"));
     if (!change.ok())
-        return FormSaved::Failed;
+        return written;
     // The list was filled when the window opened: the student is held and judged again, so a
     // status corrected or a form entered since (here or at another station) is never overridden,
     // and a number given to another account since names nobody this reset may touch. A student
-    // renumbered since is reset from a list that names it no longer: left, as changed since.
+    // renumbered since is the same child: judged and reset under the number it has now.
     const FormSaved held = vrn.CheckRecordAsLoaded(VRN::AccountRef(key, *id), {QStringLiteral("Status")},
                                                    {violationCode(listedStatusWord)},
                                                    QStringLiteral("ResetApplicationStatus"));
-    if (held.result != FormSaved::Saved || !held.numberNow.isEmpty()) {
+    if (held.result != FormSaved::Saved) {
         change.abandon();
-        return held.numberNow.isEmpty() || held.result == FormSaved::Failed ? held.result : FormSaved::ChangedElsewhere;
+        written.result = held.result;
+        return written;
     }
-    const std::optional<QString> latest = vrn.LatestCurrentApplicationDate(QString::number(*id));
+    const QString number = held.numberNow.isEmpty() ? QString::number(*id) : held.numberNow;
+    const std::optional<QString> latest = vrn.LatestCurrentApplicationDate(number);
     if (!latest) {
         change.fail(3);
-        return FormSaved::Failed;
+        return written;
     }
     if (!(*latest < compareDate)) {
         change.abandon();
-        return FormSaved::ChangedElsewhere;
+        written.result = FormSaved::ChangedElsewhere;
+        return written;
     }
-    if (!vrn.UPdateStatus(studentID, status, name)) {
+    if (!vrn.UPdateStatus(number, status, name)) {
         change.abandon();
-        return FormSaved::Failed;
+        return written;
     }
     if (unenroll) {
         const QDate today = a.clock().today();
         a.ApplicationDate = today.toString(QStringLiteral("yyyy-MM-dd"));
         a.ApplicationMethod = QStringLiteral("Admin");
-        a.ApplicationLink = studentID;
+        a.ApplicationLink = number;
         a.ApplicationNotes =
             QStringLiteral("This status was changed based on not receiving a current application by due date.");
         a.ApplicationStatus = QStringLiteral("X");
@@ -567,5 +573,34 @@ VRN::FormSaved::Result ApplicationListed::resetStudent(VRN& vrn, qint64 key, con
         if (!vrn.ApplicationAddRecord())
             change.abandon();
     }
-    return change.commit() ? FormSaved::Saved : FormSaved::Failed;
+    if (!change.commit())
+        return written;
+    written.result = FormSaved::Saved;
+    written.numberNow = held.numberNow;
+    written.status = status;
+    return written;
+}
+
+QString ApplicationListed::deletedLink(qint64 number, qint64 key)
+{
+    QString link = QStringLiteral("Deleted ") + QString::number(number);
+    if (key > 0)
+        link += QStringLiteral(" #") + QString::number(key);
+    return link;
+}
+
+std::optional<QString> ApplicationListed::deletedNumber(const QString& link)
+{
+    static const QRegularExpression kept(QStringLiteral("^Deleted (\\d+)( #\\d+)?$"));
+    const QRegularExpressionMatch match = kept.match(link);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1);
+}
+
+bool ApplicationListed::setApart(VRN& vrn, AccountSupport::AtomicChange& change, qint64 number, qint64 key)
+{
+    return change.execute(QStringLiteral("Keeping a deleted account's applications"), 1,
+                          QStringLiteral("UPDATE Application SET ApplicationLink = ? WHERE ApplicationLink = ?"),
+                          {deletedLink(number, key), QString::number(number)});
 }

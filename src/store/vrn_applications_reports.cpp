@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "store/account_support.h"
+#include "store/application_entries.h"
 
 #include <cmath>
 
@@ -71,7 +72,9 @@ void VRN::ApplicationAnalyze(GridTable& grid, const QString& schoolYear, int tra
         // An application whose account was deleted still shows, under its ID, so that no
         // other student's name stands beside it.
         QString name = QStringLiteral("(no account) ") + id;
-        if (const auto number = AccountSupport::accountNumber(id)) {
+        if (const auto kept = ApplicationListed::deletedNumber(id)) {
+            name = QStringLiteral("(deleted account) ") + *kept;
+        } else if (const auto number = AccountSupport::accountNumber(id)) {
             auto student = RBData->select(QStringLiteral("SELECT Last, First FROM Students WHERE ID = ?"), {*number});
             if (student && student->rowCount() > 0) {
                 student->moveFirst();

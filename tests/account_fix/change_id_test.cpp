@@ -193,6 +193,23 @@ TEST_F(ChangeID, ANewIdWithHistoryOfItsOwnIsNamedFirst)
     EXPECT_EQ(where(500), QStringLiteral("1:3:1:1:1"));
 }
 
+// Applications an older version left under a number when it deleted that number's account are
+// that child's: an account renumbered onto the number takes none of them with its own, and they
+// stay kept, apart.
+TEST_F(ChangeID, ApplicationsOfADeletedAccountUnderTheNewIdStayApart)
+{
+    exec(QStringLiteral("INSERT INTO Application (ApplicationLink, ApplicationStatus, ApplicationDate) VALUES "
+                        "('205', 'R', '2026-09-01'), ('205', 'F', '2026-10-01')"));
+    ChangeIDWnd& w = open();
+    save(w, QStringLiteral("102"), QStringLiteral("205"));
+    EXPECT_EQ(where(205), QStringLiteral("1:2:1:1:1"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ApplicationStatus FROM Application WHERE ApplicationLink = '205'")),
+              QStringLiteral("F"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Application WHERE ApplicationLink = 'Deleted 205' AND "
+                                   "ApplicationDate IN ('2026-09-01', '2026-10-01')")),
+              2);
+}
+
 TEST_F(ChangeID, AccountNotInItsFamilyListStillMovesAndSaysSo)
 {
     ChangeIDWnd& w = open();

@@ -221,6 +221,42 @@ TEST_F(ResetStatus, AStudentRenamedSinceTheListIsReset)
     EXPECT_TRUE(ids(w).isEmpty());
 }
 
+// A student renumbered at another station after the list was filled is the same child: reset
+// under its number now (its status, its history row and its un-enrolment entry), and the user is
+// told under which number. One renumbered onto a number where a current application of its own
+// now stands is judged by it and left.
+TEST_F(ResetStatus, AStudentRenumberedSinceTheListIsResetUnderItsNumberNow)
+{
+    ResetApplicationStatus& w = open();
+    w.StatusViolationPOP->setCurrentIndex(1);  // 10, 30, 9
+    w.CheckAll_Action();
+    w.StatusResetPOP->setCurrentIndex(1);
+    auto other = otherStation();
+    for (const char* sql : {"UPDATE Students SET ID = 40 WHERE ID = 10", "UPDATE Application SET ApplicationLink = '40' "
+                                                                         "WHERE ApplicationLink = '10'",
+                            "UPDATE Students SET ID = 50 WHERE ID = 30",
+                            "INSERT INTO Application (ApplicationLink, ApplicationDate, ApplicationStatus, ApplicationMethod, "
+                            "ApplicationYear) VALUES ('50', '2027-03-01', 'F', 'INCOME', '2026-2027')"})
+        ASSERT_TRUE(other->execute(QLatin1String(sql)));
+
+    w.BevelButton1_Action();
+    EXPECT_EQ(students(40, QStringLiteral("Status")), QStringLiteral("P1"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM History WHERE HistoryID = 40 AND Trans = 'Change Status' AND "
+                                   "Amount = 'P1'")),
+              1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Application WHERE ApplicationLink = '40' AND "
+                                   "ApplicationStatus = 'X'")),
+              1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Application WHERE ApplicationLink = '10'")), 0);
+    EXPECT_EQ(students(50, QStringLiteral("Status")), QStringLiteral("F"));
+    EXPECT_EQ(students(9, QStringLiteral("Status")), QStringLiteral("P1"));
+    EXPECT_TRUE(ui().shown(QStringLiteral("The account 10 is now numbered 40; its status was reset under 40.")))
+        << ui().messages.join('\n').toStdString();
+    EXPECT_TRUE(ui().shown(QStringLiteral("30 Ford, Kid")));
+    EXPECT_FALSE(ui().shown(QStringLiteral("10 Zorn, Kid")));
+    EXPECT_TRUE(ids(w).isEmpty());
+}
+
 TEST_F(ResetStatus, BackupButton)
 {
     ResetApplicationStatus& w = open();

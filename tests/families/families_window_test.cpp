@@ -499,6 +499,24 @@ TEST_F(FamilyManager, DeleteAsksSaysWhatGoesAndFindsTheRowById)
     EXPECT_EQ(ui().beeps, beeps + 1) << "no family open";
 }
 
+// A member deleted with its family leaves its meal applications kept apart from its number: a
+// child given the number later lists none of them.
+TEST_F(FamilyManager, AMemberDeletedWithItsFamilyLeavesItsApplicationsToNoLaterHolder)
+{
+    exec(QStringLiteral("INSERT INTO Application (ApplicationLink, ApplicationStatus, ApplicationDate) VALUES "
+                        "('103', 'F', '2026-09-01')"));
+    const QString key = scalar(QStringLiteral("SELECT rowid FROM Students WHERE ID = 103"));
+    Families& w = open();
+    w.RemoveStudents->setChecked(true);
+    openFamily(w, QStringLiteral("20"));
+    ui().answers = {QStringLiteral("Delete Now...")};
+    w.DeleteFamily_Action();
+    ASSERT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID = 103")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Application WHERE ApplicationLink = '103'")), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ApplicationLink FROM Application WHERE ApplicationStatus = 'F'")),
+              QStringLiteral("Deleted 103 #") + key);
+}
+
 // Another station moves a member to another family while the family is open here: the delete acts
 // on the members the family holds when it runs, so the moved account keeps its new family and its
 // balance, whether the members are unlinked or deleted with the family.

@@ -145,6 +145,25 @@ TEST_F(ListsSearchTest, DesignatedStudentsAreDeletedLikeAnyListedAccount)
                                                     "to see them as they are now."));
 }
 
+// The list's delete keeps each deleted account's meal applications, apart from its number: a
+// child given the number later lists none of them.
+TEST_F(ListsSearchTest, DeletedAccountsKeepTheirApplicationsApartFromTheirNumbers)
+{
+    exec(QStringLiteral("INSERT INTO Application (ApplicationLink, ApplicationStatus) VALUES ('2', 'F'), ('4', 'R'), "
+                        "('4', 'F')"));
+    const QString key = scalar(QStringLiteral("SELECT rowid FROM Students WHERE ID = 4"));
+    Lists& w = open();
+    choose(w.BtnStudentSearch, QStringLiteral("Show All Delinquent consider Family"));
+    ASSERT_EQ(column(w.STable, 0), (QStringList{"2", "4"}));
+    ui().answers = {QStringLiteral("Delete Records")};
+    w.BtnDelete->click();
+    ASSERT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Students WHERE ID IN (2, 4)")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Application WHERE ApplicationLink IN ('2', '4')")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Application WHERE ApplicationLink = ?"),
+                    {QStringLiteral("Deleted 4 #") + key}),
+              2);
+}
+
 // Move Grades Forward advances each listed student from the grade the list showed: a grade set
 // at another station since the list was made stays, and the student is named.
 TEST_F(ListsSearchTest, MoveGradesForwardAdvancesFromTheGradeTheListShowed)

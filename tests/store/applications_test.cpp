@@ -385,7 +385,8 @@ TEST_F(Applications, AResetIsWholeForEachStudent)
         const QStringList names = QString::fromLatin1(name).split(QStringLiteral(", "));
         return ApplicationListed::resetStudent(rdb(), rdb().AccountKey(id).value_or(0), QString::number(id),
                                                QLatin1String(status), names, unenroll, QLatin1String(listed),
-                                               QStringLiteral("2027-01-15"));
+                                               QStringLiteral("2027-01-15"))
+            .result;
     };
     student(5, QStringLiteral("Lee"), QStringLiteral("F"));
     student(6, QStringLiteral("Ray"), QStringLiteral("R"));
