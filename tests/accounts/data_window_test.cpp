@@ -827,8 +827,7 @@ TEST_F(DataWindow, ATemplateOpenedFromTheAccountSavesWithoutAQuestion)
     auto pick = [](QComboBox* pop, const QString& subject) {
         const int i = pop->findText(subject);
         ASSERT_GT(i, 0) << subject.toStdString();
-        pop->setCurrentIndex(i);
-        emit pop->activated(i);
+        ASSERT_TRUE(offscreen::pickFromPopup(pop, i)) << subject.toStdString();
     };
     const auto stored = [this] {
         QStringList out;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QList>
@@ -69,5 +71,28 @@ inline void clickHeading(QHeaderView* header, int section)
     QApplication::sendEvent(viewport, &press);
     QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &release);
+}
+// Picks an item of a pop-up list as the mouse does: the list opens, and a click on the item
+// chooses it and closes the list. False when the list did not open.
+inline bool pickFromPopup(QComboBox* box, int index)
+{
+    box->showPopup();
+    settle();
+    QAbstractItemView* view = box->view();
+    if (!view->isVisible())
+        return false;
+    QWidget* viewport = view->viewport();
+    const QModelIndex item = view->model()->index(index, box->modelColumn(), view->rootIndex());
+    view->scrollTo(item);
+    const QPointF at = view->visualRect(item).center();
+    const QPointF global = viewport->mapToGlobal(at);
+    QMouseEvent move(QEvent::MouseMove, at, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &release);
+    settle();
+    return true;
 }
 }  // namespace offscreen
