@@ -201,8 +201,7 @@ bool App::CheckForDataFile()
         RDB->OpenNewData();
         if (m_ending)
             return false;
-        finishOpen();
-        return true;
+        return finishOpen();
     }
     platform::Question q;
     q.icon = platform::Icon::Caution;
@@ -263,11 +262,17 @@ bool App::checkPostgres()
     return RDB->ServerStartup();
 }
 
-void App::finishOpen()
+bool App::finishOpen()
 {
     RDB->CountMealType();
     PageSetupPrefs.clear();
-    RDB->UpdateTables();
+    if (!RDB->UpdateTables()) {
+        // The file stays as it was, and nothing runs on it; the next start tries again.
+        RDB->CloseNewData();
+        OpenFlag = false;
+        quit();
+        return false;
+    }
     RDB->FreeLeftLock();
     GetPerfs();
     RDB->ReportUnusableSettings();
@@ -279,6 +284,7 @@ void App::finishOpen()
     pict = QImage();
     if (m_shell)
         m_shell->qevTimerCheck();
+    return true;
 }
 
 void App::RestoreDate()

@@ -85,7 +85,8 @@ public:
     // program holds it.
     bool lockDataFile();
     bool checkPostgres();
-    void finishOpen();
+    // The second half of start-up, once the data is open; false when the program stops there.
+    bool finishOpen();
     void RestoreDate();
 
     // ---- Utility commands ----

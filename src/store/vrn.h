@@ -64,11 +64,14 @@ public:
     // Creates a new database file of the kind "CREATE", "BACKUP" or "UPLOAD" with the whole
     // schema; returns its path, or the empty text when no file was made.
     QString CreateDataFile(const QString& kind);
-    void UpdateTables();
+    // Brings an opened data file's tables up to date. False, with the reason told and nothing
+    // changed, when the file could not be given its lasting keys: nothing may run on it then.
+    bool UpdateTables();
     // Gives the pending entries, the accounts and the families of a data file row ids that are
-    // never handed out again and never change (an upgrade of older files, run by UpdateTables).
-    // False when it failed (told).
-    bool KeyPendingEntries();
+    // never handed out again and never change (an upgrade of older files, run first by
+    // UpdateTables), all in one change. Why it failed, in words, when it failed; the file is then
+    // as it was.
+    std::optional<QString> KeyPendingEntries();
     static bool CheckTables(const QString& name, db::RecordSet& list);
     static bool CheckFields(const QString& name, db::RecordSet& list);
 

@@ -59,6 +59,98 @@ private:
     VRN::TableTextView* m_view;
 };
 
+qsizetype indexOfColumn(const QStringList& header, const QString& column)
+{
+    for (qsizetype k = 0; k < header.size(); ++k)
+        if (header.at(k).compare(column, Qt::CaseInsensitive) == 0)
+            return k;
+    return -1;
+}
+
+// The lasting keys of the rows a table holds before a restore, by what names each row: an
+// account by its ID, a family by its number (its rows in the order they were made), a pending
+// entry by all its values as the file names them. A restored row that names a stored one goes
+// back under that row's key, so that a window, a list row or a till visit that knows the record
+// by its key goes on with it; a row that names none is a new record with a new key.
+class StoredKeys {
+public:
+    StoredKeys(const QString& table, const QStringList& header)
+    {
+        if (table.compare(QLatin1String("Students"), Qt::CaseInsensitive) == 0)
+            m_columns = {indexOfColumn(header, QStringLiteral("ID"))};
+        else if (table.compare(QLatin1String("Families"), Qt::CaseInsensitive) == 0)
+            m_columns = {indexOfColumn(header, QStringLiteral("FamilyID"))};
+        else if (table.compare(QLatin1String("Meal"), Qt::CaseInsensitive) == 0)
+            for (qsizetype k = 0; k < header.size(); ++k)
+                m_columns << k;
+        if (m_columns.contains(-1))
+            m_columns.clear();
+        m_number = m_columns.size() == 1 && table.compare(QLatin1String("Meal"), Qt::CaseInsensitive) != 0;
+        m_table = table;
+        m_header = header;
+    }
+
+    // False when the table could not be read (the connection tells why).
+    bool read(db::Connection& c)
+    {
+        if (m_columns.isEmpty())
+            return true;
+        // The file's names, each one of the table's columns (the header was checked), as the
+        // restore's inserts name them.
+        QStringList names;
+        for (const qsizetype k : m_columns)
+            names << m_header.at(k);
+        auto rows = c.select(QStringLiteral("SELECT rowid, ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+                             m_table + QStringLiteral(" ORDER BY rowid"));
+        if (!rows)
+            return false;
+        for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
+            QStringList texts;
+            for (int k = 0; k < m_columns.size(); ++k)
+                texts << rows->text(k + 1);
+            m_keys[match(texts)].push_back(db::RecordSet::asInteger(rows->value(0)));
+        }
+        return true;
+    }
+
+    bool holds(const QStringList& values) const { return !m_columns.isEmpty() && m_keys.contains(matchOf(values)); }
+
+    // The key of the first stored row the values name and no restored row has taken; 0 for none.
+    qint64 take(const QStringList& values)
+    {
+        if (m_columns.isEmpty())
+            return 0;
+        const auto found = m_keys.find(matchOf(values));
+        if (found == m_keys.end() || found->isEmpty())
+            return 0;
+        return found->takeFirst();
+    }
+
+private:
+    QString matchOf(const QStringList& values) const
+    {
+        QStringList texts;
+        for (const qsizetype k : m_columns)
+            texts << values.value(k);
+        return match(texts);
+    }
+    // A number the same however it is written ("101", "101.0"); texts as they are.
+    QString match(const QStringList& texts) const
+    {
+        if (m_number) {
+            const auto n = AccountSupport::accountNumber(texts.value(0).trimmed());
+            return n ? QString::number(*n) : QStringLiteral("\x01") + texts.value(0);
+        }
+        return texts.join(QChar(0));
+    }
+
+    QString m_table;
+    QStringList m_header;
+    QList<qsizetype> m_columns;
+    bool m_number = false;
+    QHash<QString, QList<qint64>> m_keys;
+};
+
 }  // namespace
 
 const QString& VRN::TextValueMarker()
@@ -291,6 +383,23 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
                 return refuseLine(i, problem);
             rows.push_back({i, values});
         }
+        // An ID names one account: a file that gives one ID to two rows is refused in words,
+        // before anything changes. (The lock row is the program's own and is never restored.)
+        if (students) {
+            const qsizetype idColumn = indexOfColumn(header, QStringLiteral("ID"));
+            QHash<qint64, qsizetype> seen;  // ID -> line index
+            for (const Row& row : rows) {
+                const auto id = AccountSupport::accountNumber(row.values.at(idColumn).trimmed());
+                if (!id || *id == -1)
+                    continue;
+                if (const auto first = seen.constFind(*id); first != seen.constEnd())
+                    return refuse(QStringLiteral("The file cannot be restored: lines ") + QString::number(*first + 1) +
+                                  QStringLiteral(" and ") + QString::number(row.line + 1) +
+                                  QStringLiteral(" both hold the account ID ") + QString::number(*id) +
+                                  QStringLiteral(", and an ID names one account only."));
+                seen.insert(*id, row.line);
+            }
+        }
     }
     QString messageText;
     if (message) {
@@ -321,8 +430,9 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
 
     // A restore rewrites whole tables: no posting may run meanwhile (it would charge again the
     // entries it has just posted, or post into accounts being replaced).
-    const AccountSupport::PostingLockHold lock(*this);
-    if (!lock.taken()) {
+    std::optional<AccountSupport::PostingLockHold> lock;
+    lock.emplace(*this);
+    if (!lock->taken()) {
         feedback.wheel(false);
         return TableRestore::Refused;
     }
@@ -335,6 +445,27 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
         CheckDatabaseError(QStringLiteral("Restoring records."));
         feedback.wheel(false);
         return TableRestore::Failed;
+    }
+    // The rows stored now, each under its lasting key, read before anything is cleared.
+    StoredKeys storedKeys(table, header);
+    if (!message && !storedKeys.read(*RBData)) {
+        CheckDatabaseError(QStringLiteral("Restoring records."));
+        return undo();
+    }
+    // Without clearing, the file's rows are added to the table: an account ID stored already
+    // cannot be added a second time.
+    if (students && !clearFirst) {
+        const qsizetype idColumn = indexOfColumn(header, QStringLiteral("ID"));
+        for (const Row& row : rows) {
+            const auto id = AccountSupport::accountNumber(row.values.at(idColumn).trimmed());
+            if (!id || *id == -1 || !storedKeys.holds(row.values))
+                continue;
+            undo();
+            lock.reset();
+            return refuse(QStringLiteral("The file cannot be restored without \"Clear Table First\": the account ID ") +
+                          QString::number(*id) + QStringLiteral(" on line ") + QString::number(row.line + 1) +
+                          QStringLiteral(" is stored already."));
+        }
     }
     if (clearFirst) {
         feedback.working(QStringLiteral("Clearing Table: ") + table);
@@ -359,15 +490,14 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
                 return undo();
             lockRowKept = held->value(0).toLongLong() > 0;
         }
-        qsizetype idColumn = -1;
-        for (qsizetype k = 0; lockRowKept && k < header.size(); ++k)
-            if (header.at(k).compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
-                idColumn = k;
+        const qsizetype idColumn = lockRowKept ? indexOfColumn(header, QStringLiteral("ID")) : -1;
         qint64 good = 0;
         for (const Row& row : rows) {
             if (idColumn >= 0 && row.values.at(idColumn).trimmed().toLongLong() == -1)
                 continue;
             db::Record record;
+            if (const qint64 key = clearFirst ? storedKeys.take(row.values) : 0; key > 0)
+                record.push_back({QStringLiteral("rowid"), key});
             for (qsizetype k = 0; k < header.size(); ++k) {
                 const QString& value = row.values.at(k);
                 if (value.isEmpty() && numericType(declared.value(header.at(k).toLower())))

@@ -2,6 +2,7 @@
 #include "store/vrn.h"
 
 #include "app/app.h"
+#include "app/support_contact.h"
 #include "platform/db/sqlite_connection.h"
 #include "store/schema.h"
 
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <sqlcipher/sqlite3.h>
 
 QString VRN::CreateDataFile(const QString& kind)
 {
@@ -137,33 +139,74 @@ QString declaredType(const QString& type)
 
 }  // namespace
 
-bool VRN::KeyPendingEntries()
+namespace {
+
+// Why a data file could not be brought up to date, in words an office reads, from the engine's
+// primary result code; the engine's own words follow in brackets.
+QString whyNotUpdated(qint64 code, const QString& words)
+{
+    QString why;
+    switch (code & 0xff) {
+    case SQLITE_FULL:
+        why = QStringLiteral("there is no room left on the disk for the work copy of the tables that the update makes. "
+                             "Make room on the disk that holds the data file");
+        break;
+    case SQLITE_IOERR:
+        why = QStringLiteral("the disk refused to take the update (it is full, or failing). Make room on the disk that "
+                             "holds the data file, or have the disk checked");
+        break;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_CANTOPEN:
+        why = QStringLiteral("the data file, or the folder that holds it, cannot be written. Make both writable");
+        break;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        why = QStringLiteral("the data file is damaged. Restore the data file from your last backup");
+        break;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        why = QStringLiteral("another program is using the data file. Close it");
+        break;
+    default:
+        why = QStringLiteral("the database could not carry out the update. Contact Norvex at ") +
+              QLatin1String(SupportContact::Phone);
+        break;
+    }
+    return why + QStringLiteral(" (\"") + words + QStringLiteral("\")");
+}
+
+}  // namespace
+
+std::optional<QString> VRN::KeyPendingEntries()
 {
     // A data file hands the id of its last row out again once that row is deleted, and an
     // account's row id there was its number, which Change ID changes. The pending entries, the
     // accounts and the families are given ids that are never handed out again and never change
     // (the server's row ids are so already), so that a list, a form or a till visit knows its
-    // record by it. Older files are rebuilt once, keeping every row with its id.
+    // record by it. Older files are rebuilt once, keeping every row with its id, all three tables
+    // in one change: a rebuild that fails leaves the file as it was.
     if (!RBData || RBData->hasSessionLocks())
-        return true;
+        return std::nullopt;
     db::Connection& c = *RBData;
     struct Keyed {
         const char* table;
         const char* number;  // a column that stays unique and set, as it was the key before
     };
     static const Keyed keyed[] = {{"Meal", nullptr}, {"Students", "ID"}, {"Families", nullptr}};
+    bool begun = false;
+    auto failed = [&] {
+        const qint64 code = c.errorCode();
+        const QString words = c.errorMessage();
+        if (begun)
+            c.rollback();
+        // A write the disk refused mid-commit is undone from the journal at the next read: the
+        // file is whole again before the program lets go of it.
+        c.select(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        return std::optional<QString>(whyNotUpdated(code, words));
+    };
     for (const Keyed& k : keyed) {
         const QString table = QLatin1String(k.table);
-        auto failed = [&] {
-            const QString why = c.errorMessage();
-            c.rollback();
-            app().ui().message(QStringLiteral("The %1 of the data file could not be brought up to date: ")
-                                   .arg(table == QLatin1String("Meal")       ? QStringLiteral("pending entries")
-                                        : table == QLatin1String("Students") ? QStringLiteral("accounts")
-                                                                             : QStringLiteral("families")) +
-                               why);
-            return false;
-        };
         auto sql = c.select(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?"), {table});
         if (!sql)
             return failed();
@@ -193,8 +236,11 @@ bool VRN::KeyPendingEntries()
             {table});
         if (!indexes)
             return failed();
-        if (!c.begin())
-            return failed();
+        if (!begun) {
+            if (!c.begin())
+                return failed();
+            begun = true;
+        }
         bool done = c.execute(QStringLiteral("CREATE TABLE ") + work + QStringLiteral(" (") +
                               definitions.join(QStringLiteral(", ")) + QLatin1Char(')')) &&
                     c.execute(QStringLiteral("INSERT INTO ") + work + QStringLiteral(" (") + list +
@@ -203,17 +249,29 @@ bool VRN::KeyPendingEntries()
                     c.execute(QStringLiteral("ALTER TABLE ") + work + QStringLiteral(" RENAME TO ") + table);
         for (int r = 0; r < indexes->rowCount(); ++r)
             done = done && c.execute(db::RecordSet::asText(indexes->at(r, 0)));
-        if (!(done && c.commit()))
+        if (!done)
             return failed();
     }
-    return true;
+    if (begun && !c.commit())
+        return failed();
+    return std::nullopt;
 }
 
-void VRN::UpdateTables()
+bool VRN::UpdateTables()
 {
     if (!RBData)
-        return;
+        return true;
     App& a = app();
+    // First, before anything else is written: a file that cannot be given its lasting keys is
+    // left as it was, and the program does not run on it.
+    if (const std::optional<QString> why = KeyPendingEntries()) {
+        a.ui().message(QStringLiteral("The data file \"") +
+                       QDir::toNativeSeparators(a.paths().programFile(a.RdbDataFile)) +
+                       QStringLiteral("\" could not be brought up to date for this version of the program: ") + *why +
+                       QStringLiteral(". Nothing in the data file was changed. The program will now quit; start it again "
+                                      "once this is done, and it will try the update again."));
+        return false;
+    }
     auto reportError = [&]() {
         if (RBData->error())
             a.ui().message(RBData->errorMessage());
@@ -252,8 +310,6 @@ void VRN::UpdateTables()
     addColumn(QStringLiteral("Students"), QStringLiteral("BirthDate"));
     addColumn(QStringLiteral("Application"), QStringLiteral("ApplicationDate"));
     addColumn(QStringLiteral("Application"), QStringLiteral("ApplicationNotes"));
-
-    KeyPendingEntries();
 
     // The look-ups of the till, of the payment duplicate test and of the history by account and
     // period need these on older files too.
@@ -296,4 +352,5 @@ void VRN::UpdateTables()
     RBData->execute(QStringLiteral("INSERT INTO Students (ID, Track) SELECT -1, 0 WHERE NOT EXISTS "
                                    "(SELECT 1 FROM Students WHERE ID = -1)"));
     reportError();
+    return true;
 }

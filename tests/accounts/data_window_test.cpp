@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 #include "applications/application_info_window.h"
+#include "backups/backup_restore_window.h"
 #include "email/email_wizard_window.h"
 #include "email/single_email_window.h"
 #include "main_window/launcher.h"
@@ -15,6 +16,7 @@
 
 #include "ui/calendar_selector_widget.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -1264,6 +1266,48 @@ TEST_F(DataWindow, ATextHoldingANulIsRefusedByItsFieldAndNothingIsWritten)
     ASSERT_EQ(ui().messages.size(), 1);
     EXPECT_TRUE(ui().lastMessage().startsWith("The City \"12...\" holds a NUL")) << ui().lastMessage().toStdString();
     EXPECT_EQ(dump("Students"), before);
+}
+
+// The accounts restored from the program's own backup while an account is open in the Account
+// Manager: the account is put back under its lasting key, so its save goes on, also where the
+// restore changed what the form shows (a name the backup holds otherwise); it is never told as
+// another student's account.
+TEST_F(DataWindow, ASaveGoesOnAfterTheAccountsAreRestoredFromTheirBackup)
+{
+    addStudent(101, "Adams", "Bo", {{"Balance", "20"}, {"Teacher", "Smith"}, {"Status", "P1"}});
+    addStudent(102, "Baker", "Cy", {{"Balance", "20"}, {"Teacher", "Smith"}, {"Status", "P1"}});
+    const QString folder = documentsFolder() + QStringLiteral("/tables");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    BackupRestore& tables = BackupRestore::instance();
+    const auto guard = qScopeGuard([] {
+        if (BackupRestore::exists())
+            delete &BackupRestore::instance();
+    });
+    ASSERT_EQ(tables.BackupBtn[7]->text(), "Students");
+    ui().fileAnswers.push_back(folder);
+    tables.BackupBtn[7]->click();
+    const QStringList made = QDir(folder).entryList(QDir::Files);
+    ASSERT_EQ(made.size(), 1);
+    exec("UPDATE Students SET Last = 'Adams-Lee' WHERE ID = 101");  // since the backup
+
+    Data& w = open();
+    w.ShowAll_Action();
+    openAccount(w, "101");
+    ASSERT_EQ(w.Last->text(), "Adams-Lee");
+    ASSERT_TRUE(tables.ClearFirst->isChecked());
+    ui().answers.push_back("Restore Table");
+    ui().fileAnswers.push_back(folder + QLatin1Char('/') + made.first());
+    tables.StudentsRestore->click();
+    ASSERT_EQ(ui().lastMessage(), "Your Tables have been restored");
+    ui().messages.clear();
+    ui().questions.clear();
+
+    w.Status->setText("F");
+    w.SaveNew_Action();
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('\n').toStdString();
+    EXPECT_TRUE(ui().questions.isEmpty());
+    EXPECT_EQ(scalar("SELECT Status || ' ' || Last FROM Students WHERE ID = 101"), "F Adams");
+    EXPECT_EQ(scalar("SELECT Status FROM Students WHERE ID = 102"), "P1");
 }
 
 }  // namespace

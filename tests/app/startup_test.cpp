@@ -1,12 +1,15 @@
 #include "app/station_settings.h"
 #include "platform/db/sqlite_connection.h"
+#include "store/schema.h"
 #include "store/vrn.h"
 #include "support/app_fixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <csignal>
 #include <functional>
+#include <sys/resource.h>
 
 namespace {
 
@@ -247,6 +250,77 @@ TEST_F(StartupTest, ServerModeWithoutAConnectScriptAsksForTheServer)
     EXPECT_FALSE(QFileInfo::exists(programFile(QStringLiteral("ZRD2011.vrn"))));
     EXPECT_TRUE(ui().messages.isEmpty());
     EXPECT_EQ(shell().menuOnCalls, 0);
+}
+
+// A disk with no room beyond what the data file holds now: every file this process writes stops
+// growing there, as on a full disk, until the scope ends.
+class FullDisk {
+public:
+    explicit FullDisk(qint64 room)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_before);
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_before;
+        limit.rlim_cur = static_cast<rlim_t>(room);
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FullDisk()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_before);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+
+private:
+    rlimit m_before{};
+    void (*m_signal)(int) = nullptr;
+};
+
+// An older data file whose accounts must be rebuilt with lasting keys, on a disk too full for the
+// rebuild: the program says why in plain words and stops, the file byte for byte as it was, so
+// that no window ever runs on accounts keyed by their numbers; the next start tries again.
+TEST_F(StartupTest, AnOlderDataFileThatCannotBeBroughtUpToDateStopsTheStartUntouched)
+{
+    if (onServer())
+        GTEST_SKIP() << "the server's row ids are lasting keys already; no rebuild runs there";
+    writeStation();
+    openNewDataFile();
+    for (const char* table : {"Students", "Families"}) {
+        exec(QStringLiteral("DROP TABLE %1").arg(QLatin1String(table)));
+        exec(Schema::createStatement(*Schema::find(QLatin1String(table))));
+    }
+    exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                        "INSERT INTO Students (ID, Last, First, Note, Balance) SELECT 100 + i, 'Last' || i, 'First' || i, "
+                        "hex(randomblob(60)), 1.5 FROM n"));
+    exec(QStringLiteral("INSERT INTO Families (FamilyID, Last, Students) VALUES (7, 'Last1', '1:101:')"));
+    a().RDB->CloseNewData();
+    const QString path = programFile(QStringLiteral("ZRD2011.vrn"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    {
+        const FullDisk full(before.size());
+        a().Event_Open();
+    }
+    EXPECT_TRUE(a().ending());
+    EXPECT_GE(shell().quitRequests, 1);
+    EXPECT_EQ(shell().menuOnCalls, 0);
+    EXPECT_FALSE(a().RDB->isOpen());
+    EXPECT_FALSE(a().OpenFlag);
+    ASSERT_EQ(ui().messages.size(), 1) << ui().messages.join(QLatin1Char('\n')).toStdString();
+    const QString message = ui().lastMessage();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("The data file \"") + QDir::toNativeSeparators(path) +
+                                   QStringLiteral("\" could not be brought up to date for this version of the program: ")))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("Make room on the disk"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("Nothing in the data file was changed.")));
+    EXPECT_TRUE(message.contains(QStringLiteral("it will try the update again")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll() == before) << "the data file was written";
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-journal")));
 }
 
 }  // namespace

@@ -102,13 +102,14 @@ TEST_F(TableTextTest, AFailingLineRollsTheWholeRestoreBack)
     addStudent(201, QStringLiteral("Dee"), QStringLiteral("Di"));
     addStudent(202, QStringLiteral("Eve"), QStringLiteral("Ed"));
     const QString before = students();
-    // Three good lines, then one whose ID is already in the file: the table refuses it.
-    tableWriteFile(file(QStringLiteral("Students")), "ID\tLast\tFirst\r301\tFox\tFay\r302\tGay\tGus\r303\tHil\tHal\r301\tDup\tDan\r");
+    // Three good lines, then one the table refuses.
+    refuseInserts(QStringLiteral("Students"), QStringLiteral("ID"), QStringLiteral("304"));
+    tableWriteFile(file(QStringLiteral("Students")), "ID\tLast\tFirst\r301\tFox\tFay\r302\tGay\tGus\r303\tHil\tHal\r304\tDup\tDan\r");
     for (bool clearFirst : {true, false}) {
         EXPECT_EQ(rdb().RestoreTablesFromText(QStringLiteral("Students"), file(QStringLiteral("Students")), clearFirst),
                   Failed);
         EXPECT_EQ(ui().lastMessage(), QStringLiteral("This error happened after 3 good records. The bad record was:\r\r"
-                                                     "301\tDup\tDan"));
+                                                     "304\tDup\tDan"));
         EXPECT_EQ(students(), before) << clearFirst;
     }
     // A header naming a column the table lacks is refused before anything is touched.
@@ -539,10 +540,11 @@ TEST_F(TableTextTest, RefusalsNameTheLineAndQuoteAShortPiece)
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID = 201")), 1);
 
     // A row the table refuses is quoted short too.
-    tableWriteFile(file(QStringLiteral("Students")), "ID\tLast\n301\tFox\n301\t" + big + "\n");
+    refuseInserts(QStringLiteral("Students"), QStringLiteral("ID"), QStringLiteral("302"));
+    tableWriteFile(file(QStringLiteral("Students")), "ID\tLast\n301\tFox\n302\t" + big + "\n");
     EXPECT_EQ(rdb().RestoreTablesFromText(QStringLiteral("Students"), file(QStringLiteral("Students")), true), Failed);
     EXPECT_EQ(ui().lastMessage(), QStringLiteral("This error happened after 1 good records. The bad record was:\r\r"
-                                                 "\"301\txxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\" (1000004 characters)"));
+                                                 "\"302\txxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\" (1000004 characters)"));
 }
 
 // The lock row of the accounts is the program's, not the file's: "Clear Table First" keeps it,
@@ -592,6 +594,108 @@ TEST_F(TableTextTest, ARestoreWaitsForAnotherStationsPosting)
     ASSERT_EQ(rdb().RestoreTablesFromText(QStringLiteral("Meal"), file(QStringLiteral("Meal")), true), Restored);
     EXPECT_EQ(scalar(QStringLiteral("SELECT MealID FROM Meal")), QStringLiteral("102"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT Track FROM Students WHERE ID = -1")), QStringLiteral("0")) << "the lock is given back";
+}
+
+// The key of every row of a table, by its number ("ID:rowid", in row-id order).
+QStringList keysOf(db::Connection& c, const QString& table, const QString& number)
+{
+    auto rows = c.select(QStringLiteral("SELECT rowid, ") + number + QStringLiteral(" FROM ") + table +
+                         QStringLiteral(" ORDER BY rowid"));
+    EXPECT_TRUE(rows) << c.errorMessage().toStdString();
+    QStringList keys;
+    for (rows->moveFirst(); rows && !rows->eof(); rows->moveNext())
+        keys << rows->text(1) + QLatin1Char(':') + rows->text(0);
+    return keys;
+}
+
+// A table restored from the program's own backup puts each account, family and pending entry
+// back under the lasting key it had, so that a form, a list row or a till visit that knows the
+// record by its key goes on with it, even where the restore changed what it shows. A record the
+// file does not hold is gone, and its key names nothing.
+TEST_F(TableTextTest, ARestoreKeepsTheKeysOfTheRecordsItPutsBack)
+{
+    addStudent(101, QStringLiteral("Ames"), QStringLiteral("Al"), {{QStringLiteral("Balance"), 5}});
+    addStudent(102, QStringLiteral("Boyd"), QStringLiteral("Bea"));
+    addFamily(7, QStringLiteral("Ames"), QStringLiteral("1:101:"));
+    addFamily(8, QStringLiteral("Boyd"), QStringLiteral("1:102:"));
+    for (const char* id : {"101", "101", "102"})  // two lunches alike, and one more
+        insertRow(QStringLiteral("Meal"), {{QStringLiteral("MealID"), QLatin1String(id)}, {QStringLiteral("MealType"), QStringLiteral("L")},
+                                           {QStringLiteral("MealAmt"), QStringLiteral("Meal")}, {QStringLiteral("MealTrans"), 1}}, {});
+    BackupRestore& w = BackupRestore::instance();
+    ui().fileAnswers.push_back(folder);
+    w.BackupBtn[0]->click();
+    db::Connection& c = *rdb().RBData;
+    const QStringList accounts = keysOf(c, QStringLiteral("Students"), QStringLiteral("ID"));
+    const QStringList families = keysOf(c, QStringLiteral("Families"), QStringLiteral("FamilyID"));
+    const QStringList entries = keysOf(c, QStringLiteral("Meal"), QStringLiteral("MealID"));
+    const qint64 bea = rdb().AccountKey(102).value_or(0);
+    ASSERT_GT(bea, 0);
+
+    // Since the backup: a name changed, an account and a family added.
+    exec(QStringLiteral("UPDATE Students SET First = 'Bo' WHERE ID = 102"));
+    addStudent(103, QStringLiteral("Cole"), QStringLiteral("Cy"));
+    addFamily(9, QStringLiteral("Cole"), QStringLiteral("1:103:"));
+    const qint64 cy = rdb().AccountKey(103).value_or(0);
+
+    ASSERT_TRUE(w.ClearFirst->isChecked());
+    for (QPushButton* button : {w.StudentsRestore, w.FamiliesRestore, w.MealRestore}) {
+        const QString table = button == w.StudentsRestore ? QStringLiteral("Students")
+                              : button == w.FamiliesRestore ? QStringLiteral("Families")
+                                                            : QStringLiteral("Meal");
+        ui().answers.push_back(QStringLiteral("Restore Table"));
+        ui().fileAnswers.push_back(file(table));
+        button->click();
+        EXPECT_EQ(ui().lastMessage(), QStringLiteral("Your Tables have been restored")) << table.toStdString();
+    }
+    EXPECT_EQ(keysOf(c, QStringLiteral("Students"), QStringLiteral("ID")), accounts);
+    EXPECT_EQ(keysOf(c, QStringLiteral("Families"), QStringLiteral("FamilyID")), families);
+    EXPECT_EQ(keysOf(c, QStringLiteral("Meal"), QStringLiteral("MealID")), entries);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT First FROM Students WHERE ID = 102")), QStringLiteral("Bea"));
+    // What knows Bea by her key finds her, the restored name a change like any other.
+    const VRN::FormSaved now = rdb().RecordNow(VRN::AccountRef(bea, 102));
+    EXPECT_EQ(now.result, VRN::FormSaved::Saved);
+    EXPECT_TRUE(now.numberNow.isEmpty());
+    EXPECT_EQ(rdb().RecordNow(VRN::AccountRef(cy, 103)).result, VRN::FormSaved::Missing);
+
+    // A new account given 103 later has a key of its own.
+    addStudent(103, QStringLiteral("Dunn"), QStringLiteral("Di"));
+    EXPECT_GT(rdb().AccountKey(103).value_or(0), cy);
+}
+
+// A file that gives one ID to two accounts, or, restored without clearing, an ID the table holds
+// already, is refused in words that name the ID; nothing changes and no database text is shown.
+TEST_F(TableTextTest, AnIdTwiceIsRefusedByName)
+{
+    addStudent(101, QStringLiteral("Ames"), QStringLiteral("Al"));
+    const struct Case {
+        bool clearFirst;
+        QByteArray text;
+        QString said;
+    } cases[] = {
+        {true, "ID\tLast\n101\tAmes\n205\tCole\n101\tAmes\n",
+         QStringLiteral("The file cannot be restored: lines 2 and 4 both hold the account ID 101, and an ID names one "
+                        "account only. Nothing was restored.")},
+        {false, "ID\tLast\n205\tCole\n206\tDunn\n205\tCole\n",
+         QStringLiteral("The file cannot be restored: lines 2 and 4 both hold the account ID 205, and an ID names one "
+                        "account only. Nothing was restored.")},
+        {false, "ID\tLast\n205\tCole\n101\tAmes\n",
+         QStringLiteral("The file cannot be restored without \"Clear Table First\": the account ID 101 on line 3 is "
+                        "stored already. Nothing was restored.")},
+    };
+    BackupRestore& w = BackupRestore::instance();
+    const QString before = dump(QStringLiteral("Students"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.constData());
+        tableWriteFile(file(QStringLiteral("Students")), c.text);
+        w.ClearFirst->setChecked(c.clearFirst);
+        ui().messages.clear();
+        ui().answers.push_back(QStringLiteral("Restore Table"));
+        ui().fileAnswers.push_back(file(QStringLiteral("Students")));
+        w.StudentsRestore->click();
+        ASSERT_EQ(ui().messages.size(), 1) << ui().messages.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(ui().lastMessage(), c.said);
+        EXPECT_EQ(dump(QStringLiteral("Students")), before);
+    }
 }
 
 }  // namespace

@@ -131,6 +131,8 @@ TEST_F(ImportWindowsTest, FileMenuOpensTheWizardWhichPairsAndImportsAFile)
     EXPECT_FALSE(w.MapName->isEnabled());
 
     addStudent(1, QStringLiteral("Old"), QStringLiteral("One"), {{QStringLiteral("Status"), QStringLiteral("R")}});
+    const qint64 key = rdb().AccountKey(1).value_or(0);
+    ASSERT_GT(key, 0);
     readFile(w.BtnGetFile, writeFile(QStringLiteral("roster.txt"),
                                      "ID\tLast\tFirst\tStatus\tNickname\r\n1\tAdams\tAl\tFree\tx\r\n2\tBrown\tBo\tREDUCED\ty\r\n"));
     EXPECT_EQ(column(w.DataList, 0), (QStringList{"ID", "Last", "First", "Status", "Nickname"}));
@@ -161,6 +163,8 @@ TEST_F(ImportWindowsTest, FileMenuOpensTheWizardWhichPairsAndImportsAFile)
     EXPECT_EQ(w.RecordNumber->text(), QStringLiteral("1"));
     const QStringList log = lines(w.logText());
     EXPECT_TRUE(log.contains(QStringLiteral("Duplicate Record: 1-----Replaced")));
+    // Replaced in place: the account keeps its lasting key, so what knows it by that key goes on.
+    EXPECT_EQ(rdb().AccountKey(1), std::optional<qint64>(key));
     EXPECT_TRUE(log.contains(QStringLiteral("1 Records were imported")));
     // The run ends with the pairing reset; the file must be read again.
     EXPECT_EQ(w.DataList->ListCount(), 0);

@@ -1,4 +1,5 @@
 // The deposit window driven offscreen from the keyboard, on a real data file.
+#include "backups/backup_restore_window.h"
 #include "main_window/launcher.h"
 #include "main_window/launcher_windows_gui.h"
 #include "main_window/menu_commands.h"
@@ -553,7 +554,7 @@ TEST_F(DepositWindowTest, ADeleteThatDeletesNothingSaysWhyAndShowsTheListAsStore
 TEST_F(DepositWindowTest, ADepositGoesToTheAccountShownAtTabWhateverItsNumberNow)
 {
     enum Office { Nothing, Renamed, Renumbered, RenumberedAndReused, Swapped, DeletedAndReused, Deleted,
-                  FamilyRenumbered, FamilyDeletedAndReused, FamilyDeleted };
+                  FamilyRenumbered, FamilyDeletedAndReused, FamilyDeleted, Restored, FamilyRestored };
     struct Case {
         const char* name;
         Office office;
@@ -580,6 +581,10 @@ TEST_F(DepositWindowTest, ADepositGoesToTheAccountShownAtTabWhateverItsNumberNow
          "57 is now another family; nothing was stored.", ""},
         {"family deleted", FamilyDeleted, true, "1002", "No family 57 is stored any more; nothing was stored.", ""},
         {"family typed with leading zeros", Nothing, true, "057", "", "F57"},
+        // The accounts or the families restored from their own backup with "Clear Table First":
+        // put back under their lasting keys, they go on taking the deposit.
+        {"accounts restored from their backup", Restored, false, "1001", "", "1001"},
+        {"families restored from their backup", FamilyRestored, true, "1002", "", "F57"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -644,6 +649,30 @@ TEST_F(DepositWindowTest, ADepositGoesToTheAccountShownAtTabWhateverItsNumberNow
             if (c.office == FamilyDeletedAndReused)
                 run("INSERT INTO Families (FamilyID, Last, First, Family_Amt) VALUES (57, 'Baker', 'Di', 0)");
             break;
+        case Restored:
+        case FamilyRestored: {
+            const QString folder = documentsFolder() + QStringLiteral("/tables");
+            QDir(folder).removeRecursively();
+            ASSERT_TRUE(QDir().mkpath(folder));
+            BackupRestore& tables = BackupRestore::instance();
+            const bool accounts = c.office == Restored;
+            QPushButton* backup = tables.BackupBtn[accounts ? 7 : 6];
+            ASSERT_EQ(backup->text(), accounts ? QStringLiteral("Students") : QStringLiteral("Families"));
+            ui().fileAnswers.push_back(folder);
+            backup->click();
+            const QStringList made = QDir(folder).entryList(QDir::Files);
+            ASSERT_EQ(made.size(), 1);
+            ASSERT_TRUE(tables.ClearFirst->isChecked());
+            ui().answers.push_back(QStringLiteral("Restore Table"));
+            ui().fileAnswers.push_back(folder + QLatin1Char('/') + made.first());
+            (accounts ? tables.StudentsRestore : tables.FamiliesRestore)->click();
+            ASSERT_EQ(ui().lastMessage(), QStringLiteral("Your Tables have been restored"));
+            ui().messages.clear();
+            delete &tables;
+            w.activateWindow();
+            settle();
+            break;
+        }
         }
 
         type(QStringLiteral("20"));

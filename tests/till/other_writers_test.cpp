@@ -1,7 +1,11 @@
 // The till among the other writers of the same accounts: the office, the other tills, and the
 // money and prices behind the balance it shows.
+#include "backups/backup_restore_window.h"
 #include "store/vrn.h"
 #include "window_fixture.h"
+
+#include <QDir>
+#include <QPushButton>
 
 #include <chrono>
 #include <functional>
@@ -324,4 +328,39 @@ TEST_F(TillAmongWriters, AVisitsCashGoesToTheFamilyOfTheAccountItCalledUp)
     }
 }
 
+// The office restores the accounts from the program's own backup, with "Clear Table First",
+// while a visit is on screen: the restore puts the account back under its lasting key, so the
+// visit is stored under it as the cashier goes on, and nothing is to be entered again.
+TEST_F(TillAmongWriters, AVisitOnScreenOutlivesARestoreOfTheAccountsFromTheirBackup)
+{
+    addStudent(35, "Renn", "Ada", {{"Status", "P1"}, {"Balance", "20"}});
+    addStudent(36, "Vale", "Bo", {{"Status", "P1"}, {"Balance", "20"}});
+    Lunch& w = openWindow();
+    scan(w, "35");
+    ASSERT_EQ(w.ID->text(), "35");
+
+    const QString folder = documentsFolder() + QStringLiteral("/tables");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    BackupRestore& tables = BackupRestore::instance();
+    ASSERT_EQ(tables.BackupBtn[7]->text(), "Students");
+    ui().fileAnswers.push_back(folder);
+    tables.BackupBtn[7]->click();
+    const QStringList made = QDir(folder).entryList(QDir::Files);
+    ASSERT_EQ(made.size(), 1);
+    ASSERT_TRUE(tables.ClearFirst->isChecked());
+    ui().answers.push_back("Restore Table");
+    ui().fileAnswers.push_back(folder + QLatin1Char('/') + made.first());
+    tables.StudentsRestore->click();
+    EXPECT_EQ(ui().lastMessage(), "Your Tables have been restored");
+    ui().messages.clear();
+    delete &tables;
+
+    scan(w, "36");
+    EXPECT_EQ(w.ID->text(), "36");
+    EXPECT_NE(w.Warning->text(), TillEngine::AccountGone);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Meal WHERE MealID = '35' AND MealName = 'Renn, Ada'"), 1);
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().lastMessage().toStdString();
+}
+
 }  // namespace
+
