@@ -2,12 +2,15 @@
 // network): it says so once in plain words, connects again and goes on, and a transaction that
 // was cut off is reported as not done, never finished on the new session.
 #include "accounts/data_window.h"
+#include "families/families_window.h"
 #include "platform/db/pg_connection.h"
 #include "reports/deposit_window.h"
 #include "ui/sortable_listbox_widget.h"
 #include "support/wait.h"
 #include "till/window_fixture.h"
 
+#include <QLineEdit>
+#include <QPushButton>
 #include <QThread>
 
 namespace {
@@ -301,6 +304,63 @@ TEST_F(LostConnection, TheTillKeepsTheNoticeForEveryScanWhileTheServerIsAway)
     scan(w, "5");
     EXPECT_EQ(w.ID->text(), "5");
     EXPECT_FALSE(w.Warning->text().contains(App::lostConnectionText()));
+}
+
+// The first step of a save (its bounded wait for a posting) met the lost session and let it pass
+// unsaid: the save then said only "no longer in the data file", every later step counted the
+// connection as closed, and the station never connected again. Now the loss is told once, the
+// edit stays in the form, the next press connects again and saves it, and the other doors open.
+TEST_F(LostConnection, AFamilySaveCutByTheLossKeepsTheEditAndTheNextSaveConnects)
+{
+    addFamily(20, QStringLiteral("Doe"), QStringLiteral("1:12:"), {{"First", "Pat"}});
+    WindowDirectory windows;
+    ASSERT_TRUE(Launcher::press("FamilyManagerBtn", windows));
+    Families& w = Families::instance();
+    int row = -1;
+    for (int i = 0; i < w.FamilyList->ListCount(); ++i)
+        if (w.FamilyList->Cell(i, 0) == "20")
+            row = i;
+    ASSERT_GE(row, 0);
+    w.FamilyList->SetListIndex(row);
+    w.FamilyList_DoubleClick();
+    ASSERT_EQ(w.AddFamily->text(), "Save Family");
+    w.LastEf->setText("Doering");
+
+    cutOff(station());
+    ui().answers = {QStringLiteral("OK")};
+    w.AddFamily->click();
+    ASSERT_EQ(ui().questions.size(), 1);
+    EXPECT_EQ(ui().questions[0].message, App::lostConnectionText());
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('|').toStdString();
+    EXPECT_EQ(w.LastEf->text(), "Doering");
+    EXPECT_EQ(w.AddFamily->text(), "Save Family");
+    EXPECT_EQ(scalar("SELECT Last FROM Families WHERE FamilyID = 20"), "Doe");
+    EXPECT_TRUE(rdb().isOpen());
+
+    w.AddFamily->click();
+    EXPECT_EQ(scalar("SELECT Last FROM Families WHERE FamilyID = 20"), "Doering");
+    EXPECT_FALSE(station().connectionLost());
+    EXPECT_EQ(ui().questions.size(), 1);
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('|').toStdString();
+    // The other doors open as before.
+    ASSERT_TRUE(Launcher::press("AccountManagerBtn", windows));
+    EXPECT_TRUE(Data::exists());
+    expectNoDriverText(ui().messages);
+}
+
+// A bounded wait set on a session that is gone holds on the new one: a save that connects again
+// still gives up on a held row after about 2 s rather than freeze its window.
+TEST_F(LostConnection, TheBoundedWaitHoldsOnTheNewSession)
+{
+    cutOff(station());
+    station().setLockWait(VRN::SaveLockWaitMs);
+    EXPECT_TRUE(station().isOpen());
+    EXPECT_FALSE(station().execute(QStringLiteral("UPDATE Students SET Grade = 'K' WHERE ID = 12")));
+    EXPECT_EQ(station().errorCode(), db::Connection::LostCode);
+    auto wait = station().select(QStringLiteral("SELECT current_setting('lock_timeout') AS t"));
+    ASSERT_TRUE(wait);
+    EXPECT_NE(wait->text("t"), QStringLiteral("0"));
+    station().setLockWait(0);
 }
 
 }  // namespace

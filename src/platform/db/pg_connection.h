@@ -123,6 +123,11 @@ private:
     // The session is lost, and whether a transaction was open then that its owner has not ended.
     bool m_lost = false;
     bool m_lostOpen = false;
+    // The server ended the session under a statement that reports nothing (the lock wait): the
+    // next statement finds the session lost.
+    bool m_sessionEnded = false;
+    // The lock wait last asked for, in milliseconds (0: the usual wait), set again on a new session.
+    int m_lockWaitMs = 0;
     // A failed attempt to connect again is not repeated within a second by every statement of
     // one action (a server that is down may take the whole connect timeout to say so); a retry
     // asked for connects at once. Milliseconds of nowMs(); -1 for none.
