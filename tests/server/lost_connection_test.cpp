@@ -109,6 +109,8 @@ TEST_F(LostConnection, TheLossIsSaidOnceAndThePostingEndsAsNotDone)
     ASSERT_EQ(ui().questions.size(), 1);
     EXPECT_EQ(ui().questions[0].message, App::lostConnectionText());
     EXPECT_EQ(ui().questions[0].buttons, QStringList({QStringLiteral("Retry"), QStringLiteral("OK")}));
+    // The posting's transaction was cut: what was being saved was not saved.
+    EXPECT_EQ(ui().questions[0].explanation, App::lostConnectionExplanation(true));
     expectNoDriverText({ui().questions[0].message, ui().questions[0].explanation});
     EXPECT_FALSE(a().ending());  // a lost server ends nothing
     EXPECT_FALSE(station().connectionLost());
@@ -361,6 +363,70 @@ TEST_F(LostConnection, TheBoundedWaitHoldsOnTheNewSession)
     ASSERT_TRUE(wait);
     EXPECT_NE(wait->text("t"), QStringLiteral("0"));
     station().setLockWait(0);
+}
+
+// An Account Manager save while the server is away: the one true notice, and no second box saying
+// the account is gone. The same save, once the server is back, stores the edit.
+TEST_F(LostConnection, ASaveWhileTheServerIsAwayGivesOneTrueMessage)
+{
+    a().Teachers = QStringList{QString(), QStringLiteral("Smith")};
+    exec(QStringLiteral("UPDATE Students SET Teacher = 'Smith' WHERE ID = 12"));
+    WindowDirectory windows;
+    ASSERT_TRUE(Launcher::press("AccountManagerBtn", windows));
+    Data& w = Data::instance();
+    int row = -1;
+    for (int i = 0; i < w.ListAccounts->ListCount(); ++i)
+        if (w.ListAccounts->Cell(i, 0) == "12")
+            row = i;
+    ASSERT_GE(row, 0);
+    w.ListAccounts->SetListIndex(row);
+    w.ListAccounts_DoubleClick();
+    ASSERT_EQ(w.ID->text(), "12");
+    w.Last->setText("Doerr");
+
+    db::PgConnection admin;
+    ASSERT_TRUE(admin.connect(testServerParameters(QStringLiteral("postgres"))));
+    const QString database = a().RdbDataFile;
+    ASSERT_TRUE(admin.execute(QStringLiteral("ALTER DATABASE \"%1\" WITH ALLOW_CONNECTIONS false").arg(database)));
+    cutOff(station());
+    ui().answers = {QStringLiteral("OK")};
+    w.SaveNew->click();
+    EXPECT_EQ(ui().questions.size(), 1);
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('|').toStdString();
+    EXPECT_EQ(w.Last->text(), "Doerr");
+
+    // Back, but the session is cut again: Retry connects, and the save that was not done is not
+    // also reported as an account that is gone.
+    ASSERT_TRUE(admin.execute(QStringLiteral("ALTER DATABASE \"%1\" WITH ALLOW_CONNECTIONS true").arg(database)));
+    aSecondLater();
+    QThread::msleep(1600);
+    ASSERT_TRUE(station().execute(QStringLiteral("SELECT 1")));
+    cutOff(station());
+    ui().answers = {QStringLiteral("Retry")};
+    w.SaveNew->click();
+    EXPECT_EQ(ui().questions.size(), 2);
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('|').toStdString();
+    EXPECT_EQ(w.Last->text(), "Doerr");
+
+    w.SaveNew->click();
+    EXPECT_EQ(students(12, QStringLiteral("Last")), QStringLiteral("Doerr"));
+    EXPECT_EQ(ui().questions.size(), 2);
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('|').toStdString();
+}
+
+// A step that only reads (opening a window) after a restart is told as the loss, never as a save
+// that was undone.
+TEST_F(LostConnection, AReadCutByTheLossIsNotToldAsAnUndoneSave)
+{
+    cutOff(station());
+    ui().answers = {QStringLiteral("OK")};
+    WindowDirectory windows;
+    Launcher::press("AccountManagerBtn", windows);
+    ASSERT_GE(ui().questions.size(), 1);
+    EXPECT_EQ(ui().questions[0].message, App::lostConnectionText());
+    EXPECT_EQ(ui().questions[0].explanation, App::lostConnectionExplanation(false));
+    EXPECT_FALSE(ui().questions[0].explanation.contains("was not saved"));
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('|').toStdString();
 }
 
 }  // namespace

@@ -515,6 +515,7 @@ void PgConnection::close()
     m_lost = false;
     m_lostOpen = false;
     m_sessionEnded = false;
+    m_changeCut = false;
     m_marks.clear();
 }
 
@@ -542,10 +543,13 @@ void PgConnection::markLost()
     m_marks.clear();
     if (!m_lost) {
         m_lost = true;
+        m_changeCut = m_open || m_statementWrites;
         m_lostOpen = m_open;
         m_open = false;
         m_savepoints.clear();
         m_savepointBegan = false;
+    } else {
+        m_changeCut = m_changeCut || m_statementWrites;
     }
     m_lostFailure.start();
     setError(true, LostCode, lostMessage());
@@ -691,6 +695,9 @@ const PgConnection::Prepared* PgConnection::prepare(const QString& translatedSql
 std::unique_ptr<PgConnection::Result> PgConnection::run(const QString& sql, const Params& params, bool wantRows)
 {
     const Translation t = translate(sql);
+    static const QRegularExpression reads(QStringLiteral("^\\s*(SELECT|WITH|SHOW|VALUES)\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    m_statementWrites = t.kind == Translation::Statement && !reads.match(t.sql).hasMatch();
     // Ending a transaction needs no session: a lost one ends here (commit fails, rollback holds).
     if (!(m_lost && (t.kind == Translation::Commit || t.kind == Translation::Rollback)) && !ready())
         return nullptr;
@@ -851,6 +858,7 @@ std::unique_ptr<RecordSet> PgConnection::select(const QString& sql, const Params
 
 bool PgConnection::selectEach(const QString& sql, const Params& params, const RowHandler& onRow)
 {
+    m_statementWrites = false;
     if (!ready())
         return false;
     const Translation t = translate(sql);
