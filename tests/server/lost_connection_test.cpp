@@ -339,11 +339,33 @@ TEST_F(LostConnection, AFamilySaveCutByTheLossKeepsTheEditAndTheNextSaveConnects
     EXPECT_EQ(scalar("SELECT Last FROM Families WHERE FamilyID = 20"), "Doe");
     EXPECT_TRUE(rdb().isOpen());
 
+    // Cut again, and Retry connects at once: the save that was not done is not also reported as
+    // a family that is gone.
+    QThread::msleep(1600);
+    cutOff(station());
+    ui().answers = {QStringLiteral("Retry")};
+    w.AddFamily->click();
+    EXPECT_EQ(ui().questions.size(), 2);
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('|').toStdString();
+    EXPECT_EQ(w.LastEf->text(), "Doering");
+    EXPECT_FALSE(station().connectionLost());
+
     w.AddFamily->click();
     EXPECT_EQ(scalar("SELECT Last FROM Families WHERE FamilyID = 20"), "Doering");
-    EXPECT_FALSE(station().connectionLost());
-    EXPECT_EQ(ui().questions.size(), 1);
+    EXPECT_EQ(ui().questions.size(), 2);
     EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('|').toStdString();
+
+    // Delete Family cut by the loss: the notice alone, and the family stays.
+    w.FamilyList->SetListIndex(row);
+    w.FamilyList_DoubleClick();
+    QThread::msleep(1600);
+    cutOff(station());
+    ui().answers = {QStringLiteral("Retry")};
+    w.DeleteFamily->click();
+    EXPECT_EQ(ui().questions.size(), 3);
+    EXPECT_EQ(ui().questions.last().message, App::lostConnectionText());
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('|').toStdString();
+    EXPECT_EQ(scalar("SELECT count(*) FROM Families WHERE FamilyID = 20"), "1");
     // The other doors open as before.
     ASSERT_TRUE(Launcher::press("AccountManagerBtn", windows));
     EXPECT_TRUE(Data::exists());
