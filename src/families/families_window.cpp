@@ -567,7 +567,7 @@ void tellRenumbered(const VRN::FamilySaved& outcome)
 void Families::AddFamily_Action()
 {
     App& a = app();
-    // A save or add cut by a lost server was told so: the family is not gone, nor was it refused.
+    // A save cut by a lost server was told so: the family is not gone, nor was the change refused.
     const int lossesTold = a.lostNoticesSaid();
     const auto& captionOf = familyFormCaptions();
     if (const QString refusal = TextCheck::nulRefusal({
@@ -602,8 +602,7 @@ void Families::AddFamily_Action()
                 InsertNewItem();
                 ClearFields();
                 tellRenumbered(added);
-            } else if (!tellNotSaved(*this, added, QStringLiteral(" was not added")) &&
-                       a.lostNoticesSaid() == lossesTold) {
+            } else if (!tellNotSaved(*this, added, QStringLiteral(" was not added"))) {
                 a.ui().message(QStringLiteral("The family ") + FamilyIDEF->text() +
                                QStringLiteral(" was not added. The form still holds what you entered."));
             }

@@ -2,6 +2,7 @@
 // network): it says so once in plain words, connects again and goes on, and a transaction that
 // was cut off is reported as not done, never finished on the new session.
 #include "accounts/data_window.h"
+#include "families/edit_family_bal_window.h"
 #include "families/families_window.h"
 #include "platform/db/pg_connection.h"
 #include "reports/deposit_window.h"
@@ -448,6 +449,31 @@ TEST_F(LostConnection, AReadCutByTheLossIsNotToldAsAnUndoneSave)
     EXPECT_EQ(ui().questions[0].message, App::lostConnectionText());
     EXPECT_EQ(ui().questions[0].explanation, App::lostConnectionExplanation(false));
     EXPECT_FALSE(ui().questions[0].explanation.contains("was not saved"));
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('|').toStdString();
+}
+
+// The family balance editor's save cut by the loss, with Retry: the notice alone, the typed
+// balance kept, and the next press saves it.
+TEST_F(LostConnection, AFamilyBalanceSaveCutByTheLossIsToldOnce)
+{
+    addFamily(20, QStringLiteral("Doe"), QStringLiteral("0:"), {{"Family_Amt", 7}});
+    WindowDirectory().show(QStringLiteral("EditFamilyBal"));
+    EditFamilyBal& w = EditFamilyBal::instance();
+    w.EditField1->setText("20");
+    w.SearchEdit->click();
+    ASSERT_EQ(w.EditBalance->text(), "7.00");
+    w.EditBalance->setText("9.00");
+    cutOff(station());
+    ui().answers = {QStringLiteral("Retry")};
+    w.SaveEdit->click();
+    EXPECT_EQ(ui().questions.size(), 1);
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('|').toStdString();
+    EXPECT_EQ(w.EditBalance->text(), "9.00");
+    EXPECT_EQ(CentsValue(scalar("SELECT Family_Amt FROM Families WHERE FamilyID = 20")), 700);
+
+    w.SaveEdit->click();
+    EXPECT_EQ(CentsValue(scalar("SELECT Family_Amt FROM Families WHERE FamilyID = 20")), 900);
+    EXPECT_EQ(ui().questions.size(), 1);
     EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('|').toStdString();
 }
 
