@@ -120,6 +120,18 @@ void encodeParams(const QVector<unsigned int>& paramTypes, const Params& params,
     }
 }
 
+// Whether a statement only reads: it begins with SELECT, WITH, SHOW or VALUES.
+bool onlyReads(const QString& sql)
+{
+    const QStringView text = QStringView(sql).trimmed();
+    for (const char* word : {"SELECT", "WITH", "SHOW", "VALUES"}) {
+        const QLatin1StringView w(word);
+        if (text.startsWith(w, Qt::CaseInsensitive) && (text.size() == w.size() || !text[w.size()].isLetterOrNumber()))
+            return true;
+    }
+    return false;
+}
+
 // One field of a result row as the program moves it.
 QVariant cellValue(const PGresult* r, int row, int c)
 {
@@ -695,9 +707,7 @@ const PgConnection::Prepared* PgConnection::prepare(const QString& translatedSql
 std::unique_ptr<PgConnection::Result> PgConnection::run(const QString& sql, const Params& params, bool wantRows)
 {
     const Translation t = translate(sql);
-    static const QRegularExpression reads(QStringLiteral("^\\s*(SELECT|WITH|SHOW|VALUES)\\b"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    m_statementWrites = t.kind == Translation::Statement && !reads.match(t.sql).hasMatch();
+    m_statementWrites = t.kind == Translation::Statement && !onlyReads(t.sql);
     // Ending a transaction needs no session: a lost one ends here (commit fails, rollback holds).
     if (!(m_lost && (t.kind == Translation::Commit || t.kind == Translation::Rollback)) && !ready())
         return nullptr;
