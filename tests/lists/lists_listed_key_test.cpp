@@ -243,6 +243,17 @@ TEST_F(ListsListedKeyTest, PrintoutsAndExportsCarryTheNumberEachRecordHoldsNow)
     EXPECT_EQ(lineAfter("Account#: 108--Hillside"), "");
     EXPECT_EQ(ui().lastMessage(), QStringLiteral("No label was printed") + told);
 
+    // Print Report > 3/Page Message: each message under the number its account holds now.
+    ui().messages.clear();
+    choose(w.BtnPrintReport, QStringLiteral("3/Page Message"));
+    ASSERT_EQ(m_printer->files.size(), 3);
+    const QString messages = pdfText(m_printer->files.last()).simplified();
+    for (const char* head : {"Account#: 106--Hillside Name: Eve Evans", "Account#: 105--Hillside Name: Finn Ford",
+                             "Account#: 1107--Hillside Name: Gus Gray"})
+        EXPECT_TRUE(messages.contains(QLatin1String(head))) << head << " in " << messages.toStdString();
+    EXPECT_FALSE(messages.contains("Hal")) << messages.toStdString();
+    EXPECT_EQ(ui().lastMessage(), QStringLiteral("No message was printed") + told);
+
     // Export > ID and Balance: each balance under the number of the account it was listed for.
     ui().messages.clear();
     const QString path = QDir(documentsFolder()).filePath(QStringLiteral("balances.txt"));
@@ -262,7 +273,7 @@ TEST_F(ListsListedKeyTest, PrintoutsAndExportsCarryTheNumberEachRecordHoldsNow)
     letters.LetterPop->setCurrentIndex(letters.LetterPop->findText(QStringLiteral("Card")));
     letters.LetterPop_Change();
     letters.Print->click();
-    ASSERT_EQ(m_printer->files.size(), 3);
+    ASSERT_EQ(m_printer->files.size(), 4);
     const QString printed = pdfText(m_printer->files.last()).simplified();
     for (const char* letter : {"Eve Evans is number 106.", "Finn Ford is number 105.", "Gus Gray is number 1107."})
         EXPECT_TRUE(printed.contains(QLatin1String(letter))) << letter << " in " << printed.toStdString();
