@@ -1153,6 +1153,7 @@ void Data::SaveNew_Action()
     bool held = false;
     auto onChanged = VRN::OnChangedElsewhere::Ask;
     VRN::FormSaved outcome;
+    const int lossesTold = a.lostNoticesSaid();
     for (int round = 0; round < 2 && !saved; ++round) {
         outcome = {};
         {
@@ -1214,6 +1215,9 @@ void Data::SaveNew_Action()
     }
     if (!saved) {
         ID->setReadOnly(true);
+        // A save cut by a lost server was told so; the account is not gone.
+        if (a.lostNoticesSaid() != lossesTold)
+            return;
         a.ui().message(QStringLiteral("The account ") + OpenRecord +
                        QStringLiteral(" could not be saved: it is no longer in the data file, or the data file "
                                       "refused the change. The form still holds what you entered."));

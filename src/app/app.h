@@ -54,9 +54,15 @@ public:
     // consequences of the loss: the notice is said once in their place, as a question with Retry,
     // or to the catcher (the till) as it stands.
     static QString lostConnectionText();
-    static QString lostConnectionExplanation();
+    // What the notice adds: a change cut off by the loss was not saved; a step that changed
+    // nothing (a read, opening a window) is only to be done again.
+    static QString lostConnectionExplanation(bool changeCut = true);
     // True when the message was such a consequence (and the notice has been said).
     bool sayConnectionLost();
+    // How many notices of a lost connection were said so far. A save that finds the count grown
+    // over its run was told as cut by the loss, and adds no report of its own that would call the
+    // record gone or the change refused.
+    int lostNoticesSaid() const { return m_lostNotices; }
     platform::Clock& clock() { return *m_clock; }
     platform::Paths& paths() { return m_paths; }
     AppShell* shell() { return m_shell; }
@@ -262,6 +268,7 @@ private:
     platform::CatchingUi m_front;
     // When the notice of a lost connection was last dismissed (or handed to the catcher).
     qint64 m_lostSaidAt = -1;
+    int m_lostNotices = 0;
     std::unique_ptr<platform::Clock> m_clock;
     std::unique_ptr<platform::Printer> m_printer;
     platform::Paths m_paths;

@@ -26,10 +26,13 @@ QString App::lostConnectionText()
     return QStringLiteral("The connection to the server was lost.");
 }
 
-QString App::lostConnectionExplanation()
+QString App::lostConnectionExplanation(bool changeCut)
 {
+    const QString again = QStringLiteral("The program connects to the server again with your next step, or now with Retry.");
+    if (!changeCut)
+        return QStringLiteral("Nothing was stored or changed at that moment, and it can be done again. ") + again;
     return QStringLiteral("What was being saved at that moment was not saved: the server undid it, and it can be done "
-                          "again. The program connects to the server again with your next step, or now with Retry.");
+                          "again. ") + again;
 }
 
 bool App::sayConnectionLost()
@@ -56,6 +59,7 @@ bool App::sayConnectionLost()
         m_front.deliver(lostConnectionText() +
                         QStringLiteral(" What was not saved stays on screen; the next entry connects again."));
         m_lostSaidAt = monotonicMs();
+        ++m_lostNotices;
         return true;
     }
     // Said once for the loss: the rest of the action's reports add nothing to it.
@@ -63,7 +67,7 @@ bool App::sayConnectionLost()
         return true;
     platform::Question q;
     q.message = lostConnectionText();
-    q.explanation = lostConnectionExplanation();
+    q.explanation = lostConnectionExplanation(connection->lossCutAChange());
     q.buttons = {QStringLiteral("Retry"), QStringLiteral("OK")};
     q.icon = platform::Icon::Caution;
     saying = true;
@@ -75,5 +79,6 @@ bool App::sayConnectionLost()
     }
     saying = false;
     m_lostSaidAt = monotonicMs();
+    ++m_lostNotices;
     return true;
 }

@@ -696,7 +696,7 @@ void EmailWizard::ViewHTML_Action()
     HTMLBodyViewer::instance().loadPage(LetterMerge::MakeHTML(Letter->toPlainText()), QString());
 }
 
-QString EmailWizard::loadRecord(int row)
+QString EmailWizard::loadRecord(int row, bool toRowAddress)
 {
     App& a = app();
     const bool families = LetterMerge::kindOf(SearchType->text()) == LetterMerge::Kind::Families;
@@ -705,14 +705,15 @@ QString EmailWizard::loadRecord(int row)
     if (!a.RDB)
         return (families ? QStringLiteral("family ") : QStringLiteral("account ")) + listed +
                QStringLiteral(" could not be read");
-    // The record the row listed, whatever number or names it has now; a number that names another
-    // record now would put one family's letter in another's hands.
+    // The record the row listed, whatever number or names it has now. Mailed to the row's address,
+    // a letter of a record whose listed number names another record now would put one family's
+    // letter in another's hands; printed, it is that record's letter whatever its number.
     const VRN::ListedNow now =
         a.RDB->ListedRecordNow(families, key, AccountSupport::accountNumber(listed).value_or(0));
-    if (now.result == VRN::FormSaved::Saved && !now.numberTaken &&
-        (families ? a.RDB->FamilyGetByKey(key) : a.RDB->GetRecordByKey(key)))
+    const bool take = now.result == VRN::FormSaved::Saved && !(toRowAddress && now.numberTaken);
+    if (take && (families ? a.RDB->FamilyGetByKey(key) : a.RDB->GetRecordByKey(key)))
         return {};
-    if (now.result == VRN::FormSaved::Saved && !now.numberTaken) {
+    if (take) {
         // Gone between the look and the load.
         VRN::ListedNow gone;
         gone.result = VRN::FormSaved::Missing;
@@ -812,7 +813,7 @@ void EmailWizard::PrintTestPrint()
         g->end();
     if (missing > 0)
         a.ui().message(QStringLiteral("Letters not printed: ") + QString::number(missing) +
-                       QStringLiteral(". Their records are gone or have other numbers now; the log lists each with "
+                       QStringLiteral(". Their records are no longer in the data file; the log lists each with "
                                       "the reason."));
 }
 
@@ -1025,7 +1026,7 @@ void EmailWizard::NextEmail()
         }
     }
     StuffLetter();
-    if (const QString why = loadRecord(0); !why.isEmpty()) {
+    if (const QString why = loadRecord(0, true); !why.isEmpty()) {
         // No letter for a record that is gone or whose number names another record now: it leaves
         // the list with the reason in the log and in the closing report, and the run goes on with
         // the next row.

@@ -169,8 +169,10 @@ private:
     void countRule();
     // Loads the record the row listed, by its lasting key, into App's buffers: empty when loaded,
     // else why the row gets no letter ("account 12 is no longer in the data file"), the buffers
-    // emptied.
-    QString loadRecord(int row);
+    // emptied. A letter mailed goes to the address of the list row, which was that number's when
+    // listed: with toRowAddress, a record whose listed number names another record now gets no
+    // letter either. A printed letter carries the record's own data only, and is printed.
+    QString loadRecord(int row, bool toRowAddress = false);
     // The window for a hand-over in the mode asked for, or nothing when a run is going (said).
     // rows, when given, become the list wizard's rows for a letter-mode opening.
     static EmailWizard* handedOver(bool emails, const QVector<QStringList>* rows);

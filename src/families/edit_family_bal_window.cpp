@@ -173,6 +173,7 @@ void EditFamilyBal::SaveEdit_Action()
     // An unchanged balance writes nothing, so a posting made since the search is kept. A changed
     // one goes over the stored balance only when that is still the one shown, or the user says so.
     auto onChanged = VRN::OnChangedElsewhere::Ask;
+    const int lossesTold = a.lostNoticesSaid();
     while (typed.cents != m_shownCents) {
         const VRN::FormSaved saved =
             RecordCorrections::saveFamilyBalance(*a.RDB, m_key, m_familyID, m_storedBalance,
@@ -198,6 +199,9 @@ void EditFamilyBal::SaveEdit_Action()
             return;
         }
         if (saved.result != VRN::FormSaved::ChangedElsewhere || onChanged != VRN::OnChangedElsewhere::Ask) {
+            // Cut by a lost server, which was told: the family is not gone.
+            if (a.lostNoticesSaid() != lossesTold)
+                return;
             a.ui().message(QStringLiteral("The balance of family ") + m_familyID +
                            QStringLiteral(" could not be saved: the family is no longer in the data file, or the "
                                           "data file refused the change."));

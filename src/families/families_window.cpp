@@ -567,6 +567,8 @@ void tellRenumbered(const VRN::FamilySaved& outcome)
 void Families::AddFamily_Action()
 {
     App& a = app();
+    // A save cut by a lost server was told so: the family is not gone, nor was the change refused.
+    const int lossesTold = a.lostNoticesSaid();
     const auto& captionOf = familyFormCaptions();
     if (const QString refusal = TextCheck::nulRefusal({
             {QStringLiteral("Family ID"), FamilyIDEF->text()},
@@ -685,6 +687,8 @@ void Families::AddFamily_Action()
                 return;
             }
         } else if (!tellNotSaved(*this, outcome, QStringLiteral(" was not saved"))) {
+            if (a.lostNoticesSaid() != lossesTold)
+                return;
             a.ui().message(QStringLiteral("The family ") + FamilyIDEF->text() +
                            QStringLiteral(" could not be saved: it is no longer in the data file, or the data file "
                                           "refused the change. The form still holds what you entered."));

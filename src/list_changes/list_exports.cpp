@@ -1,6 +1,7 @@
 #include "list_changes/list_exports.h"
 
 #include "app/app.h"
+#include "list_reports/listed_now.h"
 #include "platform/tab_text.h"
 #include "store/account_support.h"
 #include "store/vrn.h"
@@ -84,18 +85,34 @@ QString BlackboardText(const Rows& rows)
     return out;
 }
 
+namespace {
+
+// Writes the lines of the rows as their records stand now: each under the number its record holds
+// now, read by the row's key, and none for a row whose record is gone; the user is told of both.
+bool exportCurrent(const QString& caption, const QString& name, const Rows& rows,
+                   const std::function<QString(const Rows&)>& text)
+{
+    const ListedNow::Taken current = ListedNow::Current(rows);
+    const ExportOutcome outcome = saveAs(caption, name, text(current.rows));
+    if (outcome == ExportOutcome::Written) {
+        if (const QString told = ListedNow::Report(current, QStringLiteral("line was written")); !told.isEmpty())
+            app().ui().message(QStringLiteral("The export is written. ") + told);
+    }
+    return outcome == ExportOutcome::Written;
+}
+
+}  // namespace
+
 bool ExportIDBalance(const Rows& rows)
 {
-    return saveAs(QStringLiteral("Save the ID and balance export as"),
-                  QStringLiteral("BalanceExport.") + today() + QStringLiteral(".txt"),
-                  IDBalanceText(rows)) == ExportOutcome::Written;
+    return exportCurrent(QStringLiteral("Save the ID and balance export as"),
+                         QStringLiteral("BalanceExport.") + today() + QStringLiteral(".txt"), rows, IDBalanceText);
 }
 
 bool ExportBlackBoard(const Rows& rows)
 {
-    return saveAs(QStringLiteral("Save the Blackboard list as"),
-                  QStringLiteral("Blackboard List.") + today() + QStringLiteral(".txt"),
-                  BlackboardText(rows)) == ExportOutcome::Written;
+    return exportCurrent(QStringLiteral("Save the Blackboard list as"),
+                         QStringLiteral("Blackboard List.") + today() + QStringLiteral(".txt"), rows, BlackboardText);
 }
 
 const QStringList& FieldCaptions()

@@ -1,6 +1,7 @@
 #include "list_reports/list_labels.h"
 
 #include "app/app.h"
+#include "list_reports/listed_now.h"
 #include "list_reports/sheet_print.h"
 #include "ui/printing.h"
 #include "ui/three_of_nine.h"
@@ -104,13 +105,27 @@ QPoint LabelOrigin(int count)
     return {38 + columnOffset[place / PerColumn], 66 + 72 * (place % PerColumn)};
 }
 
-bool BarcodeLabels(const QString& kindText, const ListRows::Rows& rows, const QString& reportName)
+bool BarcodeLabels(const QString& kindText, const ListRows::Rows& listedRows, const QString& reportName)
 {
     App& a = app();
     const QString kind = canonicalKind(kindText);
     if (kind.isEmpty())
         return false;
     const QString date = QLocale().toString(a.clock().today(), QLocale::ShortFormat);
+
+    // A barcode or an account label carries the account's number, which a cashier scans or types
+    // at the till: each is printed under the number its record holds now, read by the row's key,
+    // and a row whose record is gone gets none. A mailing label carries no number.
+    ListedNow::Taken current;
+    if (kind != Mailing)
+        current = ListedNow::Current(listedRows);
+    const ListRows::Rows& rows = kind == Mailing ? listedRows : current.rows;
+    const QString told = ListedNow::Report(current, kind == Barcodes ? QStringLiteral("barcode was printed")
+                                                                     : QStringLiteral("label was printed"));
+    if (rows.isEmpty() && !listedRows.isEmpty()) {
+        a.ui().message(told);
+        return false;
+    }
 
     const SheetPrint::Job job = SheetPrint::Open(kind);
     const auto& g = job.g;
@@ -139,6 +154,8 @@ bool BarcodeLabels(const QString& kindText, const ListRows::Rows& rows, const QS
         // The labels drawn so far are printed when the job ends; nothing stored has changed.
     }
     g->end();
+    if (!told.isEmpty())
+        a.ui().message(told);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "app/money.h"
 #include "list_reports/list_letters.h"
+#include "list_reports/listed_now.h"
 #include "store/account_support.h"
 #include "store/vrn.h"
 #include "ui/printing.h"
@@ -87,12 +88,15 @@ bool RunPrintReport(const QString& item, const ReportContext& context, bool* tra
                     ReportTitle(context.otherListName, context.reportType, context.display));
         return true;
     }
-    if (item == QLatin1String("2/Page Message")) {
-        ListLetters::PrintMessages(context.rows, 2);
-        return true;
-    }
-    if (item == QLatin1String("3/Page Message")) {
-        ListLetters::PrintMessages(context.rows, 3);
+    if (item == QLatin1String("2/Page Message") || item == QLatin1String("3/Page Message")) {
+        // Each message carries its account's number: the one the record holds now, read by the
+        // row's key; a row whose record is gone gets none.
+        const ListedNow::Taken current = ListedNow::Current(context.rows);
+        const QString told = ListedNow::Report(current, QStringLiteral("message was printed"));
+        if (!current.rows.isEmpty() || context.rows.isEmpty())
+            ListLetters::PrintMessages(current.rows, item == QLatin1String("2/Page Message") ? 2 : 3);
+        if (!told.isEmpty())
+            app().ui().message(told);
         return true;
     }
     if (item == QLatin1String("Master Family List") || item == QLatin1String("Family List with Tracks")) {

@@ -26,6 +26,9 @@ protected:
 
 TEST_F(ExportTest, IDBalanceAndBlackboardFilesByteForByte)
 {
+    addStudent(101, "Doe", "Jo");
+    addFamily(7, "Roe", "Ann", "0:");
+    addStudent(102, "Poe", "Ed");
     const ListRows::Rows rows{student("101", "Doe", "Jo", "-2.50"), family("7", "Roe", "Ann", "  12.00"),
                               student("102", "Poe", "Ed", "")};
     ui().fileAnswers = {file("ids.txt"), file("bb.txt")};

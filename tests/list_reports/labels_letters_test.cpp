@@ -24,8 +24,10 @@ TEST_F(LabelTest, LabelsFillColumnsOfTenThenANewSheet)
 TEST_F(LabelTest, BarcodeSheetsScanAsTheListedIDs)
 {
     ListRows::Rows rows;
-    for (int i = 0; i < 31; ++i)
+    for (int i = 0; i < 31; ++i) {
+        addStudent(1001 + i, "Doe", "Jo", "Ames");
         rows << student(QString::number(1001 + i), "Doe", "Jo", "1.00", "Ames");
+    }
     ASSERT_TRUE(ListLabels::BarcodeLabels("barcodes", rows, QString()));
     const PdfPages pages = printed();
     // Thirty to a sheet: the 31st stands alone at the top of the left column of sheet 2.
@@ -41,6 +43,8 @@ TEST_F(LabelTest, BarcodeSheetsScanAsTheListedIDs)
 
 TEST_F(LabelTest, AccountInfoAndMailingLabelsCarryTheirLines)
 {
+    addStudent(101, "Doe", "Jo", "Ames");
+    addFamily(7, "Roe", "Ann", "0:");
     QStringList s = student("101", "Doe", "Jo", "-2.50", "Ames");
     s[ListRows::PIN] = "4321";
     s[ListRows::Address] = "1 Elm St";
@@ -78,6 +82,7 @@ TEST_F(LabelTest, AccountInfoAndMailingLabelsCarryTheirLines)
 
 TEST_F(LabelTest, MarginsMoveTheGridToThePaperEdgesAndCancelPrintsNothing)
 {
+    addStudent(101, "Doe", "Jo");
     printer->pageSetupChoice = QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(18, 24, 18, 24),
                                            QPageLayout::Point);
     ASSERT_TRUE(ListLabels::BarcodeLabels("Mailing Labels", {student("101", "Doe", "Jo")}, "Parents of"));

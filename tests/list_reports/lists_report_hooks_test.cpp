@@ -192,6 +192,7 @@ TEST_F(ListsReportHooks, SortingEditableClassCellsChangesNoClass)
 TEST_F(ListsReportHooks, DeleteRefusesAMixedListAndExportsWriteFiles)
 {
     Lists& w = open(students);
+    addFamily(7, "Doe", "Ann", "0:");
     w.STable->AddRow(family("7", "Doe", "Ann", "3.00"));
     ui().answers = {"Delete Records"};
     w.BtnDelete->click();

@@ -3,14 +3,17 @@
 // whatever another station did to the numbers and names since the search.
 #include "lists_fixture.h"
 
+#include "email/email_wizard_window.h"
 #include "list_changes/export_filter_window.h"
 #include "list_tools/id_card_window.h"
 #include "list_tools/pin_generator_window.h"
 #include "platform/printer.h"
 #include "support/pdf_pages.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QTextEdit>
 
 namespace {
 
@@ -178,6 +181,104 @@ TEST_F(ListsListedKeyTest, TheMasterFamilyListReadsEachListedFamilyByItsKey)
         EXPECT_EQ(rows, shape.rows);
         EXPECT_EQ(ui().messages.isEmpty() ? QString() : ui().lastMessage(), QLatin1String(shape.told));
     }
+}
+
+// Barcodes, account labels, the ID and balance export and printed letters carry each listed
+// record's number as the record holds it now, read by the row's key: a barcode printed under the
+// listed number of a swapped account charged one child's lunches to the other at the till. A row
+// whose record is gone is left out, and the rows left out or renumbered are named.
+TEST_F(ListsListedKeyTest, PrintoutsAndExportsCarryTheNumberEachRecordHoldsNow)
+{
+    exec(QStringLiteral("INSERT INTO Letters (Active, Subject, Letter) VALUES ('YES', 'Card', ?)"),
+         {QStringLiteral("<First> <Last> is number <ID>.")});
+    Lists& w = open();
+    auto other = otherStation();
+    addStudent(105, QStringLiteral("Evans"), QStringLiteral("Eve"), {{"Balance", 5}, {"Teacher", "Smith"}});
+    addStudent(106, QStringLiteral("Ford"), QStringLiteral("Finn"), {{"Balance", -2}, {"Teacher", "Smith"}});
+    addStudent(107, QStringLiteral("Gray"), QStringLiteral("Gus"), {{"Balance", 1}, {"Teacher", "Smith"}});
+    addStudent(108, QStringLiteral("Hall"), QStringLiteral("Hal"), {{"Balance", 3}, {"Teacher", "Smith"}});
+    choose(w.BtnStudentSearch, QStringLiteral("Show All Students"));
+    ASSERT_EQ(column(w.STable, Lists::ColID), (QStringList{"105", "106", "107", "108"}));
+    // Another station swaps 105 and 106 through a spare number, renumbers 107, and gives 108 to a
+    // new account after deleting Hal's.
+    for (const char* sql : {"UPDATE Students SET ID = 999 WHERE ID = 105", "UPDATE Students SET ID = 105 WHERE ID = 106",
+                            "UPDATE Students SET ID = 106 WHERE ID = 999", "UPDATE Students SET ID = 1107 WHERE ID = 107",
+                            "DELETE FROM Students WHERE ID = 108",
+                            "INSERT INTO Students (ID, Last, First, Balance) VALUES (108, 'New', 'Bea', 0)"})
+        ASSERT_TRUE(other->execute(QLatin1String(sql))) << sql;
+    const QString told =
+        QStringLiteral(" for 1 listed record: the account listed as 108 is gone, and 108 is another student's account "
+                       "now. Under the number each holds now: the account listed as 105 is now numbered 106, and 105 "
+                       "is another student's account now; the account listed as 106 is now numbered 105, and 106 is "
+                       "another student's account now; the account listed as 107 is now numbered 1107.");
+
+    // Barcodes: each scans as the account now holding the number printed beside its name.
+    ui().messages.clear();
+    w.BtnBarcodes->click();
+    ASSERT_EQ(m_printer->files.size(), 1);
+    const QString sheet = pdfText(m_printer->files.last()).simplified();
+    for (const char* label : {"EVE EVANS #106", "FINN FORD #105", "GUS GRAY #1107"})
+        EXPECT_TRUE(sheet.contains(QLatin1String(label))) << label << " in " << sheet.toStdString();
+    EXPECT_FALSE(sheet.contains("HAL")) << sheet.toStdString();
+    EXPECT_FALSE(sheet.contains("BEA")) << sheet.toStdString();
+    QStringList scanned = readBarcodes(m_printer->files.last());
+    scanned.sort();
+    EXPECT_EQ(scanned, (QStringList{"CODE-39:105", "CODE-39:106", "CODE-39:1107"}));
+    EXPECT_EQ(ui().lastMessage(), QStringLiteral("No barcode was printed") + told);
+
+    // Account Info Labels: the number now, with the row's name and balance as listed.
+    ui().messages.clear();
+    choose(w.BtnLagels, QStringLiteral("Account Info Labels"));
+    ASSERT_EQ(m_printer->files.size(), 2);
+    const QStringList labels = pdfText(m_printer->files.last()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const auto lineAfter = [&](const QString& line) {
+        for (qsizetype i = 0; i + 1 < labels.size(); ++i)
+            if (labels[i].trimmed() == line)
+                return labels[i + 1].trimmed();
+        return QString();
+    };
+    EXPECT_EQ(lineAfter("Account#: 106--Hillside"), "Name: Eve Evans") << labels.join('|').toStdString();
+    EXPECT_EQ(lineAfter("Account#: 105--Hillside"), "Name: Finn Ford") << labels.join('|').toStdString();
+    EXPECT_EQ(lineAfter("Account#: 1107--Hillside"), "Name: Gus Gray") << labels.join('|').toStdString();
+    EXPECT_EQ(lineAfter("Account#: 108--Hillside"), "");
+    EXPECT_EQ(ui().lastMessage(), QStringLiteral("No label was printed") + told);
+
+    // Print Report > 3/Page Message: each message under the number its account holds now.
+    ui().messages.clear();
+    choose(w.BtnPrintReport, QStringLiteral("3/Page Message"));
+    ASSERT_EQ(m_printer->files.size(), 3);
+    const QString messages = pdfText(m_printer->files.last()).simplified();
+    for (const char* head : {"Account#: 106--Hillside Name: Eve Evans", "Account#: 105--Hillside Name: Finn Ford",
+                             "Account#: 1107--Hillside Name: Gus Gray"})
+        EXPECT_TRUE(messages.contains(QLatin1String(head))) << head << " in " << messages.toStdString();
+    EXPECT_FALSE(messages.contains("Hal")) << messages.toStdString();
+    EXPECT_EQ(ui().lastMessage(), QStringLiteral("No message was printed") + told);
+
+    // Export > ID and Balance: each balance under the number of the account it was listed for.
+    ui().messages.clear();
+    const QString path = QDir(documentsFolder()).filePath(QStringLiteral("balances.txt"));
+    ui().fileAnswers = {path};
+    choose(w.BtnExport, QStringLiteral("ID and Balance"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()), QStringLiteral("106\t5.00\n105\t-2.00\n1107\t1.00\n"));
+    EXPECT_EQ(ui().lastMessage(), QStringLiteral("The export is written. No line was written") + told);
+
+    // Letters, printed: each swapped child's letter is its own, under its number now; only the
+    // gone account's is left out.
+    ui().messages.clear();
+    w.BtnLetters->click();
+    ASSERT_TRUE(EmailWizard::exists());
+    EmailWizard& letters = EmailWizard::instance();
+    letters.LetterPop->setCurrentIndex(letters.LetterPop->findText(QStringLiteral("Card")));
+    letters.LetterPop_Change();
+    letters.Print->click();
+    ASSERT_EQ(m_printer->files.size(), 4);
+    const QString printed = pdfText(m_printer->files.last()).simplified();
+    for (const char* letter : {"Eve Evans is number 106.", "Finn Ford is number 105.", "Gus Gray is number 1107."})
+        EXPECT_TRUE(printed.contains(QLatin1String(letter))) << letter << " in " << printed.toStdString();
+    EXPECT_FALSE(printed.contains("Bea")) << printed.toStdString();
+    EXPECT_TRUE(ui().lastMessage().startsWith("Letters not printed: 1.")) << ui().lastMessage().toStdString();
 }
 
 }  // namespace

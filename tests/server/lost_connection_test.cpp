@@ -2,12 +2,16 @@
 // network): it says so once in plain words, connects again and goes on, and a transaction that
 // was cut off is reported as not done, never finished on the new session.
 #include "accounts/data_window.h"
+#include "families/edit_family_bal_window.h"
+#include "families/families_window.h"
 #include "platform/db/pg_connection.h"
 #include "reports/deposit_window.h"
 #include "ui/sortable_listbox_widget.h"
 #include "support/wait.h"
 #include "till/window_fixture.h"
 
+#include <QLineEdit>
+#include <QPushButton>
 #include <QThread>
 
 namespace {
@@ -106,6 +110,8 @@ TEST_F(LostConnection, TheLossIsSaidOnceAndThePostingEndsAsNotDone)
     ASSERT_EQ(ui().questions.size(), 1);
     EXPECT_EQ(ui().questions[0].message, App::lostConnectionText());
     EXPECT_EQ(ui().questions[0].buttons, QStringList({QStringLiteral("Retry"), QStringLiteral("OK")}));
+    // The posting's transaction was cut: what was being saved was not saved.
+    EXPECT_EQ(ui().questions[0].explanation, App::lostConnectionExplanation(true));
     expectNoDriverText({ui().questions[0].message, ui().questions[0].explanation});
     EXPECT_FALSE(a().ending());  // a lost server ends nothing
     EXPECT_FALSE(station().connectionLost());
@@ -301,6 +307,174 @@ TEST_F(LostConnection, TheTillKeepsTheNoticeForEveryScanWhileTheServerIsAway)
     scan(w, "5");
     EXPECT_EQ(w.ID->text(), "5");
     EXPECT_FALSE(w.Warning->text().contains(App::lostConnectionText()));
+}
+
+// The first step of a save (its bounded wait for a posting) met the lost session and let it pass
+// unsaid: the save then said only "no longer in the data file", every later step counted the
+// connection as closed, and the station never connected again. Now the loss is told once, the
+// edit stays in the form, the next press connects again and saves it, and the other doors open.
+TEST_F(LostConnection, AFamilySaveCutByTheLossKeepsTheEditAndTheNextSaveConnects)
+{
+    addFamily(20, QStringLiteral("Doe"), QStringLiteral("1:12:"), {{"First", "Pat"}});
+    WindowDirectory windows;
+    ASSERT_TRUE(Launcher::press("FamilyManagerBtn", windows));
+    Families& w = Families::instance();
+    int row = -1;
+    for (int i = 0; i < w.FamilyList->ListCount(); ++i)
+        if (w.FamilyList->Cell(i, 0) == "20")
+            row = i;
+    ASSERT_GE(row, 0);
+    w.FamilyList->SetListIndex(row);
+    w.FamilyList_DoubleClick();
+    ASSERT_EQ(w.AddFamily->text(), "Save Family");
+    w.LastEf->setText("Doering");
+
+    cutOff(station());
+    ui().answers = {QStringLiteral("OK")};
+    w.AddFamily->click();
+    ASSERT_EQ(ui().questions.size(), 1);
+    EXPECT_EQ(ui().questions[0].message, App::lostConnectionText());
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('|').toStdString();
+    EXPECT_EQ(w.LastEf->text(), "Doering");
+    EXPECT_EQ(w.AddFamily->text(), "Save Family");
+    EXPECT_EQ(scalar("SELECT Last FROM Families WHERE FamilyID = 20"), "Doe");
+    EXPECT_TRUE(rdb().isOpen());
+
+    // Cut again, and Retry connects at once: the save that was not done is not also reported as
+    // a family that is gone.
+    QThread::msleep(1600);
+    cutOff(station());
+    ui().answers = {QStringLiteral("Retry")};
+    w.AddFamily->click();
+    EXPECT_EQ(ui().questions.size(), 2);
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('|').toStdString();
+    EXPECT_EQ(w.LastEf->text(), "Doering");
+    EXPECT_FALSE(station().connectionLost());
+
+    w.AddFamily->click();
+    EXPECT_EQ(scalar("SELECT Last FROM Families WHERE FamilyID = 20"), "Doering");
+    EXPECT_EQ(ui().questions.size(), 2);
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('|').toStdString();
+
+    // Delete Family cut by the loss: the notice alone, and the family stays.
+    w.FamilyList->SetListIndex(row);
+    w.FamilyList_DoubleClick();
+    QThread::msleep(1600);
+    cutOff(station());
+    ui().answers = {QStringLiteral("Retry")};
+    w.DeleteFamily->click();
+    EXPECT_EQ(ui().questions.size(), 3);
+    EXPECT_EQ(ui().questions.last().message, App::lostConnectionText());
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('|').toStdString();
+    EXPECT_EQ(scalar("SELECT count(*) FROM Families WHERE FamilyID = 20"), "1");
+    // The other doors open as before.
+    ASSERT_TRUE(Launcher::press("AccountManagerBtn", windows));
+    EXPECT_TRUE(Data::exists());
+    expectNoDriverText(ui().messages);
+}
+
+// A bounded wait set on a session that is gone holds on the new one: a save that connects again
+// still gives up on a held row after about 2 s rather than freeze its window.
+TEST_F(LostConnection, TheBoundedWaitHoldsOnTheNewSession)
+{
+    cutOff(station());
+    station().setLockWait(VRN::SaveLockWaitMs);
+    EXPECT_TRUE(station().isOpen());
+    EXPECT_FALSE(station().execute(QStringLiteral("UPDATE Students SET Grade = 'K' WHERE ID = 12")));
+    EXPECT_EQ(station().errorCode(), db::Connection::LostCode);
+    auto wait = station().select(QStringLiteral("SELECT current_setting('lock_timeout') AS t"));
+    ASSERT_TRUE(wait);
+    EXPECT_NE(wait->text("t"), QStringLiteral("0"));
+    station().setLockWait(0);
+}
+
+// An Account Manager save while the server is away: the one true notice, and no second box saying
+// the account is gone. The same save, once the server is back, stores the edit.
+TEST_F(LostConnection, ASaveWhileTheServerIsAwayGivesOneTrueMessage)
+{
+    a().Teachers = QStringList{QString(), QStringLiteral("Smith")};
+    exec(QStringLiteral("UPDATE Students SET Teacher = 'Smith' WHERE ID = 12"));
+    WindowDirectory windows;
+    ASSERT_TRUE(Launcher::press("AccountManagerBtn", windows));
+    Data& w = Data::instance();
+    int row = -1;
+    for (int i = 0; i < w.ListAccounts->ListCount(); ++i)
+        if (w.ListAccounts->Cell(i, 0) == "12")
+            row = i;
+    ASSERT_GE(row, 0);
+    w.ListAccounts->SetListIndex(row);
+    w.ListAccounts_DoubleClick();
+    ASSERT_EQ(w.ID->text(), "12");
+    w.Last->setText("Doerr");
+
+    db::PgConnection admin;
+    ASSERT_TRUE(admin.connect(testServerParameters(QStringLiteral("postgres"))));
+    const QString database = a().RdbDataFile;
+    ASSERT_TRUE(admin.execute(QStringLiteral("ALTER DATABASE \"%1\" WITH ALLOW_CONNECTIONS false").arg(database)));
+    cutOff(station());
+    ui().answers = {QStringLiteral("OK")};
+    w.SaveNew->click();
+    EXPECT_EQ(ui().questions.size(), 1);
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('|').toStdString();
+    EXPECT_EQ(w.Last->text(), "Doerr");
+
+    // Back, but the session is cut again: Retry connects, and the save that was not done is not
+    // also reported as an account that is gone.
+    ASSERT_TRUE(admin.execute(QStringLiteral("ALTER DATABASE \"%1\" WITH ALLOW_CONNECTIONS true").arg(database)));
+    aSecondLater();
+    QThread::msleep(1600);
+    ASSERT_TRUE(station().execute(QStringLiteral("SELECT 1")));
+    cutOff(station());
+    ui().answers = {QStringLiteral("Retry")};
+    w.SaveNew->click();
+    EXPECT_EQ(ui().questions.size(), 2);
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('|').toStdString();
+    EXPECT_EQ(w.Last->text(), "Doerr");
+
+    w.SaveNew->click();
+    EXPECT_EQ(students(12, QStringLiteral("Last")), QStringLiteral("Doerr"));
+    EXPECT_EQ(ui().questions.size(), 2);
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('|').toStdString();
+}
+
+// A step that only reads (opening a window) after a restart is told as the loss, never as a save
+// that was undone.
+TEST_F(LostConnection, AReadCutByTheLossIsNotToldAsAnUndoneSave)
+{
+    cutOff(station());
+    ui().answers = {QStringLiteral("OK")};
+    WindowDirectory windows;
+    Launcher::press("AccountManagerBtn", windows);
+    ASSERT_GE(ui().questions.size(), 1);
+    EXPECT_EQ(ui().questions[0].message, App::lostConnectionText());
+    EXPECT_EQ(ui().questions[0].explanation, App::lostConnectionExplanation(false));
+    EXPECT_FALSE(ui().questions[0].explanation.contains("was not saved"));
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('|').toStdString();
+}
+
+// The family balance editor's save cut by the loss, with Retry: the notice alone, the typed
+// balance kept, and the next press saves it.
+TEST_F(LostConnection, AFamilyBalanceSaveCutByTheLossIsToldOnce)
+{
+    addFamily(20, QStringLiteral("Doe"), QStringLiteral("0:"), {{"Family_Amt", 7}});
+    WindowDirectory().show(QStringLiteral("EditFamilyBal"));
+    EditFamilyBal& w = EditFamilyBal::instance();
+    w.EditField1->setText("20");
+    w.SearchEdit->click();
+    ASSERT_EQ(w.EditBalance->text(), "7.00");
+    w.EditBalance->setText("9.00");
+    cutOff(station());
+    ui().answers = {QStringLiteral("Retry")};
+    w.SaveEdit->click();
+    EXPECT_EQ(ui().questions.size(), 1);
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('|').toStdString();
+    EXPECT_EQ(w.EditBalance->text(), "9.00");
+    EXPECT_EQ(CentsValue(scalar("SELECT Family_Amt FROM Families WHERE FamilyID = 20")), 700);
+
+    w.SaveEdit->click();
+    EXPECT_EQ(CentsValue(scalar("SELECT Family_Amt FROM Families WHERE FamilyID = 20")), 900);
+    EXPECT_EQ(ui().questions.size(), 1);
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('|').toStdString();
 }
 
 }  // namespace

@@ -197,6 +197,9 @@ public:
     virtual bool reconnect() { return !connectionLost(); }
     // Milliseconds since a statement last failed for the lost session; -1 when none has.
     virtual qint64 sinceLostFailure() const { return -1; }
+    // Whether the loss cut off a change: a transaction open when the session went, or a statement
+    // that writes failing for it. A read that met the loss changed nothing.
+    virtual bool lossCutAChange() const { return false; }
 
     // What a statement that gave up waiting for the data file says: another program (a copy
     // tool, a second program refused at its start too late) held it longer than the wait allows.

@@ -120,6 +120,18 @@ void encodeParams(const QVector<unsigned int>& paramTypes, const Params& params,
     }
 }
 
+// Whether a statement only reads: it begins with SELECT, WITH, SHOW or VALUES.
+bool onlyReads(const QString& sql)
+{
+    const QStringView text = QStringView(sql).trimmed();
+    for (const char* word : {"SELECT", "WITH", "SHOW", "VALUES"}) {
+        const QLatin1StringView w(word);
+        if (text.startsWith(w, Qt::CaseInsensitive) && (text.size() == w.size() || !text[w.size()].isLetterOrNumber()))
+            return true;
+    }
+    return false;
+}
+
 // One field of a result row as the program moves it.
 QVariant cellValue(const PGresult* r, int row, int c)
 {
@@ -496,8 +508,10 @@ bool PgConnection::connect(const Parameters& p)
 
 bool PgConnection::isOpen() const
 {
-    // A lost session is still the station's connection: the next statement connects again.
-    return m_lost || (m_conn && PQstatus(m_conn) == CONNECTION_OK);
+    // A lost session is still the station's connection: the next statement connects again. So is
+    // one that broke under a statement that does not report (the lock wait): its next statement
+    // finds it gone and says so, and the one after connects again.
+    return m_lost || m_conn != nullptr;
 }
 
 void PgConnection::close()
@@ -512,6 +526,8 @@ void PgConnection::close()
     m_open = false;
     m_lost = false;
     m_lostOpen = false;
+    m_sessionEnded = false;
+    m_changeCut = false;
     m_marks.clear();
 }
 
@@ -539,10 +555,13 @@ void PgConnection::markLost()
     m_marks.clear();
     if (!m_lost) {
         m_lost = true;
+        m_changeCut = m_open || m_statementWrites;
         m_lostOpen = m_open;
         m_open = false;
         m_savepoints.clear();
         m_savepointBegan = false;
+    } else {
+        m_changeCut = m_changeCut || m_statementWrites;
     }
     m_lostFailure.start();
     setError(true, LostCode, lostMessage());
@@ -568,8 +587,12 @@ void PgConnection::fail(const PGresult* result, const QString& message)
 bool PgConnection::ready()
 {
     if (!m_lost) {
-        if (m_conn && PQstatus(m_conn) == CONNECTION_OK)
+        if (m_conn && PQstatus(m_conn) == CONNECTION_OK && !m_sessionEnded)
             return true;
+        if (m_sessionEnded) {
+            markLost();
+            return false;
+        }
         failFromConnection();
         return false;
     }
@@ -591,6 +614,9 @@ bool PgConnection::ready()
     const Parameters parameters = m_parameters;
     if (connect(parameters)) {
         m_lastAttemptMs = -1;
+        // A bounded wait set before the loss holds on the new session too.
+        if (lockWaitLimited())
+            applyLockWait(m_lockWaitMs);
         return true;
     }
     // Still no server: the session stays lost, and the driver's words are not passed on.
@@ -614,12 +640,21 @@ void PgConnection::applyLockWait(int milliseconds)
 {
     // Set for the session, outside the statements' error state: a session that cannot take it
     // (lost, or in a failed transaction) keeps waiting as usual, and says so at the statement.
+    // A session found gone here is lost for the statement that follows: that one reports the loss
+    // as every first statement after a loss does, and the next connects again (with this wait).
+    m_lockWaitMs = std::max(milliseconds, 0);
     if (m_lost || !m_conn || PQstatus(m_conn) != CONNECTION_OK)
         return;
-    const QByteArray value = QByteArray::number(std::max(milliseconds, 0));
+    const QByteArray value = QByteArray::number(m_lockWaitMs);
     const char* values[1] = {value.constData()};
     PGresult* r = PQexecParams(m_conn, "SELECT set_config('lock_timeout', $1, false)", 1, nullptr, values, nullptr,
                                nullptr, 0);
+    const ExecStatusType st = PQresultStatus(r);
+    if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK) {
+        const QByteArray state = QByteArray(PQresultErrorField(r, PG_DIAG_SQLSTATE));
+        if (state.startsWith("08") || state == "57P01" || state == "57P02" || state == "57P03")
+            m_sessionEnded = true;
+    }
     PQclear(r);
 }
 
@@ -672,6 +707,7 @@ const PgConnection::Prepared* PgConnection::prepare(const QString& translatedSql
 std::unique_ptr<PgConnection::Result> PgConnection::run(const QString& sql, const Params& params, bool wantRows)
 {
     const Translation t = translate(sql);
+    m_statementWrites = t.kind == Translation::Statement && !onlyReads(t.sql);
     // Ending a transaction needs no session: a lost one ends here (commit fails, rollback holds).
     if (!(m_lost && (t.kind == Translation::Commit || t.kind == Translation::Rollback)) && !ready())
         return nullptr;
@@ -832,6 +868,7 @@ std::unique_ptr<RecordSet> PgConnection::select(const QString& sql, const Params
 
 bool PgConnection::selectEach(const QString& sql, const Params& params, const RowHandler& onRow)
 {
+    m_statementWrites = false;
     if (!ready())
         return false;
     const Translation t = translate(sql);

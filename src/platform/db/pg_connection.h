@@ -63,6 +63,7 @@ public:
     bool connectionLost() const override { return m_lost; }
     bool reconnect() override;
     qint64 sinceLostFailure() const override { return m_lostFailure.isValid() ? m_lostFailure.elapsed() : -1; }
+    bool lossCutAChange() const override { return m_lost && m_changeCut; }
     // Advisory locks of the server, held by the session.
     bool hasSessionLocks() const override { return true; }
     bool trySessionLock(qint64 key) override;
@@ -123,6 +124,14 @@ private:
     // The session is lost, and whether a transaction was open then that its owner has not ended.
     bool m_lost = false;
     bool m_lostOpen = false;
+    // The server ended the session under a statement that reports nothing (the lock wait): the
+    // next statement finds the session lost.
+    bool m_sessionEnded = false;
+    // The statement under way writes; the loss cut off a change (see lossCutAChange()).
+    bool m_statementWrites = false;
+    bool m_changeCut = false;
+    // The lock wait last asked for, in milliseconds (0: the usual wait), set again on a new session.
+    int m_lockWaitMs = 0;
     // A failed attempt to connect again is not repeated within a second by every statement of
     // one action (a server that is down may take the whole connect timeout to say so); a retry
     // asked for connects at once. Milliseconds of nowMs(); -1 for none.
