@@ -682,11 +682,12 @@ public:
     static constexpr int MealReportRowIdColumn = 9;
     static constexpr int DepositRowIdColumn = 7;
     static constexpr int PickListIdColumn = 1;
+    static constexpr int PickListKeyColumn = 2;
     // The till's entry list: MealID, MealName, MealAmt, MealDate, "", TransNumber, AlaCarte, "",
     // row id.
     void GetLunchData(const QString& type, RowSink& list);
-    // An account pick list from a SELECT on Students yielding ID, Last, First: "Last, First" and
-    // the account ID (hidden).
+    // An account pick list from a SELECT on Students yielding rowid, ID, Last, First: "Last, First",
+    // the account ID (hidden) and the account's lasting key (hidden), by which a pick calls it up.
     void DisplayLRM(const QString& statement, const db::Params& params, RowSink& list);
     // The meal report's list (order -1/0 entry order, 1 station then name, 2 station then ID):
     // MealID, MealName, MealAmt, MealDate, MealTrans, TransNumber, AlaCarte, MealType, "", row id.
