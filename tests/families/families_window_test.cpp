@@ -1219,10 +1219,10 @@ TEST_F(FamilyManager, ADepositStoredAtAnotherStationWhileTheDeleteRunsStopsIt)
     ui().whileAsking = nullptr;
     if (commit.joinable())
         commit.join();
-    ASSERT_EQ(ui().messages.size(), 1);
-    EXPECT_TRUE(ui().messages[0].startsWith(QStringLiteral("Since you were asked, another station stored a deposit "
-                                                           "for this family. The family 20 has 1 pending deposit")))
-        << ui().messages[0].toStdString();
+    EXPECT_TRUE(ui().lastMessage().startsWith(QStringLiteral("Since you were asked, another station stored a deposit "
+                                                             "for this family. The family 20 has 1 pending deposit")))
+        << ui().lastMessage().toStdString();
+    EXPECT_EQ(ui().messages.size(), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Families WHERE FamilyID = 20")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal WHERE MealID = 'F20'")), 1);
     EXPECT_EQ(students(103, QStringLiteral("FamilyID")), QStringLiteral("20"));
