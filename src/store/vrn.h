@@ -715,8 +715,10 @@ public:
     // Nothing else may run on the data file between the two.
     // The count is of the meal kind the caller names ("Lunch", "Breakfast" or "Snack"): the till
     // counts by the kind it was opened for, never by a shared selector.
+    // With onlyKey, an account with the number that is not the account of that lasting key (a pick
+    // whose number was given to another child meanwhile) is not called up and counts nothing: -1.
     qint64 GetSingleLunch(const QString& id, const QString& mealKind, bool* closed = nullptr,
-                          bool holdCounter = false);
+                          bool holdCounter = false, qint64 onlyKey = 0);
     // Counts one more meal of the kind in App.Transaction ("Breakfast", "Lunch" or "Snack") for
     // today in the account's per-day counters, without loading the account, and returns the new
     // count; App.Extra takes the counters as written. Read and written under the account's hold,

@@ -375,17 +375,16 @@ void TillEngine::doLunch(const QString& entry)
     bool closed = false;
     // The day counter the look-up raises is committed with the first entry that the visit on
     // screen writes below, or on its own at the end of Flush(): one commit for both.
-    const qint64 found = a.RDB ? a.RDB->GetSingleLunch(FilterNumber(entry), Transaction, &closed, true) : -1;
+    const qint64 found = a.RDB ? a.RDB->GetSingleLunch(FilterNumber(entry), Transaction, &closed, true, m_pickedKey) : -1;
     const qint64 rowKey = a.RDB ? a.RDB->lunchRowKey() : 0;
     // A pick whose number was given to another account between the finder's check and this
-    // call-up: that account is not the one picked.
-    const bool notPicked = found != -1 && m_pickedKey > 0 && rowKey != m_pickedKey;
-    if (found == -1 || notPicked) {
+    // call-up finds nothing: that account is not the one picked, and its day count is not raised.
+    if (found == -1) {
         before.restore();
         // A look-up that the lost server cut off found nothing out: the loss has been said, and
         // the account may well exist.
         const bool lost = a.RDB && a.RDB->RBData && a.RDB->RBData->connectionLost();
-        Warning = lost ? QString() : notPicked ? NoSuchID : closed ? AccountClosed : NoSuchID;
+        Warning = lost ? QString() : closed ? AccountClosed : NoSuchID;
         a.ui().beep();
         a.ui().beep();
         EnterID.clear();
