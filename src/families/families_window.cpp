@@ -1000,6 +1000,15 @@ void Families::InsertNewItem()
 // Delete, clear, resynchronise
 // ---------------------------------------------------------------------------------------------
 
+QString Families::pendingRefusal(const QString& family, int pending)
+{
+    const QString deposits = pending == 1 ? QStringLiteral("1 pending deposit")
+                                          : QString::number(pending) + QStringLiteral(" pending deposits");
+    return QStringLiteral("The family ") + family + QStringLiteral(" has ") + deposits +
+           QStringLiteral(" that no deposit report has posted yet, so it was not deleted. Post the pending deposits "
+                          "with a deposit report, or delete them in the deposit window, then delete the family.");
+}
+
 void Families::DeleteFamily_Action()
 {
     App& a = app();
@@ -1036,15 +1045,18 @@ void Families::DeleteFamily_Action()
             return;
         }
     }
+    // Pending deposits are cash received: deleted with the family they would appear on no deposit
+    // report, and left under its number they would be credited to the next household given it.
+    if (standing->pendingDeposits > 0) {
+        a.ui().message(pendingRefusal(OpenFamilyRecord, standing->pendingDeposits));
+        return;
+    }
     {
         QStringList said;
         if (standing->balanceCents != 0)
             said << QStringLiteral("This family still has a balance of ") +
                         App::SDollars(Money::plain(standing->balanceCents)) +
                         QStringLiteral(", which is deleted with it.");
-        if (standing->pendingDeposits > 0)
-            said << QStringLiteral("It has ") + QString::number(standing->pendingDeposits) +
-                        QStringLiteral(" pending deposits, which will not be posted to any account.");
         q.explanation = said.join(QLatin1Char('\r'));
         if (!said.isEmpty())
             q.icon = platform::Icon::Caution;
@@ -1081,6 +1093,18 @@ void Families::DeleteFamily_Action()
     if (deleted.result == VRN::FormSaved::Missing) {
         a.ui().message(VRN::NoLonger(QStringLiteral("family"), OpenFamilyRecord, QStringLiteral("deleted")));
         dropRows(OpenFamilyRecord);
+        return;
+    }
+    if (deleted.result == VRN::FormSaved::ChangedElsewhere && deleted.pendingNow > 0 &&
+        deleted.theirs == QStringList{QStringLiteral("Pending")}) {
+        a.ui().message(QStringLiteral("Since you were asked, another station stored a deposit for this family. ") +
+                       pendingRefusal(OpenFamilyRecord, deleted.pendingNow));
+        return;
+    }
+    if (deleted.result == VRN::FormSaved::Held) {
+        a.ui().message(QStringLiteral("The family ") + OpenFamilyRecord +
+                       QStringLiteral(" was not deleted: another station is storing or posting a deposit for it just "
+                                      "now. Nothing was changed. Press Delete Family again in a moment."));
         return;
     }
     if (deleted.result == VRN::FormSaved::ChangedElsewhere) {

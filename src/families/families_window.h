@@ -73,6 +73,8 @@ public:
 
     // ---- Delete, clear, resynchronise ----
     void DeleteFamily_Action();
+    // What a delete refused for the family's pending deposits tells, with their count.
+    static QString pendingRefusal(const QString& family, int pending);
     void ClearFamily_Action();
     void ClearFamily1_Action();
 

@@ -110,6 +110,8 @@ DepositEntry::LookUp DepositEntry::FillInfoNew(const QString& typed)
         }
         return r;
     };
+    // A pick calls up the account its row showed, by key; a typed ID the account that has it.
+    const auto loadStudent = [&] { return m_pickedKey > 0 ? vrn.GetRecordByKey(m_pickedKey) : vrn.GetSingleRecord(typed); };
     TransNumber = 0;
     a.ID.clear();
     a.FamID.clear();
@@ -128,9 +130,11 @@ DepositEntry::LookUp DepositEntry::FillInfoNew(const QString& typed)
     if (a.DepositInFamily) {
         // A student who belongs to a family pays into the family; a family can also be called up
         // by its own number; a student without a family pays into the student's own account.
-        const bool student = vrn.GetSingleRecord(typed);
+        const bool student = loadStudent();
         if (!student && (r = unread()).unread)
             return r;
+        if (!student && m_pickedKey > 0)
+            return failed(QStringLiteral("Student"), typed);
         if (student && NumericValue(a.FamID) > 0) {
             const QString family = a.FamID;
             if (vrn.FamilyGet(family) && NumericValue(a.FamID) > 0)
@@ -139,6 +143,11 @@ DepositEntry::LookUp DepositEntry::FillInfoNew(const QString& typed)
                 return r;
             else
                 return failed(QStringLiteral("Family"), typed);
+        } else if (student && m_pickedKey > 0) {
+            // The picked account has no family: it pays into its own account, whatever family
+            // may have the number it was listed under.
+            DepType = false;
+            r = showStudent();
         } else if (vrn.FamilyGet(typed) && NumericValue(a.FamID) > 0) {
             r = showFamily();
         } else if ((r = unread()).unread) {
@@ -151,7 +160,7 @@ DepositEntry::LookUp DepositEntry::FillInfoNew(const QString& typed)
         } else {
             return failed(QStringLiteral("Student"), typed);
         }
-    } else if (vrn.GetSingleRecord(typed) && NumericValue(a.ID) > 0) {
+    } else if (loadStudent() && NumericValue(a.ID) > 0) {
         r = showStudent();
     } else if ((r = unread()).unread) {
         return r;
@@ -160,10 +169,42 @@ DepositEntry::LookUp DepositEntry::FillInfoNew(const QString& typed)
     }
     // What the ID field shows from now on: the family's number for a family, the text typed for
     // an account (kept as typed, so that the field does not change under the operator).
-    if (!DepType)
+    if (!DepType && m_pickedKey == 0)
         r.idText = typed;
     m_lookedUpId = r.idText;
     m_lookedUpValid = true;
+    return r;
+}
+
+DepositEntry::LookUp DepositEntry::FillInfoPicked(qint64 key, const QString& listed, QString* told)
+{
+    App& a = app();
+    told->clear();
+    if (key <= 0)
+        return FillInfoNew(listed);
+    m_pickedKey = key;
+    LookUp r = FillInfoNew(listed);
+    m_pickedKey = 0;
+    if (r.found) {
+        if (a.ID != listed)
+            *told = VRN::NowNumbered(QStringLiteral("account"), listed, a.ID,
+                                     QStringLiteral("it is called up under its number now."));
+        return r;
+    }
+    if (r.unread)
+        return r;
+    // Gone: say whether another account has its number now, which the pick did not call up.
+    const auto number = AccountSupport::accountNumber(listed);
+    VRN::ListedNow now;
+    if (number)
+        now = a.RDB->ListedRecordNow(false, key, *number);
+    else
+        now.result = VRN::FormSaved::Missing;
+    QString why = VRN::PassedOver(false, listed, now);
+    if (why.isEmpty() || now.result == VRN::FormSaved::Saved)
+        why = QStringLiteral("account ") + listed + QStringLiteral(" is no longer in the data file");
+    why[0] = why[0].toUpper();
+    *told = why + QStringLiteral("; nothing was called up.");
     return r;
 }
 

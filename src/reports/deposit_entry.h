@@ -40,6 +40,11 @@ public:
     };
     // Looks up the account for the text typed into the ID field and keeps the panel text in DepMsg.
     LookUp FillInfoNew(const QString& typed);
+    // Calls up the account a pick list row showed, by the lasting key the row carries, under its
+    // number now (then, or for its family, as FillInfoNew does): a number given to another
+    // account since the list was filled never calls that account up. Not found when the account
+    // is gone; *told then says why, and says the number now of one renumbered since.
+    LookUp FillInfoPicked(qint64 key, const QString& listed, QString* told);
     // The look-up failure of an ID whose data could not be read.
     static QString notLookedUp(const QString& typed);
     // True when the ID field holds what the last successful look-up (or "Milk") left there, so that
@@ -100,6 +105,8 @@ private:
     // What Accept tells of a deposit that did not go to the account or family shown.
     QString notStored(bool ranOut) const;
 
+    // While a pick calls up its account: the lasting key the list row carries.
+    qint64 m_pickedKey = 0;
     QString m_lookedUpId;  // the ID field's text after the last successful look-up
     bool m_lookedUpValid = false;
     // The account or family the last look-up showed: its lasting key and its number as stored then.

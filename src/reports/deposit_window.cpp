@@ -152,9 +152,9 @@ void Deposit::_CreateControls0()
     Milk->setText(QStringLiteral("Deposit Milk"));
 
     StudentList = place<SortableListbox>(this, "StudentList", 596, 66, 161, 435, depositFontOf(QStringLiteral("Arial"), 12));
-    StudentList->setColumnCount(2);
+    StudentList->setColumnCount(3);
     StudentList->setHasHeading(false);
-    StudentList->setColumnWidths(QStringLiteral("100%,0"));
+    StudentList->setColumnWidths(QStringLiteral("100%,0,0"));
     StudentList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     StudentList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     StudentList->header()->setSectionsClickable(false);
@@ -465,10 +465,25 @@ void Deposit::StudentList_DoubleClick()
         app().ui().beep();
         return;
     }
-    IDNumber->setText(StudentList->RowTag(row).toString());
-    if (IDNumber->text().isEmpty())
+    const QString listed = StudentList->RowTag(row).toString();
+    if (listed.isEmpty())
         return;
-    entry.DepMsg = FillInfoNew();
+    // The row's account, by the key the row carries: its number may have been given to another
+    // account since the list was filled.
+    IDNumber->setText(listed);
+    QString told;
+    const DepositEntry::LookUp found =
+        entry.FillInfoPicked(StudentList->Cell(row, VRN::PickListKeyColumn).toLongLong(), listed, &told);
+    showLookUp(found);
+    entry.DepMsg = found.found ? found.text : QString();
+    if (!told.isEmpty())
+        app().ui().message(told);
+    if (!found.found && !found.unread) {
+        // The list no longer shows what is stored: it is filled again.
+        FindName->clear();
+        ListboxSink sink(*StudentList, 1);
+        DepositEntry::ReadNames(sink);
+    }
     if (IDNumber->text().compare(QStringLiteral("Milk"), Qt::CaseInsensitive) != 0 && entry.DepMsg.isEmpty()) {
         IDNumber->setFocus();
         return;

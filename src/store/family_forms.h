@@ -44,12 +44,15 @@ struct Deleted : VRN::FormSaved {
     // window loaded it).
     QString otherMember;
     bool memberListed = false;
+    // ChangedElsewhere with "Pending" in theirs: the pending deposits the family has now.
+    int pendingNow = 0;
 };
 
 // The family's delete, comparing first that the family is the one loaded and, when its members
 // are deleted with it, that each member is the account the window listed (members: account
-// number -> the account's lasting key as listed). Its pending deposits, those the question
-// counted (shown.pending), are deleted with it.
+// number -> the account's lasting key as listed). A family with pending deposits is never
+// deleted: they are cash received that a deposit report must show. Every account that names the
+// family is unlinked (or, listed and with removeStudents, deleted).
 Deleted Delete(VRN& vrn, const QString& familyID, qint64 key, const VRN::FamilyStanding& shown, bool removeStudents,
                const QHash<qint64, qint64>& members);
 

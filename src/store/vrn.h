@@ -685,11 +685,12 @@ public:
     static constexpr int MealReportRowIdColumn = 9;
     static constexpr int DepositRowIdColumn = 7;
     static constexpr int PickListIdColumn = 1;
+    static constexpr int PickListKeyColumn = 2;
     // The till's entry list: MealID, MealName, MealAmt, MealDate, "", TransNumber, AlaCarte, "",
     // row id.
     void GetLunchData(const QString& type, RowSink& list);
-    // An account pick list from a SELECT on Students yielding ID, Last, First: "Last, First" and
-    // the account ID (hidden).
+    // An account pick list from a SELECT on Students yielding rowid, ID, Last, First: "Last, First",
+    // the account ID (hidden) and the account's lasting key (hidden), by which a pick calls it up.
     void DisplayLRM(const QString& statement, const db::Params& params, RowSink& list);
     // The meal report's list (order -1/0 entry order, 1 station then name, 2 station then ID):
     // MealID, MealName, MealAmt, MealDate, MealTrans, TransNumber, AlaCarte, MealType, "", row id.
@@ -717,8 +718,10 @@ public:
     // Nothing else may run on the data file between the two.
     // The count is of the meal kind the caller names ("Lunch", "Breakfast" or "Snack"): the till
     // counts by the kind it was opened for, never by a shared selector.
+    // With onlyKey, an account with the number that is not the account of that lasting key (a pick
+    // whose number was given to another child meanwhile) is not called up and counts nothing: -1.
     qint64 GetSingleLunch(const QString& id, const QString& mealKind, bool* closed = nullptr,
-                          bool holdCounter = false);
+                          bool holdCounter = false, qint64 onlyKey = 0);
     // Counts one more meal of the kind in App.Transaction ("Breakfast", "Lunch" or "Snack") for
     // today in the account's per-day counters, without loading the account, and returns the new
     // count; App.Extra takes the counters as written. Read and written under the account's hold,

@@ -24,7 +24,6 @@ namespace {
 AccountSupport::AccountDeleted deleteAccount(VRN& vrn, qint64 number, const QStringList* entries)
 {
     using AccountSupport::AccountDeleted;
-    App& a = app();
     if (!vrn.isOpen())
         return AccountDeleted::Failed;
     // The account's pending entries go with it: no posting may hold them meanwhile.
@@ -89,20 +88,31 @@ AccountSupport::AccountDeleted deleteAccount(VRN& vrn, qint64 number, const QStr
         change.execute(4, QStringLiteral("DELETE FROM Meal WHERE MealID = ?"), {mealID});
     }
     change.execute(3, QStringLiteral("DELETE FROM Pictures WHERE PictureID = ?"), {number});
-    // Take the account out of its family's member list, field by field: every entry of it goes
-    // (also when listed twice), other members stay, and the count is made true again.
-    if (const auto family = familyNumber(a.FamID); change.ok() && family && vrn.FamilyGet(a.FamID)) {
-        QStringList fields = a.FamStudents.split(QLatin1Char(':'));
-        bool listed = false;
-        for (int i = 1; i < fields.size(); ++i) {
-            if (accountNumber(fields[i]) == number) {
-                fields[i].clear();
-                listed = true;
+    // Take the account out of every family's member list that names it, field by field: every
+    // entry of it goes (also when listed twice), other members stay, and the count is made true
+    // again. Not only the family the account names: a list another family kept of it would
+    // otherwise list the next child given the number.
+    if (change.ok()) {
+        const QString naming = QStringLiteral("SELECT rowid, Students FROM Families WHERE Students LIKE ? "
+                                              "ORDER BY FamilyID, rowid") +
+                               (vrn.RBData->hasSessionLocks() ? QStringLiteral(" FOR NO KEY UPDATE") : QString());
+        QVector<QStringList> lists;
+        if (!vrn.RBData->selectTexts(naming, {QStringLiteral("%") + mealID + QStringLiteral("%")}, lists))
+            change.fail(6);
+        for (const QStringList& row : std::as_const(lists)) {
+            QStringList fields = row.value(1).split(QLatin1Char(':'));
+            bool listed = false;
+            for (int i = 1; i < fields.size(); ++i) {
+                if (accountNumber(fields[i]) == number) {
+                    fields[i].clear();
+                    listed = true;
+                }
             }
-        }
-        if (listed) {
-            const QString list = AccountSupport::memberList(AccountSupport::memberIds(fields.join(QLatin1Char(':'))));
-            change.execute(0, QStringLiteral("UPDATE Families SET Students = ? WHERE FamilyID = ?"), {list, *family});
+            if (listed && change.ok()) {
+                const QString list = AccountSupport::memberList(AccountSupport::memberIds(fields.join(QLatin1Char(':'))));
+                change.execute(0, QStringLiteral("UPDATE Families SET Students = ? WHERE rowid = ?"),
+                               {list, row.value(0).toLongLong()});
+            }
         }
     }
     return change.commit() ? AccountDeleted::Deleted : AccountDeleted::Failed;

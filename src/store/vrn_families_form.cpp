@@ -203,6 +203,23 @@ FamilyForms::Deleted FamilyForms::Delete(VRN& vrn, const QString& familyID, qint
         change.abandon();
         return deleted;
     }
+    // On the server the family's rows are held against every pending deposit stored for it (each
+    // such insert takes the family's row for key share in its own statement): a deposit stored
+    // before this hold has committed by the count below, and one stored after it waits for the
+    // delete and then finds no family. So the count is what the delete leaves: nothing.
+    if (c.hasSessionLocks()) {
+        const AccountSupport::BoundedWait wait(vrn);
+        if (!c.execute(QStringLiteral("SELECT rowid FROM Families WHERE FamilyID = ? ORDER BY rowid FOR UPDATE"),
+                       {*family})) {
+            if (wait.ranOut()) {
+                change.abandon();
+                deleted.result = FormSaved::Held;
+            } else {
+                change.fail(9);
+            }
+            return deleted;
+        }
+    }
     // Who the family is comes first: a number given to another household since the window loaded
     // it names a family the user never saw, whatever it holds. Then what the question said goes
     // with the family is what goes: a deposit posted to it, a member added or a pending deposit
@@ -223,8 +240,12 @@ FamilyForms::Deleted FamilyForms::Delete(VRN& vrn, const QString& familyID, qint
         change.fail(5);
         return deleted;
     }
-    if (*pending != shown.pending)
+    // A family with pending deposits is not deleted (the window refuses before it asks): cash
+    // received must reach a deposit report. One stored since the question stops the delete.
+    if (!pending->isEmpty() || *pending != shown.pending) {
         deleted.theirs << QStringLiteral("Pending");
+        deleted.pendingNow = static_cast<int>(pending->size());
+    }
     if (!deleted.theirs.isEmpty()) {
         change.abandon();
         deleted.result = FormSaved::ChangedElsewhere;
@@ -269,25 +290,6 @@ FamilyForms::Deleted FamilyForms::Delete(VRN& vrn, const QString& familyID, qint
             }
         }
     }
-    // The pending deposits the question counted go with the family, as it said: left under its
-    // number they would be credited to the next household given it. One stored since (the
-    // comparison above holds no row against an insert) stops the delete like any other change.
-    for (const QString& line : shown.pending)
-        change.execute(7, QStringLiteral("DELETE FROM Meal WHERE rowid = ?"),
-                       {line.section(QLatin1Char(' '), 0, 0).toLongLong()});
-    if (change.ok()) {
-        const auto left = pendingDeposits(c, *family);
-        if (!left) {
-            change.fail(8);
-            return deleted;
-        }
-        if (!left->isEmpty()) {
-            change.abandon();
-            deleted.theirs << QStringLiteral("Pending");
-            deleted.result = FormSaved::ChangedElsewhere;
-            return deleted;
-        }
-    }
     change.execute(1, QStringLiteral("DELETE FROM Families WHERE FamilyID = ?"), {*family});
     // The account delete takes an account out of the family in App.FamID; this family is gone,
     // and no other family's list may lose a member here.
@@ -305,6 +307,10 @@ FamilyForms::Deleted FamilyForms::Delete(VRN& vrn, const QString& familyID, qint
         }
     }
     a.FamID = keptFamID;
+    // An account linked to the family through its own FamilyID box, without standing in the
+    // family's list, is unlinked too: no account may name a family that is gone, or it would be
+    // charged to the next household given the number.
+    change.execute(2, QStringLiteral("UPDATE Students SET FamilyID = 0 WHERE FamilyID = ?"), {*family});
     if (change.commit())
         deleted.result = FormSaved::Saved;
     return deleted;

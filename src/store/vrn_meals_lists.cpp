@@ -44,7 +44,7 @@ void VRN::DisplayLRM(const QString& statement, const db::Params& params, RowSink
     list.clear();
     for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
         list.addRow({rows->text(QStringLiteral("Last")) + QStringLiteral(", ") + rows->text(QStringLiteral("First")),
-                     rows->text(QStringLiteral("ID"))});
+                     rows->text(QStringLiteral("ID")), rows->text(QStringLiteral("rowid"))});
     }
     list.sortByColumn(0);
     list.endFill();

@@ -274,7 +274,7 @@ void VRN::writeLaterDayCounters()
     RBData->clearError();
 }
 
-qint64 VRN::GetSingleLunch(const QString& id, const QString& mealKind, bool* closed, bool holdCounter)
+qint64 VRN::GetSingleLunch(const QString& id, const QString& mealKind, bool* closed, bool holdCounter, qint64 onlyKey)
 {
     App& a = app();
     if (closed)
@@ -293,6 +293,8 @@ qint64 VRN::GetSingleLunch(const QString& id, const QString& mealKind, bool* clo
     if (!rows || rows->rowCount() == 0)
         return -1;
     rows->moveFirst();
+    if (onlyKey > 0 && rows->integer(QStringLiteral("RowKey")) != onlyKey)
+        return -1;
     a.Ala_Carte = rows->text(QStringLiteral("Ala_Carte"));
     a.Balance = rows->text(QStringLiteral("Balance"));
     a.Breakfasts = rows->text(QStringLiteral("Breakfasts"));

@@ -265,9 +265,9 @@ void Lunch::CreateControls()
     FindName = place(new QLineEdit(this), QStringLiteral("FindName"), 770, 90, 161, 22);
     FindName->installEventFilter(this);
     StudentList = place(new SortableListbox(this), QStringLiteral("StudentList"), 770, 112, 161, 406);
-    StudentList->setColumnCount(2);
+    StudentList->setColumnCount(3);
     StudentList->setHasHeading(false);
-    StudentList->setColumnWidths(QStringLiteral("100%,0"));
+    StudentList->setColumnWidths(QStringLiteral("100%,0,0"));
     StudentList->setFocusPolicy(Qt::NoFocus);
     textStyle(StudentList, 12);
     AlaCarte8 = place(new AlaCarte(this), QStringLiteral("AlaCarte8"), 437, 525, 497, 168);
@@ -880,13 +880,22 @@ void Lunch::StudentList_DoubleClick()
         app().ui().beep();
         return;
     }
-    EnterID->setText(StudentList->Cell(row, VRN::PickListIdColumn));
+    // The row's account is known by the key the row carries: its listed number may be another
+    // child's since the list was filled.
+    const QString listed = StudentList->Cell(row, VRN::PickListIdColumn);
+    const qint64 key = StudentList->Cell(row, VRN::PickListKeyColumn).toLongLong();
+    EnterID->setText(listed);
     pullModes();
-    if (NumericValue(m_engine.Meals) > 0 && EnterID->text() == m_engine.ID) {
+    const auto pick = [&] {
+        m_engine.ProcessPicked(key, listed);
+        showState();
+        focusEntry();
+    };
+    if (NumericValue(m_engine.Meals) > 0 && key > 0 && key == m_engine.rowKey()) {
         if (app().ui().controlDown())
-            ProcessIDField();
+            pick();
     } else {
-        ProcessIDField();
+        pick();
     }
     m_search.clear();
     FindName->clear();

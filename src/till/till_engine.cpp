@@ -2,6 +2,7 @@
 #include "till/till_engine.h"
 
 #include "app/app.h"
+#include "store/account_support.h"
 #include "store/vrn.h"
 #include "till/student_buffer.h"
 
@@ -225,6 +226,44 @@ void TillEngine::ProcessIDField()
     m_host->focusEntry();
 }
 
+void TillEngine::ProcessPicked(qint64 key, const QString& listed)
+{
+    App& a = app();
+    if (key <= 0 || !a.RDB) {
+        EnterID = listed;
+        ProcessIDField();
+        return;
+    }
+    const auto number = AccountSupport::accountNumber(listed);
+    VRN::ListedNow now;
+    if (number)
+        now = a.RDB->ListedRecordNow(false, key, *number);
+    else
+        now.result = VRN::FormSaved::Missing;
+    if (now.result != VRN::FormSaved::Saved) {
+        // Gone, or its number another child's now: the list was filled before; nothing is called up.
+        QString why = now.result == VRN::FormSaved::Failed
+                          ? QStringLiteral("account ") + listed + QStringLiteral(" could not be read")
+                          : VRN::PassedOver(false, listed, now);
+        if (why.isEmpty())
+            why = QStringLiteral("account ") + listed + QStringLiteral(" is no longer in the data file");
+        why[0] = why[0].toUpper();
+        Warning = why + QStringLiteral("; nothing was called up.");
+        a.ui().beep();
+        EnterID.clear();
+        m_host->focusEntry();
+        return;
+    }
+    const QString numberNow = now.numberNow.isEmpty() ? QString::number(*number) : now.numberNow;
+    EnterID = numberNow;
+    m_pickedKey = key;
+    ProcessIDField();
+    m_pickedKey = 0;
+    if (m_rowKey == key && !now.numberNow.isEmpty())
+        appendWarning(QStringLiteral("\r") + VRN::NowNumbered(QStringLiteral("account"), listed, now.numberNow,
+                                                             QStringLiteral("it is called up under its number now.")));
+}
+
 void TillEngine::doLunch(const QString& entry)
 {
     App& a = app();
@@ -271,7 +310,8 @@ void TillEngine::doLunch(const QString& entry)
     }
 
     // The open account entered again: one more of the mode's item.
-    if (!ID.isEmpty() && NumericValue(entry) == NumericValue(ID)) {
+    // A pick is the open account when it is the same account, whatever the numbers.
+    if (!ID.isEmpty() && (m_pickedKey > 0 ? m_pickedKey == m_rowKey : NumericValue(entry) == NumericValue(ID))) {
         if (transaction == 1)
             IncMeals();
         else if (transaction == 2)
@@ -335,8 +375,10 @@ void TillEngine::doLunch(const QString& entry)
     bool closed = false;
     // The day counter the look-up raises is committed with the first entry that the visit on
     // screen writes below, or on its own at the end of Flush(): one commit for both.
-    const qint64 found = a.RDB ? a.RDB->GetSingleLunch(FilterNumber(entry), Transaction, &closed, true) : -1;
+    const qint64 found = a.RDB ? a.RDB->GetSingleLunch(FilterNumber(entry), Transaction, &closed, true, m_pickedKey) : -1;
     const qint64 rowKey = a.RDB ? a.RDB->lunchRowKey() : 0;
+    // A pick whose number was given to another account between the finder's check and this
+    // call-up finds nothing: that account is not the one picked, and its day count is not raised.
     if (found == -1) {
         before.restore();
         // A look-up that the lost server cut off found nothing out: the loss has been said, and

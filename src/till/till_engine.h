@@ -111,6 +111,12 @@ public:
     // the entry was taken.
     bool EnterKey();
     void ProcessIDField();
+    // A pick from the account finder: the account its row showed, found by the lasting key the
+    // row carries and called up under its number now (a renumber is said in the warning). One
+    // gone since the list was filled is not called up, and neither is an account given its number.
+    void ProcessPicked(qint64 key, const QString& listed);
+    // The lasting key of the account on screen; 0 when none.
+    qint64 rowKey() const { return m_rowKey; }
     void doLunch(const QString& entry);
     static bool isStr(const QString& text);
     static QString FilterNumber(const QString& text);
@@ -206,6 +212,8 @@ private:
     // The row id of the open account and its names as called up: the visit finds the account by
     // them when it is written.
     qint64 m_rowKey = 0;
+    // While a pick calls up its account: the key its row carries.
+    qint64 m_pickedKey = 0;
     QString m_last, m_first;
     // An entry of the visit met a row that no longer holds the visit's account: nothing was
     // written.

@@ -483,6 +483,26 @@ TEST_F(DataWindow, DeletingAsksFirstAndTakesTheAccountOutOfItsFamily)
     EXPECT_EQ(rows(w), QStringList{"103 Cole Di"});
 }
 
+// An account's delete takes it out of every family list that names it, not only its own family's
+// (a list kept by another family, or one that names it with leading zeros): no list names the next
+// child given the number.
+TEST_F(DataWindow, DeletingAnAccountTakesItOutOfEveryFamilyListThatNamesIt)
+{
+    addStudent(101, "Adams", "Bo", {{"FamilyID", 900}});
+    addStudent(102, "Baker", "Cy", {{"FamilyID", 901}});
+    addFamily(900, "Fam", "2:101:102:");
+    addFamily(901, "Other", "3:102:0101:1010:");
+    addFamily(902, "Kept", "1:1101:");
+    Data& w = open();
+    openAccount(w, "101");
+    ui().answers.push_back("Delete Record");
+    w.Delete_Action();
+    ASSERT_EQ(count("SELECT COUNT(*) FROM Students WHERE ID = 101"), 0);
+    EXPECT_EQ(scalar("SELECT Students FROM Families WHERE FamilyID = 900"), "1:102:");
+    EXPECT_EQ(scalar("SELECT Students FROM Families WHERE FamilyID = 901"), "2:102:1010:");
+    EXPECT_EQ(scalar("SELECT Students FROM Families WHERE FamilyID = 902"), "1:1101:");
+}
+
 // What the delete question showed (the balance, the pending entries) and the family the form
 // loaded are compared under the posting lock: an account changed meanwhile is not deleted, and
 // the user is told what changed.

@@ -13,6 +13,7 @@
 #include <QScopeGuard>
 #include <QStyle>
 #include <QTextEdit>
+#include <thread>
 #include <tuple>
 
 namespace {
@@ -454,6 +455,16 @@ TEST_F(FamilyManager, DeleteAsksSaysWhatGoesAndFindsTheRowById)
     // The list is sorted by ID after the family was opened: its row moved.
     w.FamilyList->Sort(0, SortableListbox::Number, true);
 
+    // A pending deposit is cash received that a deposit report must show: no delete while it waits.
+    w.DeleteFamily_Action();
+    EXPECT_TRUE(ui().questions.isEmpty());
+    EXPECT_EQ(ui().messages, QStringList{QStringLiteral(
+                                 "The family 20 has 1 pending deposit that no deposit report has posted yet, so it was "
+                                 "not deleted. Post the pending deposits with a deposit report, or delete them in the "
+                                 "deposit window, then delete the family.")});
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal WHERE MealID = 'F20'")), 1);
+    exec(QStringLiteral("DELETE FROM Meal"));
+
     ui().answers = {QStringLiteral("No")};
     w.DeleteFamily_Action();
     ASSERT_EQ(ui().questions.size(), 1);
@@ -461,7 +472,6 @@ TEST_F(FamilyManager, DeleteAsksSaysWhatGoesAndFindsTheRowById)
     EXPECT_EQ(q.message, QStringLiteral("You are about to delete the record \r20 Pat Young\r"));
     EXPECT_EQ(q.buttons.first(), QStringLiteral("Delete Now..."));
     EXPECT_TRUE(q.explanation.contains(QStringLiteral("balance of 12.50"))) << q.explanation.toStdString();
-    EXPECT_TRUE(q.explanation.contains(QStringLiteral("1 pending deposits"))) << q.explanation.toStdString();
     EXPECT_TRUE(q.explanation.endsWith(QStringLiteral("Its member accounts stay and no longer belong to a family. The "
                                                       "history of the family and of its members stays.")))
         << q.explanation.toStdString();
@@ -568,7 +578,7 @@ TEST_F(FamilyManager, ADeleteStopsWhenTheFamilyChangedWhileItsQuestionWasOpen)
          {"UPDATE Students SET FamilyID = 20 WHERE ID = 102", "UPDATE Families SET Students = '2:103:102:' WHERE FamilyID = 20"},
          true, "its member list"},
         {"a deposit stored", {"INSERT INTO Meal (MealID, MealAmt, MealType) VALUES ('F20', '5.00', 'D')"}, false,
-         "its pending deposits"},
+         "1 pending deposit that no deposit report has posted yet, so it was not deleted"},
     };
     auto other = otherStation();
     ASSERT_TRUE(other);
@@ -590,7 +600,6 @@ TEST_F(FamilyManager, ADeleteStopsWhenTheFamilyChangedWhileItsQuestionWasOpen)
         ui().whileAsking = nullptr;
         EXPECT_TRUE(ui().questions.last().explanation.contains(QStringLiteral("balance of 12.50")));
         ASSERT_EQ(ui().messages.size(), 1);
-        EXPECT_TRUE(ui().messages[0].startsWith(QStringLiteral("The family 20 was not deleted"))) << ui().messages[0].toStdString();
         EXPECT_TRUE(ui().messages[0].contains(QLatin1String(c.told))) << ui().messages[0].toStdString();
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Families WHERE FamilyID = 20")), 1);
         EXPECT_EQ(students(103, QStringLiteral("FamilyID")), QStringLiteral("20"));
@@ -598,10 +607,16 @@ TEST_F(FamilyManager, ADeleteStopsWhenTheFamilyChangedWhileItsQuestionWasOpen)
         EXPECT_EQ(w.OpenFamilyRecord, QStringLiteral("20"));
         EXPECT_TRUE(w.DeleteFamily->isEnabled());
     }
-    // Asked again, with the deposit it holds now: the delete goes on.
+    // Pressed again with the deposit still pending: refused before any question.
+    const auto asked = ui().questions.size();
+    w.DeleteFamily->click();
+    EXPECT_EQ(ui().questions.size(), asked);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Families WHERE FamilyID = 20")), 1);
+    // Once it is gone, asked with what the family holds then: the delete goes on.
+    exec(QStringLiteral("DELETE FROM Meal"));
     ui().answers = {QStringLiteral("Delete Now...")};
     w.DeleteFamily->click();
-    EXPECT_TRUE(ui().questions.last().explanation.contains(QStringLiteral("1 pending deposits")));
+    EXPECT_TRUE(ui().questions.last().explanation.contains(QStringLiteral("balance of 12.50")));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Families WHERE FamilyID = 20")), 0);
     EXPECT_EQ(students(103, QStringLiteral("FamilyID")), QStringLiteral("0"));
 }
@@ -1088,10 +1103,11 @@ TEST_F(FamilyManager, AnAddOrSaveLinksEachMemberItShowedWhateverItsNumberNow)
     }
 }
 
-// The delete's question says the family's pending deposits will not be posted to any account: they
-// go with the family, and a household given its number later is not credited with them by the
-// next deposit report. Another family's pending deposit and an account's stay.
-TEST_F(FamilyManager, AFamilysPendingDepositsGoWithItsDeleteAndNoLaterHouseholdGetsThem)
+// A family with pending deposits is not deleted: deleted with it they would appear on no deposit
+// report, left under its number the next household given it would be credited with them. The
+// deposit report posts them to the family; then the family can go, and a household given its
+// number later starts with nothing of it.
+TEST_F(FamilyManager, AFamilyWithPendingDepositsStaysUntilTheyArePostedAndNoLaterHouseholdGetsThem)
 {
     a().FamilyBalance = true;
     a().ExternalsLocation = documentsFolder() + QStringLiteral("/Externals/");
@@ -1107,39 +1123,129 @@ TEST_F(FamilyManager, AFamilysPendingDepositsGoWithItsDeleteAndNoLaterHouseholdG
     pend(QStringLiteral("F20"), QStringLiteral("15.00"));
     pend(QStringLiteral("F20"), QStringLiteral("5.00"));
     pend(QStringLiteral("F10"), QStringLiteral("7.00"));
-    pend(QStringLiteral("101"), QStringLiteral("3.00"));
     Families& w = open();
     openFamily(w, QStringLiteral("20"));
+    w.DeleteFamily->click();
+    EXPECT_TRUE(ui().questions.isEmpty());
+    ASSERT_EQ(ui().messages.size(), 1);
+    EXPECT_TRUE(ui().messages[0].startsWith(QStringLiteral("The family 20 has 2 pending deposits that no deposit "
+                                                           "report has posted yet, so it was not deleted.")))
+        << ui().messages[0].toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Families WHERE FamilyID = 20")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal WHERE MealID = 'F20'")), 2);
+
+    // The deposit report, run as its Continue button runs it over the deposits it lists, posts
+    // them to the family.
+    a().Which = QStringLiteral("Deposit");
+    a().QEVdeposit = false;
+    {
+        DepositPosting posting;
+        VectorRowTable listed;
+        a().RDB->DepLoadReport(listed);
+        posting.Dtable = &listed;
+        posting.reportDateText = QStringLiteral("2026-12-16");
+        ASSERT_TRUE(posting.Continue1_Action());
+        ASSERT_TRUE(posting.committed());
+    }
+    EXPECT_EQ(CentsValue(family(20, QStringLiteral("Family_Amt"))), 3250);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM History WHERE HistoryID = 20")), 2);
+
+    // Now the family goes, with the balance its question names.
     ui().answers = {QStringLiteral("Delete Now...")};
     w.DeleteFamily->click();
     ASSERT_EQ(ui().questions.size(), 1);
-    EXPECT_TRUE(ui().questions[0].explanation.contains(
-        QStringLiteral("It has 2 pending deposits, which will not be posted to any account.")))
-        << ui().questions[0].explanation.toStdString();
+    EXPECT_TRUE(ui().questions[0].explanation.contains(QStringLiteral("balance of 32.50")));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Families WHERE FamilyID = 20")), 0);
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal WHERE MealID = 'F20'")), 0);
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal WHERE MealID IN ('F10', '101')")), 2);
 
-    // A new household is given the number 20 at this window.
+    // A new household is given the number 20 at this window: it starts with nothing.
     w.FamilyIDEF->setText(QStringLiteral("20"));
     w.LastEf->setText(QStringLiteral("Newman"));
     w.AddFamily->click();
     ASSERT_EQ(count(QStringLiteral("SELECT count(*) FROM Families WHERE FamilyID = 20 AND Last = 'Newman'")), 1);
-
-    // The next deposit report, run as its Continue button runs it over the deposits it lists.
-    a().Which = QStringLiteral("Deposit");
-    a().QEVdeposit = false;
-    DepositPosting posting;
-    VectorRowTable listed;
-    a().RDB->DepLoadReport(listed);
-    posting.Dtable = &listed;
-    posting.reportDateText = QStringLiteral("2026-12-16");
-    ASSERT_TRUE(posting.Continue1_Action());
-    ASSERT_TRUE(posting.committed());
     EXPECT_EQ(CentsValue(family(20, QStringLiteral("Family_Amt"))), 0);
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM History WHERE HistoryID = 20")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal WHERE MealID = 'F20'")), 0);
     EXPECT_EQ(CentsValue(family(10, QStringLiteral("Family_Amt"))), 700);
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal")), 0);
+}
+
+// An account linked to a family through the Account Manager's FamilyID box, without standing in
+// the family's member list, is unlinked by the family's delete too (and never deleted with it,
+// since the question did not list it): a household given the number later does not pay its
+// lunches.
+TEST_F(FamilyManager, AFamilyDeleteUnlinksEveryAccountThatNamesTheFamily)
+{
+    for (const bool remove : {false, true}) {
+        SCOPED_TRACE(remove);
+        exec(QStringLiteral("DELETE FROM Families WHERE FamilyID = 20"));
+        exec(QStringLiteral("DELETE FROM Students WHERE ID IN (103, 104)"));
+        addFamily(20, QStringLiteral("Young"), QStringLiteral("1:103:"), {{"First", "Pat"}});
+        addStudent(103, QStringLiteral("Young"), QStringLiteral("Cy"), {{"FamilyID", 20}});
+        addStudent(104, QStringLiteral("Linked"), QStringLiteral("Lu"), {{"FamilyID", 20}, {"Balance", 6}});
+        Families& w = open();
+        openFamily(w, QStringLiteral("20"));
+        ASSERT_EQ(rows(w.ListStudents), QStringList{"103 Cy Young"});
+        w.RemoveStudents->setChecked(remove);
+        ui().answers = {QStringLiteral("Delete Now...")};
+        w.DeleteFamily->click();
+        ASSERT_EQ(count(QStringLiteral("SELECT count(*) FROM Families WHERE FamilyID = 20")), 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID = 103")), remove ? 0 : 1);
+        EXPECT_EQ(students(104, QStringLiteral("FamilyID")), QStringLiteral("0"));
+        EXPECT_EQ(CentsValue(students(104, QStringLiteral("Balance"))), 600);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE FamilyID = 20")), 0);
+
+        // The number given to a new household: no account names it.
+        w.FamilyIDEF->setText(QStringLiteral("20"));
+        w.LastEf->setText(QStringLiteral("Newman"));
+        w.AddFamily->click();
+        ASSERT_EQ(count(QStringLiteral("SELECT count(*) FROM Families WHERE FamilyID = 20 AND Last = 'Newman'")), 1);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE FamilyID = 20")), 0);
+        offscreen::deleteWorkingWindows();
+        settle();
+    }
+}
+
+// On the server, another station's family deposit whose statement is still open when the delete
+// runs (stored at its deposit window or a family-mode till) is either seen by the delete, which
+// then stops and says so, or finds no family: it is never left pending under the deleted
+// household's number for the next household given it.
+TEST_F(FamilyManager, ADepositStoredAtAnotherStationWhileTheDeleteRunsStopsIt)
+{
+    if (!onServer())
+        GTEST_SKIP() << "row holds across stations are the server's";
+    exec(QStringLiteral("UPDATE Families SET Family_Amt = 0 WHERE FamilyID = 20"));
+    const qint64 key = scalar(QStringLiteral("SELECT rowid FROM Families WHERE FamilyID = 20")).toLongLong();
+    auto other = otherStation();
+    ASSERT_TRUE(other);
+    Families& w = open();
+    openFamily(w, QStringLiteral("20"));
+    // The other station's deposit, as its deposit window stores one for the household it shows,
+    // is in its statement when the delete is answered; that station commits a moment later.
+    std::thread commit;
+    ui().answers = {QStringLiteral("Delete Now...")};
+    ui().whileAsking = [&](const platform::Question&) {
+        ASSERT_TRUE(other->execute(QStringLiteral("BEGIN")));
+        ASSERT_TRUE(other->execute(
+            QStringLiteral("INSERT INTO Meal (MealAmt, MealName, MealType, MealID) SELECT CAST(? AS TEXT), "
+                           "CAST(? AS TEXT), CAST('D' AS TEXT), 'F' || CAST(CAST(FamilyID AS BIGINT) AS TEXT) "
+                           "FROM Families WHERE rowid = ? FOR KEY SHARE"),
+            {QStringLiteral("25.00"), QStringLiteral("Young, Pat"), key}))
+            << other->errorMessage().toStdString();
+        commit = std::thread([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            other->execute(QStringLiteral("COMMIT"));
+        });
+    };
+    w.DeleteFamily->click();
+    ui().whileAsking = nullptr;
+    if (commit.joinable())
+        commit.join();
+    EXPECT_TRUE(ui().lastMessage().startsWith(QStringLiteral("Since you were asked, another station stored a deposit "
+                                                             "for this family. The family 20 has 1 pending deposit")))
+        << ui().lastMessage().toStdString();
+    EXPECT_EQ(ui().messages.size(), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Families WHERE FamilyID = 20")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal WHERE MealID = 'F20'")), 1);
+    EXPECT_EQ(students(103, QStringLiteral("FamilyID")), QStringLiteral("20"));
+    EXPECT_EQ(w.OpenFamilyRecord, QStringLiteral("20"));
 }
 
 }  // namespace

@@ -305,7 +305,9 @@ TEST_F(DepositEntryTest, NameSearch)
     VectorRowSink list;
     DepositEntry::ReadNames(list);
     ASSERT_EQ(list.rows.size(), 7);
-    EXPECT_EQ(list.rows.first(), QStringList({QStringLiteral("Featherstonehaugh-Cholmondeley, Alexandra"), QStringLiteral("1005")}));
+    // Each row carries the account's lasting key, by which a pick calls it up.
+    EXPECT_EQ(list.rows.first(), QStringList({QStringLiteral("Featherstonehaugh-Cholmondeley, Alexandra"), QStringLiteral("1005"),
+                                              scalar(QStringLiteral("SELECT rowid FROM Students WHERE ID = 1005"))}));
 
     DepositEntry::SearchNames(QStringLiteral("sm"), list);
     QStringList names;

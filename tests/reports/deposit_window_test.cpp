@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QDir>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -366,6 +367,81 @@ TEST_F(DepositWindowTest, NameSearchFromTheKeyboard)
     w.StudentList->SetListIndex(-1);
     w.StudentList_DoubleClick();
     EXPECT_EQ(ui().beeps, beeps + 1);
+}
+
+// The name list was filled when the window opened. Since then the office gave Anna Smith's
+// account the number 9001 and the number 1001 to a new child, and deleted Kate O'Brien's account
+// and gave 1003 to another child: a double-click on a listed name calls up the account that row
+// showed, under its number now (said), or says it is gone; the child given the number never gets
+// the deposit.
+TEST_F(DepositWindowTest, APickedNameCallsUpTheListedAccountWhateverItsNumberNow)
+{
+    for (const bool families : {false, true}) {
+        SCOPED_TRACE(families);
+        a().DepositInFamily = families;
+        Deposit& w = open();
+        const auto rowOf = [&](const QString& name) {
+            for (int r = 0; r < w.StudentList->ListCount(); ++r)
+                if (w.StudentList->Cell(r, 0) == name)
+                    return r;
+            return -1;
+        };
+        const auto doubleClick = [&](int row) {
+            ASSERT_GE(row, 0);
+            QWidget* port = w.StudentList->viewport();
+            const QPoint at = w.StudentList->visualItemRect(w.StudentList->topLevelItem(row)).center();
+            for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick}) {
+                QMouseEvent e(type, at, port->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(port, &e);
+            }
+            settle();
+        };
+        auto other = otherStation();
+        ASSERT_TRUE(other->execute(QStringLiteral("UPDATE Students SET ID = 9001 WHERE ID = 1001")));
+        ASSERT_TRUE(other->execute(QStringLiteral(
+            "INSERT INTO Students (ID, Last, First, Balance, Status) VALUES (1001, 'Newkid', 'Ned', 0, 'P1')")));
+        ASSERT_TRUE(other->execute(QStringLiteral("DELETE FROM Students WHERE ID = 1003")));
+        ASSERT_TRUE(other->execute(QStringLiteral(
+            "INSERT INTO Students (ID, Last, First, Balance, Status) VALUES (1003, 'Other', 'Olga', 0, 'P1')")));
+
+        doubleClick(rowOf(QStringLiteral("Smith, Anna")));
+        EXPECT_EQ(ui().messages, QStringList{QStringLiteral(
+                                     "The account 1001 is now numbered 9001; it is called up under its number now.")});
+        EXPECT_EQ(w.IDNumber->text(), QStringLiteral("9001"));
+        EXPECT_EQ(panel(w), QStringLiteral("Smith, Anna\nCurrent Balance = 5.50\n"));
+        EXPECT_EQ(QApplication::focusWidget(), w.DepositAmount);
+        type(QStringLiteral("20"));
+        press(Qt::Key_Return);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT MealID FROM Meal")), QStringLiteral("9001"));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Meal WHERE MealID = '1001'")), QStringLiteral("0"));
+
+        ui().messages.clear();
+        doubleClick(rowOf(QStringLiteral("O'Brien, Kate")));
+        EXPECT_EQ(ui().messages, QStringList{QStringLiteral("The account listed as 1003 is gone, and 1003 is another "
+                                                            "student's account now; nothing was called up.")});
+        EXPECT_TRUE(w.IDNumber->text().isEmpty());
+        EXPECT_TRUE(panel(w).isEmpty());
+        // The list shows the accounts as they are now.
+        EXPECT_EQ(rowOf(QStringLiteral("O'Brien, Kate")), -1);
+        EXPECT_GE(rowOf(QStringLiteral("Other, Olga")), 0);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Meal")), QStringLiteral("1"));
+
+        // A picked child without a family pays into the child's own account, though a family has
+        // the number too.
+        ui().messages.clear();
+        doubleClick(rowOf(QStringLiteral("Seven, Sam")));
+        EXPECT_TRUE(ui().messages.isEmpty());
+        EXPECT_EQ(panel(w), QStringLiteral("Seven, Sam\nCurrent Balance = 1.00\n"));
+
+        w.close();
+        settle();
+        ui().messages.clear();
+        exec(QStringLiteral("DELETE FROM Meal"));
+        exec(QStringLiteral("DELETE FROM Students WHERE ID IN (9001, 1001, 1003)"));
+        addStudent(1001, QStringLiteral("Smith"), QStringLiteral("Anna"), QStringLiteral("5.5"));
+        addStudent(1003, QStringLiteral("O'Brien"), QStringLiteral("Kate"), QStringLiteral("0"));
+    }
 }
 
 TEST_F(DepositWindowTest, CloseWritesTheBackupAndResetsTheRunSelectors)

@@ -70,7 +70,7 @@ TEST_F(AccountDeletion, MemberListRewrites)
     }
 }
 
-TEST_F(AccountDeletion, AccountWithoutFamilyLeavesFamiliesAlone)
+TEST_F(AccountDeletion, AccountWithoutFamilyLeavesNoListNamingIt)
 {
     addAccountWithRows(5, QStringLiteral("1:5:"));
     addStudent(6, QStringLiteral("Stays"), QStringLiteral("Here"));
@@ -81,7 +81,9 @@ TEST_F(AccountDeletion, AccountWithoutFamilyLeavesFamiliesAlone)
     }
     EXPECT_EQ(rowsOf(5), 0);
     EXPECT_EQ(historyOf(5), 1);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT Students FROM Families WHERE FamilyID = 9")), QStringLiteral("1:5:"));
+    // A list that names the account without the account naming the family loses it too: it would
+    // list the next child given the number.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Students FROM Families WHERE FamilyID = 9")), QStringLiteral("0"));
     EXPECT_EQ(rowsOf(6), 1);
     EXPECT_EQ(historyOf(6), 1);
     // The lock row is no account.

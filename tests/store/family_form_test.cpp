@@ -108,16 +108,17 @@ TEST_F(FamilyForm, DeleteRemovesOrUnlinksTheListedMembers)
     ASSERT_TRUE(deleted(false));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Families WHERE FamilyID = 5")), 0);
     EXPECT_EQ(students(102, QStringLiteral("FamilyID")), QStringLiteral("0"));
-    EXPECT_EQ(students(101, QStringLiteral("FamilyID")), QStringLiteral("5")) << "not listed: kept until a resync";
+    EXPECT_EQ(students(101, QStringLiteral("FamilyID")), QStringLiteral("0")) << "not listed, yet naming the family";
 
-    // With removal: the account goes (its history stays), and no other family's list is touched,
-    // whatever family the shared buffer last held.
+    // With removal: the account goes (its history stays), and no list names it any more, whatever
+    // family the shared buffer last held.
     addFamily(5, QStringLiteral("Lee"), QStringLiteral("1:101:"));
+    exec(QStringLiteral("UPDATE Students SET FamilyID = 5 WHERE ID = 101"));
     a().FamID = QStringLiteral("6");
     ASSERT_TRUE(deleted(true));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID = 101")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM History WHERE HistoryID = 101")), 1);
-    EXPECT_EQ(family(6, QStringLiteral("Students")), QStringLiteral("2:101:103:"));
+    EXPECT_EQ(family(6, QStringLiteral("Students")), QStringLiteral("1:103:"));
     EXPECT_EQ(a().FamID, QStringLiteral("6"));
     EXPECT_EQ(ui().beeps, 0);
 }

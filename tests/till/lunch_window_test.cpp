@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QFontMetricsF>
 #include <QStyleOptionButton>
 #include <functional>
@@ -350,6 +351,58 @@ TEST_F(LunchWindowFixture, FinderListsRealAccountsAndSearchesByPrefix)
     VectorRowSink rows;
     rdb().DisplayLRM(q.sql, q.params, rows);
     EXPECT_EQ(rows.rowCount(), 0);
+}
+
+// The finder was filled when the till opened. Since then the office gave Jo Doe's account the
+// number 912 and the number 12 to a new child, and deleted Fay Five's account and gave 5 to another
+// child: a double-click on a listed name calls up the account that row showed, under its number
+// now (said in the warning), or says it is gone and calls nothing up; the lunch never goes to the
+// child given the number.
+TEST_F(LunchWindowFixture, AFinderPickCallsUpTheListedAccountWhateverItsNumberNow)
+{
+    Lunch& w = openWindow();
+    const auto rowOf = [&](const QString& name) {
+        for (int r = 0; r < w.StudentList->ListCount(); ++r)
+            if (w.StudentList->Cell(r, 0) == name)
+                return r;
+        return -1;
+    };
+    const auto doubleClick = [&](int row) {
+        ASSERT_GE(row, 0);
+        QWidget* port = w.StudentList->viewport();
+        const QPoint at = w.StudentList->visualItemRect(w.StudentList->topLevelItem(row)).center();
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick}) {
+            QMouseEvent e(type, at, port->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(port, &e);
+        }
+        QApplication::processEvents();
+    };
+    auto other = otherStation();
+    ASSERT_TRUE(other->execute("UPDATE Students SET ID = 912 WHERE ID = 12"));
+    ASSERT_TRUE(other->execute("INSERT INTO Students (ID, Last, First, Balance, Status) VALUES (12, 'New', 'Kid', 50, 'P1')"));
+
+    doubleClick(rowOf("Doe, Jo"));
+    EXPECT_EQ(w.ID->text(), "912");
+    EXPECT_EQ(w.Meals->text(), "1");
+    EXPECT_TRUE(w.Warning->text().contains("The account 12 is now numbered 912; it is called up under its number now."))
+        << w.Warning->text().toStdString();
+
+    // The list filled again after the pick; then the office changes what it shows once more.
+    ASSERT_TRUE(other->execute("DELETE FROM Students WHERE ID = 5"));
+    ASSERT_TRUE(other->execute("INSERT INTO Students (ID, Last, First, Balance, Status) VALUES (5, 'Other', 'Olga', 50, 'P1')"));
+    doubleClick(rowOf("Five, Fay"));
+    EXPECT_TRUE(w.Warning->text().contains(
+        "The account listed as 5 is gone, and 5 is another student's account now; nothing was called up."))
+        << w.Warning->text().toStdString();
+    EXPECT_EQ(w.ID->text(), "912") << "the visit on screen stays";
+
+    // The next scan writes the visit, under the account picked as it is numbered now.
+    keys::clicks(w.EnterID, "127");
+    keys::click(w.EnterID, Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(scalar("SELECT count(*) FROM Meal WHERE MealID = '912'"), "1");
+    EXPECT_EQ(scalar("SELECT count(*) FROM Meal WHERE MealID IN ('12', '5')"), "0");
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().lastMessage().toStdString();
 }
 
 TEST_F(LunchWindowFixture, LauncherButtonsOpenTheTillForTheirKind)
