@@ -879,9 +879,9 @@ QString MealPosting::noLongerPendingText() const
         parts << PostingMoney::postedElsewhere(
             removedElsewhere,
             QStringLiteral("entry was not charged: it was taken off the pending entries after the list was loaded "
-                           "(voided at a till, deleted, or cleared)"),
+                           "(voided at a till, deleted or cleared, or its account deleted)"),
             QStringLiteral("entries were not charged: they were taken off the pending entries after the list was "
-                           "loaded (voided at a till, deleted, or cleared)"));
+                           "loaded (voided at a till, deleted or cleared, or their accounts deleted)"));
     return parts.join(QLatin1Char('\r'));
 }
 

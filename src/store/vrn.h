@@ -636,10 +636,11 @@ public:
     bool MealDeletePost(const RowTable& list, QVector<int>* notPending = nullptr,
                         QVector<RenumberedEntry>* renumbered = nullptr);
     // Why a listed entry (of kind "D" or a meal kind) is no longer pending, for what its report
-    // says of it: the history of its account holds its posting (Posted); neither its number nor
-    // any other holds an account that bears its name (AccountDeleted: the account went, and its
-    // entries with it); or it was taken off the pending entries otherwise (Removed: voided at a
-    // till, deleted from a list, cleared). Asked after the fact, inside the posting.
+    // says of it: the history of its account holds its posting (Posted); its number holds no
+    // account and no account bears its name (AccountDeleted: the account went, and its entries
+    // with it); or it was taken off the pending entries otherwise (Removed: voided at a till,
+    // deleted from a list, cleared, or its account deleted and the number given again). Asked
+    // after the fact, inside the posting.
     enum class NoLongerPending { Posted, AccountDeleted, Removed };
     NoLongerPending WhyNoLongerPending(const QString& kind, const QString& accountID, const QString& name,
                                        const QString& date);

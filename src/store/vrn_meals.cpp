@@ -540,11 +540,18 @@ VRN::NoLongerPending VRN::WhyNoLongerPending(const QString& kind, const QString&
         return rows && rows->rowCount() > 0 && rows->value(0).toLongLong() == 0 ? NoLongerPending::AccountDeleted
                                                                                  : NoLongerPending::Removed;
     }
-    // A number may have been given to another child since, and a child renumbered keeps its
-    // name: the account is gone when no account bears the listed name, under its number or any.
+    // The account is gone when its number holds none and no account bears the listed name (a
+    // child renumbered keeps it). A number that holds an account may have been given again after
+    // a delete, or hold the same child under a corrected name: that is not told as a delete.
     const QString listed = listedName(name);
     if (!number || listed.isEmpty())
         return NoLongerPending::Removed;
+    auto underNumber = c.select(QStringLiteral("SELECT count(*) FROM Students WHERE ID = ?"), {*number});
+    if (!underNumber || underNumber->rowCount() == 0 || underNumber->value(0).toLongLong() != 0) {
+        if (!underNumber)
+            c.clearError();
+        return NoLongerPending::Removed;
+    }
     auto named = c.select(QStringLiteral("SELECT Last, First FROM Students WHERE Last = ? AND ID > 0"),
                           {name.section(QLatin1Char(','), 0, 0).trimmed()});
     if (!named) {
