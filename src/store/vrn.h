@@ -190,8 +190,6 @@ public:
     bool AddRecord();
 
     // ---- Photos (vrn_accounts_photos.cpp): JPEG bytes in Pictures, one row per account ----
-    // Removes the account's photo. True when the statement ran.
-    bool DeletePicture(const QString& id);
     // Stores the bytes as the account's photo in place of any earlier one, both steps together;
     // empty bytes only remove the photo. Empties App.pict. True when stored.
     bool AddImage(const QString& id, const QByteArray& jpeg);
