@@ -123,7 +123,8 @@ bool DepositPosting::Continue1_Action()
     // holds accounts at the same time as a meal report (nor another deposit report) does.
     if (!isTrial() && !vrn.TakePostingLock())
         return false;
-    if (!isTrial() && !isOnline())
+    // A trial reports the deposits under the numbers they would be credited to.
+    if (!isOnline())
         takeNumbersNow();
     if (!BackupDeposit()) {
         if (vrn.holdsLock())
