@@ -317,11 +317,24 @@ void ApplicationInfo::saveOpened()
         a.ui().message(QStringLiteral("The opened entry no longer exists. Please open the entry again."));
         Clear();
         break;
-    case VRN::FormSaved::OtherRecord:
-        a.ui().message(QStringLiteral("The opened entry's row now holds another student's entry; nothing was saved. "
-                                      "The list has been reloaded."));
+    case VRN::FormSaved::OtherRecord: {
+        // The entry names another number than it was opened under: its student was given another
+        // number since (Change ID moves the student's entries along), or the row holds another
+        // student's entry now. Which one is told.
+        const QString shown = m_listedStudent;
+        const auto number = AccountSupport::accountNumber(shown);
+        const VRN::ListedNow now = m_studentKey > 0 && number ? a.RDB->ListedRecordNow(false, m_studentKey, *number)
+                                                              : VRN::ListedNow{};
+        if (now.result == VRN::FormSaved::Saved && !now.numberNow.isEmpty())
+            a.ui().message(VRN::NowNumbered(QStringLiteral("student"), shown, now.numberNow,
+                                            QStringLiteral("nothing was saved. Please open the entry again under ") +
+                                                now.numberNow + QStringLiteral(" and save it there.")));
+        else
+            a.ui().message(QStringLiteral("The opened entry's row now holds another student's entry; nothing was "
+                                          "saved. The list has been reloaded."));
         Clear();
         break;
+    }
     case VRN::FormSaved::Held:
         a.ui().message(VRN::HeldByPosting(QStringLiteral("the application entry")));
         break;
@@ -600,12 +613,17 @@ void ApplicationInfo::btnLeaveUpdate_Action()
         return;
     }
     const ApplicationListed::StudentWritten updated = ApplicationListed::updateStatus(*a.RDB, m_studentKey, shown);
-    // Not written: the window stays, so that nothing the user sees is lost with it.
-    if (!toldStudentWritten(updated, shown, QStringLiteral("updated"), QStringLiteral("its status was updated under "),
-                            QStringLiteral("the student's status"),
-                            QStringLiteral("press Leave and Update Status again")))
+    // Leaving closes the window. Only a status that may still be written (the student held by a
+    // posting, a failure reported) keeps it open for another try; a student who is gone has no
+    // status to bring up to date, which the user has been told.
+    const bool written = toldStudentWritten(updated, shown, QStringLiteral("updated"),
+                                            QStringLiteral("its status was updated under "),
+                                            QStringLiteral("the student's status"),
+                                            QStringLiteral("press Leave and Update Status again"));
+    if (!written && updated.result != VRN::FormSaved::Missing && updated.result != VRN::FormSaved::OtherRecord)
         return;
-    writeStatus(updated.status);
+    if (written)
+        writeStatus(updated.status);
     close();
 }
 

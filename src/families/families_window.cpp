@@ -686,6 +686,15 @@ void Families::AddFamily_Action()
                     QStringLiteral(" The family is shown as it is stored now."));
                 return;
             }
+        } else if (outcome.result == VRN::FormSaved::Failed && !outcome.numberNow.isEmpty()) {
+            // Given another number at another station since it was opened: its members are linked
+            // by the number, so the save is made on the family opened again under its number now.
+            a.ui().message(VRN::NowNumbered(QStringLiteral("family"), family, outcome.numberNow,
+                                            QStringLiteral("nothing was saved. Please open it under ") +
+                                                outcome.numberNow +
+                                                QStringLiteral(" and save your changes there. The form still holds "
+                                                               "what you entered.")));
+            return;
         } else if (!tellNotSaved(*this, outcome, QStringLiteral(" was not saved"))) {
             if (a.lostNoticesSaid() != lossesTold)
                 return;

@@ -68,7 +68,7 @@ void ListWizardSearch::CreateControls()
 {
     // The compact layout: the list loses its foot, everything below it moves up.
     const int up = app().smallWindow ? CompactCut : 0;
-    const auto place = [this, up](auto* w, const char* name, int left, int top, int width, int height) {
+    const auto place = [up](auto* w, const char* name, int left, int top, int width, int height) {
         w->setObjectName(QLatin1String(name));
         w->setGeometry(left, top >= ListHeight ? top - up : top, width, height);
         return w;

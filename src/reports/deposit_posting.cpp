@@ -123,6 +123,9 @@ bool DepositPosting::Continue1_Action()
     // holds accounts at the same time as a meal report (nor another deposit report) does.
     if (!isTrial() && !vrn.TakePostingLock())
         return false;
+    // A trial reports the deposits under the numbers they would be credited to.
+    if (!isOnline())
+        takeNumbersNow();
     if (!BackupDeposit()) {
         if (vrn.holdsLock())
             vrn.GivePostingLockBack();
@@ -178,7 +181,15 @@ void DepositPosting::finishRun()
         // A second rollback finds no open transaction and does nothing.
         vrn.SectionRollBackPostDeposit();
     }
-    if (!posted.isEmpty() && !m_postedElsewhere.isEmpty()) {
+    if (!posted.isEmpty() && !m_renumbered.isEmpty())
+        posted += QLatin1Char('\r') +
+                  PostingMoney::postedElsewhere(m_renumbered,
+                                                QStringLiteral("deposit's account was given another number after the "
+                                                               "list was loaded; it was credited under its number now"),
+                                                QStringLiteral("deposits' accounts were given other numbers after the "
+                                                               "list was loaded; they were credited under their numbers "
+                                                               "now"));
+    if (!posted.isEmpty() && noLongerPending() > 0) {
         // What is pending now, as the main window's report button will count it.
         vrn.CountMealType();
         posted += QLatin1Char('\r') + notCreditedAgainText() + QLatin1Char('\r') +
@@ -264,10 +275,10 @@ void DepositPosting::DoDeposit()
                     return;
             }
             progress.close();
-            if (m_postedElsewhere.size() == count) {
+            if (noLongerPending() == count) {
                 // Nothing of the list was still pending: no empty summary, nothing to commit.
                 a.ui().message(notCreditedAgainText() +
-                               QStringLiteral("\rNo deposit of this report was still pending, so nothing was posted."));
+                               QStringLiteral(" No deposit of this report was still pending, so nothing was posted."));
                 leavePosting();
                 return;
             }
@@ -341,9 +352,23 @@ DepositPosting::Step DepositPosting::postEntry(int row)
             return Step::Left;
         }
         if (held == 0) {
-            m_postedElsewhere << QStringLiteral("# ") + account + QLatin1Char(' ') + name + QStringLiteral(" ") +
-                                     App::SDollars(amount);
-            markNotPosted(row, QStringLiteral("Posted elsewhere"));
+            // Not this run's any more: the closing message says what became of it.
+            const QString entry =
+                QStringLiteral("# ") + account + QLatin1Char(' ') + name + QStringLiteral(" ") + App::SDollars(amount);
+            using Why = VRN::NoLongerPending;
+            const QString now = vrn.RenumberedPending(rowId, entryDate, amount, Dtable->cell(row, ColMealTrans),
+                                                      Dtable->cell(row, ColTransNumber));
+            if (!now.isEmpty()) {
+                m_renumberedDuring << entry + QStringLiteral(", now # ") + now;
+                markNotPosted(row, QStringLiteral("Renumbered"));
+                return Step::Skipped;
+            }
+            const Why why = vrn.WhyNoLongerPending(QStringLiteral("D"), account, name, entryDate);
+            (why == Why::Posted ? m_postedElsewhere : why == Why::AccountDeleted ? m_accountDeleted : m_removedElsewhere)
+                << entry;
+            markNotPosted(row, why == Why::Posted           ? QStringLiteral("Posted elsewhere")
+                               : why == Why::AccountDeleted ? QStringLiteral("Account deleted")
+                                                            : QStringLiteral("Removed elsewhere"));
             return Step::Skipped;
         }
     }
@@ -473,9 +498,55 @@ bool DepositPosting::stillPending(int row)
 
 QString DepositPosting::notCreditedAgainText() const
 {
-    return PostingMoney::postedElsewhere(m_postedElsewhere,
-                                         QStringLiteral("deposit had been posted at another station and was not credited again"),
-                                         QStringLiteral("deposits had been posted at another station and were not credited again"));
+    QStringList parts;
+    if (!m_postedElsewhere.isEmpty())
+        parts << PostingMoney::postedElsewhere(
+            m_postedElsewhere, QStringLiteral("deposit had been posted at another station and was not credited again"),
+            QStringLiteral("deposits had been posted at another station and were not credited again"));
+    if (!m_accountDeleted.isEmpty())
+        parts << PostingMoney::postedElsewhere(
+            m_accountDeleted,
+            QStringLiteral("deposit was not credited: its account was deleted after the list was loaded, and its "
+                           "pending entries with it"),
+            QStringLiteral("deposits were not credited: their accounts were deleted after the list was loaded, and "
+                           "their pending entries with them"));
+    if (!m_removedElsewhere.isEmpty())
+        parts << PostingMoney::postedElsewhere(
+            m_removedElsewhere,
+            QStringLiteral("deposit was not credited: it was taken off the pending deposits after the list was loaded "
+                           "(deleted or cleared, or its account deleted)"),
+            QStringLiteral("deposits were not credited: they were taken off the pending deposits after the list was "
+                           "loaded (deleted or cleared, or their accounts deleted)"));
+    if (!m_renumberedDuring.isEmpty())
+        parts << PostingMoney::postedElsewhere(
+            m_renumberedDuring,
+            QStringLiteral("deposit was not credited: its account was given another number while the report was "
+                           "posting; it stays pending under that number"),
+            QStringLiteral("deposits were not credited: their accounts were given other numbers while the report was "
+                           "posting; they stay pending under those numbers"));
+    return parts.join(QLatin1Char('\r'));
+}
+
+void DepositPosting::takeNumbersNow()
+{
+    App& a = app();
+    VRN& vrn = *a.RDB;
+    m_renumbered.clear();
+    const int n = Dtable ? Dtable->rowCount() : 0;
+    for (int r = 0; r < n; ++r) {
+        const qint64 rowId = Dtable->cell(r, ColRowId).toLongLong();
+        if (rowId <= 0)
+            continue;
+        const QString listed = Dtable->cell(r, ColID);
+        const QString now = vrn.RenumberedPending(rowId, Dtable->cell(r, ColDate), Dtable->cell(r, ColAmount),
+                                                  Dtable->cell(r, ColMealTrans), Dtable->cell(r, ColTransNumber));
+        if (now.isEmpty() || now == listed)
+            continue;
+        m_renumbered << QStringLiteral("# ") + listed.trimmed() + QLatin1Char(' ') + Dtable->cell(r, ColName) +
+                            QLatin1Char(' ') + App::SDollars(Dtable->cell(r, ColAmount)) + QStringLiteral(", now # ") +
+                            now.trimmed();
+        Dtable->setCell(r, ColID, now);
+    }
 }
 
 bool DepositPosting::holdListedAccounts()

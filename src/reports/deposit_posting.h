@@ -89,6 +89,9 @@ public:
     QStringList historyNotWritten() const { return m_historyNotWritten; }
     // The listed deposits that were no longer pending when the run reached them.
     QStringList postedElsewhere() const { return m_postedElsewhere; }
+    // The listed deposits whose account was given another number after the list was loaded (as
+    // "# ID Name amount, now # ID"): credited under the number the account has now.
+    QStringList renumbered() const { return m_renumbered; }
 
 protected:
     // ---- The window's part ----
@@ -110,8 +113,20 @@ private:
     bool isMovedBalance(int row) const;
     // Holds the listed accounts for the posting in one order; false (said) when it failed.
     bool holdListedAccounts();
-    // "N deposits had been posted at another station and were not credited again: ...".
+    // What the closing message says of the listed deposits that were not pending any more: posted
+    // at another station, their account deleted, taken off the pending list, or renumbered while
+    // the report posted. Empty when there were none.
     QString notCreditedAgainText() const;
+    // Takes the number that each listed deposit's account has now, when Change ID gave it another
+    // since the list was loaded: the deposit is still that account's, and is credited (held,
+    // backed up and reported) under its number now.
+    void takeNumbersNow();
+    // The count of listed deposits that were no longer pending.
+    qsizetype noLongerPending() const
+    {
+        return m_postedElsewhere.size() + m_accountDeleted.size() + m_removedElsewhere.size() +
+               m_renumberedDuring.size();
+    }
     void markNotPosted(int row, const QString& why);
     QString onlineLastImport() const;
     void finishRun();
@@ -124,7 +139,10 @@ private:
     QString m_qevLast;
     QVector<int> m_notPosted;
     QStringList m_historyNotWritten;
-    // The listed deposits another station had posted since the list was loaded (as "# ID Name
-    // amount"): not credited again.
-    QStringList m_postedElsewhere;
+    // The listed deposits that were no longer pending (as "# ID Name amount"), not credited: those
+    // another station had posted since the list was loaded, those whose account was deleted since,
+    // those voided, deleted or cleared since, and those whose account was given another number
+    // while the report posted (pending still, under that number).
+    QStringList m_postedElsewhere, m_accountDeleted, m_removedElsewhere, m_renumberedDuring;
+    QStringList m_renumbered;
 };

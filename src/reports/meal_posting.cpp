@@ -850,22 +850,39 @@ void MealPosting::postedMessage()
                                                              "was loaded; it was charged under its number now"),
                                               QStringLiteral("entries' accounts were given other numbers after the list "
                                                              "was loaded; they were charged under their numbers now"));
-    if (!notChargedAgain.isEmpty()) {
+    if (const QString gone = noLongerPendingText(); !gone.isEmpty()) {
         // What is pending now, as the main window's report buttons will count it.
         a.RDB->CountMealType();
         const qint64 pending = Trans == QLatin1String("B") ? a.B : Trans == QLatin1String("S") ? a.S : a.L;
-        text += QLatin1Char('\r') + notChargedAgainText(notChargedAgain) + QLatin1Char('\r') +
+        text += QLatin1Char('\r') + gone + QLatin1Char('\r') +
                 (pending == 1 ? QStringLiteral("1 entry of this kind is still pending.")
                               : QString::number(pending) + QStringLiteral(" entries of this kind are still pending."));
     }
     a.ui().message(text);
 }
 
-QString MealPosting::notChargedAgainText(const QStringList& entries)
+QString MealPosting::noLongerPendingText() const
 {
-    return PostingMoney::postedElsewhere(entries,
-                                         QStringLiteral("entry had been posted at another station and was not charged again"),
-                                         QStringLiteral("entries had been posted at another station and were not charged again"));
+    QStringList parts;
+    if (!notChargedAgain.isEmpty())
+        parts << PostingMoney::postedElsewhere(
+            notChargedAgain, QStringLiteral("entry had been posted at another station and was not charged again"),
+            QStringLiteral("entries had been posted at another station and were not charged again"));
+    if (!accountDeleted.isEmpty())
+        parts << PostingMoney::postedElsewhere(
+            accountDeleted,
+            QStringLiteral("entry was not charged: its account was deleted after the list was loaded, and its "
+                           "pending entries with it"),
+            QStringLiteral("entries were not charged: their accounts were deleted after the list was loaded, and "
+                           "their pending entries with them"));
+    if (!removedElsewhere.isEmpty())
+        parts << PostingMoney::postedElsewhere(
+            removedElsewhere,
+            QStringLiteral("entry was not charged: it was taken off the pending entries after the list was loaded "
+                           "(voided at a till, deleted or cleared, or its account deleted)"),
+            QStringLiteral("entries were not charged: they were taken off the pending entries after the list was "
+                           "loaded (voided at a till, deleted or cleared, or their accounts deleted)"));
+    return parts.join(QLatin1Char('\r'));
 }
 
 bool MealPosting::takeListedEntries()
@@ -874,6 +891,8 @@ bool MealPosting::takeListedEntries()
     VRN& vrn = *a.RDB;
     postedRowIds.clear();
     notChargedAgain.clear();
+    accountDeleted.clear();
+    removedElsewhere.clear();
     renumbered.clear();
     const int n = cTable ? cTable->rowCount() : 0;
     for (int r = 0; r < n; ++r) {
@@ -901,12 +920,15 @@ bool MealPosting::takeListedEntries()
     }
     if (gone.isEmpty())
         return true;
-    // Entries another station posted (or deleted) since this list was loaded are not this run's:
-    // they leave the list, and with it the charges, the totals, the backup file and the report.
-    QStringList skipped;
+    // Entries another station posted, voided, deleted or cleared since this list was loaded are
+    // not this run's: they leave the list, and with it the charges, the totals, the backup file
+    // and the report. The closing message says what became of each.
+    using Why = VRN::NoLongerPending;
     for (auto r = gone.crbegin(); r != gone.crend(); ++r) {
         const qint64 id = cTable->cell(*r, VRN::MealReportRowIdColumn).toLongLong();
-        skipped.prepend(QStringLiteral("# ") + cTable->cell(*r, 0) + QLatin1Char(' ') + cTable->cell(*r, 1));
+        const Why why = vrn.WhyNoLongerPending(Trans, cTable->cell(*r, 0), cTable->cell(*r, 1), cTable->cell(*r, 3));
+        (why == Why::Posted ? notChargedAgain : why == Why::AccountDeleted ? accountDeleted : removedElsewhere)
+            .prepend(QStringLiteral("# ") + cTable->cell(*r, 0) + QLatin1Char(' ') + cTable->cell(*r, 1));
         if (!cTable->takeRow(*r)) {
             a.ui().message(QStringLiteral("The report list could not be brought up to date, so nothing was posted. "
                                           "Please open the meal report again."));
@@ -914,9 +936,8 @@ bool MealPosting::takeListedEntries()
         }
         postedRowIds.removeOne(id);
     }
-    notChargedAgain = skipped;
     if (cTable->rowCount() == 0) {
-        a.ui().message(notChargedAgainText(skipped) +
+        a.ui().message(noLongerPendingText() +
                        QStringLiteral("\rNo entry of this report was still pending, so nothing was posted."));
         return false;
     }

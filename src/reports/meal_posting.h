@@ -71,9 +71,10 @@ public:
     qint64 entryCount = 0;
     // The Meal row ids the run deleted (a real run on a list loaded from the pending table).
     QVector<qint64> postedRowIds;
-    // The entries (as "# ID Name") that another station had posted since the list was loaded:
-    // taken off the list and not charged again.
-    QStringList notChargedAgain;
+    // The entries (as "# ID Name") that were no longer pending when the run reached them, taken off
+    // the list and not charged: those another station had posted since the list was loaded, those
+    // whose account was deleted since, and those voided, deleted or cleared since.
+    QStringList notChargedAgain, accountDeleted, removedElsewhere;
     // The entries (as "# ID Name, now # ID") whose account was given another number since the list
     // was loaded: charged under the number the account has now.
     QStringList renumbered;
@@ -165,7 +166,8 @@ private:
     QString backupSkippedText() const;
     // Holds the listed accounts for the posting in one order; false (said) when it failed.
     bool holdListedAccounts();
-    static QString notChargedAgainText(const QStringList& entries);
+    // What the closing message says of the entries above; empty when there were none.
+    QString noLongerPendingText() const;
     // "The Meal Report was posted successfully.", or how many history rows are missing and whose.
     void postedMessage();
     bool workerFieldsClean() const;

@@ -69,5 +69,4 @@ private:
     QString m_log;
     QString m_caption = QStringLiteral("Update");
     bool m_buttonVisible = true;
-    bool m_copyKept = false;
 };

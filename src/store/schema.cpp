@@ -63,7 +63,8 @@ QStringList indexesAfter(const QString& table)
     if (table == QLatin1String("Letters"))
         return {QStringLiteral("CREATE INDEX history_historyid_index ON History (HistoryID);"),
                 QStringLiteral("CREATE INDEX history_transdate_index ON History (TransDate);"),
-                QStringLiteral("CREATE INDEX history_alacarte_index ON History (AlaCarte);")};
+                QStringLiteral("CREATE INDEX history_alacarte_index ON History (AlaCarte);"),
+                QStringLiteral("CREATE INDEX history_mealdate_trans_index ON History (MealDate, Trans);")};
     if (table == QLatin1String("Meal"))
         return {QStringLiteral("CREATE INDEX meal_mealid_index ON Meal (MealID);")};
     if (table == QLatin1String("Pictures"))

@@ -193,8 +193,6 @@ public:
     bool AddRecord();
 
     // ---- Photos (vrn_accounts_photos.cpp): JPEG bytes in Pictures, one row per account ----
-    // Removes the account's photo. True when the statement ran.
-    bool DeletePicture(const QString& id);
     // Stores the bytes as the account's photo in place of any earlier one, both steps together;
     // empty bytes only remove the photo. Empties App.pict. True when stored.
     bool AddImage(const QString& id, const QByteArray& jpeg);
@@ -638,6 +636,20 @@ public:
     };
     bool MealDeletePost(const RowTable& list, QVector<int>* notPending = nullptr,
                         QVector<RenumberedEntry>* renumbered = nullptr);
+    // Why a listed entry (of kind "D" or a meal kind) is no longer pending, for what its report
+    // says of it: the history of its account holds its posting (Posted); its number holds no
+    // account and no account bears its name (AccountDeleted: the account went, and its entries
+    // with it); or it was taken off the pending entries otherwise (Removed: voided at a till,
+    // deleted from a list, cleared, or its account deleted and the number given again). Asked
+    // after the fact, inside the posting.
+    enum class NoLongerPending { Posted, AccountDeleted, Removed };
+    NoLongerPending WhyNoLongerPending(const QString& kind, const QString& accountID, const QString& name,
+                                       const QString& date);
+    // The listed deposit or meal entry of that row, kind, date, amount and number, when its row
+    // still holds it under another number (Change ID moves pending entries in their rows): the
+    // number it stands under now; empty when the row holds no such entry.
+    QString RenumberedPending(qint64 rowId, const QString& date, const QString& amount, const QString& trans,
+                              const QString& transNumber);
     // Holds one listed pending row (known as above) for the open transaction, so that no other
     // station can take it until the transaction ends: 1 held, 0 no longer pending, -1 the
     // statement failed.

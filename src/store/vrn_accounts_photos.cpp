@@ -12,17 +12,6 @@
 
 using AccountSupport::accountNumber;
 
-bool VRN::DeletePicture(const QString& id)
-{
-    const auto number = accountNumber(id);
-    if (!number || !isOpen())
-        return false;
-    const bool ran = RBData->execute(QStringLiteral("DELETE FROM Pictures WHERE PictureID = ?"), {*number});
-    if (!ran)
-        CheckError(QStringLiteral("DeletePicture"), 1);
-    return ran;
-}
-
 bool VRN::AddImage(const QString& id, const QByteArray& jpeg)
 {
     App& a = app();

@@ -520,6 +520,70 @@ QString notDeleted(Outcome why, const Shown& entry)
 
 }  // namespace ListedEntry
 
+VRN::NoLongerPending VRN::WhyNoLongerPending(const QString& kind, const QString& accountID, const QString& name,
+                                             const QString& date)
+{
+    if (!RBData)
+        return NoLongerPending::Removed;
+    db::Connection& c = *RBData;
+    const QString id = accountID.trimmed();
+    const bool family = id.startsWith(QLatin1Char('F'), Qt::CaseInsensitive);
+    const std::optional<qint64> number = AccountSupport::accountNumber(family ? id.mid(1) : id);
+    if (number && ListedEntry::historyHolds(*this, {kind, 0, QString::number(*number), name, date, std::nullopt, {}}))
+        return NoLongerPending::Posted;
+    // Only told, so a look-up that fails says the plainer "removed".
+    if (family) {
+        auto rows = number ? c.select(QStringLiteral("SELECT count(*) FROM Families WHERE FamilyID = ?"), {*number})
+                           : nullptr;
+        if (!rows)
+            c.clearError();
+        return rows && rows->rowCount() > 0 && rows->value(0).toLongLong() == 0 ? NoLongerPending::AccountDeleted
+                                                                                 : NoLongerPending::Removed;
+    }
+    // The account is gone when its number holds none and no account bears the listed name (a
+    // child renumbered keeps it). A number that holds an account may have been given again after
+    // a delete, or hold the same child under a corrected name: that is not told as a delete.
+    const QString listed = listedName(name);
+    if (!number || listed.isEmpty())
+        return NoLongerPending::Removed;
+    auto underNumber = c.select(QStringLiteral("SELECT count(*) FROM Students WHERE ID = ?"), {*number});
+    if (!underNumber || underNumber->rowCount() == 0 || underNumber->value(0).toLongLong() != 0) {
+        if (!underNumber)
+            c.clearError();
+        return NoLongerPending::Removed;
+    }
+    auto named = c.select(QStringLiteral("SELECT Last, First FROM Students WHERE Last = ? AND ID > 0"),
+                          {name.section(QLatin1Char(','), 0, 0).trimmed()});
+    if (!named) {
+        c.clearError();
+        return NoLongerPending::Removed;
+    }
+    for (named->moveFirst(); !named->eof(); named->moveNext())
+        if (listedName(named->text(QStringLiteral("Last")) + QStringLiteral(", ") + named->text(QStringLiteral("First"))) ==
+            listed)
+            return NoLongerPending::Removed;
+    return NoLongerPending::AccountDeleted;
+}
+
+QString VRN::RenumberedPending(qint64 rowId, const QString& date, const QString& amount, const QString& trans,
+                               const QString& transNumber)
+{
+    if (!RBData || rowId <= 0)
+        return {};
+    auto rows = RBData->select(
+        QStringLiteral("SELECT MealID, MealDate, MealAmt, MealTrans, TransNumber FROM Meal WHERE rowid = ?"), {rowId});
+    if (!rows) {
+        RBData->clearError();
+        return {};
+    }
+    if (rows->rowCount() != 1 || rows->text(QStringLiteral("MealDate")) != date ||
+        !ListedEntry::sameAmount(amount, rows->text(QStringLiteral("MealAmt"))) ||
+        rows->text(QStringLiteral("MealTrans")).trimmed() != trans.trimmed() ||
+        rows->text(QStringLiteral("TransNumber")).trimmed() != transNumber.trimmed())
+        return {};
+    return rows->text(QStringLiteral("MealID"));
+}
+
 bool VRN::DeleteMealItem(const QString& type, const QString& accountID, const QString& date, qint64 transNumber,
                          const QString& amount, qint64 rowId)
 {

@@ -325,6 +325,10 @@ bool VRN::UpdateTables()
         // One account's history of a period (the state agency's meals file, the meal statistics).
         {"History", "CREATE INDEX IF NOT EXISTS history_id_transdate_index ON History (HistoryID, TransDate)",
          {QStringLiteral("HistoryID"), QStringLiteral("TransDate")}},
+        // The postings of one moment and kind, which a reloaded report backup looks for under
+        // every number before it charges anything.
+        {"History", "CREATE INDEX IF NOT EXISTS history_mealdate_trans_index ON History (MealDate, Trans)",
+         {QStringLiteral("MealDate"), QStringLiteral("Trans")}},
     };
     for (const Index& index : indexes) {
         if (!tables)

@@ -1019,10 +1019,6 @@ TEST_F(DataWindow, ASaveOfAnAccountAPostingHoldsSaysSoAndKeepsTheEdit)
     EXPECT_EQ(students(101, "Balance"), "5");
 }
 
-// The form knows the account it loaded by its names as well as its number. When the office
-// renumbered it (or deleted it) and gave the number to a new student, neither Delete nor Save
-// touches that student: the user is told plainly, not asked about changed fields, and the list
-// shows what the number holds now.
 // The form knows its account by its lasting key. A name corrected elsewhere is the same child; an
 // account renumbered elsewhere (alone, with a new student under its old number, or swapped with
 // another through a spare number) is saved under its number now and never deleted from a question

@@ -465,7 +465,8 @@ TEST_F(ApplicationEntries, ADateLeftAsStoredIsNotCheckedAgain)
 // write the entry and the status to that student: a name corrected at the office is the same
 // child; renumbered (with a new child under its old number, or swapped with another through a
 // spare number) it is written under its number now and the user is told; deleted, or its number
-// given to another child, nothing is written, the user is told and the form stays.
+// given to another child, nothing is written and the user is told: Add New keeps the form, and
+// leaving closes the window all the same.
 TEST_F(ApplicationEntries, AddNewAndLeaveWriteTheStudentShownWhateverItsNumberOrNamesNow)
 {
     enum Office { Renamed, RenumberedAndReused, Swapped, DeletedAndReused, Deleted };
@@ -584,13 +585,30 @@ TEST_F(ApplicationEntries, AddNewAndLeaveWriteTheStudentShownWhateverItsNumberOr
             }
             w.close();
         } else {
-            EXPECT_EQ(ApplicationInfo::exists(), adams.isEmpty())
-                << "the window closes only when the status went to its child";
-            if (ApplicationInfo::exists())
-                w.close();
+            EXPECT_FALSE(ApplicationInfo::exists()) << "leaving closes the window, whatever became of the child";
         }
         settle();
     }
+}
+
+// Saving an opened entry after the office renumbered its student: the entry went along with the
+// child, and the user is told so (not that the row holds another student's entry).
+TEST_F(ApplicationEntries, SavingAnEntryWhoseStudentWasRenumberedSaysSo)
+{
+    ApplicationInfo& w = openFor(QStringLiteral("101"));
+    ASSERT_EQ(w.listAppEntries->ListCount(), 2);
+    openRow(w, 0);
+    ASSERT_EQ(w.BtnUpdate->text(), QStringLiteral("Save"));
+    auto office = otherStation();
+    ASSERT_TRUE(office && office->isOpen());
+    ASSERT_TRUE(office->execute(QStringLiteral("UPDATE Students SET ID = 1101 WHERE ID = 101")));
+    ASSERT_TRUE(office->execute(QStringLiteral("UPDATE Application SET ApplicationLink = '1101' WHERE ApplicationLink = '101'")));
+    w.EFApplicationNotes->setPlainText(QStringLiteral("checked"));
+    ui().messages.clear();
+    w.BtnUpdate->click();
+    EXPECT_EQ(ui().messages, QStringList{QStringLiteral("The student 101 is now numbered 1101; nothing was saved. Please "
+                                                        "open the entry again under 1101 and save it there.")});
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Application WHERE ApplicationNotes = 'checked'")), 0);
 }
 
 class SiblingEntries : public ApplicationEntries {

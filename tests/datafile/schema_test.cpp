@@ -36,7 +36,7 @@ TEST_F(SchemaTest, NewDataFileHasEveryTableColumnTypeAndIndex)
     const QString indexes = runSqlite3(file, QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND name NOT LIKE 'sqlite_%' ORDER BY name;"));
     EXPECT_EQ(indexes.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
               (QStringList{QStringLiteral("history_alacarte_index"), QStringLiteral("history_historyid_index"),
-                           QStringLiteral("history_transdate_index"), QStringLiteral("meal_mealid_index"),
+                           QStringLiteral("history_mealdate_trans_index"), QStringLiteral("history_transdate_index"), QStringLiteral("meal_mealid_index"),
                            QStringLiteral("pictures_pictureid_index"), QStringLiteral("studentidindex"),
                            QStringLiteral("studentstatusindex")}));
 

@@ -1249,3 +1249,28 @@ TEST_F(FamilyManager, ADepositStoredAtAnotherStationWhileTheDeleteRunsStopsIt)
 }
 
 }  // namespace
+
+namespace {
+
+// The office gives the open family another number meanwhile: the save writes nothing (its members
+// are linked by the number) and says what became of the family, not that it may be gone.
+TEST_F(FamilyManager, ASaveOfAFamilyRenumberedSinceItWasOpenedSaysItsNumberNow)
+{
+    auto other = otherStation();
+    ASSERT_TRUE(other);
+    Families& w = open();
+    openFamily(w, QStringLiteral("20"));
+    w.AddressEF->setText(QStringLiteral("typed"));
+    ASSERT_TRUE(other->execute(QStringLiteral("UPDATE Families SET FamilyID = 21 WHERE FamilyID = 20")));
+    ASSERT_TRUE(other->execute(QStringLiteral("UPDATE Students SET FamilyID = 21 WHERE FamilyID = 20")));
+    const QString before = dump(QStringLiteral("Families")) + dump(QStringLiteral("Students"));
+    ui().messages.clear();
+    w.AddFamily->click();
+    EXPECT_EQ(ui().messages, QStringList{QStringLiteral("The family 20 is now numbered 21; nothing was saved. Please "
+                                                        "open it under 21 and save your changes there. The form still "
+                                                        "holds what you entered.")});
+    EXPECT_EQ(dump(QStringLiteral("Families")) + dump(QStringLiteral("Students")), before);
+    EXPECT_EQ(w.AddressEF->text(), QStringLiteral("typed"));
+}
+
+}  // namespace

@@ -145,7 +145,10 @@ TEST_F(DepositReportFixture, ADepositPostedElsewhereMeanwhileIsNotCreditedTwice)
     pend(QStringLiteral("1001"), QStringLiteral("4.00"));
     const qint64 gone = pend(QStringLiteral("1002"), QStringLiteral("6.00"));
     a().RDB->DepLoadReport(list);
+    // The other station's posting: the pending row goes, the account's history holds the deposit.
     exec(QStringLiteral("DELETE FROM Meal WHERE rowid = ?"), {gone});
+    exec(QStringLiteral("INSERT INTO History (HistoryID, Trans, Amount, MealDate, TransDate) VALUES "
+                        "(1002, 'D', '6.00', '2026-12-15 09:00:00', '2026-12-15 12:00:00')"));
     pend(QStringLiteral("1003"), QStringLiteral("1.00"));  // added after the list was loaded
     const QString before1002 = balance(1002);
     RecordingDepositPosting p;
@@ -155,7 +158,7 @@ TEST_F(DepositReportFixture, ADepositPostedElsewhereMeanwhileIsNotCreditedTwice)
     EXPECT_TRUE(p.committed());
     EXPECT_EQ(balance(1001), QStringLiteral("9.5"));
     EXPECT_EQ(balance(1002), before1002);
-    EXPECT_EQ(scalar("SELECT count(*) FROM History WHERE Trans = 'D'"), QStringLiteral("1"));
+    EXPECT_EQ(scalar("SELECT count(*) FROM History WHERE Trans = 'D'"), QStringLiteral("2"));
     EXPECT_EQ(scalar("SELECT MealID FROM Meal"), QStringLiteral("1003"));
     EXPECT_TRUE(ui().shown(QStringLiteral(
         "The deposit report was posted successfully.\r1 deposit had been posted at another station and was not "
@@ -200,7 +203,10 @@ TEST_F(DepositReportFixture, AListOfNothingStillPendingPostsNothing)
 
     EXPECT_FALSE(p.committed());
     EXPECT_EQ(state(), before);
-    EXPECT_TRUE(ui().shown(QStringLiteral("No deposit of this report was still pending, so nothing was posted.")));
+    EXPECT_EQ(ui().lastMessage(),
+              QStringLiteral("1 deposit was not credited: it was taken off the pending deposits after the list was "
+                             "loaded (deleted or cleared, or its account deleted): # 1001 Name 1001 4.00. No deposit of "
+                             "this report was still pending, so nothing was posted."));
 }
 
 TEST_F(DepositReportFixture, HistoryRetriesSkipOrGiveUpAfterTenAttempts)

@@ -301,3 +301,82 @@ TEST_F(DepositReportWindowTest, ADeleteThatDeletesNothingSaysWhyAndShowsTheListA
         EXPECT_TRUE(closed()) << c.what;
     }
 }
+
+// Between the listing and Continue another station renumbers, deletes or voids: a deposit whose
+// account was given another number is still that child's and is credited under the number it has
+// now, and each deposit left out is told as what became of it.
+TEST_F(DepositReportWindowTest, ContinueCreditsARenumberedDepositAndSaysWhatBecameOfTheRest)
+{
+    // What Change ID writes for an account, as the other station's statements.
+    const auto changeID = [](int from, int to) {
+        return QStringList{QStringLiteral("UPDATE Students SET ID = %2 WHERE ID = %1").arg(from).arg(to),
+                           QStringLiteral("UPDATE History SET HistoryID = %2 WHERE HistoryID = %1").arg(from).arg(to),
+                           QStringLiteral("UPDATE Meal SET MealID = '%2' WHERE MealID = '%1'").arg(from).arg(to)};
+    };
+    const QString posted = QStringLiteral("The deposit report was posted successfully.");
+    struct Case {
+        const char* what;
+        QStringList elsewhere;
+        bool numberGivenAgain;  // a new child gets 1001 afterwards
+        QVector<std::pair<qint64, QString>> balances;
+        QString told;
+    };
+    const Case cases[] = {
+        {"renumbered", changeID(1001, 1101), false, {{1101, "25.5"}, {1003, "5"}},
+         posted + "\r1 deposit's account was given another number after the list was loaded; it was credited under "
+                  "its number now: # 1001 Smith, Anna 20.00, now # 1101."},
+        {"renumbered, its number given again", changeID(1001, 1101), true, {{1101, "25.5"}, {1001, "0"}, {1003, "5"}},
+         posted + "\r1 deposit's account was given another number after the list was loaded; it was credited under "
+                  "its number now: # 1001 Smith, Anna 20.00, now # 1101."},
+        {"deleted", {"DELETE FROM Meal WHERE MealID = '1001'", "DELETE FROM Students WHERE ID = 1001"}, false,
+         {{1003, "5"}},
+         posted + "\r1 deposit was not credited: its account was deleted after the list was loaded, and its pending "
+                  "entries with it: # 1001 Smith, Anna 20.00.\r0 deposits are still pending."},
+        {"deleted from the list", {"DELETE FROM Meal WHERE MealID = '1001'"}, false, {{1001, "5.5"}, {1003, "5"}},
+         posted + "\r1 deposit was not credited: it was taken off the pending deposits after the list was loaded "
+                  "(deleted or cleared, or its account deleted): # 1001 Smith, Anna 20.00.\r0 deposits are still "
+                  "pending."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* table : {"Meal", "History", "Summaries"})
+            exec(QStringLiteral("DELETE FROM ") + table);
+        exec(QStringLiteral("DELETE FROM Students WHERE ID IN (1001, 1101)"));
+        addStudent(1001, QStringLiteral("Smith"), QStringLiteral("Anna"), QStringLiteral("5.5"));
+        exec(QStringLiteral("UPDATE Students SET Balance = 0 WHERE ID = 1003"));
+        a().RDB->AddMealRecord(QStringLiteral("D"), QStringLiteral("20.00"), QStringLiteral("1001"),
+                               QStringLiteral("Smith, Anna"), 0, QStringLiteral("2026-12-15 09:00:00"), 1, QString());
+        a().RDB->AddMealRecord(QStringLiteral("D"), QStringLiteral("5.00"), QStringLiteral("1003"),
+                               QStringLiteral("O'Brien, Kate"), 0, QStringLiteral("2026-12-15 09:01:00"), 2, QString());
+        WindowDirectory windows;
+        ASSERT_TRUE(MenuCommands::run(QStringLiteral("ReportsDepositReport"), windows));
+        DepositReport& w = DepositReport::instance();
+        ASSERT_EQ(w.Dtable->ListCount(), 2);
+
+        std::unique_ptr<db::Connection> other = otherStation();
+        ASSERT_TRUE(other);
+        for (const QString& sql : c.elsewhere)
+            ASSERT_TRUE(other->execute(sql)) << sql.toStdString() << ": " << other->errorMessage().toStdString();
+        other.reset();
+        if (c.numberGivenAgain)
+            addStudent(1001, QStringLiteral("Roe"), QStringLiteral("Cy"), QStringLiteral("0"));
+        ui().messages.clear();
+        w.CalendarDate1->SetDate(QStringLiteral("2026-12-16"));
+        w.Continue1->click();
+
+        EXPECT_TRUE(closed());
+        EXPECT_EQ(ui().messages, QStringList{c.told});
+        for (const auto& [id, money] : c.balances)
+            EXPECT_EQ(balance(id), money) << id;
+        // Every credit has its history row under the number its child has now; none under 1001.
+        EXPECT_EQ(scalar("SELECT count(*) FROM History WHERE HistoryID = 1001"), "0");
+        EXPECT_EQ(scalar("SELECT count(*) FROM History WHERE HistoryID = 1101"),
+                  c.balances.front().first == 1101 ? "1" : "0");
+        EXPECT_EQ(scalar("SELECT count(*) FROM Meal"), "0");
+        // The printed report lists the deposit under the number it was credited to.
+        const QString report = lines(a().ExternalsLocation + QStringLiteral("Deposit/") + filesIn("Deposit").last())
+                                   .join('\n');
+        EXPECT_EQ(report.contains(QLatin1String("1101")), c.balances.front().first == 1101) << report.toStdString();
+        QFile::remove(a().ExternalsLocation + QStringLiteral("Deposit/") + filesIn("Deposit").last());
+    }
+}

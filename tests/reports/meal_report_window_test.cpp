@@ -591,7 +591,7 @@ TEST_F(MealReportWindow, ARefusedDeleteAfterARebuildKeepsTheRebuiltRowsAndThePos
 // Change ID at another station between the listing and CONTINUE moves the account's pending
 // entries to its new number, in their own rows: each listed entry is charged to the child it
 // belongs to under the number the child has now, and the closing message says so. An entry
-// deleted there is passed over as before, and a corrected name changes nothing.
+// deleted there is passed over and told as what became of it, and a corrected name changes nothing.
 TEST_F(MealReportWindow, AnEntryRenumberedAfterTheListingIsChargedToItsChildUnderItsNumberNow)
 {
     // What Change ID writes for an account, as the other station's statements.
@@ -619,10 +619,25 @@ TEST_F(MealReportWindow, AnEntryRenumberedAfterTheListingIsChargedToItsChildUnde
          {{"Ann", 750}, {"Bob", 750}},
          posted + "\r2 entries' accounts were given other numbers after the list was loaded; they were charged under "
                   "their numbers now: # 101 Doe, Ann, now # 102; # 102 Doe, Bob, now # 101."},
-        {"deleted", {"DELETE FROM Meal WHERE MealID = '101'", "DELETE FROM Students WHERE ID = 101"}, true,
+        {"deleted, its number given again",
+         {"DELETE FROM Meal WHERE MealID = '101'", "DELETE FROM Students WHERE ID = 101"}, true,
          {{"Bob", 750}, {"Cy", 1000}},
-         posted + "\r1 entry had been posted at another station and was not charged again: # 101 Doe, Ann.\r0 entries of "
-                  "this kind are still pending."},
+         posted + "\r1 entry was not charged: it was taken off the pending entries after the list was loaded (voided "
+                  "at a till, deleted or cleared, or its account deleted): # 101 Doe, Ann.\r0 entries of this kind are "
+                  "still pending."},
+        {"deleted, its number not given again",
+         {"DELETE FROM Meal WHERE MealID = '101'", "DELETE FROM Students WHERE ID = 101"}, false, {{"Bob", 750}},
+         posted + "\r1 entry was not charged: its account was deleted after the list was loaded, and its pending "
+                  "entries with it: # 101 Doe, Ann.\r0 entries of this kind are still pending."},
+        {"voided at a till", {"DELETE FROM Meal WHERE MealID = '101'"}, false, {{"Ann", 1000}, {"Bob", 750}},
+         posted + "\r1 entry was not charged: it was taken off the pending entries after the list was loaded (voided "
+                  "at a till, deleted or cleared, or its account deleted): # 101 Doe, Ann.\r0 entries of this kind are "
+                  "still pending."},
+        {"renumbered, then voided", changeID(101, 1101) + QStringList{"DELETE FROM Meal WHERE MealID = '1101'"}, true,
+         {{"Ann", 1000}, {"Bob", 750}, {"Cy", 1000}},
+         posted + "\r1 entry was not charged: it was taken off the pending entries after the list was loaded (voided "
+                  "at a till, deleted or cleared, or its account deleted): # 101 Doe, Ann.\r0 entries of this kind are "
+                  "still pending."},
         {"name corrected", {"UPDATE Students SET Last = 'Doe-Smith' WHERE ID = 101"}, false, {{"Ann", 750}, {"Bob", 750}},
          posted},
     };

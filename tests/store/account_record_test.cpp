@@ -238,7 +238,9 @@ TEST_F(AccountPhotos, RoundTripByteForByteAndOneRowPerAccount)
     ASSERT_TRUE(rdb().GetSingleRecord(QStringLiteral("57")));
     EXPECT_EQ(a().pict.size(), QSize(40, 50));
 
-    EXPECT_TRUE(rdb().DeletePicture(QStringLiteral("57")));
+    // Empty bytes remove the photo.
+    EXPECT_TRUE(rdb().AddImage(QStringLiteral("57"), QByteArray()));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Pictures WHERE PictureID = 57")), 0);
     EXPECT_TRUE(rdb().GetImage(QStringLiteral("57")).isNull());
     EXPECT_TRUE(rdb().GetImage(QString()).isNull());
 }

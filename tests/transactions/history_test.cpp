@@ -95,6 +95,14 @@ TEST_F(HistoryQueries, CheckdupHist)
     EXPECT_TRUE(plan.contains("history_alacarte_index")) << plan.toStdString();
 }
 
+// A reloaded report backup looks for the postings of each listed moment and kind under the posting
+// lock: through an index, never by reading a year of history once per listed second.
+TEST_F(HistoryQueries, ThePostingsOfAMomentAreFoundThroughTheirIndex)
+{
+    const QString plan = queryPlan("SELECT HistoryID FROM History WHERE MealDate = '2026/12/16 11:00:01' AND Trans = 'L'");
+    EXPECT_TRUE(plan.contains("history_mealdate_trans_index")) << plan.toStdString();
+}
+
 TEST_F(HistoryQueries, GetPOSHistoryIncludesTheEndDay)
 {
     addHistory(101, "L", "2026-11-30 23:59:59");
@@ -207,12 +215,13 @@ namespace {
 
 TEST_F(TransactionsFixture, UpgradeAddsTheLookupIndexesToAnOlderFile)
 {
-    for (const char* index : {"meal_mealid_index", "history_alacarte_index", "pictures_pictureid_index"})
+    for (const char* index : {"meal_mealid_index", "history_alacarte_index", "pictures_pictureid_index",
+                              "history_mealdate_trans_index"})
         exec(QStringLiteral("DROP INDEX %1").arg(QLatin1String(index)));
     rdb().UpdateTables();
     rdb().UpdateTables();  // a second start finds them in place
     for (const char* index : {"meal_mealid_index", "history_alacarte_index", "pictures_pictureid_index",
-                              "history_id_transdate_index"})
+                              "history_id_transdate_index", "history_mealdate_trans_index"})
         EXPECT_TRUE(hasIndex(QLatin1String(index))) << index;
     EXPECT_TRUE(ui().messages.isEmpty());
 }
