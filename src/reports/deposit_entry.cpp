@@ -194,12 +194,8 @@ DepositEntry::LookUp DepositEntry::FillInfoPicked(qint64 key, const QString& lis
     if (r.unread)
         return r;
     // Gone: say whether another account has its number now, which the pick did not call up.
-    const auto number = AccountSupport::accountNumber(listed);
-    VRN::ListedNow now;
-    if (number)
-        now = a.RDB->ListedRecordNow(false, key, *number);
-    else
-        now.result = VRN::FormSaved::Missing;
+    const qint64 number = AccountSupport::accountNumber(listed).value_or(0);
+    const VRN::ListedNow now = a.RDB->ListedRecordNow(false, key, number);
     QString why = VRN::PassedOver(false, listed, now);
     if (why.isEmpty() || now.result == VRN::FormSaved::Saved)
         why = QStringLiteral("account ") + listed + QStringLiteral(" is no longer in the data file");

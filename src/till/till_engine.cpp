@@ -234,12 +234,8 @@ void TillEngine::ProcessPicked(qint64 key, const QString& listed)
         ProcessIDField();
         return;
     }
-    const auto number = AccountSupport::accountNumber(listed);
-    VRN::ListedNow now;
-    if (number)
-        now = a.RDB->ListedRecordNow(false, key, *number);
-    else
-        now.result = VRN::FormSaved::Missing;
+    const qint64 number = AccountSupport::accountNumber(listed).value_or(0);
+    const VRN::ListedNow now = a.RDB->ListedRecordNow(false, key, number);
     if (now.result != VRN::FormSaved::Saved) {
         // Gone, or its number another child's now: the list was filled before; nothing is called up.
         QString why = now.result == VRN::FormSaved::Failed
@@ -254,7 +250,7 @@ void TillEngine::ProcessPicked(qint64 key, const QString& listed)
         m_host->focusEntry();
         return;
     }
-    const QString numberNow = now.numberNow.isEmpty() ? QString::number(*number) : now.numberNow;
+    const QString numberNow = now.numberNow.isEmpty() ? QString::number(number) : now.numberNow;
     EnterID = numberNow;
     m_pickedKey = key;
     ProcessIDField();

@@ -314,35 +314,25 @@ bool isUtility(const char* entry)
 // Utilities reached with the arrow keys and Return, Ctrl still down, work as well.
 TEST_F(MenuWalkTest, EveryEntryChosenOnItsOpenMenuDoesWhatItNames)
 {
-    for (const Step& s : kSteps) {
-        SCOPED_TRACE(s.entry);
-        setPending(s.pending);
-        EXPECT_EQ(walk(QLatin1String(s.entry), isUtility(s.entry), Way::Click).toStdString(), s.alone);
-        closeWorkingWindows();
-    }
-    // Ctrl up: of the Utilities only what the rules leave on without it.
-    for (const Step& s : kSteps) {
-        if (!isUtility(s.entry))
-            continue;
-        SCOPED_TRACE(s.entry);
-        setPending(s.pending);
-        const bool withoutControl = QLatin1String(s.entry) == QLatin1String("UtilitiesVacuum") ||
-                                    QLatin1String(s.entry) == QLatin1String("UtilitiesResetLock");
-        const QString what = walk(QLatin1String(s.entry), false, Way::Click);
-        if (withoutControl)
-            EXPECT_EQ(what.toStdString(), s.alone);
-        else
-            EXPECT_EQ(what.toStdString(), "off");
-        closeWorkingWindows();
-    }
-    // The keys, Ctrl held all the while.
-    for (const Step& s : kSteps) {
-        if (!isUtility(s.entry))
-            continue;
-        SCOPED_TRACE(s.entry);
-        setPending(s.pending);
-        EXPECT_EQ(walk(QLatin1String(s.entry), true, Way::Keys).toStdString(), s.alone);
-        closeWorkingWindows();
+    // Three passes: every entry by the mouse (Ctrl held for the Utilities); the Utilities with Ctrl
+    // up, where only what needs no Ctrl is on; the Utilities by the keys, Ctrl held all the while.
+    struct Pass {
+        bool utilitiesOnly;
+        bool control;
+        Way way;
+    };
+    for (const Pass& pass : {Pass{false, true, Way::Click}, Pass{true, false, Way::Click}, Pass{true, true, Way::Keys}}) {
+        for (const Step& s : kSteps) {
+            if (pass.utilitiesOnly && !isUtility(s.entry))
+                continue;
+            SCOPED_TRACE(s.entry);
+            setPending(s.pending);
+            const bool needsControl = isUtility(s.entry) && QLatin1String(s.entry) != QLatin1String("UtilitiesVacuum") &&
+                                      QLatin1String(s.entry) != QLatin1String("UtilitiesResetLock");
+            const std::string expected = needsControl && !pass.control ? "off" : s.alone;
+            EXPECT_EQ(walk(QLatin1String(s.entry), pass.control && isUtility(s.entry), pass.way).toStdString(), expected);
+            closeWorkingWindows();
+        }
     }
 
     // Quit, last: the main window closes, and with it the program.
