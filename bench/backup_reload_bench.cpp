@@ -10,6 +10,7 @@
 //    (LUNCHROOM_PGTEST_ENV; skipped without one).
 #include "app/app.h"
 #include "bench_server.h"
+#include "server_data.h"
 #include "bench_size.h"
 #include "reports/meal_posting.h"
 #include "reports/meal_report_files.h"
@@ -159,19 +160,12 @@ struct ServerSchool {
     QString database;
     ServerSchool()
     {
-        const QString name = BenchServer::newDatabase(QStringLiteral("reload"));
+        AppScope scope;
+        const QString name = BenchServer::openNewData(QStringLiteral("reload"));
         if (name.isEmpty())
             return;
-        AppScope scope;
         App& a = app();
-        a.setUi(std::make_unique<platform::NullUi>(true));
-        a.postgres = true;
-        a.RDB = std::make_unique<VRN>();
-        a.RDB->setConnection(BenchServer::connectTo(name));
         db::Connection& c = *a.RDB->RBData;
-        for (const QString& statement : ServerSchema::statements())
-            c.execute(statement);
-        a.RDB->UpdateTables();
         QRandomGenerator rng(23);
         c.begin();
         SchoolFile::fillAccounts(c, rng);

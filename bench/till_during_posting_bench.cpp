@@ -5,6 +5,7 @@
 // scripts/test-postgres starts (LUNCHROOM_PGTEST_ENV names its facts); skipped without one.
 #include "app/app.h"
 #include "bench_server.h"
+#include "server_data.h"
 #include "bench_size.h"
 #include "platform/null_ui.h"
 #include "store/server_schema.h"
@@ -26,18 +27,11 @@ constexpr qint64 kFirstId = 100001;
 QString schoolDatabase()
 {
     static const QString name = [] {
-        const QString db = BenchServer::newDatabase(QStringLiteral("till"));
+        AppScope scope;
+        const QString db = BenchServer::openNewData(QStringLiteral("till"));
         if (db.isEmpty())
             return QString();
-        AppScope scope;
         App& a = app();
-        a.setUi(std::make_unique<platform::NullUi>(true));
-        a.postgres = true;
-        a.RDB = std::make_unique<VRN>();
-        a.RDB->setConnection(BenchServer::connectTo(db));
-        for (const QString& statement : ServerSchema::statements())
-            a.RDB->RBData->execute(statement);
-        a.RDB->UpdateTables();
         db::Connection& c = *a.RDB->RBData;
         c.begin();
         for (int k = 0; k < listed(); ++k) {

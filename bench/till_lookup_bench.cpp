@@ -15,6 +15,7 @@
 //    copied to the running backup file, and the checks of the new account.
 #include "app/app.h"
 #include "bench_server.h"
+#include "server_data.h"
 #include "bench_size.h"
 #include "platform/null_ui.h"
 #include "school_file.h"
@@ -131,19 +132,12 @@ struct ServerSchool {
 
     ServerSchool()
     {
-        const QString name = BenchServer::newDatabase(QStringLiteral("school"));
+        AppScope scope;
+        const QString name = BenchServer::openNewData(QStringLiteral("school"));
         if (name.isEmpty())
             return;
-        AppScope scope;
         App& a = app();
-        a.setUi(std::make_unique<platform::NullUi>(true));
-        a.postgres = true;
-        a.RDB = std::make_unique<VRN>();
-        a.RDB->setConnection(BenchServer::connectTo(name));
         db::Connection& c = *a.RDB->RBData;
-        for (const QString& statement : ServerSchema::statements())
-            c.execute(statement);
-        a.RDB->UpdateTables();
         c.begin();
         fillSchool(c, 0, lunchToday);
         if (!c.commit())

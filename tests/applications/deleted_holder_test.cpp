@@ -7,6 +7,7 @@
 #include "applications/reset_application_status_window.h"
 #include "main_window/menu_commands.h"
 #include "ui/calendar_date_widget.h"
+#include "support/offscreen.h"
 #include "ui/sortable_listbox_widget.h"
 
 #include <QCheckBox>
@@ -133,8 +134,7 @@ TEST_F(DeletedHolder, AnOpenWindowNeverListsTheEntriesOfTheChildGivenItsNumber)
     Data& w = open();
     ApplicationInfo& info = applications(w, QStringLiteral("101"));
     ASSERT_EQ(info.listAppEntries->ListCount(), 1);
-    info.listAppEntries->SetListIndex(0);
-    info.listAppEntries_DoubleClick();
+    offscreen::doubleClickRow(info.listAppEntries, 0);
     ASSERT_EQ(info.BtnUpdate->text(), QStringLiteral("Save"));
 
     ui().answers.push_back(QStringLiteral("Delete Record"));

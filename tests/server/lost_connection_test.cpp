@@ -7,6 +7,7 @@
 #include "platform/db/pg_connection.h"
 #include "reports/deposit_window.h"
 #include "ui/sortable_listbox_widget.h"
+#include "support/offscreen.h"
 #include "support/wait.h"
 #include "till/window_fixture.h"
 
@@ -33,6 +34,15 @@ void cutOff(db::Connection& station)
 }
 
 // No message may carry the driver's or the server's own words.
+// The row of a list that shows the account or family of this number in its first column; -1 for none.
+int rowOf(const SortableListbox* list, const QString& number)
+{
+    for (int i = 0; i < list->ListCount(); ++i)
+        if (list->Cell(i, 0) == number)
+            return i;
+    return -1;
+}
+
 void expectNoDriverText(const QStringList& texts)
 {
     for (const QString& text : texts)
@@ -263,15 +273,11 @@ TEST_F(LostConnection, TheAccountManagerOpensTheAccountAfterRetry)
     WindowDirectory windows;
     ASSERT_TRUE(Launcher::press("AccountManagerBtn", windows));
     Data& w = Data::instance();
-    int row = -1;
-    for (int i = 0; i < w.ListAccounts->ListCount(); ++i)
-        if (w.ListAccounts->Cell(i, 0) == "12")
-            row = i;
+    const int row = rowOf(w.ListAccounts, QStringLiteral("12"));
     ASSERT_GE(row, 0);
     cutOff(station());
     ui().answers = {QStringLiteral("Retry")};
-    w.ListAccounts->SetListIndex(row);
-    w.ListAccounts_DoubleClick();
+    offscreen::doubleClickRow(w.ListAccounts, row);
     EXPECT_EQ(ui().questions.size(), 1);
     EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('|').toStdString();
     EXPECT_EQ(w.ID->text(), "12");
@@ -319,13 +325,9 @@ TEST_F(LostConnection, AFamilySaveCutByTheLossKeepsTheEditAndTheNextSaveConnects
     WindowDirectory windows;
     ASSERT_TRUE(Launcher::press("FamilyManagerBtn", windows));
     Families& w = Families::instance();
-    int row = -1;
-    for (int i = 0; i < w.FamilyList->ListCount(); ++i)
-        if (w.FamilyList->Cell(i, 0) == "20")
-            row = i;
+    const int row = rowOf(w.FamilyList, QStringLiteral("20"));
     ASSERT_GE(row, 0);
-    w.FamilyList->SetListIndex(row);
-    w.FamilyList_DoubleClick();
+    offscreen::doubleClickRow(w.FamilyList, row);
     ASSERT_EQ(w.AddFamily->text(), "Save Family");
     w.LastEf->setText("Doering");
 
@@ -357,8 +359,7 @@ TEST_F(LostConnection, AFamilySaveCutByTheLossKeepsTheEditAndTheNextSaveConnects
     EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('|').toStdString();
 
     // Delete Family cut by the loss: the notice alone, and the family stays.
-    w.FamilyList->SetListIndex(row);
-    w.FamilyList_DoubleClick();
+    offscreen::doubleClickRow(w.FamilyList, row);
     QThread::msleep(1600);
     cutOff(station());
     ui().answers = {QStringLiteral("Retry")};
@@ -397,13 +398,9 @@ TEST_F(LostConnection, ASaveWhileTheServerIsAwayGivesOneTrueMessage)
     WindowDirectory windows;
     ASSERT_TRUE(Launcher::press("AccountManagerBtn", windows));
     Data& w = Data::instance();
-    int row = -1;
-    for (int i = 0; i < w.ListAccounts->ListCount(); ++i)
-        if (w.ListAccounts->Cell(i, 0) == "12")
-            row = i;
+    const int row = rowOf(w.ListAccounts, QStringLiteral("12"));
     ASSERT_GE(row, 0);
-    w.ListAccounts->SetListIndex(row);
-    w.ListAccounts_DoubleClick();
+    offscreen::doubleClickRow(w.ListAccounts, row);
     ASSERT_EQ(w.ID->text(), "12");
     w.Last->setText("Doerr");
 
