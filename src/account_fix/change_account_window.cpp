@@ -165,6 +165,7 @@ bool ChangeAccount::showAccount(const QString& id)
 {
     App& a = app();
     a.ID.clear();
+    const std::optional<QString> restoreMark = a.RDB ? a.RDB->RestoreMark() : std::nullopt;
     const bool found = a.RDB && a.RDB->GetSingleRecord(id);
     EditID->setText(a.ID + QLatin1Char(' ') + a.First + QLatin1Char(' ') + a.Last);
     // The counters, the a la carte figure and the dates show as stored; the three money fields in
@@ -185,6 +186,7 @@ bool ChangeAccount::showAccount(const QString& id)
         m_accountID = *number;
         m_stored = stored;
         m_key = a.AccountKey.toLongLong();
+        m_restoreMark = restoreMark;
         m_loaded.clear();
         for (QLineEdit* f : shown)
             m_loaded << f->text();
@@ -243,6 +245,14 @@ void ChangeAccount::SaveEdit_Action()
                                                         saved.numberNow + QStringLiteral(".")));
                 break;
             }
+            // (A search's account that is gone, the store has told.)
+            if (saved.result == VRN::FormSaved::OtherRecord &&
+                a.RDB->RestoredSince(QStringLiteral("Students"), m_restoreMark)) {
+                a.ui().message(a.RDB->RestoredAway(false, QString::number(m_accountID),
+                                                   QStringLiteral("you looked this account up"),
+                                                   QStringLiteral("saved")));
+                return;
+            }
             if (saved.result == VRN::FormSaved::OtherRecord) {
                 a.ui().message(VRN::NowAnother(QString::number(m_accountID), QStringLiteral("student's account"),
                                                QStringLiteral("saved")));
@@ -272,7 +282,8 @@ void ChangeAccount::SaveEdit_Action()
             }
             if (figures.isEmpty())
                 continue;
-            const auto choice = ChangedElsewhere::askFigures(QStringLiteral("account"), figures);
+            const auto choice = ChangedElsewhere::askFigures(
+                QStringLiteral("account"), figures, a.RDB->RestoredSince(QStringLiteral("Students"), m_restoreMark));
             if (choice == ChangedElsewhere::Choice::Reload) {
                 showAccount(QString::number(m_accountID));
                 return;

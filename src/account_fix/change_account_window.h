@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -65,4 +66,6 @@ private:
     QStringList m_loaded;  // the ten texts as shown by the search
     QStringList m_stored;  // the ten texts as stored then, which a save compares with
     qint64 m_key = 0;      // the account's lasting key: its number may be changed or given again
+    // The restore marks taken before the search read the account: a restore since is told as such.
+    std::optional<QString> m_restoreMark;
 };

@@ -19,14 +19,19 @@ Choice chosen(const QString& answer)
 
 }  // namespace
 
-Choice ask(const QString& record, const QStringList& fields)
+Choice ask(const QString& record, const QStringList& fields, bool restored)
 {
     platform::Question q;
-    // Any other writer: another station, this station's posting or another of its windows.
-    q.message = QStringLiteral("Changes were made elsewhere to this ") + record + QStringLiteral(" since you opened it.");
-    q.explanation = QStringLiteral("Changed there: ") + fields.join(QStringLiteral(", ")) +
-                    QStringLiteral(".\rKeep Theirs saves your changes, but not over the fields changed there. Reload "
-                                   "shows the ") +
+    // Any other writer: another station, this station's posting or another of its windows; or the
+    // office's restore of the table from a backup, which is told as such.
+    q.message = restored ? QStringLiteral("This ") + record +
+                               QStringLiteral(" was restored from a backup since you opened it.")
+                         : QStringLiteral("Changes were made elsewhere to this ") + record +
+                               QStringLiteral(" since you opened it.");
+    const QString there = restored ? QStringLiteral("by the restore") : QStringLiteral("there");
+    q.explanation = QStringLiteral("Changed ") + there + QStringLiteral(": ") + fields.join(QStringLiteral(", ")) +
+                    QStringLiteral(".\rKeep Theirs saves your changes, but not over the fields changed ") + there +
+                    QStringLiteral(". Reload shows the ") +
                     record +
                     QStringLiteral(" as it is stored now, without your changes. Overwrite saves all your changes. "
                                    "Cancel saves nothing and keeps what you entered.");
@@ -48,10 +53,13 @@ QStringList captions(const QStringList& columns, const QHash<QString, QString>& 
     return named;
 }
 
-Choice askFigures(const QString& record, const QVector<Figure>& figures)
+Choice askFigures(const QString& record, const QVector<Figure>& figures, bool restored)
 {
     platform::Question q;
-    q.message = QStringLiteral("Changes were made elsewhere to this ") + record + QStringLiteral(" since you looked it up.");
+    q.message = restored ? QStringLiteral("This ") + record +
+                               QStringLiteral(" was restored from a backup since you looked it up.")
+                         : QStringLiteral("Changes were made elsewhere to this ") + record +
+                               QStringLiteral(" since you looked it up.");
     QStringList lines;
     for (const Figure& f : figures)
         lines << f.caption + QStringLiteral(": ") + f.shown + QStringLiteral(" shown here, ") + f.stored +

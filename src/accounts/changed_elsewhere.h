@@ -16,8 +16,10 @@ enum class Choice {
     Cancel,      // Cancel, Escape or the close box: nothing saved, the form keeps what the user entered
 };
 
-// "account" or "family"; the fields as the form captions them (see captions()).
-Choice ask(const QString& record, const QStringList& fields);
+// "account" or "family"; the fields as the form captions them (see captions()). restored: the
+// office restored the record's table from a backup since the window loaded it, and the question
+// says so.
+Choice ask(const QString& record, const QStringList& fields, bool restored = false);
 
 // The captions of stored columns, in their order, as the user knows them from the window; a
 // column the map does not name keeps its name, and a caption is named once.
@@ -33,6 +35,6 @@ struct Figure {
 
 // The correction windows' question: the figures with both texts, and Overwrite (what the user
 // typed goes over them), Reload or Cancel.
-Choice askFigures(const QString& record, const QVector<Figure>& figures);
+Choice askFigures(const QString& record, const QVector<Figure>& figures, bool restored = false);
 
 }  // namespace ChangedElsewhere

@@ -733,7 +733,7 @@ void Data::PopulateTeacher()
 void Data::FillFields()
 {
     App& a = app();
-    m_loaded = {a.Status, a.Teacher, a.FamID, a.EnrollmentDate, a.Birthdate, {}, {}, {}};
+    m_loaded = {a.Status, a.Teacher, a.FamID, a.EnrollmentDate, a.Birthdate, {}, {}, {}, {}};
     const auto blocks = AccountForm::parseBlockFlags(a.Blocked);
     Block_Lunch->setChecked(blocks[0]);
     Block_Breakfast->setChecked(blocks[1]);
@@ -785,6 +785,9 @@ void Data::FillFields()
     EnrollmentDate->SetDate(a.EnrollmentDate);
     BirthDate->SetDate(a.Birthdate);
     m_loaded.form = formValues();
+    // Taken before the texts the save compares with, so that no restore falls between them unseen
+    // (and after the account's look-up, which meets and tells a lost server).
+    m_loaded.restoreMark = a.RDB->RestoreMark();
     m_loaded.stored = a.RDB->AccountFormStored(a.ID).value_or(QStringList());
     m_loaded.key = a.AccountKey.toLongLong();
 }
@@ -1163,9 +1166,14 @@ void Data::SaveNew_Action()
             // The account is known by its lasting key: renumbered meanwhile, it is still saved,
             // under the number it has now.
             const auto number = AccountSupport::accountNumber(loadedID);
-            if (change.ok() && number)
-                outcome = a.RDB->SaveRecordEdit(VRN::AccountRef(m_loaded.key, *number), VRN::accountFormColumns(),
-                                                edit, onChanged, QStringLiteral("SaveOpenRecord"));
+            if (change.ok() && number) {
+                // Restored from a backup since the load: whatever the restore changed of what the
+                // form shows, its names too, is asked about and told as the restore's.
+                VRN::RecordRef account = VRN::AccountRef(m_loaded.key, *number);
+                account.restoreMark = m_loaded.restoreMark;
+                outcome = a.RDB->SaveRecordEdit(account, VRN::accountFormColumns(), edit, onChanged,
+                                                QStringLiteral("SaveOpenRecord"));
+            }
             saved = outcome.result == VRN::FormSaved::Saved;
             const QString savedID = outcome.numberNow.isEmpty() ? loadedID : outcome.numberNow;
             const auto changeRow = [&](const QString& trans, const QString& amount) {
@@ -1184,7 +1192,8 @@ void Data::SaveNew_Action()
             break;
         // Asked with nothing held: the save above was undone whole.
         const auto choice = ChangedElsewhere::ask(QStringLiteral("account"),
-                                                  ChangedElsewhere::captions(outcome.theirs, accountFormCaptions()));
+                                                  ChangedElsewhere::captions(outcome.theirs, accountFormCaptions()),
+                                                  outcome.restored);
         if (choice == ChangedElsewhere::Choice::Reload) {
             ID->setReadOnly(true);
             reloadAccount(outcome.numberNow.isEmpty() ? loadedID : outcome.numberNow);
@@ -1201,9 +1210,13 @@ void Data::SaveNew_Action()
         // Nothing was written: the number names another account now, or none. The form keeps the
         // edit; the list shows what the number holds now.
         ID->setReadOnly(true);
-        a.ui().message(outcome.result == VRN::FormSaved::OtherRecord
-                           ? VRN::NowAnother(loadedID, QStringLiteral("student's account"), QStringLiteral("saved"))
-                           : VRN::NoLonger(QStringLiteral("account"), loadedID, QStringLiteral("saved")));
+        if (outcome.restored)
+            a.ui().message(a.RDB->RestoredAway(false, loadedID, QStringLiteral("you opened this account"),
+                                               QStringLiteral("saved")));
+        else
+            a.ui().message(outcome.result == VRN::FormSaved::OtherRecord
+                               ? VRN::NowAnother(loadedID, QStringLiteral("student's account"), QStringLiteral("saved"))
+                               : VRN::NoLonger(QStringLiteral("account"), loadedID, QStringLiteral("saved")));
         showStoredRow(loadedID);
         return;
     }
@@ -1345,6 +1358,10 @@ void Data::Delete_Action()
     // it is. now is the number of an account renumbered meanwhile.
     const auto notThere = [&](const VRN::FormSaved& found, QString& now) -> QString {
         now.clear();
+        if ((found.result == VRN::FormSaved::Missing || found.result == VRN::FormSaved::OtherRecord) &&
+            a.RDB->RestoredSince(QStringLiteral("Students"), m_loaded.restoreMark))
+            return a.RDB->RestoredAway(false, OpenRecord, QStringLiteral("you opened this account"),
+                                       QStringLiteral("deleted"));
         if (found.result == VRN::FormSaved::Missing)
             return VRN::NoLonger(QStringLiteral("account"), OpenRecord, QStringLiteral("deleted"));
         if (found.result == VRN::FormSaved::OtherRecord)

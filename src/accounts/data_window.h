@@ -2,6 +2,7 @@
 
 #include "ui/elastic_window.h"
 
+#include <optional>
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -238,6 +239,9 @@ private:
         // The account's lasting key: its number may be changed or given to another account
         // meanwhile, and its names corrected; a save or delete acts on this account only.
         qint64 key = 0;
+        // The restore marks as the form loaded the account: a restore of the accounts since is
+        // told as such at the save.
+        std::optional<QString> restoreMark;
     } m_loaded;
     // The form's values of the columns the account form writes, in their order.
     QVector<QVariant> formValues() const;

@@ -134,6 +134,7 @@ bool EditFamilyBal::showFamily(const QString& familyID)
 {
     App& a = app();
     const auto number = AccountSupport::accountNumber(familyID);
+    const std::optional<QString> restoreMark = a.RDB ? a.RDB->RestoreMark() : std::nullopt;
     const bool found = number && a.RDB && a.RDB->FamilyGet(familyID);
     if (!found) {
         if (!AccountSupport::accountNumber(familyID)) {
@@ -147,6 +148,7 @@ bool EditFamilyBal::showFamily(const QString& familyID)
     m_familyID = a.FamID;
     m_storedBalance = a.FamBalance;
     m_key = a.FamKey.toLongLong();
+    m_restoreMark = restoreMark;
     m_shownCents = CentsValue(a.FamBalance);
     EditID->setText(a.FamID + QLatin1Char(' ') + a.FamFirst + QLatin1Char(' ') + a.FamLast);
     const QString shown = Money::plain(m_shownCents);
@@ -186,6 +188,12 @@ void EditFamilyBal::SaveEdit_Action()
             break;
         }
         // Written only to the family the search showed, known by its lasting key.
+        if ((saved.result == VRN::FormSaved::OtherRecord || saved.result == VRN::FormSaved::Missing) &&
+            a.RDB->RestoredSince(QStringLiteral("Families"), m_restoreMark)) {
+            a.ui().message(a.RDB->RestoredAway(true, m_familyID, QStringLiteral("you looked this family up"),
+                                               QStringLiteral("saved")));
+            return;
+        }
         if (saved.result == VRN::FormSaved::OtherRecord) {
             a.ui().message(VRN::NowAnother(m_familyID, QStringLiteral("family"), QStringLiteral("saved")));
             return;
@@ -210,7 +218,8 @@ void EditFamilyBal::SaveEdit_Action()
         // Asked with nothing held.
         const auto choice = ChangedElsewhere::askFigures(
             QStringLiteral("family"),
-            {{StaticText9->text(), Money::plain(m_shownCents), Money::plain(CentsValue(saved.stored.value(0)))}});
+            {{StaticText9->text(), Money::plain(m_shownCents), Money::plain(CentsValue(saved.stored.value(0)))}},
+            a.RDB->RestoredSince(QStringLiteral("Families"), m_restoreMark));
         if (choice == ChangedElsewhere::Choice::Reload) {
             showFamily(saved.numberNow.isEmpty() ? QString(m_familyID) : saved.numberNow);
             return;

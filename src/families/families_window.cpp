@@ -624,11 +624,12 @@ void Families::AddFamily_Action()
         for (int round = 0; round < 2; ++round) {
             // The family as loaded, known by its lasting key: the number may name another one now.
             outcome = FamilyForms::Save(*a.RDB, family, m_loadedKey, edit, shownMembers(ListStudents), onChanged,
-                                        addressetc->isChecked());
+                                        addressetc->isChecked(), m_loadedRestoreMark);
             if (outcome.result != VRN::FormSaved::ChangedElsewhere)
                 break;
             const auto choice = ChangedElsewhere::ask(QStringLiteral("family"),
-                                                      ChangedElsewhere::captions(outcome.theirs, familyFormCaptions()));
+                                                      ChangedElsewhere::captions(outcome.theirs, familyFormCaptions()),
+                                                      outcome.restored);
             if (choice == ChangedElsewhere::Choice::Cancel)
                 return;
             if (choice == ChangedElsewhere::Choice::Reload) {
@@ -639,6 +640,17 @@ void Families::AddFamily_Action()
             }
             onChanged = choice == ChangedElsewhere::Choice::Overwrite ? VRN::OnChangedElsewhere::Overwrite
                                                                        : VRN::OnChangedElsewhere::KeepTheirs;
+        }
+        // Restored from a backup since the load: told as the restore's.
+        if (outcome.restored && (outcome.result == VRN::FormSaved::OtherRecord || outcome.result == VRN::FormSaved::Missing)) {
+            a.ui().message(a.RDB->RestoredAway(true, family, QStringLiteral("you opened this family"),
+                                               QStringLiteral("saved")) +
+                           QStringLiteral(" The form still holds what you entered."));
+            if (outcome.result == VRN::FormSaved::Missing)
+                dropRows(family);
+            else
+                showStoredNames(family);
+            return;
         }
         if (outcome.result == VRN::FormSaved::OtherRecord) {
             a.ui().message(VRN::NowAnother(family, QStringLiteral("family"), QStringLiteral("saved")) +
@@ -902,6 +914,8 @@ void Families::showLoaded(const QString& familyID)
 void Families::rememberLoaded(const QString& familyID, qint64 key)
 {
     m_loadedForm = formValues();
+    // Taken before the texts the save compares with, so that no restore falls between them unseen.
+    m_loadedRestoreMark = app().RDB->RestoreMark();
     m_loadedStored = app().RDB->FamilyFormStored(familyID).value_or(QStringList());
     m_loadedKey = key;
     m_loadedMembers.clear();

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <optional>
 
 class HelpButton;
 class QCheckBox;
@@ -175,4 +176,6 @@ private:
     // what the user changed and sees what another station changed meanwhile.
     QStringList m_loadedStored;
     QVector<QVariant> m_loadedForm;
+    // The restore marks as the family was loaded: a restore of the families since is told as such.
+    std::optional<QString> m_loadedRestoreMark;
 };

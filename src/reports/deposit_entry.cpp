@@ -57,6 +57,9 @@ DepositEntry::LookUp DepositEntry::showStudent()
     DepMsg = panel(a.Balance);
     m_shownKey = a.AccountKey.toLongLong();
     m_shownNumber = a.ID;
+    m_shownNames = TransName;
+    // Taken once the look-up has read the record (and met and told a lost server).
+    m_shownMark = a.RDB->RestoreMark();
     LookUp r;
     r.found = true;
     r.text = DepMsg;
@@ -74,6 +77,8 @@ DepositEntry::LookUp DepositEntry::showFamily()
     DepType = true;
     m_shownKey = a.FamKey.toLongLong();
     m_shownNumber = a.FamID;
+    m_shownNames = TransName;
+    m_shownMark = a.RDB->RestoreMark();
     LookUp r;
     r.found = true;
     r.text = DepMsg;
@@ -119,6 +124,8 @@ DepositEntry::LookUp DepositEntry::FillInfoNew(const QString& typed)
     m_lookedUpValid = false;
     m_shownKey = 0;
     m_shownNumber.clear();
+    m_shownNames.clear();
+    m_shownMark.reset();
     if (isMilk(typed)) {
         DepMsg.clear();
         LookUp r;
@@ -266,6 +273,23 @@ DepositEntry::Accepted DepositEntry::Accept(const QString& idText, const QString
     if (!milk && static_cast<qint64>(NumericValue(id)) < 1) {
         r.outcome = Accepted::UnknownId;
         return r;
+    }
+    // The office restored the accounts (or families) from a backup since the look-up: the key is
+    // the same, but the backup may hold another child under it, or none. Nothing is stored for a
+    // record the panel no longer shows truly.
+    if (!milk && a.RDB->RestoredSince(DepType ? QStringLiteral("Families") : QStringLiteral("Students"), m_shownMark)) {
+        const std::optional<QString> names = a.RDB->NamesOfKey(DepType, m_shownKey);
+        if (names && *names != m_shownNames) {
+            const QString since = DepType ? QStringLiteral("this family was looked up")
+                                          : QStringLiteral("this account was looked up");
+            a.ui().message((names->isEmpty()
+                                ? a.RDB->RestoredAway(DepType, m_shownNumber, since, QStringLiteral("stored"))
+                                : VRN::RestoredOtherwise(DepType, m_shownNumber, *names, since, QStringLiteral("stored"))) +
+                           QStringLiteral("\rThe amount is still in the form: type the ID of the account it is for."));
+            m_lookedUpValid = false;
+            r.outcome = Accepted::AccountGone;
+            return r;
+        }
     }
 
     const QString money = App::SDollars(Money::plain(typed.cents));

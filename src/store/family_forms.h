@@ -24,10 +24,11 @@ namespace FamilyForms {
 // contact data go to the members linked, or, when the list is not written, to those the stored
 // list names. A member gone since it was shown (memberGone), or an account the save would link
 // that names another family now (put there at another station since it was listed; named in
-// otherFamilies): nothing is saved.
+// otherFamilies): nothing is saved. restoreMark: as the window took it at the load (see
+// RecordRef::restoreMark).
 VRN::FamilySaved Save(VRN& vrn, const QString& familyID, qint64 key, const VRN::FormEdit& edit,
                       const QVector<VRN::ShownAccount>& members, VRN::OnChangedElsewhere onChanged,
-                      bool updateContact);
+                      bool updateContact, const std::optional<QString>& restoreMark = std::nullopt);
 
 // The members a window showed as they are now, found by their keys inside the caller's change:
 // their numbers now, in list order. A renumbered member is noted in saved.membersRenumbered; the

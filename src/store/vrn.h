@@ -309,6 +309,8 @@ public:
         QStringList theirs;   // the columns another station changed since the load
         QStringList written;  // the columns written
         QStringList stored;   // the texts stored before this save, in column order, when read
+        // The record's table was restored from a backup since the record's restore mark.
+        bool restored = false;
     };
     // How long a compare-and-write waits for a row another writer holds before it gives up with
     // Held: a posting may hold its accounts for many seconds, and no window freezes for it.
@@ -380,6 +382,10 @@ public:
         // Columns that another station's change brings the question for only where the user
         // changed them too (a name corrected elsewhere is no reason to stop an address change).
         QStringList askIfMineOnly;
+        // The restore marks the window took as it loaded the record (RestoreMark): a restore of
+        // the table since makes every change of what it showed one to ask about, and the result
+        // says so (restored).
+        std::optional<QString> restoreMark;
     };
     // The names of an account or a family (Last, First), as a window shows them.
     static QStringList accountWhoColumns();
@@ -1036,6 +1042,26 @@ public:
     enum class TableRestore { Restored, Refused, Failed };
     TableRestore RestoreTablesFromText(const QString& table, const QString& file, bool clearFirst,
                                        TableTextView* view = nullptr);
+    // A window that keeps a record takes the restore marks as it loads it, before it reads the
+    // record, so that a refusal or a question at its save can tell a record the office restored
+    // from a backup since from one changed elsewhere. Every table restore counts itself in the
+    // marks in the change that restores (they live in the lock row, which no restore replaces).
+    // Nothing when the marks could not be read; a window that has none is told nothing of restores.
+    std::optional<QString> RestoreMark();
+    // True when a restore of the table ran since the mark was read (false when either could not
+    // be read).
+    bool RestoredSince(const QString& table, const std::optional<QString>& mark);
+    // What a window tells when the record it showed was restored since and the backup does not
+    // hold it under its key: "The accounts were restored from a backup since you opened this
+    // account, and the backup holds no account 101; nothing was saved.", or, when a record has
+    // the number now, "... and the backup holds Jones, Bob under 101; nothing was saved."
+    QString RestoredAway(bool families, const QString& number, const QString& since, const QString& notDone);
+    // The same when the record is there with other names (Last, First) than it was shown with.
+    static QString RestoredOtherwise(bool families, const QString& number, const QString& names,
+                                     const QString& since, const QString& notDone);
+    // The names of the record a lasting key names, "Last, First" as stored; empty when it is gone,
+    // nothing when the read failed.
+    std::optional<QString> NamesOfKey(bool families, qint64 key);
     // The file name of a table's text backup on a day.
     static QString tableBackupName(const QString& table, const QDate& day);
     // The marker before an encoded value, and the encoding both ways.

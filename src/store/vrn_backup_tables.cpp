@@ -151,7 +151,113 @@ private:
     QHash<QString, QList<qint64>> m_keys;
 };
 
+// The restore marks: how many restores each table has had, as "Students=3;Families=1", in the
+// lock row's Note. The lock row is the program's own: no restore replaces it, and no list shows it.
+const QString kReadMarks = QStringLiteral("SELECT Note FROM Students WHERE ID = -1");
+
+QHash<QString, qint64> marksOf(const QString& text)
+{
+    QHash<QString, qint64> marks;
+    for (const QString& part : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const qsizetype equals = part.indexOf(QLatin1Char('='));
+        if (equals > 0)
+            marks.insert(part.left(equals).toLower(), part.mid(equals + 1).toLongLong());
+    }
+    return marks;
+}
+
+QString marksText(const QHash<QString, qint64>& marks)
+{
+    QStringList tables = marks.keys();
+    tables.sort();
+    QStringList parts;
+    for (const QString& table : tables)
+        parts << table + QLatin1Char('=') + QString::number(marks.value(table));
+    return parts.join(QLatin1Char(';'));
+}
+
+// Counts one more restore of the table, inside the restore's change; false when that failed.
+bool countRestore(db::Connection& c, const QString& table)
+{
+    auto rows = c.select(kReadMarks);
+    if (!rows)
+        return false;
+    QHash<QString, qint64> marks = marksOf(rows->rowCount() > 0 ? rows->text(0) : QString());
+    marks[table.toLower()] += 1;
+    return c.execute(QStringLiteral("UPDATE Students SET Note = ? WHERE ID = -1"), {marksText(marks)});
+}
+
 }  // namespace
+
+std::optional<QString> VRN::RestoreMark()
+{
+    if (!isOpen())
+        return std::nullopt;
+    auto rows = RBData->select(kReadMarks);
+    if (!rows) {
+        // A window loads its record all the same; it is only told nothing of restores. A lost
+        // server stays lost for the statement that follows, which tells it.
+        if (!RBData->connectionLost())
+            RBData->clearError();
+        return std::nullopt;
+    }
+    return rows->rowCount() > 0 ? rows->text(0) : QString();
+}
+
+bool VRN::RestoredSince(const QString& table, const std::optional<QString>& mark)
+{
+    if (!mark)
+        return false;
+    const std::optional<QString> now = RestoreMark();
+    if (!now)
+        return false;
+    const QString key = table.toLower();
+    return marksOf(*now).value(key) != marksOf(*mark).value(key);
+}
+
+QString VRN::RestoredOtherwise(bool families, const QString& number, const QString& names, const QString& since,
+                               const QString& notDone)
+{
+    return QStringLiteral("The ") + (families ? QStringLiteral("families") : QStringLiteral("accounts")) +
+           QStringLiteral(" were restored from a backup since ") + since + QStringLiteral(", and the backup holds ") +
+           names + QStringLiteral(" under ") + number + QStringLiteral("; nothing was ") + notDone + QLatin1Char('.');
+}
+
+QString VRN::RestoredAway(bool families, const QString& number, const QString& since, const QString& notDone)
+{
+    QString holder;
+    if (const auto n = AccountSupport::accountNumber(number); n && isOpen()) {
+        const std::optional<QStringList> names =
+            RecordStored(families ? FamilyNumbered(*n) : AccountNumbered(*n),
+                         families ? familyWhoColumns() : accountWhoColumns());
+        if (names)
+            holder = names->join(QStringLiteral(", "));
+        else if (!RBData->connectionLost())
+            RBData->clearError();
+    }
+    if (!holder.isEmpty())
+        return RestoredOtherwise(families, number, holder, since, notDone);
+    return QStringLiteral("The ") + (families ? QStringLiteral("families") : QStringLiteral("accounts")) +
+           QStringLiteral(" were restored from a backup since ") + since + QStringLiteral(", and the backup holds no ") +
+           (families ? QStringLiteral("family ") : QStringLiteral("account ")) + number +
+           QStringLiteral("; nothing was ") + notDone + QLatin1Char('.');
+}
+
+std::optional<QString> VRN::NamesOfKey(bool families, qint64 key)
+{
+    if (!isOpen())
+        return std::nullopt;
+    const QStringList names = families ? familyWhoColumns() : accountWhoColumns();
+    auto rows = RBData->select(QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) +
+                                   (families ? QStringLiteral(" FROM Families") : QStringLiteral(" FROM Students")) +
+                                   QStringLiteral(" WHERE rowid = ?"),
+                               {key});
+    if (!rows)
+        return std::nullopt;
+    if (rows->rowCount() == 0)
+        return QString();
+    return rows->text(0) + QStringLiteral(", ") + rows->text(1);
+}
 
 const QString& VRN::TextValueMarker()
 {
@@ -516,6 +622,12 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
             }
             ++good;
         }
+    }
+    // Counted in the same change: a window open across the restore tells its record was restored
+    // since, not changed elsewhere.
+    if (!countRestore(*RBData, table)) {
+        CheckDatabaseError(QStringLiteral("Restoring records."));
+        return undo();
     }
     if (!RBData->commit()) {
         CheckDatabaseError(QStringLiteral("Restoring records."));

@@ -376,6 +376,9 @@ VRN::FormSaved VRN::SaveRecordEdit(const RecordRef& record, const QStringList& c
         return saved;
     }
     const FormSaved found = CheckRecordAsLoaded(record, columns, edit.loaded, routine);
+    // Asked once the record was reached: a lost server has been met and told by then.
+    if (found.result != FormSaved::Failed)
+        saved.restored = record.restoreMark && RestoredSince(record.table, record.restoreMark);
     if (found.result == FormSaved::Missing || found.result == FormSaved::Failed ||
         found.result == FormSaved::OtherRecord) {
         change.abandon();
@@ -386,7 +389,7 @@ VRN::FormSaved VRN::SaveRecordEdit(const RecordRef& record, const QStringList& c
     saved.numberNow = found.numberNow;
     const QList<int> write = columnsToWrite(columns, found.stored, edit, onChanged, saved);
     const bool askFirst = std::any_of(saved.theirs.cbegin(), saved.theirs.cend(), [&](const QString& column) {
-        return !record.askIfMineOnly.contains(column) || edit.changed.value(columns.indexOf(column));
+        return saved.restored || !record.askIfMineOnly.contains(column) || edit.changed.value(columns.indexOf(column));
     });
     if (askFirst && onChanged == OnChangedElsewhere::Ask) {
         change.abandon();
@@ -445,7 +448,7 @@ std::optional<QVector<VRN::FamilyMember>> VRN::MembersOfOtherFamilies(qint64 fam
 
 VRN::FamilySaved FamilyForms::Save(VRN& vrn, const QString& familyID, qint64 key, const VRN::FormEdit& edit,
                                    const QVector<VRN::ShownAccount>& shownMembers, VRN::OnChangedElsewhere onChanged,
-                                   bool updateContact)
+                                   bool updateContact, const std::optional<QString>& restoreMark)
 {
     using FormSaved = VRN::FormSaved;
     VRN::FamilySaved saved;
@@ -489,6 +492,7 @@ VRN::FamilySaved FamilyForms::Save(VRN& vrn, const QString& familyID, qint64 key
     // since the load is not it.
     VRN::RecordRef record = VRN::FamilyRef(key, *family);
     record.holdAccounts = members;
+    record.restoreMark = restoreMark;
     const auto unsaved = [&](FormSaved::Result result) {
         change.abandon();
         saved.written.clear();

@@ -347,7 +347,7 @@ void TillEngine::doLunch(const QString& entry)
     // call up again once the visit is cleared; the next scan replaces it.
     const std::optional<bool> gone = visitAccountGone();
     if (gone.value_or(false)) {
-        Warning = AccountGone;
+        Warning = goneWarning();
         a.ui().beep();
         m_host->focusEntry();
         m_host->selectEntryText();
@@ -387,16 +387,19 @@ void TillEngine::doLunch(const QString& entry)
         m_host->focusEntry();
         return;
     }
+    // Taken as the account is called up (after its look-up, which meets and tells a lost server).
+    const std::optional<QString> restoreMark = a.RDB ? a.RDB->RestoreMark() : std::nullopt;
     const StudentBuffer called = StudentBuffer::take();
     if (!Flush(true)) {
         // The visit on screen could not be written: it stays open and the new account is not
         // called up. A visit whose account turned out to be gone at the write keeps the scan in
         // the field, as above.
         before.restore();
-        if (Warning != AccountGone)
+        const bool goneTold = warnsGone();
+        if (!goneTold)
             EnterID.clear();
         m_host->focusEntry();
-        if (Warning == AccountGone)
+        if (goneTold)
             m_host->selectEntryText();
         return;
     }
@@ -405,6 +408,7 @@ void TillEngine::doLunch(const QString& entry)
         return;
     RecordExists = found;
     m_rowKey = rowKey;
+    m_restoreMark = restoreMark;
     m_last = a.Last;
     m_first = a.First;
     BreakBlock();

@@ -218,6 +218,14 @@ private:
     // An entry of the visit met a row that no longer holds the visit's account: nothing was
     // written.
     bool m_visitGone = false;
+    // The restore marks taken as the account was called up. When the office restored the accounts
+    // from a backup since, and the backup holds other names under the account's key or none, the
+    // visit is not written and the warning says so (m_restoredAway, else empty).
+    std::optional<QString> m_restoreMark;
+    QString m_restoredAway;
+    // The warning of a visit whose account is not there as called up, and whether it is shown.
+    QString goneWarning() const;
+    bool warnsGone() const;
     TillHost m_nullHost;
     TillHost* m_host = &m_nullHost;
     VectorTillEntryList m_ownList;

@@ -147,6 +147,8 @@ void TillEngine::ClearLunch()
     Dep.clear();
     ID.clear();
     m_rowKey = 0;
+    m_restoreMark.reset();
+    m_restoredAway.clear();
     m_last.clear();
     m_first.clear();
     LPicture = QImage();

@@ -10,6 +10,16 @@
 #include <cmath>
 #include <optional>
 
+QString TillEngine::goneWarning() const
+{
+    return m_restoredAway.isEmpty() ? AccountGone : m_restoredAway;
+}
+
+bool TillEngine::warnsGone() const
+{
+    return Warning == AccountGone || (!m_restoredAway.isEmpty() && Warning == m_restoredAway);
+}
+
 QString TillEngine::entryDateTime() const
 {
     // The calendar's date with the time of day of the moment of writing.
@@ -24,6 +34,7 @@ std::optional<bool> TillEngine::visitAccountGone()
     // written under the ID the account has now; an account that cannot be found any more keeps
     // its visit on screen, and the till says why.
     App& a = app();
+    m_restoredAway.clear();
     const bool anything = NumericValue(Meals) >= 1 || NumericValue(Milk) >= 1 || NumericValue(Ala) > 0.009 ||
                           NumericValue(Dep) > 0.009;
     if (!anything || !accountOpen() || !a.RDB)
@@ -33,6 +44,23 @@ std::optional<bool> TillEngine::visitAccountGone()
     const std::optional<QString> now = TillVisit::currentID(*a.RDB, {m_rowKey, m_last, m_first});
     if (!now)
         return std::nullopt;
+    // A restore of the accounts from a backup keeps each account's key under its ID, so the key
+    // may hold another child now, or none: the visit goes on only for the names called up (a name
+    // the office corrects without a restore is the same child, and goes on).
+    if (a.RDB->RestoredSince(QStringLiteral("Students"), m_restoreMark)) {
+        const std::optional<QString> names = a.RDB->NamesOfKey(false, m_rowKey);
+        if (!names)
+            return std::nullopt;
+        if (*names != m_last + QStringLiteral(", ") + m_first) {
+            const QString since = QStringLiteral("this account was called up");
+            m_restoredAway =
+                (names->isEmpty() ? a.RDB->RestoredAway(false, ID, since, QStringLiteral("saved"))
+                                  : VRN::RestoredOtherwise(false, ID, *names, since, QStringLiteral("saved"))) +
+                QStringLiteral(" The entries are still on screen: clear them, and enter them again for the account "
+                               "they are for.");
+            return true;
+        }
+    }
     if (now->isEmpty())
         return true;
     if (AccountSupport::accountNumber(*now) != AccountSupport::accountNumber(ID))
@@ -116,7 +144,7 @@ bool TillEngine::Flush(bool accountChecked)
     if (m_backupFailed)
         reportBackupFailure();
     if (!written) {
-        Warning = gone ? AccountGone : NotSaved;
+        Warning = gone ? goneWarning() : NotSaved;
         a.ui().beep();
         return false;
     }

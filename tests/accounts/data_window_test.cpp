@@ -1285,13 +1285,13 @@ TEST_F(DataWindow, ATextHoldingANulIsRefusedByItsFieldAndNothingIsWritten)
 }
 
 // The accounts restored from the program's own backup while an account is open in the Account
-// Manager: the account is put back under its lasting key, so its save goes on, also where the
-// restore changed what the form shows (a name the backup holds otherwise); it is never told as
-// another student's account.
-TEST_F(DataWindow, ASaveGoesOnAfterTheAccountsAreRestoredFromTheirBackup)
+// Manager: the account is put back under its lasting key, so its save goes on. Where the restore
+// changed what the form shows (a name the backup holds otherwise), the save asks, as the
+// restore's; an account the backup does not hold is told as restored away. Neither is ever told
+// as another student's account.
+TEST_F(DataWindow, ASaveAfterTheAccountsAreRestoredFromTheirBackupSaysWhatTheRestoreDid)
 {
     addStudent(101, "Adams", "Bo", {{"Balance", "20"}, {"Teacher", "Smith"}, {"Status", "P1"}});
-    addStudent(102, "Baker", "Cy", {{"Balance", "20"}, {"Teacher", "Smith"}, {"Status", "P1"}});
     const QString folder = documentsFolder() + QStringLiteral("/tables");
     ASSERT_TRUE(QDir().mkpath(folder));
     BackupRestore& tables = BackupRestore::instance();
@@ -1304,26 +1304,43 @@ TEST_F(DataWindow, ASaveGoesOnAfterTheAccountsAreRestoredFromTheirBackup)
     tables.BackupBtn[7]->click();
     const QStringList made = QDir(folder).entryList(QDir::Files);
     ASSERT_EQ(made.size(), 1);
-    exec("UPDATE Students SET Last = 'Adams-Lee' WHERE ID = 101");  // since the backup
+    // Since the backup: a child added, and a name corrected.
+    addStudent(102, "Baker", "Cy", {{"Balance", "20"}, {"Teacher", "Smith"}, {"Status", "P1"}});
+    const auto restore = [&] {
+        ASSERT_TRUE(tables.ClearFirst->isChecked());
+        ui().answers.push_back("Restore Table");
+        ui().fileAnswers.push_back(folder + QLatin1Char('/') + made.first());
+        tables.StudentsRestore->click();
+        ASSERT_EQ(ui().lastMessage(), "Your Tables have been restored");
+        ui().messages.clear();
+        ui().questions.clear();
+    };
 
     Data& w = open();
     w.ShowAll_Action();
-    openAccount(w, "101");
-    ASSERT_EQ(w.Last->text(), "Adams-Lee");
-    ASSERT_TRUE(tables.ClearFirst->isChecked());
-    ui().answers.push_back("Restore Table");
-    ui().fileAnswers.push_back(folder + QLatin1Char('/') + made.first());
-    tables.StudentsRestore->click();
-    ASSERT_EQ(ui().lastMessage(), "Your Tables have been restored");
-    ui().messages.clear();
-    ui().questions.clear();
-
+    openAccount(w, "102");
+    restore();
     w.Status->setText("F");
     w.SaveNew_Action();
-    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('\n').toStdString();
+    EXPECT_EQ(ui().messages, QStringList{"The accounts were restored from a backup since you opened this account, "
+                                         "and the backup holds no account 102; nothing was saved."});
     EXPECT_TRUE(ui().questions.isEmpty());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Students WHERE ID = 102"), 0);
+
+    exec("UPDATE Students SET Last = 'Adams-Lee' WHERE ID = 101");
+    openAccount(w, "101");
+    ASSERT_EQ(w.Last->text(), "Adams-Lee");
+    restore();
+    ui().messages.clear();
+    w.Status->setText("F");
+    ui().answers.push_back("Keep Theirs");
+    w.SaveNew_Action();
+    ASSERT_EQ(ui().questions.size(), 1);
+    EXPECT_EQ(ui().questions.first().message, "This account was restored from a backup since you opened it.");
+    EXPECT_TRUE(ui().questions.first().explanation.startsWith("Changed by the restore: Last."))
+        << ui().questions.first().explanation.toStdString();
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('\n').toStdString();
     EXPECT_EQ(scalar("SELECT Status || ' ' || Last FROM Students WHERE ID = 101"), "F Adams");
-    EXPECT_EQ(scalar("SELECT Status FROM Students WHERE ID = 102"), "P1");
 }
 
 }  // namespace

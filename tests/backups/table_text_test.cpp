@@ -86,7 +86,8 @@ TEST_F(TableTextTest, ValuesWithTabsAndLineBreaksComeBackInTheirOwnRowAndColumn)
     EXPECT_TRUE(plain);
 
     ASSERT_EQ(rdb().RestoreTablesFromText(QStringLiteral("Students"), file(QStringLiteral("Students")), true), Restored);
-    EXPECT_EQ(students(), before);
+    // The lock row is the program's own, and counts the restore; every account is as it was.
+    EXPECT_EQ(students().section(QLatin1Char('\n'), 1), before.section(QLatin1Char('\n'), 1));
     EXPECT_EQ(scalar(QStringLiteral("SELECT Note FROM Students WHERE ID = 101")), QStringLiteral("first\tsecond\nthird\r\nfourth"));
 }
 
@@ -638,6 +639,8 @@ TEST_F(TableTextTest, ARestoreKeepsTheKeysOfTheRecordsItPutsBack)
     const qint64 cy = rdb().AccountKey(103).value_or(0);
 
     ASSERT_TRUE(w.ClearFirst->isChecked());
+    const std::optional<QString> mark = rdb().RestoreMark();
+    ASSERT_TRUE(mark);
     for (QPushButton* button : {w.StudentsRestore, w.FamiliesRestore, w.MealRestore}) {
         const QString table = button == w.StudentsRestore ? QStringLiteral("Students")
                               : button == w.FamiliesRestore ? QStringLiteral("Families")
@@ -650,6 +653,12 @@ TEST_F(TableTextTest, ARestoreKeepsTheKeysOfTheRecordsItPutsBack)
     EXPECT_EQ(keysOf(c, QStringLiteral("Students"), QStringLiteral("ID")), accounts);
     EXPECT_EQ(keysOf(c, QStringLiteral("Families"), QStringLiteral("FamilyID")), families);
     EXPECT_EQ(keysOf(c, QStringLiteral("Meal"), QStringLiteral("MealID")), entries);
+    // Each restore is marked for the windows open across it, for its own table only.
+    for (const char* table : {"Students", "Families", "Meal"})
+        EXPECT_TRUE(rdb().RestoredSince(QLatin1String(table), mark)) << table;
+    EXPECT_FALSE(rdb().RestoredSince(QStringLiteral("Prefs"), mark));
+    EXPECT_FALSE(rdb().RestoredSince(QStringLiteral("Students"), rdb().RestoreMark()));
+    EXPECT_FALSE(rdb().RestoredSince(QStringLiteral("Students"), std::nullopt));
     EXPECT_EQ(scalar(QStringLiteral("SELECT First FROM Students WHERE ID = 102")), QStringLiteral("Bea"));
     // What knows Bea by her key finds her, the restored name a change like any other.
     const VRN::FormSaved now = rdb().RecordNow(VRN::AccountRef(bea, 102));
@@ -684,6 +693,7 @@ TEST_F(TableTextTest, AnIdTwiceIsRefusedByName)
     };
     BackupRestore& w = BackupRestore::instance();
     const QString before = dump(QStringLiteral("Students"));
+    const std::optional<QString> mark = rdb().RestoreMark();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.constData());
         tableWriteFile(file(QStringLiteral("Students")), c.text);
@@ -695,6 +705,7 @@ TEST_F(TableTextTest, AnIdTwiceIsRefusedByName)
         ASSERT_EQ(ui().messages.size(), 1) << ui().messages.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(ui().lastMessage(), c.said);
         EXPECT_EQ(dump(QStringLiteral("Students")), before);
+        EXPECT_FALSE(rdb().RestoredSince(QStringLiteral("Students"), mark)) << "a refused restore is no restore";
     }
 }
 

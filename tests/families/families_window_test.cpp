@@ -1,5 +1,6 @@
 #include "support/offscreen.h"
 #include "families_fixture.h"
+#include "backups/backup_restore_window.h"
 #include "email/email_wizard_window.h"
 
 #include "platform/printer.h"
@@ -1271,6 +1272,51 @@ TEST_F(FamilyManager, ASaveOfAFamilyRenumberedSinceItWasOpenedSaysItsNumberNow)
                                                         "holds what you entered.")});
     EXPECT_EQ(dump(QStringLiteral("Families")) + dump(QStringLiteral("Students")), before);
     EXPECT_EQ(w.AddressEF->text(), QStringLiteral("typed"));
+}
+
+// The families restored from their own backup while a family is open: the family keeps its key,
+// so its save goes on; the names the restore put back are asked about as the restore's, never
+// told as another family's.
+TEST_F(FamilyManager, ASaveAfterTheFamiliesAreRestoredFromTheirBackupAsksAsTheRestores)
+{
+    exec(QStringLiteral("DELETE FROM Families WHERE FamilyID = 0"));  // the fixture's stray row, no family
+    const QString folder = documentsFolder() + QStringLiteral("/tables");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    BackupRestore& tables = BackupRestore::instance();
+    const auto guard = qScopeGuard([] {
+        if (BackupRestore::exists())
+            delete &BackupRestore::instance();
+    });
+    ASSERT_EQ(tables.BackupBtn[6]->text(), "Families");
+    ui().fileAnswers.push_back(folder);
+    tables.BackupBtn[6]->click();
+    const QStringList made = QDir(folder).entryList(QDir::Files);
+    ASSERT_EQ(made.size(), 1);
+    auto other = otherStation();
+    ASSERT_TRUE(other);
+    ASSERT_TRUE(other->execute(QStringLiteral("UPDATE Families SET Last = 'Young-Ames' WHERE FamilyID = 20")));
+
+    Families& w = open();
+    openFamily(w, QStringLiteral("20"));
+    ASSERT_EQ(w.LastEf->text(), QStringLiteral("Young-Ames"));
+    ASSERT_TRUE(tables.ClearFirst->isChecked());
+    ui().answers.push_back(QStringLiteral("Restore Table"));
+    ui().fileAnswers.push_back(folder + QLatin1Char('/') + made.first());
+    tables.FamiliesRestore->click();
+    ASSERT_EQ(ui().lastMessage(), QStringLiteral("Your Tables have been restored"));
+    ui().messages.clear();
+    ui().questions.clear();
+
+    w.PhoneEF->setText(QStringLiteral("555-0101"));
+    ui().answers.push_back(QStringLiteral("Keep Theirs"));
+    w.AddFamily->click();
+    ASSERT_EQ(ui().questions.size(), 1);
+    EXPECT_EQ(ui().questions.first().message, QStringLiteral("This family was restored from a backup since you opened it."));
+    EXPECT_TRUE(ui().questions.first().explanation.startsWith(QStringLiteral("Changed by the restore: Last.")))
+        << ui().questions.first().explanation.toStdString();
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(family(20, QStringLiteral("Phone")) + QLatin1Char(' ') + family(20, QStringLiteral("Last")),
+              QStringLiteral("555-0101 Young"));
 }
 
 }  // namespace

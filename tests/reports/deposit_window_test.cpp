@@ -630,7 +630,8 @@ TEST_F(DepositWindowTest, ADeleteThatDeletesNothingSaysWhyAndShowsTheListAsStore
 TEST_F(DepositWindowTest, ADepositGoesToTheAccountShownAtTabWhateverItsNumberNow)
 {
     enum Office { Nothing, Renamed, Renumbered, RenumberedAndReused, Swapped, DeletedAndReused, Deleted,
-                  FamilyRenumbered, FamilyDeletedAndReused, FamilyDeleted, Restored, FamilyRestored };
+                  FamilyRenumbered, FamilyDeletedAndReused, FamilyDeleted, Restored, FamilyRestored,
+                  RestoredOtherwise, RestoredWithout, FamilyRestoredOtherwise };
     struct Case {
         const char* name;
         Office office;
@@ -661,11 +662,26 @@ TEST_F(DepositWindowTest, ADepositGoesToTheAccountShownAtTabWhateverItsNumberNow
         // put back under their lasting keys, they go on taking the deposit.
         {"accounts restored from their backup", Restored, false, "1001", "", "1001"},
         {"families restored from their backup", FamilyRestored, true, "1002", "", "F57"},
+        // Restored from a backup that holds other names under the key shown, or none: nothing is
+        // stored for a record the panel no longer shows truly, and the restore is named.
+        {"accounts restored from a backup holding another child under the key", RestoredOtherwise, false, "1001",
+         "The accounts were restored from a backup since this account was looked up, and the backup holds Baker, "
+         "Cy under 1001; nothing was stored.",
+         ""},
+        {"accounts restored from a backup without the account", RestoredWithout, false, "1001",
+         "The accounts were restored from a backup since this account was looked up, and the backup holds no "
+         "account 1001; nothing was stored.",
+         ""},
+        {"families restored from a backup holding another family under the key", FamilyRestoredOtherwise, true,
+         "1002",
+         "The families were restored from a backup since this family was looked up, and the backup holds Baker, "
+         "Di under 57; nothing was stored.",
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         exec(QStringLiteral("DELETE FROM Meal"));
-        exec(QStringLiteral("DELETE FROM Students"));
+        exec(QStringLiteral("DELETE FROM Students WHERE ID <> -1"));
         exec(QStringLiteral("DELETE FROM Families"));
         addAccounts();
         a().DepositInFamily = c.family;
@@ -726,18 +742,32 @@ TEST_F(DepositWindowTest, ADepositGoesToTheAccountShownAtTabWhateverItsNumberNow
                 run("INSERT INTO Families (FamilyID, Last, First, Family_Amt) VALUES (57, 'Baker', 'Di', 0)");
             break;
         case Restored:
-        case FamilyRestored: {
+        case FamilyRestored:
+        case RestoredOtherwise:
+        case RestoredWithout:
+        case FamilyRestoredOtherwise: {
             const QString folder = documentsFolder() + QStringLiteral("/tables");
             QDir(folder).removeRecursively();
             ASSERT_TRUE(QDir().mkpath(folder));
             BackupRestore& tables = BackupRestore::instance();
-            const bool accounts = c.office == Restored;
+            const bool accounts = c.office != FamilyRestored && c.office != FamilyRestoredOtherwise;
             QPushButton* backup = tables.BackupBtn[accounts ? 7 : 6];
             ASSERT_EQ(backup->text(), accounts ? QStringLiteral("Students") : QStringLiteral("Families"));
+            // What the backup holds otherwise than the table now.
+            if (c.office == RestoredOtherwise)
+                run("UPDATE Students SET Last = 'Baker', First = 'Cy' WHERE ID = 1001");
+            if (c.office == RestoredWithout)
+                run("DELETE FROM Students WHERE ID = 1001");
+            if (c.office == FamilyRestoredOtherwise)
+                run("UPDATE Families SET Last = 'Baker', First = 'Di' WHERE FamilyID = 57");
             ui().fileAnswers.push_back(folder);
             backup->click();
             const QStringList made = QDir(folder).entryList(QDir::Files);
             ASSERT_EQ(made.size(), 1);
+            if (c.office == RestoredOtherwise)
+                run("UPDATE Students SET Last = 'Smith', First = 'Anna' WHERE ID = 1001");
+            if (c.office == FamilyRestoredOtherwise)
+                run("UPDATE Families SET Last = 'Jones', First = 'Pat' WHERE FamilyID = 57");
             ASSERT_TRUE(tables.ClearFirst->isChecked());
             ui().answers.push_back(QStringLiteral("Restore Table"));
             ui().fileAnswers.push_back(folder + QLatin1Char('/') + made.first());

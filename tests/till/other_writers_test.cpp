@@ -362,5 +362,71 @@ TEST_F(TillAmongWriters, AVisitOnScreenOutlivesARestoreOfTheAccountsFromTheirBac
     EXPECT_TRUE(ui().messages.isEmpty()) << ui().lastMessage().toStdString();
 }
 
+// The office restores the accounts from a backup that holds another child under the key of the
+// account on screen (its number deleted and given again since the backup), or none (a child added
+// since): the visit is not stored for a child the cashier never saw, nor lost. The warning says
+// what the restore did, and the scan that follows stays in the field for the cashier.
+TEST_F(TillAmongWriters, AVisitWhoseAccountARestoreChangedIsKeptOnScreenAndToldSo)
+{
+    struct Case {
+        const char* what;
+        const char* called;  // the account called up, made after the backup
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"a number given again", "35",
+         "The accounts were restored from a backup since this account was called up, and the backup holds Renn, "
+         "Ada under 35; nothing was saved. The entries are still on screen: clear them, and enter them again for "
+         "the account they are for."},
+        {"a child added", "37",
+         "The accounts were restored from a backup since this account was called up, and the backup holds no "
+         "account 37; nothing was saved. The entries are still on screen: clear them, and enter them again for the "
+         "account they are for."},
+    };
+    const QString folder = documentsFolder() + QStringLiteral("/tables");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        exec("DELETE FROM Students WHERE ID <> -1");
+        exec("DELETE FROM Meal");
+        addStudent(35, "Renn", "Ada", {{"Status", "P1"}, {"Balance", "20"}});
+        addStudent(36, "Vale", "Bo", {{"Status", "P1"}, {"Balance", "20"}});
+        BackupRestore& tables = BackupRestore::instance();
+        ui().fileAnswers.push_back(folder);
+        tables.BackupBtn[7]->click();
+        const QStringList made = QDir(folder).entryList(QDir::Files);
+        ASSERT_EQ(made.size(), 1);
+        exec("DELETE FROM Students WHERE ID = 35");
+        addStudent(QString::fromLatin1(c.called).toLongLong(), "Moss", "Cy", {{"Status", "P1"}, {"Balance", "20"}});
+
+        Lunch& w = openWindow();
+        scan(w, c.called);
+        ASSERT_EQ(w.ID->text(), c.called);
+        ASSERT_EQ(w.Meals->text(), "1");
+        ASSERT_TRUE(tables.ClearFirst->isChecked());
+        ui().answers.push_back("Restore Table");
+        ui().fileAnswers.push_back(folder + QLatin1Char('/') + made.first());
+        tables.StudentsRestore->click();
+        EXPECT_EQ(ui().lastMessage(), "Your Tables have been restored");
+        ui().messages.clear();
+        delete &tables;
+
+        scan(w, "36");
+        EXPECT_EQ(w.Warning->text(), QLatin1String(c.warning));
+        EXPECT_EQ(w.ID->text(), c.called) << "the visit stays on screen";
+        EXPECT_EQ(w.Meals->text(), "1");
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Meal"), 0);
+        EXPECT_TRUE(ui().messages.isEmpty()) << ui().lastMessage().toStdString();
+        // Cleared as the warning says, the till takes the next child as usual.
+        scan(w, "CLR");
+        EXPECT_TRUE(w.ID->text().isEmpty());
+        scan(w, "36");
+        scan(w, "CLR");
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Meal WHERE MealID = '36'"), 0) << "a cleared visit stores nothing";
+        w.close();
+        offscreen::settle();
+    }
+}
+
 }  // namespace
 
