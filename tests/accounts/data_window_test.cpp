@@ -1,4 +1,5 @@
 // The account manager: opening and modes, loading, saving, deleting and the photo.
+#include "support/table_backups.h"
 #include "support/offscreen.h"
 #include "data_window_fixture.h"
 
@@ -1292,29 +1293,15 @@ TEST_F(DataWindow, ATextHoldingANulIsRefusedByItsFieldAndNothingIsWritten)
 TEST_F(DataWindow, ASaveAfterTheAccountsAreRestoredFromTheirBackupSaysWhatTheRestoreDid)
 {
     addStudent(101, "Adams", "Bo", {{"Balance", "20"}, {"Teacher", "Smith"}, {"Status", "P1"}});
-    const QString folder = documentsFolder() + QStringLiteral("/tables");
-    ASSERT_TRUE(QDir().mkpath(folder));
-    BackupRestore& tables = BackupRestore::instance();
     const auto guard = qScopeGuard([] {
         if (BackupRestore::exists())
             delete &BackupRestore::instance();
     });
-    ASSERT_EQ(tables.BackupBtn[7]->text(), "Students");
-    ui().fileAnswers.push_back(folder);
-    tables.BackupBtn[7]->click();
-    const QStringList made = QDir(folder).entryList(QDir::Files);
-    ASSERT_EQ(made.size(), 1);
+    const QString backup = TableBackups::backUp(ui(), "Students", documentsFolder() + QStringLiteral("/tables"));
+    ASSERT_FALSE(backup.isEmpty());
     // Since the backup: a child added, and a name corrected.
     addStudent(102, "Baker", "Cy", {{"Balance", "20"}, {"Teacher", "Smith"}, {"Status", "P1"}});
-    const auto restore = [&] {
-        ASSERT_TRUE(tables.ClearFirst->isChecked());
-        ui().answers.push_back("Restore Table");
-        ui().fileAnswers.push_back(folder + QLatin1Char('/') + made.first());
-        tables.StudentsRestore->click();
-        ASSERT_EQ(ui().lastMessage(), "Your Tables have been restored");
-        ui().messages.clear();
-        ui().questions.clear();
-    };
+    const auto restore = [&] { TableBackups::restore(ui(), "Students", backup); };
 
     Data& w = open();
     w.ShowAll_Action();

@@ -1,6 +1,6 @@
 #include "support/offscreen.h"
 #include "families_fixture.h"
-#include "backups/backup_restore_window.h"
+#include "support/table_backups.h"
 #include "email/email_wizard_window.h"
 
 #include "platform/printer.h"
@@ -1280,18 +1280,13 @@ TEST_F(FamilyManager, ASaveOfAFamilyRenumberedSinceItWasOpenedSaysItsNumberNow)
 TEST_F(FamilyManager, ASaveAfterTheFamiliesAreRestoredFromTheirBackupAsksAsTheRestores)
 {
     exec(QStringLiteral("DELETE FROM Families WHERE FamilyID = 0"));  // the fixture's stray row, no family
-    const QString folder = documentsFolder() + QStringLiteral("/tables");
-    ASSERT_TRUE(QDir().mkpath(folder));
-    BackupRestore& tables = BackupRestore::instance();
     const auto guard = qScopeGuard([] {
         if (BackupRestore::exists())
             delete &BackupRestore::instance();
     });
-    ASSERT_EQ(tables.BackupBtn[6]->text(), "Families");
-    ui().fileAnswers.push_back(folder);
-    tables.BackupBtn[6]->click();
-    const QStringList made = QDir(folder).entryList(QDir::Files);
-    ASSERT_EQ(made.size(), 1);
+    const QString backup =
+        TableBackups::backUp(ui(), QStringLiteral("Families"), documentsFolder() + QStringLiteral("/tables"));
+    ASSERT_FALSE(backup.isEmpty());
     auto other = otherStation();
     ASSERT_TRUE(other);
     ASSERT_TRUE(other->execute(QStringLiteral("UPDATE Families SET Last = 'Young-Ames' WHERE FamilyID = 20")));
@@ -1299,13 +1294,7 @@ TEST_F(FamilyManager, ASaveAfterTheFamiliesAreRestoredFromTheirBackupAsksAsTheRe
     Families& w = open();
     openFamily(w, QStringLiteral("20"));
     ASSERT_EQ(w.LastEf->text(), QStringLiteral("Young-Ames"));
-    ASSERT_TRUE(tables.ClearFirst->isChecked());
-    ui().answers.push_back(QStringLiteral("Restore Table"));
-    ui().fileAnswers.push_back(folder + QLatin1Char('/') + made.first());
-    tables.FamiliesRestore->click();
-    ASSERT_EQ(ui().lastMessage(), QStringLiteral("Your Tables have been restored"));
-    ui().messages.clear();
-    ui().questions.clear();
+    TableBackups::restore(ui(), QStringLiteral("Families"), backup);
 
     w.PhoneEF->setText(QStringLiteral("555-0101"));
     ui().answers.push_back(QStringLiteral("Keep Theirs"));

@@ -1,4 +1,5 @@
 // The deposit window driven offscreen from the keyboard, on a real data file.
+#include "support/table_backups.h"
 #include "backups/backup_restore_window.h"
 #include "main_window/launcher.h"
 #include "main_window/launcher_windows_gui.h"
@@ -746,13 +747,9 @@ TEST_F(DepositWindowTest, ADepositGoesToTheAccountShownAtTabWhateverItsNumberNow
         case RestoredOtherwise:
         case RestoredWithout:
         case FamilyRestoredOtherwise: {
-            const QString folder = documentsFolder() + QStringLiteral("/tables");
-            QDir(folder).removeRecursively();
-            ASSERT_TRUE(QDir().mkpath(folder));
-            BackupRestore& tables = BackupRestore::instance();
-            const bool accounts = c.office != FamilyRestored && c.office != FamilyRestoredOtherwise;
-            QPushButton* backup = tables.BackupBtn[accounts ? 7 : 6];
-            ASSERT_EQ(backup->text(), accounts ? QStringLiteral("Students") : QStringLiteral("Families"));
+            const QString table = c.office != FamilyRestored && c.office != FamilyRestoredOtherwise
+                                      ? QStringLiteral("Students")
+                                      : QStringLiteral("Families");
             // What the backup holds otherwise than the table now.
             if (c.office == RestoredOtherwise)
                 run("UPDATE Students SET Last = 'Baker', First = 'Cy' WHERE ID = 1001");
@@ -760,21 +757,14 @@ TEST_F(DepositWindowTest, ADepositGoesToTheAccountShownAtTabWhateverItsNumberNow
                 run("DELETE FROM Students WHERE ID = 1001");
             if (c.office == FamilyRestoredOtherwise)
                 run("UPDATE Families SET Last = 'Baker', First = 'Di' WHERE FamilyID = 57");
-            ui().fileAnswers.push_back(folder);
-            backup->click();
-            const QStringList made = QDir(folder).entryList(QDir::Files);
-            ASSERT_EQ(made.size(), 1);
+            const QString backup = TableBackups::backUp(ui(), table, documentsFolder() + QStringLiteral("/tables"));
+            ASSERT_FALSE(backup.isEmpty());
             if (c.office == RestoredOtherwise)
                 run("UPDATE Students SET Last = 'Smith', First = 'Anna' WHERE ID = 1001");
             if (c.office == FamilyRestoredOtherwise)
                 run("UPDATE Families SET Last = 'Jones', First = 'Pat' WHERE FamilyID = 57");
-            ASSERT_TRUE(tables.ClearFirst->isChecked());
-            ui().answers.push_back(QStringLiteral("Restore Table"));
-            ui().fileAnswers.push_back(folder + QLatin1Char('/') + made.first());
-            (accounts ? tables.StudentsRestore : tables.FamiliesRestore)->click();
-            ASSERT_EQ(ui().lastMessage(), QStringLiteral("Your Tables have been restored"));
-            ui().messages.clear();
-            delete &tables;
+            TableBackups::restore(ui(), table, backup);
+            delete &BackupRestore::instance();
             w.activateWindow();
             settle();
             break;

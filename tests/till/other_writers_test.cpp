@@ -2,6 +2,7 @@
 // money and prices behind the balance it shows.
 #include "backups/backup_restore_window.h"
 #include "store/vrn.h"
+#include "support/table_backups.h"
 #include "window_fixture.h"
 
 #include <QDir>
@@ -339,21 +340,10 @@ TEST_F(TillAmongWriters, AVisitOnScreenOutlivesARestoreOfTheAccountsFromTheirBac
     scan(w, "35");
     ASSERT_EQ(w.ID->text(), "35");
 
-    const QString folder = documentsFolder() + QStringLiteral("/tables");
-    ASSERT_TRUE(QDir().mkpath(folder));
-    BackupRestore& tables = BackupRestore::instance();
-    ASSERT_EQ(tables.BackupBtn[7]->text(), "Students");
-    ui().fileAnswers.push_back(folder);
-    tables.BackupBtn[7]->click();
-    const QStringList made = QDir(folder).entryList(QDir::Files);
-    ASSERT_EQ(made.size(), 1);
-    ASSERT_TRUE(tables.ClearFirst->isChecked());
-    ui().answers.push_back("Restore Table");
-    ui().fileAnswers.push_back(folder + QLatin1Char('/') + made.first());
-    tables.StudentsRestore->click();
-    EXPECT_EQ(ui().lastMessage(), "Your Tables have been restored");
-    ui().messages.clear();
-    delete &tables;
+    const QString backup = TableBackups::backUp(ui(), "Students", documentsFolder() + QStringLiteral("/tables"));
+    ASSERT_FALSE(backup.isEmpty());
+    TableBackups::restore(ui(), "Students", backup);
+    delete &BackupRestore::instance();
 
     scan(w, "36");
     EXPECT_EQ(w.ID->text(), "36");
@@ -383,19 +373,14 @@ TEST_F(TillAmongWriters, AVisitWhoseAccountARestoreChangedIsKeptOnScreenAndToldS
          "account 37; nothing was saved. The entries are still on screen: clear them, and enter them again for the "
          "account they are for."},
     };
-    const QString folder = documentsFolder() + QStringLiteral("/tables");
-    ASSERT_TRUE(QDir().mkpath(folder));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         exec("DELETE FROM Students WHERE ID <> -1");
         exec("DELETE FROM Meal");
         addStudent(35, "Renn", "Ada", {{"Status", "P1"}, {"Balance", "20"}});
         addStudent(36, "Vale", "Bo", {{"Status", "P1"}, {"Balance", "20"}});
-        BackupRestore& tables = BackupRestore::instance();
-        ui().fileAnswers.push_back(folder);
-        tables.BackupBtn[7]->click();
-        const QStringList made = QDir(folder).entryList(QDir::Files);
-        ASSERT_EQ(made.size(), 1);
+        const QString backup = TableBackups::backUp(ui(), "Students", documentsFolder() + QStringLiteral("/tables"));
+        ASSERT_FALSE(backup.isEmpty());
         exec("DELETE FROM Students WHERE ID = 35");
         addStudent(QString::fromLatin1(c.called).toLongLong(), "Moss", "Cy", {{"Status", "P1"}, {"Balance", "20"}});
 
@@ -403,13 +388,8 @@ TEST_F(TillAmongWriters, AVisitWhoseAccountARestoreChangedIsKeptOnScreenAndToldS
         scan(w, c.called);
         ASSERT_EQ(w.ID->text(), c.called);
         ASSERT_EQ(w.Meals->text(), "1");
-        ASSERT_TRUE(tables.ClearFirst->isChecked());
-        ui().answers.push_back("Restore Table");
-        ui().fileAnswers.push_back(folder + QLatin1Char('/') + made.first());
-        tables.StudentsRestore->click();
-        EXPECT_EQ(ui().lastMessage(), "Your Tables have been restored");
-        ui().messages.clear();
-        delete &tables;
+        TableBackups::restore(ui(), "Students", backup);
+        delete &BackupRestore::instance();
 
         scan(w, "36");
         EXPECT_EQ(w.Warning->text(), QLatin1String(c.warning));

@@ -1,0 +1,51 @@
+#pragma once
+
+// A table backed up and restored as the office does it: through the buttons of the Backup and
+// Restore Tables window, the folder and the file given through the scripted dialogs.
+#include "backups/backup_restore_window.h"
+#include "support/scripted_ui.h"
+
+#include <QDir>
+#include <QPushButton>
+#include <QString>
+#include <gtest/gtest.h>
+
+namespace TableBackups {
+
+// Writes the table ("Students", "Families") into the folder, emptied first; the file written, or
+// an empty text (the test has failed) when the window wrote none.
+inline QString backUp(ScriptedUi& ui, const QString& table, const QString& folder)
+{
+    QDir(folder).removeRecursively();
+    EXPECT_TRUE(QDir().mkpath(folder));
+    BackupRestore& tables = BackupRestore::instance();
+    QPushButton* button = nullptr;
+    for (QPushButton* b : tables.BackupBtn)
+        if (b && b->text() == table)
+            button = b;
+    EXPECT_TRUE(button) << table.toStdString();
+    if (!button)
+        return {};
+    ui.fileAnswers.push_back(folder);
+    button->click();
+    const QStringList made = QDir(folder).entryList(QDir::Files);
+    EXPECT_EQ(made.size(), 1);
+    return made.size() == 1 ? QDir(folder).filePath(made.first()) : QString();
+}
+
+// Restores the table from the file with "Clear Table First", and clears what the window said.
+inline void restore(ScriptedUi& ui, const QString& table, const QString& file)
+{
+    BackupRestore& tables = BackupRestore::instance();
+    QPushButton* button = table == QLatin1String("Students") ? tables.StudentsRestore : tables.FamiliesRestore;
+    ASSERT_TRUE(table == QLatin1String("Students") || table == QLatin1String("Families")) << table.toStdString();
+    ASSERT_TRUE(tables.ClearFirst->isChecked());
+    ui.answers.push_back(QStringLiteral("Restore Table"));
+    ui.fileAnswers.push_back(file);
+    button->click();
+    ASSERT_EQ(ui.lastMessage(), QStringLiteral("Your Tables have been restored"));
+    ui.messages.clear();
+    ui.questions.clear();
+}
+
+}  // namespace TableBackups
