@@ -25,7 +25,9 @@ Choice ask(const QString& record, const QStringList& fields, bool restored)
     // Any other writer: another station, this station's posting or another of its windows; or the
     // office's restore of the table from a backup, which is told as such.
     q.message = restored ? QStringLiteral("This ") + record +
-                               QStringLiteral(" was restored from a backup since you opened it.")
+                               (record.endsWith(QLatin1String("settings")) ? QStringLiteral(" were") : QStringLiteral(" was")) +
+                               QStringLiteral(" restored from a backup since you opened ") +
+                               (record.endsWith(QLatin1String("settings")) ? QStringLiteral("them.") : QStringLiteral("it."))
                          : QStringLiteral("Changes were made elsewhere to this ") + record +
                                QStringLiteral(" since you opened it.");
     const QString there = restored ? QStringLiteral("by the restore") : QStringLiteral("there");

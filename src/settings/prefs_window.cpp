@@ -374,6 +374,7 @@ void PrefsWnd::Event_Open()
 void PrefsWnd::takeOpened()
 {
     App& a = app();
+    m_opened.restoreMark = a.RDB ? a.RDB->RestoreMark() : std::nullopt;
     m_opened.stored = a.RDB ? a.RDB->Perfs() : QHash<QString, QString>();
     m_opened.storedMessage.clear();
     if (a.RDB) {
@@ -605,7 +606,12 @@ bool PrefsWnd::save(const PrefsRecord& typed)
             if (!names.contains(name))
                 names << name;
         }
-        switch (ChangedElsewhere::ask(QStringLiteral("window's settings"), names)) {
+        // A restore of the settings (or of the message) from a backup since the window opened is
+        // told as the restore's.
+        const bool restored = a.RDB->RestoredSince(QStringLiteral("Prefs"), m_opened.restoreMark) ||
+                              (saved.theirs.contains(QStringLiteral("Message")) &&
+                               a.RDB->RestoredSince(QStringLiteral("Message"), m_opened.restoreMark));
+        switch (ChangedElsewhere::ask(QStringLiteral("window's settings"), names, restored)) {
         case ChangedElsewhere::Choice::KeepTheirs: how = VRN::OnChangedElsewhere::KeepTheirs; break;
         case ChangedElsewhere::Choice::Overwrite: how = VRN::OnChangedElsewhere::Overwrite; break;
         case ChangedElsewhere::Choice::Reload:

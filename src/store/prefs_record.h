@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -45,4 +46,6 @@ struct PrefsOpened {
     PrefsRecord shown;                // the controls as filled
     QHash<QString, QString> stored;   // the stored texts of the settings then, by number
     QString storedMessage;            // and of the message
+    // The restore marks then: a restore of the settings or the message since is told as such.
+    std::optional<QString> restoreMark;
 };

@@ -1,5 +1,6 @@
 // The settings window: opening, filling, editing, the lists and the one save at closing.
 #include "prefs_fixture.h"
+#include "support/table_backups.h"
 
 #include "app/protected_text.h"
 #include "settings/prefs_layout.h"
@@ -655,6 +656,38 @@ TEST_F(PrefsWindow, ASettingChangedHereAndElsewhereIsAskedAboutByItsCaption)
         offscreen::deleteWorkingWindows();
         settle();
     }
+}
+
+// The settings restored from their backup while the window is open: a setting the restore put
+// back otherwise than the window shows, and the user changed too, is asked about as the
+// restore's.
+TEST_F(PrefsWindow, ASettingARestoreChangedIsAskedAboutAsTheRestores)
+{
+    exec("DELETE FROM Prefs");
+    setPref(101, "2.00");
+    setPref(321, "F");
+    const auto guard = qScopeGuard([] {
+        if (BackupRestore::exists())
+            delete &BackupRestore::instance();
+    });
+    const QString backup = TableBackups::backUp(ui(), QStringLiteral("Prefs"), documentsFolder() + QStringLiteral("/tables"));
+    ASSERT_FALSE(backup.isEmpty());
+    exec("UPDATE Prefs SET PValue = '2.75' WHERE PNumber = '101'");
+    a().GetPerfs();
+    PrefsWnd& w = open();
+    ASSERT_EQ(w.MR(0)->text(), "2.75");
+    TableBackups::restore(ui(), QStringLiteral("Prefs"), backup);
+
+    w.MR(0)->setText("3.00");
+    w.field("EFFreeCode")->setText("FREE");
+    ui().answers.push_back("Keep Theirs");
+    EXPECT_TRUE(closeWindow(w));
+    ASSERT_EQ(ui().questions.size(), 1);
+    EXPECT_EQ(ui().questions[0].message, "This window's settings were restored from a backup since you opened them.");
+    EXPECT_TRUE(ui().questions[0].explanation.startsWith("Changed by the restore: Lunch price for Free.\r"))
+        << ui().questions[0].explanation.toStdString();
+    EXPECT_EQ(pref(101), "2.00");
+    EXPECT_EQ(pref(321), "FREE");
 }
 
 TEST_F(PrefsWindow, AStoredPriceThatFailsItsCheckIsShownAndKeptUntilCorrected)

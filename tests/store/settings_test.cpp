@@ -22,7 +22,7 @@ protected:
     {
         vrn().PerfsMassLoad();
         const PrefsOpened opened{shown, vrn().Perfs(),
-                                 scalar(QStringLiteral("SELECT Notes FROM Message ORDER BY rowid LIMIT 1"))};
+                                 scalar(QStringLiteral("SELECT Notes FROM Message ORDER BY rowid LIMIT 1")), {}};
         return vrn().PrefsWrite(opened, r, VRN::OnChangedElsewhere::Ask).result == VRN::FormSaved::Saved;
     }
     QString stored(const QString& number)

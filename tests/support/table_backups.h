@@ -6,23 +6,24 @@
 #include "support/scripted_ui.h"
 
 #include <QDir>
+#include <QHash>
 #include <QPushButton>
 #include <QString>
 #include <gtest/gtest.h>
 
 namespace TableBackups {
 
-// Writes the table ("Students", "Families") into the folder, emptied first; the file written, or
-// an empty text (the test has failed) when the window wrote none.
+// Writes the table (as the data file names it: "Students", "Prefs") into the folder, emptied
+// first; the file written, or an empty text (the test has failed) when the window wrote none.
 inline QString backUp(ScriptedUi& ui, const QString& table, const QString& folder)
 {
     QDir(folder).removeRecursively();
     EXPECT_TRUE(QDir().mkpath(folder));
     BackupRestore& tables = BackupRestore::instance();
     QPushButton* button = nullptr;
-    for (QPushButton* b : tables.BackupBtn)
-        if (b && b->text() == table)
-            button = b;
+    for (int i = 1; i <= 7; ++i)
+        if (BackupRestore::TableName(i) == table)
+            button = tables.BackupBtn.value(i);
     EXPECT_TRUE(button) << table.toStdString();
     if (!button)
         return {};
@@ -37,8 +38,13 @@ inline QString backUp(ScriptedUi& ui, const QString& table, const QString& folde
 inline void restore(ScriptedUi& ui, const QString& table, const QString& file)
 {
     BackupRestore& tables = BackupRestore::instance();
-    QPushButton* button = table == QLatin1String("Students") ? tables.StudentsRestore : tables.FamiliesRestore;
-    ASSERT_TRUE(table == QLatin1String("Students") || table == QLatin1String("Families")) << table.toStdString();
+    const QHash<QString, QPushButton*> buttons{
+        {QStringLiteral("Students"), tables.StudentsRestore}, {QStringLiteral("Families"), tables.FamiliesRestore},
+        {QStringLiteral("Summaries"), tables.SummariesRestore}, {QStringLiteral("Message"), tables.MessageRestore},
+        {QStringLiteral("History"), tables.HistoryRestore},   {QStringLiteral("Meal"), tables.MealRestore},
+        {QStringLiteral("Prefs"), tables.PrefsRestore}};
+    QPushButton* button = buttons.value(table);
+    ASSERT_TRUE(button) << table.toStdString();
     ASSERT_TRUE(tables.ClearFirst->isChecked());
     ui.answers.push_back(QStringLiteral("Restore Table"));
     ui.fileAnswers.push_back(file);
