@@ -1,4 +1,5 @@
 #include "families_fixture.h"
+#include "support/table_backups.h"
 
 #include "main_window/menu_commands.h"
 
@@ -279,6 +280,43 @@ TEST_F(BalanceEditor, ABalanceIsWrittenOnlyToTheFamilyTheSearchShowed)
     EXPECT_EQ(ui().messages, QStringList{});
     EXPECT_EQ(balance(20), 2500);
     EXPECT_EQ(corrections(), 1);
+}
+
+// The families restored from their backup since the search: a balance the restore put back
+// otherwise is asked about as the restore's, and a family the backup does not hold is told as
+// restored away.
+TEST_F(BalanceEditor, ASaveAfterTheFamiliesAreRestoredSaysWhatTheRestoreDid)
+{
+    const auto guard = qScopeGuard([] {
+        if (BackupRestore::exists())
+            delete &BackupRestore::instance();
+    });
+    const QString backup =
+        TableBackups::backUp(ui(), QStringLiteral("Families"), documentsFolder() + QStringLiteral("/tables"));
+    ASSERT_FALSE(backup.isEmpty());
+    exec(QStringLiteral("UPDATE Families SET Family_Amt = 9 WHERE FamilyID = 20"));
+    EditFamilyBal& w = open();
+
+    search(w, QStringLiteral("20"));
+    ASSERT_EQ(w.EditBalance->text(), QStringLiteral("9.00"));
+    TableBackups::restore(ui(), QStringLiteral("Families"), backup);
+    w.EditBalance->setText(QStringLiteral("25.00"));
+    ui().answers.push_back(QStringLiteral("Cancel"));
+    w.SaveEdit_Action();
+    ASSERT_EQ(ui().questions.size(), 1);
+    EXPECT_EQ(ui().questions.first().message, QStringLiteral("This family was restored from a backup since you looked it up."));
+    EXPECT_EQ(balance(20), 700);
+
+    addFamily(22, QStringLiteral("New"), QStringLiteral("0:"), {{"Family_Amt", 3}});  // since the backup
+    search(w, QStringLiteral("22"));
+    ASSERT_EQ(w.EditBalance->text(), QStringLiteral("3.00"));
+    TableBackups::restore(ui(), QStringLiteral("Families"), backup);
+    w.EditBalance->setText(QStringLiteral("25.00"));
+    w.SaveEdit_Action();
+    EXPECT_EQ(ui().messages, QStringList{QStringLiteral("The families were restored from a backup since you looked this "
+                                                        "family up, and the backup holds no family 22; nothing was saved.")});
+    EXPECT_TRUE(ui().questions.isEmpty());
+    EXPECT_EQ(corrections(), 0);
 }
 
 }  // namespace
