@@ -1045,6 +1045,17 @@ void Families::DeleteFamily_Action()
     // Money the family still holds, or deposits not yet posted to it, go with it: say so. The
     // delete compares the family with what the question said.
     const auto standing = a.RDB->GetFamilyStanding(OpenFamilyRecord);
+    // Gone, or another household under its number, since the families were restored from a
+    // backup: told as the restore's.
+    const auto restoredAway = [&] {
+        a.ui().message(a.RDB->RestoredAway(true, OpenFamilyRecord, QStringLiteral("you opened this family"),
+                                           QStringLiteral("deleted")));
+        showStoredNames(OpenFamilyRecord);
+    };
+    if (!standing && a.RDB->RestoredSince(QStringLiteral("Families"), m_loadedRestoreMark)) {
+        restoredAway();
+        return;
+    }
     if (!standing) {
         a.ui().message(QStringLiteral("The family ") + OpenFamilyRecord +
                        QStringLiteral(" could not be deleted: it is no longer in the data file, or the data file "
@@ -1055,6 +1066,11 @@ void Families::DeleteFamily_Action()
     // that household holds, as if it were the family shown.
     if (const auto number = accountNumber(OpenFamilyRecord); number && m_loadedKey > 0) {
         const VRN::FormSaved now = a.RDB->RecordNow(VRN::FamilyRef(m_loadedKey, *number));
+        if (now.result == VRN::FormSaved::OtherRecord &&
+            a.RDB->RestoredSince(QStringLiteral("Families"), m_loadedRestoreMark)) {
+            restoredAway();
+            return;
+        }
         if (now.result == VRN::FormSaved::OtherRecord) {
             a.ui().message(VRN::NowAnother(OpenFamilyRecord, QStringLiteral("family"), QStringLiteral("deleted")));
             showStoredNames(OpenFamilyRecord);

@@ -1313,6 +1313,11 @@ TEST_F(DataWindow, ASaveAfterTheAccountsAreRestoredFromTheirBackupSaysWhatTheRes
                                          "and the backup holds no account 102; nothing was saved."});
     EXPECT_TRUE(ui().questions.isEmpty());
     EXPECT_EQ(count("SELECT COUNT(*) FROM Students WHERE ID = 102"), 0);
+    ui().messages.clear();
+    w.Delete_Action();
+    EXPECT_EQ(ui().messages, QStringList{"The accounts were restored from a backup since you opened this account, "
+                                         "and the backup holds no account 102; nothing was deleted."});
+    EXPECT_TRUE(ui().questions.isEmpty());
 
     exec("UPDATE Students SET Last = 'Adams-Lee' WHERE ID = 101");
     openAccount(w, "101");

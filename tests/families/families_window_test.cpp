@@ -1276,7 +1276,7 @@ TEST_F(FamilyManager, ASaveOfAFamilyRenumberedSinceItWasOpenedSaysItsNumberNow)
 
 // The families restored from their own backup while a family is open: the family keeps its key,
 // so its save goes on; the names the restore put back are asked about as the restore's, never
-// told as another family's.
+// told as another family's, and a family the backup does not hold is told as restored away.
 TEST_F(FamilyManager, ASaveAfterTheFamiliesAreRestoredFromTheirBackupAsksAsTheRestores)
 {
     exec(QStringLiteral("DELETE FROM Families WHERE FamilyID = 0"));  // the fixture's stray row, no family
@@ -1289,9 +1289,20 @@ TEST_F(FamilyManager, ASaveAfterTheFamiliesAreRestoredFromTheirBackupAsksAsTheRe
     ASSERT_FALSE(backup.isEmpty());
     auto other = otherStation();
     ASSERT_TRUE(other);
-    ASSERT_TRUE(other->execute(QStringLiteral("UPDATE Families SET Last = 'Young-Ames' WHERE FamilyID = 20")));
-
+    // A household added since the backup is gone with the restore: told so at its delete.
+    addFamily(30, QStringLiteral("Ames"), QStringLiteral("0:"));
     Families& w = open();
+    openFamily(w, QStringLiteral("30"));
+    TableBackups::restore(ui(), QStringLiteral("Families"), backup);
+    ui().answers.push_back(QStringLiteral("Delete Now..."));
+    w.DeleteFamily->click();
+    EXPECT_EQ(ui().messages, QStringList{QStringLiteral("The families were restored from a backup since you opened this "
+                                                        "family, and the backup holds no family 30; nothing was deleted.")});
+    EXPECT_TRUE(ui().questions.isEmpty());
+    ui().answers.clear();
+    ui().messages.clear();
+
+    ASSERT_TRUE(other->execute(QStringLiteral("UPDATE Families SET Last = 'Young-Ames' WHERE FamilyID = 20")));
     openFamily(w, QStringLiteral("20"));
     ASSERT_EQ(w.LastEf->text(), QStringLiteral("Young-Ames"));
     TableBackups::restore(ui(), QStringLiteral("Families"), backup);
