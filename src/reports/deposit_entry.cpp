@@ -442,9 +442,9 @@ ListedEntry::Outcome DepositEntry::DeleteDeposit(const QStringList& row)
     return ListedEntry::remove(*app().RDB, shownDeposit(row));
 }
 
-QString DepositEntry::notDeleted(ListedEntry::Outcome why, const QStringList& row)
+QString DepositEntry::notDeleted(ListedEntry::Outcome why, const QStringList& row, bool restored)
 {
-    return ListedEntry::notDeleted(why, shownDeposit(row));
+    return ListedEntry::notDeleted(why, shownDeposit(row), restored);
 }
 
 // ---------------------------------------------------------------------------------------------

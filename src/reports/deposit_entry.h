@@ -87,7 +87,8 @@ public:
     // may leave the list: the entry is gone by this delete (or was never stored).
     static ListedEntry::Outcome DeleteDeposit(const QStringList& row);
     // What the user is told of a listed deposit that was not deleted.
-    static QString notDeleted(ListedEntry::Outcome why, const QStringList& row);
+    // restored: the pending entries were restored from a backup since the list was filled.
+    static QString notDeleted(ListedEntry::Outcome why, const QStringList& row, bool restored = false);
     // The texts of the delete question's explanation.
     static QString deleteExplanation(const QStringList& row);
 

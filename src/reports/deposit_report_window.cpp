@@ -176,6 +176,7 @@ void DepositReport::LoadDepList()
     progress.refresh();
     progress.setTitle(QStringLiteral("Filling List..."));
     app().RDB->DepLoadReport(*m_rows);
+    m_listMark = app().RDB->RestoreMark();
     progress.close();
 }
 
@@ -238,7 +239,7 @@ void DepositReport::Dtable_DoubleClick()
     // A failed statement has been reported; the row stays, as the deposit does.
     if (outcome == ListedEntry::Outcome::Failed)
         return;
-    QString told = DepositEntry::notDeleted(outcome, cells);
+    QString told = DepositEntry::notDeleted(outcome, cells, a.RDB->RestoredSince(QStringLiteral("Meal"), m_listMark));
     if (outcome != ListedEntry::Outcome::Held) {
         // The report posts what its list shows: the list shows what is pending now.
         LoadDepList();

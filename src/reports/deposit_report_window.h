@@ -3,6 +3,7 @@
 #include "reports/deposit_posting.h"
 #include "ui/elastic_window.h"
 
+#include <optional>
 #include <QStringList>
 #include <QVector>
 #include <memory>
@@ -73,4 +74,6 @@ private:
     std::unique_ptr<DepositPosting> m_posting;
     bool m_loading = false;
     bool m_loadFailed = false;
+    // The restore marks as the list was filled: a deposit a restore took off since is told so.
+    std::optional<QString> m_listMark;
 };

@@ -243,6 +243,7 @@ void Deposit::ReadAll()
 {
     ListboxSink sink(*ListDeposit);
     app().RDB->DepLoadDep(sink);
+    m_listMark = app().RDB->RestoreMark();
 }
 
 void Deposit::BevelButton1_Action()
@@ -533,7 +534,8 @@ void Deposit::deleteListed(int row, const QStringList& cells)
     // A failed statement has been reported; the row stays, as the deposit does.
     if (outcome == ListedEntry::Outcome::Failed)
         return;
-    QString told = DepositEntry::notDeleted(outcome, cells);
+    QString told =
+        DepositEntry::notDeleted(outcome, cells, app().RDB->RestoredSince(QStringLiteral("Meal"), m_listMark));
     if (outcome != ListedEntry::Outcome::Held) {
         // The list may show other deposits that are gone or moved too: it shows what is stored.
         ReadAll();

@@ -3,6 +3,7 @@
 #include "reports/deposit_entry.h"
 #include "ui/elastic_window.h"
 
+#include <optional>
 #include <QVector>
 
 class CalendarDate;
@@ -97,4 +98,7 @@ private:
 
     QString m_panel;
     bool m_closing = false;
+    // The restore marks as the pending list was filled: a deposit a restore took off since is
+    // told as the restore's.
+    std::optional<QString> m_listMark;
 };

@@ -354,6 +354,8 @@ void MealReport::LoadList()
         // A list that could not be read is not a report of nothing pending: it cannot be posted.
         if (!a.RDB || !a.RDB->MealLoadReport(m_posting->Trans, refreshMenuValue, *m_rows))
             ContinueMealReport->hide();
+        else
+            m_listMark = a.RDB->RestoreMark();
         progress.setValue(1);
         IsBackup->clear();
     }
@@ -536,8 +538,9 @@ void MealReport::deleteListed(int r)
     }
     // Another station posted or deleted the entry meanwhile: the report shows what is pending now,
     // which is what it would post.
+    const bool restored = a.RDB->RestoredSince(QStringLiteral("Meal"), m_listMark);
     reloadPendingKeepingOthers();
-    a.ui().message(ListedEntry::notDeleted(outcome, entry) +
+    a.ui().message(ListedEntry::notDeleted(outcome, entry, restored) +
                    QStringLiteral("\rThe list now shows the pending entries as stored."));
 }
 

@@ -3,6 +3,7 @@
 #include "reports/meal_posting.h"
 #include "ui/elastic_window.h"
 
+#include <optional>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -102,4 +103,7 @@ private:
     std::unique_ptr<ListRows> m_rows;
     bool m_closed = false;
     bool m_rebuilt = false;
+    // The restore marks as the pending entries were listed: an entry a restore took off since is
+    // told as the restore's.
+    std::optional<QString> m_listMark;
 };

@@ -35,7 +35,8 @@ enum class Outcome {
 Outcome remove(VRN& vrn, const Shown& entry);
 
 // What the user is told of an entry that was not deleted (Posted, Gone, OtherEntry, Held); the
-// caller adds what it does about its list.
-QString notDeleted(Outcome why, const Shown& entry);
+// caller adds what it does about its list. restored: the pending entries were restored from a
+// backup since the list was filled (RestoredSince "Meal"), which is why one is gone or another.
+QString notDeleted(Outcome why, const Shown& entry, bool restored = false);
 
 }  // namespace ListedEntry

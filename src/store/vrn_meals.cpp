@@ -494,13 +494,16 @@ Outcome remove(VRN& vrn, const Shown& entry)
     return entry.rowId > 0 ? removeByRow(vrn, entry) : removeAgreeing(vrn, entry);
 }
 
-QString notDeleted(Outcome why, const Shown& entry)
+QString notDeleted(Outcome why, const Shown& entry, bool restored)
 {
     const bool deposit = entry.kind.compare(QLatin1String("D"), Qt::CaseInsensitive) == 0;
     const QString who = entry.accountID + (entry.name.isEmpty() ? QString() : QLatin1Char(' ') + entry.name);
     const QString what = deposit ? QStringLiteral("The deposit of ") + entry.amount + QStringLiteral(" for ") + who
                                  : QStringLiteral("The entry ") + who + QStringLiteral(" (") + entry.amount +
                                        QLatin1Char(')');
+    if (restored && (why == Outcome::Gone || why == Outcome::OtherEntry))
+        return what + QStringLiteral(" was not deleted: the pending entries were restored from a backup since the "
+                                     "list was filled, and the backup does not hold it as listed.");
     switch (why) {
     case Outcome::Posted:
         return what + QStringLiteral(" was not deleted: it was posted meanwhile and is no longer pending.");

@@ -531,7 +531,8 @@ TEST_F(DepositWindowTest, OneWindowItsLayoutAndTheLauncher)
 
 // A listed deposit that another station took meanwhile is not shown as deleted: the user is told
 // why, and the list shows the deposits as stored. One that Change ID moved to its account's new
-// number is still the deposit picked, and goes.
+// number is still the deposit picked, and goes; one a restore of the pending entries took off is
+// told as the restore's.
 TEST_F(DepositWindowTest, ADeleteThatDeletesNothingSaysWhyAndShowsTheListAsStored)
 {
     VRN::SaveLockWaitMs = 200;
@@ -544,6 +545,7 @@ TEST_F(DepositWindowTest, ADeleteThatDeletesNothingSaysWhyAndShowsTheListAsStore
         bool holds;             // the other station keeps its change open during the delete
         QString told;           // nothing: the deposit was deleted
         QStringList listed;     // the list's accounts afterwards
+        bool restore = false;   // then the pending entries are restored from their backup
     };
     const Case cases[] = {
         {"renumbered",
@@ -562,6 +564,13 @@ TEST_F(DepositWindowTest, ADeleteThatDeletesNothingSaysWhyAndShowsTheListAsStore
          false,
          notDeleted + "it is no longer pending; it was deleted or posted meanwhile." + asStored,
          {"1002", "1003"}},
+        {"restored from a backup without it",
+         {"DELETE FROM Meal WHERE MealID = '1001'"},
+         false,
+         notDeleted + "the pending entries were restored from a backup since the list was filled, and the backup "
+                      "does not hold it as listed." + asStored,
+         {"1002", "1003"},
+         true},
         {"held by a posting",
          {"UPDATE Meal SET MealAmt = MealAmt WHERE MealID = '1001'"},
          true,
@@ -597,6 +606,14 @@ TEST_F(DepositWindowTest, ADeleteThatDeletesNothingSaysWhyAndShowsTheListAsStore
         }
         for (const QString& sql : c.elsewhere)
             ASSERT_TRUE(other->execute(sql)) << c.what << ": " << other->errorMessage().toStdString();
+        if (c.restore) {
+            const QString backup = TableBackups::backUp(ui(), QStringLiteral("Meal"), documentsFolder() + QStringLiteral("/tables"));
+            ASSERT_FALSE(backup.isEmpty());
+            TableBackups::restore(ui(), QStringLiteral("Meal"), backup);
+            delete &BackupRestore::instance();
+            w.activateWindow();
+            settle();
+        }
         const qsizetype told = ui().messages.size();
         ui().shift = true;
         ui().answers.push_back(QStringLiteral("Delete Entry"));
