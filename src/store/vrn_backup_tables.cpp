@@ -191,7 +191,9 @@ bool countRestore(db::Connection& c, const QString& table)
 
 std::optional<QString> VRN::RestoreMark()
 {
-    if (!isOpen())
+    // A server already found lost is left as it is, for the step under way to tell and connect
+    // again: a read of the marks never connects again unseen.
+    if (!isOpen() || RBData->connectionLost())
         return std::nullopt;
     auto rows = RBData->select(kReadMarks);
     if (!rows) {
@@ -226,7 +228,7 @@ QString VRN::RestoredOtherwise(bool families, const QString& number, const QStri
 QString VRN::RestoredAway(bool families, const QString& number, const QString& since, const QString& notDone)
 {
     QString holder;
-    if (const auto n = AccountSupport::accountNumber(number); n && isOpen()) {
+    if (const auto n = AccountSupport::accountNumber(number); n && isOpen() && !RBData->connectionLost()) {
         const std::optional<QStringList> names =
             RecordStored(families ? FamilyNumbered(*n) : AccountNumbered(*n),
                          families ? familyWhoColumns() : accountWhoColumns());
@@ -245,7 +247,7 @@ QString VRN::RestoredAway(bool families, const QString& number, const QString& s
 
 std::optional<QString> VRN::NamesOfKey(bool families, qint64 key)
 {
-    if (!isOpen())
+    if (!isOpen() || RBData->connectionLost())
         return std::nullopt;
     const QStringList names = families ? familyWhoColumns() : accountWhoColumns();
     auto rows = RBData->select(QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) +

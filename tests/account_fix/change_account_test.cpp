@@ -1,4 +1,5 @@
 #include "account_fix_fixture.h"
+#include "support/table_backups.h"
 
 #include "account_fix/account_corrections.h"
 
@@ -345,6 +346,34 @@ TEST_F(EditAccount, ACorrectionIsWrittenOnlyToTheAccountTheSearchShowed)
             EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM History WHERE HistoryID = ?"), {c.corrected}), 1);
         }
     }
+}
+
+// The accounts restored from their backup since the search: a figure the restore put back
+// otherwise is asked about as the restore's.
+TEST_F(EditAccount, AFigureARestoreChangedSinceTheSearchIsAskedAboutAsTheRestores)
+{
+    const auto guard = qScopeGuard([] {
+        if (BackupRestore::exists())
+            delete &BackupRestore::instance();
+    });
+    const QString backup =
+        TableBackups::backUp(ui(), QStringLiteral("Students"), documentsFolder() + QStringLiteral("/tables"));
+    ASSERT_FALSE(backup.isEmpty());
+    exec(QStringLiteral("UPDATE Students SET Balance = 30 WHERE ID = 12"));
+    ChangeAccount& w = open();
+    search(w, QStringLiteral("12"));
+    ASSERT_EQ(w.EditBalance->text(), QStringLiteral("30.00"));
+    TableBackups::restore(ui(), QStringLiteral("Students"), backup);
+
+    w.EditBalance->setText(QStringLiteral("40.00"));
+    ui().answers.push_back(QStringLiteral("Cancel"));
+    w.SaveEdit_Action();
+    ASSERT_EQ(ui().questions.size(), 1);
+    EXPECT_EQ(ui().questions.first().message,
+              QStringLiteral("This account was restored from a backup since you looked it up."));
+    EXPECT_TRUE(ui().questions.first().explanation.contains(QStringLiteral("30.00 shown here, 12.50 stored now")))
+        << ui().questions.first().explanation.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Balance FROM Students WHERE ID = 12")), QStringLiteral("12.5"));
 }
 
 }  // namespace
