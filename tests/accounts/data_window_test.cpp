@@ -1301,7 +1301,8 @@ TEST_F(DataWindow, ASaveAfterTheAccountsAreRestoredFromTheirBackupSaysWhatTheRes
     ASSERT_FALSE(backup.isEmpty());
     // Since the backup: a child added, and a name corrected.
     addStudent(102, "Baker", "Cy", {{"Balance", "20"}, {"Teacher", "Smith"}, {"Status", "P1"}});
-    const auto restore = [&] { TableBackups::restore(ui(), "Students", backup); };
+    const auto restoreFrom = [&](const QString& file) { TableBackups::restore(ui(), "Students", file); };
+    const auto restore = [&] { restoreFrom(backup); };
 
     Data& w = open();
     w.ShowAll_Action();
@@ -1333,6 +1334,17 @@ TEST_F(DataWindow, ASaveAfterTheAccountsAreRestoredFromTheirBackupSaysWhatTheRes
         << ui().questions.first().explanation.toStdString();
     EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('\n').toStdString();
     EXPECT_EQ(scalar("SELECT Status || ' ' || Last FROM Students WHERE ID = 101"), "F Adams");
+
+    // Restored as it was (from a backup made just before): the save goes on without a word.
+    const QString asItIs = TableBackups::backUp(ui(), "Students", documentsFolder() + QStringLiteral("/now"));
+    ASSERT_FALSE(asItIs.isEmpty());
+    openAccount(w, "101");
+    restoreFrom(asItIs);
+    w.Phone->setText("555-0101");
+    w.SaveNew_Action();
+    EXPECT_TRUE(ui().questions.isEmpty());
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('\n').toStdString();
+    EXPECT_EQ(students(101, "Phone"), "555-0101");
 }
 
 }  // namespace
