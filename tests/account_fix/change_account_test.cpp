@@ -352,10 +352,7 @@ TEST_F(EditAccount, ACorrectionIsWrittenOnlyToTheAccountTheSearchShowed)
 // otherwise is asked about as the restore's.
 TEST_F(EditAccount, AFigureARestoreChangedSinceTheSearchIsAskedAboutAsTheRestores)
 {
-    const auto guard = qScopeGuard([] {
-        if (BackupRestore::exists())
-            delete &BackupRestore::instance();
-    });
+    const auto guard = TableBackups::windowClosedAtEnd();
     const QString backup =
         TableBackups::backUp(ui(), QStringLiteral("Students"), documentsFolder() + QStringLiteral("/tables"));
     ASSERT_FALSE(backup.isEmpty());

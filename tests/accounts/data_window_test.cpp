@@ -1293,10 +1293,7 @@ TEST_F(DataWindow, ATextHoldingANulIsRefusedByItsFieldAndNothingIsWritten)
 TEST_F(DataWindow, ASaveAfterTheAccountsAreRestoredFromTheirBackupSaysWhatTheRestoreDid)
 {
     addStudent(101, "Adams", "Bo", {{"Balance", "20"}, {"Teacher", "Smith"}, {"Status", "P1"}});
-    const auto guard = qScopeGuard([] {
-        if (BackupRestore::exists())
-            delete &BackupRestore::instance();
-    });
+    const auto guard = TableBackups::windowClosedAtEnd();
     const QString backup = TableBackups::backUp(ui(), "Students", documentsFolder() + QStringLiteral("/tables"));
     ASSERT_FALSE(backup.isEmpty());
     // Since the backup: a child added, and a name corrected.

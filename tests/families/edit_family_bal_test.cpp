@@ -287,10 +287,7 @@ TEST_F(BalanceEditor, ABalanceIsWrittenOnlyToTheFamilyTheSearchShowed)
 // restored away.
 TEST_F(BalanceEditor, ASaveAfterTheFamiliesAreRestoredSaysWhatTheRestoreDid)
 {
-    const auto guard = qScopeGuard([] {
-        if (BackupRestore::exists())
-            delete &BackupRestore::instance();
-    });
+    const auto guard = TableBackups::windowClosedAtEnd();
     const QString backup =
         TableBackups::backUp(ui(), QStringLiteral("Families"), documentsFolder() + QStringLiteral("/tables"));
     ASSERT_FALSE(backup.isEmpty());

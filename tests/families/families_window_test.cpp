@@ -1280,10 +1280,7 @@ TEST_F(FamilyManager, ASaveOfAFamilyRenumberedSinceItWasOpenedSaysItsNumberNow)
 TEST_F(FamilyManager, ASaveAfterTheFamiliesAreRestoredFromTheirBackupAsksAsTheRestores)
 {
     exec(QStringLiteral("DELETE FROM Families WHERE FamilyID = 0"));  // the fixture's stray row, no family
-    const auto guard = qScopeGuard([] {
-        if (BackupRestore::exists())
-            delete &BackupRestore::instance();
-    });
+    const auto guard = TableBackups::windowClosedAtEnd();
     const QString backup =
         TableBackups::backUp(ui(), QStringLiteral("Families"), documentsFolder() + QStringLiteral("/tables"));
     ASSERT_FALSE(backup.isEmpty());

@@ -666,10 +666,7 @@ TEST_F(PrefsWindow, ASettingARestoreChangedIsAskedAboutAsTheRestores)
     exec("DELETE FROM Prefs");
     setPref(101, "2.00");
     setPref(321, "F");
-    const auto guard = qScopeGuard([] {
-        if (BackupRestore::exists())
-            delete &BackupRestore::instance();
-    });
+    const auto guard = TableBackups::windowClosedAtEnd();
     const QString backup = TableBackups::backUp(ui(), QStringLiteral("Prefs"), documentsFolder() + QStringLiteral("/tables"));
     ASSERT_FALSE(backup.isEmpty());
     exec("UPDATE Prefs SET PValue = '2.75' WHERE PNumber = '101'");

@@ -8,10 +8,20 @@
 #include <QDir>
 #include <QHash>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QString>
 #include <gtest/gtest.h>
 
 namespace TableBackups {
+
+// Deletes the window when the test ends, so that the next test opens one of its own.
+[[nodiscard]] inline auto windowClosedAtEnd()
+{
+    return qScopeGuard([] {
+        if (BackupRestore::exists())
+            delete &BackupRestore::instance();
+    });
+}
 
 // Writes the table (as the data file names it: "Students", "Prefs") into the folder, emptied
 // first; the file written, or an empty text (the test has failed) when the window wrote none.
