@@ -165,7 +165,6 @@ bool ChangeAccount::showAccount(const QString& id)
 {
     App& a = app();
     a.ID.clear();
-    const std::optional<QString> restoreMark = a.RDB ? a.RDB->RestoreMark() : std::nullopt;
     const bool found = a.RDB && a.RDB->GetSingleRecord(id);
     EditID->setText(a.ID + QLatin1Char(' ') + a.First + QLatin1Char(' ') + a.Last);
     // The counters, the a la carte figure and the dates show as stored; the three money fields in
@@ -186,7 +185,8 @@ bool ChangeAccount::showAccount(const QString& id)
         m_accountID = *number;
         m_stored = stored;
         m_key = a.AccountKey.toLongLong();
-        m_restoreMark = restoreMark;
+        // Taken after the look-up, which meets and tells a lost server.
+        m_restoreMark = a.RDB->RestoreMark();
         m_loaded.clear();
         for (QLineEdit* f : shown)
             m_loaded << f->text();

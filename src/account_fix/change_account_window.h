@@ -66,6 +66,6 @@ private:
     QStringList m_loaded;  // the ten texts as shown by the search
     QStringList m_stored;  // the ten texts as stored then, which a save compares with
     qint64 m_key = 0;      // the account's lasting key: its number may be changed or given again
-    // The restore marks taken before the search read the account: a restore since is told as such.
+    // The restore marks taken as the search showed the account: a restore since is told as such.
     std::optional<QString> m_restoreMark;
 };

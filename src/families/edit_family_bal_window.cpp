@@ -134,7 +134,6 @@ bool EditFamilyBal::showFamily(const QString& familyID)
 {
     App& a = app();
     const auto number = AccountSupport::accountNumber(familyID);
-    const std::optional<QString> restoreMark = a.RDB ? a.RDB->RestoreMark() : std::nullopt;
     const bool found = number && a.RDB && a.RDB->FamilyGet(familyID);
     if (!found) {
         if (!AccountSupport::accountNumber(familyID)) {
@@ -148,7 +147,8 @@ bool EditFamilyBal::showFamily(const QString& familyID)
     m_familyID = a.FamID;
     m_storedBalance = a.FamBalance;
     m_key = a.FamKey.toLongLong();
-    m_restoreMark = restoreMark;
+    // Taken after the look-up, which meets and tells a lost server.
+    m_restoreMark = a.RDB->RestoreMark();
     m_shownCents = CentsValue(a.FamBalance);
     EditID->setText(a.FamID + QLatin1Char(' ') + a.FamFirst + QLatin1Char(' ') + a.FamLast);
     const QString shown = Money::plain(m_shownCents);

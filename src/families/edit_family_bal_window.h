@@ -50,6 +50,6 @@ private:
     qint64 m_shownCents = 0;
     QString m_storedBalance;  // the balance as stored when it was shown, which a save compares with
     qint64 m_key = 0;         // the family's lasting key: its number may be changed or given again
-    // The restore marks taken before the search read the family: a restore since is told as such.
+    // The restore marks taken as the search showed the family: a restore since is told as such.
     std::optional<QString> m_restoreMark;
 };

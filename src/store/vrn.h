@@ -1042,9 +1042,9 @@ public:
     enum class TableRestore { Restored, Refused, Failed };
     TableRestore RestoreTablesFromText(const QString& table, const QString& file, bool clearFirst,
                                        TableTextView* view = nullptr);
-    // A window that keeps a record takes the restore marks as it loads it, before it reads the
-    // record, so that a refusal or a question at its save can tell a record the office restored
-    // from a backup since from one changed elsewhere. Every table restore counts itself in the
+    // A window that keeps a record takes the restore marks as it loads it (after its look-up,
+    // which meets and tells a lost server), so that a refusal or a question at its save can tell a
+    // record the office restored from a backup since from one changed elsewhere. Every table restore counts itself in the
     // marks in the change that restores (they live in the lock row, which no restore replaces).
     // Nothing when the marks could not be read; a window that has none is told nothing of restores.
     std::optional<QString> RestoreMark();

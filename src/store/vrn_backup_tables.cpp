@@ -249,16 +249,12 @@ std::optional<QString> VRN::NamesOfKey(bool families, qint64 key)
 {
     if (!isOpen() || RBData->connectionLost())
         return std::nullopt;
-    const QStringList names = families ? familyWhoColumns() : accountWhoColumns();
-    auto rows = RBData->select(QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) +
-                                   (families ? QStringLiteral(" FROM Families") : QStringLiteral(" FROM Students")) +
-                                   QStringLiteral(" WHERE rowid = ?"),
-                               {key});
-    if (!rows)
-        return std::nullopt;
-    if (rows->rowCount() == 0)
-        return QString();
-    return rows->text(0) + QStringLiteral(", ") + rows->text(1);
+    const std::optional<QStringList> names = RecordStored(families ? FamilyRef(key, 0) : AccountRef(key, 0),
+                                                          families ? familyWhoColumns() : accountWhoColumns());
+    if (names)
+        return names->join(QStringLiteral(", "));
+    // Not there, unless the read failed.
+    return RBData->error() ? std::nullopt : std::optional<QString>(QString());
 }
 
 const QString& VRN::TextValueMarker()
