@@ -232,8 +232,11 @@ void BackupRestore::RestoreButton(const QString& table, bool clearFirst)
                                           ? a.RDB->RestoreTablesFromText(table, file, clearFirst, this)
                                           : VRN::TableRestore::Failed;
     // A refused file has been explained already; nothing of it points at the connection.
-    if (outcome == VRN::TableRestore::Restored)
-        a.ui().message(QStringLiteral("Your Tables have been restored"));
+    if (outcome == VRN::TableRestore::Restored) {
+        const QString note = a.RDB->LastRestoreNote();
+        a.ui().message(QStringLiteral("Your Tables have been restored") +
+                       (note.isEmpty() ? QString() : QStringLiteral("\r\r") + note));
+    }
     else if (outcome == VRN::TableRestore::Failed)
         a.ui().message(QStringLiteral("A Fatal error occurred. Please check your connection information."));
 }

@@ -57,7 +57,6 @@ DepositEntry::LookUp DepositEntry::showStudent()
     DepMsg = panel(a.Balance);
     m_shownKey = a.AccountKey.toLongLong();
     m_shownNumber = a.ID;
-    m_shownNames = TransName;
     // Taken once the look-up has read the record (and met and told a lost server).
     m_shownMark = a.RDB->RestoreMark();
     LookUp r;
@@ -77,7 +76,6 @@ DepositEntry::LookUp DepositEntry::showFamily()
     DepType = true;
     m_shownKey = a.FamKey.toLongLong();
     m_shownNumber = a.FamID;
-    m_shownNames = TransName;
     m_shownMark = a.RDB->RestoreMark();
     LookUp r;
     r.found = true;
@@ -124,7 +122,6 @@ DepositEntry::LookUp DepositEntry::FillInfoNew(const QString& typed)
     m_lookedUpValid = false;
     m_shownKey = 0;
     m_shownNumber.clear();
-    m_shownNames.clear();
     m_shownMark.reset();
     if (isMilk(typed)) {
         DepMsg.clear();
@@ -274,17 +271,15 @@ DepositEntry::Accepted DepositEntry::Accept(const QString& idText, const QString
         r.outcome = Accepted::UnknownId;
         return r;
     }
-    // The office restored the accounts (or families) from a backup since the look-up: the key is
-    // the same, but the backup may hold another child under it, or none. Nothing is stored for a
-    // record the panel no longer shows truly.
+    // The office restored the accounts (or families) from a backup since the look-up: a restore
+    // puts each record back under the key it had, so the key names the same record, or none when
+    // the backup does not hold it; that is told as the restore's.
     if (!milk && a.RDB->RestoredSince(DepType ? QStringLiteral("Families") : QStringLiteral("Students"), m_shownMark)) {
         const std::optional<QString> names = a.RDB->NamesOfKey(DepType, m_shownKey);
-        if (names && *names != m_shownNames) {
+        if (names && names->isEmpty()) {
             const QString since = DepType ? QStringLiteral("this family was looked up")
                                           : QStringLiteral("this account was looked up");
-            a.ui().message((names->isEmpty()
-                                ? a.RDB->RestoredAway(DepType, m_shownNumber, since, QStringLiteral("stored"))
-                                : VRN::RestoredOtherwise(DepType, m_shownNumber, *names, since, QStringLiteral("stored"))) +
+            a.ui().message(a.RDB->RestoredAway(DepType, m_shownNumber, since, QStringLiteral("stored")) +
                            QStringLiteral("\rThe amount is still in the form: type the ID of the account it is for."));
             m_lookedUpValid = false;
             r.outcome = Accepted::AccountGone;

@@ -114,8 +114,7 @@ private:
     // The account or family the last look-up showed: its lasting key and its number as stored then.
     qint64 m_shownKey = 0;
     QString m_shownNumber;
-    // Its names as shown ("Last, First") and the restore marks taken as it was looked up: a
-    // restore since that put other names under its key, or none, stores nothing and says so.
-    QString m_shownNames;
+    // The restore marks taken as it was looked up: a restore since that took the record away
+    // stores nothing and says so as the restore's.
     std::optional<QString> m_shownMark;
 };

@@ -7,13 +7,14 @@
 #include "summaries/summary_display.h"
 
 #include <QRegularExpression>
+#include <cmath>
 #include <limits>
 
 namespace TableRestoreChecks {
 
 namespace {
 
-enum class Kind { Key, Id, Money, Count, Number, Date, Track };
+enum class Kind { Key, RowKey, Id, Money, Count, Number, Date, Track };
 
 struct Rule {
     const char* table;
@@ -51,6 +52,9 @@ const Rule kRules[] = {
     {"History", "TransDate", Kind::Date},
     {"Summaries", "Track", Kind::Number},
     {"Prefs", "PNumber", Kind::Key},
+    {"Students", "rowid", Kind::RowKey},
+    {"Families", "rowid", Kind::RowKey},
+    {"Meal", "rowid", Kind::RowKey},
 };
 
 // The largest whole number a number column takes: far beyond any count, inside 64 bits.
@@ -112,6 +116,14 @@ QString problemOf(Kind kind, const QString& text, const QString& table, const QS
         // No account, family or history row has the number 0 ("-0" included).
         if (key == 0)
             return QStringLiteral("is 0, which names no record");
+        return {};
+    }
+    case Kind::RowKey: {
+        // A lasting key as the program gives them: a whole number from 1 up.
+        static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+        qint64 key = 0;
+        if (!digits.match(text).hasMatch() || !wholeNumberProblem(text, false, &key).isEmpty() || key < 1)
+            return QStringLiteral("is not a record key (a whole number from 1 up)");
         return {};
     }
     case Kind::Id:
@@ -335,6 +347,39 @@ EntryProblem pendingEntryProblem(const QString& trans, const QString& amount, co
                     count.problem + QStringLiteral(" (the entry lists ") + QString::number(held) + QStringLiteral(" items)")};
     }
     return {};
+}
+
+bool keyedTable(const QString& table)
+{
+    for (const char* t : {"Students", "Families", "Meal"})
+        if (table.compare(QLatin1String(t), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QString KeyColumnName()
+{
+    return QStringLiteral("rowid");
+}
+
+bool moneyColumn(const QString& table, const QString& column)
+{
+    for (const Rule& r : kRules)
+        if (r.kind == Kind::Money && table.compare(QLatin1String(r.table), Qt::CaseInsensitive) == 0 &&
+            column.compare(QLatin1String(r.column), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QString moneyText(const QVariant& value)
+{
+    if (value.isNull() || value.typeId() != QMetaType::Double)
+        return db::RecordSet::asText(value);
+    const double v = value.toDouble();
+    // Beyond what any amount can be, the number is written as it is (the restore names it).
+    if (!std::isfinite(v) || std::abs(v) >= 1e15)
+        return db::RecordSet::asText(value);
+    return Money::plain(std::llround(v * 100.0));
 }
 
 QString keyColumn(const QString& table)

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 // What a table text backup must hold before a restore may put it into a table: the key column
 // of each table that has one (a whole number on every row), and the money, count, date, track,
@@ -12,6 +13,15 @@ namespace TableRestoreChecks {
 // The column that names each row of the table ("ID", "FamilyID", "HistoryID", "PNumber"), or
 // empty for a table without one.
 QString keyColumn(const QString& table);
+
+// The tables whose records are known by a lasting key (the accounts, the families and the
+// pending entries): their backups carry each row's key in a first column of this name.
+bool keyedTable(const QString& table);
+QString KeyColumnName();
+// Whether the table's column holds money, and such a value as a backup writes it: a number as
+// money ("690411.32", "-3.50"), a text or an empty value as it is.
+bool moneyColumn(const QString& table, const QString& column);
+QString moneyText(const QVariant& value);
 
 // Why the row's values cannot be restored into the table ("the Balance "abc" is not a number"),
 // or empty when every checked value passes. header holds the file's column names (any letter

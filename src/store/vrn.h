@@ -1042,6 +1042,17 @@ public:
     enum class TableRestore { Restored, Refused, Failed };
     TableRestore RestoreTablesFromText(const QString& table, const QString& file, bool clearFirst,
                                        TableTextView* view = nullptr);
+    // What the last restore adds to its closing message (rows stored already and not added
+    // again, posted entries left out, records removed); empty when there is nothing to add.
+    const QString& LastRestoreNote() const { return m_restoreNote; }
+    // Counts one more restore of the table in the marks, inside the restore's change; false when
+    // that failed.
+    bool CountTableRestore(const QString& table);
+    // Inside a restore's change: what belongs to an account (account true) or a family that the
+    // restore takes away goes as with its delete; what a delete kept apart of a record the restore
+    // brings back under its lasting key comes back to it. False when a statement failed.
+    bool RestoreTakesAway(bool account, const QString& number, qint64 key);
+    bool RestoreBringsBack(bool account, const QString& number, qint64 key);
     // A window that keeps a record takes the restore marks as it loads it (after its look-up,
     // which meets and tells a lost server), so that a refusal or a question at its save can tell a
     // record the office restored from a backup since from one changed elsewhere. Every table restore counts itself in the
@@ -1110,4 +1121,5 @@ private:
     // yet stored, added to the stored count at a later call-up once the account is free.
     QHash<qint64, QString> m_laterDayCounters;
     qint64 m_lunchRowKey = 0;
+    QString m_restoreNote;
 };

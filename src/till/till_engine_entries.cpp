@@ -44,18 +44,17 @@ std::optional<bool> TillEngine::visitAccountGone()
     const std::optional<QString> now = TillVisit::currentID(*a.RDB, {m_rowKey, m_last, m_first});
     if (!now)
         return std::nullopt;
-    // A restore of the accounts from a backup keeps each account's key under its ID, so the key
-    // may hold another child now, or none: the visit goes on only for the names called up (a name
-    // the office corrects without a restore is the same child, and goes on).
-    if (a.RDB->RestoredSince(QStringLiteral("Students"), m_restoreMark)) {
+    // A restore of the accounts from a backup puts each account back under the key it had: the
+    // key names the child called up, under whatever names the backup holds, or nobody when the
+    // backup does not hold the child, which is told as the restore's.
+    if (now->isEmpty() && a.RDB->RestoredSince(QStringLiteral("Students"), m_restoreMark)) {
         const std::optional<QString> names = a.RDB->NamesOfKey(false, m_rowKey);
         if (!names)
             return std::nullopt;
-        if (*names != m_last + QStringLiteral(", ") + m_first) {
+        if (names->isEmpty()) {
             const QString since = QStringLiteral("this account was called up");
             m_restoredAway =
-                (names->isEmpty() ? a.RDB->RestoredAway(false, ID, since, QStringLiteral("saved"))
-                                  : VRN::RestoredOtherwise(false, ID, *names, since, QStringLiteral("saved"))) +
+                a.RDB->RestoredAway(false, ID, since, QStringLiteral("saved")) +
                 QStringLiteral(" The entries are still on screen: clear them, and enter them again for the account "
                                "they are for.");
             return true;

@@ -1304,7 +1304,7 @@ TEST_F(DataWindow, ASaveAfterTheAccountsAreRestoredFromTheirBackupSaysWhatTheRes
     Data& w = open();
     w.ShowAll_Action();
     openAccount(w, "102");
-    restore();
+    TableBackups::restore(ui(), "Students", backup, "102 Baker, Cy");
     w.Status->setText("F");
     w.SaveNew_Action();
     EXPECT_EQ(ui().messages, QStringList{"The accounts were restored from a backup since you opened this account, "

@@ -78,7 +78,8 @@ TEST_F(TableTextTest, ValuesWithTabsAndLineBreaksComeBackInTheirOwnRowAndColumn)
     ASSERT_TRUE(rdb().BackupTablesToText(QStringLiteral("Students"), folder));
     const QList<QByteArray> lines = tableReadFile(file(QStringLiteral("Students"))).split('\n');
     ASSERT_EQ(lines.size(), 6) << "header, four rows (the lock row too), and the closing line end";
-    EXPECT_TRUE(lines.first().startsWith("Address\tAla_Carte\tBalance\t"));
+    // Each account's lasting key comes first, then the columns in the table's order.
+    EXPECT_TRUE(lines.first().startsWith("rowid\tAddress\tAla_Carte\tBalance\t"));
     // A row without such values is the plain tab-joined line: NULLs give adjacent TABs.
     bool plain = false;
     for (const QByteArray& line : lines)
@@ -107,6 +108,8 @@ TEST_F(TableTextTest, AFailingLineRollsTheWholeRestoreBack)
     refuseInserts(QStringLiteral("Students"), QStringLiteral("ID"), QStringLiteral("304"));
     tableWriteFile(file(QStringLiteral("Students")), "ID\tLast\tFirst\r301\tFox\tFay\r302\tGay\tGus\r303\tHil\tHal\r304\tDup\tDan\r");
     for (bool clearFirst : {true, false}) {
+        if (clearFirst)  // the file does not hold 201 and 202: their removal is asked first
+            ui().answers.push_back(QStringLiteral("Remove and Restore"));
         EXPECT_EQ(rdb().RestoreTablesFromText(QStringLiteral("Students"), file(QStringLiteral("Students")), clearFirst),
                   Failed);
         EXPECT_EQ(ui().lastMessage(), QStringLiteral("This error happened after 3 good records. The bad record was:\r\r"
@@ -215,6 +218,7 @@ TEST_F(TableTextTest, MoneyCountDateAndTrackCellsPassTheirChecksOrNothingIsResto
     // What the program itself stores passes: empty cells, a cleared date, the lock row's track.
     tableWriteFile(file(QStringLiteral("Students")),
               head + "302\tGay\t-.50\t\t0\t \t\n303\tHil\t\t\t\t2024-03-02 10:15:00\t12\n-1\t\t\t\t-1\t\t\n");
+    ui().answers.push_back(QStringLiteral("Remove and Restore"));
     ASSERT_EQ(rdb().RestoreTablesFromText(QStringLiteral("Students"), file(QStringLiteral("Students")), true), Restored)
         << ui().lastMessage().toStdString();
     EXPECT_EQ(scalar(QStringLiteral("SELECT Balance FROM Students WHERE ID = 302")), QStringLiteral("-0.5"));
@@ -389,8 +393,10 @@ TEST_F(TableTextTest, TheWindowBacksUpAllSevenTablesIntoOneFolderAndAsksBeforeAR
     ui().answers.push_back(QStringLiteral("Restore Table"));
     ui().fileAnswers.push_back(file(QStringLiteral("Meal")));
     w.MealRestore->click();
-    EXPECT_EQ(ui().lastMessage(), QStringLiteral("Your Tables have been restored"));
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal")), 2);
+    // The entry is pending already under its key: it is not added a second time.
+    EXPECT_EQ(ui().lastMessage(), QStringLiteral("Your Tables have been restored\r\r1 row of the file was stored already "
+                                                 "and was not added again."));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal")), 1);
 
     // A refused file has said why: no word about the connection follows.
     tableWriteFile(file(QStringLiteral("Meal")), "MealID\tMealType\tMealTrans\n101\tL\tx\n");
@@ -399,13 +405,13 @@ TEST_F(TableTextTest, TheWindowBacksUpAllSevenTablesIntoOneFolderAndAsksBeforeAR
     w.MealRestore->click();
     EXPECT_TRUE(ui().lastMessage().startsWith(QStringLiteral("The file cannot be restored: on line 2, the MealTrans \"x\"")));
     EXPECT_FALSE(ui().shown(QStringLiteral("A Fatal error occurred")));
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal")), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal")), 1);
 
     // The pending counts follow the restored rows once the window closes.
     a().L = 0;
     w.close();
     QApplication::processEvents();
-    EXPECT_EQ(a().L, 2);
+    EXPECT_EQ(a().L, 1);
 }
 
 }  // namespace
@@ -543,6 +549,7 @@ TEST_F(TableTextTest, RefusalsNameTheLineAndQuoteAShortPiece)
     // A row the table refuses is quoted short too.
     refuseInserts(QStringLiteral("Students"), QStringLiteral("ID"), QStringLiteral("302"));
     tableWriteFile(file(QStringLiteral("Students")), "ID\tLast\n301\tFox\n302\t" + big + "\n");
+    ui().answers.push_back(QStringLiteral("Remove and Restore"));
     EXPECT_EQ(rdb().RestoreTablesFromText(QStringLiteral("Students"), file(QStringLiteral("Students")), true), Failed);
     EXPECT_EQ(ui().lastMessage(), QStringLiteral("This error happened after 1 good records. The bad record was:\r\r"
                                                  "\"302\txxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\" (1000004 characters)"));
@@ -646,16 +653,20 @@ TEST_F(TableTextTest, ARestoreKeepsTheKeysOfTheRecordsItPutsBack)
                               : button == w.FamiliesRestore ? QStringLiteral("Families")
                                                             : QStringLiteral("Meal");
         ui().answers.push_back(QStringLiteral("Restore Table"));
+        if (button != w.MealRestore)  // Cy and the Coles, added since, are removed: asked first
+            ui().answers.push_back(QStringLiteral("Remove and Restore"));
         ui().fileAnswers.push_back(file(table));
         button->click();
-        EXPECT_EQ(ui().lastMessage(), QStringLiteral("Your Tables have been restored")) << table.toStdString();
+        EXPECT_TRUE(ui().lastMessage().startsWith(QStringLiteral("Your Tables have been restored"))) << table.toStdString();
     }
     EXPECT_EQ(keysOf(c, QStringLiteral("Students"), QStringLiteral("ID")), accounts);
     EXPECT_EQ(keysOf(c, QStringLiteral("Families"), QStringLiteral("FamilyID")), families);
     EXPECT_EQ(keysOf(c, QStringLiteral("Meal"), QStringLiteral("MealID")), entries);
-    // Each restore is marked for the windows open across it, for its own table only.
-    for (const char* table : {"Students", "Families", "Meal"})
+    // Each restore that changed what was stored is marked for the windows open across it, for its
+    // own table only; the entries came back as they were stored, which changes nothing.
+    for (const char* table : {"Students", "Families"})
         EXPECT_TRUE(rdb().RestoredSince(QLatin1String(table), mark)) << table;
+    EXPECT_FALSE(rdb().RestoredSince(QStringLiteral("Meal"), mark));
     EXPECT_FALSE(rdb().RestoredSince(QStringLiteral("Prefs"), mark));
     EXPECT_FALSE(rdb().RestoredSince(QStringLiteral("Students"), rdb().RestoreMark()));
     EXPECT_FALSE(rdb().RestoredSince(QStringLiteral("Students"), std::nullopt));

@@ -307,7 +307,7 @@ TEST_F(BalanceEditor, ASaveAfterTheFamiliesAreRestoredSaysWhatTheRestoreDid)
     addFamily(22, QStringLiteral("New"), QStringLiteral("0:"), {{"Family_Amt", 3}});  // since the backup
     search(w, QStringLiteral("22"));
     ASSERT_EQ(w.EditBalance->text(), QStringLiteral("3.00"));
-    TableBackups::restore(ui(), QStringLiteral("Families"), backup);
+    TableBackups::restore(ui(), QStringLiteral("Families"), backup, QStringLiteral("22 New"));
     w.EditBalance->setText(QStringLiteral("25.00"));
     w.SaveEdit_Action();
     EXPECT_EQ(ui().messages, QStringList{QStringLiteral("The families were restored from a backup since you looked this "

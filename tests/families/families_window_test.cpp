@@ -1290,7 +1290,7 @@ TEST_F(FamilyManager, ASaveAfterTheFamiliesAreRestoredFromTheirBackupAsksAsTheRe
     addFamily(30, QStringLiteral("Ames"), QStringLiteral("0:"));
     Families& w = open();
     openFamily(w, QStringLiteral("30"));
-    TableBackups::restore(ui(), QStringLiteral("Families"), backup);
+    TableBackups::restore(ui(), QStringLiteral("Families"), backup, QStringLiteral("30 Ames"));
     ui().answers.push_back(QStringLiteral("Delete Now..."));
     w.DeleteFamily->click();
     EXPECT_EQ(ui().messages, QStringList{QStringLiteral("The families were restored from a backup since you opened this "

@@ -564,12 +564,13 @@ TEST_F(DepositWindowTest, ADeleteThatDeletesNothingSaysWhyAndShowsTheListAsStore
          false,
          notDeleted + "it is no longer pending; it was deleted or posted meanwhile." + asStored,
          {"1002", "1003"}},
+        // The other station's deposit of 1002 is not in the backup either: the restore takes both.
         {"restored from a backup without it",
-         {"DELETE FROM Meal WHERE MealID = '1001'"},
+         {},
          false,
          notDeleted + "the pending entries were restored from a backup since the list was filled, and the backup "
                       "does not hold it as listed." + asStored,
-         {"1002", "1003"},
+         {"1003"},
          true},
         {"held by a posting",
          {"UPDATE Meal SET MealAmt = MealAmt WHERE MealID = '1001'"},
@@ -583,9 +584,13 @@ TEST_F(DepositWindowTest, ADeleteThatDeletesNothingSaysWhyAndShowsTheListAsStore
         exec(QStringLiteral("DELETE FROM History"));
         exec(QStringLiteral("UPDATE Students SET ID = 1001 WHERE ID = 1101"));
         exec(QStringLiteral("INSERT INTO Meal (MealType, MealID, MealAmt, MealName, MealTrans, MealDate, TransNumber) "
-                            "VALUES ('D', '1001', '25', 'Smith, Anna', 0, '2026-12-16 09:00:00', 1)"));
-        exec(QStringLiteral("INSERT INTO Meal (MealType, MealID, MealAmt, MealName, MealTrans, MealDate, TransNumber) "
                             "VALUES ('D', '1003', '5', 'O''Brien, Kate', 0, '2026-12-16 09:00:00', 2)"));
+        // A backup from before the deposit of 1001 was taken.
+        const QString backup =
+            c.restore ? TableBackups::backUp(ui(), QStringLiteral("Meal"), documentsFolder() + QStringLiteral("/tables"))
+                      : QString();
+        exec(QStringLiteral("INSERT INTO Meal (MealType, MealID, MealAmt, MealName, MealTrans, MealDate, TransNumber) "
+                            "VALUES ('D', '1001', '25', 'Smith, Anna', 0, '2026-12-16 09:00:00', 1)"));
         WindowDirectory windows;
         ASSERT_TRUE(MenuCommands::run(QStringLiteral("DataEntryDeposit"), windows));
         Deposit& w = Deposit::instance();
@@ -607,7 +612,6 @@ TEST_F(DepositWindowTest, ADeleteThatDeletesNothingSaysWhyAndShowsTheListAsStore
         for (const QString& sql : c.elsewhere)
             ASSERT_TRUE(other->execute(sql)) << c.what << ": " << other->errorMessage().toStdString();
         if (c.restore) {
-            const QString backup = TableBackups::backUp(ui(), QStringLiteral("Meal"), documentsFolder() + QStringLiteral("/tables"));
             ASSERT_FALSE(backup.isEmpty());
             TableBackups::restore(ui(), QStringLiteral("Meal"), backup);
             delete &BackupRestore::instance();
@@ -680,21 +684,17 @@ TEST_F(DepositWindowTest, ADepositGoesToTheAccountShownAtTabWhateverItsNumberNow
         // put back under their lasting keys, they go on taking the deposit.
         {"accounts restored from their backup", Restored, false, "1001", "", "1001"},
         {"families restored from their backup", FamilyRestored, true, "1002", "", "F57"},
-        // Restored from a backup that holds other names under the key shown, or none: nothing is
-        // stored for a record the panel no longer shows truly, and the restore is named.
-        {"accounts restored from a backup holding another child under the key", RestoredOtherwise, false, "1001",
-         "The accounts were restored from a backup since this account was looked up, and the backup holds Baker, "
-         "Cy under 1001; nothing was stored.",
-         ""},
+        // Restored from a backup that holds other names under the key shown: the same record, the
+        // names the restore's; from one that does not hold the account (added since, as a number
+        // given again is): nothing is stored, and the restore is named.
+        {"accounts restored from a backup holding other names under the key", RestoredOtherwise, false, "1001", "",
+         "1001"},
         {"accounts restored from a backup without the account", RestoredWithout, false, "1001",
          "The accounts were restored from a backup since this account was looked up, and the backup holds no "
          "account 1001; nothing was stored.",
          ""},
-        {"families restored from a backup holding another family under the key", FamilyRestoredOtherwise, true,
-         "1002",
-         "The families were restored from a backup since this family was looked up, and the backup holds Baker, "
-         "Di under 57; nothing was stored.",
-         ""},
+        {"families restored from a backup holding other names under the key", FamilyRestoredOtherwise, true, "1002",
+         "", "F57"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -780,7 +780,12 @@ TEST_F(DepositWindowTest, ADepositGoesToTheAccountShownAtTabWhateverItsNumberNow
                 run("UPDATE Students SET Last = 'Smith', First = 'Anna' WHERE ID = 1001");
             if (c.office == FamilyRestoredOtherwise)
                 run("UPDATE Families SET Last = 'Jones', First = 'Pat' WHERE FamilyID = 57");
-            TableBackups::restore(ui(), table, backup);
+            // The account looked up was deleted before the backup, and 1001 given again since: the
+            // restore takes that one away.
+            if (c.office == RestoredWithout)
+                run("INSERT INTO Students (ID, Last, First, Balance, Status) VALUES (1001, 'Smith', 'Anna', 0, 'P1')");
+            TableBackups::restore(ui(), table, backup,
+                                  c.office == RestoredWithout ? QStringLiteral("1001 Smith, Anna") : QString());
             delete &BackupRestore::instance();
             w.activateWindow();
             settle();

@@ -45,7 +45,9 @@ inline QString backUp(ScriptedUi& ui, const QString& table, const QString& folde
 }
 
 // Restores the table from the file with "Clear Table First", and clears what the window said.
-inline void restore(ScriptedUi& ui, const QString& table, const QString& file)
+// removes names the records the file does not hold ("103 Cole, Cy"), whose removal the restore
+// asks about first and is told yes; empty when the restore removes nothing.
+inline void restore(ScriptedUi& ui, const QString& table, const QString& file, const QString& removes = {})
 {
     BackupRestore& tables = BackupRestore::instance();
     const QHash<QString, QPushButton*> buttons{
@@ -57,9 +59,18 @@ inline void restore(ScriptedUi& ui, const QString& table, const QString& file)
     ASSERT_TRUE(button) << table.toStdString();
     ASSERT_TRUE(tables.ClearFirst->isChecked());
     ui.answers.push_back(QStringLiteral("Restore Table"));
+    if (!removes.isEmpty())
+        ui.answers.push_back(QStringLiteral("Remove and Restore"));
     ui.fileAnswers.push_back(file);
+    const qsizetype asked = ui.questions.size();
     button->click();
-    ASSERT_EQ(ui.lastMessage(), QStringLiteral("Your Tables have been restored"));
+    if (!removes.isEmpty()) {
+        ASSERT_EQ(ui.questions.size(), asked + 2);
+        EXPECT_TRUE(ui.questions.last().message.contains(QStringLiteral(" that the backup does not hold: ") + removes))
+            << ui.questions.last().message.toStdString();
+    }
+    ASSERT_TRUE(ui.lastMessage().startsWith(QStringLiteral("Your Tables have been restored")))
+        << ui.lastMessage().toStdString();
     ui.messages.clear();
     ui.questions.clear();
 }

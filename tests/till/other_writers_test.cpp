@@ -388,7 +388,7 @@ TEST_F(TillAmongWriters, AVisitWhoseAccountARestoreChangedIsKeptOnScreenAndToldS
         scan(w, c.called);
         ASSERT_EQ(w.ID->text(), c.called);
         ASSERT_EQ(w.Meals->text(), "1");
-        TableBackups::restore(ui(), "Students", backup);
+        TableBackups::restore(ui(), "Students", backup, QLatin1String(c.called) + QStringLiteral(" Moss, Cy"));
         delete &BackupRestore::instance();
 
         scan(w, "36");

@@ -128,6 +128,14 @@ public:
     // SQLite learnt RETURNING only in 3.35, after the SQLCipher build the program links, so there
     // a write is read back by a statement of its own (in the program's process, no round trip).
     virtual bool insertReturnsRows() const { return false; }
+    // After rows were given row ids of their own (a restore putting records back under their
+    // keys): the ids the table gives new rows from now on lie above every stored one. The data
+    // file's keyed tables do so by themselves; false when the statement failed.
+    virtual bool keepKeysPastStored(const QString& table)
+    {
+        Q_UNUSED(table);
+        return true;
+    }
 
     // The tables of the database: one row per table, its name in the first column.
     virtual std::unique_ptr<RecordSet> tableList() = 0;

@@ -945,6 +945,18 @@ bool PgConnection::insert(const QString& table, const Record& record)
     return execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(','), marks.join(',')), values);
 }
 
+bool PgConnection::keepKeysPastStored(const QString& table)
+{
+    // A row id given by hand does not move the table's sequence: it is moved past the largest
+    // stored one, never back.
+    const QString name = QString(table).replace(QLatin1Char('"'), QStringLiteral("\"\"")).toLower();
+    return select(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, 'rowid'), "
+                                 "GREATEST(COALESCE((SELECT max(rowid) FROM \"%1\"), 1), "
+                                 "COALESCE(pg_sequence_last_value(pg_get_serial_sequence(?, 'rowid')::regclass), 1)))")
+                      .arg(name),
+                  {name, name}) != nullptr;
+}
+
 std::unique_ptr<RecordSet> PgConnection::tableList()
 {
     return select(QStringLiteral("SELECT table_name AS name FROM information_schema.tables WHERE table_schema = "

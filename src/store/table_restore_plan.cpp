@@ -1,0 +1,118 @@
+#include "store/table_restore_plan.h"
+
+#include "app/money.h"
+#include "store/account_support.h"
+
+#include <QRegularExpression>
+#include <cmath>
+
+namespace TableRestorePlan {
+
+namespace {
+
+// A whole number written in any of the ways a file may hold it ("101", " 0101", "101.0", "-2").
+std::optional<qint64> wholeNumber(const QString& text)
+{
+    const QString t = Money::trimBlanks(text);
+    bool ok = false;
+    const qint64 n = t.toLongLong(&ok);
+    if (ok)
+        return n;
+    const double d = t.toDouble(&ok);
+    if (ok && std::isfinite(d) && d == std::floor(d) && std::abs(d) < 1e15)
+        return static_cast<qint64>(d);
+    return std::nullopt;
+}
+
+QString valuesText(const QStringList& values)
+{
+    return values.join(QChar(0));
+}
+
+}  // namespace
+
+QString accountNumberText(const QString& text)
+{
+    const auto n = wholeNumber(text);
+    return n ? QString::number(*n) : QString();
+}
+
+QString familyNumberText(const QString& text)
+{
+    const auto n = AccountSupport::familyNumber(Money::trimBlanks(text));
+    return n ? QString::number(*n) : QString();
+}
+
+QString entryAccountText(const QString& text)
+{
+    const QString t = Money::trimBlanks(text);
+    if (t.startsWith(QLatin1Char('F'), Qt::CaseInsensitive)) {
+        const auto family = AccountSupport::accountNumber(t.mid(1));
+        return family ? QStringLiteral("F") + QString::number(*family) : text;
+    }
+    static const QRegularExpression whole(QStringLiteral("^-?[0-9]+$"));
+    if (!whole.match(t).hasMatch())
+        return text;
+    const auto n = wholeNumber(t);
+    return n ? QString::number(*n) : text;
+}
+
+Matched match(const QVector<Row>& file, const QVector<Row>& stored, bool fileHasKeys, bool byValues)
+{
+    Matched m;
+    m.storedOf.fill(-1, file.size());
+    QVector<bool> taken(stored.size(), false);
+    if (fileHasKeys) {
+        QHash<qint64, qsizetype> byKey;
+        for (qsizetype s = 0; s < stored.size(); ++s)
+            byKey.insert(stored.at(s).key, s);
+        for (qsizetype f = 0; f < file.size(); ++f) {
+            const auto it = byKey.constFind(file.at(f).key);
+            if (file.at(f).key > 0 && it != byKey.cend() && !taken.at(*it)) {
+                m.storedOf[f] = *it;
+                taken[*it] = true;
+            }
+        }
+    } else {
+        // Stored rows in key order, each standing for one file row.
+        QHash<QString, QList<qsizetype>> pool;
+        const auto identity = [&](const Row& r) {
+            return byValues ? valuesText(r.values) : r.number + QChar(0) + valuesText(r.names);
+        };
+        for (qsizetype s = 0; s < stored.size(); ++s)
+            if (byValues || !stored.at(s).number.isEmpty())
+                pool[identity(stored.at(s))].push_back(s);
+        for (qsizetype f = 0; f < file.size(); ++f) {
+            if (!byValues && file.at(f).number.isEmpty())
+                continue;
+            auto it = pool.find(identity(file.at(f)));
+            if (it == pool.end() || it->isEmpty())
+                continue;
+            const qsizetype s = it->takeFirst();
+            m.storedOf[f] = s;
+            taken[s] = true;
+        }
+    }
+    for (qsizetype s = 0; s < stored.size(); ++s)
+        if (!taken.at(s))
+            m.unmatched.push_back(s);
+    return m;
+}
+
+QVector<qsizetype> storedAlready(const QVector<Row>& file, const QVector<Row>& stored)
+{
+    QHash<QString, qsizetype> pool;
+    for (const Row& r : stored)
+        ++pool[valuesText(r.values)];
+    QVector<qsizetype> already;
+    for (qsizetype f = 0; f < file.size(); ++f) {
+        auto it = pool.find(valuesText(file.at(f).values));
+        if (it != pool.end() && *it > 0) {
+            --*it;
+            already.push_back(f);
+        }
+    }
+    return already;
+}
+
+}  // namespace TableRestorePlan

@@ -1,0 +1,714 @@
+// The restore of one table from its table text backup: every row checked before anything
+// changes, each account, family and pending entry put back under the lasting key it had, what the
+// file does not hold taken away with what belongs to it, and nothing stored twice.
+#include "store/vrn.h"
+
+#include "app/app.h"
+#include "app/money.h"
+#include "platform/text_lines.h"
+#include "store/account_support.h"
+#include "store/application_entries.h"
+#include "store/table_restore_checks.h"
+#include "store/table_restore_plan.h"
+
+#include <QSet>
+
+namespace {
+
+using TableRestorePlan::Row;
+
+// Numbers, not texts: an empty field goes in as NULL there, which both back ends accept.
+bool restoreNumericType(const QString& declared)
+{
+    const QString t = declared.toUpper();
+    return t.contains(QLatin1String("INT")) || t.contains(QLatin1String("FLOA")) || t.contains(QLatin1String("REAL")) ||
+           t.contains(QLatin1String("DOUB")) || t.contains(QLatin1String("NUM"));
+}
+
+qsizetype columnIndex(const QStringList& header, const QString& column)
+{
+    for (qsizetype k = 0; k < header.size(); ++k)
+        if (header.at(k).compare(column, Qt::CaseInsensitive) == 0)
+            return k;
+    return -1;
+}
+
+bool isTable(const QString& table, const char* name)
+{
+    return table.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+QString plural(qsizetype n, const QString& one, const QString& many)
+{
+    return QString::number(n) + QLatin1Char(' ') + (n == 1 ? one : many);
+}
+
+// "101 Cole, Cy" for an account, "57 Cole" for a family, as the restore names a record.
+QString shownRecord(const Row& r)
+{
+    QString names = r.names.value(0);
+    if (!r.names.value(1).isEmpty())
+        names += (names.isEmpty() ? QString() : QStringLiteral(", ")) + r.names.value(1);
+    return names.isEmpty() ? r.number : r.number + QLatin1Char(' ') + names;
+}
+
+// The first few records of a list, and how many more.
+QString someRecords(const QStringList& records)
+{
+    constexpr qsizetype shown = 10;
+    QString text = records.mid(0, shown).join(QStringLiteral("; "));
+    if (records.size() > shown)
+        text += QStringLiteral("; and ") + QString::number(records.size() - shown) + QStringLiteral(" more");
+    return text;
+}
+
+// The history code a posting writes for a pending entry, and the number its history row is kept
+// under; nothing for an entry no posting keeps in the history (a bulk deposit).
+struct Posted {
+    QString historyID, code;
+};
+std::optional<Posted> postedAs(const QString& account, const QString& trans, const QString& type)
+{
+    QString id = account;
+    if (id.startsWith(QLatin1Char('F')))
+        id = id.mid(1);
+    if (!AccountSupport::accountNumber(id))
+        return std::nullopt;
+    const QString kind = Money::trimBlanks(trans);
+    const QString first = Money::trimBlanks(type).left(1).toUpper();
+    if (kind == QLatin1String("1"))
+        return Posted{id, first};
+    if (kind == QLatin1String("2"))
+        return Posted{id, QStringLiteral("M")};
+    if (kind == QLatin1String("3"))
+        return Posted{id, QStringLiteral("A")};
+    if (kind == QLatin1String("0") || kind == QString::number(VRN::MovedBalanceKind))
+        return Posted{id, QStringLiteral("D")};
+    return std::nullopt;
+}
+
+}  // namespace
+
+VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString& file, bool clearFirst,
+                                             TableTextView* view)
+{
+    App& a = app();
+    m_restoreNote.clear();
+    const auto wheel = [view](bool on) {
+        if (view)
+            view->setWheel(on);
+    };
+    const auto working = [view](const QString& text) {
+        if (view)
+            view->setWorkingOn(text);
+    };
+    if (view)
+        view->showWorkingOn();
+    wheel(true);
+    working(QStringLiteral("Restoring Table: ") + table);
+    if (!isOpen()) {
+        wheel(false);
+        return TableRestore::Failed;
+    }
+    const std::optional<QStringList> read = TextLines::read(file);
+    if (!read) {
+        wheel(false);
+        return TableRestore::Failed;
+    }
+    const QStringList& lines = *read;
+    const bool message = isTable(table, "Message");
+    const bool students = isTable(table, "Students");
+    const bool families = isTable(table, "Families");
+    const bool meal = isTable(table, "Meal");
+    const bool records = students || families;  // known by a number and names
+    const QStringList header = lines.isEmpty() ? QStringList() : lines.first().split(QLatin1Char('\t'));
+    const auto refuse = [&](const QString& why) {
+        a.ui().message(why + QStringLiteral(" Nothing was restored."));
+        wheel(false);
+        return TableRestore::Refused;
+    };
+    const auto refuseLine = [&](qsizetype i, const QString& problem) {
+        return refuse(QStringLiteral("The file cannot be restored: on line ") + QString::number(i + 1) +
+                      QStringLiteral(", ") + problem + QLatin1Char('.'));
+    };
+    if (std::all_of(lines.begin(), lines.end(), [](const QString& line) { return line.trimmed().isEmpty(); }))
+        return refuse(QStringLiteral("The file is empty: it has no first line naming the columns of the ") + table +
+                      QStringLiteral(" table."));
+
+    // The header must name columns of this table: a file of another table is refused before
+    // anything is deleted.
+    QHash<QString, QString> declared;  // column name (lower case) -> declared type
+    QStringList tableColumns;
+    auto columns = RBData->columnList(table);
+    if (!columns || columns->rowCount() == 0) {
+        CheckDatabaseError(QStringLiteral("Restoring records."));
+        wheel(false);
+        return TableRestore::Failed;
+    }
+    for (columns->moveFirst(); !columns->eof(); columns->moveNext()) {
+        declared.insert(columns->text(0).toLower(), columns->text(1));
+        tableColumns << columns->text(0);
+    }
+
+    // The rows of the file, each checked before anything changes: blank lines are no rows, and
+    // one row that cannot be restored refuses the whole file.
+    const QString keyName = TableRestoreChecks::KeyColumnName();
+    const qsizetype keyColumn = TableRestoreChecks::keyedTable(table) ? columnIndex(header, keyName) : -1;
+    const qsizetype numberColumn =
+        students ? columnIndex(header, QStringLiteral("ID")) : families ? columnIndex(header, QStringLiteral("FamilyID")) : -1;
+    const qsizetype lastColumn = records ? columnIndex(header, QStringLiteral("Last")) : -1;
+    const qsizetype firstColumn = records ? columnIndex(header, QStringLiteral("First")) : -1;
+    const qsizetype entryColumn = meal ? columnIndex(header, QStringLiteral("MealID")) : -1;
+    QVector<Row> rows;
+    if (!message) {
+        QStringList unknown;
+        for (const QString& name : header)
+            if (!declared.contains(name.toLower()) &&
+                !(TableRestoreChecks::keyedTable(table) && name.compare(keyName, Qt::CaseInsensitive) == 0))
+                unknown << (name.size() <= 40 ? name : TableRestoreChecks::quoted(name));
+        if (!unknown.isEmpty())
+            return refuse(QStringLiteral("The file does not hold the table ") + table +
+                          QStringLiteral(": its first line names columns that the table does not have (") +
+                          unknown.join(QStringLiteral(", ")) + QStringLiteral(")."));
+        // One column named twice would take one of two values for it, and which is a guess.
+        for (qsizetype k = 0; k < header.size(); ++k)
+            if (columnIndex(header, header.at(k)) != k)
+                return refuse(QStringLiteral("The file cannot be restored: its first line names the column ") +
+                              TableRestoreChecks::quoted(header.at(k)) +
+                              QStringLiteral(" twice, and a row holds one value for each column."));
+        const QString key = TableRestoreChecks::keyColumn(table);
+        if (!key.isEmpty() && !header.contains(key, Qt::CaseInsensitive))
+            return refuse(QStringLiteral("The file does not hold the table ") + table +
+                          QStringLiteral(": its first line does not name the column ") + key + QLatin1Char('.'));
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            if (lines.at(i).trimmed().isEmpty())
+                continue;
+            const QStringList fields = lines.at(i).split(QLatin1Char('\t'));
+            // One cell too few or too many would put every later cell into the wrong column.
+            if (fields.size() != header.size())
+                return refuseLine(i, QStringLiteral("the line has ") + QString::number(fields.size()) +
+                                         QStringLiteral(" cells, but its first line names ") +
+                                         QString::number(header.size()) + QStringLiteral(" columns"));
+            Row row;
+            row.line = i;
+            for (const QString& field : fields)
+                row.values << decodeTextValue(field);
+            const QString problem = TableRestoreChecks::rowProblem(table, header, row.values);
+            if (!problem.isEmpty())
+                return refuseLine(i, problem);
+            // A pending entry's account as every other door writes and finds it ("101", "F57").
+            if (entryColumn >= 0)
+                row.values[entryColumn] = TableRestorePlan::entryAccountText(row.values.at(entryColumn));
+            if (keyColumn >= 0)
+                row.key = Money::trimBlanks(row.values.at(keyColumn)).toLongLong();
+            if (numberColumn >= 0)
+                row.number = students ? TableRestorePlan::accountNumberText(row.values.at(numberColumn))
+                                      : TableRestorePlan::familyNumberText(row.values.at(numberColumn));
+            if (records)
+                row.names = QStringList{lastColumn >= 0 ? row.values.at(lastColumn) : QString(),
+                                        firstColumn >= 0 ? row.values.at(firstColumn) : QString()};
+            rows.push_back(row);
+        }
+        // A number names one account, one family; a key one record: a file that gives one to two
+        // rows is refused in words, before anything changes.
+        QHash<QString, qsizetype> seenNumbers;
+        QHash<qint64, qsizetype> seenKeys;
+        for (const Row& row : std::as_const(rows)) {
+            if (records && !row.number.isEmpty() && !(students && row.number == QLatin1String("-1"))) {
+                if (const auto first = seenNumbers.constFind(row.number); first != seenNumbers.constEnd())
+                    return refuse(QStringLiteral("The file cannot be restored: lines ") + QString::number(*first + 1) +
+                                  QStringLiteral(" and ") + QString::number(row.line + 1) +
+                                  (students ? QStringLiteral(" both hold the account ID ") + row.number +
+                                                  QStringLiteral(", and an ID names one account only.")
+                                            : QStringLiteral(" both hold the family number ") + row.number +
+                                                  QStringLiteral(", and a number names one family only.")));
+                seenNumbers.insert(row.number, row.line);
+            }
+            if (row.key > 0) {
+                if (const auto first = seenKeys.constFind(row.key); first != seenKeys.constEnd())
+                    return refuse(QStringLiteral("The file cannot be restored: lines ") + QString::number(*first + 1) +
+                                  QStringLiteral(" and ") + QString::number(row.line + 1) +
+                                  QStringLiteral(" both hold the record key ") + QString::number(row.key) +
+                                  QStringLiteral(", and a key names one record only."));
+                seenKeys.insert(row.key, row.line);
+            }
+        }
+    }
+    QString messageText;
+    if (message) {
+        // One encoded line is the whole text; otherwise the lines are the text's lines.
+        const QStringList body = lines.mid(1);
+        if (body.size() == 1 && body.first().startsWith(TextValueMarker()))
+            messageText = decodeTextValue(body.first());
+        else
+            messageText = body.join(QLatin1Char('\r'));
+        for (qsizetype i = 1; i < lines.size(); ++i)
+            if (lines.at(i).contains(QChar(0)))
+                return refuseLine(i, TableRestoreChecks::rowProblem(table, {QStringLiteral("Notes")}, {messageText}));
+    }
+    const bool empty = message ? lines.size() <= 1 : rows.isEmpty();
+    if (empty && clearFirst) {
+        platform::Question q;
+        q.icon = platform::Icon::Caution;
+        q.message = QStringLiteral("The file holds no rows of the ") + table +
+                    QStringLiteral(" table. Restoring it with \"Clear Table First\" leaves the table empty.");
+        q.explanation = QStringLiteral("Do you want to empty the ") + table + QStringLiteral(" table?");
+        q.buttons = {QStringLiteral("Empty the Table"), QStringLiteral("Cancel")};
+        if (a.ui().ask(q) != QLatin1String("Empty the Table")) {
+            a.ui().message(QStringLiteral("No changes were made"));
+            wheel(false);
+            return TableRestore::Refused;
+        }
+    }
+
+    const bool keyed = TableRestoreChecks::keyedTable(table);
+    const QString what = students ? QStringLiteral("account") : QStringLiteral("family");
+    const QString whatMany = students ? QStringLiteral("accounts") : QStringLiteral("families");
+    // The records the user agreed to see removed; asked again when the table holds others by then.
+    QStringList accepted;
+    for (;;) {
+        // A restore rewrites whole tables: no posting may run meanwhile (it would charge again the
+        // entries it has just posted, or post into accounts being replaced).
+        std::optional<AccountSupport::PostingLockHold> lock;
+        lock.emplace(*this);
+        if (!lock->taken()) {
+            wheel(false);
+            return TableRestore::Refused;
+        }
+        bool begun = false;
+        auto undo = [&]() {
+            if (begun)
+                RBData->rollback();
+            begun = false;
+            wheel(false);
+            return TableRestore::Failed;
+        };
+        // Refused after the change opened: undone, the lock given back, then said.
+        auto refuseOpen = [&](const QString& why) {
+            undo();
+            lock.reset();
+            return refuse(why);
+        };
+        const auto failed = [&]() {
+            CheckDatabaseError(QStringLiteral("Restoring records."));
+            return undo();
+        };
+        if (!RBData->begin()) {
+            CheckDatabaseError(QStringLiteral("Restoring records."));
+            wheel(false);
+            return TableRestore::Failed;
+        }
+        begun = true;
+
+        // The rows stored now, each under its lasting key, in the file's column order, read before
+        // anything changes.
+        QVector<Row> stored;
+        bool lockRowKept = false;
+        if (!message) {
+            QStringList names;
+            for (qsizetype k = 0; k < header.size(); ++k)
+                names << (k == keyColumn ? QStringLiteral("rowid") : header.at(k));
+            QString sql = QStringLiteral("SELECT ") + (keyed ? QStringLiteral("rowid") : QStringLiteral("0")) +
+                          (names.isEmpty() ? QString() : QStringLiteral(", ") + names.join(QStringLiteral(", "))) +
+                          QStringLiteral(" FROM ") + table;
+            // The lock row of the accounts is the program's own: no restore matches, changes or
+            // removes it.
+            if (students)
+                sql += QStringLiteral(" WHERE ID <> -1");
+            if (keyed)
+                sql += QStringLiteral(" ORDER BY rowid");
+            QVector<QStringList> texts;
+            if (!RBData->selectTexts(sql, {}, texts))
+                return failed();
+            for (const QStringList& t : std::as_const(texts)) {
+                Row r;
+                r.key = t.value(0).toLongLong();
+                r.values = t.mid(1);
+                if (numberColumn >= 0)
+                    r.number = students ? TableRestorePlan::accountNumberText(r.values.value(numberColumn))
+                                        : TableRestorePlan::familyNumberText(r.values.value(numberColumn));
+                if (records)
+                    r.names = QStringList{lastColumn >= 0 ? r.values.value(lastColumn) : QString(),
+                                          firstColumn >= 0 ? r.values.value(firstColumn) : QString()};
+                stored.push_back(r);
+            }
+            if (students) {
+                auto held = RBData->select(QStringLiteral("SELECT count(*) FROM Students WHERE ID = -1"));
+                if (!held)
+                    return failed();
+                lockRowKept = held->value(0).toLongLong() > 0;
+            }
+        }
+
+        QVector<bool> skip(rows.size(), false);  // file rows not added: stored already
+        qsizetype storedAlready = 0;
+        QVector<qsizetype> removed;             // stored rows the restore takes away
+        TableRestorePlan::Matched matched;      // keyed tables: which stored row each file row is
+        matched.storedOf.fill(-1, rows.size());
+        const auto leaveOut = [&](const QVector<qsizetype>& rowsStored) {
+            for (const qsizetype f : rowsStored)
+                if (!skip[f]) {
+                    skip[f] = true;
+                    ++storedAlready;
+                }
+        };
+        if (students)
+            for (qsizetype f = 0; f < rows.size(); ++f)
+                if (rows.at(f).number == QLatin1String("-1") && lockRowKept)
+                    skip[f] = true;  // a file's own lock row adds no second one
+
+        if (records) {
+            matched = TableRestorePlan::match(rows, stored, keyColumn >= 0, false);
+            if (!clearFirst) {
+                // Added to the table: a number or a record stored already cannot be added a second time.
+                QHash<QString, qsizetype> numbers;
+                for (qsizetype s = 0; s < stored.size(); ++s)
+                    if (!stored.at(s).number.isEmpty())
+                        numbers.insert(stored.at(s).number, s);
+                for (qsizetype f = 0; f < rows.size(); ++f) {
+                    const Row& row = rows.at(f);
+                    if (skip.at(f))
+                        continue;
+                    const QString line = QStringLiteral(" on line ") + QString::number(row.line + 1);
+                    if (!row.number.isEmpty() && numbers.contains(row.number))
+                        return refuseOpen(QStringLiteral("The file cannot be restored without \"Clear Table First\": the ") +
+                                          (students ? QStringLiteral("account ID ") : QStringLiteral("family number ")) +
+                                          row.number + line + QStringLiteral(" is stored already."));
+                    if (keyColumn >= 0 && matched.storedOf.at(f) >= 0)
+                        return refuseOpen(QStringLiteral("The file cannot be restored without \"Clear Table First\": the ") +
+                                          what + line + QStringLiteral(" is stored already, as ") +
+                                          shownRecord(stored.at(matched.storedOf.at(f))) + QLatin1Char('.'));
+                }
+                matched.storedOf.fill(-1, rows.size());
+            } else {
+                removed = matched.unmatched;
+            }
+        } else if (meal) {
+            if (clearFirst) {
+                matched = TableRestorePlan::match(rows, stored, keyColumn >= 0, keyColumn < 0);
+                removed = matched.unmatched;
+            } else if (keyColumn >= 0) {
+                // An entry stored already under its key is not added again.
+                QSet<qint64> keys;
+                for (const Row& s : std::as_const(stored))
+                    keys.insert(s.key);
+                QVector<qsizetype> already;
+                for (qsizetype f = 0; f < rows.size(); ++f)
+                    if (keys.contains(rows.at(f).key))
+                        already.push_back(f);
+                leaveOut(already);
+            } else {
+                leaveOut(TableRestorePlan::storedAlready(rows, stored));
+            }
+        } else if (!clearFirst && (isTable(table, "Summaries") || isTable(table, "History"))) {
+            leaveOut(TableRestorePlan::storedAlready(rows, stored));
+        }
+
+        // An entry that a report posted since the backup is in the history: back among the pending
+        // entries, the next report would charge or credit it a second time.
+        QStringList postedNames;
+        if (meal) {
+            const qsizetype trans = columnIndex(header, QStringLiteral("MealTrans"));
+            const qsizetype type = columnIndex(header, QStringLiteral("MealType"));
+            const qsizetype date = columnIndex(header, QStringLiteral("MealDate"));
+            const qsizetype amount = columnIndex(header, QStringLiteral("MealAmt"));
+            const qsizetype name = columnIndex(header, QStringLiteral("MealName"));
+            QHash<QString, QHash<QString, qsizetype>> byDate;  // date -> history row text -> count
+            for (qsizetype f = 0; f < rows.size(); ++f) {
+                const Row& row = rows.at(f);
+                // Pending now (the same entry stored), it is no posted entry.
+                if (skip.at(f) || matched.storedOf.at(f) >= 0 || entryColumn < 0 || date < 0)
+                    continue;
+                const auto as = postedAs(row.values.at(entryColumn), trans >= 0 ? row.values.at(trans) : QString(),
+                                         type >= 0 ? row.values.at(type) : QString());
+                if (!as)
+                    continue;
+                const QString day = row.values.at(date);
+                if (!byDate.contains(day)) {
+                    QVector<QStringList> history;
+                    if (!RBData->selectTexts(
+                            QStringLiteral("SELECT HistoryID, Trans, Amount FROM History WHERE MealDate = ?"), {day}, history))
+                        return failed();
+                    QHash<QString, qsizetype> pool;
+                    for (const QStringList& h : std::as_const(history)) {
+                        const QString id = TableRestorePlan::accountNumberText(h.value(0));
+                        ++pool[id + QChar(0) + h.value(1).trimmed().toUpper()];
+                        // A deposit's row also names its amount.
+                        if (const Money::Amount m = Money::read(h.value(2)); m.ok)
+                            ++pool[id + QChar(0) + h.value(1).trimmed().toUpper() + QChar(0) + QString::number(m.cents)];
+                    }
+                    byDate.insert(day, pool);
+                }
+                QHash<QString, qsizetype>& pool = byDate[day];
+                QString key = as->historyID + QChar(0) + as->code;
+                if (as->code == QLatin1String("D")) {
+                    const Money::Amount m = Money::read(amount >= 0 ? row.values.at(amount) : QString());
+                    if (!m.ok)
+                        continue;
+                    key += QChar(0) + QString::number(m.cents);
+                }
+                auto it = pool.find(key);
+                if (it == pool.end() || *it <= 0)
+                    continue;
+                --*it;
+                skip[f] = true;
+                postedNames << QStringLiteral("# ") + row.values.at(entryColumn) +
+                                   (name >= 0 && !row.values.at(name).isEmpty() ? QLatin1Char(' ') + row.values.at(name)
+                                                                                : QString()) +
+                                   QStringLiteral(" of ") + day;
+            }
+        }
+
+        // A record the restore takes away must take nothing of its own unasked: its pending
+        // entries (money received, meals served) must reach a report first; the rest goes with it
+        // as with a delete, once the user agrees.
+        QStringList removedNames;
+        if (records && !removed.isEmpty()) {
+            QStringList pending;
+            for (const qsizetype s : std::as_const(removed)) {
+                const Row& r = stored.at(s);
+                removedNames << shownRecord(r);
+                if (r.number.isEmpty())
+                    continue;
+                const QString id = students ? r.number : QStringLiteral("F") + r.number;
+                auto count = RBData->select(QStringLiteral("SELECT COUNT(*) FROM Meal WHERE MealID = ?"), {id});
+                if (!count)
+                    return failed();
+                if (count->text(0) != QLatin1String("0"))
+                    pending << shownRecord(r);
+            }
+            if (!pending.isEmpty())
+                return refuseOpen(
+                    QStringLiteral("The file cannot be restored with \"Clear Table First\": the backup does not hold the ") +
+                    (pending.size() == 1 ? what : whatMany) + QLatin1Char(' ') + someRecords(pending) +
+                    QStringLiteral(", added since, with pending entries that a restore would leave to the next holder of ") +
+                    (pending.size() == 1 ? QStringLiteral("its number") : QStringLiteral("their numbers")) +
+                    QStringLiteral(". Post or delete those entries first."));
+            if (removedNames != accepted) {
+                // Nothing is held while the question is open; the plan is made again after it.
+                undo();
+                lock.reset();
+                platform::Question q;
+                q.icon = platform::Icon::Caution;
+                q.message = QStringLiteral("Restoring this file with \"Clear Table First\" removes ") +
+                            plural(removedNames.size(), what, whatMany) +
+                            QStringLiteral(" that the backup does not hold: ") + someRecords(removedNames) +
+                            (students ? QStringLiteral(", with their photos and their places in family lists; their "
+                                                       "applications are kept apart, as a delete keeps them.")
+                                      : QStringLiteral("; the accounts of their members are unlinked from them."));
+                q.explanation = QStringLiteral("Do you want to remove ") +
+                                (removedNames.size() == 1 ? QStringLiteral("it") : QStringLiteral("them")) +
+                                QStringLiteral(" and restore the file?");
+                q.buttons = {QStringLiteral("Remove and Restore"), QStringLiteral("Cancel")};
+                if (a.ui().ask(q) != QLatin1String("Remove and Restore")) {
+                    a.ui().message(QStringLiteral("No changes were made"));
+                    return TableRestore::Refused;
+                }
+                accepted = removedNames;
+                wheel(true);
+                continue;
+            }
+        }
+
+        bool changed = false;  // whether a record stored before was changed or taken away
+        qsizetype added = 0;
+        if (clearFirst) {
+            working(QStringLiteral("Clearing Table: ") + table);
+            if (keyed) {
+                for (const qsizetype s : std::as_const(removed)) {
+                    const Row& r = stored.at(s);
+                    if (records && !r.number.isEmpty() && !RestoreTakesAway(students, r.number, r.key))
+                        return failed();
+                    if (!RBData->execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE rowid = ?"), {r.key}))
+                        return failed();
+                    changed = true;
+                }
+                // A renumbered account goes back to its number through a number no account has,
+                // so that two swapped numbers never meet.
+                if (students)
+                    for (qsizetype f = 0; f < rows.size(); ++f) {
+                        const qsizetype s = matched.storedOf.at(f);
+                        if (s >= 0 && !skip.at(f) && stored.at(s).number != rows.at(f).number &&
+                            !RBData->execute(QStringLiteral("UPDATE Students SET ID = ? WHERE rowid = ?"),
+                                             {-AccountSupport::MaxAccountNumber - stored.at(s).key, stored.at(s).key}))
+                            return failed();
+                    }
+            } else {
+                RBData->execute(QStringLiteral("DELETE FROM ") + table);
+                if (CheckDatabaseError(QStringLiteral("Truncating records.")))
+                    return undo();
+                changed = true;
+            }
+        }
+        working(QStringLiteral("Restoring Records in Table: ") + table);
+
+        if (message) {
+            RBData->insert(QStringLiteral("Message"), {{QStringLiteral("Notes"), messageText}});
+            CheckError(QStringLiteral("RestoreTablesFromText"), 3);
+            if (CheckDatabaseError(QStringLiteral("Restoring records.")))
+                return undo();
+            changed = true;
+        } else {
+            qint64 good = 0;
+            // Equal as the table holds them: a number the same however it is written ("4.5", "4.50").
+            const auto sameValues = [&](const QStringList& x, const QStringList& y) {
+                for (qsizetype k = 0; k < header.size(); ++k) {
+                    if (k == keyColumn || x.value(k) == y.value(k))
+                        continue;
+                    if (!restoreNumericType(declared.value(header.at(k).toLower())))
+                        return false;
+                    bool okX = false, okY = false;
+                    const double dx = Money::trimBlanks(x.value(k)).toDouble(&okX);
+                    const double dy = Money::trimBlanks(y.value(k)).toDouble(&okY);
+                    if (!okX || !okY || dx != dy)
+                        return false;
+                }
+                return true;
+            };
+            const auto valueOf = [&](const Row& row, qsizetype k) -> QVariant {
+                const QString& value = row.values.at(k);
+                if (value.isEmpty() && restoreNumericType(declared.value(header.at(k).toLower())))
+                    return QVariant();
+                return value;
+            };
+            for (qsizetype f = 0; f < rows.size(); ++f) {
+                const Row& row = rows.at(f);
+                if (skip.at(f))
+                    continue;
+                const qsizetype s = matched.storedOf.at(f);
+                if (s >= 0) {
+                    // The same record: written in place under its key, so that a writer waiting for
+                    // its row goes on with it, and nothing changes when nothing differs.
+                    const Row& was = stored.at(s);
+                    if (sameValues(was.values, row.values)) {
+                        ++good;
+                        continue;
+                    }
+                    QStringList sets;
+                    db::Params params;
+                    for (const QString& column : std::as_const(tableColumns)) {
+                        sets << column + QStringLiteral(" = ?");
+                        const qsizetype k = columnIndex(header, column);
+                        params << (k >= 0 ? valueOf(row, k) : QVariant());
+                    }
+                    params << was.key;
+                    RBData->execute(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
+                                        sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE rowid = ?"),
+                                    params);
+                    changed = true;
+                } else {
+                    db::Record record;
+                    const bool underKey = row.key > 0 && !(students && row.number == QLatin1String("-1"));
+                    if (underKey)
+                        record.push_back({QStringLiteral("rowid"), row.key});
+                    for (qsizetype k = 0; k < header.size(); ++k)
+                        if (k != keyColumn)
+                            record.push_back({header.at(k), valueOf(row, k)});
+                    RBData->insert(table, record);
+                    ++added;
+                }
+                CheckError(QStringLiteral("RestoreTablesFromText"), 2);
+                if (CheckDatabaseError(QStringLiteral("Restoring records."))) {
+                    undo();
+                    a.ui().message(QStringLiteral("This error happened after ") + QString::number(good) +
+                                   QStringLiteral(" good records. The bad record was:") + QStringLiteral("\r\r") +
+                                   TableRestoreChecks::shownLine(lines.at(row.line)));
+                    return TableRestore::Failed;
+                }
+                // A record brought back under its key has back what its delete kept apart.
+                if (s < 0 && records && row.key > 0 && !row.number.isEmpty() &&
+                    !RestoreBringsBack(students, row.number, row.key))
+                    return failed();
+                ++good;
+            }
+            // A key put back is never given to another record afterwards.
+            if (keyed && !RBData->keepKeysPastStored(table))
+                return failed();
+        }
+        // Counted in the same change when it changed what was stored: a window open across the
+        // restore tells its record was restored since, not changed elsewhere. Rows only added are
+        // no change to a record a window holds.
+        if (changed || (!keyed && added > 0)) {
+            if (!CountTableRestore(table))
+                return failed();
+        }
+        if (!RBData->commit())
+            return failed();
+        begun = false;
+        lock.reset();
+        wheel(false);
+
+        QStringList note;
+        if (storedAlready > 0)
+            note << plural(storedAlready, QStringLiteral("row of the file was"), QStringLiteral("rows of the file were")) +
+                        QStringLiteral(" stored already and ") +
+                        (storedAlready == 1 ? QStringLiteral("was") : QStringLiteral("were")) +
+                        QStringLiteral(" not added again.");
+        if (!postedNames.isEmpty())
+            note << plural(postedNames.size(), QStringLiteral("entry was"), QStringLiteral("entries were")) +
+                        QStringLiteral(" posted since the backup and ") +
+                        (postedNames.size() == 1 ? QStringLiteral("was") : QStringLiteral("were")) +
+                        QStringLiteral(" not put back among the pending entries: ") + someRecords(postedNames) +
+                        QLatin1Char('.');
+        if (!removedNames.isEmpty())
+            note << QStringLiteral("Removed, as the backup does not hold ") +
+                        (removedNames.size() == 1 ? QStringLiteral("it: ") : QStringLiteral("them: ")) +
+                        someRecords(removedNames) + QLatin1Char('.');
+        m_restoreNote = note.join(QLatin1Char('\r'));
+        break;
+    }
+    // Settings restored under the running program are taken up at once, so that nothing holding
+    // the old values writes them back.
+    if (isTable(table, "Prefs")) {
+        // All of them, the prices included, as the start-up loads them; what cannot be used (a
+        // secret protected under another installation's key) is named.
+        PerfsMassLoad();
+        PrefsReadRates();
+        PrefsReadTeachers();
+        PrefsRead();
+        ReportUnusableSettings();
+    } else if (message) {
+        MessageRead();
+    }
+    return TableRestore::Restored;
+}
+
+// What belongs to an account or a family that a restore takes away, as its delete takes it.
+bool VRN::RestoreTakesAway(bool account, const QString& number, qint64 key)
+{
+    db::Connection& c = *RBData;
+    if (!account)
+        return c.execute(QStringLiteral("UPDATE Students SET FamilyID = 0 WHERE FamilyID = ?"), {number.toLongLong()});
+    const qint64 n = number.toLongLong();
+    if (!c.execute(QStringLiteral("UPDATE Application SET ApplicationLink = ? WHERE ApplicationLink = ?"),
+                   {ApplicationListed::deletedLink(n, key), number}) ||
+        !c.execute(QStringLiteral("DELETE FROM Pictures WHERE PictureID = ?"), {n}))
+        return false;
+    QVector<QStringList> lists;
+    if (!c.selectTexts(QStringLiteral("SELECT rowid, Students FROM Families WHERE Students LIKE ? ORDER BY rowid"),
+                       {QStringLiteral("%") + number + QStringLiteral("%")}, lists))
+        return false;
+    for (const QStringList& row : std::as_const(lists)) {
+        QStringList fields = row.value(1).split(QLatin1Char(':'));
+        bool listed = false;
+        for (int i = 1; i < fields.size(); ++i)
+            if (AccountSupport::accountNumber(fields[i]) == n) {
+                fields[i].clear();
+                listed = true;
+            }
+        if (listed && !c.execute(QStringLiteral("UPDATE Families SET Students = ? WHERE rowid = ?"),
+                                 {AccountSupport::memberList(AccountSupport::memberIds(fields.join(QLatin1Char(':')))),
+                                  row.value(0).toLongLong()}))
+            return false;
+    }
+    return true;
+}
+
+// What was kept apart at the delete of a record that a restore brings back under its key.
+bool VRN::RestoreBringsBack(bool account, const QString& number, qint64 key)
+{
+    if (!account)
+        return true;
+    return RBData->execute(QStringLiteral("UPDATE Application SET ApplicationLink = ? WHERE ApplicationLink LIKE ?"),
+                           {number, QStringLiteral("Deleted % #") + QString::number(key)});
+}
