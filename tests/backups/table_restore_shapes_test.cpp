@@ -1,0 +1,265 @@
+// The restores an office makes to undo a mistake, through the Backup and Restore Tables window's
+// buttons: each record back under its lasting key, what the backup does not hold taken away with
+// what belongs to it (or refused while it has pending entries), posted entries not made pending
+// again, nothing stored twice, and numbers stored as the program writes them.
+#include "backups/backup_restore_window.h"
+#include "store/application_entries.h"
+#include "store/store_fixture.h"
+#include "support/table_backups.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+
+namespace {
+
+class RestoreShapes : public StoreFixture {
+protected:
+    void SetUp() override
+    {
+        StoreFixture::SetUp();
+        folder = documentsFolder() + QStringLiteral("/tables");
+    }
+    void TearDown() override
+    {
+        if (BackupRestore::exists())
+            delete &BackupRestore::instance();
+    }
+    QString backUp(const QString& table) { return TableBackups::backUp(ui(), table, folder + QLatin1Char('/') + table); }
+    qint64 key(qint64 id) { return rdb().AccountKey(id).value_or(0); }
+    QString write(const QString& table, const QByteArray& text)
+    {
+        const QString path = documentsFolder() + QLatin1Char('/') + table + QStringLiteral("_given.txt");
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        return path;
+    }
+    // Clicks the table's restore button with the box as given and the answers queued; what the
+    // window said last.
+    QString click(const QString& table, const QString& file, bool clearFirst, const QStringList& answers = {})
+    {
+        BackupRestore& w = BackupRestore::instance();
+        w.ClearFirst->setChecked(clearFirst);
+        ui().messages.clear();
+        ui().answers.push_back(QStringLiteral("Restore Table"));
+        for (const QString& answer : answers)
+            ui().answers.push_back(answer);
+        ui().fileAnswers.push_back(file);
+        QPushButton* button = table == QLatin1String("Students")    ? w.StudentsRestore
+                              : table == QLatin1String("Families")  ? w.FamiliesRestore
+                              : table == QLatin1String("Meal")      ? w.MealRestore
+                              : table == QLatin1String("History")   ? w.HistoryRestore
+                                                                    : w.SummariesRestore;
+        button->click();
+        if (ui().messages.size() > 1)
+            ADD_FAILURE() << ui().messages.join(QStringLiteral(" | ")).toStdString();
+        return ui().lastMessage();
+    }
+    QString folder;
+};
+
+// Bo Adams left after the backup and Di Cole was given his number: the restore puts Bo back under
+// his own key and takes Di away with her photo and her family-list place (asked first); a
+// deleted child brought back has her applications again; a key put back is never given again.
+TEST_F(RestoreShapes, ARecordComesBackUnderItsOwnKeyAndTheOneGivenItsNumberGoesWithItsBelongings)
+{
+    addStudent(101, QStringLiteral("Adams"), QStringLiteral("Bo"), {{QStringLiteral("Balance"), 690411.32}});
+    addStudent(102, QStringLiteral("Baker"), QStringLiteral("Ann"));
+    exec(QStringLiteral("INSERT INTO Application (ApplicationLink, ApplicationStatus) VALUES ('102', 'F')"));
+    const qint64 bo = key(101), ann = key(102);
+    const QString backup = backUp(QStringLiteral("Students"));
+    ASSERT_FALSE(backup.isEmpty());
+    QFile file(backup);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("\t690411.32\t")) << "money is written as money";
+
+    // Since: Bo deleted and 101 given to Di, who has a photo and a place in a family list; Ann
+    // deleted by mistake, her application kept apart.
+    ASSERT_TRUE(rdb().DeleteRecord(QStringLiteral("101")));
+    addStudent(101, QStringLiteral("Cole"), QStringLiteral("Di"));
+    const qint64 di = key(101);
+    exec(QStringLiteral("INSERT INTO Pictures (PictureID, Image) VALUES (101, NULL)"));
+    addFamily(7, QStringLiteral("Cole"), QStringLiteral("1:101:"));
+    ASSERT_TRUE(rdb().DeleteRecord(QStringLiteral("102")));
+    ASSERT_EQ(scalar(QStringLiteral("SELECT ApplicationLink FROM Application")),
+              ApplicationListed::deletedLink(102, ann));
+
+    const QString said = click(QStringLiteral("Students"), backup, true, {QStringLiteral("Remove and Restore")});
+    ASSERT_EQ(ui().questions.size(), 2);
+    EXPECT_TRUE(ui().questions.last().message.contains(QStringLiteral("removes 1 account that the backup does not hold: "
+                                                                      "101 Cole, Di")))
+        << ui().questions.last().message.toStdString();
+    EXPECT_EQ(said, QStringLiteral("Your Tables have been restored\r\rRemoved, as the backup does not hold it: 101 Cole, Di."));
+    EXPECT_EQ(key(101), bo);
+    EXPECT_EQ(key(102), ann);
+    EXPECT_NE(rdb().RecordNow(VRN::AccountRef(di, 101)).result, VRN::FormSaved::Saved) << "Di is gone";
+    EXPECT_EQ(rdb().NamesOfKey(false, di), QString());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CAST(round(Balance * 100) AS INTEGER) FROM Students WHERE ID = 101")),
+              QStringLiteral("69041132"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ApplicationLink FROM Application")), QStringLiteral("102"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Pictures")), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Students FROM Families WHERE FamilyID = 7")), QStringLiteral("0"));
+
+    // The next account has a key of its own, above every key the restore put back.
+    addStudent(103, QStringLiteral("Dunn"), QStringLiteral("Ed"));
+    EXPECT_GT(key(103), std::max({bo, ann, di}));
+
+    // An older backup without keys: a row is a stored account only when its ID and its names
+    // agree; Bo under 101 in the file is not Cy, who holds 101 now.
+    exec(QStringLiteral("UPDATE Students SET Last = 'Cole', First = 'Cy' WHERE ID = 101"));
+    const QString old = write(QStringLiteral("Students"), "ID\tLast\tFirst\n101\tAdams\tBo\n102\tBaker\tAnn\n103\tDunn\tEd\n");
+    const qint64 ed = key(103);
+    EXPECT_TRUE(click(QStringLiteral("Students"), old, true, {QStringLiteral("Remove and Restore")})
+                    .startsWith(QStringLiteral("Your Tables have been restored")));
+    EXPECT_EQ(key(102), ann);
+    EXPECT_EQ(key(103), ed);
+    EXPECT_GT(key(101), ed) << "Bo, unknown to the store, is a new record";
+}
+
+// A record added since the backup with pending entries is not taken away: its lunch or its
+// family's cash would go to the next holder of its number. Nothing changes and it is named.
+TEST_F(RestoreShapes, ARecordAddedSinceWithPendingEntriesIsNamedAndNothingChanges)
+{
+    addStudent(101, QStringLiteral("Adams"), QStringLiteral("Bo"));
+    addFamily(57, QStringLiteral("Adams"), QStringLiteral("1:101:"));
+    const QString students = backUp(QStringLiteral("Students"));
+    const QString families = backUp(QStringLiteral("Families"));
+    addStudent(102, QStringLiteral("Cole"), QStringLiteral("Di"));
+    addFamily(58, QStringLiteral("Cole"), QStringLiteral("1:102:"));
+    exec(QStringLiteral("INSERT INTO Meal (MealID, MealType, MealAmt, MealTrans) VALUES ('102', 'L', 'Meal', 1)"));
+    exec(QStringLiteral("INSERT INTO Meal (MealID, MealType, MealAmt, MealTrans) VALUES ('F58', 'D', '20.00', 0)"));
+    const QString before = dump(QStringLiteral("Students")) + dump(QStringLiteral("Families"));
+    const std::optional<QString> mark = rdb().RestoreMark();
+    EXPECT_EQ(click(QStringLiteral("Students"), students, true),
+              QStringLiteral("The file cannot be restored with \"Clear Table First\": the backup does not hold the account "
+                             "102 Cole, Di, added since, with pending entries that a restore would leave to the next "
+                             "holder of its number. Post or delete those entries first. Nothing was restored."));
+    EXPECT_EQ(click(QStringLiteral("Families"), families, true),
+              QStringLiteral("The file cannot be restored with \"Clear Table First\": the backup does not hold the family "
+                             "58 Cole, added since, with pending entries that a restore would leave to the next holder of "
+                             "its number. Post or delete those entries first. Nothing was restored."));
+    EXPECT_EQ(dump(QStringLiteral("Students")) + dump(QStringLiteral("Families")), before);
+    EXPECT_FALSE(rdb().RestoredSince(QStringLiteral("Students"), mark));
+    // Cancelled at the question of what it removes, it changes nothing either.
+    exec(QStringLiteral("DELETE FROM Meal"));
+    EXPECT_EQ(click(QStringLiteral("Students"), students, true, {QStringLiteral("Cancel")}),
+              QStringLiteral("No changes were made"));
+    EXPECT_EQ(dump(QStringLiteral("Students")) + dump(QStringLiteral("Families")), before);
+}
+
+// Undoing a mistaken Clear Meal Table from a backup made before a report: what the report posted
+// is left out and named, the rest is pending again under its own key; the account numbers a file
+// writes otherwise ("0101", " 101", "F057") are stored as the program writes them.
+TEST_F(RestoreShapes, PostedEntriesStayPostedAndNumbersAreStoredAsTheProgramWritesThem)
+{
+    addStudent(101, QStringLiteral("Adams"), QStringLiteral("Bo"));
+    addStudent(102, QStringLiteral("Baker"), QStringLiteral("Ann"));
+    exec(QStringLiteral("INSERT INTO Meal (MealID, MealName, MealType, MealAmt, MealTrans, MealDate, TransNumber) "
+                        "VALUES ('101', 'Adams, Bo', 'L', 'Meal', 1, '2026-12-15', 1)"));
+    exec(QStringLiteral("INSERT INTO Meal (MealID, MealName, MealType, MealAmt, MealTrans, MealDate, TransNumber) "
+                        "VALUES ('102', 'Baker, Ann', 'L', 'Meal', 1, '2026-12-15', 2)"));
+    const qint64 annEntry = scalar(QStringLiteral("SELECT rowid FROM Meal WHERE MealID = '102'")).toLongLong();
+    const QString backup = backUp(QStringLiteral("Meal"));
+    // The lunch report posted Bo's lunch; then the table was cleared by mistake.
+    exec(QStringLiteral("DELETE FROM Meal WHERE MealID = '101'"));
+    exec(QStringLiteral("INSERT INTO History (HistoryID, Trans, Amount, MealDate) VALUES (101, 'L', '2.50', '2026-12-15')"));
+    exec(QStringLiteral("DELETE FROM Meal"));
+
+    EXPECT_EQ(click(QStringLiteral("Meal"), backup, true),
+              QStringLiteral("Your Tables have been restored\r\r1 entry was posted since the backup and was not put back "
+                             "among the pending entries: # 101 Adams, Bo of 2026-12-15."));
+    EXPECT_EQ(dump(QStringLiteral("Meal")).count(QLatin1Char('\n')), 0) << dump(QStringLiteral("Meal")).toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT rowid FROM Meal WHERE MealID = '102'")).toLongLong(), annEntry);
+
+    const QString written = write(QStringLiteral("Meal"), "MealID\tMealType\tMealAmt\tMealTrans\n0101\tL\tMeal\t1\n 102\tB\tMeal\t1\n"
+                                                          "F057\tD\t5.00\t0\n");
+    EXPECT_TRUE(click(QStringLiteral("Meal"), written, false).startsWith(QStringLiteral("Your Tables have been restored")));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal WHERE MealID IN ('101', '102', 'F57')")), 4);
+}
+
+// Without "Clear Table First" nothing is stored twice: a family number stored already, or twice in
+// the file, is refused by name; a pending entry, a summary or a history row stored already value
+// for value is left out and counted. A restore that only added rows is no restore of a record.
+TEST_F(RestoreShapes, NothingIsStoredTwice)
+{
+    addFamily(57, QStringLiteral("Adams"), QStringLiteral("0:"));
+    exec(QStringLiteral("INSERT INTO Summaries (Type, Date, Free, Track) VALUES ('L', '2026-12-15', '4', 0)"));
+    exec(QStringLiteral("INSERT INTO History (HistoryID, Trans, Amount, MealDate) VALUES (57, 'D', '5.00', '2026-12-15')"));
+    const QString families = backUp(QStringLiteral("Families"));
+    const QString summaries = backUp(QStringLiteral("Summaries"));
+    const QString history = backUp(QStringLiteral("History"));
+    const std::optional<QString> mark = rdb().RestoreMark();
+    const QString before = dump(QStringLiteral("Families"));
+
+    EXPECT_EQ(click(QStringLiteral("Families"), families, false),
+              QStringLiteral("The file cannot be restored without \"Clear Table First\": the family number 57 on line 2 is "
+                             "stored already. Nothing was restored."));
+    const QString twice = write(QStringLiteral("Families"), "FamilyID\tLast\n60\tCole\n61\tDunn\n60\tCole\n");
+    for (const bool clearFirst : {true, false})
+        EXPECT_EQ(click(QStringLiteral("Families"), twice, clearFirst),
+                  QStringLiteral("The file cannot be restored: lines 2 and 4 both hold the family number 60, and a number "
+                                 "names one family only. Nothing was restored."));
+    EXPECT_EQ(dump(QStringLiteral("Families")), before);
+
+    const QString said = QStringLiteral("Your Tables have been restored\r\r1 row of the file was stored already and was "
+                                        "not added again.");
+    EXPECT_EQ(click(QStringLiteral("Summaries"), summaries, false), said);
+    EXPECT_EQ(click(QStringLiteral("History"), history, false), said);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Summaries")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM History")), 1);
+
+    // A new family added from a file changes no family a window holds.
+    const QString added = write(QStringLiteral("Families"), "FamilyID\tLast\n62\tEast\n");
+    EXPECT_EQ(click(QStringLiteral("Families"), added, false), QStringLiteral("Your Tables have been restored"));
+    EXPECT_FALSE(rdb().RestoredSince(QStringLiteral("Families"), mark));
+}
+
+// What a file cannot mean is refused in words before anything changes: a column named twice, a
+// bulk account twice, a key twice or not a key.
+TEST_F(RestoreShapes, AFileThatNamesSomethingTwiceIsRefusedInWords)
+{
+    addStudent(101, QStringLiteral("Adams"), QStringLiteral("Bo"));
+    const QString before = dump(QStringLiteral("Students"));
+    const struct Case {
+        QByteArray text;
+        QString said;
+    } cases[] = {
+        {"ID\tLast\tlast\n201\tCole\tCole\n",
+         QStringLiteral("The file cannot be restored: its first line names the column \"last\" twice, and a row holds one "
+                        "value for each column.")},
+        {"ID\tLast\n-2\tBulk\n-2\tBulk\n",
+         QStringLiteral("The file cannot be restored: lines 2 and 3 both hold the account ID -2, and an ID names one "
+                        "account only.")},
+        {"rowid\tID\tLast\n5\t201\tCole\n5\t202\tDunn\n",
+         QStringLiteral("The file cannot be restored: lines 2 and 3 both hold the record key 5, and a key names one "
+                        "record only.")},
+        {"rowid\tID\tLast\nx\t201\tCole\n",
+         QStringLiteral("The file cannot be restored: on line 2, the rowid \"x\" is not a record key (a whole number "
+                        "from 1 up).")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.constData());
+        EXPECT_EQ(click(QStringLiteral("Students"), write(QStringLiteral("Students"), c.text), true),
+                  c.said + QStringLiteral(" Nothing was restored."));
+        EXPECT_EQ(ui().messages.size(), 1);
+        EXPECT_EQ(dump(QStringLiteral("Students")), before);
+    }
+}
+
+// The restore count in the lock row starts again rather than run past what a number holds, and
+// still tells a window that a restore came.
+TEST_F(RestoreShapes, TheRestoreCountNeverOverflows)
+{
+    addStudent(101, QStringLiteral("Adams"), QStringLiteral("Bo"));
+    exec(QStringLiteral("UPDATE Students SET Note = 'students=9223372036854775807' WHERE ID = -1"));
+    const std::optional<QString> mark = rdb().RestoreMark();
+    const QString backup = backUp(QStringLiteral("Students"));
+    exec(QStringLiteral("UPDATE Students SET First = 'Bob' WHERE ID = 101"));
+    EXPECT_EQ(click(QStringLiteral("Students"), backup, true), QStringLiteral("Your Tables have been restored"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Note FROM Students WHERE ID = -1")), QStringLiteral("students=1"));
+    EXPECT_TRUE(rdb().RestoredSince(QStringLiteral("Students"), mark));
+}
+
+}  // namespace
