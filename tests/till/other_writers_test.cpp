@@ -340,10 +340,15 @@ TEST_F(TillAmongWriters, AVisitOnScreenOutlivesARestoreOfTheAccountsFromTheirBac
     scan(w, "35");
     ASSERT_EQ(w.ID->text(), "35");
 
+    // The office corrects the name of the child on screen and backs up; a change to another
+    // account after the backup is undone by the restore. The child on screen is the same child.
+    exec("UPDATE Students SET Last = 'Wren' WHERE ID = 35");
     const QString backup = TableBackups::backUp(ui(), "Students", documentsFolder() + QStringLiteral("/tables"));
     ASSERT_FALSE(backup.isEmpty());
+    exec("UPDATE Students SET Status = 'F' WHERE ID = 36");
     TableBackups::restore(ui(), "Students", backup);
     delete &BackupRestore::instance();
+    ASSERT_EQ(scalar("SELECT Status FROM Students WHERE ID = 36"), "P1");
 
     scan(w, "36");
     EXPECT_EQ(w.ID->text(), "36");
