@@ -217,12 +217,8 @@ bool BoundedWait::ranOut() const
 
 QString leftHistory(VRN& vrn, const QString& number)
 {
-    const qint64 rows = vrn.CountHistoryCursor(number, number);
-    if (rows <= 0)
-        return {};
-    return QStringLiteral("The ID ") + number + QStringLiteral(" still has ") + QString::number(rows) +
-           (rows == 1 ? QStringLiteral(" history row") : QStringLiteral(" history rows")) +
-           QStringLiteral(" from an account that was deleted.");
+    const auto n = accountNumber(number);
+    return n ? vrn.LeftUnder(VRN::Holder::Account, *n) : QString();
 }
 
 bool takeIdWithLeftHistory(const QString& number, const QString& goOn, const QString& explanation)

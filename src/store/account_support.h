@@ -144,7 +144,7 @@ AccountDeleted deleteAccountWithEntries(VRN& vrn, qint64 id, const QStringList& 
 // the account's own. goOn is the caption of the button that goes on; true when the ID may be
 // taken (no such history, or the user chose goOn).
 bool takeIdWithLeftHistory(const QString& number, const QString& goOn, const QString& explanation);
-// The words for the history rows of a deleted account that an ID still has ("The ID 7 still has 2
+// The words for what a deleted account left under an ID (VRN::LeftUnder: "The ID 7 still has 2
 // history rows from an account that was deleted."); empty when it has none.
 QString leftHistory(VRN& vrn, const QString& number);
 

@@ -605,6 +605,100 @@ public:
     bool syncronizeFamilyID(ProgressSink* progress = nullptr);
 
     // ===================================================================================
+    // What belongs to an account or a household by its number (vrn_belongings.cpp)
+    // ===================================================================================
+    // Everything stored under an account's or a household's number outside its own row is listed
+    // here, once; the three events below walk this list and carry, set apart or ask about every
+    // entry of it, so a door that frees, moves or gives a number calls the one of its event and
+    // carries all of it, also what is added to the list later.
+    //
+    // Transactions and locks, for every event: inside a transaction the caller already holds it
+    // runs as a savepoint of it (it never begins, commits or rolls back the caller's transaction;
+    // on a failure it undoes its own steps and says so, and the caller rolls back); outside one it
+    // is a change of its own. It takes no posting lock: the caller holds it
+    // (AccountSupport::PostingLockHold, made before the caller's transaction opens) or holds the
+    // rows otherwise, as every door does. Failures are reported through the store's error report.
+    enum class Holder { Account, Household };
+    struct Belonging {
+        // How the number is written in the column: the number itself, its text ("101"), a family's
+        // pending text ("F57"), or one field of a family's member list ("2:101:102:").
+        enum class Form { Number, NumberText, FamilyText, MemberList };
+        // What becomes of it when the record goes: it blocks the going until it is settled
+        // (pending money), it is taken with it, set apart under the record's number and lasting
+        // key, taken out of the lists naming it, unlinked (set to 0), or kept (and told when the
+        // number is given again).
+        enum class OnGo { Pending, Take, SetApart, Unlist, Unlink, Keep };
+        Holder holder;
+        QString table;
+        QString column;
+        Form form;
+        OnGo onGo;
+        QString one;   // the words for one: "pending entry"
+        QString many;  // and for several: "pending entries"
+        // Told when the number is given to a new record (the new holder would take it as its
+        // own); what is not told is set apart or taken out by the giving itself.
+        bool toldOnGive;
+    };
+    static const QVector<Belonging>& Belongings();
+    // The value the column holds for the number ("101", "F57"); for a member list the number's
+    // field ("101").
+    static QString BelongingValue(const Belonging& b, qint64 number);
+    // How many rows of the belonging stand under the number now; nothing when the read failed
+    // (reported).
+    std::optional<qint64> CountBelonging(const Belonging& b, qint64 number);
+
+    // A record goes. The record is known by its number and lasting key (its rowid in Students or
+    // Families; the number alone never picks the row): its row goes (when still there), and so
+    // does or is set apart everything listed for its holder. Pending money: Refuse stops when any
+    // is there (the restore, the family delete); TakeListed takes exactly the listed entries (row
+    // ids, as the delete's question listed them) and stops when one is gone or another was stored
+    // since; TakeAll takes whatever is pending. A household's member accounts are not deleted
+    // here: a family delete with its members calls this for each account first.
+    //   Inside the restore's transaction, for each record it takes away:
+    //     const VRN::RecordGone g = vrn.RecordGoes(VRN::Holder::Account, 101, key, VRN::PendingOnGo::Refuse);
+    //     if (g.result == VRN::RecordGone::Refused) -> tell g.refusal, roll back;
+    //     if (g.result != VRN::RecordGone::Done) -> roll back (a failure was reported);
+    //     g.removed lists in words what went or was set apart with it.
+    enum class PendingOnGo { Refuse, TakeListed, TakeAll };
+    struct RecordGone {
+        enum Result { Done, Refused, EntriesChanged, Failed };
+        Result result = Failed;
+        // Refused: why, in words ("Account 101 has 2 pending entries.").
+        QString refusal;
+        // What went or was set apart with it, in words ("2 pending entries taken", "1 photo
+        // taken", "3 applications set apart as \"Deleted 101 #57\"").
+        QStringList removed;
+    };
+    RecordGone RecordGoes(Holder holder, qint64 number, qint64 key, PendingOnGo pending,
+                          const QStringList& listedEntries = {}, const QString& routine = QStringLiteral("DeleteRecord"));
+
+    // A number moves: the record with the lasting key (or, with key 0, the one with the number)
+    // takes the number to, and everything listed for its holder moves with it; what stood under to
+    // from a record gone is set apart first (applications) and never merged. The caller has made
+    // sure no record holds to. True when done.
+    bool NumberMoves(Holder holder, qint64 from, qint64 to, qint64 key = 0,
+                     const QString& routine = QStringLiteral("Changing StudentID failed"));
+
+    // A number is given: to a new record, or to one a restore brings back (key: its lasting key,
+    // 0 for a new record). Applications under the bare number from a record gone are set apart,
+    // those set apart at the record's going under its key ("Deleted 101 #57") come back to it, and
+    // the number is taken out of the member lists of households other than the one the account
+    // names. Call it after the record's row is stored. True when done.
+    //   Inside the restore's transaction, for each record it brings back, after its row is in:
+    //     if (!vrn.NumberGiven(VRN::Holder::Account, 101, key)) -> roll back (reported).
+    bool NumberGiven(Holder holder, qint64 number, qint64 key = 0,
+                     const QString& routine = QStringLiteral("addRecordRdb"));
+    // What still stands under a number that no record of the holder has, and that a record given
+    // it would show as its own: "The ID 7 still has 2 history rows and 1 photo from an account
+    // that was deleted." Empty when nothing does; asked before a number is given.
+    QString LeftUnder(Holder holder, qint64 number);
+
+    // An account stands in one household's member list at most: linked to the household (0 for
+    // none), it is taken out of every other household's list, inside the caller's change. The
+    // households it was taken out of, by number; nothing when it failed (reported).
+    std::optional<QStringList> ListOnlyIn(qint64 account, qint64 household);
+
+    // ===================================================================================
     // Pending entries, posting and history (vrn_meals*.cpp, vrn_history*.cpp, vrn_posting*.cpp)
     // ===================================================================================
     // -- Pending entries (vrn_meals.cpp) --

@@ -237,15 +237,15 @@ bool VRN::AddRecord()
         if (qstrcmp(r.column, "Extra") == 0)
             record.push_back({QStringLiteral("ID"), *number});
     }
-    // The account, and the setting apart of entries still under its number from an account that
-    // is gone (one an older version deleted, or one cleared with its table): a new child starts
-    // with no other child's applications.
+    // The account, and the giving of its number (VRN::Belongings): what an account gone left
+    // under it (applications, places in family lists) is set apart or taken out, so a new child
+    // starts with no other child's.
     AccountSupport::AtomicChange change(*this, QStringLiteral("addRecordRdb"));
     const bool inserted = change.ok() && RBData->insert(QStringLiteral("Students"), record);
     if (!inserted && change.ok())
         change.fail(98);
-    if (inserted)
-        ApplicationListed::setApart(*this, change, *number, 0);
+    if (inserted && !NumberGiven(Holder::Account, *number))
+        change.abandon();
     const bool added = change.commit();
     a.pict = QImage();
     return added;

@@ -16,11 +16,11 @@ using AccountSupport::PostingLockHold;
 
 namespace {
 
-// The account's delete: its pending entries, its row, its photo and its place in its family's
-// member list, as one change. With entries, exactly those pending entries go (their row ids, as
-// the question that asked for the delete listed them): an entry gone meanwhile, or another one
-// stored under the number, stops the delete whole (EntriesChanged), so that no lunch is taken
-// with the account unasked and none is left pending under a deleted number.
+// The account's delete: its pending entries, its row and everything else that belongs to it by
+// its number (VRN::Belongings), as one change. With entries, exactly those pending entries go
+// (their row ids, as the question that asked for the delete listed them): an entry gone
+// meanwhile, or another one stored under the number, stops the delete whole (EntriesChanged), so
+// that no lunch is taken with the account unasked and none is left pending under a deleted number.
 AccountSupport::AccountDeleted deleteAccount(VRN& vrn, qint64 number, const QStringList* entries)
 {
     using AccountSupport::AccountDeleted;
@@ -30,92 +30,19 @@ AccountSupport::AccountDeleted deleteAccount(VRN& vrn, qint64 number, const QStr
     const PostingLockHold lock(vrn);
     if (!lock.taken())
         return AccountDeleted::Failed;
-    AtomicChange change(vrn, QStringLiteral("DeleteRecord"));
-    const QString mealID = QString::number(number);
-    // Nothing when nothing else is pending under the number; else why the delete stops.
-    const auto pendingLeft = [&]() -> std::optional<AccountDeleted> {
-        auto left = vrn.RBData->select(QStringLiteral("SELECT COUNT(*) FROM Meal WHERE MealID = ?"), {mealID});
-        if (!left) {
-            change.fail(5);
-            return AccountDeleted::Failed;
-        }
-        if (left->rowCount() > 0 && db::RecordSet::asText(left->at(0, 0)) != QLatin1String("0")) {
-            change.abandon();
-            return AccountDeleted::EntriesChanged;
-        }
-        return std::nullopt;
-    };
-    // In the order every writer takes its rows: the pending entries, the account, then the family.
-    if (entries) {
-        for (const QString& entry : *entries) {
-            if (!change.execute(4, QStringLiteral("DELETE FROM Meal WHERE rowid = ? AND MealID = ?"),
-                                {entry.toLongLong(), mealID}))
-                return AccountDeleted::Failed;
-            if (vrn.RBData->changes() != 1) {
-                change.abandon();
-                return AccountDeleted::EntriesChanged;
-            }
-        }
-        if (const auto stop = pendingLeft())
-            return *stop;
-    } else {
-        change.execute(4, QStringLiteral("DELETE FROM Meal WHERE MealID = ?"), {mealID});
+    const VRN::RecordGone gone =
+        vrn.RecordGoes(VRN::Holder::Account, number, 0,
+                       entries ? VRN::PendingOnGo::TakeListed : VRN::PendingOnGo::TakeAll, entries ? *entries : QStringList());
+    switch (gone.result) {
+    case VRN::RecordGone::Done:
+        return AccountDeleted::Deleted;
+    case VRN::RecordGone::EntriesChanged:
+    case VRN::RecordGone::Refused:
+        return AccountDeleted::EntriesChanged;
+    case VRN::RecordGone::Failed:
+        break;
     }
-    // The account's lasting key names its kept applications apart from those of any later holder
-    // of the number.
-    qint64 key = 0;
-    if (change.ok()) {
-        auto account = vrn.RBData->select(QStringLiteral("SELECT rowid FROM Students WHERE ID = ?"), {number});
-        if (!account)
-            change.fail(6);
-        else if (account->rowCount() > 0)
-            key = db::RecordSet::asInteger(account->at(0, 0));
-    }
-    change.execute(1, QStringLiteral("DELETE FROM Students WHERE ID = ?"), {number});
-    // The applications are the school's record of the child and stay, set apart from the number:
-    // a child given it later starts with none of them. After the account's row, so that an entry
-    // a writer holding the account added meanwhile is set apart as well.
-    if (change.ok())
-        ApplicationListed::setApart(vrn, change, number, key);
-    // A till's entry holds the account's row until it commits: one it committed while the delete
-    // waited for the row is there now. A delete of the entries the question listed stops for it
-    // (a lunch the user was not asked about); any other delete takes it too, so that none is left
-    // under a number no account holds.
-    if (entries && change.ok()) {
-        if (const auto stop = pendingLeft())
-            return *stop;
-    } else if (!entries) {
-        change.execute(4, QStringLiteral("DELETE FROM Meal WHERE MealID = ?"), {mealID});
-    }
-    change.execute(3, QStringLiteral("DELETE FROM Pictures WHERE PictureID = ?"), {number});
-    // Take the account out of every family's member list that names it, field by field: every
-    // entry of it goes (also when listed twice), other members stay, and the count is made true
-    // again. Not only the family the account names: a list another family kept of it would
-    // otherwise list the next child given the number.
-    if (change.ok()) {
-        const QString naming = QStringLiteral("SELECT rowid, Students FROM Families WHERE Students LIKE ? "
-                                              "ORDER BY FamilyID, rowid") +
-                               (vrn.RBData->hasSessionLocks() ? QStringLiteral(" FOR NO KEY UPDATE") : QString());
-        QVector<QStringList> lists;
-        if (!vrn.RBData->selectTexts(naming, {QStringLiteral("%") + mealID + QStringLiteral("%")}, lists))
-            change.fail(6);
-        for (const QStringList& row : std::as_const(lists)) {
-            QStringList fields = row.value(1).split(QLatin1Char(':'));
-            bool listed = false;
-            for (int i = 1; i < fields.size(); ++i) {
-                if (accountNumber(fields[i]) == number) {
-                    fields[i].clear();
-                    listed = true;
-                }
-            }
-            if (listed && change.ok()) {
-                const QString list = AccountSupport::memberList(AccountSupport::memberIds(fields.join(QLatin1Char(':'))));
-                change.execute(0, QStringLiteral("UPDATE Families SET Students = ? WHERE rowid = ?"),
-                               {list, row.value(0).toLongLong()});
-            }
-        }
-    }
-    return change.commit() ? AccountDeleted::Deleted : AccountDeleted::Failed;
+    return AccountDeleted::Failed;
 }
 
 }  // namespace

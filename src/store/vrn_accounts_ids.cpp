@@ -77,14 +77,34 @@ bool changeAccountAndFamily(VRN& vrn, const QString& oldID, const QString& newID
         }
         family = rows->rowCount() > 0 ? rows->text(0) : QString();
     }
-    if (!vrn.ChangeHistoryID(oldID, newID))
+    // Every family list naming the account moves with it (VRN::Belongings); the family the account
+    // names is the one that should list it, and a list that does not is told.
+    if (const auto number = AccountSupport::familyNumber(family); number && change.ok()) {
+        auto rows = vrn.RBData->select(
+            QStringLiteral("SELECT Students FROM Families WHERE FamilyID = ? ORDER BY rowid"), {*number});
+        if (!rows) {
+            change.fail(1);
+            return change.commit();
+        }
+        if (rows->rowCount() > 0) {
+            bool listed = false;
+            for (const QString& member : AccountSupport::memberIds(rows->text(0)))
+                listed = listed || accountNumber(member) == *from;
+            if (!listed)
+                app().ui().message(QStringLiteral("The family record did not contain a student with that ID. Please "
+                                                  "check to family record to see that the student you changed is "
+                                                  "properly linked."));
+        }
+    }
+    if (change.ok() && !vrn.ChangeHistoryID(oldID, newID))
         change.abandon();
-    else
-        swapFamilyMember(vrn, *from, *to, family, change);
-    // The entries move inside the change: a till's entry takes the account's ID in the statement
-    // that writes it and holds the account's row until it commits, so the change of the ID waits
-    // for it and then moves it, and an entry written later takes the new ID. A move after the
-    // commit could only take entries of another account given the old number meanwhile.
+    // The family buffer holds the family's list as it is now.
+    if (const auto number = AccountSupport::familyNumber(family); number && change.ok()) {
+        if (auto rows = vrn.RBData->select(
+                QStringLiteral("SELECT Students FROM Families WHERE FamilyID = ? ORDER BY rowid"), {*number});
+            rows && rows->rowCount() > 0)
+            app().FamStudents = rows->text(0);
+    }
     return change.commit();
 }
 
@@ -99,29 +119,14 @@ bool VRN::ChangeHistoryID(const QString& oldID, const QString& newID)
     const PostingLockHold lock(*this);
     if (!lock.taken())
         return false;
+    // The new number is given (what an account gone left under it is set apart or taken out of
+    // the family lists, never merged into this one's), then the account's row and everything
+    // filed under its old number move (VRN::Belongings): an entry a till committed while this
+    // change waited for the row is moved as well.
     AtomicChange change(*this, QStringLiteral("Changing StudentID failed"));
-    if (change.execute(1, QStringLiteral("UPDATE Students SET ID = ? WHERE ID = ?"), {*to, *from}) &&
-        RBData->changes() == 0) {
-        app().ui().message(QStringLiteral("There is no account with the ID ") + oldID + QStringLiteral("."));
+    if (change.ok() && (!NumberGiven(Holder::Account, *to, 0, QStringLiteral("Changing StudentID failed")) ||
+                        !NumberMoves(Holder::Account, *from, *to)))
         change.abandon();
-    }
-    change.execute(QStringLiteral("Changing history ID failed"), 1,
-                   QStringLiteral("UPDATE History SET HistoryID = ? WHERE HistoryID = ?"), {*to, *from});
-    // After the account's row: an entry a till committed while this change waited for the row is
-    // moved as well.
-    change.execute(QStringLiteral("Changing MealID failed"), 1, QStringLiteral("UPDATE Meal SET MealID = ? WHERE MealID = ?"),
-                   {QString::number(*to), QString::number(*from)});
-    // The photo and the meal applications belong to the account and follow it.
-    change.execute(QStringLiteral("Changing PictureID failed"), 1,
-                   QStringLiteral("UPDATE Pictures SET PictureID = ? WHERE PictureID = ?"), {*to, *from});
-    // Entries still under the new number belong to an account that is gone (one an older version
-    // deleted, or one cleared with its table): they stay that child's, apart, and are never merged
-    // into this one's.
-    if (change.ok())
-        ApplicationListed::setApart(*this, change, *to, 0);
-    change.execute(QStringLiteral("Changing ApplicationLink failed"), 1,
-                   QStringLiteral("UPDATE Application SET ApplicationLink = ? WHERE ApplicationLink = ?"),
-                   {QString::number(*to), QString::number(*from)});
     return change.commit();
 }
 

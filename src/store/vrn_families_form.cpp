@@ -174,7 +174,6 @@ FamilyForms::Deleted FamilyForms::Delete(VRN& vrn, const QString& familyID, qint
                                          const QHash<qint64, qint64>& listedMembers)
 {
     using FormSaved = VRN::FormSaved;
-    App& a = app();
     Deleted deleted;
     const auto family = accountNumber(familyID);
     if (!family || !vrn.isOpen())
@@ -290,27 +289,33 @@ FamilyForms::Deleted FamilyForms::Delete(VRN& vrn, const QString& familyID, qint
             }
         }
     }
-    change.execute(1, QStringLiteral("DELETE FROM Families WHERE FamilyID = ?"), {*family});
-    // The account delete takes an account out of the family in App.FamID; this family is gone,
-    // and no other family's list may lose a member here.
-    const QString keptFamID = a.FamID;
-    a.FamID = QStringLiteral("0");
-    for (const QString& member : members) {
-        const auto id = accountNumber(member);
-        if (!id || !change.ok())
-            continue;
-        if (removeStudents) {
-            if (!vrn.DeleteRecord(QString::number(*id)))
+    // The member accounts go first, each with everything of its own (the delete with its members);
+    // then the family with everything filed under its number (VRN::Belongings): every account that
+    // names it is unlinked, also one linked through its own FamilyID box without standing in the
+    // family's list, so that none is charged to the next household given the number.
+    if (removeStudents) {
+        for (const QString& member : std::as_const(members)) {
+            const auto id = accountNumber(member);
+            if (!id || !change.ok())
+                continue;
+            const VRN::RecordGone gone = vrn.RecordGoes(VRN::Holder::Account, *id, listedMembers.value(*id),
+                                                        VRN::PendingOnGo::TakeAll);
+            if (gone.result != VRN::RecordGone::Done)
                 change.abandon();
-        } else {
-            change.execute(2, QStringLiteral("UPDATE Students SET FamilyID = 0 WHERE ID = ?"), {*id});
         }
     }
-    a.FamID = keptFamID;
-    // An account linked to the family through its own FamilyID box, without standing in the
-    // family's list, is unlinked too: no account may name a family that is gone, or it would be
-    // charged to the next household given the number.
-    change.execute(2, QStringLiteral("UPDATE Students SET FamilyID = 0 WHERE FamilyID = ?"), {*family});
+    if (change.ok()) {
+        const VRN::RecordGone gone =
+            vrn.RecordGoes(VRN::Holder::Household, *family, key, VRN::PendingOnGo::Refuse, {}, QStringLiteral("FamilyDelete"));
+        if (gone.result == VRN::RecordGone::Refused) {
+            change.abandon();
+            deleted.theirs << QStringLiteral("Pending");
+            deleted.result = FormSaved::ChangedElsewhere;
+            return deleted;
+        }
+        if (gone.result != VRN::RecordGone::Done)
+            change.abandon();
+    }
     if (change.commit())
         deleted.result = FormSaved::Saved;
     return deleted;

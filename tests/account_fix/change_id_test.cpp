@@ -88,6 +88,8 @@ TEST_F(ChangeID, ANumberGivenToAnotherStudentSinceTabNamedItIsNotChanged)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         exec(QStringLiteral("DELETE FROM Students WHERE ID IN (102, 902, 205)"));
+        // The list names 102 again: the change of the case before took its place in it along.
+        exec(QStringLiteral("UPDATE Families SET Students = '3:101:102:103:' WHERE FamilyID = 3"));
         addStudent(102, QStringLiteral("Two"), QStringLiteral("Tess"), {{"FamilyID", 3}});
         ui().messages.clear();
         w.OldID->setText(QStringLiteral("102"));

@@ -1,0 +1,447 @@
+// What belongs to an account or a household by its number, and the three events that free, move
+// or give a number: each walks the one list of belongings, so nothing is carried by hand.
+#include "store/vrn.h"
+
+#include "app/app.h"
+#include "store/account_support.h"
+#include "store/application_entries.h"
+
+#include <QRegularExpression>
+
+using AccountSupport::accountNumber;
+using AccountSupport::AtomicChange;
+
+namespace {
+
+using Belonging = VRN::Belonging;
+using Form = VRN::Belonging::Form;
+using OnGo = VRN::Belonging::OnGo;
+
+// The table and number column of a holder's own row.
+QString ownTable(VRN::Holder holder)
+{
+    return holder == VRN::Holder::Account ? QStringLiteral("Students") : QStringLiteral("Families");
+}
+
+QString ownColumn(VRN::Holder holder)
+{
+    return holder == VRN::Holder::Account ? QStringLiteral("ID") : QStringLiteral("FamilyID");
+}
+
+// The bound value of the number in the belonging's column.
+QVariant bound(const Belonging& b, qint64 number)
+{
+    if (b.form == Form::Number)
+        return number;
+    return VRN::BelongingValue(b, number);
+}
+
+QString counted(qint64 n, const Belonging& b)
+{
+    return QString::number(n) + QLatin1Char(' ') + (n == 1 ? b.one : b.many);
+}
+
+// The rows of a member-list belonging whose list names the number in a field: rowid, the
+// household's number and the list. Held against other writers on the server.
+std::optional<QVector<QStringList>> listsNaming(VRN& vrn, const Belonging& b, qint64 number)
+{
+    const QString sql = QStringLiteral("SELECT rowid, FamilyID, ") + b.column + QStringLiteral(" FROM ") + b.table +
+                        QStringLiteral(" WHERE ") + b.column + QStringLiteral(" LIKE ? ORDER BY FamilyID, rowid") +
+                        (vrn.RBData->hasSessionLocks() ? QStringLiteral(" FOR NO KEY UPDATE") : QString());
+    QVector<QStringList> rows;
+    if (!vrn.RBData->selectTexts(sql, {QStringLiteral("%") + QString::number(number) + QStringLiteral("%")}, rows))
+        return std::nullopt;
+    QVector<QStringList> naming;
+    for (const QStringList& row : std::as_const(rows)) {
+        const QStringList fields = row.value(2).split(QLatin1Char(':'));
+        for (int i = 1; i < fields.size(); ++i) {
+            if (accountNumber(fields[i]) == number) {
+                naming << row;
+                break;
+            }
+        }
+    }
+    return naming;
+}
+
+// The list with every field naming from put to `to` (nothing: taken out), once: the count is made
+// true again, and a member listed twice is listed once.
+QString rewritten(const QString& list, qint64 from, std::optional<qint64> to)
+{
+    QStringList fields = list.split(QLatin1Char(':'));
+    QList<qint64> seen;
+    for (int i = 1; i < fields.size(); ++i) {
+        const auto id = accountNumber(fields[i]);
+        if (id == from)
+            fields[i] = to ? QString::number(*to) : QString();
+        const auto now = accountNumber(fields[i]);
+        if (now) {
+            if (seen.contains(*now))
+                fields[i].clear();
+            else
+                seen << *now;
+        }
+    }
+    return AccountSupport::memberList(AccountSupport::memberIds(fields.join(QLatin1Char(':'))));
+}
+
+// Rewrites every list of the belonging that names from (to: the new number, or nothing to take
+// it out), except the lists of household `keep`. The households changed, by number.
+std::optional<QStringList> rewriteLists(VRN& vrn, AtomicChange& change, const Belonging& b, qint64 from,
+                                        std::optional<qint64> to, qint64 keep = 0, const QString& routine = {})
+{
+    const auto naming = listsNaming(vrn, b, from);
+    if (!naming) {
+        change.fail(6);
+        return std::nullopt;
+    }
+    QStringList changed;
+    for (const QStringList& row : *naming) {
+        if (keep > 0 && accountNumber(row.value(1)) == keep)
+            continue;
+        const QString sql = QStringLiteral("UPDATE ") + b.table + QStringLiteral(" SET ") + b.column +
+                            QStringLiteral(" = ? WHERE rowid = ?");
+        const db::Params params{rewritten(row.value(2), from, to), row.value(0).toLongLong()};
+        if (!(routine.isEmpty() ? change.execute(6, sql, params) : change.execute(routine, 1, sql, params)))
+            return std::nullopt;
+        changed << row.value(1);
+    }
+    return changed;
+}
+
+// The lasting key of the record with the number; 0 when none has it.
+std::optional<qint64> keyOf(VRN& vrn, VRN::Holder holder, qint64 number)
+{
+    auto rows = vrn.RBData->select(QStringLiteral("SELECT rowid FROM ") + ownTable(holder) + QStringLiteral(" WHERE ") +
+                                       ownColumn(holder) + QStringLiteral(" = ? ORDER BY rowid"),
+                                   {number});
+    if (!rows)
+        return std::nullopt;
+    return rows->rowCount() > 0 ? db::RecordSet::asInteger(rows->at(0, 0)) : 0;
+}
+
+// The key a set-apart link names ("Deleted 101 #57" names 57); 0 for none.
+qint64 setApartKey(const QString& link)
+{
+    static const QRegularExpression kept(QStringLiteral("^Deleted \\d+ #(\\d+)$"));
+    const QRegularExpressionMatch match = kept.match(link);
+    return match.hasMatch() ? match.captured(1).toLongLong() : 0;
+}
+
+}  // namespace
+
+const QVector<VRN::Belonging>& VRN::Belongings()
+{
+    // In the order a change takes the rows: pending entries before the record, then the rest.
+    static const QVector<Belonging> all = {
+        {Holder::Account, QStringLiteral("Meal"), QStringLiteral("MealID"), Form::NumberText, OnGo::Pending,
+         QStringLiteral("pending entry"), QStringLiteral("pending entries"), true},
+        {Holder::Account, QStringLiteral("History"), QStringLiteral("HistoryID"), Form::Number, OnGo::Keep,
+         QStringLiteral("history row"), QStringLiteral("history rows"), true},
+        {Holder::Account, QStringLiteral("Application"), QStringLiteral("ApplicationLink"), Form::NumberText,
+         OnGo::SetApart, QStringLiteral("application"), QStringLiteral("applications"), false},
+        {Holder::Account, QStringLiteral("Pictures"), QStringLiteral("PictureID"), Form::Number, OnGo::Take,
+         QStringLiteral("photo"), QStringLiteral("photos"), true},
+        {Holder::Account, QStringLiteral("Families"), QStringLiteral("Students"), Form::MemberList, OnGo::Unlist,
+         QStringLiteral("place in a family's member list"), QStringLiteral("places in family member lists"), false},
+        {Holder::Household, QStringLiteral("Meal"), QStringLiteral("MealID"), Form::FamilyText, OnGo::Pending,
+         QStringLiteral("pending deposit"), QStringLiteral("pending deposits"), true},
+        {Holder::Household, QStringLiteral("History"), QStringLiteral("HistoryID"), Form::Number, OnGo::Keep,
+         QStringLiteral("history row"), QStringLiteral("history rows"), true},
+        {Holder::Household, QStringLiteral("Students"), QStringLiteral("FamilyID"), Form::Number, OnGo::Unlink,
+         QStringLiteral("account linked to it"), QStringLiteral("accounts linked to it"), true},
+    };
+    return all;
+}
+
+QString VRN::BelongingValue(const Belonging& b, qint64 number)
+{
+    if (b.form == Form::FamilyText)
+        return QStringLiteral("F") + QString::number(number);
+    return QString::number(number);
+}
+
+std::optional<qint64> VRN::CountBelonging(const Belonging& b, qint64 number)
+{
+    if (!isOpen())
+        return std::nullopt;
+    if (b.form == Form::MemberList) {
+        const auto naming = listsNaming(*this, b, number);
+        if (!naming) {
+            CheckError(QStringLiteral("CountBelonging"), 1);
+            return std::nullopt;
+        }
+        return naming->size();
+    }
+    auto rows = RBData->select(QStringLiteral("SELECT COUNT(*) FROM ") + b.table + QStringLiteral(" WHERE ") + b.column +
+                                   QStringLiteral(" = ?"),
+                               {bound(b, number)});
+    if (!rows || rows->rowCount() == 0) {
+        CheckError(QStringLiteral("CountBelonging"), 2);
+        return std::nullopt;
+    }
+    return db::RecordSet::asInteger(rows->at(0, 0));
+}
+
+VRN::RecordGone VRN::RecordGoes(Holder holder, qint64 number, qint64 key, PendingOnGo pending,
+                                const QStringList& listedEntries, const QString& routine)
+{
+    RecordGone gone;
+    if (number <= 0 || !isOpen())
+        return gone;
+    AtomicChange change(*this, routine);
+    if (!change.ok())
+        return gone;
+    const QString what = holder == Holder::Account ? QStringLiteral("Account ") : QStringLiteral("Family ");
+    // Stops the going, undoing its steps: Refused / EntriesChanged / Failed (reported).
+    const auto stop = [&](RecordGone::Result result) {
+        change.abandon();
+        gone.result = result;
+        gone.removed.clear();
+        return gone;
+    };
+    // Pending money under the number: true when the going may go on.
+    const auto settled = [&](const Belonging& b, bool after) -> std::optional<RecordGone::Result> {
+        if (pending == PendingOnGo::TakeAll) {
+            if (!change.execute(4, QStringLiteral("DELETE FROM ") + b.table + QStringLiteral(" WHERE ") + b.column +
+                                       QStringLiteral(" = ?"),
+                                {bound(b, number)}))
+                return RecordGone::Failed;
+            if (RBData->changes() > 0)
+                gone.removed << counted(RBData->changes(), b) + QStringLiteral(" taken");
+            return std::nullopt;
+        }
+        if (pending == PendingOnGo::TakeListed && !after) {
+            for (const QString& entry : listedEntries) {
+                if (!change.execute(4, QStringLiteral("DELETE FROM ") + b.table + QStringLiteral(" WHERE rowid = ? AND ") +
+                                           b.column + QStringLiteral(" = ?"),
+                                    {entry.toLongLong(), bound(b, number)}))
+                    return RecordGone::Failed;
+                if (RBData->changes() != 1)
+                    return RecordGone::EntriesChanged;
+            }
+            if (!listedEntries.isEmpty())
+                gone.removed << counted(listedEntries.size(), b) + QStringLiteral(" taken");
+        }
+        const auto left = CountBelonging(b, number);
+        if (!left) {
+            change.fail(5);
+            return RecordGone::Failed;
+        }
+        if (*left > 0) {
+            if (pending == PendingOnGo::TakeListed)
+                return RecordGone::EntriesChanged;
+            gone.refusal = what + QString::number(number) + QStringLiteral(" has ") + counted(*left, b) +
+                           QLatin1Char('.');
+            return RecordGone::Refused;
+        }
+        return std::nullopt;
+    };
+    const QVector<Belonging>& all = Belongings();
+    for (const Belonging& b : all) {
+        if (b.holder == holder && b.onGo == OnGo::Pending)
+            if (const auto stopped = settled(b, false))
+                return stop(*stopped);
+    }
+    if (key <= 0) {
+        const auto found = keyOf(*this, holder, number);
+        if (!found) {
+            change.fail(6);
+            return stop(RecordGone::Failed);
+        }
+        key = *found;
+    }
+    // The record's own row, by its key: another account given the number is never touched. A
+    // household stored in several rows under its number (a data file has no key on it) goes whole.
+    if (holder == Holder::Account && key > 0 &&
+        !change.execute(1, QStringLiteral("DELETE FROM Students WHERE rowid = ? AND ID = ?"), {key, number}))
+        return stop(RecordGone::Failed);
+    if (holder == Holder::Household && key > 0 &&
+        !change.execute(1, QStringLiteral("DELETE FROM Families WHERE FamilyID = ?"), {number}))
+        return stop(RecordGone::Failed);
+    for (const Belonging& b : all) {
+        if (b.holder != holder || !change.ok())
+            continue;
+        const QString where = QStringLiteral(" WHERE ") + b.column + QStringLiteral(" = ?");
+        switch (b.onGo) {
+        case OnGo::Pending:
+        case OnGo::Keep:
+            break;
+        case OnGo::SetApart: {
+            // The school's record of the child stays, linked to a text no number can be, so that
+            // no later holder of the number takes it as its own; it comes back with the key.
+            const QString link = ApplicationListed::deletedLink(number, key);
+            if (change.execute(2, QStringLiteral("UPDATE ") + b.table + QStringLiteral(" SET ") + b.column +
+                                      QStringLiteral(" = ?") + where,
+                               {link, bound(b, number)}) &&
+                RBData->changes() > 0)
+                gone.removed << counted(RBData->changes(), b) + QStringLiteral(" set apart as \"") + link +
+                                    QLatin1Char('"');
+            break;
+        }
+        case OnGo::Take:
+            if (change.execute(3, QStringLiteral("DELETE FROM ") + b.table + where, {bound(b, number)}) &&
+                RBData->changes() > 0)
+                gone.removed << counted(RBData->changes(), b) + QStringLiteral(" taken");
+            break;
+        case OnGo::Unlist:
+            if (const auto lists = rewriteLists(*this, change, b, number, std::nullopt); lists && !lists->isEmpty())
+                gone.removed << counted(lists->size(), b) + QStringLiteral(" taken out");
+            break;
+        case OnGo::Unlink:
+            if (change.execute(2, QStringLiteral("UPDATE ") + b.table + QStringLiteral(" SET ") + b.column +
+                                      QStringLiteral(" = 0") + where,
+                               {bound(b, number)}) &&
+                RBData->changes() > 0)
+                gone.removed << counted(RBData->changes(), b) + QStringLiteral(" unlinked");
+            break;
+        }
+    }
+    if (!change.ok())
+        return stop(RecordGone::Failed);
+    // A till's entry holds the record's row until it commits: one it committed while the going
+    // waited for the row is there now, and is asked about as the first ones were.
+    for (const Belonging& b : all) {
+        if (b.holder == holder && b.onGo == OnGo::Pending)
+            if (const auto stopped = settled(b, true))
+                return stop(*stopped);
+    }
+    if (!change.commit())
+        return stop(RecordGone::Failed);
+    gone.result = RecordGone::Done;
+    return gone;
+}
+
+bool VRN::NumberMoves(Holder holder, qint64 from, qint64 to, qint64 key, const QString& routine)
+{
+    if (from <= 0 || to <= 0 || !isOpen())
+        return false;
+    AtomicChange change(*this, routine);
+    const QString own = QStringLiteral("UPDATE ") + ownTable(holder) + QStringLiteral(" SET ") + ownColumn(holder) +
+                        QStringLiteral(" = ? WHERE ") +
+                        (key > 0 ? QStringLiteral("rowid = ? AND ") : QString()) + ownColumn(holder) +
+                        QStringLiteral(" = ?");
+    const db::Params ownParams = key > 0 ? db::Params{to, key, from} : db::Params{to, from};
+    if (change.execute(1, own, ownParams) && RBData->changes() == 0) {
+        if (holder == Holder::Account)
+            app().ui().message(QStringLiteral("There is no account with the ID ") + QString::number(from) +
+                               QStringLiteral("."));
+        change.abandon();
+    }
+    for (const Belonging& b : Belongings()) {
+        if (b.holder != holder || !change.ok())
+            continue;
+        if (b.form == Form::MemberList) {
+            rewriteLists(*this, change, b, from, to, 0, QStringLiteral("Change Student ID In Family"));
+            continue;
+        }
+        // What still stands under the new number belongs to a record that is gone: it stays that
+        // record's, apart, and is never merged into this one's.
+        if (b.onGo == OnGo::SetApart &&
+            !change.execute(2, QStringLiteral("UPDATE ") + b.table + QStringLiteral(" SET ") + b.column +
+                                   QStringLiteral(" = ? WHERE ") + b.column + QStringLiteral(" = ?"),
+                            {ApplicationListed::deletedLink(to, 0), bound(b, to)}))
+            continue;
+        change.execute(2, QStringLiteral("UPDATE ") + b.table + QStringLiteral(" SET ") + b.column +
+                              QStringLiteral(" = ? WHERE ") + b.column + QStringLiteral(" = ?"),
+                       {bound(b, to), bound(b, from)});
+    }
+    return change.commit();
+}
+
+bool VRN::NumberGiven(Holder holder, qint64 number, qint64 key, const QString& routine)
+{
+    if (number <= 0 || !isOpen())
+        return false;
+    AtomicChange change(*this, routine);
+    for (const Belonging& b : Belongings()) {
+        if (b.holder != holder || !change.ok())
+            continue;
+        if (b.onGo == OnGo::SetApart) {
+            // Entries under the bare number are another child's, from an account gone (deleted by
+            // an older version, or cleared with its table): set apart, never inherited.
+            change.execute(2, QStringLiteral("UPDATE ") + b.table + QStringLiteral(" SET ") + b.column +
+                                  QStringLiteral(" = ? WHERE ") + b.column + QStringLiteral(" = ?"),
+                           {ApplicationListed::deletedLink(number, 0), bound(b, number)});
+            if (key <= 0 || !change.ok())
+                continue;
+            // Those set apart at this record's going come back to it, whatever number it had then.
+            QVector<QStringList> rows;
+            if (!RBData->selectTexts(QStringLiteral("SELECT rowid, ") + b.column + QStringLiteral(" FROM ") + b.table +
+                                         QStringLiteral(" WHERE ") + b.column + QStringLiteral(" LIKE ?"),
+                                     {QStringLiteral("Deleted % #") + QString::number(key)}, rows)) {
+                change.fail(3);
+                continue;
+            }
+            for (const QStringList& row : std::as_const(rows))
+                if (setApartKey(row.value(1)) == key)
+                    change.execute(3, QStringLiteral("UPDATE ") + b.table + QStringLiteral(" SET ") + b.column +
+                                          QStringLiteral(" = ? WHERE rowid = ?"),
+                                   {bound(b, number), row.value(0).toLongLong()});
+        } else if (b.onGo == OnGo::Unlist) {
+            // A list kept of a record gone would list the new holder in a household it never
+            // joined: only the household the account names keeps it.
+            qint64 household = 0;
+            auto rows = RBData->select(key > 0 ? QStringLiteral("SELECT FamilyID FROM Students WHERE rowid = ?")
+                                               : QStringLiteral("SELECT FamilyID FROM Students WHERE ID = ?"),
+                                       {key > 0 ? key : number});
+            if (!rows) {
+                change.fail(4);
+                continue;
+            }
+            if (rows->rowCount() > 0)
+                household = db::RecordSet::asInteger(rows->at(0, 0));
+            rewriteLists(*this, change, b, number, std::nullopt, household);
+        }
+    }
+    return change.commit();
+}
+
+QString VRN::LeftUnder(Holder holder, qint64 number)
+{
+    if (number <= 0 || !isOpen())
+        return {};
+    // Nothing is left over while a record holds the number.
+    const auto holding = keyOf(*this, holder, number);
+    if (!holding || *holding > 0)
+        return {};
+    QStringList parts;
+    // What is kept for ever first, then what waits to be settled or linked.
+    for (const bool kept : {true, false}) {
+        for (const Belonging& b : Belongings()) {
+            if (b.holder != holder || !b.toldOnGive || (b.onGo == OnGo::Keep) != kept)
+                continue;
+            const auto n = CountBelonging(b, number);
+            if (n && *n > 0)
+                parts << counted(*n, b);
+        }
+    }
+    if (parts.isEmpty())
+        return {};
+    QString list = parts.takeLast();
+    if (!parts.isEmpty())
+        list = parts.join(QStringLiteral(", ")) + QStringLiteral(" and ") + list;
+    return holder == Holder::Account
+               ? QStringLiteral("The ID ") + QString::number(number) + QStringLiteral(" still has ") + list +
+                     QStringLiteral(" from an account that was deleted.")
+               : QStringLiteral("The family ID ") + QString::number(number) + QStringLiteral(" still has ") + list +
+                     QStringLiteral(" from a family that was deleted.");
+}
+
+std::optional<QStringList> VRN::ListOnlyIn(qint64 account, qint64 household)
+{
+    if (account <= 0 || !isOpen())
+        return std::nullopt;
+    AtomicChange change(*this, QStringLiteral("FamilySave"));
+    QStringList out;
+    for (const Belonging& b : Belongings()) {
+        if (b.holder != Holder::Account || b.form != Form::MemberList || !change.ok())
+            continue;
+        // A household's own list keeps the account (0: none keeps it).
+        if (const auto lists = rewriteLists(*this, change, b, account, std::nullopt, household > 0 ? household : -1))
+            out << *lists;
+    }
+    if (!change.commit())
+        return std::nullopt;
+    return out;
+}
