@@ -463,6 +463,7 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
         // entries (money received, meals served) must reach a report first; the rest goes with it
         // as with a delete, once the user agrees.
         QStringList removedNames;
+        QStringList removedWith;  // what went or was set apart with them, in words
         if (records && !removed.isEmpty()) {
             QStringList pending;
             for (const qsizetype s : std::as_const(removed)) {
@@ -517,22 +518,47 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
             if (keyed) {
                 for (const qsizetype s : std::as_const(removed)) {
                     const Row& r = stored.at(s);
-                    if (records && !r.number.isEmpty() && !RestoreTakesAway(students, r.number, r.key))
-                        return failed();
+                    if (records && !r.number.isEmpty()) {
+                        const std::optional<QStringList> went = RestoreTakesAway(students, r.number, r.key);
+                        if (!went)
+                            return failed();
+                        removedWith << *went;
+                    }
                     if (!RBData->execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE rowid = ?"), {r.key}))
                         return failed();
                     changed = true;
                 }
-                // A renumbered account goes back to its number through a number no account has,
-                // so that two swapped numbers never meet.
-                if (students)
+                // A record the backup holds under another number goes back to it with what belongs
+                // to it, through a number no record has, so that two swapped numbers never meet.
+                if (records) {
+                    QSet<QString> used;
+                    for (const Row& r : std::as_const(stored))
+                        used.insert(r.number);
+                    for (const Row& r : std::as_const(rows))
+                        used.insert(r.number);
+                    qint64 spare = AccountSupport::MaxAccountNumber;
+                    QVector<std::pair<qsizetype, qint64>> moving;  // file row, spare number
                     for (qsizetype f = 0; f < rows.size(); ++f) {
                         const qsizetype s = matched.storedOf.at(f);
-                        if (s >= 0 && !skip.at(f) && stored.at(s).number != rows.at(f).number &&
-                            !RBData->execute(QStringLiteral("UPDATE Students SET ID = ? WHERE rowid = ?"),
-                                             {-AccountSupport::MaxAccountNumber - stored.at(s).key, stored.at(s).key}))
+                        const auto from = AccountSupport::accountNumber(s >= 0 ? stored.at(s).number : QString());
+                        if (s < 0 || skip.at(f) || stored.at(s).number == rows.at(f).number || !from ||
+                            !AccountSupport::accountNumber(rows.at(f).number))
+                            continue;
+                        while (used.contains(QString::number(spare)))
+                            --spare;
+                        used.insert(QString::number(spare));
+                        if (!NumberMoves(students ? Holder::Account : Holder::Household, *from, spare, stored.at(s).key,
+                                         QStringLiteral("RestoreTablesFromText")))
                             return failed();
+                        moving.push_back({f, spare});
                     }
+                    for (const auto& [f, through] : std::as_const(moving))
+                        if (!NumberMoves(students ? Holder::Account : Holder::Household, through,
+                                         rows.at(f).number.toLongLong(), stored.at(matched.storedOf.at(f)).key,
+                                         QStringLiteral("RestoreTablesFromText")))
+                            return failed();
+                    changed = changed || !moving.isEmpty();
+                }
             } else {
                 RBData->execute(QStringLiteral("DELETE FROM ") + table);
                 if (CheckDatabaseError(QStringLiteral("Truncating records.")))
@@ -615,9 +641,10 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
                                    TableRestoreChecks::shownLine(lines.at(row.line)));
                     return TableRestore::Failed;
                 }
-                // A record brought back under its key has back what its delete kept apart.
-                if (s < 0 && records && row.key > 0 && !row.number.isEmpty() &&
-                    !RestoreBringsBack(students, row.number, row.key))
+                // A record brought back under its key has back what its delete kept apart; a new
+                // one takes nothing a record gone left under its number.
+                if (s < 0 && records && AccountSupport::accountNumber(row.number) &&
+                    !RestoreBringsBack(students, row.number, row.key > 0 ? row.key : RBData->lastInsertId()))
                     return failed();
                 ++good;
             }
@@ -653,7 +680,10 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
         if (!removedNames.isEmpty())
             note << QStringLiteral("Removed, as the backup does not hold ") +
                         (removedNames.size() == 1 ? QStringLiteral("it: ") : QStringLiteral("them: ")) +
-                        someRecords(removedNames) + QLatin1Char('.');
+                        someRecords(removedNames) +
+                        (removedWith.isEmpty() ? QString() : QStringLiteral("; with ") + (removedNames.size() == 1 ? QStringLiteral("it: ") : QStringLiteral("them: ")) +
+                                                                 removedWith.join(QStringLiteral(", "))) +
+                        QLatin1Char('.');
         m_restoreNote = note.join(QLatin1Char('\r'));
         break;
     }
@@ -673,42 +703,24 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
     return TableRestore::Restored;
 }
 
-// What belongs to an account or a family that a restore takes away, as its delete takes it.
-bool VRN::RestoreTakesAway(bool account, const QString& number, qint64 key)
+// What belongs to an account or a family that a restore takes away goes as with its delete; its
+// pending entries were asked about before (none may be left).
+std::optional<QStringList> VRN::RestoreTakesAway(bool account, const QString& number, qint64 key)
 {
-    db::Connection& c = *RBData;
-    if (!account)
-        return c.execute(QStringLiteral("UPDATE Students SET FamilyID = 0 WHERE FamilyID = ?"), {number.toLongLong()});
-    const qint64 n = number.toLongLong();
-    if (!c.execute(QStringLiteral("UPDATE Application SET ApplicationLink = ? WHERE ApplicationLink = ?"),
-                   {ApplicationListed::deletedLink(n, key), number}) ||
-        !c.execute(QStringLiteral("DELETE FROM Pictures WHERE PictureID = ?"), {n}))
-        return false;
-    QVector<QStringList> lists;
-    if (!c.selectTexts(QStringLiteral("SELECT rowid, Students FROM Families WHERE Students LIKE ? ORDER BY rowid"),
-                       {QStringLiteral("%") + number + QStringLiteral("%")}, lists))
-        return false;
-    for (const QStringList& row : std::as_const(lists)) {
-        QStringList fields = row.value(1).split(QLatin1Char(':'));
-        bool listed = false;
-        for (int i = 1; i < fields.size(); ++i)
-            if (AccountSupport::accountNumber(fields[i]) == n) {
-                fields[i].clear();
-                listed = true;
-            }
-        if (listed && !c.execute(QStringLiteral("UPDATE Families SET Students = ? WHERE rowid = ?"),
-                                 {AccountSupport::memberList(AccountSupport::memberIds(fields.join(QLatin1Char(':')))),
-                                  row.value(0).toLongLong()}))
-            return false;
-    }
-    return true;
+    const auto n = AccountSupport::accountNumber(number);
+    if (!n)
+        return QStringList();
+    const RecordGone gone = RecordGoes(account ? Holder::Account : Holder::Household, *n, key, PendingOnGo::Refuse, {},
+                                       QStringLiteral("RestoreTablesFromText"));
+    if (gone.result != RecordGone::Done)
+        return std::nullopt;
+    return gone.removed;
 }
 
-// What was kept apart at the delete of a record that a restore brings back under its key.
+// What a delete kept apart of a record that a restore brings back under its key comes back to it;
+// a record new to the table takes nothing another left under its number.
 bool VRN::RestoreBringsBack(bool account, const QString& number, qint64 key)
 {
-    if (!account)
-        return true;
-    return RBData->execute(QStringLiteral("UPDATE Application SET ApplicationLink = ? WHERE ApplicationLink LIKE ?"),
-                           {number, QStringLiteral("Deleted % #") + QString::number(key)});
+    const auto n = AccountSupport::accountNumber(number);
+    return !n || NumberGiven(account ? Holder::Account : Holder::Household, *n, key, QStringLiteral("RestoreTablesFromText"));
 }

@@ -67,8 +67,10 @@ TEST_F(RestoreShapes, ARecordComesBackUnderItsOwnKeyAndTheOneGivenItsNumberGoesW
 {
     addStudent(101, QStringLiteral("Adams"), QStringLiteral("Bo"), {{QStringLiteral("Balance"), 690411.32}});
     addStudent(102, QStringLiteral("Baker"), QStringLiteral("Ann"));
+    addStudent(104, QStringLiteral("East"), QStringLiteral("Flo"));
     exec(QStringLiteral("INSERT INTO Application (ApplicationLink, ApplicationStatus) VALUES ('102', 'F')"));
-    const qint64 bo = key(101), ann = key(102);
+    exec(QStringLiteral("INSERT INTO History (HistoryID, Trans, Amount) VALUES (104, 'D', '5.00')"));
+    const qint64 bo = key(101), ann = key(102), flo = key(104);
     const QString backup = backUp(QStringLiteral("Students"));
     ASSERT_FALSE(backup.isEmpty());
     QFile file(backup);
@@ -83,6 +85,9 @@ TEST_F(RestoreShapes, ARecordComesBackUnderItsOwnKeyAndTheOneGivenItsNumberGoesW
     exec(QStringLiteral("INSERT INTO Pictures (PictureID, Image) VALUES (101, NULL)"));
     addFamily(7, QStringLiteral("Cole"), QStringLiteral("1:101:"));
     ASSERT_TRUE(rdb().DeleteRecord(QStringLiteral("102")));
+    // Flo renumbered 104 to 504, her history with her.
+    ASSERT_TRUE(rdb().ChangeAccountID(QStringLiteral("104"), QStringLiteral("504")));
+    ASSERT_EQ(scalar(QStringLiteral("SELECT HistoryID FROM History")), QStringLiteral("504"));
     ASSERT_EQ(scalar(QStringLiteral("SELECT ApplicationLink FROM Application")),
               ApplicationListed::deletedLink(102, ann));
 
@@ -91,9 +96,12 @@ TEST_F(RestoreShapes, ARecordComesBackUnderItsOwnKeyAndTheOneGivenItsNumberGoesW
     EXPECT_TRUE(ui().questions.last().message.contains(QStringLiteral("removes 1 account that the backup does not hold: "
                                                                       "101 Cole, Di")))
         << ui().questions.last().message.toStdString();
-    EXPECT_EQ(said, QStringLiteral("Your Tables have been restored\r\rRemoved, as the backup does not hold it: 101 Cole, Di."));
+    EXPECT_EQ(said, QStringLiteral("Your Tables have been restored\r\rRemoved, as the backup does not hold it: 101 Cole, "
+                                   "Di; with it: 1 photo taken, 1 place in a family's member list taken out."));
     EXPECT_EQ(key(101), bo);
     EXPECT_EQ(key(102), ann);
+    EXPECT_EQ(key(104), flo);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT HistoryID FROM History")), QStringLiteral("104")) << "back with her number";
     EXPECT_NE(rdb().RecordNow(VRN::AccountRef(di, 101)).result, VRN::FormSaved::Saved) << "Di is gone";
     EXPECT_EQ(rdb().NamesOfKey(false, di), QString());
     EXPECT_EQ(scalar(QStringLiteral("SELECT CAST(round(Balance * 100) AS INTEGER) FROM Students WHERE ID = 101")),
@@ -104,12 +112,12 @@ TEST_F(RestoreShapes, ARecordComesBackUnderItsOwnKeyAndTheOneGivenItsNumberGoesW
 
     // The next account has a key of its own, above every key the restore put back.
     addStudent(103, QStringLiteral("Dunn"), QStringLiteral("Ed"));
-    EXPECT_GT(key(103), std::max({bo, ann, di}));
+    EXPECT_GT(key(103), std::max({bo, ann, di, flo}));
 
     // An older backup without keys: a row is a stored account only when its ID and its names
     // agree; Bo under 101 in the file is not Cy, who holds 101 now.
     exec(QStringLiteral("UPDATE Students SET Last = 'Cole', First = 'Cy' WHERE ID = 101"));
-    const QString old = write(QStringLiteral("Students"), "ID\tLast\tFirst\n101\tAdams\tBo\n102\tBaker\tAnn\n103\tDunn\tEd\n");
+    const QString old = write(QStringLiteral("Students"), "ID\tLast\tFirst\n101\tAdams\tBo\n102\tBaker\tAnn\n103\tDunn\tEd\n104\tEast\tFlo\n");
     const qint64 ed = key(103);
     EXPECT_TRUE(click(QStringLiteral("Students"), old, true, {QStringLiteral("Remove and Restore")})
                     .startsWith(QStringLiteral("Your Tables have been restored")));
