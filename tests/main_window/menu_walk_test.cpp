@@ -352,7 +352,7 @@ TEST_F(MenuWalkTest, EveryEntryChosenOnItsOpenMenuDoesWhatItNames)
 }
 
 // With the Account Manager open behind the main window, the main window in front still offers the
-// Ctrl utilities.
+// Ctrl utilities; with a second working window open, no longer.
 TEST_F(MenuWalkTest, AWorkingWindowOpenBehindTheMainWindowLeavesItsMenusOn)
 {
     setPending(false);
@@ -378,6 +378,11 @@ TEST_F(MenuWalkTest, AWorkingWindowOpenBehindTheMainWindowLeavesItsMenusOn)
         main.activateWindow();
         offscreen::settle();
     }
+    // Two working windows open: a click on the main window's bar brings it in front of both, where
+    // the rules leave only what needs no Ctrl.
+    ASSERT_EQ(walk(QStringLiteral("UtilitiesEditAccount"), true, Way::Click).toStdString(), "window ChangeAccount");
+    EXPECT_EQ(walk(QStringLiteral("UtilitiesYearEnd"), true, Way::Click).toStdString(), "off");
+    EXPECT_EQ(walk(QStringLiteral("UtilitiesVacuum"), true, Way::Click).toStdString(), "message Vacuum complete!");
 }
 
 // A working window in front (a Utilities window, the till, a report, deposit entry), and a click on
