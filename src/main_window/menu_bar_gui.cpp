@@ -33,16 +33,17 @@ WindowDirectory& menuBarProgramWindows()
     return directory;
 }
 
-// The focused text control, when there is one.
+// The focused text control, when there is one: the one of the given window, or else the one that
+// has the keyboard now.
 struct TextControl {
     QLineEdit* line = nullptr;
     QTextEdit* text = nullptr;
     QPlainTextEdit* plain = nullptr;
 
-    static TextControl focused()
+    static TextControl focused(const QWidget* window = nullptr)
     {
         TextControl c;
-        QWidget* f = QApplication::focusWidget();
+        QWidget* f = window ? window->focusWidget() : QApplication::focusWidget();
         c.line = qobject_cast<QLineEdit*>(f);
         c.text = qobject_cast<QTextEdit*>(f);
         c.plain = qobject_cast<QPlainTextEdit*>(f);
@@ -120,7 +121,7 @@ void Menu::build()
         own->setObjectName(name);
         // A caption-less menu has nothing to show.
         own->setVisible(!item->caption.isEmpty());
-        connect(m, &QMenu::aboutToShow, this, [this] { refresh(true); });
+        connect(m, &QMenu::aboutToShow, this, [this, m] { opening(m); });
         m_menus.insert(name, m);
         m_entries.insert(name, own);
         for (const MenuItems::Item* e : MenuItems::entries(name)) {
@@ -165,6 +166,8 @@ QMenuBar* Menu::installOn(QWidget* window)
         window->resize(window->width(), window->height() + h);
     bar->setGeometry(0, 0, window->width(), h);
     bar->show();
+    m_bars.removeAll(nullptr);
+    m_bars.append(bar);
     scheduleRefresh();
     return bar;
 }
@@ -192,7 +195,7 @@ bool Menu::canCarryOut(const QString& name) const
     if (item->kind == MenuItems::Kind::Quit)
         return true;
     if (MenuRules::isStandardEdit(name)) {
-        const TextControl c = TextControl::focused();
+        const TextControl c = TextControl::focused(barFront());
         if (!c.any())
             return false;
         if (name == QLatin1String("EditUndo"))
@@ -219,7 +222,11 @@ MenuInputs Menu::inputs(bool menuOpening) const
     QList<QWidget*> open = About::openWindows();
     open.removeIf([this](QWidget* w) { return m_closing.contains(w); });
     in.openWindows = static_cast<int>(open.size());
-    QWidget* front = QApplication::activeWindow();
+    // While a menu is open (and as it opens) the window in front is the one whose bar it was opened
+    // from: a click on a window's bar brings that window to the front, and the window system may
+    // tell so only after the popup has opened, which the application leaves unheard while a popup
+    // is open.
+    QWidget* front = barFront() ? barFront() : QApplication::activeWindow();
     if (front && About::exists() && front == &About::instance())
         in.front = MenuInputs::Front::Main;
     else if (front && open.contains(front))
@@ -240,6 +247,23 @@ void Menu::apply(const QHash<QString, MenuRules::EntryState>& states)
         const bool shown = item && !item->caption.isEmpty();
         action->setVisible(shown && it->visible);
     }
+}
+
+void Menu::opening(QMenu* menu)
+{
+    m_frontAtOpening = nullptr;
+    m_bars.removeAll(nullptr);
+    for (const QPointer<QMenuBar>& bar : std::as_const(m_bars))
+        if (bar->isVisible() && bar->activeAction() == menu->menuAction())
+            m_frontAtOpening = bar->window();
+    m_opening = true;
+    refresh(true);
+    m_opening = false;
+}
+
+QWidget* Menu::barFront() const
+{
+    return m_opening || aMenuIsOpen() ? m_frontAtOpening.data() : nullptr;
 }
 
 void Menu::refresh(bool menuOpening)

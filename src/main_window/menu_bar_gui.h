@@ -49,7 +49,7 @@ public:
     // The refresh before the menus are used. The Control key counts only as the menus open, so
     // holding Ctrl for a shortcut never unlocks the maintenance utilities; what a menu's opening
     // found holds while that menu stays open, whatever refreshes its popup sets off (the focus
-    // moving to it, a key held on it).
+    // moving to it, a key held on it, the window system telling late which window came in front).
     void refresh(bool menuOpening = false);
     // The application's enabling operations.
     void MenuOn();
@@ -76,6 +76,11 @@ private:
     void showHiddenWindows();
     // Whether one of these menus is open on the screen now.
     bool aMenuIsOpen() const;
+    // A menu about to open: the window in front is the one whose bar it drops from.
+    void opening(QMenu* menu);
+    // While a menu opens or is open, the window whose bar it dropped from; null otherwise, or when
+    // it dropped from no bar.
+    QWidget* barFront() const;
 
     QHash<QString, QAction*> m_entries;
     QHash<QString, QMenu*> m_menus;
@@ -83,6 +88,12 @@ private:
     bool m_refreshPending = false;
     // The Control key as the open menu found it at its opening.
     bool m_controlAtOpening = false;
+    // The window in front as the open menu found it at its opening: the window of the bar it was
+    // opened from (null when it opened from no bar).
+    QPointer<QWidget> m_frontAtOpening;
+    bool m_opening = false;
+    // The bars shown, one a window.
+    QList<QPointer<QMenuBar>> m_bars;
     // Windows whose close is being handled now; they leave the count at once, and a refused close
     // brings them back at the next turn of the event loop.
     QList<QPointer<QObject>> m_closing;

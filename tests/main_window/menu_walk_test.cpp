@@ -5,10 +5,12 @@
 // walked the same way, as keys sent to the window in front.
 #include "accounts/data_window.h"
 #include "app/app_shell_gui.h"
+#include "email/email_wizard_window.h"
 #include "main_window/about_window.h"
 #include "main_window/launcher_windows_gui.h"
 #include "main_window/menu_bar_gui.h"
 #include "main_window/menu_items.h"
+#include "main_window/menu_rules.h"
 #include "platform/printer.h"
 #include "support/app_fixture.h"
 #include "support/offscreen.h"
@@ -21,6 +23,8 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
+#include <functional>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace {
@@ -94,6 +98,10 @@ protected:
         ui().control = control;
         QMenu* m = Menu::instance().menu(name);
         click(bar, bar->actionGeometry(m->menuAction()).center(), control ? Qt::ControlModifier : Qt::NoModifier);
+        offscreen::settle();
+        // The window system brings the window clicked to the front, and says so once the popup is
+        // already open.
+        bar->window()->activateWindow();
         offscreen::settle();
         return m->isVisible() && QApplication::activePopupWidget() == m ? m : nullptr;
     }
@@ -344,9 +352,8 @@ TEST_F(MenuWalkTest, EveryEntryChosenOnItsOpenMenuDoesWhatItNames)
 }
 
 // With the Account Manager open behind the main window, the main window in front still offers the
-// Ctrl utilities; with a working window in front only what the rules leave on there can be chosen
-// (Ctrl held or not), and what can be chosen works on that window.
-TEST_F(MenuWalkTest, AWorkingWindowOpenOrInFrontOffersWhatTheRulesSay)
+// Ctrl utilities; with a second working window open, no longer.
+TEST_F(MenuWalkTest, AWorkingWindowOpenBehindTheMainWindowLeavesItsMenusOn)
 {
     setPending(false);
     About& main = About::instance();
@@ -371,45 +378,119 @@ TEST_F(MenuWalkTest, AWorkingWindowOpenOrInFrontOffersWhatTheRulesSay)
         main.activateWindow();
         offscreen::settle();
     }
-    closeWorkingWindows();
+    // Two working windows open: a click on the main window's bar brings it in front of both, where
+    // the rules leave only what needs no Ctrl.
+    ASSERT_EQ(walk(QStringLiteral("UtilitiesEditAccount"), true, Way::Click).toStdString(), "window ChangeAccount");
+    EXPECT_EQ(walk(QStringLiteral("UtilitiesYearEnd"), true, Way::Click).toStdString(), "off");
+    EXPECT_EQ(walk(QStringLiteral("UtilitiesVacuum"), true, Way::Click).toStdString(), "message Vacuum complete!");
+}
 
-    // The deposit window in front, with text in its focused field.
-    main.DepositBtn->click();
-    offscreen::settle();
-    ASSERT_TRUE(directory.isOpen(QStringLiteral("Deposit")));
-    auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-    ASSERT_TRUE(field) << "the deposit window opens with the focus in a text field";
-    field->setText(QStringLiteral("1001"));
-    field->selectAll();
-    offscreen::settle();
-    const QWidget* deposit = QApplication::activeWindow();
+// A working window in front (a Utilities window, the till, a report, deposit entry), and a click on
+// the main window's bar: the click brings the main window to the front of that one working window,
+// so from the first click on every menu offers what it offers with the main window in front (the
+// Ctrl utilities with Ctrl held, no Edit command for a field of the window behind), and every entry
+// chosen on the open popup does what it names there.
+TEST_F(MenuWalkTest, AClickOnTheMainWindowsBarOffersItsMenusWhateverWorkingWindowWasInFront)
+{
+    About& main = About::instance();
+    struct Front {
+        const char* window;
+        std::function<void()> open;  // the door a user takes
+        // Where an entry that is on does otherwise than with the main window alone: the window is
+        // open already.
+        std::vector<std::pair<const char*, const char*>> differs;
+    };
+    const auto stillOpen = [](const char* open, const char* opening) {
+        return QStringLiteral("message The %1 window is still open. Finish and close it before opening %2.")
+            .arg(QLatin1String(open), QLatin1String(opening));
+    };
+    const std::string lunchOpen = stillOpen("Lunch Transactions", "Breakfast Transactions").toStdString();
+    const std::string snackOpen = stillOpen("Lunch Transactions", "Snack Transactions").toStdString();
+    const auto report = [&](const char* opening) { return stillOpen("Lunch Report", opening).toStdString(); };
+    const std::string r[] = {report("Breakfast Report"), report("Snack Report"), report("a deposit report"),
+                             report("Trial Lunch"), report("Trial Breakfast"), report("Trial Snack"),
+                             report("a trial deposit report")};
+    const Front fronts[] = {
+        {"ChangeAccount",
+         [&] { EXPECT_EQ(walk(QStringLiteral("UtilitiesEditAccount"), true, Way::Click).toStdString(), "window ChangeAccount"); },
+         {{"UtilitiesEditAccount", "nothing"}}},
+        {"Lunch", [&] { main.LunchBtn->click(); },
+         {{"DataEntryLunch", "nothing"}, {"DataEntryBreakfast", lunchOpen.c_str()}, {"DataEntrySnack", snackOpen.c_str()}}},
+        {"MealReport",
+         [&] { EXPECT_EQ(walk(QStringLiteral("ReportsLunchReport"), false, Way::Click).toStdString(), "window MealReport"); },
+         {{"ReportsLunchReport", "nothing"}, {"ReportsBreakfastReport", r[0].c_str()}, {"ReportsSnackReport", r[1].c_str()},
+          {"ReportsDepositReport", r[2].c_str()}, {"ReportsTrialLunch", r[3].c_str()},
+          {"ReportsTrialBreakfast", r[4].c_str()}, {"ReportsTrialSnack", r[5].c_str()},
+          {"ReportsTrialDeposit", r[6].c_str()}, {"UtilitiesRebuildLunch", "nothing"},
+          {"UtilitiesRebuildBreakfast", r[0].c_str()}}},
+        {"Deposit", [&] { main.DepositBtn->click(); }, {{"DataEntryDeposit", "nothing"}}},
+    };
+    WindowDirectory directory;
+    for (const Front& f : fronts) {
+        for (const Step& s : kSteps) {
+            SCOPED_TRACE(std::string(f.window) + " in front, " + s.entry);
+            setPending(true);  // a report window needs entries to open
+            f.open();
+            offscreen::settle();
+            ASSERT_TRUE(directory.isOpen(QLatin1String(f.window)));
+            ASSERT_NE(QApplication::activeWindow(), &main) << "the working window is in front";
+            setPending(s.pending);
+            ui().clipboardText.clear();
+            std::string expected = s.alone;
+            for (const auto& [entry, follows] : f.differs)
+                if (QLatin1String(entry) == QLatin1String(s.entry) && expected != "off")
+                    expected = follows;
+            EXPECT_EQ(walk(QLatin1String(s.entry), isUtility(s.entry), Way::Click).toStdString(), expected);
+            closeWorkingWindows();
+        }
+    }
+}
 
-    const QStringList onThere = {"FileBackup", "FileClose", "FileQuit", "EditCut", "EditCopy", "EditPaste",
-                                 "EditClear", "EditCopyRirirURLtoClipboard", "ReportsSNACSExport",
+// A working window that shows the bar itself stays in front as its own bar is clicked: its menus
+// offer only what the rules leave on while a working window is in front (Ctrl held or not), and
+// the Edit commands work on its focused field.
+TEST_F(MenuWalkTest, AWorkingWindowsOwnBarOffersWhatTheRulesLeaveOnInFrontOfIt)
+{
+    EmailWizard& wizard = EmailWizard::ListEmail(QStringLiteral("Students"), {});
+    wizard.activateWindow();
+    offscreen::settle();
+    ASSERT_EQ(QApplication::activeWindow(), &wizard);
+    bar = wizard.findChild<QMenuBar*>(QStringLiteral("Menu"));
+    ASSERT_TRUE(bar);
+    QLineEdit* field = wizard.Subject;
+    field->setFocus();
+    const QStringList onThere = {"FileBackup", "EditCopyRirirURLtoClipboard", "ReportsSNACSExport",
                                  "ReportsAlaCarteAnalysis", "UtilitiesVacuum", "UtilitiesResetLock"};
     for (const Step& s : kSteps) {
         const QString entry = QLatin1String(s.entry);
-        if (onThere.contains(entry) || s.pending)
-            continue;
+        if (entry == QLatin1String("FileClose") || MenuRules::isStandardEdit(entry))
+            continue;  // below
         SCOPED_TRACE(s.entry);
-        EXPECT_EQ(walk(entry, true, Way::Click).toStdString(), "off");
-        ASSERT_EQ(QApplication::activeWindow(), deposit);
+        setPending(s.pending);
+        EXPECT_EQ(walk(entry, isUtility(s.entry), Way::Click).toStdString(), onThere.contains(entry) ? s.alone : "off");
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w != &About::instance() && w != &wizard && !qobject_cast<QMenu*>(w))
+                w->close();
+        offscreen::settle();
+        wizard.activateWindow();
+        offscreen::settle();
+        ASSERT_EQ(QApplication::focusWidget(), field);
     }
-    // What is on works on the window in front: Copy, then Clear and Paste on its field.
+    // Copy, Clear and Paste on its field; Undo and Cut only with something to undo or cut.
+    EXPECT_EQ(walk(QStringLiteral("EditCopy"), false, Way::Click).toStdString(), "off");
+    field->setText(QStringLiteral("Lunch balances"));
+    field->selectAll();
     EXPECT_EQ(walk(QStringLiteral("EditCopy"), false, Way::Click).toStdString(), "nothing");
-    EXPECT_EQ(walk(QStringLiteral("EditClear"), false, Way::Click).toStdString(), "nothing");
+    EXPECT_EQ(walk(QStringLiteral("EditClear"), false, Way::Keys).toStdString(), "nothing");
     EXPECT_EQ(field->text(), QString());
     EXPECT_EQ(walk(QStringLiteral("EditPaste"), false, Way::Click).toStdString(), "nothing");
-    EXPECT_EQ(field->text(), QStringLiteral("1001"));
-    EXPECT_EQ(walk(QStringLiteral("UtilitiesVacuum"), true, Way::Keys).toStdString(), "message Vacuum complete!");
-    EXPECT_EQ(walk(QStringLiteral("ReportsSNACSExport"), false, Way::Click).toStdString(), "window SNACS");
-    closeWorkingWindows();
-    main.DepositBtn->click();
-    offscreen::settle();
-    ASSERT_TRUE(directory.isOpen(QStringLiteral("Deposit")));
-    EXPECT_EQ(walk(QStringLiteral("FileClose"), false, Way::Click).toStdString(), "nothing");
-    EXPECT_FALSE(directory.isOpen(QStringLiteral("Deposit"))) << "Close ends the window in front";
-    EXPECT_TRUE(main.isVisible());
+    EXPECT_EQ(field->text(), QStringLiteral("Lunch balances"));
+    // Close ends the window in front, and the main window stays.
+    const QPointer<EmailWizard> gone(&wizard);
+    EXPECT_EQ(walk(QStringLiteral("FileClose"), true, Way::Click).toStdString(), "nothing");
+    bar = About::instance().findChild<QMenuBar*>(QStringLiteral("Menu"));
+    EXPECT_TRUE(!gone || !gone->isVisible());
+    EXPECT_TRUE(About::instance().isVisible());
 }
 
 // The shortcuts, as keys held on the window in front: each works exactly when its entry would, and
