@@ -247,7 +247,7 @@ void ChangeAccount::SaveEdit_Action()
             }
             // (A search's account that is gone, the store has told.)
             if (saved.result == VRN::FormSaved::OtherRecord &&
-                a.RDB->RestoredSince(QStringLiteral("Students"), m_restoreMark)) {
+                a.RDB->RestoredSince(QStringLiteral("Students"), m_restoreMark, m_key)) {
                 a.ui().message(a.RDB->RestoredAway(false, QString::number(m_accountID),
                                                    QStringLiteral("you looked this account up"),
                                                    QStringLiteral("saved")));
@@ -283,7 +283,7 @@ void ChangeAccount::SaveEdit_Action()
             if (figures.isEmpty())
                 continue;
             const auto choice = ChangedElsewhere::askFigures(
-                QStringLiteral("account"), figures, a.RDB->RestoredSince(QStringLiteral("Students"), m_restoreMark));
+                QStringLiteral("account"), figures, a.RDB->RestoredSince(QStringLiteral("Students"), m_restoreMark, m_key));
             if (choice == ChangedElsewhere::Choice::Reload) {
                 showAccount(QString::number(m_accountID));
                 return;

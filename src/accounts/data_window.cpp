@@ -1359,7 +1359,7 @@ void Data::Delete_Action()
     const auto notThere = [&](const VRN::FormSaved& found, QString& now) -> QString {
         now.clear();
         if ((found.result == VRN::FormSaved::Missing || found.result == VRN::FormSaved::OtherRecord) &&
-            a.RDB->RestoredSince(QStringLiteral("Students"), m_loaded.restoreMark))
+            a.RDB->RestoredSince(QStringLiteral("Students"), m_loaded.restoreMark, m_loaded.key))
             return a.RDB->RestoredAway(false, OpenRecord, QStringLiteral("you opened this account"),
                                        QStringLiteral("deleted"));
         if (found.result == VRN::FormSaved::Missing)

@@ -189,7 +189,7 @@ void EditFamilyBal::SaveEdit_Action()
         }
         // Written only to the family the search showed, known by its lasting key.
         if ((saved.result == VRN::FormSaved::OtherRecord || saved.result == VRN::FormSaved::Missing) &&
-            a.RDB->RestoredSince(QStringLiteral("Families"), m_restoreMark)) {
+            a.RDB->RestoredSince(QStringLiteral("Families"), m_restoreMark, m_key)) {
             a.ui().message(a.RDB->RestoredAway(true, m_familyID, QStringLiteral("you looked this family up"),
                                                QStringLiteral("saved")));
             return;
@@ -219,7 +219,7 @@ void EditFamilyBal::SaveEdit_Action()
         const auto choice = ChangedElsewhere::askFigures(
             QStringLiteral("family"),
             {{StaticText9->text(), Money::plain(m_shownCents), Money::plain(CentsValue(saved.stored.value(0)))}},
-            a.RDB->RestoredSince(QStringLiteral("Families"), m_restoreMark));
+            a.RDB->RestoredSince(QStringLiteral("Families"), m_restoreMark, m_key));
         if (choice == ChangedElsewhere::Choice::Reload) {
             showFamily(saved.numberNow.isEmpty() ? QString(m_familyID) : saved.numberNow);
             return;

@@ -1052,7 +1052,7 @@ void Families::DeleteFamily_Action()
                                            QStringLiteral("deleted")));
         showStoredNames(OpenFamilyRecord);
     };
-    if (!standing && a.RDB->RestoredSince(QStringLiteral("Families"), m_loadedRestoreMark)) {
+    if (!standing && a.RDB->RestoredSince(QStringLiteral("Families"), m_loadedRestoreMark, m_loadedKey)) {
         restoredAway();
         return;
     }
@@ -1067,7 +1067,7 @@ void Families::DeleteFamily_Action()
     if (const auto number = accountNumber(OpenFamilyRecord); number && m_loadedKey > 0) {
         const VRN::FormSaved now = a.RDB->RecordNow(VRN::FamilyRef(m_loadedKey, *number));
         if (now.result == VRN::FormSaved::OtherRecord &&
-            a.RDB->RestoredSince(QStringLiteral("Families"), m_loadedRestoreMark)) {
+            a.RDB->RestoredSince(QStringLiteral("Families"), m_loadedRestoreMark, m_loadedKey)) {
             restoredAway();
             return;
         }

@@ -274,7 +274,7 @@ DepositEntry::Accepted DepositEntry::Accept(const QString& idText, const QString
     // The office restored the accounts (or families) from a backup since the look-up: a restore
     // puts each record back under the key it had, so the key names the same record, or none when
     // the backup does not hold it; that is told as the restore's.
-    if (!milk && a.RDB->RestoredSince(DepType ? QStringLiteral("Families") : QStringLiteral("Students"), m_shownMark)) {
+    if (!milk && a.RDB->RestoredSince(DepType ? QStringLiteral("Families") : QStringLiteral("Students"), m_shownMark, m_shownKey)) {
         const std::optional<QString> names = a.RDB->NamesOfKey(DepType, m_shownKey);
         if (names && names->isEmpty()) {
             const QString since = DepType ? QStringLiteral("this family was looked up")

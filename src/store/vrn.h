@@ -379,6 +379,7 @@ public:
         // since leaves it the same record; the comparison tells the number now (numberNow).
         QString numberColumn;
         QString number;
+        qint64 key = 0;  // the lasting key, for a record known by it
         // Columns that another station's change brings the question for only where the user
         // changed them too (a name corrected elsewhere is no reason to stop an address change).
         QStringList askIfMineOnly;
@@ -1139,9 +1140,10 @@ public:
     // What the last restore adds to its closing message (rows stored already and not added
     // again, posted entries left out, records removed); empty when there is nothing to add.
     const QString& LastRestoreNote() const { return m_restoreNote; }
-    // Counts one more restore of the table in the marks, inside the restore's change; false when
-    // that failed.
-    bool CountTableRestore(const QString& table);
+    // Counts one more restore of the table in the marks, inside the restore's change, with the
+    // keys of the records it changed, put back or took away (nothing: a table without keys, every
+    // record changed); false when that failed.
+    bool CountTableRestore(const QString& table, const std::optional<QVector<qint64>>& changedKeys);
     // Inside a restore's change: what belongs to an account (account true) or a family that the
     // restore takes away goes as with its delete (what went with it, in words; nothing when a
     // statement failed, reported); what a delete kept apart of a record the restore brings back
@@ -1155,8 +1157,8 @@ public:
     // Nothing when the marks could not be read; a window that has none is told nothing of restores.
     std::optional<QString> RestoreMark();
     // True when a restore of the table ran since the mark was read (false when either could not
-    // be read).
-    bool RestoredSince(const QString& table, const std::optional<QString>& mark);
+    // be read); with a record's lasting key, only when such a restore changed that record.
+    bool RestoredSince(const QString& table, const std::optional<QString>& mark, qint64 recordKey = 0);
     // What a window tells when the record it showed was restored since and the backup does not
     // hold it under its key: "The accounts were restored from a backup since you opened this
     // account, and the backup holds no account 101; nothing was saved.", or, when a record has

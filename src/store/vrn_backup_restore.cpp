@@ -513,6 +513,7 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
 
         bool changed = false;  // whether a record stored before was changed or taken away
         qsizetype added = 0;
+        QVector<qint64> changedKeys;  // the records changed, put back or taken away, by key
         if (clearFirst) {
             working(QStringLiteral("Clearing Table: ") + table);
             if (keyed) {
@@ -526,6 +527,7 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
                     }
                     if (!RBData->execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE rowid = ?"), {r.key}))
                         return failed();
+                    changedKeys << r.key;
                     changed = true;
                 }
                 // A record the backup holds under another number goes back to it with what belongs
@@ -551,6 +553,7 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
                                          QStringLiteral("RestoreTablesFromText")))
                             return failed();
                         moving.push_back({f, spare});
+                        changedKeys << stored.at(s).key;
                     }
                     for (const auto& [f, through] : std::as_const(moving))
                         if (!NumberMoves(students ? Holder::Account : Holder::Household, through,
@@ -618,6 +621,7 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
                         params << (k >= 0 ? valueOf(row, k) : QVariant());
                     }
                     params << was.key;
+                    changedKeys << was.key;
                     RBData->execute(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
                                         sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE rowid = ?"),
                                     params);
@@ -625,8 +629,10 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
                 } else {
                     db::Record record;
                     const bool underKey = row.key > 0 && !(students && row.number == QLatin1String("-1"));
-                    if (underKey)
+                    if (underKey) {
                         record.push_back({QStringLiteral("rowid"), row.key});
+                        changedKeys << row.key;
+                    }
                     for (qsizetype k = 0; k < header.size(); ++k)
                         if (k != keyColumn)
                             record.push_back({header.at(k), valueOf(row, k)});
@@ -655,8 +661,8 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
         // Counted in the same change when it changed what was stored: a window open across the
         // restore tells its record was restored since, not changed elsewhere. Rows only added are
         // no change to a record a window holds.
-        if (changed || (!keyed && added > 0)) {
-            if (!CountTableRestore(table))
+        if (changed || !changedKeys.isEmpty() || (!keyed && added > 0)) {
+            if (!CountTableRestore(table, keyed ? std::optional<QVector<qint64>>(changedKeys) : std::nullopt))
                 return failed();
         }
         if (!RBData->commit())

@@ -56,40 +56,95 @@ private:
 const QString kReadMarks = QStringLiteral("SELECT Note FROM Students WHERE ID = -1");
 constexpr qint64 kMostRestores = 999999999;
 
-QHash<QString, qint64> marksOf(const QString& text)
+// Beside each table's count, the keys of the records each of its last restores changed, as
+// ranges ("students@3=4-9,12"), so that a window is told of a restore only when it changed the
+// window's record. Older restores are forgotten: a window that loaded before them is told.
+constexpr qint64 kKeptKeyLists = 8;
+
+struct Marks {
+    QHash<QString, qint64> counts;  // table (lower case) -> restores
+    QHash<QString, QString> keys;   // "table@count" -> key ranges
+};
+
+Marks marksOf(const QString& text)
 {
-    QHash<QString, qint64> marks;
+    Marks marks;
     for (const QString& part : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const qsizetype equals = part.indexOf(QLatin1Char('='));
-        if (equals > 0)
-            marks.insert(part.left(equals).toLower(), part.mid(equals + 1).toLongLong());
+        if (equals <= 0)
+            continue;
+        const QString name = part.left(equals).toLower();
+        if (name.contains(QLatin1Char('@')))
+            marks.keys.insert(name, part.mid(equals + 1));
+        else
+            marks.counts.insert(name, part.mid(equals + 1).toLongLong());
     }
     return marks;
 }
 
-QString marksText(const QHash<QString, qint64>& marks)
+QString marksText(const Marks& marks)
 {
-    QStringList tables = marks.keys();
-    tables.sort();
+    QStringList names = marks.counts.keys();
+    names.sort();
     QStringList parts;
-    for (const QString& table : tables)
-        parts << table + QLatin1Char('=') + QString::number(marks.value(table));
+    for (const QString& table : std::as_const(names))
+        parts << table + QLatin1Char('=') + QString::number(marks.counts.value(table));
+    QStringList lists = marks.keys.keys();
+    lists.sort();
+    for (const QString& list : std::as_const(lists))
+        parts << list + QLatin1Char('=') + marks.keys.value(list);
     return parts.join(QLatin1Char(';'));
+}
+
+QString keyRanges(QVector<qint64> keys)
+{
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    QStringList ranges;
+    for (qsizetype i = 0; i < keys.size();) {
+        qsizetype j = i;
+        while (j + 1 < keys.size() && keys.at(j + 1) == keys.at(j) + 1)
+            ++j;
+        ranges << (j == i ? QString::number(keys.at(i))
+                          : QString::number(keys.at(i)) + QLatin1Char('-') + QString::number(keys.at(j)));
+        i = j + 1;
+    }
+    return ranges.join(QLatin1Char(','));
+}
+
+bool inRanges(const QString& ranges, qint64 key)
+{
+    for (const QString& range : ranges.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const qsizetype dash = range.indexOf(QLatin1Char('-'));
+        const qint64 low = range.left(dash < 0 ? range.size() : dash).toLongLong();
+        const qint64 high = dash < 0 ? low : range.mid(dash + 1).toLongLong();
+        if (key >= low && key <= high)
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
 
-bool VRN::CountTableRestore(const QString& table)
+bool VRN::CountTableRestore(const QString& table, const std::optional<QVector<qint64>>& changedKeys)
 {
     db::Connection& c = *RBData;
     auto rows = c.select(kReadMarks);
     if (!rows)
         return false;
-    QHash<QString, qint64> marks = marksOf(rows->rowCount() > 0 ? rows->text(0) : QString());
+    Marks marks = marksOf(rows->rowCount() > 0 ? rows->text(0) : QString());
+    const QString name = table.toLower();
     // A count only has to differ from the one a window took: it starts again rather than run past
     // what a number holds.
-    qint64& count = marks[table.toLower()];
-    count = count >= kMostRestores || count < 0 ? 1 : count + 1;
+    qint64& count = marks.counts[name];
+    const bool wrapped = count >= kMostRestores || count < 0;
+    count = wrapped ? 1 : count + 1;
+    const QString prefix = name + QLatin1Char('@');
+    for (const QString& list : marks.keys.keys())
+        if (list.startsWith(prefix) && (wrapped || list.mid(prefix.size()).toLongLong() <= count - kKeptKeyLists))
+            marks.keys.remove(list);
+    if (changedKeys)
+        marks.keys.insert(prefix + QString::number(count), keyRanges(*changedKeys));
     return c.execute(QStringLiteral("UPDATE Students SET Note = ? WHERE ID = -1"), {marksText(marks)});
 }
 
@@ -110,15 +165,27 @@ std::optional<QString> VRN::RestoreMark()
     return rows->rowCount() > 0 ? rows->text(0) : QString();
 }
 
-bool VRN::RestoredSince(const QString& table, const std::optional<QString>& mark)
+bool VRN::RestoredSince(const QString& table, const std::optional<QString>& mark, qint64 recordKey)
 {
     if (!mark)
         return false;
     const std::optional<QString> now = RestoreMark();
     if (!now)
         return false;
-    const QString key = table.toLower();
-    return marksOf(*now).value(key) != marksOf(*mark).value(key);
+    const QString name = table.toLower();
+    const Marks was = marksOf(*mark), is = marksOf(*now);
+    const qint64 from = was.counts.value(name), to = is.counts.value(name);
+    if (from == to)
+        return false;
+    if (recordKey <= 0 || to < from || to - from > kKeptKeyLists)
+        return true;
+    // Told only when one of the restores since changed this record, or did not list what it changed.
+    for (qint64 n = from + 1; n <= to; ++n) {
+        const auto list = is.keys.constFind(name + QLatin1Char('@') + QString::number(n));
+        if (list == is.keys.cend() || inRanges(*list, recordKey))
+            return true;
+    }
+    return false;
 }
 
 QString VRN::RestoredOtherwise(bool families, const QString& number, const QString& names, const QString& since,

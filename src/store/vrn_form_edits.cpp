@@ -214,6 +214,7 @@ QStringList VRN::accountWhoColumns()
 VRN::RecordRef VRN::AccountRef(qint64 key, qint64 id)
 {
     RecordRef ref{QStringLiteral("Students"), QStringLiteral("rowid = ?"), {key}, {QString::number(id)}, {}};
+    ref.key = key;
     ref.numberColumn = QStringLiteral("ID");
     ref.number = QString::number(id);
     ref.askIfMineOnly = accountWhoColumns();
@@ -253,6 +254,7 @@ QStringList VRN::familyWhoColumns()
 VRN::RecordRef VRN::FamilyRef(qint64 key, qint64 familyID)
 {
     RecordRef ref{QStringLiteral("Families"), QStringLiteral("rowid = ?"), {key}, {}, {QString::number(familyID)}};
+    ref.key = key;
     ref.numberColumn = QStringLiteral("FamilyID");
     ref.number = QString::number(familyID);
     ref.askIfMineOnly = familyWhoColumns();
@@ -378,7 +380,7 @@ VRN::FormSaved VRN::SaveRecordEdit(const RecordRef& record, const QStringList& c
     const FormSaved found = CheckRecordAsLoaded(record, columns, edit.loaded, routine);
     // Asked once the record was reached: a lost server has been met and told by then.
     if (found.result != FormSaved::Failed)
-        saved.restored = record.restoreMark && RestoredSince(record.table, record.restoreMark);
+        saved.restored = record.restoreMark && RestoredSince(record.table, record.restoreMark, record.key);
     if (found.result == FormSaved::Missing || found.result == FormSaved::Failed ||
         found.result == FormSaved::OtherRecord) {
         change.abandon();

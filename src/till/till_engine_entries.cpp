@@ -47,7 +47,7 @@ std::optional<bool> TillEngine::visitAccountGone()
     // A restore of the accounts from a backup puts each account back under the key it had: the
     // key names the child called up, under whatever names the backup holds, or nobody when the
     // backup does not hold the child, which is told as the restore's.
-    if (now->isEmpty() && a.RDB->RestoredSince(QStringLiteral("Students"), m_restoreMark)) {
+    if (now->isEmpty() && a.RDB->RestoredSince(QStringLiteral("Students"), m_restoreMark, m_rowKey)) {
         const std::optional<QString> names = a.RDB->NamesOfKey(false, m_rowKey);
         if (!names)
             return std::nullopt;

@@ -1344,4 +1344,30 @@ TEST_F(DataWindow, ASaveAfterTheAccountsAreRestoredFromTheirBackupSaysWhatTheRes
     EXPECT_EQ(students(101, "Phone"), "555-0101");
 }
 
+// A restore that changed other accounts says nothing of this one: another station's change of it
+// since is told as another station's.
+TEST_F(DataWindow, AChangeElsewhereAfterARestoreOfOtherAccountsIsToldAsSuch)
+{
+    addStudent(101, "Adams", "Bo", {{"Balance", "20"}, {"Teacher", "Smith"}, {"Status", "P1"}});
+    addStudent(102, "Baker", "Cy", {{"Balance", "20"}, {"Teacher", "Smith"}, {"Status", "P1"}});
+    const auto guard = TableBackups::windowClosedAtEnd();
+    const QString backup = TableBackups::backUp(ui(), "Students", documentsFolder() + QStringLiteral("/tables"));
+    ASSERT_FALSE(backup.isEmpty());
+    exec("UPDATE Students SET Phone = '555-0100' WHERE ID = 101");
+    Data& w = open();
+    w.ShowAll_Action();
+    openAccount(w, "102");
+    TableBackups::restore(ui(), "Students", backup);
+    ASSERT_EQ(students(101, "Phone"), "");
+    auto other = otherStation();
+    ASSERT_TRUE(other);
+    ASSERT_TRUE(other->execute(QStringLiteral("UPDATE Students SET Phone = '555-0199' WHERE ID = 102")));
+    w.Phone->setText("555-0102");
+    ui().answers.push_back("Cancel");
+    w.SaveNew_Action();
+    ASSERT_EQ(ui().questions.size(), 1) << ui().messages.join('|').toStdString();
+    EXPECT_EQ(ui().questions.first().message, "Changes were made elsewhere to this account since you opened it.");
+    EXPECT_EQ(students(102, "Phone"), "555-0199");
+}
+
 }  // namespace

@@ -770,8 +770,6 @@ TEST_F(DepositWindowTest, ADepositGoesToTheAccountShownAtTabWhateverItsNumberNow
             // What the backup holds otherwise than the table now.
             if (c.office == RestoredOtherwise)
                 run("UPDATE Students SET Last = 'Baker', First = 'Cy' WHERE ID = 1001");
-            if (c.office == RestoredWithout)
-                run("DELETE FROM Students WHERE ID = 1001");
             if (c.office == FamilyRestoredOtherwise)
                 run("UPDATE Families SET Last = 'Baker', First = 'Di' WHERE FamilyID = 57");
             const QString backup = TableBackups::backUp(ui(), table, documentsFolder() + QStringLiteral("/tables"));
@@ -780,10 +778,19 @@ TEST_F(DepositWindowTest, ADepositGoesToTheAccountShownAtTabWhateverItsNumberNow
                 run("UPDATE Students SET Last = 'Smith', First = 'Anna' WHERE ID = 1001");
             if (c.office == FamilyRestoredOtherwise)
                 run("UPDATE Families SET Last = 'Jones', First = 'Pat' WHERE FamilyID = 57");
-            // The account looked up was deleted before the backup, and 1001 given again since: the
-            // restore takes that one away.
-            if (c.office == RestoredWithout)
-                run("INSERT INTO Students (ID, Last, First, Balance, Status) VALUES (1001, 'Smith', 'Anna', 0, 'P1')");
+            // A backup without the account looked up (as of before it was added): the restore
+            // takes it away.
+            if (c.office == RestoredWithout) {
+                QFile file(backup);
+                ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+                QList<QByteArray> lines = file.readAll().split('\n');
+                file.close();
+                const qsizetype id = lines.first().split('\t').indexOf("ID");
+                ASSERT_GE(id, 0);
+                lines.removeIf([&](const QByteArray& line) { return line.split('\t').value(id) == "1001"; });
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                file.write(lines.join('\n'));
+            }
             TableBackups::restore(ui(), table, backup,
                                   c.office == RestoredWithout ? QStringLiteral("1001 Smith, Anna") : QString());
             delete &BackupRestore::instance();
