@@ -373,4 +373,30 @@ TEST_F(EditAccount, AFigureARestoreChangedSinceTheSearchIsAskedAboutAsTheRestore
     EXPECT_EQ(scalar(QStringLiteral("SELECT Balance FROM Students WHERE ID = 12")), QStringLiteral("12.5"));
 }
 
+// 12 was deleted after the backup and given to Di since; Edit Account looks Di up, and the office
+// restores the accounts: Di is gone, Ann is back under 12 with her own key. A figure typed for Di
+// is never written onto Ann, and the restore is named.
+TEST_F(EditAccount, AFigureTypedForAChildARestoreTookAwayIsWrittenOnNobody)
+{
+    const auto guard = TableBackups::windowClosedAtEnd();
+    const QString backup =
+        TableBackups::backUp(ui(), QStringLiteral("Students"), documentsFolder() + QStringLiteral("/tables"));
+    ASSERT_FALSE(backup.isEmpty());
+    ASSERT_TRUE(rdb().DeleteRecord(QStringLiteral("12")));
+    addStudent(12, QStringLiteral("Cole"), QStringLiteral("Di"), {{"Balance", 4}});
+    ChangeAccount& w = open();
+    search(w, QStringLiteral("12"));
+    ASSERT_EQ(w.EditBalance->text(), QStringLiteral("4.00"));
+    TableBackups::restore(ui(), QStringLiteral("Students"), backup, QStringLiteral("12 Cole, Di"));
+
+    w.EditBalance->setText(QStringLiteral("40.00"));
+    w.SaveEdit_Action();
+    EXPECT_EQ(ui().messages, QStringList{QStringLiteral("The accounts were restored from a backup since you looked this "
+                                                        "account up, and the backup holds Lee, Ann under 12; nothing was "
+                                                        "saved.")});
+    EXPECT_TRUE(ui().questions.isEmpty());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Last || ' ' || Balance FROM Students WHERE ID = 12")), QStringLiteral("Lee 12.5"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM History")), 0);
+}
+
 }  // namespace

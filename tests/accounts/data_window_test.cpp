@@ -1370,4 +1370,29 @@ TEST_F(DataWindow, AChangeElsewhereAfterARestoreOfOtherAccountsIsToldAsSuch)
     EXPECT_EQ(students(102, "Phone"), "555-0199");
 }
 
+// Bo left after the backup and Di was given 101; the Account Manager shows Di as the office
+// restores the accounts: Di is gone and Bo is back under his own key. Neither Keep Theirs nor
+// Overwrite can put Di's form on Bo: the save writes nothing and names the restore.
+TEST_F(DataWindow, ASaveForAChildARestoreTookAwayWritesOnNobody)
+{
+    addStudent(101, "Adams", "Bo", {{"Balance", "20"}, {"Teacher", "Smith"}, {"Status", "P1"}});
+    const auto guard = TableBackups::windowClosedAtEnd();
+    const QString backup = TableBackups::backUp(ui(), "Students", documentsFolder() + QStringLiteral("/tables"));
+    ASSERT_FALSE(backup.isEmpty());
+    ASSERT_TRUE(rdb().DeleteRecord("101"));
+    addStudent(101, "Cole", "Di", {{"Balance", "20"}, {"Teacher", "Smith"}, {"Status", "P1"}});
+    const QString bo = "P1 Adams";
+    Data& w = open();
+    w.ShowAll_Action();
+    openAccount(w, "101");
+    ASSERT_EQ(w.Last->text(), "Cole");
+    TableBackups::restore(ui(), "Students", backup, "101 Cole, Di");
+    w.Status->setText("F");
+    w.SaveNew_Action();
+    EXPECT_EQ(ui().messages, QStringList{"The accounts were restored from a backup since you opened this account, "
+                                         "and the backup holds Adams, Bo under 101; nothing was saved."});
+    EXPECT_TRUE(ui().questions.isEmpty());
+    EXPECT_EQ(scalar("SELECT Status || ' ' || Last FROM Students WHERE ID = 101"), bo);
+}
+
 }  // namespace
