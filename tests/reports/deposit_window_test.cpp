@@ -445,6 +445,43 @@ TEST_F(DepositWindowTest, APickedNameCallsUpTheListedAccountWhateverItsNumberNow
     }
 }
 
+// The accounts backed up, then 1003 deleted and given to Olga; the name list was filled with Olga.
+// The office restores the accounts (Olga goes, Kate is back under her own key): a pick of Olga's
+// row calls nobody up, and Kate never gets Olga's deposit.
+TEST_F(DepositWindowTest, APickedNameARestoreTookAwayCallsNobodyUp)
+{
+    const auto guard = TableBackups::windowClosedAtEnd();
+    const QString backup = TableBackups::backUp(ui(), QStringLiteral("Students"), documentsFolder() + QStringLiteral("/tables"));
+    ASSERT_FALSE(backup.isEmpty());
+    exec(QStringLiteral("DELETE FROM Students WHERE ID = 1003"));
+    addStudent(1003, QStringLiteral("Other"), QStringLiteral("Olga"), QStringLiteral("0"));
+    Deposit& w = open();
+    int olga = -1;
+    for (int r = 0; r < w.StudentList->ListCount(); ++r)
+        if (w.StudentList->Cell(r, 0) == QLatin1String("Other, Olga"))
+            olga = r;
+    ASSERT_GE(olga, 0);
+    TableBackups::restore(ui(), QStringLiteral("Students"), backup, QStringLiteral("1003 Other, Olga"));
+    delete &BackupRestore::instance();
+    w.activateWindow();
+    settle();
+    QWidget* port = w.StudentList->viewport();
+    const QPoint at = w.StudentList->visualItemRect(w.StudentList->topLevelItem(olga)).center();
+    for (const QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick}) {
+        QMouseEvent e(t, at, port->mapToGlobal(at), Qt::LeftButton,
+                      t == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(port, &e);
+    }
+    settle();
+    EXPECT_EQ(ui().messages, QStringList{QStringLiteral("The account listed as 1003 is gone, and 1003 is another "
+                                                        "student's account now; nothing was called up.")});
+    EXPECT_TRUE(w.IDNumber->text().isEmpty());
+    EXPECT_TRUE(panel(w).isEmpty());
+    type(QStringLiteral("20"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Meal")), QStringLiteral("0"));
+}
+
 TEST_F(DepositWindowTest, CloseWritesTheBackupAndResetsTheRunSelectors)
 {
     a().ActLike = 0;
