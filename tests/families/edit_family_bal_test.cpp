@@ -316,4 +316,29 @@ TEST_F(BalanceEditor, ASaveAfterTheFamiliesAreRestoredSaysWhatTheRestoreDid)
     EXPECT_EQ(corrections(), 0);
 }
 
+// Family 20 was deleted after the backup and its number given to the Coles; the editor shows the
+// Coles as the office restores the families: the Coles are gone and the Youngs are back under
+// their own key. A balance typed for the Coles is never written onto the Youngs.
+TEST_F(BalanceEditor, ABalanceTypedForAFamilyARestoreTookAwayIsWrittenOnNobody)
+{
+    const auto guard = TableBackups::windowClosedAtEnd();
+    const QString backup =
+        TableBackups::backUp(ui(), QStringLiteral("Families"), documentsFolder() + QStringLiteral("/tables"));
+    ASSERT_FALSE(backup.isEmpty());
+    exec(QStringLiteral("DELETE FROM Families WHERE FamilyID = 20"));
+    addFamily(20, QStringLiteral("Cole"), QStringLiteral("0:"), {{"Family_Amt", 3}});
+    EditFamilyBal& w = open();
+    search(w, QStringLiteral("20"));
+    ASSERT_EQ(w.EditBalance->text(), QStringLiteral("3.00"));
+    TableBackups::restore(ui(), QStringLiteral("Families"), backup, QStringLiteral("20 Cole"));
+    w.EditBalance->setText(QStringLiteral("25.00"));
+    w.SaveEdit_Action();
+    EXPECT_EQ(ui().messages, QStringList{QStringLiteral("The families were restored from a backup since you looked this "
+                                                        "family up, and the backup holds Young, Pat under 20; nothing was "
+                                                        "saved.")});
+    EXPECT_TRUE(ui().questions.isEmpty());
+    EXPECT_EQ(balance(20), 700);
+    EXPECT_EQ(corrections(), 0);
+}
+
 }  // namespace
