@@ -217,7 +217,11 @@ bool BoundedWait::ranOut() const
 
 QString leftHistory(VRN& vrn, const QString& number)
 {
-    const qint64 rows = vrn.CountHistoryCursor(number, number);
+    return leftHistory(number, vrn.CountHistoryCursor(number, number));
+}
+
+QString leftHistory(const QString& number, qint64 rows)
+{
     if (rows <= 0)
         return {};
     return QStringLiteral("The ID ") + number + QStringLiteral(" still has ") + QString::number(rows) +

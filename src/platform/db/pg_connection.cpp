@@ -704,9 +704,23 @@ const PgConnection::Prepared* PgConnection::prepare(const QString& translatedSql
     return &*m_prepared.insert(translatedSql, p);
 }
 
+const PgConnection::Translation& PgConnection::translated(const QString& sql)
+{
+    // The program's SQL is a fixed set of texts (values travel apart from it), so each is
+    // translated once: matching every statement against the patterns again cost more than
+    // running it on the server.
+    auto it = m_translations.constFind(sql);
+    if (it == m_translations.constEnd()) {
+        if (m_translations.size() >= 2000)
+            m_translations.clear();
+        it = m_translations.insert(sql, translate(sql));
+    }
+    return *it;
+}
+
 std::unique_ptr<PgConnection::Result> PgConnection::run(const QString& sql, const Params& params, bool wantRows)
 {
-    const Translation t = translate(sql);
+    const Translation t = translated(sql);
     m_statementWrites = t.kind == Translation::Statement && !onlyReads(t.sql);
     // Ending a transaction needs no session: a lost one ends here (commit fails, rollback holds).
     if (!(m_lost && (t.kind == Translation::Commit || t.kind == Translation::Rollback)) && !ready())
@@ -871,7 +885,7 @@ bool PgConnection::selectEach(const QString& sql, const Params& params, const Ro
     m_statementWrites = false;
     if (!ready())
         return false;
-    const Translation t = translate(sql);
+    const Translation t = translated(sql);
     if (t.kind != Translation::Statement)
         return Connection::selectEach(sql, params, onRow);
     const bool guarded = inTransaction();

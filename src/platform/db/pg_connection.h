@@ -94,6 +94,8 @@ private:
     };
     struct Result;
     std::unique_ptr<Result> run(const QString& sql, const Params& params, bool wantRows);
+    // translate() of a statement, kept by its text.
+    const Translation& translated(const QString& sql);
     const Prepared* prepare(const QString& translatedSql, int paramCount);
     bool simple(const char* sql);
     bool beginWith(const char* statement);
@@ -109,6 +111,7 @@ private:
 
     pg_conn* m_conn = nullptr;
     QHash<QString, Prepared> m_prepared;
+    QHash<QString, Translation> m_translations;
     int m_nextStatement = 0;
     qint64 m_changes = 0;
     qint64 m_lastInsertId = 0;
