@@ -1,8 +1,9 @@
 // Importing a 20,000-line roster into a 5,000-account school (school_file.h), as the import wizard
 // runs it, on both back ends: "IMPORT" with 20,000 new accounts, and "CHANGE" over the existing
-// accounts (each changed four times). Each run on the data file should take well under 2 seconds,
-// and on the run's test server within 3 times the data file's time for the same file
-// (LUNCHROOM_PGTEST_ENV; the server's runs are skipped without one).
+// accounts (each changed four times). Each run on the data file should take well under 2 seconds;
+// the new roster on the run's test server within 3 times the data file's time for the same file
+// (LUNCHROOM_PGTEST_ENV; the server's runs are skipped without one). The change on the server
+// writes each account through the compare-and-write, a few round trips a line, and is timed here.
 #include "app/app.h"
 #include "bench_server.h"
 #include "bench_size.h"

@@ -370,8 +370,8 @@ public:
         }
         storing = false;
     }
-    // A question makes the user the judge of what the store holds: what was read ahead before it
-    // is read again after it.
+    // Other stations go on writing while a question is open: what was read ahead before it is
+    // read again after it.
     void asked() { known.clear(); }
     // An existing account's status from its cell: the code the cell names (true), or the status
     // kept (and logged) when it names none.
