@@ -1,11 +1,16 @@
-// Importing a 20,000-line roster into the data file of a 5,000-account school (school_file.h), as
-// the import wizard runs it: "IMPORT" with 20,000 new accounts, and "CHANGE" over the existing
-// accounts (each changed four times). Each run should take well under 2 seconds.
+// Importing a 20,000-line roster into a 5,000-account school (school_file.h), as the import wizard
+// runs it, on both back ends: "IMPORT" with 20,000 new accounts, and "CHANGE" over the existing
+// accounts (each changed four times). Each run on the data file should take well under 2 seconds;
+// the new roster on the run's test server within 3 times the data file's time for the same file
+// (LUNCHROOM_PGTEST_ENV; the server's runs are skipped without one). The change on the server
+// writes each account through the compare-and-write, a few round trips a line, and is timed here.
 #include "app/app.h"
+#include "bench_server.h"
+#include "bench_size.h"
 #include "import/import_run.h"
 #include "platform/null_ui.h"
-#include "bench_size.h"
 #include "school_file.h"
+#include "server_data.h"
 #include "store/vrn.h"
 
 #include <QDir>
@@ -22,6 +27,8 @@ int lines()
 {
     return BenchSize::of(20000, 500);
 }
+
+enum class Backend { DataFile, Server };
 
 class QuietView : public ImportView {
 public:
@@ -45,6 +52,60 @@ SchoolFile::Template& templ()
     return t;
 }
 
+// The same school in a database of its own on the test server, made once and copied for each run
+// (a run changes it); empty without a server.
+QString serverTemplate()
+{
+    static const QString name = [] {
+        AppScope scope;
+        QTemporaryDir folder;
+        setUpApp(folder.path());
+        const QString database = BenchServer::openNewData(QStringLiteral("import_school"));
+        if (database.isEmpty())
+            return QString();
+        App& a = app();
+        db::Connection& c = *a.RDB->RBData;
+        QRandomGenerator rng(5);
+        c.begin();
+        SchoolFile::fillAccounts(c, rng);
+        if (!c.commit())
+            return QString();
+        SchoolFile::storePrices(*a.RDB);
+        // As a server that has run a while knows its tables.
+        c.execute(QStringLiteral("ANALYZE"));
+        a.RDB->RBData.reset();
+        return database;
+    }();
+    return name;
+}
+
+// A copy of the server's school for one run, dropped when the run is done.
+class ServerCopy {
+public:
+    ServerCopy()
+    {
+        const QString from = serverTemplate();
+        auto admin = BenchServer::connectTo(QStringLiteral("postgres"));
+        const QString name = QStringLiteral("bench_import_run_%1").arg(QCoreApplication::applicationPid());
+        if (from.isEmpty() || !admin)
+            return;
+        admin->execute(QStringLiteral("DROP DATABASE IF EXISTS ") + name);
+        if (admin->execute(QStringLiteral("CREATE DATABASE ") + name + QStringLiteral(" TEMPLATE ") + from))
+            m_name = name;
+    }
+    ~ServerCopy()
+    {
+        if (m_name.isEmpty())
+            return;
+        if (auto admin = BenchServer::connectTo(QStringLiteral("postgres")))
+            admin->execute(QStringLiteral("DROP DATABASE IF EXISTS ") + m_name);
+    }
+    const QString& name() const { return m_name; }
+
+private:
+    QString m_name;
+};
+
 QString roster(const QString& folder, bool newIds)
 {
     QByteArray text = "ID\tLast\tFirst\tStatus\tTrack\tBalance\tTeacher\n";
@@ -61,15 +122,37 @@ QString roster(const QString& folder, bool newIds)
     return path;
 }
 
-void runImport(benchmark::State& state, const char* mode, bool newIds)
+void runImport(benchmark::State& state, Backend backend, const char* mode, bool newIds)
 {
-    templ();
+    if (backend == Backend::DataFile)
+        templ();
+    else if (serverTemplate().isEmpty()) {
+        state.SkipWithError("no test server (LUNCHROOM_PGTEST_ENV)");
+        return;
+    }
     for (auto _ : state) {
         state.PauseTiming();
         {
             QTemporaryDir dir;
+            std::optional<ServerCopy> copy;
             AppScope scope;
-            SchoolFile::openCopy(templ(), dir.path(), setUpApp);
+            if (backend == Backend::DataFile) {
+                SchoolFile::openCopy(templ(), dir.path(), setUpApp);
+            } else {
+                copy.emplace();
+                setUpApp(dir.path());
+                App& a = app();
+                a.postgres = true;
+                a.RDB = std::make_unique<VRN>();
+                if (!copy->name().isEmpty())
+                    a.RDB->setConnection(BenchServer::connectTo(copy->name()));
+                if (!a.RDB->isOpen()) {
+                    state.SkipWithError("the school's copy cannot be opened on the server");
+                    break;
+                }
+                a.RDB->PerfsMassLoad();
+                a.RDB->PrefsReadRates();
+            }
             App& a = app();
             ImportSetup setup;
             setup.mode = QLatin1String(mode);
@@ -81,6 +164,7 @@ void runImport(benchmark::State& state, const char* mode, bool newIds)
             state.ResumeTiming();
             const ImportTotals t = ImportRun(*a.RDB, view).ImportRecords(setup);
             state.PauseTiming();
+            a.RDB.reset();
             if ((newIds ? t.imported : t.changed) != lines()) {
                 state.SkipWithError("not every line was stored");
                 break;
@@ -91,16 +175,18 @@ void runImport(benchmark::State& state, const char* mode, bool newIds)
     state.SetItemsProcessed(state.iterations() * lines());
 }
 
-void BM_ImportNewRoster(benchmark::State& state)
+void BM_ImportNewRoster(benchmark::State& state, Backend backend)
 {
-    runImport(state, "IMPORT", true);
+    runImport(state, backend, "IMPORT", true);
 }
-BENCHMARK(BM_ImportNewRoster)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ImportNewRoster, data_file, Backend::DataFile)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ImportNewRoster, server, Backend::Server)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-void BM_ChangeFromRoster(benchmark::State& state)
+void BM_ChangeFromRoster(benchmark::State& state, Backend backend)
 {
-    runImport(state, "CHANGE", false);
+    runImport(state, backend, "CHANGE", false);
 }
-BENCHMARK(BM_ChangeFromRoster)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ChangeFromRoster, data_file, Backend::DataFile)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ChangeFromRoster, server, Backend::Server)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

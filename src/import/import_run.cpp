@@ -218,14 +218,48 @@ bool captionId(const QString& idText)
     return letter;
 }
 
+// The new accounts a run holds back to store together, and the IDs it reads ahead at once:
+// a statement to the server costs a round trip, whatever it carries.
+constexpr qsizetype kHeldAccounts = 256;
+constexpr qsizetype kReadAhead = 256;
+
+// The run's view of its window: whatever the run shows goes out after the new accounts that it
+// holds back are stored, so that the log and the number read in the order of the file's lines.
+class InOrderView : public ImportView {
+public:
+    InOrderView(ImportView& shown, std::function<void()> first) : m_shown(shown), m_first(std::move(first)) {}
+    void AddLog(const QString& text) override
+    {
+        m_first();
+        m_shown.AddLog(text);
+    }
+    void setRecordNumber(const QString& number) override
+    {
+        m_first();
+        m_shown.setRecordNumber(number);
+    }
+
+private:
+    ImportView& m_shown;
+    std::function<void()> m_first;
+};
+
 // The whole run inside one change of the data file; committed by its owner at the end.
 class RunState {
 public:
-    RunState(VRN& vrn, ImportView& view) : vrn(vrn), view(view) {}
+    RunState(VRN& vrn, ImportView& shown) : vrn(vrn), shown(shown) {}
+    RunState(const RunState&) = delete;
+    RunState& operator=(const RunState&) = delete;
     VRN& vrn;
-    ImportView& view;
+    ImportView& shown;
+    InOrderView view{shown, [this] { storeHeld(); }};
     ImportTotals totals;
     bool stop = false;
+
+    // The file's lines as the run reads them, for the IDs of the lines ahead.
+    const QVector<TabText::Record>* records = nullptr;
+    const ColumnMap* map = nullptr;
+    Names names = Names::Wizard;
 
     void rejected(const QString& logLine)
     {
@@ -249,6 +283,7 @@ public:
     // Keeps the run's change; when the data file refuses it, nothing of the run counts.
     void commit(AccountSupport::AtomicChange& change, const QString& failure)
     {
+        storeHeld();
         if (!change.commit()) {
             app().ui().message(failure);
             totals = ImportTotals{};
@@ -273,6 +308,71 @@ public:
         rejected(QStringLiteral("Record rejected: ") + id);
         return false;
     }
+    // A new account from the buffer, as add() stores it, held back to be stored with the next
+    // ones; history is the count of history rows its ID has (read ahead).
+    void addHeld(qint64 number, const QString& id, qint64 history, int lineNumber)
+    {
+        auto row = vrn.NewAccountRow();
+        if (!row) {
+            rejected(QStringLiteral("Record rejected: ") + id);
+            return;
+        }
+        held.push_back({number, id, lineNumber, history, std::move(*row)});
+        known[number].accounts = 1;
+        if (held.size() >= kHeldAccounts)
+            storeHeld();
+    }
+    // Stores the accounts held back, and shows for each what add() shows. When the store refuses
+    // them together, each is added alone, so that the refused one is told as add() tells it; after
+    // a refusal the next line's ID is looked up first, as the run would have, and a failed look-up
+    // ends the run there.
+    void storeHeld()
+    {
+        if (held.isEmpty() || storing)
+            return;
+        storing = true;
+        const QVector<Held> rows = std::exchange(held, {});
+        QVector<std::pair<qint64, db::Record>> list;
+        list.reserve(rows.size());
+        for (const Held& h : rows)
+            list.push_back({h.number, h.row});
+        const bool together = vrn.AddAccountRows(list);
+        bool refused = false;
+        for (const Held& h : rows) {
+            if (!together) {
+                if (stop) {
+                    known[h.number].accounts = 0;
+                    continue;
+                }
+                if (refused) {
+                    const auto n = count(h.number, h.lineNumber);
+                    if (!n) {
+                        known[h.number].accounts = 0;
+                        continue;
+                    }
+                    refused = *n > 0;  // another station gave the ID meanwhile: not added twice
+                }
+                if (refused || !vrn.AddAccountRow(h.number, h.row)) {
+                    refused = true;
+                    shown.AddLog(QStringLiteral("Record rejected: ") + h.id);
+                    ++totals.rejected;
+                    if (!vrn.ImportCountID(h.number).value_or(0))
+                        known[h.number].accounts = 0;
+                    continue;
+                }
+            }
+            ++totals.imported;
+            shown.setRecordNumber(QString::number(totals.imported));
+            const QString left = AccountSupport::leftHistory(h.id, h.history);
+            if (!left.isEmpty())
+                shown.AddLog(QStringLiteral("Record ") + h.id + QStringLiteral(": ") + left +
+                             QStringLiteral(" It shows as this account's history."));
+        }
+        storing = false;
+    }
+    // Other stations go on writing while a question is open: what was read ahead before it is
+    // read again after it.
+    void asked() { known.clear(); }
     // An existing account's status from its cell: the code the cell names (true), or the status
     // kept (and logged) when it names none.
     bool changeStatus(const QString& id, const QString& cell, const StatusRule& rule)
@@ -364,10 +464,11 @@ public:
         QString id;      // the ID as the account stores it
         std::array<std::optional<QString>, FieldCount> values;
         int count = 0;
+        qint64 history = 0;  // history rows under the ID, read with it
     };
     // The cells of the caption line, when line 1 holds the column captions.
     qsizetype captionCells = 0;
-    std::optional<Checked> check(const Line& line, bool quietBadId)
+    std::optional<Checked> check(qsizetype index, const Line& line, bool quietBadId)
     {
         // Cells beyond the named columns belong to no column: the line is not what the file's
         // other lines are (a quote mark that took in other lines, a TAB too many).
@@ -403,30 +504,88 @@ public:
             badValues(id, problem);
             return std::nullopt;
         }
-        const auto n = count(*number, line.number);
-        if (!n)
+        const auto ahead = readAhead(*number, index, line.number);
+        if (!ahead)
             return std::nullopt;
+        int n = ahead->accounts;
+        if (n > 0) {
+            // A line that writes over an account or asks about it looks it up as it is now, after
+            // what the run holds back is stored.
+            storeHeld();
+            if (stop)
+                return std::nullopt;
+            const auto now = count(*number, line.number);
+            if (!now)
+                return std::nullopt;
+            n = *now;
+            known[*number].accounts = n;
+        }
         // Accounts and families share one number space: no line makes an account of a family's ID.
-        if (*n == 0 && vrn.FamilyIdUsed(*number)) {
+        if (n == 0 && ahead->family) {
             badValues(id, QStringLiteral("a family has the ID ") + id);
             return std::nullopt;
         }
-        return Checked{idText, id, *values, *n};
+        return Checked{idText, id, *values, n, ahead->history};
     }
     // Looks the ID up; a failed look-up ends the run with one message.
     std::optional<int> count(qint64 id, int lineNumber)
     {
         const auto n = vrn.ImportCountID(id);
-        if (!n) {
-            app().ui().message(QStringLiteral("The import stopped at line ") + QString::number(lineNumber) +
-                               QStringLiteral(": the accounts could not be looked up (") +
-                               (vrn.RBData ? vrn.RBData->errorMessage() : QString()) +
-                               QStringLiteral("). The lines before it are kept."));
-            totals.stopped = true;
-            stop = true;
-        }
+        if (!n)
+            lookUpFailed(lineNumber);
         return n;
     }
+    // What the store holds under the ID of the line at index, read at once with the IDs of the
+    // lines after it; nothing when the look-up failed (the run ends, told once).
+    std::optional<VRN::ImportKnown> readAhead(qint64 id, qsizetype index, int lineNumber)
+    {
+        if (auto it = known.constFind(id); it != known.constEnd())
+            return *it;
+        QVector<qint64> ids{id};
+        QSet<qint64> asked{id};
+        for (qsizetype k = index + 1; records && k < records->size() && ids.size() < kReadAhead; ++k) {
+            const TabText::Record& r = records->at(k);
+            const Line next{r.line, r.cells, map, names};
+            const auto number = AccountSupport::accountNumber(next.raw(ID).value_or(QString()));
+            if (number && !known.contains(*number) && !asked.contains(*number)) {
+                ids << *number;
+                asked.insert(*number);
+            }
+        }
+        const auto read = vrn.ImportKnownIDs(ids);
+        if (!read) {
+            lookUpFailed(lineNumber);
+            return std::nullopt;
+        }
+        known.insert(*read);
+        return known.value(id);
+    }
+    // The one message of a failed look-up; the lines before it are stored first.
+    void lookUpFailed(int lineNumber)
+    {
+        const QString why = vrn.RBData ? vrn.RBData->errorMessage() : QString();
+        storeHeld();
+        if (stop)
+            return;  // it stopped at an earlier line while they were stored
+        stop = true;
+        app().ui().message(QStringLiteral("The import stopped at line ") + QString::number(lineNumber) +
+                           QStringLiteral(": the accounts could not be looked up (") + why +
+                           QStringLiteral("). The lines before it are kept."));
+        totals.stopped = true;
+    }
+
+private:
+    struct Held {
+        qint64 number = 0;
+        QString id;
+        int lineNumber = 0;
+        qint64 history = 0;
+        db::Record row;
+    };
+    QVector<Held> held;
+    bool storing = false;
+    // What the store holds under the IDs read ahead, and under those this run added.
+    QHash<qint64, VRN::ImportKnown> known;
 };
 
 // A line of nothing but blanks.
@@ -477,6 +636,9 @@ ImportTotals ImportRun::ImportRecords(const ImportSetup& setup)
     QVector<TabText::Record> records;
     if (readLines(setup, records)) {
         ProgressHandle& progress = showRunProgress();
+        run.records = &records;
+        run.map = &map;
+        run.names = setup.names;
 
         // A run of many accounts and their families: no posting may hold them meanwhile.
         const AccountSupport::PostingLockHold lock(m_vrn);
@@ -494,11 +656,12 @@ ImportTotals ImportRun::ImportRecords(const ImportSetup& setup)
                     continue;
                 }
                 // A failed look-up stops the run: the loop ends with it.
-                const auto checked = run.check(line, false);
+                const auto checked = run.check(n, line, false);
                 if (!checked)
                     continue;
                 const QString& idText = checked->idText;
                 const QString& id = checked->id;
+                const qint64 number = id.toLongLong();
                 const auto& values = checked->values;
                 const bool exists = checked->count > 0;
 
@@ -535,7 +698,7 @@ ImportTotals ImportRun::ImportRecords(const ImportSetup& setup)
                 if (mode == QLatin1String("IMPORT")) {
                     if (!exists) {
                         fillNew();
-                        run.add(id);
+                        run.addHeld(number, id, checked->history, record.line);
                         continue;
                     }
                     // The account as stored before the question: a replace writes over that, never
@@ -561,6 +724,7 @@ ImportTotals ImportRun::ImportRecords(const ImportSetup& setup)
                     q.buttons = {QStringLiteral("Replace Original Record"), QStringLiteral("Keep Original Record"),
                                  QStringLiteral("Abort")};
                     const QString answer = a.ui().ask(q);
+                    run.asked();
                     if (answer == QLatin1String("Replace Original Record")) {
                         // The account is rewritten in place: its history, photo, pending entries,
                         // family and the money the file does not pair stay with it.
@@ -568,15 +732,15 @@ ImportTotals ImportRun::ImportRecords(const ImportSetup& setup)
                         const QString statusBefore = a.Status;
                         fullFill(true);
                         if (run.replace(stored, loaded, statusBefore)) {
-                            m_view.AddLog(QStringLiteral("Duplicate Record: ") + stored + QStringLiteral("-----Replaced"));
+                            run.view.AddLog(QStringLiteral("Duplicate Record: ") + stored + QStringLiteral("-----Replaced"));
                             ++run.totals.replaced;
                         }
-                        m_view.setRecordNumber(QString::number(run.totals.imported));
+                        run.view.setRecordNumber(QString::number(run.totals.imported));
                     } else if (answer == QLatin1String("Keep Original Record")) {
-                        m_view.AddLog(QStringLiteral("Duplicate Record: ") + a.ID + QStringLiteral("-----Kept Original"));
+                        run.view.AddLog(QStringLiteral("Duplicate Record: ") + a.ID + QStringLiteral("-----Kept Original"));
                         ++run.totals.ignored;
                     } else {
-                        m_view.AddLog(QStringLiteral("Import aborted by user."));
+                        run.view.AddLog(QStringLiteral("Import aborted by user."));
                         run.totals.aborted = true;
                         run.stop = true;
                     }
@@ -604,7 +768,7 @@ ImportTotals ImportRun::ImportRecords(const ImportSetup& setup)
                         }
                         if (run.save(id, carried)) {
                             ++run.totals.changed;
-                            m_view.setRecordNumber(QString::number(run.totals.changed));
+                            run.view.setRecordNumber(QString::number(run.totals.changed));
                         }
                         continue;
                     }
@@ -617,16 +781,18 @@ ImportTotals ImportRun::ImportRecords(const ImportSetup& setup)
                     q.explanation = QStringLiteral("New Record: ") + CR + a.Last + QStringLiteral(", ") + a.First;
                     q.buttons = {QStringLiteral("Add New Record"), QStringLiteral("Don't Add New"),
                                  QStringLiteral("Abort")};
+                    run.storeHeld();
                     const QString answer = a.ui().ask(q);
+                    run.asked();
                     if (answer == QLatin1String("Add New Record")) {
                         if (a.Status.isEmpty())
                             a.Status = QStringLiteral("P1");
                         run.add(id);
                     } else if (answer == QLatin1String("Don't Add New")) {
-                        m_view.AddLog(QStringLiteral("Record Ignored: ") + a.ID);
+                        run.view.AddLog(QStringLiteral("Record Ignored: ") + a.ID);
                         ++run.totals.ignored;
                     } else {
-                        m_view.AddLog(QStringLiteral("Import aborted by user"));
+                        run.view.AddLog(QStringLiteral("Import aborted by user"));
                         run.totals.aborted = true;
                         run.stop = true;
                     }
@@ -636,7 +802,7 @@ ImportTotals ImportRun::ImportRecords(const ImportSetup& setup)
                         continue;
                     }
                     fillNew();
-                    run.add(id);
+                    run.addHeld(number, id, checked->history, record.line);
                 }
             }
             run.commit(change, QStringLiteral("The import could not be stored in the data file; nothing of it was kept."));
@@ -672,6 +838,11 @@ ImportTotals ImportRun::ChangeData(const ImportSetup& setup)
     QVector<TabText::Record> records;
     if (readLines(setup, records)) {
         ProgressHandle& progress = showRunProgress();
+        run.records = &records;
+        run.map = &map;
+        run.names = Names::Window;
+        run.records = &records;
+        run.map = &map;
 
         // A run of many accounts and their families: no posting may hold them meanwhile.
         const AccountSupport::PostingLockHold lock(m_vrn);
@@ -687,7 +858,7 @@ ImportTotals ImportRun::ChangeData(const ImportSetup& setup)
                     continue;
                 }
                 // An empty line has no ID: counted as rejected without a log line.
-                const auto checked = run.check(line, blankRecord(record));
+                const auto checked = run.check(n, line, blankRecord(record));
                 if (!checked)
                     continue;
                 const QString& id = checked->id;
@@ -711,7 +882,7 @@ ImportTotals ImportRun::ChangeData(const ImportSetup& setup)
                 }
                 if (run.save(id, carried)) {
                     ++run.totals.changed;
-                    m_view.setRecordNumber(QString::number(run.totals.changed));
+                    run.view.setRecordNumber(QString::number(run.totals.changed));
                 }
             }
             run.commit(change,

@@ -191,6 +191,11 @@ public:
     // account form allows). Texts are stored exactly as given. True when the row was added; a
     // refused insert (an ID in use) is reported and gives false. App.pict is emptied.
     bool AddRecord();
+    // The row AddRecord inserts, from the student buffer; nothing (told) when the buffer's ID is no
+    // account number or the data is not open.
+    std::optional<db::Record> NewAccountRow();
+    // AddRecord's insert of a row that NewAccountRow gave, under its number.
+    bool AddAccountRow(qint64 number, const db::Record& row);
 
     // ---- Photos (vrn_accounts_photos.cpp): JPEG bytes in Pictures, one row per account ----
     // Stores the bytes as the account's photo in place of any earlier one, both steps together;
@@ -543,6 +548,22 @@ public:
     // How many accounts have that ID (0 or 1), for an import line; nothing when the look-up
     // failed (RBData's error state says why; the import tells the user once and stops).
     std::optional<int> ImportCountID(qint64 id);
+    // What the store holds under an ID, as a run of many lines reads it for many IDs at once.
+    struct ImportKnown {
+        int accounts = 0;      // accounts with the ID (0 or 1)
+        bool family = false;   // a family has the ID
+        qint64 history = 0;    // history rows under the ID (left by an account deleted, when none has it)
+    };
+    // ImportCountID, FamilyIdUsed and the history count of every ID given, in a few statements
+    // (an ID the store holds nothing under reads as ImportKnown{}). Nothing when the accounts could
+    // not be read (as ImportCountID); a failed read of the families is reported as FamilyIdUsed
+    // reports it and reads as none, a failed count of history rows as none.
+    std::optional<QHash<qint64, ImportKnown>> ImportKnownIDs(const QVector<qint64>& ids);
+    // Inserts new accounts, each row as NewAccountRow gave it (under its number), with what
+    // AddAccountRow does for each, in few statements inside the caller's open transaction: all of
+    // them, or (false, nothing reported) none, so that the caller can add them one by one and
+    // tell which one the store refused. App.pict is emptied.
+    bool AddAccountRows(const QVector<std::pair<qint64, db::Record>>& rows);
     // The columns of an account the student buffer holds (every column but the ID), in the order
     // SaveOpenRecordAsLoaded takes them.
     static const QStringList& openRecordColumns();

@@ -220,16 +220,22 @@ bool VRN::GetRecordByKey(qint64 key)
 
 bool VRN::AddRecord()
 {
+    const auto row = NewAccountRow();
+    return row && AddAccountRow(*accountNumber(app().ID), *row);
+}
+
+std::optional<db::Record> VRN::NewAccountRow()
+{
     App& a = app();
     const auto number = accountNumber(a.ID);
     if (!number) {
         a.ui().message(QStringLiteral("The account could not be added: the ID \"") + a.ID +
                        QStringLiteral("\" is not a whole number from 1 to 999999999999."));
-        return false;
+        return std::nullopt;
     }
     if (!isOpen()) {
         a.ui().message(QStringLiteral("The account could not be added: the data file is not open."));
-        return false;
+        return std::nullopt;
     }
     db::Record record;
     for (const WriteRule& r : kWriteRules) {
@@ -237,17 +243,22 @@ bool VRN::AddRecord()
         if (qstrcmp(r.column, "Extra") == 0)
             record.push_back({QStringLiteral("ID"), *number});
     }
+    return record;
+}
+
+bool VRN::AddAccountRow(qint64 number, const db::Record& row)
+{
     // The account, and the giving of its number (VRN::Belongings): what an account gone left
     // under it (applications, places in family lists) is set apart or taken out, so a new child
     // starts with no other child's.
     AccountSupport::AtomicChange change(*this, QStringLiteral("addRecordRdb"));
-    const bool inserted = change.ok() && RBData->insert(QStringLiteral("Students"), record);
+    const bool inserted = change.ok() && RBData->insert(QStringLiteral("Students"), row);
     if (!inserted && change.ok())
         change.fail(98);
-    if (inserted && !NumberGiven(Holder::Account, *number))
+    if (inserted && !NumberGiven(Holder::Account, number))
         change.abandon();
     const bool added = change.commit();
-    a.pict = QImage();
+    app().pict = QImage();
     return added;
 }
 

@@ -1,6 +1,34 @@
 // What the record import asks of the store beyond the account operations.
 #include "store/vrn.h"
 
+#include "store/application_entries.h"
+
+namespace {
+
+// The IDs one statement of a run's look-up or insert takes at most. The statements of a run come
+// in a few fixed sizes (this one and its halves), so that the server prepares each once.
+constexpr qsizetype kImportPiece = 128;
+
+// The largest of the fixed sizes that fits in what is left.
+qsizetype importPiece(qsizetype left)
+{
+    qsizetype piece = kImportPiece;
+    while (piece > left)
+        piece /= 2;
+    return piece;
+}
+
+// "?, ?, ..." for n values.
+QString importMarks(qsizetype n)
+{
+    QString marks;
+    for (qsizetype i = 0; i < n; ++i)
+        marks += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
+    return marks;
+}
+
+}  // namespace
+
 std::optional<int> VRN::ImportCountID(qint64 id)
 {
     if (!isOpen())
@@ -9,4 +37,95 @@ std::optional<int> VRN::ImportCountID(qint64 id)
     if (!rows)
         return std::nullopt;
     return rows->rowCount();
+}
+
+std::optional<QHash<qint64, VRN::ImportKnown>> VRN::ImportKnownIDs(const QVector<qint64>& ids)
+{
+    if (!isOpen())
+        return std::nullopt;
+    QHash<qint64, ImportKnown> known;
+    for (const qint64 id : ids)
+        known.insert(id, ImportKnown{});
+    bool familiesRead = true;
+    for (qsizetype at = 0; at < ids.size();) {
+        const qsizetype piece = importPiece(ids.size() - at);
+        const db::Params params(ids.begin() + at, ids.begin() + at + piece);
+        at += piece;
+        const QString in = QStringLiteral(" IN (") + importMarks(piece) + QLatin1Char(')');
+        auto accounts = RBData->select(QStringLiteral("SELECT ID FROM Students WHERE ID") + in, params);
+        if (!accounts)
+            return std::nullopt;
+        for (int r = 0; r < accounts->rowCount(); ++r)
+            ++known[db::RecordSet::asInteger(accounts->at(r, 0))].accounts;
+        if (familiesRead) {
+            if (auto families = RBData->select(QStringLiteral("SELECT FamilyID FROM Families WHERE FamilyID") + in,
+                                               params)) {
+                for (int r = 0; r < families->rowCount(); ++r)
+                    known[db::RecordSet::asInteger(families->at(r, 0))].family = true;
+            } else {
+                // Told once, as a single look-up tells it; the IDs read as no family's.
+                CheckError(QStringLiteral("countFamilyCursor"), 1);
+                familiesRead = false;
+            }
+        }
+        if (auto history = RBData->select(
+                QStringLiteral("SELECT HistoryID, count(*) FROM History WHERE HistoryID") + in +
+                    QStringLiteral(" GROUP BY HistoryID"),
+                params)) {
+            for (int r = 0; r < history->rowCount(); ++r)
+                known[db::RecordSet::asInteger(history->at(r, 0))].history +=
+                    db::RecordSet::asInteger(history->at(r, 1));
+        }
+    }
+    // Only the IDs asked about: a value the store holds in another form names none of them.
+    for (auto it = known.begin(); it != known.end();)
+        it = ids.contains(it.key()) ? std::next(it) : known.erase(it);
+    return known;
+}
+
+bool VRN::AddAccountRows(const QVector<std::pair<qint64, db::Record>>& rows)
+{
+    if (rows.isEmpty())
+        return true;
+    if (!isOpen() || !RBData->inTransaction())
+        return false;
+    db::Connection& c = *RBData;
+    const db::Record& first = rows.first().second;
+    QStringList names;
+    for (const auto& [name, value] : first)
+        names << name;
+    const QString columns = names.join(QStringLiteral(", "));
+    const QString oneRow = QLatin1Char('(') + importMarks(names.size()) + QLatin1Char(')');
+    if (!c.execute(QStringLiteral("SAVEPOINT import_rows")))
+        return false;
+    bool ok = true;
+    for (qsizetype at = 0; ok && at < rows.size();) {
+        const qsizetype piece = importPiece(rows.size() - at);
+        QStringList values;
+        db::Params params;
+        QVector<qint64> numbers;
+        for (qsizetype i = at; ok && i < at + piece; ++i) {
+            const db::Record& row = rows.at(i).second;
+            ok = row.size() == first.size();
+            for (qsizetype k = 0; ok && k < row.size(); ++k) {
+                ok = row.at(k).first == first.at(k).first;
+                params << row.at(k).second;
+            }
+            values << oneRow;
+            numbers << rows.at(i).first;
+        }
+        at += piece;
+        ok = ok &&
+             c.execute(QStringLiteral("INSERT INTO Students (") + columns + QStringLiteral(") VALUES ") +
+                           values.join(QStringLiteral(", ")),
+                       params) &&
+             c.changes() == piece && ApplicationListed::setApartEach(c, numbers);
+    }
+    if (ok && c.execute(QStringLiteral("RELEASE SAVEPOINT import_rows"))) {
+        app().pict = QImage();
+        return true;
+    }
+    c.execute(QStringLiteral("ROLLBACK TO SAVEPOINT import_rows"));
+    c.execute(QStringLiteral("RELEASE SAVEPOINT import_rows"));
+    return false;
 }

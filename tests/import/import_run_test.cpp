@@ -635,4 +635,92 @@ TEST_F(ImportRunTest, ANewAccountOnTheIdOfADeletedOneIsNamedInTheLog)
     }
 }
 
+TEST_F(ImportRunTest, ALongRosterIsStoredAndLoggedInTheOrderOfItsLines)
+{
+    // More lines than a run stores or looks up at once, among them a line the store refuses, lines
+    // skipped for a family's ID and a bad amount, IDs with history left or an entry left, an ID
+    // repeated a few lines on and one repeated from the first part at the end.
+    refuseInserts(QStringLiteral("Students"), QStringLiteral("Last"), QStringLiteral("Refuse"));
+    exec(QStringLiteral("INSERT INTO Families (FamilyID, Last, First) VALUES (1030, 'Fam', 'Ily')"));
+    exec(QStringLiteral("INSERT INTO History (HistoryID, Trans, Amount) VALUES (1050, 'L', '2.50')"));
+    exec(QStringLiteral("INSERT INTO History (HistoryID, Trans, Amount) VALUES (1200, 'L', '2.50')"));
+    exec(QStringLiteral("INSERT INTO Application (ApplicationLink, ApplicationStatus) VALUES ('1020', 'F')"));
+    QByteArray text;
+    for (int id = 1000; id < 1300; ++id) {
+        text += QByteArray::number(id) + '\t' + (id == 1100 ? QByteArray("Refuse") : "Last" + QByteArray::number(id)) +
+                "\tFirst\t" + (id == 1150 ? "1.234" : "1.00") + '\n';
+        if (id == 1010)
+            text += "1005\tAgain\tSoon\t1.00\n";
+    }
+    text += "1002\tAgain\tLate\t1.00\n";
+    ui().answers = {QStringLiteral("Keep Original Record"), QStringLiteral("Keep Original Record")};
+    const ImportTotals t = run(QStringLiteral("IMPORT"), text,
+                               {QStringLiteral("ID"), QStringLiteral("Last"), QStringLiteral("First"), QStringLiteral("Balance")});
+
+    EXPECT_EQ(t.imported, 297);
+    EXPECT_EQ(t.rejected, 3);
+    EXPECT_EQ(t.ignored, 2);
+    EXPECT_EQ(accounts(), 297);
+    EXPECT_EQ(ui().messages.size(), 1) << "only the refused insert is told";
+    ASSERT_EQ(ui().questions.size(), 2);
+    EXPECT_EQ(ui().questions[0].explanation,
+              QStringLiteral("EXISTING DATABASE RECORD: \rLast1005, First\r\rRECORD YOU ARE IMPORTING: \rAgain, Soon"));
+    EXPECT_EQ(ui().questions[1].explanation,
+              QStringLiteral("EXISTING DATABASE RECORD: \rLast1002, First\r\rRECORD YOU ARE IMPORTING: \rAgain, Late"));
+    EXPECT_EQ(students(1005, QStringLiteral("Last")), QStringLiteral("Last1005"));
+    EXPECT_EQ(students(1299, QStringLiteral("Last")), QStringLiteral("Last1299"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Students WHERE ID IN (1030, 1100, 1150)")), 0);
+    // The entry left under a number given to a new account is set apart from it.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ApplicationLink FROM Application")), QStringLiteral("Deleted 1020"));
+
+    // The number counts up one account at a time, and the log follows the file's lines.
+    QStringList numbers{QString()};
+    for (int n = 1; n <= 297; ++n)
+        numbers << QString::number(n);
+    EXPECT_EQ(view.numbers, numbers);
+    const QStringList inOrder = {
+        QStringLiteral("Duplicate Record: 1005-----Kept Original"),
+        QStringLiteral("Record 1030 skipped: a family has the ID 1030."),
+        QStringLiteral("Record 1050: The ID 1050 still has 1 history row from an account that was deleted. It shows "
+                       "as this account's history."),
+        QStringLiteral("Record rejected: 1100"),
+        QStringLiteral("Record 1150 skipped: the Balance \"1.234\" has more than two decimals."),
+        QStringLiteral("Record 1200: The ID 1200 still has 1 history row from an account that was deleted. It shows "
+                       "as this account's history."),
+        QStringLiteral("Duplicate Record: 1002-----Kept Original"),
+        QStringLiteral("297 Records were imported"),
+    };
+    const QStringList lines = view.lines();
+    qsizetype last = -1;
+    for (const QString& line : inOrder) {
+        const qsizetype at = lines.indexOf(line);
+        EXPECT_GT(at, last) << line.toStdString() << "\n" << view.log.toStdString();
+        last = std::max(last, at);
+    }
+}
+
+TEST_F(ImportRunTest, AnIdAnotherStationGaveWhileAQuestionWasOpenIsAskedAboutNotAddedAgain)
+{
+    if (!onServer())
+        GTEST_SKIP() << "the data file is held whole by the import's change: no other station writes meanwhile";
+    addStudent(7, QStringLiteral("Old"), QStringLiteral("Amy"));
+    auto asking = std::make_unique<WritesWhileAsking>();
+    WritesWhileAsking& questions = *asking;
+    a().setUi(std::move(asking));
+    auto other = otherStation();
+    questions.meanwhile = [&] {
+        ASSERT_TRUE(other->execute(QStringLiteral("INSERT INTO Students (ID, Last, First) VALUES (9, 'Given', 'There')")));
+    };
+    questions.answers = {QStringLiteral("Keep Original Record"), QStringLiteral("Keep Original Record")};
+    const ImportTotals t = run(QStringLiteral("IMPORT"), "7\tNew\tBob\n8\tNew\tCy\n9\tNew\tDi\n");
+    EXPECT_EQ(t.imported, 1);
+    EXPECT_EQ(t.ignored, 2);
+    EXPECT_EQ(t.rejected, 0);
+    ASSERT_EQ(questions.questions.size(), 2);
+    EXPECT_TRUE(questions.questions[1].message.endsWith(QStringLiteral("Record ID: 9")));
+    EXPECT_TRUE(questions.messages.isEmpty());
+    EXPECT_EQ(students(9, QStringLiteral("Last")), QStringLiteral("Given"));
+    EXPECT_EQ(students(8, QStringLiteral("Last")), QStringLiteral("New"));
+}
+
 }  // namespace

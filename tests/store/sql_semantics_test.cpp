@@ -80,6 +80,31 @@ TEST_F(SqlSemanticsTest, RowIdsTransactionsAndCompaction)
     EXPECT_TRUE(c().execute(QStringLiteral("VACUUM")));
 }
 
+// A statement that ran before in the transaction and is refused this time (its text prepared on
+// the server already) is undone alone as well, with the store's own words, and the rest goes on.
+TEST_F(SqlSemanticsTest, ARefusedRunOfAStatementThatRanBeforeIsUndoneAlone)
+{
+    refuseInserts(QStringLiteral("Meal"), QStringLiteral("MealID"), QStringLiteral("refused"));
+    const QString insert = QStringLiteral("INSERT INTO Meal (MealID) VALUES (?)");
+    const QString read = QStringLiteral("SELECT MealID FROM Meal ORDER BY MealID");
+    exec(insert, {QStringLiteral("0")});
+    ASSERT_TRUE(c().begin());
+    qsizetype stored = 1;
+    for (const char* id : {"1", "refused", "2", "refused", "3"}) {
+        const bool refused = qstrcmp(id, "refused") == 0;
+        EXPECT_EQ(c().execute(insert, {QLatin1String(id)}), !refused) << id;
+        EXPECT_EQ(c().error(), refused) << id;
+        if (refused) {
+            EXPECT_TRUE(c().errorMessage().contains(QLatin1String("refused"))) << c().errorMessage().toStdString();
+        } else {
+            ++stored;
+        }
+        EXPECT_EQ(column(read).size(), stored) << id;
+    }
+    ASSERT_TRUE(c().commit());
+    EXPECT_EQ(column(read), (QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+}
+
 // A change of several statements opens a savepoint inside a transaction that another change holds.
 TEST_F(SqlSemanticsTest, SavepointsNestInsideATransaction)
 {

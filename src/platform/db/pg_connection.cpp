@@ -704,9 +704,23 @@ const PgConnection::Prepared* PgConnection::prepare(const QString& translatedSql
     return &*m_prepared.insert(translatedSql, p);
 }
 
+const PgConnection::Translation& PgConnection::translated(const QString& sql)
+{
+    // The program's SQL is a fixed set of texts (values travel apart from it), so each is
+    // translated once: matching every statement against the patterns again cost more than
+    // running it on the server.
+    auto it = m_translations.constFind(sql);
+    if (it == m_translations.constEnd()) {
+        if (m_translations.size() >= 2000)
+            m_translations.clear();
+        it = m_translations.insert(sql, translate(sql));
+    }
+    return *it;
+}
+
 std::unique_ptr<PgConnection::Result> PgConnection::run(const QString& sql, const Params& params, bool wantRows)
 {
-    const Translation t = translate(sql);
+    const Translation t = translated(sql);
     m_statementWrites = t.kind == Translation::Statement && !onlyReads(t.sql);
     // Ending a transaction needs no session: a lost one ends here (commit fails, rollback holds).
     if (!(m_lost && (t.kind == Translation::Commit || t.kind == Translation::Rollback)) && !ready())
@@ -750,10 +764,18 @@ std::unique_ptr<PgConnection::Result> PgConnection::run(const QString& sql, cons
     // Inside a transaction every statement stands alone, as on the data file: a failed one is
     // undone by itself and the transaction goes on.
     const bool guarded = inTransaction();
-    if (guarded && !simple("SAVEPOINT lr_statement"))
-        return nullptr;
+    // A statement prepared already goes with its guard in one round trip (see runGuarded); the
+    // first run of a text takes the guard before it is prepared, since a refused prepare would
+    // spoil the transaction too.
+    const bool together = guarded && m_prepared.contains(t.sql);
+    bool guardTaken = false;
+    if (guarded && !together) {
+        if (!simple("SAVEPOINT lr_statement"))
+            return nullptr;
+        guardTaken = true;
+    }
     auto undo = [&](const QString& message) {
-        if (guarded && !m_lost) {
+        if (guardTaken && !m_lost) {
             simple("ROLLBACK TO SAVEPOINT lr_statement");
             simple("RELEASE SAVEPOINT lr_statement");
         }
@@ -778,16 +800,24 @@ std::unique_ptr<PgConnection::Result> PgConnection::run(const QString& sql, cons
     Encoded encoded;
     encodeParams(p->paramTypes, params, encoded);
     auto result = std::make_unique<Result>();
-    result->res = PQexecPrepared(m_conn, p->name.constData(), static_cast<int>(params.size()), encoded.values.data(),
-                                 encoded.lengths.data(), encoded.formats.data(), 0);
+    if (together) {
+        result->res = runGuarded(*p, static_cast<int>(params.size()), encoded.values.data(), encoded.lengths.data(),
+                                 encoded.formats.data(), guardTaken);
+        if (!guardTaken)
+            return nullptr;  // nothing of the statement ran; the error state says why
+    } else {
+        result->res = PQexecPrepared(m_conn, p->name.constData(), static_cast<int>(params.size()),
+                                     encoded.values.data(), encoded.lengths.data(), encoded.formats.data(), 0);
+    }
     const ExecStatusType st = PQresultStatus(result->res);
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
-        const QString message = QString::fromUtf8(PQresultErrorMessage(result->res)).trimmed();
+        const QString message = result->res ? QString::fromUtf8(PQresultErrorMessage(result->res)).trimmed()
+                                            : QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
         fail(result->res, message);
         undo(message);
         return nullptr;
     }
-    if (guarded)
+    if (guarded && !together)
         simple("RELEASE SAVEPOINT lr_statement");
     m_changes = QByteArray(PQcmdTuples(result->res)).toLongLong();
     if (t.isInsert && PQntuples(result->res) > 0)
@@ -795,6 +825,60 @@ std::unique_ptr<PgConnection::Result> PgConnection::run(const QString& sql, cons
     Q_UNUSED(wantRows);
     clearError();
     return result;
+}
+
+PGresult* PgConnection::runGuarded(const Prepared& p, int count, const char* const* values, const int* lengths,
+                                   const int* formats, bool& guardTaken)
+{
+    // The guard, the statement and the guard's release go in one pipeline: a statement that fails
+    // leaves the release undone (the server skips it) and the guard taken, to be rolled back to as
+    // after any failed statement.
+    guardTaken = false;
+    if (!PQenterPipelineMode(m_conn))
+        return nullptr;
+    const bool sent = PQsendQueryParams(m_conn, "SAVEPOINT lr_statement", 0, nullptr, nullptr, nullptr, nullptr, 0) &&
+                      PQsendQueryPrepared(m_conn, p.name.constData(), count, values, lengths, formats, 0) &&
+                      PQsendQueryParams(m_conn, "RELEASE SAVEPOINT lr_statement", 0, nullptr, nullptr, nullptr,
+                                        nullptr, 0) &&
+                      PQpipelineSync(m_conn);
+    PGresult* statement = nullptr;
+    bool told = false;  // the guard's failure is in the error state
+    int ended = 0;      // the queries whose results are all in
+    while (sent) {
+        PGresult* r = PQgetResult(m_conn);
+        if (!r) {
+            // The end of one query's results; a session gone sends nothing more.
+            if (PQstatus(m_conn) == CONNECTION_BAD || ++ended > 3)
+                break;
+            continue;
+        }
+        const ExecStatusType st = PQresultStatus(r);
+        if (st == PGRES_PIPELINE_SYNC) {
+            PQclear(r);
+            break;
+        }
+        if (ended == 0) {
+            guardTaken = st == PGRES_COMMAND_OK;
+            if (!guardTaken) {
+                fail(r, QString::fromUtf8(PQresultErrorMessage(r)).trimmed());
+                told = true;
+            }
+            PQclear(r);
+        } else if (ended == 1 && !statement) {
+            statement = r;
+        } else {
+            PQclear(r);
+        }
+    }
+    PQexitPipelineMode(m_conn);
+    if (!guardTaken) {
+        if (statement)
+            PQclear(statement);
+        statement = nullptr;
+        if (!told)
+            failFromConnection();
+    }
+    return statement;
 }
 
 // Savepoints run as the data file runs them. They are never wrapped in the guard of a single
@@ -871,7 +955,7 @@ bool PgConnection::selectEach(const QString& sql, const Params& params, const Ro
     m_statementWrites = false;
     if (!ready())
         return false;
-    const Translation t = translate(sql);
+    const Translation t = translated(sql);
     if (t.kind != Translation::Statement)
         return Connection::selectEach(sql, params, onRow);
     const bool guarded = inTransaction();

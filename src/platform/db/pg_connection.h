@@ -95,7 +95,14 @@ private:
     };
     struct Result;
     std::unique_ptr<Result> run(const QString& sql, const Params& params, bool wantRows);
+    // translate() of a statement, kept by its text.
+    const Translation& translated(const QString& sql);
     const Prepared* prepare(const QString& translatedSql, int paramCount);
+    // Runs a prepared statement inside its own savepoint, taken and released in the same round
+    // trip; guardTaken tells whether the savepoint was taken (false: the statement did not run,
+    // the error state set when the server said why). The statement's result, for the caller to clear.
+    pg_result* runGuarded(const Prepared& p, int count, const char* const* values, const int* lengths,
+                          const int* formats, bool& guardTaken);
     bool simple(const char* sql);
     bool beginWith(const char* statement);
     void failFromConnection(qint64 code = 3);
@@ -110,6 +117,7 @@ private:
 
     pg_conn* m_conn = nullptr;
     QHash<QString, Prepared> m_prepared;
+    QHash<QString, Translation> m_translations;
     int m_nextStatement = 0;
     qint64 m_changes = 0;
     qint64 m_lastInsertId = 0;
