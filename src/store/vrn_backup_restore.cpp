@@ -11,6 +11,7 @@
 #include "store/table_restore_checks.h"
 #include "store/table_restore_plan.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 namespace {
@@ -85,6 +86,43 @@ std::optional<Posted> postedAs(const QString& account, const QString& trans, con
     if (kind == QLatin1String("0") || kind == QString::number(VRN::MovedBalanceKind))
         return Posted{id, QStringLiteral("D")};
     return std::nullopt;
+}
+
+// What stands under any number in the store's belongings of a holder: the numbers named, and the
+// lasting keys of records gone whose belongings were kept apart ("Deleted 101 #57"). A record the
+// restore stores is handed to the giving of its number only when something stands under its
+// number or its key: a restore into a new data file stores thousands of records that nothing names.
+struct Named {
+    QSet<qint64> numbers;
+    QSet<qint64> keysApart;
+};
+std::optional<Named> namedBy(VRN& vrn, VRN::Holder holder)
+{
+    static const QRegularExpression apart(QStringLiteral("^Deleted \\d+ #(\\d+)$"));
+    Named named;
+    for (const VRN::Belonging& b : VRN::Belongings()) {
+        if (b.holder != holder)
+            continue;
+        QVector<QStringList> values;
+        if (!vrn.RBData->selectTexts(QStringLiteral("SELECT DISTINCT ") + b.column + QStringLiteral(" FROM ") + b.table,
+                                     {}, values))
+            return std::nullopt;
+        for (const QStringList& v : std::as_const(values)) {
+            const QString value = v.value(0);
+            if (const auto m = apart.match(value); m.hasMatch())
+                named.keysApart.insert(m.captured(1).toLongLong());
+            if (b.form == VRN::Belonging::Form::MemberList) {
+                for (const QString& id : AccountSupport::memberIds(value))
+                    if (const auto n = AccountSupport::accountNumber(id))
+                        named.numbers.insert(*n);
+            } else if (const auto n = AccountSupport::accountNumber(
+                           b.form == VRN::Belonging::Form::FamilyText && value.startsWith(QLatin1Char('F')) ? value.mid(1)
+                                                                                                            : value)) {
+                named.numbers.insert(*n);
+            }
+        }
+    }
+    return named;
 }
 
 }  // namespace
@@ -600,6 +638,12 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
                     return QVariant();
                 return value;
             };
+            std::optional<Named> named;
+            if (records) {
+                named = namedBy(*this, students ? Holder::Account : Holder::Household);
+                if (!named)
+                    return failed();
+            }
             for (qsizetype f = 0; f < rows.size(); ++f) {
                 const Row& row = rows.at(f);
                 if (skip.at(f))
@@ -649,9 +693,13 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
                 }
                 // A record brought back under its key has back what its delete kept apart; a new
                 // one takes nothing a record gone left under its number.
-                if (s < 0 && records && AccountSupport::accountNumber(row.number) &&
-                    !RestoreBringsBack(students, row.number, row.key > 0 ? row.key : RBData->lastInsertId()))
-                    return failed();
+                if (s < 0 && records) {
+                    const auto number = AccountSupport::accountNumber(row.number);
+                    const qint64 key = row.key > 0 ? row.key : RBData->lastInsertId();
+                    if (number && (named->numbers.contains(*number) || named->keysApart.contains(key)) &&
+                        !RestoreBringsBack(students, row.number, key))
+                        return failed();
+                }
                 ++good;
             }
             // A key put back is never given to another record afterwards.

@@ -330,6 +330,14 @@ bool VRN::UpdateTables()
         {"History", "CREATE INDEX IF NOT EXISTS history_mealdate_trans_index ON History (MealDate, Trans)",
          {QStringLiteral("MealDate"), QStringLiteral("Trans")}},
     };
+    // The records known by their lasting keys are found by them at once.
+    for (const char* keyed : {"Students", "Families", "Meal"}) {
+        if (!tables)
+            break;
+        tables->moveFirst();
+        if (CheckTables(QLatin1String(keyed), *tables) && !RBData->indexRowIds(QLatin1String(keyed)))
+            reportError();
+    }
     for (const Index& index : indexes) {
         if (!tables)
             break;

@@ -136,6 +136,13 @@ public:
         Q_UNUSED(table);
         return true;
     }
+    // Makes a look-up of a table's row by its row id an index look-up (the data file's row id is
+    // its table's own key already); false when the statement failed.
+    virtual bool indexRowIds(const QString& table)
+    {
+        Q_UNUSED(table);
+        return true;
+    }
 
     // The tables of the database: one row per table, its name in the first column.
     virtual std::unique_ptr<RecordSet> tableList() = 0;

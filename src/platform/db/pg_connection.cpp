@@ -1041,6 +1041,18 @@ bool PgConnection::keepKeysPastStored(const QString& table)
                   {name, name}) != nullptr;
 }
 
+bool PgConnection::indexRowIds(const QString& table)
+{
+    // Every record known by its lasting key is read and written by it: without an index each such
+    // statement reads the whole table. Unique, as no two rows share a key; a table that somehow
+    // holds a key twice still gets an index, and keeps its rows.
+    const QString name = QString(table).toLower();
+    const QString index = name + QStringLiteral("_rowid_index");
+    if (execute(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2 (rowid)").arg(index, name)))
+        return true;
+    return execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (rowid)").arg(index, name));
+}
+
 std::unique_ptr<RecordSet> PgConnection::tableList()
 {
     return select(QStringLiteral("SELECT table_name AS name FROM information_schema.tables WHERE table_schema = "

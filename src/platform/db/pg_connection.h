@@ -54,6 +54,7 @@ public:
     qint64 lastInsertId() const override { return m_lastInsertId; }
     bool insertReturnsRows() const override { return true; }
     bool keepKeysPastStored(const QString& table) override;
+    bool indexRowIds(const QString& table) override;
     std::unique_ptr<RecordSet> tableList() override;
     std::unique_ptr<RecordSet> columnList(const QString& table) override;
     bool begin(const QString& name = {}) override;
