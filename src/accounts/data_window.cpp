@@ -1190,6 +1190,7 @@ void Data::SaveNew_Action()
     // its history row, nor a row written for a save that did not happen.
     bool saved = false;
     bool held = false;
+    QStringList outOfLists;
     auto onChanged = VRN::OnChangedElsewhere::Ask;
     VRN::FormSaved outcome;
     const int lossesTold = a.lostNoticesSaid();
@@ -1221,6 +1222,15 @@ void Data::SaveNew_Action()
                 changeRow(QStringLiteral("Change Status"), Status->text());
             if (saved && classChanged && outcome.written.contains(QStringLiteral("Teacher")))
                 changeRow(QStringLiteral("CT"), Teacher->currentText());
+            // A move to another family through the FamilyID box: the account leaves every other
+            // family's list it stood in (it stands in one family's list at most).
+            outOfLists.clear();
+            if (saved && outcome.written.contains(QStringLiteral("FamilyID"))) {
+                const auto outOf = a.RDB->ListOnlyIn(AccountSupport::accountNumber(savedID).value_or(0),
+                                                     AccountSupport::familyNumber(a.FamID).value_or(0));
+                saved = outOf.has_value();
+                outOfLists = outOf.value_or(QStringList());
+            }
             saved = saved && change.commit();
             held = outcome.result == VRN::FormSaved::Held;
         }
@@ -1287,6 +1297,12 @@ void Data::SaveNew_Action()
     m_loaded = {};
     // Renumbered at another station meanwhile: the same account, saved under the number it has now.
     const QString savedID = outcome.numberNow.isEmpty() ? loadedID : outcome.numberNow;
+    if (!outOfLists.isEmpty()) {
+        QStringList said;
+        for (const QString& family : std::as_const(outOfLists))
+            said << VRN::TakenOutOfList(savedID, family);
+        a.ui().message(said.join(QLatin1Char('\r')));
+    }
     if (!CurrentImage.isEmpty()) {
         a.RDB->AddImage(savedID, CurrentImage);
         CurrentImage.clear();

@@ -567,12 +567,33 @@ bool tellNotSaved(const Families& w, const VRN::FamilySaved& outcome, const QStr
 }
 
 // Tells of the members stored under a number other than the one the form showed them with.
+// What a household gone left under its number (its history, pending deposits, accounts still
+// naming it) would show as the new family's own: the user is told before the number is taken, as
+// the Account Manager's Add tells of an account's. True when the number may be taken.
+bool takeFamilyNumber(qint64 number)
+{
+    App& a = app();
+    const QString left = a.RDB->LeftUnder(VRN::Holder::Household, number);
+    if (left.isEmpty())
+        return true;
+    platform::Question q;
+    q.message = left;
+    q.explanation = QStringLiteral("If you add this family with this ID, that will be shown as its own. Choose another "
+                                   "ID to keep the two apart.");
+    q.buttons = {kAddCaption, QStringLiteral("Cancel")};
+    q.icon = platform::Icon::Caution;
+    q.defaultButton = 1;
+    return a.ui().ask(q) == kAddCaption;
+}
+
 void tellRenumbered(const VRN::FamilySaved& outcome)
 {
     QStringList said;
     for (const auto& [shown, now] : outcome.membersRenumbered)
         said << VRN::NowNumbered(QStringLiteral("account"), shown, now,
                                  QStringLiteral("the family lists it under ") + now + QLatin1Char('.'));
+    for (const auto& [member, other] : outcome.takenOutOf)
+        said << VRN::TakenOutOfList(member, other);
     if (!said.isEmpty())
         app().ui().message(said.join(QLatin1Char('\r')));
 }
@@ -608,7 +629,7 @@ void Families::AddFamily_Action()
         if (!id) {
             a.ui().message(QStringLiteral("Please assign a family ID number."));
             FamilyIDEF->setFocus();
-        } else if (!CheckDupID() && CheckStatus()) {
+        } else if (!CheckDupID() && CheckStatus() && takeFamilyNumber(*id)) {
             // The family number as stored: "007" is family 7.
             FamilyIDEF->setText(QString::number(*id));
             CaptureFields();
