@@ -597,12 +597,17 @@ void Data::ListAccounts_DoubleClick()
     const QString listed = ListAccounts->Cell(ClickedRow, 0);
     const qint64 key = ListAccounts->RowKey(ClickedRow);
     QString told;
+    const int lossesTold = a.lostNoticesSaid();
     if (key > 0) {
         const QString number = a.RDB->GetRecordByKey(key) ? a.ID : QString();
         // With its photo, under the number it has now; still the same account.
         if (number.isEmpty() || !a.RDB->GetSingleRecord(number) || a.AccountKey != QString::number(key)) {
-            if (a.ending())
+            // A read cut by a lost server was told so: the account is not gone.
+            if (a.ending() || a.lostNoticesSaid() != lossesTold) {
+                app().ClearVariables();
+                TurnOnEntry();
                 return;
+            }
             const VRN::ListedNow now =
                 a.RDB->ListedRecordNow(false, key, AccountSupport::accountNumber(listed).value_or(0));
             QString why = now.result == VRN::FormSaved::Saved ? QString() : VRN::PassedOver(false, listed, now);

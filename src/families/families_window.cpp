@@ -918,8 +918,10 @@ bool Families::GetClickedSelection()
     const qint64 key = FamilyList->RowKey(row);
     if (key > 0) {
         // The row's family, known by its lasting key, under the number it has now.
+        const int lossesTold = a.lostNoticesSaid();
         if (!a.RDB->FamilyGetByKey(key)) {
-            if (!a.ending())
+            // A read cut by a lost server was told so: the family is not gone.
+            if (!a.ending() && a.lostNoticesSaid() == lossesTold)
                 a.ui().message(pickedGone(true, key, id));
             return false;
         }
@@ -1057,8 +1059,10 @@ void Families::ListAccounts_DoubleClick()
     const qint64 key = ListAccounts->RowKey(row);
     QString told;
     if (key > 0) {
+        const int lossesTold = a.lostNoticesSaid();
         if (!a.RDB->GetRecordByKey(key)) {
-            if (!a.ending())
+            // A read cut by a lost server was told so: the account is not gone.
+            if (!a.ending() && a.lostNoticesSaid() == lossesTold)
                 a.ui().message(pickedGone(false, key, listed));
             return;
         }

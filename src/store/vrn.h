@@ -243,9 +243,10 @@ public:
     bool SearchSingle(const QString& id);
 
     // ---- Deletion, year-end clearing (vrn_accounts_changes.cpp) ----
-    // Removes the account with its photo and pending entries, and takes it out of its family's
-    // member list (the family in App.FamID): all together or, on a failure, nothing. Its history
-    // rows stay: the history window still finds them by the account's ID. True when done.
+    // Removes the account with its pending entries and everything else that belongs to it by its
+    // number (RecordGoes: its photo goes, its applications are set apart, every family list
+    // naming it lets it go): all together or, on a failure, nothing. Its history rows stay: the
+    // history window still finds them by the account's ID. True when done.
     bool DeleteRecord(const QString& id);
     // The year-end clearing steps "1" to "7" of the text, in its order, as one change that
     // completes or leaves everything as it was; the carry-over rows of "7" hold the balances as
