@@ -91,4 +91,24 @@ TEST_F(FamilyPicks, TheFamilyListPicksTheHouseholdTheRowShowed)
     EXPECT_NE(w.LastEf->text(), QStringLiteral("Other"));
 }
 
+// A child another household's list still names (moved through the Account Manager's FamilyID
+// box by an older version) joins this household at its save and leaves that list: its PIN, its
+// lunches and the other family's status copies stay with one household. The user is told.
+TEST_F(FamilyPicks, TheFamilySaveTakesAMemberOutOfTheListItStoodIn)
+{
+    addStudent(101, QStringLiteral("Smith"), QStringLiteral("Ann"), {{"FamilyID", 0}, {"Status", "P1"}});
+    addFamily(57, QStringLiteral("Smith"), QStringLiteral("1:101:"));
+    addFamily(60, QStringLiteral("Jones"), QStringLiteral("0"), {{"Status", "P1"}});
+    Families& w = open();
+    offscreen::doubleClickRow(w.FamilyList, rowOf(w.FamilyList, QStringLiteral("60")));
+    ASSERT_EQ(w.LastEf->text(), QStringLiteral("Jones"));
+    typeMember(w, QStringLiteral("101"));
+    ASSERT_EQ(w.ListStudents->ListCount(), 1);
+    w.AddFamily->click();
+    EXPECT_EQ(family(60, QStringLiteral("Students")), QStringLiteral("1:101:"));
+    EXPECT_EQ(students(101, QStringLiteral("FamilyID")), QStringLiteral("60"));
+    EXPECT_EQ(family(57, QStringLiteral("Students")), QStringLiteral("0"));
+    EXPECT_EQ(ui().messages, QStringList{VRN::TakenOutOfList(QStringLiteral("101"), QStringLiteral("57"))});
+}
+
 }  // namespace
