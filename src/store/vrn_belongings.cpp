@@ -225,7 +225,7 @@ VRN::RecordGone VRN::RecordGoes(Holder holder, qint64 number, qint64 key, Pendin
         }
         const auto left = CountBelonging(b, number);
         if (!left) {
-            change.fail(5);
+            change.abandon();  // reported by the count
             return RecordGone::Failed;
         }
         if (*left > 0) {

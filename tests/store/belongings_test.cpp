@@ -17,20 +17,7 @@ using Holder = VRN::Holder;
 
 class Belongings : public StoreFixture {
 protected:
-    // One row of the belonging under the number, as the program writes it.
-    void plant(const Belonging& b, qint64 number)
-    {
-        if (b.form == Belonging::Form::MemberList) {
-            // Another household's list that names the number.
-            insertRow(b.table, {{QStringLiteral("FamilyID"), 900 + m_serial++}, {b.column, QStringLiteral("1:") + QString::number(number) + QLatin1Char(':')}},
-                      {});
-        } else if (b.table == QLatin1String("Students")) {
-            addStudent(800 + m_serial++, QStringLiteral("Linked"), QStringLiteral("Kid"), {{b.column, number}});
-        } else {
-            const QVariant value = b.form == Belonging::Form::Number ? QVariant(number) : QVariant(VRN::BelongingValue(b, number));
-            insertRow(b.table, {{b.column, value}}, {});
-        }
-    }
+    void plant(const Belonging& b, qint64 number) { plantBelonging(b, number); }
     void plantAll(Holder holder, qint64 number, bool pending = true)
     {
         for (const Belonging& b : VRN::Belongings())
@@ -45,8 +32,6 @@ protected:
     }
     static std::string name(const Belonging& b) { return (b.table + QLatin1Char('.') + b.column).toStdString(); }
     qint64 keyOf(qint64 id) { return rdb().AccountKey(id).value_or(0); }
-
-    int m_serial = 0;
 };
 
 // A record goes: what is pending or taken is gone, what is set apart stands under a link no number
