@@ -176,6 +176,7 @@ public:
     explicit AccountRows(SortableListbox* list) : m_list(list) {}
     void clear() override { m_list->DeleteAllRows(); }
     void addRow(const QStringList& cells) override { m_list->AddRow(cells); }
+    void addKeyedRow(const QStringList& cells, qint64 key) override { m_list->SetRowKey(m_list->AddRow(cells), key); }
     int rowCount() const override { return m_list->ListCount(); }
     void beginFill() override { m_list->setUpdatesEnabled(false); }
     void endFill() override { m_list->setUpdatesEnabled(true); }
@@ -591,9 +592,44 @@ void Data::ListAccounts_DoubleClick()
         a.ui().beep();
         return;
     }
-    // An account deleted at another station since the list was filled: the store has beeped; the
-    // buffer still holds pieces of the account shown before, which must not appear as this one.
-    if (!a.RDB->GetSingleRecord(ListAccounts->Cell(ClickedRow, 0))) {
+    // The row's account, known by its lasting key: another station may have renumbered it, or
+    // given its number to another child, since the list was filled.
+    const QString listed = ListAccounts->Cell(ClickedRow, 0);
+    const qint64 key = ListAccounts->RowKey(ClickedRow);
+    QString told;
+    const int lossesTold = a.lostNoticesSaid();
+    if (key > 0) {
+        const QString number = a.RDB->GetRecordByKey(key) ? a.ID : QString();
+        // With its photo, under the number it has now; still the same account.
+        if (number.isEmpty() || !a.RDB->GetSingleRecord(number) || a.AccountKey != QString::number(key)) {
+            // A read cut by a lost server was told so: the account is not gone.
+            if (a.ending() || a.lostNoticesSaid() != lossesTold) {
+                app().ClearVariables();
+                TurnOnEntry();
+                return;
+            }
+            const VRN::ListedNow now =
+                a.RDB->ListedRecordNow(false, key, AccountSupport::accountNumber(listed).value_or(0));
+            QString why = now.result == VRN::FormSaved::Saved ? QString() : VRN::PassedOver(false, listed, now);
+            if (why.isEmpty())
+                why = QStringLiteral("account ") + listed + QStringLiteral(" is no longer in the data file");
+            why[0] = why[0].toUpper();
+            app().ClearVariables();
+            TurnOnEntry();
+            a.ui().beep();
+            a.ui().beep();
+            a.ui().message(why + QStringLiteral("; nothing was called up."));
+            return;
+        }
+        if (number != listed) {
+            ListAccounts->SetCell(ClickedRow, 0, number);
+            told = VRN::NowNumbered(QStringLiteral("account"), listed, number,
+                                    QStringLiteral("it is called up under its number now."));
+        }
+    } else if (!a.RDB->GetSingleRecord(listed)) {
+        // An account deleted at another station since the list was filled: the store has beeped;
+        // the buffer still holds pieces of the account shown before, which must not appear as
+        // this one.
         TurnOnEntry();
         return;
     }
@@ -601,6 +637,8 @@ void Data::ListAccounts_DoubleClick()
     ShowRate();
     ShowTrack();
     FindName->clear();
+    if (!told.isEmpty())
+        a.ui().message(told);
 }
 
 void Data::InsertNewItem()
@@ -611,6 +649,9 @@ void Data::InsertNewItem()
     const int at = AccountForm::insertPosition(lastNames, Last->text());
     auto* item = new QTreeWidgetItem(QStringList{ID->text(), Last->text(), First->text()});
     ListAccounts->insertTopLevelItem(at, item);
+    // The row keeps the account's lasting key, as the rows of a fill do.
+    if (const auto id = AccountForm::typedId(ID->text()))
+        ListAccounts->SetRowKey(at, app().RDB->AccountKey(*id).value_or(0));
 }
 
 void Data::UpdateListAccounts()
@@ -1154,6 +1195,7 @@ void Data::SaveNew_Action()
     // its history row, nor a row written for a save that did not happen.
     bool saved = false;
     bool held = false;
+    QStringList outOfLists;
     auto onChanged = VRN::OnChangedElsewhere::Ask;
     VRN::FormSaved outcome;
     const int lossesTold = a.lostNoticesSaid();
@@ -1185,6 +1227,15 @@ void Data::SaveNew_Action()
                 changeRow(QStringLiteral("Change Status"), Status->text());
             if (saved && classChanged && outcome.written.contains(QStringLiteral("Teacher")))
                 changeRow(QStringLiteral("CT"), Teacher->currentText());
+            // A move to another family through the FamilyID box: the account leaves every other
+            // family's list it stood in (it stands in one family's list at most).
+            outOfLists.clear();
+            if (saved && outcome.written.contains(QStringLiteral("FamilyID"))) {
+                const auto outOf = a.RDB->ListOnlyIn(AccountSupport::accountNumber(savedID).value_or(0),
+                                                     AccountSupport::familyNumber(a.FamID).value_or(0));
+                saved = outOf.has_value();
+                outOfLists = outOf.value_or(QStringList());
+            }
             saved = saved && change.commit();
             held = outcome.result == VRN::FormSaved::Held;
         }
@@ -1251,6 +1302,12 @@ void Data::SaveNew_Action()
     m_loaded = {};
     // Renumbered at another station meanwhile: the same account, saved under the number it has now.
     const QString savedID = outcome.numberNow.isEmpty() ? loadedID : outcome.numberNow;
+    if (!outOfLists.isEmpty()) {
+        QStringList said;
+        for (const QString& family : std::as_const(outOfLists))
+            said << VRN::TakenOutOfList(savedID, family);
+        a.ui().message(said.join(QLatin1Char('\r')));
+    }
     if (!CurrentImage.isEmpty()) {
         a.RDB->AddImage(savedID, CurrentImage);
         CurrentImage.clear();

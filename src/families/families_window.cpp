@@ -102,6 +102,7 @@ public:
     explicit FamilyListRows(SortableListbox* list) : m_list(list) {}
     void clear() override { m_list->DeleteAllRows(); }
     void addRow(const QStringList& cells) override { m_list->AddRow(cells); }
+    void addKeyedRow(const QStringList& cells, qint64 key) override { m_list->SetRowKey(m_list->AddRow(cells), key); }
     int rowCount() const override { return m_list->ListCount(); }
     void beginFill() override { m_list->setUpdatesEnabled(false); }
     void endFill() override { m_list->setUpdatesEnabled(true); }
@@ -109,6 +110,20 @@ public:
 private:
     SortableListbox* m_list;
 };
+
+// Why a pick from a list called up nothing: the record the row showed is gone (its number
+// another's now, or none's), in the words the till's and the deposit window's picks use.
+QString pickedGone(bool families, qint64 key, const QString& listed)
+{
+    const VRN::ListedNow now =
+        app().RDB->ListedRecordNow(families, key, AccountSupport::accountNumber(listed).value_or(0));
+    QString why = now.result == VRN::FormSaved::Saved ? QString() : VRN::PassedOver(families, listed, now);
+    if (why.isEmpty())
+        why = (families ? QStringLiteral("family ") : QStringLiteral("account ")) + listed +
+              QStringLiteral(" is no longer in the data file");
+    why[0] = why[0].toUpper();
+    return why + QStringLiteral("; nothing was called up.");
+}
 
 // The shared progress window as the store's progress sink.
 class ProgressRows : public ProgressSink {
@@ -552,12 +567,33 @@ bool tellNotSaved(const Families& w, const VRN::FamilySaved& outcome, const QStr
 }
 
 // Tells of the members stored under a number other than the one the form showed them with.
+// What a household gone left under its number (its history, pending deposits, accounts still
+// naming it) would show as the new family's own: the user is told before the number is taken, as
+// the Account Manager's Add tells of an account's. True when the number may be taken.
+bool takeFamilyNumber(qint64 number)
+{
+    App& a = app();
+    const QString left = a.RDB->LeftUnder(VRN::Holder::Household, number);
+    if (left.isEmpty())
+        return true;
+    platform::Question q;
+    q.message = left;
+    q.explanation = QStringLiteral("If you add this family with this ID, that will be shown as its own. Choose another "
+                                   "ID to keep the two apart.");
+    q.buttons = {kAddCaption, QStringLiteral("Cancel")};
+    q.icon = platform::Icon::Caution;
+    q.defaultButton = 1;
+    return a.ui().ask(q) == kAddCaption;
+}
+
 void tellRenumbered(const VRN::FamilySaved& outcome)
 {
     QStringList said;
     for (const auto& [shown, now] : outcome.membersRenumbered)
         said << VRN::NowNumbered(QStringLiteral("account"), shown, now,
                                  QStringLiteral("the family lists it under ") + now + QLatin1Char('.'));
+    for (const auto& [member, other] : outcome.takenOutOf)
+        said << VRN::TakenOutOfList(member, other);
     if (!said.isEmpty())
         app().ui().message(said.join(QLatin1Char('\r')));
 }
@@ -593,7 +629,7 @@ void Families::AddFamily_Action()
         if (!id) {
             a.ui().message(QStringLiteral("Please assign a family ID number."));
             FamilyIDEF->setFocus();
-        } else if (!CheckDupID() && CheckStatus()) {
+        } else if (!CheckDupID() && CheckStatus() && takeFamilyNumber(*id)) {
             // The family number as stored: "007" is family 7.
             FamilyIDEF->setText(QString::number(*id));
             CaptureFields();
@@ -878,11 +914,29 @@ bool Families::GetClickedSelection()
     const int row = FamilyList->ListIndex();
     if (row < 0)
         return false;
-    const QString id = FamilyList->Cell(row, 0);
-    // A family deleted at another station since the list was filled: the store has beeped, and
-    // the buffer's leftovers must not show as this family.
-    if (!a.RDB->FamilyGet(id))
+    QString id = FamilyList->Cell(row, 0);
+    const qint64 key = FamilyList->RowKey(row);
+    if (key > 0) {
+        // The row's family, known by its lasting key, under the number it has now.
+        const int lossesTold = a.lostNoticesSaid();
+        if (!a.RDB->FamilyGetByKey(key)) {
+            // A read cut by a lost server was told so: the family is not gone.
+            if (!a.ending() && a.lostNoticesSaid() == lossesTold)
+                a.ui().message(pickedGone(true, key, id));
+            return false;
+        }
+        if (a.FamID != id) {
+            const QString listed = id;
+            id = a.FamID;
+            FamilyList->SetCell(row, 0, id);
+            a.ui().message(VRN::NowNumbered(QStringLiteral("family"), listed, id,
+                                            QStringLiteral("it is called up under its number now.")));
+        }
+    } else if (!a.RDB->FamilyGet(id)) {
+        // A family deleted at another station since the list was filled: the store has beeped,
+        // and the buffer's leftovers must not show as this family.
         return false;
+    }
     clickedRow = row;
     showLoaded(id);
     DeleteFamily->setEnabled(true);
@@ -999,8 +1053,29 @@ void Families::ListAccounts_DoubleClick()
         return;
     }
     const bool familyTyped = NumericValue(FamilyIDEF->text()) > 0;
-    if (!a.RDB->GetSingleRecord(ListAccounts->Cell(row, 0)))
+    // The row's account, known by its lasting key: another station may have renumbered it, or
+    // swapped its number with another child's, since the list was filled.
+    const QString listed = ListAccounts->Cell(row, 0);
+    const qint64 key = ListAccounts->RowKey(row);
+    QString told;
+    if (key > 0) {
+        const int lossesTold = a.lostNoticesSaid();
+        if (!a.RDB->GetRecordByKey(key)) {
+            // A read cut by a lost server was told so: the account is not gone.
+            if (!a.ending() && a.lostNoticesSaid() == lossesTold)
+                a.ui().message(pickedGone(false, key, listed));
+            return;
+        }
+        if (a.ID != listed) {
+            ListAccounts->SetCell(row, 0, a.ID);
+            told = VRN::NowNumbered(QStringLiteral("account"), listed, a.ID,
+                                    QStringLiteral("it is called up under its number now."));
+        }
+    } else if (!a.RDB->GetSingleRecord(listed)) {
         return;
+    }
+    if (!told.isEmpty())
+        a.ui().message(told);
     if (StuffStudentInfo() && familyTyped)
         FindName->clear();
 }
@@ -1016,6 +1091,9 @@ void Families::InsertNewItem()
         }
     }
     FamilyList->insertTopLevelItem(at, new QTreeWidgetItem(QStringList{FamilyIDEF->text(), last, FirstEF->text()}));
+    // The row keeps the family's lasting key, as the rows of a fill do.
+    if (const auto id = accountNumber(FamilyIDEF->text()))
+        FamilyList->SetRowKey(at, app().RDB->FamilyKey(*id).value_or(0));
     displayCount();
 }
 

@@ -15,6 +15,13 @@ public:
     virtual void clear() = 0;
     // Appends one row; cells past the given ones are empty.
     virtual void addRow(const QStringList& cells) = 0;
+    // Appends one row of a stored record with its lasting key, which a pick from the list goes
+    // by; a sink that keeps no keys keeps the cells.
+    virtual void addKeyedRow(const QStringList& cells, qint64 key)
+    {
+        (void)key;
+        addRow(cells);
+    }
     virtual int rowCount() const = 0;
     // A fill is about to write many rows (a list box hides itself) / has ended (it shows itself).
     virtual void beginFill() {}

@@ -248,9 +248,10 @@ public:
     bool SearchSingle(const QString& id);
 
     // ---- Deletion, year-end clearing (vrn_accounts_changes.cpp) ----
-    // Removes the account with its photo and pending entries, and takes it out of its family's
-    // member list (the family in App.FamID): all together or, on a failure, nothing. Its history
-    // rows stay: the history window still finds them by the account's ID. True when done.
+    // Removes the account with its pending entries and everything else that belongs to it by its
+    // number (RecordGoes: its photo goes, its applications are set apart, every family list
+    // naming it lets it go): all together or, on a failure, nothing. Its history rows stay: the
+    // history window still finds them by the account's ID. True when done.
     bool DeleteRecord(const QString& id);
     // The year-end clearing steps "1" to "7" of the text, in its order, as one change that
     // completes or leaves everything as it was; the carry-over rows of "7" hold the balances as
@@ -350,6 +351,9 @@ public:
         // Listed accounts renumbered since they were shown: the number shown and the number now,
         // under which the family lists and links them.
         QVector<std::pair<QString, QString>> membersRenumbered;
+        // Linked members that stood in another family's list too, taken out of it (an account
+        // stands in one family's list at most): the member's number and that family's.
+        QVector<std::pair<QString, QString>> takenOutOf;
     };
     static const QStringList& familyFormColumns();
     std::optional<QStringList> FamilyFormStored(const QString& familyID);
@@ -712,13 +716,18 @@ public:
                      const QString& routine = QStringLiteral("addRecordRdb"));
     // What still stands under a number that no record of the holder has, and that a record given
     // it would show as its own: "The ID 7 still has 2 history rows and 1 photo from an account
-    // that was deleted." Empty when nothing does; asked before a number is given.
+    // that was deleted." / "The family ID 57 still has 3 history rows and 1 account linked to it
+    // from an account or family that was deleted." (the two share one number space). Empty when
+    // nothing does; asked before a number is given.
     QString LeftUnder(Holder holder, qint64 number);
 
     // An account stands in one household's member list at most: linked to the household (0 for
     // none), it is taken out of every other household's list, inside the caller's change. The
     // households it was taken out of, by number; nothing when it failed (reported).
     std::optional<QStringList> ListOnlyIn(qint64 account, qint64 household);
+    // What the user is told of it: "Account 101 was taken out of the member list of family 57: an
+    // account stands in one family's list at most."
+    static QString TakenOutOfList(const QString& account, const QString& household);
 
     // ===================================================================================
     // Pending entries, posting and history (vrn_meals*.cpp, vrn_history*.cpp, vrn_posting*.cpp)

@@ -204,11 +204,13 @@ bool VRN::GetRecordByKey(qint64 key)
     App& a = app();
     QString id;
     if (isOpen() && key > 0) {
-        auto rows = RBData->select(QStringLiteral("SELECT ID FROM Students WHERE rowid = ?"), {key});
-        if (!rows)
-            CheckError(QStringLiteral("GetSingleRecord"), 2);
-        else if (rows->rowCount() > 0)
-            id = rows->text(0);
+        // A read a lost server cut is told, and read again once Retry has connected.
+        QVector<QStringList> rows;
+        if (AccountSupport::readThroughLoss(*this, QStringLiteral("GetSingleRecord"), 2, [&] {
+                return RBData->selectTexts(QStringLiteral("SELECT ID FROM Students WHERE rowid = ?"), {key}, rows);
+            }) &&
+            !rows.isEmpty())
+            id = rows.first().value(0);
     }
     // The number read first may be given to another account before the load: only the keyed
     // account counts.

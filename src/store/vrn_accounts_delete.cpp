@@ -2,7 +2,6 @@
 // showed, goes with exactly the pending entries the question counted, or nothing goes.
 #include "store/account_forms.h"
 
-#include "app/app.h"
 #include "store/account_support.h"
 
 AccountForms::Deleted AccountForms::Delete(VRN& vrn, const Shown& shown)
@@ -50,12 +49,9 @@ AccountForms::Deleted AccountForms::Delete(VRN& vrn, const Shown& shown)
     if (found.theirs.contains(QStringLiteral("FamilyID")))
         deleted.changed << QStringLiteral("its family");
     if (deleted.changed.isEmpty()) {
-        // The account leaves the family it was loaded with, whatever the shared buffer holds now.
-        App& a = app();
-        const QString keptFamID = a.FamID;
-        a.FamID = shown.family;
+        // Everything of the account goes or is set apart with it (VRN::Belongings), its place in
+        // every family's list included, whatever the shared buffers hold now.
         const auto gone = AccountSupport::deleteAccountWithEntries(vrn, shown.id, shown.entries);
-        a.FamID = keptFamID;
         if (gone == AccountSupport::AccountDeleted::EntriesChanged) {
             deleted.changed << QStringLiteral("its pending entries");
         } else if (gone != AccountSupport::AccountDeleted::Deleted || !change.commit()) {

@@ -40,13 +40,15 @@ std::optional<int> VRN::DisplayData(const QString& query, const db::Params& valu
         return std::nullopt;
     }
     const int idColumn = rows->columnIndex(QStringLiteral("ID"));
+    const int keyColumn = rows->columnIndex(QStringLiteral("rowid"));
     list.beginFill();
     list.clear();
     for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
         if (!realAccountRow(*rows, idColumn))
             continue;
-        list.addRow({rows->text(QStringLiteral("ID")), rows->text(QStringLiteral("Last")),
-                     rows->text(QStringLiteral("First"))});
+        list.addKeyedRow({rows->text(QStringLiteral("ID")), rows->text(QStringLiteral("Last")),
+                          rows->text(QStringLiteral("First"))},
+                         keyColumn >= 0 ? rows->value(keyColumn).toLongLong() : 0);
     }
     list.endFill();
     list.sortByColumn(1);

@@ -225,7 +225,7 @@ VRN::RecordGone VRN::RecordGoes(Holder holder, qint64 number, qint64 key, Pendin
         }
         const auto left = CountBelonging(b, number);
         if (!left) {
-            change.fail(5);
+            change.abandon();  // reported by the count
             return RecordGone::Failed;
         }
         if (*left > 0) {
@@ -425,7 +425,7 @@ QString VRN::LeftUnder(Holder holder, qint64 number)
                ? QStringLiteral("The ID ") + QString::number(number) + QStringLiteral(" still has ") + list +
                      QStringLiteral(" from an account that was deleted.")
                : QStringLiteral("The family ID ") + QString::number(number) + QStringLiteral(" still has ") + list +
-                     QStringLiteral(" from a family that was deleted.");
+                     QStringLiteral(" from an account or family that was deleted.");
 }
 
 std::optional<QStringList> VRN::ListOnlyIn(qint64 account, qint64 household)
@@ -444,4 +444,10 @@ std::optional<QStringList> VRN::ListOnlyIn(qint64 account, qint64 household)
     if (!change.commit())
         return std::nullopt;
     return out;
+}
+
+QString VRN::TakenOutOfList(const QString& account, const QString& household)
+{
+    return QStringLiteral("Account ") + account + QStringLiteral(" was taken out of the member list of family ") +
+           household + QStringLiteral(": an account stands in one family's list at most.");
 }

@@ -109,11 +109,13 @@ bool VRN::FamilyGetByKey(qint64 key)
     App& a = app();
     QString familyID;
     if (isOpen() && key > 0) {
-        auto rows = RBData->select(QStringLiteral("SELECT FamilyID FROM Families WHERE rowid = ?"), {key});
-        if (!rows)
-            CheckError(QStringLiteral("FamilyGet"), 2);
-        else if (rows->rowCount() > 0)
-            familyID = rows->text(0);
+        // A read a lost server cut is told, and read again once Retry has connected.
+        QVector<QStringList> rows;
+        if (AccountSupport::readThroughLoss(*this, QStringLiteral("FamilyGet"), 2, [&] {
+                return RBData->selectTexts(QStringLiteral("SELECT FamilyID FROM Families WHERE rowid = ?"), {key}, rows);
+            }) &&
+            !rows.isEmpty())
+            familyID = rows.first().value(0);
     }
     // Only the keyed family counts: its number given to another family before the load is not it.
     if (!familyID.isEmpty() && FamilyGet(familyID) && a.FamKey == QString::number(key))

@@ -138,6 +138,20 @@ VRN::FamilySaved VRN::FamilyFormAdd(const QVector<ShownAccount>& members, bool u
         else
             change.execute(11, QStringLiteral("UPDATE Students SET FamilyID = ? WHERE rowid = ?"), {*family, member.key});
     }
+    // The new family's number is given (what a household gone left under it is its own, told
+    // before the add), and each member linked to it leaves every other family's list it stood in.
+    if (change.ok() && !NumberGiven(Holder::Household, *family, 0, QStringLiteral("FamilyAdd")))
+        change.abandon();
+    for (qsizetype i = 0; i < members.size() && change.ok(); ++i) {
+        if (!members[i].link)
+            continue;
+        const auto outOf = ListOnlyIn(now->at(i), *family);
+        if (!outOf)
+            change.abandon();
+        else
+            for (const QString& other : *outOf)
+                saved.takenOutOf.push_back({QString::number(now->at(i)), other});
+    }
     if (change.commit())
         saved.result = FormSaved::Saved;
     else if (wait.ranOut())

@@ -18,13 +18,15 @@ bool VRN::FamilyDisplay(const QString& query, const db::Params& values, RowSink&
         CheckError(QStringLiteral("FamilyDisplay"), 1);
         return false;
     }
+    const int keyColumn = rows->columnIndex(QStringLiteral("rowid"));
     list.beginFill();
     list.clear();
     for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
         if (rows->integer(QStringLiteral("FamilyID")) <= 0)
             continue;
-        list.addRow({rows->text(QStringLiteral("FamilyID")), rows->text(QStringLiteral("Last")),
-                     rows->text(QStringLiteral("First"))});
+        list.addKeyedRow({rows->text(QStringLiteral("FamilyID")), rows->text(QStringLiteral("Last")),
+                          rows->text(QStringLiteral("First"))},
+                         keyColumn >= 0 ? rows->value(keyColumn).toLongLong() : 0);
     }
     list.endFill();
     return true;
@@ -39,13 +41,15 @@ bool VRN::FamDisplayData(const QString& query, const db::Params& values, RowSink
         CheckError(QStringLiteral("DisplayData"), 1);
         return false;
     }
+    const int keyColumn = rows->columnIndex(QStringLiteral("rowid"));
     list.beginFill();
     list.clear();
     for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
         if (rows->integer(QStringLiteral("ID")) <= 0)
             continue;
-        list.addRow({rows->text(QStringLiteral("ID")), rows->text(QStringLiteral("Last")),
-                     rows->text(QStringLiteral("First"))});
+        list.addKeyedRow({rows->text(QStringLiteral("ID")), rows->text(QStringLiteral("Last")),
+                          rows->text(QStringLiteral("First"))},
+                         keyColumn >= 0 ? rows->value(keyColumn).toLongLong() : 0);
     }
     list.endFill();
     return true;

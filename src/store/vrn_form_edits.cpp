@@ -582,6 +582,17 @@ VRN::FamilySaved FamilyForms::Save(VRN& vrn, const QString& familyID, qint64 key
         change.execute(9, QStringLiteral("UPDATE Students SET FamilyID = 0 WHERE FamilyID = ?"), {*family});
         for (const VRN::ShownAccount& member : shownMembers)
             change.execute(11, QStringLiteral("UPDATE Students SET FamilyID = ? WHERE rowid = ?"), {*family, member.key});
+        // Linked here, a member leaves every other family's list it stood in.
+        for (const qint64 id : *now) {
+            if (!change.ok())
+                break;
+            const auto outOf = vrn.ListOnlyIn(id, *family);
+            if (!outOf)
+                change.abandon();
+            else
+                for (const QString& other : *outOf)
+                    saved.takenOutOf.push_back({QString::number(id), other});
+        }
     }
     if (contact) {
         // The list written is the members shown, by key; a list kept as another station stored it
@@ -604,5 +615,7 @@ VRN::FamilySaved FamilyForms::Save(VRN& vrn, const QString& familyID, qint64 key
     // Said only where the list written names them so.
     if (relink)
         saved.membersRenumbered = found.membersRenumbered;
+    else
+        saved.takenOutOf.clear();
     return saved;
 }

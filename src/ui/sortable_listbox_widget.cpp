@@ -176,6 +176,18 @@ void SortableListbox::SetRowRecord(int row, const QVariant& record)
         item->setData(0, RecordRole, record);
 }
 
+qint64 SortableListbox::RowKey(int row) const
+{
+    const QTreeWidgetItem* item = topLevelItem(row);
+    return item ? item->data(0, KeyRole).toLongLong() : 0;
+}
+
+void SortableListbox::SetRowKey(int row, qint64 key)
+{
+    if (QTreeWidgetItem* item = topLevelItem(row))
+        item->setData(0, KeyRole, key);
+}
+
 QVariant SortableListbox::RowTag(int row) const
 {
     const QTreeWidgetItem* item = topLevelItem(row);

@@ -47,6 +47,11 @@ public:
     static constexpr int RecordRole = Qt::UserRole + 1;
     QVariant RowRecord(int row) const;
     void SetRowRecord(int row, const QVariant& record);
+    // The lasting key of the stored record a row shows (0: none kept), which a pick goes by; it
+    // travels with the row through sorts like the tag.
+    static constexpr int KeyRole = Qt::UserRole + 2;
+    qint64 RowKey(int row) const;
+    void SetRowKey(int row, qint64 key);
     // Column widths as a comma-separated list of percentages of the list's width or plain pixel
     // widths ("25%,40%,35%"); a width of 0 hides the column.
     void setColumnWidths(const QString& widths);

@@ -222,3 +222,25 @@ TEST_F(ChangeID, AccountNotInItsFamilyListStillMovesAndSaysSo)
 }
 
 }  // namespace
+
+namespace {
+
+// An account another household's list still names (a child moved household through the Account
+// Manager's FamilyID box) is renumbered in that list too: no list keeps the old number for the
+// next child given it.
+TEST_F(ChangeID, EveryFamilyListNamingTheAccountFollowsIt)
+{
+    exec(QStringLiteral("UPDATE Families SET Students = '1:102:' WHERE FamilyID = 300"));
+    ChangeIDWnd& w = open();
+    w.OldID->setText(QStringLiteral("102"));
+    offscreen::key(w.OldID, Qt::Key_Tab);
+    offscreen::type(w.NewID, QStringLiteral("205"));
+    ASSERT_TRUE(w.Save->isVisibleTo(&w));
+    w.Save->click();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Last FROM Students WHERE ID = 205")), QStringLiteral("Two"));
+    EXPECT_EQ(members(), QStringLiteral("3:101:205:103:"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Students FROM Families WHERE FamilyID = 300")), QStringLiteral("1:205:"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Families WHERE Students LIKE '%:102:%'")), 0);
+}
+
+}  // namespace

@@ -358,7 +358,13 @@ TEST_F(FamilyManager, AddWithAndWithoutUpdatingTheStudentRecords)
     // Each new family took its place by last name; the count follows.
     EXPECT_EQ(rows(w.FamilyList), (QStringList{"10 Adams Al", "30 Baker Kim", "20 Young Pat", "40 Zane Kim"}));
     EXPECT_EQ(w.view->text(), QStringLiteral("4 Records Entered"));
-    EXPECT_TRUE(ui().messages.isEmpty());
+    // The second family linked the two members the first one listed: they stand in its list
+    // alone now, and the user is told.
+    EXPECT_EQ(ui().messages,
+              QStringList{QStringLiteral("Account 101 was taken out of the member list of family 30: an account stands "
+                                         "in one family's list at most.\rAccount 102 was taken out of the member list "
+                                         "of family 30: an account stands in one family's list at most.")});
+    EXPECT_EQ(family(30, QStringLiteral("Students")), QStringLiteral("0"));
 }
 
 TEST_F(FamilyManager, OpenAndSaveAFamily)
@@ -1158,10 +1164,16 @@ TEST_F(FamilyManager, AFamilyWithPendingDepositsStaysUntilTheyArePostedAndNoLate
     EXPECT_TRUE(ui().questions[0].explanation.contains(QStringLiteral("balance of 32.50")));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Families WHERE FamilyID = 20")), 0);
 
-    // A new household is given the number 20 at this window: it starts with nothing.
+    // A new household is given the number 20 at this window: it is told of the old household's
+    // history, which the History window would show as its own, and starts with nothing else.
     w.FamilyIDEF->setText(QStringLiteral("20"));
     w.LastEf->setText(QStringLiteral("Newman"));
+    ui().questions.clear();
+    ui().answers = {QStringLiteral("Add Family")};
     w.AddFamily->click();
+    ASSERT_EQ(ui().questions.size(), 1);
+    EXPECT_EQ(ui().questions[0].message,
+              QStringLiteral("The family ID 20 still has 2 history rows from an account or family that was deleted."));
     ASSERT_EQ(count(QStringLiteral("SELECT count(*) FROM Families WHERE FamilyID = 20 AND Last = 'Newman'")), 1);
     EXPECT_EQ(CentsValue(family(20, QStringLiteral("Family_Amt"))), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal WHERE MealID = 'F20'")), 0);

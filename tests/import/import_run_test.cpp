@@ -724,3 +724,32 @@ TEST_F(ImportRunTest, AnIdAnotherStationGaveWhileAQuestionWasOpenIsAskedAboutNot
 }
 
 }  // namespace
+
+namespace {
+
+// The import's Add and Mesh give numbers as the Account Manager's Add does: what an account gone
+// left under the number is set apart or taken out of the family lists, and what stays is logged.
+TEST_F(ImportRunTest, ANewAccountTakesNothingAnAccountGoneLeftUnderItsNumber)
+{
+    for (const char* mode : {"IMPORT", "MESH"}) {
+        SCOPED_TRACE(mode);
+        exec(QStringLiteral("DELETE FROM Students WHERE ID > 0"));
+        for (const char* table : {"Families", "Meal", "History", "Pictures", "Application"})
+            exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
+        for (const VRN::Belonging& b : VRN::Belongings())
+            if (b.holder == VRN::Holder::Account)
+                plantBelonging(b, 8);
+        view = RecordingView();
+        EXPECT_EQ(run(QLatin1String(mode), "8\tNew\tBob\n").imported, 1);
+        for (const VRN::Belonging& b : VRN::Belongings()) {
+            if (b.holder != VRN::Holder::Account)
+                continue;
+            SCOPED_TRACE((b.table + QLatin1Char('.') + b.column).toStdString());
+            EXPECT_EQ(rdb().CountBelonging(b, 8).value_or(-1), b.toldOnGive ? 1 : 0);
+            if (b.toldOnGive)
+                EXPECT_TRUE(view.log.contains(QStringLiteral("1 ") + b.one)) << view.log.toStdString();
+        }
+    }
+}
+
+}  // namespace

@@ -48,6 +48,23 @@ protected:
         exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(','), marks.join(',')), values);
     }
 
+    // One row of a belonging of the store's list under the number, as the program writes it (a
+    // member list: another household's list naming it; a link: an account naming it).
+    void plantBelonging(const VRN::Belonging& b, qint64 number)
+    {
+        static int serial = 0;
+        ++serial;
+        if (b.form == VRN::Belonging::Form::MemberList)
+            insertRow(b.table, {{QStringLiteral("FamilyID"), 900000 + serial}, {b.column, QStringLiteral("1:") + QString::number(number) + QLatin1Char(':')}},
+                      {});
+        else if (b.table == QLatin1String("Students"))
+            addStudent(800000 + serial, QStringLiteral("Linked"), QStringLiteral("Kid"), {{b.column, number}});
+        else
+            insertRow(b.table,
+                      {{b.column, b.form == VRN::Belonging::Form::Number ? QVariant(number) : QVariant(VRN::BelongingValue(b, number))}},
+                      {});
+    }
+
     QString students(qint64 id, const QString& column)
     {
         return scalar(QStringLiteral("SELECT %1 FROM Students WHERE ID = ?").arg(column), {id});
