@@ -195,6 +195,11 @@ public:
     // with one still open, the first statement after its owner has ended it connects. True when
     // the connection is up again.
     virtual bool reconnect() { return !connectionLost(); }
+    // Once the loss was told as "nothing was stored", the rest of that step stores nothing: while
+    // held, a lost session is not connected again by a statement (they fail as lost), only by
+    // reconnect() or after the hold is let go at the next step.
+    virtual void holdLoss(bool) {}
+    virtual bool lossHeld() const { return false; }
     // Milliseconds since a statement last failed for the lost session; -1 when none has.
     virtual qint64 sinceLostFailure() const { return -1; }
     // Whether the loss cut off a change: a transaction open when the session went, or a statement

@@ -526,6 +526,7 @@ void PgConnection::close()
     m_open = false;
     m_lost = false;
     m_lostOpen = false;
+    m_lossHeld = false;
     m_sessionEnded = false;
     m_changeCut = false;
     m_marks.clear();
@@ -598,7 +599,7 @@ bool PgConnection::ready()
     }
     // The statements of a transaction that was lost are not run on a new session as if it were
     // whole: they fail until the transaction's owner has ended it.
-    if (m_lostOpen || !m_hasParameters) {
+    if (m_lostOpen || !m_hasParameters || m_lossHeld) {
         markLost();
         return false;
     }
@@ -631,6 +632,7 @@ bool PgConnection::reconnect()
     if (!m_lost)
         return true;
     m_retryNow = true;
+    m_lossHeld = false;
     if (m_lostOpen)
         return false;
     return ready();

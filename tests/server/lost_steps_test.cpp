@@ -1,0 +1,138 @@
+// A step that meets a lost server session, at the windows' own doors: the notice says nothing was
+// stored, and so nothing of that step is stored; what was typed stays, and the same press after
+// it (the next step) connects again and does it.
+#include "account_fix/account_fix_fixture.h"
+#include "accounts/data_window_fixture.h"
+#include "applications/application_info_window.h"
+#include "main_window/launcher.h"
+#include "main_window/launcher_windows_gui.h"
+#include "reports/meal_report_fixture.h"
+#include "reports/meal_report_window.h"
+#include "support/lost_server.h"
+#include "support/offscreen.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+// The notice of the loss, answered OK (no Retry), asked exactly once so far.
+void expectOneNotice(ScriptedUi& ui)
+{
+    ASSERT_EQ(ui.questions.size(), 1);
+    EXPECT_EQ(ui.questions[0].message, App::lostConnectionText());
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join('|').toStdString();
+}
+
+class LostApplicationEntry : public DataWindowFixture {};
+
+// The entry's Save read the entry first; the read cut by the loss was taken as "entry gone" and
+// the form was emptied, the button back to Add New.
+TEST_F(LostApplicationEntry, ASaveCutByTheLossKeepsTheTypedEntryAndTheNextSaveStoresIt)
+{
+    clock().set(QDateTime(QDate(2026, 12, 16), QTime(10, 30)));
+    addStudent(101, QStringLiteral("Adams"), QStringLiteral("Bo"), {{QStringLiteral("Status"), QStringLiteral("P1")}});
+    exec(QStringLiteral("INSERT INTO Application (ApplicationLink, ApplicationDate, ApplicationStatus, ApplicationMethod, "
+                        "ApplicationNumber, ApplicationYear, ApplicationNotes) VALUES ('101', '2026-09-01', 'F', "
+                        "'INCOME', '7', '2026-2027', '')"));
+    Data& d = open();
+    openAccount(d, QStringLiteral("101"));
+    d.BtnApplicaiton->click();
+    settle();
+    ASSERT_TRUE(ApplicationInfo::exists());
+    ApplicationInfo& w = ApplicationInfo::instance();
+    ASSERT_EQ(w.listAppEntries->ListCount(), 1);
+    w.listAppEntries->SetListIndex(0);
+    w.listAppEntries_DoubleClick();
+    ASSERT_EQ(w.BtnUpdate->text(), QStringLiteral("Save"));
+    w.EFNumber->setText(QStringLiteral("8"));
+
+    endServerSession(*rdb().RBData);
+    ui().answers = {QStringLiteral("OK")};
+    w.BtnUpdate->click();
+    expectOneNotice(ui());
+    EXPECT_EQ(w.EFNumber->text(), QStringLiteral("8"));
+    EXPECT_EQ(w.BtnUpdate->text(), QStringLiteral("Save"));
+    EXPECT_EQ(w.EFApplicationDate->text(), QStringLiteral("2026-09-01"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ApplicationNumber FROM Application")), QStringLiteral("7"));
+
+    settle();
+    w.BtnUpdate->click();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ApplicationNumber FROM Application")), QStringLiteral("8"));
+    EXPECT_EQ(ui().questions.size(), 1);
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('|').toStdString();
+}
+
+class LostChangeID : public AccountFixFixture {};
+
+// Told "nothing was stored or changed", Change ID went on with its next statement on a new
+// session and renumbered the account.
+TEST_F(LostChangeID, ChangeIDToldAsNotDoneChangesNothingAndTheNextPressChangesIt)
+{
+    addStudent(106, QStringLiteral("Six"), QStringLiteral("Sam"));
+    ChangeIDWnd& w = fromMenu<ChangeIDWnd>("UtilitiesChangeAccountID");
+    w.OldID->setText(QStringLiteral("106"));
+    offscreen::key(w.OldID, Qt::Key_Tab);
+    ASSERT_EQ(w.AccountName->text(), QStringLiteral("Sam Six"));
+    offscreen::type(w.NewID, QStringLiteral("116"));
+    ASSERT_TRUE(w.Save->isVisibleTo(&w));
+
+    endServerSession(*rdb().RBData);
+    ui().answers = {QStringLiteral("OK")};
+    w.Save->click();
+    expectOneNotice(ui());
+    EXPECT_EQ(ui().questions[0].explanation, App::lostConnectionExplanation(false));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Students WHERE ID = 116")), QStringLiteral("0"));
+    EXPECT_EQ(w.OldID->text(), QStringLiteral("106"));
+    EXPECT_EQ(w.NewID->text(), QStringLiteral("116"));
+
+    offscreen::settle();
+    w.Save->click();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Students WHERE ID = 116")), QStringLiteral("1"));
+    EXPECT_EQ(ui().questions.size(), 1);
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('|').toStdString();
+}
+
+class LostMealReport : public MealReportFixture {
+protected:
+    void TearDown() override
+    {
+        if (MealReport::exists())
+            MealReport::instance().close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        MealReportFixture::TearDown();
+    }
+};
+
+// CONTINUE cut by the loss before its posting began: told as not done, it posted on a new session
+// and said "posted successfully".
+TEST_F(LostMealReport, ContinueToldAsNotDonePostsNothingAndTheNextPressPosts)
+{
+    addStudent(101, "Doe", "Jo", {{"Balance", "10.00"}, {"Status", "P1"}});
+    sale("101", "1");
+    WindowDirectory directory;
+    ASSERT_TRUE(Launcher::press("LunchRptBtn", directory));
+    MealReport& w = MealReport::instance();
+    ASSERT_EQ(w.COUNT->text(), "1");
+    const QString before = state();
+
+    endServerSession(*rdb().RBData);
+    ui().answers = {QStringLiteral("OK")};
+    w.ContinueMealReport->click();
+    expectOneNotice(ui());
+    EXPECT_FALSE(ui().shown("The Meal Report was posted successfully."));
+    EXPECT_EQ(state(), before);
+    ASSERT_TRUE(MealReport::exists());
+    EXPECT_FALSE(locked());
+
+    offscreen::settle();
+    w.ContinueMealReport->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(ui().shown("The Meal Report was posted successfully."));
+    EXPECT_EQ(CentsValue(students(101, "Balance")), 750);
+    EXPECT_EQ(ui().questions.size(), 1);
+}
+
+}  // namespace
