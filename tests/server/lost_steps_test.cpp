@@ -10,6 +10,8 @@
 #include "reports/meal_report_window.h"
 #include "support/lost_server.h"
 #include "support/offscreen.h"
+#include "reports/deposit_window.h"
+#include "till/window_fixture.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -133,6 +135,51 @@ TEST_F(LostMealReport, ContinueToldAsNotDonePostsNothingAndTheNextPressPosts)
     EXPECT_TRUE(ui().shown("The Meal Report was posted successfully."));
     EXPECT_EQ(CentsValue(students(101, "Balance")), 750);
     EXPECT_EQ(ui().questions.size(), 1);
+}
+
+class LostCounts : public LunchWindowFixture {};
+
+// A working window closed while the server is away counts the pending entries for the report
+// buttons: the failed count left them all at 0 (the buttons grey with entries pending). It keeps
+// the counts it had, and the next step that connects counts again.
+TEST_F(LostCounts, AFailedCountKeepsTheCountsAndTheNextStepThatConnectsCountsAgain)
+{
+    rdb().AddMealRecord(QStringLiteral("L"), QStringLiteral("Meal"), QStringLiteral("12"), QStringLiteral("Doe, Jo"), 1,
+                        QStringLiteral("2026-12-16 11:00:00"), 1, QString());
+    rdb().CountMealType();
+    ASSERT_EQ(a().L, 1);
+    ASSERT_EQ(a().D, 0);
+    WindowDirectory windows;
+    ASSERT_TRUE(Launcher::press("DepositBtn", windows));
+    Deposit& d = Deposit::instance();
+    d.IDNumber->setText("12");
+    d.DepositAmount->setText("5");
+    d.Accept_Action();
+    ASSERT_EQ(scalar("SELECT count(*) FROM Meal WHERE MealType = 'D'"), "1");
+
+    db::PgConnection admin;
+    ASSERT_TRUE(admin.connect(testServerParameters(QStringLiteral("postgres"))));
+    const QString database = a().RdbDataFile;
+    ASSERT_TRUE(admin.execute(QStringLiteral("ALTER DATABASE \"%1\" WITH ALLOW_CONNECTIONS false").arg(database)));
+    endServerSession(*rdb().RBData);
+    ui().answers = {QStringLiteral("OK")};
+    d.close();
+    offscreen::settle();
+    EXPECT_EQ(ui().questions.size(), 1);
+    EXPECT_EQ(a().L, 1) << "a count that could not be read is no count of 0";
+    EXPECT_EQ(a().D, 0);
+
+    // The server is back; the next step connects (the Account Manager reads its list), and the
+    // pending entries are counted again for the buttons.
+    ASSERT_TRUE(admin.execute(QStringLiteral("ALTER DATABASE \"%1\" WITH ALLOW_CONNECTIONS true").arg(database)));
+    clock().set(clock().now().addMSecs(1100));
+    const int menusOn = shell().menuOnCalls;
+    ASSERT_TRUE(Launcher::press("AccountManagerBtn", windows));
+    offscreen::settle();
+    EXPECT_FALSE(rdb().RBData->connectionLost());
+    EXPECT_EQ(a().L, 1);
+    EXPECT_EQ(a().D, 1);
+    EXPECT_GT(shell().menuOnCalls, menusOn);
 }
 
 }  // namespace

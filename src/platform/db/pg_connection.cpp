@@ -618,6 +618,7 @@ bool PgConnection::ready()
         // A bounded wait set before the loss holds on the new session too.
         if (lockWaitLimited())
             applyLockWait(m_lockWaitMs);
+        reconnected();
         return true;
     }
     // Still no server: the session stays lost, and the driver's words are not passed on.
