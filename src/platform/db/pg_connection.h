@@ -128,9 +128,6 @@ private:
     bool m_lostOpen = false;
     // The loss was told and its step is not over: statements do not connect again (holdLoss()).
     bool m_lossHeld = false;
-    // The server ended the session under a statement that reports nothing (the lock wait): the
-    // next statement finds the session lost.
-    bool m_sessionEnded = false;
     // The statement under way writes; the loss cut off a change (see lossCutAChange()).
     bool m_statementWrites = false;
     bool m_changeCut = false;
