@@ -137,6 +137,38 @@ TEST_F(LostMealReport, ContinueToldAsNotDonePostsNothingAndTheNextPressPosts)
     EXPECT_EQ(ui().questions.size(), 1);
 }
 
+// Opened while the server is away, the Lunch Report stood half filled after the notice (COUNT 0,
+// an empty list, no CONTINUE) as if nothing were pending. It closes with the notice, and the next
+// press, once the server is back, opens it whole.
+TEST_F(LostMealReport, AReportOpenedWhileTheServerIsAwayOpensWholeOnceItIsBack)
+{
+    addStudent(101, "Doe", "Jo", {{"Balance", "10.00"}, {"Status", "P1"}});
+    sale("101", "1");
+    db::PgConnection admin;
+    ASSERT_TRUE(admin.connect(testServerParameters(QStringLiteral("postgres"))));
+    const QString database = a().RdbDataFile;
+    ASSERT_TRUE(admin.execute(QStringLiteral("ALTER DATABASE \"%1\" WITH ALLOW_CONNECTIONS false").arg(database)));
+    endServerSession(*rdb().RBData);
+    ui().answers = {QStringLiteral("OK")};
+    WindowDirectory directory;
+    Launcher::press("LunchRptBtn", directory);
+    offscreen::settle();
+    expectOneNotice(ui());
+    EXPECT_FALSE(MealReport::exists() && MealReport::instance().isVisible()) << "no half-filled report";
+    EXPECT_FALSE(a().MealReportOpen);
+
+    ASSERT_TRUE(admin.execute(QStringLiteral("ALTER DATABASE \"%1\" WITH ALLOW_CONNECTIONS true").arg(database)));
+    clock().set(clock().now().addMSecs(1100));
+    ASSERT_TRUE(Launcher::press("LunchRptBtn", directory));
+    ASSERT_TRUE(MealReport::exists());
+    MealReport& w = MealReport::instance();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.COUNT->text(), "1");
+    EXPECT_EQ(w.cTable->ListCount(), 1);
+    EXPECT_TRUE(w.ContinueMealReport->isVisibleTo(&w));
+    EXPECT_EQ(ui().questions.size(), 1);
+}
+
 class LostCounts : public LunchWindowFixture {};
 
 // A working window closed while the server is away counts the pending entries for the report
