@@ -169,6 +169,32 @@ TEST_F(LostMealReport, AReportOpenedWhileTheServerIsAwayOpensWholeOnceItIsBack)
     EXPECT_EQ(ui().questions.size(), 1);
 }
 
+class LostTillPick : public LunchWindowFixture {};
+
+// A pick from the till's finder on a lost session said "Account 12 could not be read; nothing
+// was called up": it is told as a scan the loss cuts is, and the next pick calls the account up.
+TEST_F(LostTillPick, AFinderPickOnALostSessionNamesTheLossAndTheNextPickCallsUp)
+{
+    Lunch& w = openWindow();
+    int row = -1;
+    for (int r = 0; r < w.StudentList->ListCount(); ++r)
+        if (w.StudentList->Cell(r, 0) == QStringLiteral("Doe, Jo"))
+            row = r;
+    ASSERT_GE(row, 0);
+    endServerSession(*rdb().RBData);
+    offscreen::doubleClickRow(w.StudentList, row);
+    EXPECT_TRUE(w.ID->text().isEmpty()) << w.ID->text().toStdString();
+    EXPECT_TRUE(w.Warning->text().contains(App::lostConnectionText())) << w.Warning->text().toStdString();
+    EXPECT_FALSE(w.Warning->text().contains(QStringLiteral("could not be read"))) << w.Warning->text().toStdString();
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('|').toStdString();
+    EXPECT_TRUE(ui().questions.isEmpty());
+
+    offscreen::settle();
+    offscreen::doubleClickRow(w.StudentList, row);
+    EXPECT_EQ(w.ID->text(), QStringLiteral("12"));
+    EXPECT_FALSE(w.Warning->text().contains(App::lostConnectionText())) << w.Warning->text().toStdString();
+}
+
 class LostCounts : public LunchWindowFixture {};
 
 // A working window closed while the server is away counts the pending entries for the report
