@@ -54,7 +54,7 @@ TEST_F(LostApplicationEntry, ASaveCutByTheLossKeepsTheTypedEntryAndTheNextSaveSt
     endServerSession(*rdb().RBData);
     ui().answers = {QStringLiteral("OK")};
     w.BtnUpdate->click();
-    expectOneNotice(ui());
+    ASSERT_NO_FATAL_FAILURE(expectOneNotice(ui()));
     EXPECT_EQ(w.EFNumber->text(), QStringLiteral("8"));
     EXPECT_EQ(w.BtnUpdate->text(), QStringLiteral("Save"));
     EXPECT_EQ(w.EFApplicationDate->text(), QStringLiteral("2026-09-01"));
@@ -84,7 +84,7 @@ TEST_F(LostChangeID, ChangeIDToldAsNotDoneChangesNothingAndTheNextPressChangesIt
     endServerSession(*rdb().RBData);
     ui().answers = {QStringLiteral("OK")};
     w.Save->click();
-    expectOneNotice(ui());
+    ASSERT_NO_FATAL_FAILURE(expectOneNotice(ui()));
     EXPECT_EQ(ui().questions[0].explanation, App::lostConnectionExplanation(false));
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Students WHERE ID = 116")), QStringLiteral("0"));
     EXPECT_EQ(w.OldID->text(), QStringLiteral("106"));
@@ -123,7 +123,7 @@ TEST_F(LostMealReport, ContinueToldAsNotDonePostsNothingAndTheNextPressPosts)
     endServerSession(*rdb().RBData);
     ui().answers = {QStringLiteral("OK")};
     w.ContinueMealReport->click();
-    expectOneNotice(ui());
+    ASSERT_NO_FATAL_FAILURE(expectOneNotice(ui()));
     EXPECT_FALSE(ui().shown("The Meal Report was posted successfully."));
     EXPECT_EQ(state(), before);
     ASSERT_TRUE(MealReport::exists());
@@ -153,7 +153,7 @@ TEST_F(LostMealReport, AReportOpenedWhileTheServerIsAwayOpensWholeOnceItIsBack)
     WindowDirectory directory;
     Launcher::press("LunchRptBtn", directory);
     offscreen::settle();
-    expectOneNotice(ui());
+    ASSERT_NO_FATAL_FAILURE(expectOneNotice(ui()));
     EXPECT_FALSE(MealReport::exists() && MealReport::instance().isVisible()) << "no half-filled report";
     EXPECT_FALSE(a().MealReportOpen);
 
