@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QThread>
 
 namespace {
 
@@ -70,31 +71,45 @@ TEST_F(LostApplicationEntry, ASaveCutByTheLossKeepsTheTypedEntryAndTheNextSaveSt
 class LostChangeID : public AccountFixFixture {};
 
 // Told "nothing was stored or changed", Change ID went on with its next statement on a new
-// session and renumbered the account.
+// session and renumbered the account (named by Tab first, or not).
 TEST_F(LostChangeID, ChangeIDToldAsNotDoneChangesNothingAndTheNextPressChangesIt)
 {
-    addStudent(106, QStringLiteral("Six"), QStringLiteral("Sam"));
     ChangeIDWnd& w = fromMenu<ChangeIDWnd>("UtilitiesChangeAccountID");
-    w.OldID->setText(QStringLiteral("106"));
-    offscreen::key(w.OldID, Qt::Key_Tab);
-    ASSERT_EQ(w.AccountName->text(), QStringLiteral("Sam Six"));
-    offscreen::type(w.NewID, QStringLiteral("116"));
-    ASSERT_TRUE(w.Save->isVisibleTo(&w));
+    for (const bool tab : {true, false}) {
+        SCOPED_TRACE(tab ? "named by Tab" : "typed without Tab");
+        const QString oldID = tab ? QStringLiteral("106") : QStringLiteral("107");
+        const QString newID = tab ? QStringLiteral("116") : QStringLiteral("117");
+        addStudent(oldID.toLongLong(), QStringLiteral("Six"), QStringLiteral("Sam"));
+        const auto holds = [&](const QString& id) { return scalar(QStringLiteral("SELECT count(*) FROM Students WHERE ID = ?"), {id}); };
+        w.OldID->setText(oldID);
+        if (tab) {
+            offscreen::key(w.OldID, Qt::Key_Tab);
+            ASSERT_EQ(w.AccountName->text(), QStringLiteral("Sam Six"));
+        }
+        w.NewID->clear();
+        offscreen::type(w.NewID, newID);
+        ASSERT_TRUE(w.Save->isVisibleTo(&w));
+        ui().questions.clear();
+        ui().messages.clear();
 
-    endServerSession(*rdb().RBData);
-    ui().answers = {QStringLiteral("OK")};
-    w.Save->click();
-    ASSERT_NO_FATAL_FAILURE(expectOneNotice(ui()));
-    EXPECT_EQ(ui().questions[0].explanation, App::lostConnectionExplanation(false));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Students WHERE ID = 116")), QStringLiteral("0"));
-    EXPECT_EQ(w.OldID->text(), QStringLiteral("106"));
-    EXPECT_EQ(w.NewID->text(), QStringLiteral("116"));
+        endServerSession(*rdb().RBData);
+        ui().answers = {QStringLiteral("OK")};
+        w.Save->click();
+        ASSERT_NO_FATAL_FAILURE(expectOneNotice(ui()));
+        EXPECT_EQ(ui().questions[0].explanation, App::lostConnectionExplanation(false));
+        EXPECT_EQ(holds(oldID), QStringLiteral("1"));
+        EXPECT_EQ(holds(newID), QStringLiteral("0"));
+        EXPECT_EQ(w.OldID->text(), oldID);
+        EXPECT_EQ(w.NewID->text(), newID);
 
-    offscreen::settle();
-    w.Save->click();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Students WHERE ID = 116")), QStringLiteral("1"));
-    EXPECT_EQ(ui().questions.size(), 1);
-    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('|').toStdString();
+        offscreen::settle();
+        w.Save->click();
+        EXPECT_EQ(holds(oldID), QStringLiteral("0"));
+        EXPECT_EQ(holds(newID), QStringLiteral("1"));
+        EXPECT_EQ(ui().questions.size(), 1);
+        EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('|').toStdString();
+        QThread::msleep(1600);  // past the moment in which reports still count as the loss's
+    }
 }
 
 class LostMealReport : public MealReportFixture {
