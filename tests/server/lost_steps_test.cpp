@@ -1,19 +1,19 @@
-// A step that meets a lost server session, at the windows' own doors: the notice says nothing was
-// stored, and so nothing of that step is stored; what was typed stays, and the same press after
-// it (the next step) connects again and does it.
+// A station whose server session ends under a step, at the windows' own doors: told that nothing
+// was stored, the step stores nothing more, what was typed stays, and the same press after it (the
+// next step) connects again and does it. A count the loss cut keeps the counts it had, a window
+// whose filling it cut does not stand half filled, and the till's finder names the loss.
 #include "account_fix/account_fix_fixture.h"
 #include "accounts/data_window_fixture.h"
 #include "applications/application_info_window.h"
 #include "main_window/launcher.h"
 #include "main_window/launcher_windows_gui.h"
+#include "reports/deposit_window.h"
 #include "reports/meal_report_fixture.h"
 #include "reports/meal_report_window.h"
 #include "support/lost_server.h"
 #include "support/offscreen.h"
-#include "reports/deposit_window.h"
 #include "till/window_fixture.h"
 
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -47,8 +47,7 @@ TEST_F(LostApplicationEntry, ASaveCutByTheLossKeepsTheTypedEntryAndTheNextSaveSt
     ASSERT_TRUE(ApplicationInfo::exists());
     ApplicationInfo& w = ApplicationInfo::instance();
     ASSERT_EQ(w.listAppEntries->ListCount(), 1);
-    w.listAppEntries->SetListIndex(0);
-    w.listAppEntries_DoubleClick();
+    offscreen::doubleClickRow(w.listAppEntries, 0);
     ASSERT_EQ(w.BtnUpdate->text(), QStringLiteral("Save"));
     w.EFNumber->setText(QStringLiteral("8"));
 
