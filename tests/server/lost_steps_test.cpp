@@ -5,6 +5,7 @@
 #include "account_fix/account_fix_fixture.h"
 #include "accounts/data_window_fixture.h"
 #include "applications/application_info_window.h"
+#include "families/families_window.h"
 #include "main_window/launcher.h"
 #include "main_window/launcher_windows_gui.h"
 #include "reports/deposit_window.h"
@@ -207,6 +208,35 @@ TEST_F(LostTillPick, AFinderPickOnALostSessionNamesTheLossAndTheNextPickCallsUp)
     offscreen::doubleClickRow(w.StudentList, row);
     EXPECT_EQ(w.ID->text(), QStringLiteral("12"));
     EXPECT_FALSE(w.Warning->text().contains(App::lostConnectionText())) << w.Warning->text().toStdString();
+}
+
+class LostFamilyAdd : public LunchWindowFixture {};
+
+// The Family Manager's Add, told as not done, went on and added the family quietly, and the
+// Add pressed again was refused as a number in use.
+TEST_F(LostFamilyAdd, AnAddToldAsNotDoneAddsNothingAndTheNextAddAddsIt)
+{
+    WindowDirectory windows;
+    ASSERT_TRUE(Launcher::press("FamilyManagerBtn", windows));
+    Families& w = Families::instance();
+    const QString caption = w.AddFamily->text();
+    w.FamilyIDEF->setText(QStringLiteral("40"));
+    w.LastEf->setText(QStringLiteral("Newman"));
+
+    endServerSession(*rdb().RBData);
+    ui().answers = {QStringLiteral("OK")};
+    w.AddFamily->click();
+    ASSERT_NO_FATAL_FAILURE(expectOneNotice(ui()));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Families WHERE FamilyID = 40")), QStringLiteral("0"));
+    EXPECT_EQ(w.LastEf->text(), QStringLiteral("Newman"));
+    EXPECT_EQ(w.AddFamily->text(), caption);
+
+    offscreen::settle();
+    w.AddFamily->click();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Families WHERE FamilyID = 40 AND Last = 'Newman'")),
+              QStringLiteral("1"));
+    EXPECT_EQ(ui().questions.size(), 1);
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('|').toStdString();
 }
 
 class LostCounts : public LunchWindowFixture {};
