@@ -3,7 +3,11 @@
 
 #include "store/vrn.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -17,6 +21,29 @@ qint64 monotonicMs()
     if (!clock.isValid())
         clock.start();
     return clock.elapsed();
+}
+
+// Lets the held loss go once the step that told it is over: when the event loop that ran the
+// step takes its next event. A box the step still shows runs a deeper loop, which waits on.
+void letGoAtNextStep(int stepLoopLevel, int delayMs = 0)
+{
+    static QPointer<QObject> context;
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application)
+        return;
+    if (!context)
+        context = new QObject(application);
+    QTimer::singleShot(delayMs, context.data(), [stepLoopLevel] {
+        if (QThread::currentThread()->loopLevel() > stepLoopLevel) {
+            letGoAtNextStep(stepLoopLevel, 50);
+            return;
+        }
+        if (appExists()) {
+            App& a = app();
+            if (a.RDB && a.RDB->RBData)
+                a.RDB->RBData->holdLoss(false);
+        }
+    });
 }
 
 }  // namespace
@@ -63,7 +90,7 @@ bool App::sayConnectionLost()
         return true;
     }
     // Said once for the loss: the rest of the action's reports add nothing to it.
-    if (noticeRecent || (m_lostSaidAt >= 0 && m_lostSaidAt >= failedAt))
+    if (connection->lossHeld() || noticeRecent || (m_lostSaidAt >= 0 && m_lostSaidAt >= failedAt))
         return true;
     platform::Question q;
     q.message = lostConnectionText();
@@ -73,11 +100,20 @@ bool App::sayConnectionLost()
     saying = true;
     // Retry connects at once (asked again while the server cannot be reached); while the lost
     // transaction's owner has not ended it yet, the first statement after it connects.
+    bool retried = false;
     while (m_ui->ask(q) == QLatin1String("Retry")) {
+        retried = true;
         if (connection->reconnect() || !connection->connectionLost() || connection->inTransaction())
             break;
+        retried = false;
     }
     saying = false;
+    // Told as not done (OK), the step stores nothing more: the rest of it finds the session lost,
+    // and the next step connects again. Retry asked for it to go on now.
+    if (!retried && connection->connectionLost() && QCoreApplication::instance()) {
+        connection->holdLoss(true);
+        letGoAtNextStep(QThread::currentThread()->loopLevel());
+    }
     m_lostSaidAt = monotonicMs();
     ++m_lostNotices;
     return true;

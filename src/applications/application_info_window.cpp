@@ -500,7 +500,13 @@ void ApplicationInfo::BtnUpdate_Action()
     if (!a.RDB)
         return;
     const bool save = BtnUpdate->text().compare(QLatin1String("Save"), Qt::CaseInsensitive) == 0;
+    // A step cut by a lost server was told as not done: the typed entry and the list stay for the
+    // next press, and no failed read is taken for an entry that is gone.
+    const int lossesTold = a.lostNoticesSaid();
+    const auto lostMeanwhile = [&] { return a.lostNoticesSaid() != lossesTold; };
     if (save && (openRow() < 0 || !a.RDB->ApplicationGetRecord(OpenRecord))) {
+        if (lostMeanwhile())
+            return;
         // The opened entry is not among this student's entries any more (removed elsewhere).
         a.ui().message(QStringLiteral("The opened entry no longer exists. Please open the entry again."));
         reloadList();
@@ -510,7 +516,8 @@ void ApplicationInfo::BtnUpdate_Action()
     Unload();
     if (save) {
         saveOpened();
-        reloadList();
+        if (!lostMeanwhile())
+            reloadList();
     } else {
         addToStudent();
     }
@@ -520,11 +527,13 @@ void ApplicationInfo::addToStudent()
 {
     App& a = app();
     const QString shown = EFApplicationLink->text();
+    const int lossesTold = a.lostNoticesSaid();
     const ApplicationListed::StudentWritten added = ApplicationListed::addEntry(*a.RDB, m_studentKey, shown);
     if (added.result == VRN::FormSaved::Failed) {
         a.ui().message(QStringLiteral("Failed to save information!"));
         a.ui().beep();
-        reloadList();
+        if (a.lostNoticesSaid() == lossesTold)
+            reloadList();
         return;
     }
     // The child gone, or its number another child's now: the form keeps the entry, and the list

@@ -1214,7 +1214,8 @@ void Families::DeleteFamily_Action()
     }
     if (deleted.result == VRN::FormSaved::ChangedElsewhere && deleted.pendingNow > 0 &&
         deleted.theirs == QStringList{QStringLiteral("Pending")}) {
-        a.ui().message(QStringLiteral("Since you were asked, another station stored a deposit for this family. ") +
+        // Stored at another station or at this one's deposit window: either way since the question.
+        a.ui().message(QStringLiteral("Since you were asked, a deposit was stored for this family. ") +
                        pendingRefusal(OpenFamilyRecord, deleted.pendingNow));
         return;
     }
@@ -1241,8 +1242,9 @@ void Families::DeleteFamily_Action()
         return;
     }
     if (deleted.result != VRN::FormSaved::Saved) {
-        a.ui().message(QStringLiteral("The family ") + OpenFamilyRecord +
-                       QStringLiteral(" could not be deleted. Nothing was changed."));
+        if (!deleted.told)
+            a.ui().message(QStringLiteral("The family ") + OpenFamilyRecord +
+                           QStringLiteral(" could not be deleted. Nothing was changed."));
         return;
     }
     // The family's rows are found by its ID: the list may have been sorted or searched since.

@@ -1,5 +1,7 @@
 #include "main_window/launcher_windows_gui.h"
 
+#include "app/app.h"
+
 #include "account_fix/change_account_window.h"
 #include "account_fix/change_id_window.h"
 #include "account_fix/year_end_clear_window.h"
@@ -85,11 +87,18 @@ QString WindowDirectory::title(const QString& window) const
     return w ? w->windowTitle() : QString();
 }
 
+void WindowDirectory::beforeMaking(const QString& window, const Entry& entry)
+{
+    if (!entry.exists() && !m_noticesBeforeMaking.contains(window))
+        m_noticesBeforeMaking.insert(window, app().lostNoticesSaid());
+}
+
 void WindowDirectory::setTitle(const QString& window, const QString& title)
 {
     const auto it = m_table.constFind(window);
     if (it == m_table.constEnd())
         return;
+    beforeMaking(window, *it);
     if (QWidget* w = it->instance())
         w->setWindowTitle(title);
 }
@@ -109,11 +118,20 @@ void WindowDirectory::show(const QString& window)
     const auto it = m_table.constFind(window);
     if (it == m_table.constEnd())
         return;
+    beforeMaking(window, *it);
     QWidget* w = it->instance();
     if (!w)
         return;
     w->setProperty(About::HiddenByLauncher, false);
     w->show();
+    const int noticesBefore = m_noticesBeforeMaking.contains(window) ? m_noticesBeforeMaking.take(window) : -1;
+    // A window whose filling met a lost server (its notice was said meanwhile) would stand half
+    // filled: an empty list, a count of 0, no button to go on, as if there were nothing. The
+    // notice said the step can be done again: the window closes, and opens whole once it is.
+    if (noticesBefore >= 0 && app().lostNoticesSaid() != noticesBefore) {
+        w->close();
+        return;
+    }
     w->raise();
     w->activateWindow();
 }

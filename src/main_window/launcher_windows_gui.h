@@ -44,5 +44,8 @@ public:
     void openTill(const TillKind& kind) override;
 
 private:
+    // Notes, before the window of an entry is made, how many lost-server notices were said.
+    void beforeMaking(const QString& window, const Entry& entry);
     QHash<QString, Entry> m_table;
+    QHash<QString, int> m_noticesBeforeMaking;
 };

@@ -280,7 +280,7 @@ DepositEntry::Accepted DepositEntry::Accept(const QString& idText, const QString
             const QString since = DepType ? QStringLiteral("this family was looked up")
                                           : QStringLiteral("this account was looked up");
             a.ui().message(a.RDB->RestoredAway(DepType, m_shownNumber, since, QStringLiteral("stored")) +
-                           QStringLiteral("\rThe amount is still in the form: type the ID of the account it is for."));
+                           QStringLiteral(" The amount is still in the form: type the ID of the account it is for."));
             m_lookedUpValid = false;
             r.outcome = Accepted::AccountGone;
             return r;
@@ -364,7 +364,7 @@ QString DepositEntry::notStored(bool ranOut) const
         told = QStringLiteral("The ") + what + QStringLiteral(" shown as ") + m_shownNumber +
                QStringLiteral(" is gone; nothing was stored.");
     }
-    return told + QStringLiteral("\rThe amount is still in the form: type the ID of the account it is for.");
+    return told + QStringLiteral(" The amount is still in the form: type the ID of the account it is for.");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -47,6 +47,8 @@ struct Deleted : VRN::FormSaved {
     bool memberListed = false;
     // ChangedElsewhere with "Pending" in theirs: the pending deposits the family has now.
     int pendingNow = 0;
+    // Failed, and the user has been told why (the posting lock refused): nothing more to say.
+    bool told = false;
 };
 
 // The family's delete, comparing first that the family is the one loaded and, when its members

@@ -3,12 +3,15 @@
 
 #include "app/app.h"
 
+#include <QTimer>
+
 void VRN::CountMealType()
 {
     App& a = app();
-    a.L = a.B = a.S = a.D = 0;
-    if (!RBData)
+    if (!RBData) {
+        a.L = a.B = a.S = a.D = 0;
         return;
+    }
     std::unique_ptr<db::RecordSet> rows;
     // On a secondary station only its own entries count: their kind ends in its number.
     if (a.ActLike > 0) {
@@ -20,9 +23,21 @@ void VRN::CountMealType()
                                              "GROUP BY upper(substr(MealType, 1, 1))"));
     }
     if (!rows) {
+        // A count that could not be read keeps the counts it had (the report buttons stay as they
+        // were); the step that connects to a lost server again has them counted once more.
+        if (RBData->connectionLost())
+            RBData->callOnReconnect([] {
+                QTimer::singleShot(0, [] {
+                    if (!appExists() || !app().RDB || !app().RDB->isOpen())
+                        return;
+                    app().RDB->CountMealType();
+                    app().MenuOn();
+                });
+            });
         CheckError(QStringLiteral("countMeal"), 1);
         return;
     }
+    a.L = a.B = a.S = a.D = 0;
     for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
         const QString kind = rows->text(QStringLiteral("Kind"));
         const qint64 n = rows->integer(QStringLiteral("N"));

@@ -196,11 +196,13 @@ FamilyForms::Deleted FamilyForms::Delete(VRN& vrn, const QString& familyID, qint
     // Its members' family links, pending deposits and (with removeStudents) accounts go with it:
     // no posting may hold them meanwhile.
     const AccountSupport::PostingLockHold lock(vrn);
+    deleted.told = true;  // refused, or the change could not begin: the store has said so
     if (!lock.taken())
         return deleted;
     AtomicChange change(vrn, QStringLiteral("FamilyDelete"));
     if (!change.ok())
         return deleted;
+    deleted.told = false;
     // The members are the accounts the family's stored list names that still name the family, as
     // they are now: an account another station moved to another family since the window loaded
     // the family belongs to that family and is neither unlinked nor deleted here.

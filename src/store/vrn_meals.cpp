@@ -549,6 +549,31 @@ VRN::NoLongerPending VRN::WhyNoLongerPending(const QString& kind, const QString&
     const QString listed = listedName(name);
     if (!number || listed.isEmpty())
         return NoLongerPending::Removed;
+    // Posted, and its account renumbered since (before or after the posting): the history of the
+    // entry's moment and kind is filed under the number the account has now, which still bears
+    // the listed name.
+    {
+        const bool deposit = kind.compare(QLatin1String("D"), Qt::CaseInsensitive) == 0;
+        auto posted = c.select(QStringLiteral("SELECT DISTINCT HistoryID FROM History WHERE MealDate = ? AND ") +
+                                   (deposit ? QStringLiteral("upper(Trans) = 'D'") : QStringLiteral("upper(Trans) <> 'D'")),
+                               {date});
+        if (!posted)
+            c.clearError();
+        for (int r = 0; posted && r < posted->rowCount(); ++r) {
+            const auto account = AccountSupport::accountNumber(db::RecordSet::asText(posted->at(r, 0)));
+            if (!account || *account == *number)
+                continue;
+            auto holder = c.select(QStringLiteral("SELECT Last, First FROM Students WHERE ID = ?"), {*account});
+            if (!holder) {
+                c.clearError();
+                continue;
+            }
+            if (holder->rowCount() > 0 &&
+                listedName(holder->text(QStringLiteral("Last")) + QStringLiteral(", ") +
+                           holder->text(QStringLiteral("First"))) == listed)
+                return NoLongerPending::Posted;
+        }
+    }
     auto underNumber = c.select(QStringLiteral("SELECT count(*) FROM Students WHERE ID = ?"), {*number});
     if (!underNumber || underNumber->rowCount() == 0 || underNumber->value(0).toLongLong() != 0) {
         if (!underNumber)

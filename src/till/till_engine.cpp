@@ -236,6 +236,16 @@ void TillEngine::ProcessPicked(qint64 key, const QString& listed)
     }
     const qint64 number = AccountSupport::accountNumber(listed).value_or(0);
     const VRN::ListedNow now = a.RDB->ListedRecordNow(false, key, number);
+    if (now.result == VRN::FormSaved::Failed && a.RDB->RBData && a.RDB->RBData->connectionLost()) {
+        // The read met a lost server: told as a scan it cuts is, and the next entry connects again.
+        a.sayConnectionLost();
+        Warning.clear();
+        a.ui().beep();
+        a.ui().beep();
+        EnterID.clear();
+        m_host->focusEntry();
+        return;
+    }
     if (now.result != VRN::FormSaved::Saved) {
         // Gone, or its number another child's now: the list was filled before; nothing is called up.
         QString why = now.result == VRN::FormSaved::Failed

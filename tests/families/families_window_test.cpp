@@ -1220,6 +1220,27 @@ TEST_F(FamilyManager, AFamilyDeleteUnlinksEveryAccountThatNamesTheFamily)
 // runs (stored at its deposit window or a family-mode till) is either seen by the delete, which
 // then stops and says so, or finds no family: it is never left pending under the deleted
 // household's number for the next household given it.
+// A delete while another station posts is refused in one box, the posting lock's own.
+TEST_F(FamilyManager, ADeleteWhileAnotherStationPostsIsRefusedInOneBox)
+{
+    if (!onServer())
+        GTEST_SKIP() << "one program per data file: no other station posts";
+    Families& w = open();
+    openFamily(w, QStringLiteral("20"));
+    auto poster = otherStation();
+    ASSERT_TRUE(poster && poster->trySessionLock(VRN::PostingLockKey));
+    ASSERT_TRUE(poster->execute(QStringLiteral("UPDATE Students SET Track = -1 WHERE ID = -1")));
+    ui().messages.clear();
+    ui().answers = {QStringLiteral("Delete Now...")};
+    w.DeleteFamily->click();
+    ASSERT_EQ(ui().messages.size(), 1) << ui().messages.join('|').toStdString();
+    EXPECT_TRUE(ui().messages[0].startsWith(QStringLiteral("The data file is locked at this time.")))
+        << ui().messages[0].toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Families WHERE FamilyID = 20")), 1);
+    ASSERT_TRUE(poster->execute(QStringLiteral("UPDATE Students SET Track = 0 WHERE ID = -1")));
+    poster->releaseSessionLock(VRN::PostingLockKey);
+}
+
 TEST_F(FamilyManager, ADepositStoredAtAnotherStationWhileTheDeleteRunsStopsIt)
 {
     if (!onServer())
@@ -1251,8 +1272,8 @@ TEST_F(FamilyManager, ADepositStoredAtAnotherStationWhileTheDeleteRunsStopsIt)
     ui().whileAsking = nullptr;
     if (commit.joinable())
         commit.join();
-    EXPECT_TRUE(ui().lastMessage().startsWith(QStringLiteral("Since you were asked, another station stored a deposit "
-                                                             "for this family. The family 20 has 1 pending deposit")))
+    EXPECT_TRUE(ui().lastMessage().startsWith(QStringLiteral("Since you were asked, a deposit was stored for this "
+                                                             "family. The family 20 has 1 pending deposit")))
         << ui().lastMessage().toStdString();
     EXPECT_EQ(ui().messages.size(), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Families WHERE FamilyID = 20")), 1);

@@ -699,7 +699,7 @@ TEST_F(DepositWindowTest, ADepositGoesToTheAccountShownAtTabWhateverItsNumberNow
         QString said;         // "" nothing said
         const char* stored;   // the MealID stored; "" nothing stored
     };
-    const QString kept = QStringLiteral("\rThe amount is still in the form: type the ID of the account it is for.");
+    const QString kept = QStringLiteral(" The amount is still in the form: type the ID of the account it is for.");
     const QString anna = QStringLiteral("The account 1001 is now numbered %1; the deposit was stored under %1.");
     const Case cases[] = {
         {"name corrected", Renamed, false, "1001", "", "1001"},

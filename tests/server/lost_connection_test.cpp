@@ -124,7 +124,9 @@ TEST_F(LostConnection, TheLossIsSaidOnceAndThePostingEndsAsNotDone)
     EXPECT_EQ(ui().questions[0].explanation, App::lostConnectionExplanation(true));
     expectNoDriverText({ui().questions[0].message, ui().questions[0].explanation});
     EXPECT_FALSE(a().ending());  // a lost server ends nothing
-    EXPECT_FALSE(station().connectionLost());
+    // Told as not done, the rest of the step finds the session lost; the next step connects.
+    EXPECT_TRUE(station().connectionLost());
+    offscreen::settle();
 
     // Nothing of the posting was stored, the lock is free, and the next press works.
     EXPECT_EQ(students(12, QStringLiteral("Balance")), QStringLiteral("50"));
@@ -167,6 +169,7 @@ TEST_F(LostConnection, WhileTheServerIsAwayRetryAsksAgainAndTheStationComesBackW
     ASSERT_TRUE(admin.execute(QStringLiteral("ALTER DATABASE \"%1\" WITH ALLOW_CONNECTIONS true").arg(database)));
     // A failed attempt is not repeated within a second; the next step after that connects.
     aSecondLater();
+    offscreen::settle();
     EXPECT_EQ(rdb().CountStudentCursor(QStringLiteral("SELECT ID FROM Students WHERE ID > 0")), 4);
     EXPECT_FALSE(station().connectionLost());
     EXPECT_EQ(ui().questions.size(), 2);
@@ -263,6 +266,7 @@ TEST_F(LostConnection, ADepositCutByTheLossIsLookedUpAgainAfterRetry)
     EXPECT_EQ(deposits(), "12:5.00");
     EXPECT_FALSE(a().ending());
     // The next press connects again and takes it.
+    offscreen::settle();
     d.Accept_Action();
     EXPECT_EQ(deposits(), "12:5.00,5:7.00");
     expectNoDriverText(ui().messages);
@@ -420,6 +424,7 @@ TEST_F(LostConnection, ASaveWhileTheServerIsAwayGivesOneTrueMessage)
     ASSERT_TRUE(admin.execute(QStringLiteral("ALTER DATABASE \"%1\" WITH ALLOW_CONNECTIONS true").arg(database)));
     aSecondLater();
     QThread::msleep(1600);
+    offscreen::settle();
     ASSERT_TRUE(station().execute(QStringLiteral("SELECT 1")));
     cutOff(station());
     ui().answers = {QStringLiteral("Retry")};

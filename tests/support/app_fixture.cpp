@@ -176,8 +176,16 @@ QString AppFixture::queryPlan(const QString& sql)
     return lines.join(QLatin1Char('\n'));
 }
 
+// A look from the test is no step of the program: it reads the store past a lost server's hold.
+static void lookPastTheLoss()
+{
+    if (appExists() && app().RDB && app().RDB->RBData)
+        app().RDB->RBData->holdLoss(false);
+}
+
 QString AppFixture::dump(const QString& table)
 {
+    lookPastTheLoss();
     auto rows = a().RDB->RBData->select(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table));
     EXPECT_TRUE(rows);
     if (!rows)
@@ -226,11 +234,13 @@ void AppFixture::openNewDataFile()
 
 void AppFixture::exec(const QString& sql, const QVector<QVariant>& params)
 {
+    lookPastTheLoss();
     ASSERT_TRUE(a().RDB->RBData->execute(sql, params)) << a().RDB->RBData->errorMessage().toStdString();
 }
 
 QString AppFixture::scalar(const QString& sql, const QVector<QVariant>& params)
 {
+    lookPastTheLoss();
     auto rows = a().RDB->RBData->select(sql, params);
     EXPECT_TRUE(rows) << a().RDB->RBData->errorMessage().toStdString();
     if (!rows || rows->rowCount() == 0)

@@ -183,6 +183,49 @@ TEST_F(MealReportStations, AListLoadedBeforeAnotherStationPostedChargesOnlyWhatI
     }
 }
 
+// An entry posted at another station whose account the office renumbered since (after that
+// posting, or before it): its history is under the account's number now, and the stale list's
+// closing message tells it as posted there, not as voided, deleted or cleared.
+TEST_F(MealReportStations, AnEntryPostedElsewhereIsToldSoAfterItsAccountWasRenumbered)
+{
+    App& s = a();
+    s.ExternalsLocation = documentsFolder() + QStringLiteral("/ZRExternals/");
+    QDir().mkpath(s.ExternalsLocation);
+    s.RatesLunch[3] = "2.50";
+    exec("INSERT INTO Prefs (PNumber, PValue) VALUES ('104', '2.50')");
+    const MealKind lunch{"L", "Lunch", "Lunch Report", 1};
+    for (const bool renumberFirst : {false, true}) {
+        SCOPED_TRACE(renumberFirst ? "renumbered before the posting" : "renumbered after the posting");
+        exec("DELETE FROM Meal");
+        exec("DELETE FROM History");
+        exec("DELETE FROM Students WHERE ID > 0");
+        addStudent(101, "Doe", "Jo", {{"Balance", "10.00"}, {"Status", "P1"}});
+        addStudent(102, "Roe", "Al", {{"Balance", "10.00"}, {"Status", "P1"}});
+        addEntry("L", "101", "Meal", "2026/12/16 1", 1, "Doe, Jo", 1);
+        addEntry("L", "102", "Meal", "2026/12/16 2", 2, "Roe, Al", 1);
+        VectorRowTable stale;  // station two's list
+        rdb().MealLoadReport("L", 0, stale);
+        VectorRowTable first;  // station one posts Jo Doe's entry only
+        rdb().MealLoadReport("L", 0, first);
+        ASSERT_TRUE(first.takeRow(1));
+        if (renumberFirst)
+            ASSERT_TRUE(rdb().ChangeAccountID("101", "191"));
+        ASSERT_TRUE(post(first, lunch));
+        if (!renumberFirst)
+            ASSERT_TRUE(rdb().ChangeAccountID("101", "191"));
+        ASSERT_EQ(count("SELECT count(*) FROM History WHERE HistoryID = 191"), 1);
+        ui().messages.clear();
+
+        ASSERT_TRUE(post(stale, lunch));
+        EXPECT_TRUE(ui().lastMessage().startsWith(
+            "The Meal Report was posted successfully.\r1 entry had been posted at another station and was not charged "
+            "again: # 101 Doe, Jo."))
+            << ui().lastMessage().toStdString();
+        EXPECT_EQ(CentsValue(students(191, "Balance")), 750);
+        EXPECT_EQ(CentsValue(students(102, "Balance")), 750);
+    }
+}
+
 // A charge the database refuses (on the server: a wait for the row given up) never leaves a
 // history row without its charge: the whole posting is undone and not called a success.
 TEST_F(MealReportStations, AChargeTheDatabaseRefusesUndoesTheWholePosting)

@@ -210,6 +210,14 @@ public:
     // with one still open, the first statement after its owner has ended it connects. True when
     // the connection is up again.
     virtual bool reconnect() { return !connectionLost(); }
+    // Once the loss was told as "nothing was stored", the rest of that step stores nothing: while
+    // held, a lost session is not connected again by a statement (they fail as lost), only by
+    // reconnect() or after the hold is let go at the next step.
+    virtual void holdLoss(bool) {}
+    virtual bool lossHeld() const { return false; }
+    // Called once, the next time a lost session is connected again, from inside the statement
+    // that connects: it may only note or schedule work, never run a statement itself.
+    void callOnReconnect(std::function<void()> call) { m_onReconnect = std::move(call); }
     // Milliseconds since a statement last failed for the lost session; -1 when none has.
     virtual qint64 sinceLostFailure() const { return -1; }
     // Whether the loss cut off a change: a transaction open when the session went, or a statement
@@ -253,6 +261,11 @@ public:
 
 protected:
     virtual void applyLockWait(int milliseconds) { Q_UNUSED(milliseconds); }
+    void reconnected()
+    {
+        if (auto call = std::exchange(m_onReconnect, {}))
+            call();
+    }
     void setError(bool failed, qint64 code, const QString& message)
     {
         m_error = failed;
@@ -263,6 +276,7 @@ protected:
     }
 
 private:
+    std::function<void()> m_onReconnect;
     bool m_waitRanOut = false;
     bool m_waitLimited = false;
     bool m_error = false;

@@ -510,7 +510,7 @@ bool PgConnection::isOpen() const
 {
     // A lost session is still the station's connection: the next statement connects again. So is
     // one that broke under a statement that does not report (the lock wait): its next statement
-    // finds it gone and says so, and the one after connects again.
+    // meets the broken session, says so, and the one after connects again.
     return m_lost || m_conn != nullptr;
 }
 
@@ -526,7 +526,7 @@ void PgConnection::close()
     m_open = false;
     m_lost = false;
     m_lostOpen = false;
-    m_sessionEnded = false;
+    m_lossHeld = false;
     m_changeCut = false;
     m_marks.clear();
 }
@@ -587,18 +587,14 @@ void PgConnection::fail(const PGresult* result, const QString& message)
 bool PgConnection::ready()
 {
     if (!m_lost) {
-        if (m_conn && PQstatus(m_conn) == CONNECTION_OK && !m_sessionEnded)
+        if (m_conn && PQstatus(m_conn) == CONNECTION_OK)
             return true;
-        if (m_sessionEnded) {
-            markLost();
-            return false;
-        }
         failFromConnection();
         return false;
     }
     // The statements of a transaction that was lost are not run on a new session as if it were
     // whole: they fail until the transaction's owner has ended it.
-    if (m_lostOpen || !m_hasParameters) {
+    if (m_lostOpen || !m_hasParameters || m_lossHeld) {
         markLost();
         return false;
     }
@@ -617,6 +613,7 @@ bool PgConnection::ready()
         // A bounded wait set before the loss holds on the new session too.
         if (lockWaitLimited())
             applyLockWait(m_lockWaitMs);
+        reconnected();
         return true;
     }
     // Still no server: the session stays lost, and the driver's words are not passed on.
@@ -631,6 +628,7 @@ bool PgConnection::reconnect()
     if (!m_lost)
         return true;
     m_retryNow = true;
+    m_lossHeld = false;
     if (m_lostOpen)
         return false;
     return ready();
@@ -640,8 +638,9 @@ void PgConnection::applyLockWait(int milliseconds)
 {
     // Set for the session, outside the statements' error state: a session that cannot take it
     // (lost, or in a failed transaction) keeps waiting as usual, and says so at the statement.
-    // A session found gone here is lost for the statement that follows: that one reports the loss
-    // as every first statement after a loss does, and the next connects again (with this wait).
+    // A session found gone here needs no mark: the statement that follows meets it gone (the
+    // broken link, or the server's own report of the ended session) and reports the loss as every
+    // first statement after a loss does; the next connects again, with this wait.
     m_lockWaitMs = std::max(milliseconds, 0);
     if (m_lost || !m_conn || PQstatus(m_conn) != CONNECTION_OK)
         return;
@@ -649,12 +648,6 @@ void PgConnection::applyLockWait(int milliseconds)
     const char* values[1] = {value.constData()};
     PGresult* r = PQexecParams(m_conn, "SELECT set_config('lock_timeout', $1, false)", 1, nullptr, values, nullptr,
                                nullptr, 0);
-    const ExecStatusType st = PQresultStatus(r);
-    if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK) {
-        const QByteArray state = QByteArray(PQresultErrorField(r, PG_DIAG_SQLSTATE));
-        if (state.startsWith("08") || state == "57P01" || state == "57P02" || state == "57P03")
-            m_sessionEnded = true;
-    }
     PQclear(r);
 }
 

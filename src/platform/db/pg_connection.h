@@ -64,6 +64,8 @@ public:
     bool inTransaction() const override;
     bool connectionLost() const override { return m_lost; }
     bool reconnect() override;
+    void holdLoss(bool hold) override { m_lossHeld = hold && m_lost; }
+    bool lossHeld() const override { return m_lossHeld && m_lost; }
     qint64 sinceLostFailure() const override { return m_lostFailure.isValid() ? m_lostFailure.elapsed() : -1; }
     bool lossCutAChange() const override { return m_lost && m_changeCut; }
     // Advisory locks of the server, held by the session.
@@ -134,9 +136,8 @@ private:
     // The session is lost, and whether a transaction was open then that its owner has not ended.
     bool m_lost = false;
     bool m_lostOpen = false;
-    // The server ended the session under a statement that reports nothing (the lock wait): the
-    // next statement finds the session lost.
-    bool m_sessionEnded = false;
+    // The loss was told and its step is not over: statements do not connect again (holdLoss()).
+    bool m_lossHeld = false;
     // The statement under way writes; the loss cut off a change (see lossCutAChange()).
     bool m_statementWrites = false;
     bool m_changeCut = false;

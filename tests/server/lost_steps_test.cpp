@@ -1,0 +1,287 @@
+// A station whose server session ends under a step, at the windows' own doors: told that nothing
+// was stored, the step stores nothing more, what was typed stays, and the same press after it (the
+// next step) connects again and does it. A count the loss cut keeps the counts it had, a window
+// whose filling it cut does not stand half filled, and the till's finder names the loss.
+#include "account_fix/account_fix_fixture.h"
+#include "accounts/data_window_fixture.h"
+#include "applications/application_info_window.h"
+#include "families/families_window.h"
+#include "main_window/launcher.h"
+#include "main_window/launcher_windows_gui.h"
+#include "reports/deposit_window.h"
+#include "reports/meal_report_fixture.h"
+#include "reports/meal_report_window.h"
+#include "support/lost_server.h"
+#include "support/offscreen.h"
+#include "till/window_fixture.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QThread>
+
+namespace {
+
+// The notice of the loss, answered OK (no Retry), asked exactly once so far.
+void expectOneNotice(ScriptedUi& ui)
+{
+    ASSERT_EQ(ui.questions.size(), 1);
+    EXPECT_EQ(ui.questions[0].message, App::lostConnectionText());
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join('|').toStdString();
+}
+
+class LostApplicationEntry : public DataWindowFixture {};
+
+// The entry's Save read the entry first; the read cut by the loss was taken as "entry gone" and
+// the form was emptied, the button back to Add New.
+TEST_F(LostApplicationEntry, ASaveCutByTheLossKeepsTheTypedEntryAndTheNextSaveStoresIt)
+{
+    clock().set(QDateTime(QDate(2026, 12, 16), QTime(10, 30)));
+    addStudent(101, QStringLiteral("Adams"), QStringLiteral("Bo"), {{QStringLiteral("Status"), QStringLiteral("P1")}});
+    exec(QStringLiteral("INSERT INTO Application (ApplicationLink, ApplicationDate, ApplicationStatus, ApplicationMethod, "
+                        "ApplicationNumber, ApplicationYear, ApplicationNotes) VALUES ('101', '2026-09-01', 'F', "
+                        "'INCOME', '7', '2026-2027', '')"));
+    Data& d = open();
+    openAccount(d, QStringLiteral("101"));
+    d.BtnApplicaiton->click();
+    settle();
+    ASSERT_TRUE(ApplicationInfo::exists());
+    ApplicationInfo& w = ApplicationInfo::instance();
+    ASSERT_EQ(w.listAppEntries->ListCount(), 1);
+    offscreen::doubleClickRow(w.listAppEntries, 0);
+    ASSERT_EQ(w.BtnUpdate->text(), QStringLiteral("Save"));
+    w.EFNumber->setText(QStringLiteral("8"));
+
+    endServerSession(*rdb().RBData);
+    ui().answers = {QStringLiteral("OK")};
+    w.BtnUpdate->click();
+    ASSERT_NO_FATAL_FAILURE(expectOneNotice(ui()));
+    EXPECT_EQ(w.EFNumber->text(), QStringLiteral("8"));
+    EXPECT_EQ(w.BtnUpdate->text(), QStringLiteral("Save"));
+    EXPECT_EQ(w.EFApplicationDate->text(), QStringLiteral("2026-09-01"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ApplicationNumber FROM Application")), QStringLiteral("7"));
+
+    settle();
+    w.BtnUpdate->click();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ApplicationNumber FROM Application")), QStringLiteral("8"));
+    EXPECT_EQ(ui().questions.size(), 1);
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('|').toStdString();
+}
+
+class LostChangeID : public AccountFixFixture {};
+
+// Told "nothing was stored or changed", Change ID went on with its next statement on a new
+// session and renumbered the account (named by Tab first, or not).
+TEST_F(LostChangeID, ChangeIDToldAsNotDoneChangesNothingAndTheNextPressChangesIt)
+{
+    ChangeIDWnd& w = fromMenu<ChangeIDWnd>("UtilitiesChangeAccountID");
+    for (const bool tab : {true, false}) {
+        SCOPED_TRACE(tab ? "named by Tab" : "typed without Tab");
+        const QString oldID = tab ? QStringLiteral("106") : QStringLiteral("107");
+        const QString newID = tab ? QStringLiteral("116") : QStringLiteral("117");
+        addStudent(oldID.toLongLong(), QStringLiteral("Six"), QStringLiteral("Sam"));
+        const auto holds = [&](const QString& id) { return scalar(QStringLiteral("SELECT count(*) FROM Students WHERE ID = ?"), {id}); };
+        w.OldID->setText(oldID);
+        if (tab) {
+            offscreen::key(w.OldID, Qt::Key_Tab);
+            ASSERT_EQ(w.AccountName->text(), QStringLiteral("Sam Six"));
+        }
+        w.NewID->clear();
+        offscreen::type(w.NewID, newID);
+        ASSERT_TRUE(w.Save->isVisibleTo(&w));
+        ui().questions.clear();
+        ui().messages.clear();
+
+        endServerSession(*rdb().RBData);
+        ui().answers = {QStringLiteral("OK")};
+        w.Save->click();
+        ASSERT_NO_FATAL_FAILURE(expectOneNotice(ui()));
+        EXPECT_EQ(ui().questions[0].explanation, App::lostConnectionExplanation(false));
+        EXPECT_EQ(holds(oldID), QStringLiteral("1"));
+        EXPECT_EQ(holds(newID), QStringLiteral("0"));
+        EXPECT_EQ(w.OldID->text(), oldID);
+        EXPECT_EQ(w.NewID->text(), newID);
+
+        offscreen::settle();
+        w.Save->click();
+        EXPECT_EQ(holds(oldID), QStringLiteral("0"));
+        EXPECT_EQ(holds(newID), QStringLiteral("1"));
+        EXPECT_EQ(ui().questions.size(), 1);
+        EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('|').toStdString();
+        QThread::msleep(1600);  // past the moment in which reports still count as the loss's
+    }
+}
+
+class LostMealReport : public MealReportFixture {
+protected:
+    void TearDown() override
+    {
+        if (MealReport::exists())
+            MealReport::instance().close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        MealReportFixture::TearDown();
+    }
+};
+
+// CONTINUE cut by the loss before its posting began: told as not done, it posted on a new session
+// and said "posted successfully".
+TEST_F(LostMealReport, ContinueToldAsNotDonePostsNothingAndTheNextPressPosts)
+{
+    addStudent(101, "Doe", "Jo", {{"Balance", "10.00"}, {"Status", "P1"}});
+    sale("101", "1");
+    WindowDirectory directory;
+    ASSERT_TRUE(Launcher::press("LunchRptBtn", directory));
+    MealReport& w = MealReport::instance();
+    ASSERT_EQ(w.COUNT->text(), "1");
+    const QString before = state();
+
+    endServerSession(*rdb().RBData);
+    ui().answers = {QStringLiteral("OK")};
+    w.ContinueMealReport->click();
+    ASSERT_NO_FATAL_FAILURE(expectOneNotice(ui()));
+    EXPECT_FALSE(ui().shown("The Meal Report was posted successfully."));
+    EXPECT_EQ(state(), before);
+    ASSERT_TRUE(MealReport::exists());
+    EXPECT_FALSE(locked());
+
+    offscreen::settle();
+    w.ContinueMealReport->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(ui().shown("The Meal Report was posted successfully."));
+    EXPECT_EQ(CentsValue(students(101, "Balance")), 750);
+    EXPECT_EQ(ui().questions.size(), 1);
+}
+
+// Opened while the server is away, the Lunch Report stood half filled after the notice (COUNT 0,
+// an empty list, no CONTINUE) as if nothing were pending. It closes with the notice, and the next
+// press, once the server is back, opens it whole.
+TEST_F(LostMealReport, AReportOpenedWhileTheServerIsAwayOpensWholeOnceItIsBack)
+{
+    addStudent(101, "Doe", "Jo", {{"Balance", "10.00"}, {"Status", "P1"}});
+    sale("101", "1");
+    db::PgConnection admin;
+    ASSERT_TRUE(admin.connect(testServerParameters(QStringLiteral("postgres"))));
+    const QString database = a().RdbDataFile;
+    ASSERT_TRUE(admin.execute(QStringLiteral("ALTER DATABASE \"%1\" WITH ALLOW_CONNECTIONS false").arg(database)));
+    endServerSession(*rdb().RBData);
+    ui().answers = {QStringLiteral("OK")};
+    WindowDirectory directory;
+    Launcher::press("LunchRptBtn", directory);
+    offscreen::settle();
+    ASSERT_NO_FATAL_FAILURE(expectOneNotice(ui()));
+    EXPECT_FALSE(MealReport::exists() && MealReport::instance().isVisible()) << "no half-filled report";
+    EXPECT_FALSE(a().MealReportOpen);
+
+    ASSERT_TRUE(admin.execute(QStringLiteral("ALTER DATABASE \"%1\" WITH ALLOW_CONNECTIONS true").arg(database)));
+    clock().set(clock().now().addMSecs(1100));
+    ASSERT_TRUE(Launcher::press("LunchRptBtn", directory));
+    ASSERT_TRUE(MealReport::exists());
+    MealReport& w = MealReport::instance();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.COUNT->text(), "1");
+    EXPECT_EQ(w.cTable->ListCount(), 1);
+    EXPECT_TRUE(w.ContinueMealReport->isVisibleTo(&w));
+    EXPECT_EQ(ui().questions.size(), 1);
+}
+
+class LostTillPick : public LunchWindowFixture {};
+
+// A pick from the till's finder on a lost session said "Account 12 could not be read; nothing
+// was called up": it is told as a scan the loss cuts is, and the next pick calls the account up.
+TEST_F(LostTillPick, AFinderPickOnALostSessionNamesTheLossAndTheNextPickCallsUp)
+{
+    Lunch& w = openWindow();
+    int row = -1;
+    for (int r = 0; r < w.StudentList->ListCount(); ++r)
+        if (w.StudentList->Cell(r, 0) == QStringLiteral("Doe, Jo"))
+            row = r;
+    ASSERT_GE(row, 0);
+    endServerSession(*rdb().RBData);
+    offscreen::doubleClickRow(w.StudentList, row);
+    EXPECT_TRUE(w.ID->text().isEmpty()) << w.ID->text().toStdString();
+    EXPECT_TRUE(w.Warning->text().contains(App::lostConnectionText())) << w.Warning->text().toStdString();
+    EXPECT_FALSE(w.Warning->text().contains(QStringLiteral("could not be read"))) << w.Warning->text().toStdString();
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('|').toStdString();
+    EXPECT_TRUE(ui().questions.isEmpty());
+
+    offscreen::settle();
+    offscreen::doubleClickRow(w.StudentList, row);
+    EXPECT_EQ(w.ID->text(), QStringLiteral("12"));
+    EXPECT_FALSE(w.Warning->text().contains(App::lostConnectionText())) << w.Warning->text().toStdString();
+}
+
+class LostFamilyAdd : public LunchWindowFixture {};
+
+// The Family Manager's Add, told as not done, went on and added the family quietly, and the
+// Add pressed again was refused as a number in use.
+TEST_F(LostFamilyAdd, AnAddToldAsNotDoneAddsNothingAndTheNextAddAddsIt)
+{
+    WindowDirectory windows;
+    ASSERT_TRUE(Launcher::press("FamilyManagerBtn", windows));
+    Families& w = Families::instance();
+    const QString caption = w.AddFamily->text();
+    w.FamilyIDEF->setText(QStringLiteral("40"));
+    w.LastEf->setText(QStringLiteral("Newman"));
+
+    endServerSession(*rdb().RBData);
+    ui().answers = {QStringLiteral("OK")};
+    w.AddFamily->click();
+    ASSERT_NO_FATAL_FAILURE(expectOneNotice(ui()));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Families WHERE FamilyID = 40")), QStringLiteral("0"));
+    EXPECT_EQ(w.LastEf->text(), QStringLiteral("Newman"));
+    EXPECT_EQ(w.AddFamily->text(), caption);
+
+    offscreen::settle();
+    w.AddFamily->click();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Families WHERE FamilyID = 40 AND Last = 'Newman'")),
+              QStringLiteral("1"));
+    EXPECT_EQ(ui().questions.size(), 1);
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('|').toStdString();
+}
+
+class LostCounts : public LunchWindowFixture {};
+
+// A working window closed while the server is away counts the pending entries for the report
+// buttons: the failed count left them all at 0 (the buttons grey with entries pending). It keeps
+// the counts it had, and the next step that connects counts again.
+TEST_F(LostCounts, AFailedCountKeepsTheCountsAndTheNextStepThatConnectsCountsAgain)
+{
+    rdb().AddMealRecord(QStringLiteral("L"), QStringLiteral("Meal"), QStringLiteral("12"), QStringLiteral("Doe, Jo"), 1,
+                        QStringLiteral("2026-12-16 11:00:00"), 1, QString());
+    rdb().CountMealType();
+    ASSERT_EQ(a().L, 1);
+    ASSERT_EQ(a().D, 0);
+    WindowDirectory windows;
+    ASSERT_TRUE(Launcher::press("DepositBtn", windows));
+    Deposit& d = Deposit::instance();
+    d.IDNumber->setText("12");
+    d.DepositAmount->setText("5");
+    d.Accept_Action();
+    ASSERT_EQ(scalar("SELECT count(*) FROM Meal WHERE MealType = 'D'"), "1");
+
+    db::PgConnection admin;
+    ASSERT_TRUE(admin.connect(testServerParameters(QStringLiteral("postgres"))));
+    const QString database = a().RdbDataFile;
+    ASSERT_TRUE(admin.execute(QStringLiteral("ALTER DATABASE \"%1\" WITH ALLOW_CONNECTIONS false").arg(database)));
+    endServerSession(*rdb().RBData);
+    ui().answers = {QStringLiteral("OK")};
+    d.close();
+    offscreen::settle();
+    EXPECT_EQ(ui().questions.size(), 1);
+    EXPECT_EQ(a().L, 1) << "a count that could not be read is no count of 0";
+    EXPECT_EQ(a().D, 0);
+
+    // The server is back; the next step connects (the Account Manager reads its list), and the
+    // pending entries are counted again for the buttons.
+    ASSERT_TRUE(admin.execute(QStringLiteral("ALTER DATABASE \"%1\" WITH ALLOW_CONNECTIONS true").arg(database)));
+    clock().set(clock().now().addMSecs(1100));
+    const int menusOn = shell().menuOnCalls;
+    ASSERT_TRUE(Launcher::press("AccountManagerBtn", windows));
+    offscreen::settle();
+    EXPECT_FALSE(rdb().RBData->connectionLost());
+    EXPECT_EQ(a().L, 1);
+    EXPECT_EQ(a().D, 1);
+    EXPECT_GT(shell().menuOnCalls, menusOn);
+}
+
+}  // namespace
