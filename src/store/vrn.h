@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QImage>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -720,6 +721,12 @@ public:
     // from an account or family that was deleted." (the two share one number space). Empty when
     // nothing does; asked before a number is given.
     QString LeftUnder(Holder holder, qint64 number);
+    // Of the numbers, those under which any listed belonging of the holder stands now (a door that
+    // gives many numbers at once hands only these to NumberGiven and LeftUnder: nothing stands
+    // under the others); nothing when a read failed (reported).
+    std::optional<QSet<qint64>> NumbersWithBelongings(Holder holder, const QVector<qint64>& numbers);
+    // The lasting keys of records gone whose belongings are kept apart ("Deleted 101 #57" gives 57).
+    std::optional<QSet<qint64>> KeysSetApart(Holder holder);
 
     // An account stands in one household's member list at most: linked to the household (0 for
     // none), it is taken out of every other household's list, inside the caller's change. The

@@ -11,7 +11,6 @@
 #include "store/table_restore_checks.h"
 #include "store/table_restore_plan.h"
 
-#include <QRegularExpression>
 #include <QSet>
 
 namespace {
@@ -86,43 +85,6 @@ std::optional<Posted> postedAs(const QString& account, const QString& trans, con
     if (kind == QLatin1String("0") || kind == QString::number(VRN::MovedBalanceKind))
         return Posted{id, QStringLiteral("D")};
     return std::nullopt;
-}
-
-// What stands under any number in the store's belongings of a holder: the numbers named, and the
-// lasting keys of records gone whose belongings were kept apart ("Deleted 101 #57"). A record the
-// restore stores is handed to the giving of its number only when something stands under its
-// number or its key: a restore into a new data file stores thousands of records that nothing names.
-struct Named {
-    QSet<qint64> numbers;
-    QSet<qint64> keysApart;
-};
-std::optional<Named> namedBy(VRN& vrn, VRN::Holder holder)
-{
-    static const QRegularExpression apart(QStringLiteral("^Deleted \\d+ #(\\d+)$"));
-    Named named;
-    for (const VRN::Belonging& b : VRN::Belongings()) {
-        if (b.holder != holder)
-            continue;
-        QVector<QStringList> values;
-        if (!vrn.RBData->selectTexts(QStringLiteral("SELECT DISTINCT ") + b.column + QStringLiteral(" FROM ") + b.table,
-                                     {}, values))
-            return std::nullopt;
-        for (const QStringList& v : std::as_const(values)) {
-            const QString value = v.value(0);
-            if (const auto m = apart.match(value); m.hasMatch())
-                named.keysApart.insert(m.captured(1).toLongLong());
-            if (b.form == VRN::Belonging::Form::MemberList) {
-                for (const QString& id : AccountSupport::memberIds(value))
-                    if (const auto n = AccountSupport::accountNumber(id))
-                        named.numbers.insert(*n);
-            } else if (const auto n = AccountSupport::accountNumber(
-                           b.form == VRN::Belonging::Form::FamilyText && value.startsWith(QLatin1Char('F')) ? value.mid(1)
-                                                                                                            : value)) {
-                named.numbers.insert(*n);
-            }
-        }
-    }
-    return named;
 }
 
 }  // namespace
@@ -638,11 +600,23 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
                     return QVariant();
                 return value;
             };
-            std::optional<Named> named;
+            // A record stored here is handed to the giving of its number only when something
+            // stands under that number or its key: a restore into a new data file stores thousands
+            // of records that nothing names.
+            QSet<qint64> namedNumbers, keysApart;
             if (records) {
-                named = namedBy(*this, students ? Holder::Account : Holder::Household);
-                if (!named)
+                QVector<qint64> numbers;
+                for (qsizetype f = 0; f < rows.size(); ++f)
+                    if (const auto n = AccountSupport::accountNumber(rows.at(f).number);
+                        n && !skip.at(f) && matched.storedOf.at(f) < 0)
+                        numbers << *n;
+                const Holder holder = students ? Holder::Account : Holder::Household;
+                const auto named = NumbersWithBelongings(holder, numbers);
+                const auto apart = KeysSetApart(holder);
+                if (!named || !apart)
                     return failed();
+                namedNumbers = *named;
+                keysApart = *apart;
             }
             for (qsizetype f = 0; f < rows.size(); ++f) {
                 const Row& row = rows.at(f);
@@ -696,7 +670,7 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
                 if (s < 0 && records) {
                     const auto number = AccountSupport::accountNumber(row.number);
                     const qint64 key = row.key > 0 ? row.key : RBData->lastInsertId();
-                    if (number && (named->numbers.contains(*number) || named->keysApart.contains(key)) &&
+                    if (number && (namedNumbers.contains(*number) || keysApart.contains(key)) &&
                         !RestoreBringsBack(students, row.number, key))
                         return failed();
                 }

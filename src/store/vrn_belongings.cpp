@@ -2,6 +2,8 @@
 // or give a number: each walks the one list of belongings, so nothing is carried by hand.
 #include "store/vrn.h"
 
+#include <QSet>
+
 #include "app/app.h"
 #include "store/account_support.h"
 #include "store/application_entries.h"
@@ -395,6 +397,81 @@ bool VRN::NumberGiven(Holder holder, qint64 number, qint64 key, const QString& r
         }
     }
     return change.commit();
+}
+
+std::optional<QSet<qint64>> VRN::NumbersWithBelongings(Holder holder, const QVector<qint64>& numbers)
+{
+    QSet<qint64> found;
+    if (numbers.isEmpty())
+        return found;
+    if (!isOpen())
+        return std::nullopt;
+    const QSet<qint64> asked(numbers.cbegin(), numbers.cend());
+    const QVector<qint64> all(asked.cbegin(), asked.cend());
+    for (const Belonging& b : Belongings()) {
+        if (b.holder != holder)
+            continue;
+        if (b.form == Form::MemberList) {
+            QVector<QStringList> lists;
+            if (!RBData->selectTexts(QStringLiteral("SELECT ") + b.column + QStringLiteral(" FROM ") + b.table +
+                                         QStringLiteral(" WHERE ") + b.column + QStringLiteral(" IS NOT NULL"),
+                                     {}, lists)) {
+                CheckError(QStringLiteral("NumbersWithBelongings"), 1);
+                return std::nullopt;
+            }
+            for (const QStringList& list : std::as_const(lists))
+                for (const QString& id : AccountSupport::memberIds(list.value(0)))
+                    if (const auto n = accountNumber(id); n && asked.contains(*n))
+                        found.insert(*n);
+            continue;
+        }
+        // A few hundred numbers a statement.
+        constexpr qsizetype piece = 400;
+        for (qsizetype at = 0; at < all.size(); at += piece) {
+            QString marks;
+            db::Params params;
+            for (qsizetype i = at; i < std::min(all.size(), at + piece); ++i) {
+                marks += marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
+                params << bound(b, all.at(i));
+            }
+            QVector<QStringList> values;
+            if (!RBData->selectTexts(QStringLiteral("SELECT DISTINCT ") + b.column + QStringLiteral(" FROM ") + b.table +
+                                         QStringLiteral(" WHERE ") + b.column + QStringLiteral(" IN (") + marks +
+                                         QLatin1Char(')'),
+                                     params, values)) {
+                CheckError(QStringLiteral("NumbersWithBelongings"), 2);
+                return std::nullopt;
+            }
+            for (const QStringList& v : std::as_const(values)) {
+                const QString value = v.value(0);
+                if (const auto n = accountNumber(b.form == Form::FamilyText ? value.mid(1) : value))
+                    found.insert(*n);
+            }
+        }
+    }
+    return found;
+}
+
+std::optional<QSet<qint64>> VRN::KeysSetApart(Holder holder)
+{
+    QSet<qint64> keys;
+    if (!isOpen())
+        return std::nullopt;
+    for (const Belonging& b : Belongings()) {
+        if (b.holder != holder || b.onGo != OnGo::SetApart)
+            continue;
+        QVector<QStringList> values;
+        if (!RBData->selectTexts(QStringLiteral("SELECT DISTINCT ") + b.column + QStringLiteral(" FROM ") + b.table +
+                                     QStringLiteral(" WHERE ") + b.column + QStringLiteral(" LIKE ?"),
+                                 {QStringLiteral("Deleted % #%")}, values)) {
+            CheckError(QStringLiteral("KeysSetApart"), 1);
+            return std::nullopt;
+        }
+        for (const QStringList& v : std::as_const(values))
+            if (const qint64 key = setApartKey(v.value(0)); key > 0)
+                keys.insert(key);
+    }
+    return keys;
 }
 
 QString VRN::LeftUnder(Holder holder, qint64 number)
