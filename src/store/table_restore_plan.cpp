@@ -57,10 +57,12 @@ QString entryAccountText(const QString& text)
     return n ? QString::number(*n) : text;
 }
 
-Matched match(const QVector<Row>& file, const QVector<Row>& stored, bool fileHasKeys, bool byValues)
+Matched match(const QVector<Row>& file, const QVector<Row>& stored, bool fileHasKeys, bool byValues,
+              const std::function<bool(const Row& file, const Row& stored)>& sameRecord)
 {
     Matched m;
     m.storedOf.fill(-1, file.size());
+    m.keyTaken.fill(false, file.size());
     QVector<bool> taken(stored.size(), false);
     if (fileHasKeys) {
         QHash<qint64, qsizetype> byKey;
@@ -68,9 +70,13 @@ Matched match(const QVector<Row>& file, const QVector<Row>& stored, bool fileHas
             byKey.insert(stored.at(s).key, s);
         for (qsizetype f = 0; f < file.size(); ++f) {
             const auto it = byKey.constFind(file.at(f).key);
-            if (file.at(f).key > 0 && it != byKey.cend() && !taken.at(*it)) {
+            if (file.at(f).key <= 0 || it == byKey.cend())
+                continue;
+            if (!taken.at(*it) && sameRecord(file.at(f), stored.at(*it))) {
                 m.storedOf[f] = *it;
                 taken[*it] = true;
+            } else {
+                m.keyTaken[f] = true;
             }
         }
     } else {

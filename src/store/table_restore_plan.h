@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <functional>
 #include <optional>
 
 // How the rows of a table text backup meet the rows a table holds: which stored record each row
@@ -36,14 +37,19 @@ QString entryAccountText(const QString& text);
 struct Matched {
     // For each file row (same order): the stored row it is (index into stored), or -1 for a new one.
     QVector<qsizetype> storedOf;
+    // For each file row: its key is another stored record's (a file of another data file), so it
+    // is stored under a key of its own.
+    QVector<bool> keyTaken;
     // The stored rows the file does not hold (indexes into stored).
     QVector<qsizetype> unmatched;
 };
 
-// Keyed tables: with keys, a file row is the stored row of its key; without keys, the stored row
-// with its number and names (each stored row taken once, in key order). byValues: a file row is
-// the stored row with all its values (the pending entries of a file without keys).
-Matched match(const QVector<Row>& file, const QVector<Row>& stored, bool fileHasKeys, bool byValues);
+// Keyed tables: with keys, a file row is the stored row of its key, when it is plainly the same
+// record (sameRecord: the number or the names agree, or the entry's moment and amount); without
+// keys, the stored row with its number and names (each stored row taken once, in key order).
+// byValues: a file row without a key is the stored row with all its values (pending entries).
+Matched match(const QVector<Row>& file, const QVector<Row>& stored, bool fileHasKeys, bool byValues,
+              const std::function<bool(const Row& file, const Row& stored)>& sameRecord);
 
 // The rows of the file that are stored already value for value, each stored row standing for one
 // file row only (indexes into file).

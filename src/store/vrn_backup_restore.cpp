@@ -340,11 +340,26 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
             }
         }
 
+        // A row of the file and a stored row under one key are one record when that is plain: an
+        // account or family whose number or names agree (renumbered, or renamed, since), an entry
+        // of the same moment and amount. A key another data file gave names another record here.
+        const qsizetype entryDate = columnIndex(header, QStringLiteral("MealDate"));
+        const qsizetype entryNumber = columnIndex(header, QStringLiteral("TransNumber"));
+        const qsizetype entryAmount = columnIndex(header, QStringLiteral("MealAmt"));
+        const auto sameRecord = [&](const Row& f, const Row& s) {
+            if (records)
+                return f.number == s.number || f.names == s.names;
+            for (const qsizetype k : {entryDate, entryNumber, entryAmount})
+                if (k >= 0 && f.values.value(k) != s.values.value(k))
+                    return false;
+            return true;
+        };
         QVector<bool> skip(rows.size(), false);  // file rows not added: stored already
         qsizetype storedAlready = 0;
         QVector<qsizetype> removed;             // stored rows the restore takes away
         TableRestorePlan::Matched matched;      // keyed tables: which stored row each file row is
         matched.storedOf.fill(-1, rows.size());
+        matched.keyTaken.fill(false, rows.size());
         const auto leaveOut = [&](const QVector<qsizetype>& rowsStored) {
             for (const qsizetype f : rowsStored)
                 if (!skip[f]) {
@@ -358,7 +373,7 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
                     skip[f] = true;  // a file's own lock row adds no second one
 
         if (records) {
-            matched = TableRestorePlan::match(rows, stored, keyColumn >= 0, false);
+            matched = TableRestorePlan::match(rows, stored, keyColumn >= 0, false, sameRecord);
             if (!clearFirst) {
                 // Added to the table: a number or a record stored already cannot be added a second time.
                 QHash<QString, qsizetype> numbers;
@@ -385,17 +400,16 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
             }
         } else if (meal) {
             if (clearFirst) {
-                matched = TableRestorePlan::match(rows, stored, keyColumn >= 0, keyColumn < 0);
+                matched = TableRestorePlan::match(rows, stored, keyColumn >= 0, keyColumn < 0, sameRecord);
                 removed = matched.unmatched;
             } else if (keyColumn >= 0) {
                 // An entry stored already under its key is not added again.
-                QSet<qint64> keys;
-                for (const Row& s : std::as_const(stored))
-                    keys.insert(s.key);
+                matched = TableRestorePlan::match(rows, stored, true, false, sameRecord);
                 QVector<qsizetype> already;
                 for (qsizetype f = 0; f < rows.size(); ++f)
-                    if (keys.contains(rows.at(f).key))
+                    if (matched.storedOf.at(f) >= 0)
                         already.push_back(f);
+                matched.storedOf.fill(-1, rows.size());
                 leaveOut(already);
             } else {
                 leaveOut(TableRestorePlan::storedAlready(rows, stored));
@@ -646,7 +660,8 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
                     changed = true;
                 } else {
                     db::Record record;
-                    const bool underKey = row.key > 0 && !(students && row.number == QLatin1String("-1"));
+                    const bool underKey =
+                        row.key > 0 && !matched.keyTaken.at(f) && !(students && row.number == QLatin1String("-1"));
                     if (underKey) {
                         record.push_back({QStringLiteral("rowid"), row.key});
                         changedKeys << row.key;
@@ -669,7 +684,7 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
                 // one takes nothing a record gone left under its number.
                 if (s < 0 && records) {
                     const auto number = AccountSupport::accountNumber(row.number);
-                    const qint64 key = row.key > 0 ? row.key : RBData->lastInsertId();
+                    const qint64 key = row.key > 0 && !matched.keyTaken.at(f) ? row.key : RBData->lastInsertId();
                     if (number && (namedNumbers.contains(*number) || keysApart.contains(key)) &&
                         !RestoreBringsBack(students, row.number, key))
                         return failed();

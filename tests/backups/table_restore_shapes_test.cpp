@@ -126,6 +126,28 @@ TEST_F(RestoreShapes, ARecordComesBackUnderItsOwnKeyAndTheOneGivenItsNumberGoesW
     EXPECT_GT(key(101), ed) << "Bo, unknown to the store, is a new record";
 }
 
+// A file of another data file carries keys that name other records here: such a row is a record
+// of its own, with a key of its own, and the record that holds the key here is not touched.
+TEST_F(RestoreShapes, AKeyFromAnotherDataFileNamesNoRecordHere)
+{
+    addStudent(101, QStringLiteral("Adams"), QStringLiteral("Bo"));
+    const qint64 bo = key(101);
+    const QByteArray text = "rowid\tID\tLast\tFirst\n" + QByteArray::number(bo) + "\t900\tZed\tZoe\n";
+    EXPECT_EQ(click(QStringLiteral("Students"), write(QStringLiteral("Students"), text), false),
+              QStringLiteral("Your Tables have been restored"));
+    EXPECT_EQ(key(101), bo);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Last FROM Students WHERE ID = 101")), QStringLiteral("Adams"));
+    EXPECT_GT(key(900), bo);
+    // With "Clear Table First" the same: Bo, whom the file does not hold, goes (asked), and Zoe
+    // does not take his key.
+    exec(QStringLiteral("DELETE FROM Students WHERE ID = 900"));
+    EXPECT_TRUE(click(QStringLiteral("Students"), write(QStringLiteral("Students"), text), true,
+                      {QStringLiteral("Remove and Restore")})
+                    .startsWith(QStringLiteral("Your Tables have been restored")));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID = 101")), 0);
+    EXPECT_NE(key(900), bo);
+}
+
 // A record added since the backup with pending entries is not taken away: its lunch or its
 // family's cash would go to the next holder of its number. Nothing changes and it is named.
 TEST_F(RestoreShapes, ARecordAddedSinceWithPendingEntriesIsNamedAndNothingChanges)
