@@ -159,6 +159,15 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
     const qsizetype lastColumn = records ? columnIndex(header, QStringLiteral("Last")) : -1;
     const qsizetype firstColumn = records ? columnIndex(header, QStringLiteral("First")) : -1;
     const qsizetype entryColumn = meal ? columnIndex(header, QStringLiteral("MealID")) : -1;
+    // The number and the names that tell a record, as the program writes them.
+    const auto nameRow = [&](Row& row) {
+        if (numberColumn >= 0)
+            row.number = students ? TableRestorePlan::accountNumberText(row.values.value(numberColumn))
+                                  : TableRestorePlan::familyNumberText(row.values.value(numberColumn));
+        if (records)
+            row.names = QStringList{lastColumn >= 0 ? row.values.value(lastColumn) : QString(),
+                                    firstColumn >= 0 ? row.values.value(firstColumn) : QString()};
+    };
     QVector<Row> rows;
     if (!message) {
         QStringList unknown;
@@ -201,12 +210,7 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
                 row.values[entryColumn] = TableRestorePlan::entryAccountText(row.values.at(entryColumn));
             if (keyColumn >= 0)
                 row.key = Money::trimBlanks(row.values.at(keyColumn)).toLongLong();
-            if (numberColumn >= 0)
-                row.number = students ? TableRestorePlan::accountNumberText(row.values.at(numberColumn))
-                                      : TableRestorePlan::familyNumberText(row.values.at(numberColumn));
-            if (records)
-                row.names = QStringList{lastColumn >= 0 ? row.values.at(lastColumn) : QString(),
-                                        firstColumn >= 0 ? row.values.at(firstColumn) : QString()};
+            nameRow(row);
             rows.push_back(row);
         }
         // A number names one account, one family; a key one record: a file that gives one to two
@@ -324,12 +328,7 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
                 Row r;
                 r.key = t.value(0).toLongLong();
                 r.values = t.mid(1);
-                if (numberColumn >= 0)
-                    r.number = students ? TableRestorePlan::accountNumberText(r.values.value(numberColumn))
-                                        : TableRestorePlan::familyNumberText(r.values.value(numberColumn));
-                if (records)
-                    r.names = QStringList{lastColumn >= 0 ? r.values.value(lastColumn) : QString(),
-                                          firstColumn >= 0 ? r.values.value(firstColumn) : QString()};
+                nameRow(r);
                 stored.push_back(r);
             }
             if (students) {

@@ -4,6 +4,7 @@
 #include "platform/db/pg_connection.h"
 #include "store/vrn.h"
 #include "support/child_process.h"
+#include "till/station_process.h"
 #include "till/till_fixture.h"
 
 #include <QCoreApplication>
@@ -12,15 +13,8 @@
 #include <QHash>
 #include <QProcess>
 #include <QSet>
-#include <cstdio>
 
 namespace {
-
-void tell(const QString& line)
-{
-    std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stdout);
-    std::fflush(stdout);
-}
 
 // The till station: its own process and connection. It calls up the account of the last name
 // "Renn" as it finds it, then the helper account 12, whose call-up writes the first one's lunch;
@@ -34,21 +28,11 @@ public:
         const QString database = args.value(0);
         const QString stopFile = args.value(1);
         App& s = a();
-        s.postgres = true;
-        s.RdbDataFile = database;
-        auto pg = std::make_unique<db::PgConnection>();
-        if (!pg->connect(testServerParameters(database))) {
-            tell(QStringLiteral("failed ") + pg->errorMessage());
+        if (!StationProcess::open(s, database))
             return 2;
-        }
-        s.RDB = std::make_unique<VRN>();
-        s.RDB->setConnection(std::move(pg));
-        s.OpenFlag = true;
-        s.SetExternals();
-        s.RatesLunch[3] = QStringLiteral("2.50");
         TillEngine till;
         till.Open(TillKind::of(QStringLiteral("L")));
-        tell(QStringLiteral("ready"));
+        StationProcess::tell(QStringLiteral("ready"));
 
         auto enter = [&till](const QString& text) {
             till.EnterID = text;
@@ -69,19 +53,19 @@ public:
             ++visits;
             enter(QStringLiteral("12"));
             if (till.Warning == TillEngine::AccountGone) {
-                tell(QStringLiteral("refused\t") + name);
+                StationProcess::tell(QStringLiteral("refused\t") + name);
                 till.ClearLunch();
             } else if (till.ID != QLatin1String("12")) {
-                tell(QStringLiteral("unwritten\t") + name + QLatin1Char('\t') + till.Warning);
+                StationProcess::tell(QStringLiteral("unwritten\t") + name + QLatin1Char('\t') + till.Warning);
                 till.ClearLunch();
             }
         }
         till.Flush();
         for (int r = 0; r < till.BufferList().rowCount(); ++r)
-            tell(QStringLiteral("entry\t") + till.BufferList().cell(r, 1) + QLatin1Char('\t') + till.BufferList().cell(r, 8));
+            StationProcess::tell(QStringLiteral("entry\t") + till.BufferList().cell(r, 1) + QLatin1Char('\t') + till.BufferList().cell(r, 8));
         for (QString m : std::as_const(ui().messages))
-            tell(QStringLiteral("message\t") + m.replace(QLatin1Char('\r'), QStringLiteral(" | ")));
-        tell(QStringLiteral("visits\t") + QString::number(visits));
+            StationProcess::tell(QStringLiteral("message\t") + m.replace(QLatin1Char('\r'), QStringLiteral(" | ")));
+        StationProcess::tell(QStringLiteral("visits\t") + QString::number(visits));
         return 0;
     }
 };

@@ -6,6 +6,7 @@
 #include "platform/db/pg_connection.h"
 #include "store/vrn.h"
 #include "support/child_process.h"
+#include "till/station_process.h"
 #include "support/table_backups.h"
 #include "till/till_fixture.h"
 
@@ -13,15 +14,8 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
-#include <cstdio>
 
 namespace {
-
-void say(const QString& line)
-{
-    std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stdout);
-    std::fflush(stdout);
-}
 
 // The till station, in its own process: calls up 35 with a lunch and a dollar in cash for the
 // family, then 12, whose call-up writes the visit of 35. A visit refused is told and cleared.
@@ -34,22 +28,12 @@ public:
         const QString database = args.value(0);
         const QString stopFile = args.value(1);
         App& s = a();
-        s.postgres = true;
-        s.RdbDataFile = database;
-        auto pg = std::make_unique<db::PgConnection>();
-        if (!pg->connect(testServerParameters(database))) {
-            say(QStringLiteral("failed ") + pg->errorMessage());
+        if (!StationProcess::open(s, database))
             return 2;
-        }
-        s.RDB = std::make_unique<VRN>();
-        s.RDB->setConnection(std::move(pg));
-        s.OpenFlag = true;
-        s.SetExternals();
-        s.RatesLunch[3] = QStringLiteral("2.50");
         s.DepositInFamily = true;
         TillEngine till;
         till.Open(TillKind::of(QStringLiteral("L")));
-        say(QStringLiteral("ready"));
+        StationProcess::tell(QStringLiteral("ready"));
         const auto enter = [&till](const QString& text) {
             till.EnterID = text;
             till.ProcessIDField();
@@ -64,17 +48,17 @@ public:
             till.Dep = QStringLiteral("1.00");
             enter(QStringLiteral("12"));
             if (till.Warning == TillEngine::AccountGone) {
-                say(QStringLiteral("refused"));
+                StationProcess::tell(QStringLiteral("refused"));
                 till.ClearLunch();
             } else if (till.ID != QLatin1String("12")) {
-                say(QStringLiteral("unwritten\t") + till.Warning);
+                StationProcess::tell(QStringLiteral("unwritten\t") + till.Warning);
                 till.ClearLunch();
             }
         }
         enter(QStringLiteral("CLR"));
         for (QString m : std::as_const(ui().messages))
-            say(QStringLiteral("message\t") + m.replace(QLatin1Char('\r'), QStringLiteral(" | ")));
-        say(QStringLiteral("visits\t") + QString::number(visits));
+            StationProcess::tell(QStringLiteral("message\t") + m.replace(QLatin1Char('\r'), QStringLiteral(" | ")));
+        StationProcess::tell(QStringLiteral("visits\t") + QString::number(visits));
         return 0;
     }
 };
