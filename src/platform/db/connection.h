@@ -128,6 +128,9 @@ public:
     // SQLite learnt RETURNING only in 3.35, after the SQLCipher build the program links, so there
     // a write is read back by a statement of its own (in the program's process, no round trip).
     virtual bool insertReturnsRows() const { return false; }
+    // The most values ("?") one statement may carry here: the data file's SQLite takes 999, the
+    // server's client library some 7,000.
+    virtual int mostValues() const { return 999; }
 
     // The tables of the database: one row per table, its name in the first column.
     virtual std::unique_ptr<RecordSet> tableList() = 0;

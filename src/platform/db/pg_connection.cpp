@@ -10,6 +10,9 @@ namespace db {
 
 namespace {
 
+// The values one statement may carry (see PgConnection::prepare).
+constexpr int kMostValues = 7000;
+
 // Type oids of the server, as far as the program reads them.
 constexpr unsigned BoolOid = 16, ByteaOid = 17, Int8Oid = 20, Int2Oid = 21, Int4Oid = 23, Float4Oid = 700,
                    Float8Oid = 701, NumericOid = 1700;
@@ -699,6 +702,14 @@ const PgConnection::Prepared* PgConnection::prepare(const QString& translatedSql
     auto it = m_prepared.constFind(translatedSql);
     if (it != m_prepared.constEnd())
         return &*it;
+    // The client library takes a statement's description only up to some 7,500 values; beyond
+    // that it drops the session. Such a statement is refused, the session kept.
+    if (paramCount > kMostValues) {
+        setError(true, 1, QStringLiteral("The statement carries %1 values; the server takes at most %2 in one statement.")
+                              .arg(paramCount)
+                              .arg(kMostValues));
+        return nullptr;
+    }
     Prepared p;
     p.name = QByteArray("lr") + QByteArray::number(++m_nextStatement);
     const QByteArray text = translatedSql.toUtf8();
@@ -719,6 +730,11 @@ const PgConnection::Prepared* PgConnection::prepare(const QString& translatedSql
         p.paramTypes << PQparamtype(r, i);
     PQclear(r);
     return &*m_prepared.insert(translatedSql, p);
+}
+
+int PgConnection::mostValues() const
+{
+    return kMostValues;
 }
 
 const PgConnection::Translation& PgConnection::translated(const QString& sql)
