@@ -14,6 +14,7 @@
 #include "store/vrn.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -122,56 +123,82 @@ QString roster(const QString& folder, bool newIds)
     return path;
 }
 
-void runImport(benchmark::State& state, Backend backend, const char* mode, bool newIds)
+// The school's template readied for the back end; false (and the benchmark skipped) without it.
+bool haveTemplate(benchmark::State& state, Backend backend)
 {
-    if (backend == Backend::DataFile)
+    if (backend == Backend::DataFile) {
         templ();
-    else if (serverTemplate().isEmpty()) {
-        state.SkipWithError("no test server (LUNCHROOM_PGTEST_ENV)");
-        return;
+        return true;
     }
-    for (auto _ : state) {
-        state.PauseTiming();
-        {
-            QTemporaryDir dir;
-            std::optional<ServerCopy> copy;
-            AppScope scope;
-            if (backend == Backend::DataFile) {
-                SchoolFile::openCopy(templ(), dir.path(), setUpApp);
-            } else {
-                copy.emplace();
-                setUpApp(dir.path());
-                App& a = app();
-                a.postgres = true;
-                a.RDB = std::make_unique<VRN>();
-                if (!copy->name().isEmpty())
-                    a.RDB->setConnection(BenchServer::connectTo(copy->name()));
-                if (!a.RDB->isOpen()) {
-                    state.SkipWithError("the school's copy cannot be opened on the server");
-                    break;
-                }
+    if (!serverTemplate().isEmpty())
+        return true;
+    state.SkipWithError("no test server (LUNCHROOM_PGTEST_ENV)");
+    return false;
+}
+
+// One import of the roster into a fresh copy of the school on the back end. The benchmark's
+// timer runs for the import alone, which takes wallMs (the server's own work included). False,
+// with the benchmark skipped, when the copy could not be opened or a line was not stored.
+bool importOnce(benchmark::State& state, Backend backend, const char* mode, bool newIds, double& wallMs)
+{
+    state.PauseTiming();
+    bool ok = true;
+    {
+        QTemporaryDir dir;
+        std::optional<ServerCopy> copy;
+        AppScope scope;
+        if (backend == Backend::DataFile) {
+            SchoolFile::openCopy(templ(), dir.path(), setUpApp);
+        } else {
+            copy.emplace();
+            setUpApp(dir.path());
+            App& a = app();
+            a.postgres = true;
+            a.RDB = std::make_unique<VRN>();
+            if (!copy->name().isEmpty())
+                a.RDB->setConnection(BenchServer::connectTo(copy->name()));
+            if (a.RDB->isOpen()) {
                 a.RDB->PerfsMassLoad();
                 a.RDB->PrefsReadRates();
             }
-            App& a = app();
+        }
+        App& a = app();
+        if (!a.RDB->isOpen()) {
+            state.SkipWithError("the school's copy cannot be opened");
+            ok = false;
+        } else {
             ImportSetup setup;
             setup.mode = QLatin1String(mode);
             setup.file = roster(dir.path(), newIds);
-            setup.pairedNames = {QStringLiteral("ID"),   QStringLiteral("Last"),    QStringLiteral("First"),
+            setup.pairedNames = {QStringLiteral("ID"),     QStringLiteral("Last"),  QStringLiteral("First"),
                                  QStringLiteral("Status"), QStringLiteral("Track"), QStringLiteral("Balance"),
                                  QStringLiteral("Teacher")};
             QuietView view;
+            QElapsedTimer wall;
             state.ResumeTiming();
+            wall.start();
             const ImportTotals t = ImportRun(*a.RDB, view).ImportRecords(setup);
+            wallMs = wall.nsecsElapsed() / 1e6;
             state.PauseTiming();
             a.RDB.reset();
             if ((newIds ? t.imported : t.changed) != lines()) {
                 state.SkipWithError("not every line was stored");
-                break;
+                ok = false;
             }
         }
-        state.ResumeTiming();
     }
+    state.ResumeTiming();
+    return ok;
+}
+
+void runImport(benchmark::State& state, Backend backend, const char* mode, bool newIds)
+{
+    if (!haveTemplate(state, backend))
+        return;
+    double wallMs = 0;
+    for (auto _ : state)
+        if (!importOnce(state, backend, mode, newIds, wallMs))
+            break;
     state.SetItemsProcessed(state.iterations() * lines());
 }
 
@@ -181,6 +208,29 @@ void BM_ImportNewRoster(benchmark::State& state, Backend backend)
 }
 BENCHMARK_CAPTURE(BM_ImportNewRoster, data_file, Backend::DataFile)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ImportNewRoster, server, Backend::Server)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The new roster on the data file and on the server in turn, with the quotient of their wall
+// times (the server's own work included) as the counter ratio, which stays put when the
+// machine's load comes and goes between separate rows. It should stay below 3.
+void BM_ImportNewRosterPaired(benchmark::State& state)
+{
+    if (!haveTemplate(state, Backend::DataFile) || !haveTemplate(state, Backend::Server))
+        return;
+    double fileMs = 0, serverMs = 0;
+    for (auto _ : state) {
+        double ms = 0;
+        if (!importOnce(state, Backend::DataFile, "IMPORT", true, ms))
+            break;
+        fileMs += ms;
+        if (!importOnce(state, Backend::Server, "IMPORT", true, ms))
+            break;
+        serverMs += ms;
+    }
+    if (fileMs > 0)
+        state.counters["ratio"] = serverMs / fileMs;
+    state.SetItemsProcessed(state.iterations() * 2 * lines());
+}
+BENCHMARK(BM_ImportNewRosterPaired)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_ChangeFromRoster(benchmark::State& state, Backend backend)
 {

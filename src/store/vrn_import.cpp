@@ -9,11 +9,12 @@ namespace {
 // in a few fixed sizes (this one and its halves), so that the server prepares each once.
 constexpr qsizetype kImportPiece = 128;
 
-// The largest of the fixed sizes that fits in what is left.
-qsizetype importPiece(qsizetype left)
+// The largest of the fixed sizes that fits in what is left, for rows of that many values in a
+// statement that may carry at most so many (Connection::mostValues).
+qsizetype importPiece(qsizetype left, qsizetype valuesPerRow = 1, qsizetype most = 999)
 {
     qsizetype piece = kImportPiece;
-    while (piece > left)
+    while (piece > 1 && (piece > left || piece * valuesPerRow > most))
         piece /= 2;
     return piece;
 }
@@ -100,7 +101,7 @@ bool VRN::AddAccountRows(const QVector<std::pair<qint64, db::Record>>& rows)
         return false;
     bool ok = true;
     for (qsizetype at = 0; ok && at < rows.size();) {
-        const qsizetype piece = importPiece(rows.size() - at);
+        const qsizetype piece = importPiece(rows.size() - at, names.size(), c.mostValues());
         QStringList values;
         db::Params params;
         QVector<qint64> numbers;

@@ -105,6 +105,56 @@ TEST_F(SqlSemanticsTest, ARefusedRunOfAStatementThatRanBeforeIsUndoneAlone)
     EXPECT_EQ(column(read), (QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
 }
 
+// A statement of more values than a back end takes is refused in plain words, and the session
+// and its transaction go on.
+TEST_F(SqlSemanticsTest, AStatementOfTooManyValuesIsRefusedAndTheSessionStays)
+{
+    QString marks = QStringLiteral("?");
+    QVector<QVariant> values{qint64(1)};
+    for (int i = 1; i < 8000; ++i) {
+        marks += QStringLiteral(", ?");
+        values << qint64(i + 1);
+    }
+    ASSERT_TRUE(c().begin());
+    exec(QStringLiteral("INSERT INTO Meal (MealID) VALUES ('kept')"));
+    auto rows = c().select(QStringLiteral("SELECT count(*) FROM Students WHERE ID IN (") + marks + QLatin1Char(')'), values);
+    EXPECT_FALSE(rows);
+    EXPECT_TRUE(c().error());
+    if (onServer()) {
+        EXPECT_EQ(c().errorMessage(),
+                  QStringLiteral("The statement carries 8000 values; the server takes at most 7000 in one statement."));
+    }
+    EXPECT_FALSE(c().connectionLost());
+    EXPECT_EQ(column(QStringLiteral("SELECT count(*) FROM Students WHERE ID IN (?, ?)"), {qint64(1), qint64(2)}).size(), 1);
+    ASSERT_TRUE(c().commit());
+    EXPECT_EQ(column(QStringLiteral("SELECT MealID FROM Meal")), QStringList{QStringLiteral("kept")});
+}
+
+// A savepoint holds what runs inside it also when the statements ran before (prepared on the
+// server already), and one released before anything ran inside it changes nothing.
+TEST_F(SqlSemanticsTest, ASavepointUndoesStatementsThatRanBeforeItToo)
+{
+    const QString insert = QStringLiteral("INSERT INTO Meal (MealID) VALUES (?)");
+    ASSERT_TRUE(c().begin());
+    exec(insert, {QStringLiteral("outer")});
+    exec(QStringLiteral("SAVEPOINT change"));
+    exec(insert, {QStringLiteral("undone")});
+    exec(QStringLiteral("ROLLBACK TO SAVEPOINT change"));
+    exec(QStringLiteral("RELEASE SAVEPOINT change"));
+    exec(QStringLiteral("SAVEPOINT change"));
+    exec(QStringLiteral("SAVEPOINT inner"));
+    exec(QStringLiteral("RELEASE SAVEPOINT inner"));
+    exec(insert, {QStringLiteral("undone too")});
+    exec(QStringLiteral("ROLLBACK TO SAVEPOINT change"));
+    exec(QStringLiteral("RELEASE SAVEPOINT change"));
+    EXPECT_FALSE(c().execute(QStringLiteral("RELEASE SAVEPOINT change")));  // none open any more
+    EXPECT_FALSE(c().execute(QStringLiteral("ROLLBACK TO SAVEPOINT inner")));
+    exec(insert, {QStringLiteral("after")});
+    ASSERT_TRUE(c().commit());
+    EXPECT_EQ(column(QStringLiteral("SELECT MealID FROM Meal ORDER BY rowid")),
+              (QStringList{QStringLiteral("outer"), QStringLiteral("after")}));
+}
+
 // A change of several statements opens a savepoint inside a transaction that another change holds.
 TEST_F(SqlSemanticsTest, SavepointsNestInsideATransaction)
 {

@@ -143,6 +143,9 @@ public:
         Q_UNUSED(table);
         return true;
     }
+    // The most values ("?") one statement may carry here: the data file's SQLite takes 999, the
+    // server's client library some 7,000.
+    virtual int mostValues() const { return 999; }
 
     // The tables of the database: one row per table, its name in the first column.
     virtual std::unique_ptr<RecordSet> tableList() = 0;

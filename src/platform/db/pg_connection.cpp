@@ -10,6 +10,9 @@ namespace db {
 
 namespace {
 
+// The values one statement may carry (see PgConnection::prepare).
+constexpr int kMostValues = 7000;
+
 // Type oids of the server, as far as the program reads them.
 constexpr unsigned BoolOid = 16, ByteaOid = 17, Int8Oid = 20, Int2Oid = 21, Int4Oid = 23, Float4Oid = 700,
                    Float8Oid = 701, NumericOid = 1700;
@@ -522,6 +525,7 @@ void PgConnection::close()
     }
     m_prepared.clear();
     m_savepoints.clear();
+    m_deferred.clear();
     m_savepointBegan = false;
     m_open = false;
     m_lost = false;
@@ -559,6 +563,7 @@ void PgConnection::markLost()
         m_lostOpen = m_open;
         m_open = false;
         m_savepoints.clear();
+        m_deferred.clear();
         m_savepointBegan = false;
     } else {
         m_changeCut = m_changeCut || m_statementWrites;
@@ -644,11 +649,22 @@ void PgConnection::applyLockWait(int milliseconds)
     m_lockWaitMs = std::max(milliseconds, 0);
     if (m_lost || !m_conn || PQstatus(m_conn) != CONNECTION_OK)
         return;
+    // A setting made inside a savepoint is undone with it: the savepoints held back are taken first.
+    if (!m_deferred.isEmpty() && !simple("SELECT 1"))
+        return;
     const QByteArray value = QByteArray::number(m_lockWaitMs);
     const char* values[1] = {value.constData()};
     PGresult* r = PQexecParams(m_conn, "SELECT set_config('lock_timeout', $1, false)", 1, nullptr, values, nullptr,
                                nullptr, 0);
     PQclear(r);
+}
+
+QByteArray PgConnection::takeDeferred()
+{
+    QByteArray text;
+    for (const QByteArray& statement : std::exchange(m_deferred, {}))
+        text += text.isEmpty() ? statement : QByteArray("; ") + statement;
+    return text;
 }
 
 bool PgConnection::simple(const char* sql)
@@ -661,7 +677,11 @@ bool PgConnection::simple(const char* sql)
         failFromConnection();
         return false;
     }
-    PGresult* r = PQexec(m_conn, sql);
+    // Savepoints held back go first, in the same round trip (a query of several statements runs
+    // them in order and stops at the first that fails).
+    QByteArray text = takeDeferred();
+    text += text.isEmpty() ? QByteArray(sql) : QByteArray("; ") + sql;
+    PGresult* r = PQexec(m_conn, text.constData());
     const ExecStatusType st = PQresultStatus(r);
     const bool ok = st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
     if (!ok)
@@ -675,6 +695,14 @@ const PgConnection::Prepared* PgConnection::prepare(const QString& translatedSql
     auto it = m_prepared.constFind(translatedSql);
     if (it != m_prepared.constEnd())
         return &*it;
+    // The client library takes a statement's description only up to some 7,500 values; beyond
+    // that it drops the session. Such a statement is refused, the session kept.
+    if (paramCount > kMostValues) {
+        setError(true, 1, QStringLiteral("The statement carries %1 values; the server takes at most %2 in one statement.")
+                              .arg(paramCount)
+                              .arg(kMostValues));
+        return nullptr;
+    }
     Prepared p;
     p.name = QByteArray("lr") + QByteArray::number(++m_nextStatement);
     const QByteArray text = translatedSql.toUtf8();
@@ -695,6 +723,11 @@ const PgConnection::Prepared* PgConnection::prepare(const QString& translatedSql
         p.paramTypes << PQparamtype(r, i);
     PQclear(r);
     return &*m_prepared.insert(translatedSql, p);
+}
+
+int PgConnection::mostValues() const
+{
+    return kMostValues;
 }
 
 const PgConnection::Translation& PgConnection::translated(const QString& sql)
@@ -829,7 +862,15 @@ PGresult* PgConnection::runGuarded(const Prepared& p, int count, const char* con
     guardTaken = false;
     if (!PQenterPipelineMode(m_conn))
         return nullptr;
-    const bool sent = PQsendQueryParams(m_conn, "SAVEPOINT lr_statement", 0, nullptr, nullptr, nullptr, nullptr, 0) &&
+    // Savepoints held back go first.
+    const QList<QByteArray> deferred = std::exchange(m_deferred, {});
+    bool sentDeferred = true;
+    for (const QByteArray& statement : deferred)
+        sentDeferred = sentDeferred &&
+                       PQsendQueryParams(m_conn, statement.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+    const int first = static_cast<int>(deferred.size());  // the guard's place among the queries
+    const bool sent = sentDeferred &&
+                      PQsendQueryParams(m_conn, "SAVEPOINT lr_statement", 0, nullptr, nullptr, nullptr, nullptr, 0) &&
                       PQsendQueryPrepared(m_conn, p.name.constData(), count, values, lengths, formats, 0) &&
                       PQsendQueryParams(m_conn, "RELEASE SAVEPOINT lr_statement", 0, nullptr, nullptr, nullptr,
                                         nullptr, 0) &&
@@ -841,7 +882,7 @@ PGresult* PgConnection::runGuarded(const Prepared& p, int count, const char* con
         PGresult* r = PQgetResult(m_conn);
         if (!r) {
             // The end of one query's results; a session gone sends nothing more.
-            if (PQstatus(m_conn) == CONNECTION_BAD || ++ended > 3)
+            if (PQstatus(m_conn) == CONNECTION_BAD || ++ended > first + 3)
                 break;
             continue;
         }
@@ -850,14 +891,21 @@ PGresult* PgConnection::runGuarded(const Prepared& p, int count, const char* con
             PQclear(r);
             break;
         }
-        if (ended == 0) {
-            guardTaken = st == PGRES_COMMAND_OK;
-            if (!guardTaken) {
+        if (ended < first) {
+            // A savepoint held back that the server refused: what follows it was not run.
+            if (st != PGRES_COMMAND_OK && !told) {
                 fail(r, QString::fromUtf8(PQresultErrorMessage(r)).trimmed());
                 told = true;
             }
             PQclear(r);
-        } else if (ended == 1 && !statement) {
+        } else if (ended == first) {
+            guardTaken = st == PGRES_COMMAND_OK;
+            if (!guardTaken && !told) {
+                fail(r, QString::fromUtf8(PQresultErrorMessage(r)).trimmed());
+                told = true;
+            }
+            PQclear(r);
+        } else if (ended == first + 1 && !statement) {
             statement = r;
         } else {
             PQclear(r);
@@ -886,8 +934,8 @@ bool PgConnection::savepointStatement(const Translation& t)
                 return false;
             m_savepointBegan = true;
         }
-        if (!simple(QByteArray("SAVEPOINT " + name).constData()))
-            return false;
+        // Sent with the next statement: a savepoint costs no round trip of its own.
+        m_deferred << QByteArray("SAVEPOINT " + name);
         m_savepoints << t.savepoint;
         clearError();
         return true;
@@ -906,8 +954,11 @@ bool PgConnection::savepointStatement(const Translation& t)
     }
     if (at == 0 && m_savepointBegan)
         return commit();
-    if (!simple(QByteArray("RELEASE SAVEPOINT " + name).constData()))
-        return false;
+    // A savepoint released before anything ran inside it was never needed on the server.
+    if (at == m_savepoints.size() - 1 && !m_deferred.isEmpty() && m_deferred.last() == "SAVEPOINT " + name)
+        m_deferred.removeLast();
+    else
+        m_deferred << QByteArray("RELEASE SAVEPOINT " + name);
     m_savepoints.resize(at);
     clearError();
     return true;
@@ -1107,6 +1158,7 @@ bool PgConnection::commit()
     m_savepoints.clear();
     m_savepointBegan = false;
     m_open = false;
+    m_deferred.clear();  // the commit ends every savepoint
     PGresult* r = PQexec(m_conn, "COMMIT");
     const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK && QByteArray(PQcmdStatus(r)) == "COMMIT";
     if (!ok)
@@ -1134,6 +1186,7 @@ bool PgConnection::rollback()
     m_savepoints.clear();
     m_savepointBegan = false;
     m_open = false;
+    m_deferred.clear();  // the rollback ends every savepoint
     if (!simple("ROLLBACK")) {
         // A session lost during the rollback took the transaction with it: it is undone.
         if (m_lost) {

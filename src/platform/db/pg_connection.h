@@ -55,6 +55,7 @@ public:
     bool insertReturnsRows() const override { return true; }
     bool keepKeysPastStored(const QString& table) override;
     bool indexRowIds(const QString& table) override;
+    int mostValues() const override;
     std::unique_ptr<RecordSet> tableList() override;
     std::unique_ptr<RecordSet> columnList(const QString& table) override;
     bool begin(const QString& name = {}) override;
@@ -106,7 +107,10 @@ private:
     // the error state set when the server said why). The statement's result, for the caller to clear.
     pg_result* runGuarded(const Prepared& p, int count, const char* const* values, const int* lengths,
                           const int* formats, bool& guardTaken);
+    // Runs a statement without values (and the savepoint statements held back before it).
     bool simple(const char* sql);
+    // The savepoint statements held back, as one text, no longer held.
+    QByteArray takeDeferred();
     bool beginWith(const char* statement);
     void failFromConnection(qint64 code = 3);
     // Sets the error state of a failed statement: the lost session when the failure came from
@@ -128,6 +132,9 @@ private:
     // transaction (as a savepoint outside a transaction does on the data file).
     QStringList m_savepoints;
     bool m_savepointBegan = false;
+    // SAVEPOINT and RELEASE statements of the program's savepoints not sent yet: they go with the
+    // next statement (nothing runs in between), and a commit or rollback drops them.
+    QList<QByteArray> m_deferred;
     // What connect() was given, to connect again after the session was lost.
     Parameters m_parameters;
     bool m_hasParameters = false;

@@ -417,6 +417,11 @@ bool SqliteConnection::selectEach(const QString& sql, const Params& params, cons
     return true;
 }
 
+int SqliteConnection::mostValues() const
+{
+    return m_db ? sqlite3_limit(m_db, SQLITE_LIMIT_VARIABLE_NUMBER, -1) : Connection::mostValues();
+}
+
 bool SqliteConnection::insert(const QString& table, const Record& record)
 {
     Params values;

@@ -25,6 +25,7 @@ public:
     QString path() const { return m_path; }
 
     bool isOpen() const override { return m_db != nullptr; }
+    int mostValues() const override;
     void close() override;
     bool execute(const QString& sql, const Params& params = {}) override;
     std::unique_ptr<RecordSet> select(const QString& sql, const Params& params = {}) override;
