@@ -309,15 +309,15 @@ public:
         return false;
     }
     // A new account from the buffer, as add() stores it, held back to be stored with the next
-    // ones; history is the count of history rows its ID has (read ahead).
-    void addHeld(qint64 number, const QString& id, qint64 history, int lineNumber)
+    // ones.
+    void addHeld(qint64 number, const QString& id, int lineNumber)
     {
         auto row = vrn.NewAccountRow();
         if (!row) {
             rejected(QStringLiteral("Record rejected: ") + id);
             return;
         }
-        held.push_back({number, id, lineNumber, history, std::move(*row)});
+        held.push_back({number, id, lineNumber, std::move(*row)});
         known[number].accounts = 1;
         if (held.size() >= kHeldAccounts)
             storeHeld();
@@ -336,7 +336,11 @@ public:
         list.reserve(rows.size());
         for (const Held& h : rows)
             list.push_back({h.number, h.row});
-        const bool together = vrn.AddAccountRows(list);
+        // What stood under each number before it was given, as add() tells it.
+        QHash<qint64, QString> left;
+        const bool together = vrn.AddAccountRows(list, &left);
+        if (!together)
+            left.clear();
         bool refused = false;
         for (const Held& h : rows) {
             if (!together) {
@@ -352,6 +356,8 @@ public:
                     }
                     refused = *n > 0;  // another station gave the ID meanwhile: not added twice
                 }
+                if (!refused)
+                    left.insert(h.number, AccountSupport::leftHistory(vrn, h.id));
                 if (refused || !vrn.AddAccountRow(h.number, h.row)) {
                     refused = true;
                     shown.AddLog(QStringLiteral("Record rejected: ") + h.id);
@@ -363,9 +369,9 @@ public:
             }
             ++totals.imported;
             shown.setRecordNumber(QString::number(totals.imported));
-            const QString left = AccountSupport::leftHistory(h.id, h.history);
-            if (!left.isEmpty())
-                shown.AddLog(QStringLiteral("Record ") + h.id + QStringLiteral(": ") + left +
+            const QString leftHere = left.value(h.number);
+            if (!leftHere.isEmpty())
+                shown.AddLog(QStringLiteral("Record ") + h.id + QStringLiteral(": ") + leftHere +
                              QStringLiteral(" It shows as this account's history."));
         }
         storing = false;
@@ -464,7 +470,6 @@ public:
         QString id;      // the ID as the account stores it
         std::array<std::optional<QString>, FieldCount> values;
         int count = 0;
-        qint64 history = 0;  // history rows under the ID, read with it
     };
     // The cells of the caption line, when line 1 holds the column captions.
     qsizetype captionCells = 0;
@@ -525,7 +530,7 @@ public:
             badValues(id, QStringLiteral("a family has the ID ") + id);
             return std::nullopt;
         }
-        return Checked{idText, id, *values, n, ahead->history};
+        return Checked{idText, id, *values, n};
     }
     // Looks the ID up; a failed look-up ends the run with one message.
     std::optional<int> count(qint64 id, int lineNumber)
@@ -579,7 +584,6 @@ private:
         qint64 number = 0;
         QString id;
         int lineNumber = 0;
-        qint64 history = 0;
         db::Record row;
     };
     QVector<Held> held;
@@ -698,7 +702,7 @@ ImportTotals ImportRun::ImportRecords(const ImportSetup& setup)
                 if (mode == QLatin1String("IMPORT")) {
                     if (!exists) {
                         fillNew();
-                        run.addHeld(number, id, checked->history, record.line);
+                        run.addHeld(number, id, record.line);
                         continue;
                     }
                     // The account as stored before the question: a replace writes over that, never
@@ -802,7 +806,7 @@ ImportTotals ImportRun::ImportRecords(const ImportSetup& setup)
                         continue;
                     }
                     fillNew();
-                    run.addHeld(number, id, checked->history, record.line);
+                    run.addHeld(number, id, record.line);
                 }
             }
             run.commit(change, QStringLiteral("The import could not be stored in the data file; nothing of it was kept."));

@@ -221,15 +221,6 @@ QString leftHistory(VRN& vrn, const QString& number)
     return n ? vrn.LeftUnder(VRN::Holder::Account, *n) : QString();
 }
 
-QString leftHistory(const QString& number, qint64 rows)
-{
-    if (rows <= 0)
-        return {};
-    return QStringLiteral("The ID ") + number + QStringLiteral(" still has ") + QString::number(rows) +
-           (rows == 1 ? QStringLiteral(" history row") : QStringLiteral(" history rows")) +
-           QStringLiteral(" from an account that was deleted.");
-}
-
 bool takeIdWithLeftHistory(const QString& number, const QString& goOn, const QString& explanation)
 {
     App& a = app();

@@ -147,7 +147,5 @@ bool takeIdWithLeftHistory(const QString& number, const QString& goOn, const QSt
 // The words for what a deleted account left under an ID (VRN::LeftUnder: "The ID 7 still has 2
 // history rows from an account that was deleted."); empty when it has none.
 QString leftHistory(VRN& vrn, const QString& number);
-// The same words for a count of history rows read already.
-QString leftHistory(const QString& number, qint64 rows);
 
 }  // namespace AccountSupport

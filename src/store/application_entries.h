@@ -69,9 +69,6 @@ std::optional<QString> deletedNumber(const QString& link);
 // entries left under the number of an account gone otherwise (deleted by an older version, cleared
 // with its table) are not inherited either.
 bool setApart(VRN& vrn, AccountSupport::AtomicChange& change, qint64 number, qint64 key);
-// setApart(key 0) of each of the numbers in one statement on the connection (the caller's
-// transaction), reporting nothing: false when it failed.
-bool setApartEach(db::Connection& c, const QVector<qint64>& numbers);
 
 // The status reset of one student of the reset list, known by its lasting key (names: its Last
 // and First as listed, for its history row): an ID that names another account now is left alone

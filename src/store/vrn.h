@@ -557,9 +557,8 @@ public:
     struct ImportKnown {
         int accounts = 0;      // accounts with the ID (0 or 1)
         bool family = false;   // a family has the ID
-        qint64 history = 0;    // history rows under the ID (left by an account deleted, when none has it)
     };
-    // ImportCountID, FamilyIdUsed and the history count of every ID given, in a few statements
+    // ImportCountID and FamilyIdUsed of every ID given, in a few statements
     // (an ID the store holds nothing under reads as ImportKnown{}). Nothing when the accounts could
     // not be read (as ImportCountID); a failed read of the families is reported as FamilyIdUsed
     // reports it and reads as none, a failed count of history rows as none.
@@ -567,8 +566,9 @@ public:
     // Inserts new accounts, each row as NewAccountRow gave it (under its number), with what
     // AddAccountRow does for each, in few statements inside the caller's open transaction: all of
     // them, or (false, nothing reported) none, so that the caller can add them one by one and
-    // tell which one the store refused. App.pict is emptied.
-    bool AddAccountRows(const QVector<std::pair<qint64, db::Record>>& rows);
+    // tell which one the store refused. App.pict is emptied. With left, what stood under each
+    // number before it was given (LeftUnder), by number, for the numbers that had anything.
+    bool AddAccountRows(const QVector<std::pair<qint64, db::Record>>& rows, QHash<qint64, QString>* left = nullptr);
     // The columns of an account the student buffer holds (every column but the ID), in the order
     // SaveOpenRecordAsLoaded takes them.
     static const QStringList& openRecordColumns();

@@ -604,20 +604,3 @@ bool ApplicationListed::setApart(VRN& vrn, AccountSupport::AtomicChange& change,
                           QStringLiteral("UPDATE Application SET ApplicationLink = ? WHERE ApplicationLink = ?"),
                           {deletedLink(number, key), QString::number(number)});
 }
-
-bool ApplicationListed::setApartEach(db::Connection& c, const QVector<qint64>& numbers)
-{
-    if (numbers.isEmpty())
-        return true;
-    // The link of an entry under a number is the number's text, so prefixing it gives
-    // deletedLink(number, 0).
-    QString marks;
-    db::Params params;
-    for (const qint64 n : numbers) {
-        marks += marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
-        params << QString::number(n);
-    }
-    return c.execute(QStringLiteral("UPDATE Application SET ApplicationLink = 'Deleted ' || ApplicationLink WHERE "
-                                    "ApplicationLink IN (") + marks + QLatin1Char(')'),
-                     params);
-}

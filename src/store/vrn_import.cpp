@@ -69,14 +69,6 @@ std::optional<QHash<qint64, VRN::ImportKnown>> VRN::ImportKnownIDs(const QVector
                 familiesRead = false;
             }
         }
-        if (auto history = RBData->select(
-                QStringLiteral("SELECT HistoryID, count(*) FROM History WHERE HistoryID") + in +
-                    QStringLiteral(" GROUP BY HistoryID"),
-                params)) {
-            for (int r = 0; r < history->rowCount(); ++r)
-                known[db::RecordSet::asInteger(history->at(r, 0))].history +=
-                    db::RecordSet::asInteger(history->at(r, 1));
-        }
     }
     // Only the IDs asked about: a value the store holds in another form names none of them.
     for (auto it = known.begin(); it != known.end();)
@@ -84,7 +76,7 @@ std::optional<QHash<qint64, VRN::ImportKnown>> VRN::ImportKnownIDs(const QVector
     return known;
 }
 
-bool VRN::AddAccountRows(const QVector<std::pair<qint64, db::Record>>& rows)
+bool VRN::AddAccountRows(const QVector<std::pair<qint64, db::Record>>& rows, QHash<qint64, QString>* left)
 {
     if (rows.isEmpty())
         return true;
@@ -116,11 +108,21 @@ bool VRN::AddAccountRows(const QVector<std::pair<qint64, db::Record>>& rows)
             numbers << rows.at(i).first;
         }
         at += piece;
+        // Each number is given as a single add gives it, but only where something stands under it:
+        // told (read before the account holds it) and then set apart or taken out.
+        const std::optional<QSet<qint64>> standing = ok ? NumbersWithBelongings(Holder::Account, numbers) : std::nullopt;
+        ok = ok && standing;
+        if (ok && left)
+            for (const qint64 n : *standing)
+                left->insert(n, LeftUnder(Holder::Account, n));
         ok = ok &&
              c.execute(QStringLiteral("INSERT INTO Students (") + columns + QStringLiteral(") VALUES ") +
                            values.join(QStringLiteral(", ")),
                        params) &&
-             c.changes() == piece && ApplicationListed::setApartEach(c, numbers);
+             c.changes() == piece;
+        if (ok)
+            for (const qint64 n : *standing)
+                ok = ok && NumberGiven(Holder::Account, n, 0, QStringLiteral("addRecordRdb"));
     }
     if (ok && c.execute(QStringLiteral("RELEASE SAVEPOINT import_rows"))) {
         app().pict = QImage();
