@@ -507,9 +507,14 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
                 q.message = QStringLiteral("Restoring this file with \"Clear Table First\" removes ") +
                             plural(removedNames.size(), what, whatMany) +
                             QStringLiteral(" that the backup does not hold: ") + someRecords(removedNames) +
-                            (students ? QStringLiteral(", with their photos and their places in family lists; their "
-                                                       "applications are kept apart, as a delete keeps them.")
-                                      : QStringLiteral("; the accounts of their members are unlinked from them."));
+                            (students ? (removedNames.size() == 1
+                                             ? QStringLiteral(", with its photo and its places in family lists; its "
+                                                              "applications are kept apart, as a delete keeps them.")
+                                             : QStringLiteral(", with their photos and their places in family lists; "
+                                                              "their applications are kept apart, as a delete keeps them."))
+                                      : (removedNames.size() == 1
+                                             ? QStringLiteral("; the accounts of its members are unlinked from it.")
+                                             : QStringLiteral("; the accounts of their members are unlinked from them.")));
                 q.explanation = QStringLiteral("Do you want to remove ") +
                                 (removedNames.size() == 1 ? QStringLiteral("it") : QStringLiteral("them")) +
                                 QStringLiteral(" and restore the file?");
