@@ -1183,9 +1183,9 @@ public:
     bool CountTableRestore(const QString& table, const std::optional<QVector<qint64>>& changedKeys);
     // Inside a restore's change: what belongs to an account (account true) or a family that the
     // restore takes away goes as with its delete (what went with it, in words; nothing when a
-    // statement failed, reported); what a delete kept apart of a record the restore brings back
+    // statement failed, reported, or when it was refused: refusal says why); what a delete kept apart of a record the restore brings back
     // under its lasting key comes back to it (false when a statement failed).
-    std::optional<QStringList> RestoreTakesAway(bool account, const QString& number, qint64 key);
+    std::optional<QStringList> RestoreTakesAway(bool account, const QString& number, qint64 key, QString* refusal);
     bool RestoreBringsBack(bool account, const QString& number, qint64 key);
     // A window that keeps a record takes the restore marks as it loads it (after its look-up,
     // which meets and tells a lost server), so that a refusal or a question at its save can tell a

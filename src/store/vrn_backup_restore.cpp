@@ -482,13 +482,20 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
             for (const qsizetype s : std::as_const(removed)) {
                 const Row& r = stored.at(s);
                 removedNames << shownRecord(r);
-                if (r.number.isEmpty())
+                const auto number = AccountSupport::accountNumber(r.number);
+                if (!number)
                     continue;
-                const QString id = students ? r.number : QStringLiteral("F") + r.number;
-                auto count = RBData->select(QStringLiteral("SELECT COUNT(*) FROM Meal WHERE MealID = ?"), {id});
-                if (!count)
-                    return failed();
-                if (count->text(0) != QLatin1String("0"))
+                // What waits to be settled under its number, as the store lists it.
+                bool waiting = false;
+                for (const Belonging& b : Belongings()) {
+                    if (b.holder != (students ? Holder::Account : Holder::Household) || b.onGo != Belonging::OnGo::Pending)
+                        continue;
+                    const std::optional<qint64> n = CountBelonging(b, *number);
+                    if (!n)
+                        return failed();
+                    waiting = waiting || *n > 0;
+                }
+                if (waiting)
                     pending << shownRecord(r);
             }
             if (!pending.isEmpty())
@@ -538,7 +545,12 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
                 for (const qsizetype s : std::as_const(removed)) {
                     const Row& r = stored.at(s);
                     if (records && !r.number.isEmpty()) {
-                        const std::optional<QStringList> went = RestoreTakesAway(students, r.number, r.key);
+                        QString refusal;
+                        const std::optional<QStringList> went = RestoreTakesAway(students, r.number, r.key, &refusal);
+                        // A till that stored an entry for it since the question stops the restore.
+                        if (!went && !refusal.isEmpty())
+                            return refuseOpen(QStringLiteral("The file cannot be restored with \"Clear Table First\": ") +
+                                              refusal);
                         if (!went)
                             return failed();
                         removedWith << *went;
@@ -752,13 +764,15 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
 
 // What belongs to an account or a family that a restore takes away goes as with its delete; its
 // pending entries were asked about before (none may be left).
-std::optional<QStringList> VRN::RestoreTakesAway(bool account, const QString& number, qint64 key)
+std::optional<QStringList> VRN::RestoreTakesAway(bool account, const QString& number, qint64 key, QString* refusal)
 {
     const auto n = AccountSupport::accountNumber(number);
     if (!n)
         return QStringList();
     const RecordGone gone = RecordGoes(account ? Holder::Account : Holder::Household, *n, key, PendingOnGo::Refuse, {},
                                        QStringLiteral("RestoreTablesFromText"));
+    if (gone.result == RecordGone::Refused && refusal)
+        *refusal = gone.refusal;
     if (gone.result != RecordGone::Done)
         return std::nullopt;
     return gone.removed;
