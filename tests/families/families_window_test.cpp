@@ -1349,4 +1349,32 @@ TEST_F(FamilyManager, ASaveAfterTheFamiliesAreRestoredFromTheirBackupAsksAsTheRe
               QStringLiteral("555-0101 Young"));
 }
 
+// The Youngs' number 20 was given to the Coles after the backup; the Family Manager shows the
+// Coles as the office restores the families: the Coles are gone and the Youngs are back under
+// their own key. A phone typed for the Coles is never saved on the Youngs.
+TEST_F(FamilyManager, ASaveForAHouseholdARestoreTookAwayWritesOnNobody)
+{
+    exec(QStringLiteral("DELETE FROM Families WHERE FamilyID = 0"));  // the fixture's stray row, no family
+    const auto guard = TableBackups::windowClosedAtEnd();
+    const QString backup =
+        TableBackups::backUp(ui(), QStringLiteral("Families"), documentsFolder() + QStringLiteral("/tables"));
+    ASSERT_FALSE(backup.isEmpty());
+    exec(QStringLiteral("DELETE FROM Families WHERE FamilyID = 20"));
+    exec(QStringLiteral("UPDATE Students SET FamilyID = 0 WHERE FamilyID = 20"));
+    addFamily(20, QStringLiteral("Cole"), QStringLiteral("0:"), {{"First", "Di"}});
+    Families& w = open();
+    openFamily(w, QStringLiteral("20"));
+    ASSERT_EQ(w.LastEf->text(), QStringLiteral("Cole"));
+    TableBackups::restore(ui(), QStringLiteral("Families"), backup, QStringLiteral("20 Cole, Di"));
+    w.PhoneEF->setText(QStringLiteral("555-0101"));
+    w.AddFamily->click();
+    EXPECT_EQ(ui().messages, QStringList{QStringLiteral("The families were restored from a backup since you opened this "
+                                                        "family, and the backup holds Young, Pat under 20; nothing was "
+                                                        "saved. The form still holds what you entered.")});
+    EXPECT_TRUE(ui().questions.isEmpty());
+    EXPECT_EQ(w.PhoneEF->text(), QStringLiteral("555-0101"));
+    EXPECT_EQ(family(20, QStringLiteral("Last")) + QLatin1Char(' ') + family(20, QStringLiteral("Phone")),
+              QStringLiteral("Young "));
+}
+
 }  // namespace
