@@ -542,9 +542,15 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
         if (clearFirst) {
             working(QStringLiteral("Clearing Table: ") + table);
             if (keyed) {
+                // A household an older file kept in several rows loses one of them only: its number,
+                // and what belongs to it, stay with the rows the file holds.
+                QSet<QString> numbersKept;
+                for (qsizetype f = 0; f < rows.size(); ++f)
+                    if (matched.storedOf.at(f) >= 0)
+                        numbersKept.insert(stored.at(matched.storedOf.at(f)).number);
                 for (const qsizetype s : std::as_const(removed)) {
                     const Row& r = stored.at(s);
-                    if (records && !r.number.isEmpty()) {
+                    if (records && !r.number.isEmpty() && !(families && numbersKept.contains(r.number))) {
                         QString refusal;
                         const std::optional<QStringList> went = RestoreTakesAway(students, r.number, r.key, &refusal);
                         // A till that stored an entry for it since the question stops the restore.
@@ -670,9 +676,18 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
                     }
                     params << was.key;
                     changedKeys << was.key;
-                    RBData->execute(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
-                                        sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE rowid = ?"),
-                                    params);
+                    // The row was read in this change, but no other station is kept from it: one
+                    // that took it away meanwhile stops the restore rather than lose the record.
+                    if (RBData->execute(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
+                                            sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE rowid = ?"),
+                                        params) &&
+                        RBData->changes() != 1)
+                        return refuseOpen(QStringLiteral("The file cannot be restored: ") +
+                                          (records ? QStringLiteral("the ") + what + QLatin1Char(' ') + shownRecord(was)
+                                                   : QStringLiteral("a pending entry of line ") +
+                                                         QString::number(row.line + 1)) +
+                                          QStringLiteral(" was taken away at another station while the restore ran. "
+                                                         "Please restore the file again."));
                     changed = true;
                 } else {
                     db::Record record;

@@ -54,10 +54,12 @@ private:
 // The restore marks: how many restores each table has had, as "Students=3;Families=1", in the
 // lock row's Note. The lock row is the program's own: no restore replaces it, and no list shows it.
 const QString kReadMarks = QStringLiteral("SELECT Note FROM Students WHERE ID = -1");
+const QString kReadMarksAndKeys = QStringLiteral("SELECT Note, Extra FROM Students WHERE ID = -1");
 constexpr qint64 kMostRestores = 999999999;
 
-// Beside each table's count, the keys of the records each of its last restores changed, as
-// ranges ("students@3=4-9,12"), so that a window is told of a restore only when it changed the
+// The keys of the records each table's last restores changed, as ranges ("students@3=4-9,12"), in
+// the lock row's Extra: read only when a count changed, never by a window's load or a till's
+// call-up. With them a window is told of a restore only when it changed the
 // window's record. Older restores are forgotten: a window that loaded before them is told.
 constexpr qint64 kKeptKeyLists = 8;
 
@@ -129,10 +131,10 @@ bool inRanges(const QString& ranges, qint64 key)
 bool VRN::CountTableRestore(const QString& table, const std::optional<QVector<qint64>>& changedKeys)
 {
     db::Connection& c = *RBData;
-    auto rows = c.select(kReadMarks);
+    auto rows = c.select(kReadMarksAndKeys);
     if (!rows)
         return false;
-    Marks marks = marksOf(rows->rowCount() > 0 ? rows->text(0) : QString());
+    Marks marks = marksOf(rows->rowCount() > 0 ? rows->text(0) + QLatin1Char(';') + rows->text(1) : QString());
     const QString name = table.toLower();
     // A count only has to differ from the one a window took: it starts again rather than run past
     // what a number holds.
@@ -145,7 +147,11 @@ bool VRN::CountTableRestore(const QString& table, const std::optional<QVector<qi
             marks.keys.remove(list);
     if (changedKeys)
         marks.keys.insert(prefix + QString::number(count), keyRanges(*changedKeys));
-    return c.execute(QStringLiteral("UPDATE Students SET Note = ? WHERE ID = -1"), {marksText(marks)});
+    Marks counts, keys;
+    counts.counts = marks.counts;
+    keys.keys = marks.keys;
+    return c.execute(QStringLiteral("UPDATE Students SET Note = ?, Extra = ? WHERE ID = -1"),
+                     {marksText(counts), marksText(keys)});
 }
 
 std::optional<QString> VRN::RestoreMark()
@@ -179,10 +185,17 @@ bool VRN::RestoredSince(const QString& table, const std::optional<QString>& mark
         return false;
     if (recordKey <= 0 || to < from || to - from > kKeptKeyLists)
         return true;
+    auto lists = RBData->select(QStringLiteral("SELECT Extra FROM Students WHERE ID = -1"));
+    if (!lists) {
+        if (!RBData->connectionLost())
+            RBData->clearError();
+        return true;
+    }
+    const Marks kept = marksOf(lists->rowCount() > 0 ? lists->text(0) : QString());
     // Told only when one of the restores since changed this record, or did not list what it changed.
     for (qint64 n = from + 1; n <= to; ++n) {
-        const auto list = is.keys.constFind(name + QLatin1Char('@') + QString::number(n));
-        if (list == is.keys.cend() || inRanges(*list, recordKey))
+        const auto list = kept.keys.constFind(name + QLatin1Char('@') + QString::number(n));
+        if (list == kept.keys.cend() || inRanges(*list, recordKey))
             return true;
     }
     return false;

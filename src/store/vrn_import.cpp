@@ -91,7 +91,17 @@ bool VRN::AddAccountRows(const QVector<std::pair<qint64, db::Record>>& rows, QHa
     const QString oneRow = QLatin1Char('(') + importMarks(names.size()) + QLatin1Char(')');
     if (!c.execute(QStringLiteral("SAVEPOINT import_rows")))
         return false;
-    bool ok = true;
+    // Each number is given as a single add gives it, but only where something stands under it:
+    // told (read before the account holds it) and then set apart or taken out.
+    QVector<qint64> all;
+    all.reserve(rows.size());
+    for (const auto& [number, row] : rows)
+        all << number;
+    const std::optional<QSet<qint64>> standing = NumbersWithBelongings(Holder::Account, all);
+    bool ok = standing.has_value();
+    if (ok && left)
+        for (const qint64 n : *standing)
+            left->insert(n, LeftUnder(Holder::Account, n));
     for (qsizetype at = 0; ok && at < rows.size();) {
         const qsizetype piece = importPiece(rows.size() - at, names.size(), c.mostValues());
         QStringList values;
@@ -108,21 +118,14 @@ bool VRN::AddAccountRows(const QVector<std::pair<qint64, db::Record>>& rows, QHa
             numbers << rows.at(i).first;
         }
         at += piece;
-        // Each number is given as a single add gives it, but only where something stands under it:
-        // told (read before the account holds it) and then set apart or taken out.
-        const std::optional<QSet<qint64>> standing = ok ? NumbersWithBelongings(Holder::Account, numbers) : std::nullopt;
-        ok = ok && standing;
-        if (ok && left)
-            for (const qint64 n : *standing)
-                left->insert(n, LeftUnder(Holder::Account, n));
         ok = ok &&
              c.execute(QStringLiteral("INSERT INTO Students (") + columns + QStringLiteral(") VALUES ") +
                            values.join(QStringLiteral(", ")),
                        params) &&
              c.changes() == piece;
-        if (ok)
-            for (const qint64 n : *standing)
-                ok = ok && NumberGiven(Holder::Account, n, 0, QStringLiteral("addRecordRdb"));
+        for (const qint64 n : numbers)
+            if (ok && standing->contains(n))
+                ok = NumberGiven(Holder::Account, n, 0, QStringLiteral("addRecordRdb"));
     }
     if (ok && c.execute(QStringLiteral("RELEASE SAVEPOINT import_rows"))) {
         app().pict = QImage();

@@ -288,7 +288,7 @@ TEST_F(RestoreShapes, TheRestoreCountNeverOverflows)
     const QString backup = backUp(QStringLiteral("Students"));
     exec(QStringLiteral("UPDATE Students SET First = 'Bob' WHERE ID = 101"));
     EXPECT_EQ(click(QStringLiteral("Students"), backup, true), QStringLiteral("Your Tables have been restored"));
-    EXPECT_TRUE(scalar(QStringLiteral("SELECT Note FROM Students WHERE ID = -1")).startsWith(QStringLiteral("students=1;")));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Note FROM Students WHERE ID = -1")), QStringLiteral("students=1"));
     EXPECT_TRUE(rdb().RestoredSince(QStringLiteral("Students"), mark));
 }
 

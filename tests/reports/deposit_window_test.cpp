@@ -465,13 +465,7 @@ TEST_F(DepositWindowTest, APickedNameARestoreTookAwayCallsNobodyUp)
     delete &BackupRestore::instance();
     w.activateWindow();
     settle();
-    QWidget* port = w.StudentList->viewport();
-    const QPoint at = w.StudentList->visualItemRect(w.StudentList->topLevelItem(olga)).center();
-    for (const QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick}) {
-        QMouseEvent e(t, at, port->mapToGlobal(at), Qt::LeftButton,
-                      t == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(port, &e);
-    }
+    offscreen::doubleClickRow(w.StudentList, olga);
     settle();
     EXPECT_EQ(ui().messages, QStringList{QStringLiteral("The account listed as 1003 is gone, and 1003 is another "
                                                         "student's account now; nothing was called up.")});

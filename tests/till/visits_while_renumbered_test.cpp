@@ -63,9 +63,7 @@ public:
         till.Flush();
         for (int r = 0; r < till.BufferList().rowCount(); ++r)
             StationProcess::tell(QStringLiteral("entry\t") + till.BufferList().cell(r, 1) + QLatin1Char('\t') + till.BufferList().cell(r, 8));
-        for (QString m : std::as_const(ui().messages))
-            StationProcess::tell(QStringLiteral("message\t") + m.replace(QLatin1Char('\r'), QStringLiteral(" | ")));
-        StationProcess::tell(QStringLiteral("visits\t") + QString::number(visits));
+        StationProcess::tellEnd(ui().messages, visits);
         return 0;
     }
 };
@@ -85,12 +83,7 @@ TEST_F(TillWhileRenumbered, NoEntryIsLeftUnderANumberNoAccountHolds)
     const QString stopFile = programFile(QStringLiteral("stop"));
 
     QProcess station;
-    station.setProgram(QCoreApplication::applicationFilePath());
-    station.setArguments(ChildProcess::arguments("till-station", {a().RdbDataFile, stopFile}));
-    station.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    station.start();
-    ASSERT_TRUE(station.waitForReadyRead(30000));
-    ASSERT_TRUE(station.readLine().trimmed() == "ready");
+    ASSERT_TRUE(StationProcess::launch(station, "till-station", a().RdbDataFile, stopFile));
 
     // The office: the account takes a new number again and again; every tenth time it is deleted
     // and an account of the same last name (a first name of its own) is added under a new number.
@@ -112,11 +105,7 @@ TEST_F(TillWhileRenumbered, NoEntryIsLeftUnderANumberNoAccountHolds)
             number = ++next;
         }
     }
-    QFile stop(stopFile);
-    ASSERT_TRUE(stop.open(QIODevice::WriteOnly));
-    stop.close();
-    ASSERT_TRUE(station.waitForFinished(60000));
-    ASSERT_EQ(station.exitCode(), 0);
+    ASSERT_TRUE(StationProcess::finish(station, stopFile));
 
     QStringList refused, unwritten, messages;
     QHash<QString, QStringList> stored;  // entry row ids by the name of the account they were sold to

@@ -56,9 +56,7 @@ public:
             }
         }
         enter(QStringLiteral("CLR"));
-        for (QString m : std::as_const(ui().messages))
-            StationProcess::tell(QStringLiteral("message\t") + m.replace(QLatin1Char('\r'), QStringLiteral(" | ")));
-        StationProcess::tell(QStringLiteral("visits\t") + QString::number(visits));
+        StationProcess::tellEnd(ui().messages, visits);
         return 0;
     }
 };
@@ -84,12 +82,7 @@ TEST_F(TillWhileRestored, AVisitWaitingForARestoreGoesOnWithTheSameChildAndFamil
     const QString stopFile = programFile(QStringLiteral("stop"));
 
     QProcess station;
-    station.setProgram(QCoreApplication::applicationFilePath());
-    station.setArguments(ChildProcess::arguments("restored-till-station", {a().RdbDataFile, stopFile}));
-    station.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    station.start();
-    ASSERT_TRUE(station.waitForReadyRead(30000));
-    ASSERT_EQ(station.readLine().trimmed(), "ready");
+    ASSERT_TRUE(StationProcess::launch(station, "restored-till-station", a().RdbDataFile, stopFile));
 
     // The office: a note changed on the child and on the family, then undone by a restore of
     // their table, again and again, while the till sells.
@@ -104,11 +97,7 @@ TEST_F(TillWhileRestored, AVisitWaitingForARestoreGoesOnWithTheSameChildAndFamil
                               accounts ? students : families);
         ++restores;
     }
-    QFile stop(stopFile);
-    ASSERT_TRUE(stop.open(QIODevice::WriteOnly));
-    stop.close();
-    ASSERT_TRUE(station.waitForFinished(60000));
-    ASSERT_EQ(station.exitCode(), 0);
+    ASSERT_TRUE(StationProcess::finish(station, stopFile));
     EXPECT_GE(restores, 10);
 
     QStringList refused, unwritten, messages;
