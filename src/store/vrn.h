@@ -728,9 +728,10 @@ public:
     // The lasting keys of records gone whose belongings are kept apart ("Deleted 101 #57" gives 57).
     std::optional<QSet<qint64>> KeysSetApart(Holder holder);
 
-    // An account stands in one household's member list at most: linked to the household (0 for
-    // none), it is taken out of every other household's list, inside the caller's change. The
-    // households it was taken out of, by number; nothing when it failed (reported).
+    // An account linked to a household (0 for none) stands in that household's member list and in
+    // no other: it is taken out of every other household's list and, where the household is stored
+    // and its list does not name it yet, put at the end of its list, inside the caller's change.
+    // The households it was taken out of, by number; nothing when it failed (reported).
     std::optional<QStringList> ListOnlyIn(qint64 account, qint64 household);
     // What the user is told of it: "Account 101 was taken out of the member list of family 57: an
     // account stands in one family's list at most."

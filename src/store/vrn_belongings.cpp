@@ -10,6 +10,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 using AccountSupport::accountNumber;
 using AccountSupport::AtomicChange;
 
@@ -517,6 +519,31 @@ std::optional<QStringList> VRN::ListOnlyIn(qint64 account, qint64 household)
         // A household's own list keeps the account (0: none keeps it).
         if (const auto lists = rewriteLists(*this, change, b, account, std::nullopt, household > 0 ? household : -1))
             out << *lists;
+        if (household <= 0 || !change.ok())
+            continue;
+        // The lists are what the resynchronisation links by: the household's own list names the
+        // account, or a link made at any door would be undone there. A household kept in several
+        // rows names it in the first, as its form shows and saves that one.
+        QVector<QStringList> rows;
+        if (!RBData->selectTexts(QStringLiteral("SELECT rowid, ") + b.column + QStringLiteral(" FROM ") + b.table +
+                                     QStringLiteral(" WHERE FamilyID = ? ORDER BY rowid") +
+                                     (RBData->hasSessionLocks() ? QStringLiteral(" FOR NO KEY UPDATE") : QString()),
+                                 {household}, rows)) {
+            change.fail(7);
+            continue;
+        }
+        const bool listed = std::any_of(rows.cbegin(), rows.cend(), [&](const QStringList& row) {
+            const QStringList ids = AccountSupport::memberIds(row.value(1));
+            return std::any_of(ids.cbegin(), ids.cend(), [&](const QString& id) { return accountNumber(id) == account; });
+        });
+        if (rows.isEmpty() || listed)
+            continue;
+        change.execute(7,
+                       QStringLiteral("UPDATE ") + b.table + QStringLiteral(" SET ") + b.column +
+                           QStringLiteral(" = ? WHERE rowid = ?"),
+                       {AccountSupport::memberList(AccountSupport::memberIds(rows.first().value(1))
+                                                   << QString::number(account)),
+                        rows.first().value(0).toLongLong()});
     }
     if (!change.commit())
         return std::nullopt;

@@ -605,9 +605,19 @@ VRN::FamilySaved FamilyForms::Save(VRN& vrn, const QString& familyID, qint64 key
             for (const VRN::ShownAccount& member : shownMembers)
                 change.execute(10, set + QStringLiteral("rowid = ?"), values + db::Params{member.key});
         } else {
-            for (const QString& member : AccountSupport::memberIds(contact->value(6)))
-                if (const auto id = accountNumber(member))
-                    change.execute(10, set + QStringLiteral("ID = ?"), values + db::Params{*id});
+            // Linked again here, each leaves every other family's list that still names it.
+            for (const QString& member : AccountSupport::memberIds(contact->value(6))) {
+                const auto id = accountNumber(member);
+                if (!id || !change.ok())
+                    continue;
+                change.execute(10, set + QStringLiteral("ID = ?"), values + db::Params{*id});
+                const auto outOf = change.ok() ? vrn.ListOnlyIn(*id, *family) : std::nullopt;
+                if (!outOf)
+                    change.abandon();
+                else
+                    for (const QString& other : *outOf)
+                        saved.takenOutOf.push_back({QString::number(*id), other});
+            }
         }
     }
     if (!change.commit())
@@ -615,7 +625,5 @@ VRN::FamilySaved FamilyForms::Save(VRN& vrn, const QString& familyID, qint64 key
     // Said only where the list written names them so.
     if (relink)
         saved.membersRenumbered = found.membersRenumbered;
-    else
-        saved.takenOutOf.clear();
     return saved;
 }

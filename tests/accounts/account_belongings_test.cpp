@@ -1,6 +1,7 @@
 // The Account Manager's list picks the child its row showed, whatever another station did to the
-// numbers since, and its FamilyID box keeps an account in one family's member list at most.
+// numbers since, and its FamilyID box keeps an account in the member list of its household only.
 #include "data_window_fixture.h"
+#include "support/family_resync.h"
 
 namespace {
 
@@ -64,22 +65,60 @@ TEST_F(AccountPicks, ADoubleClickOpensTheChildTheRowShowedAndSaysWhenItsNumberMo
     }
 }
 
-// A child moved to another household through the FamilyID box leaves the list of the one it
-// stood in, so that no later child given its number is linked there; the user is told.
-TEST_F(AccountPicks, TheFamilyIdBoxTakesTheAccountOutOfTheListItStoodIn)
+// A link made through the FamilyID box leaves the child in the member list of the household she
+// is linked to and in no other, so that "Resyncronize and Close", which takes the lists as the
+// truth, keeps her where the box put her (her lunches stay charged to that household).
+TEST_F(AccountPicks, TheFamilyIdBoxPutsTheAccountInTheListOfItsHouseholdOnly)
 {
-    addStudent(101, QStringLiteral("Smith"), QStringLiteral("Ann"),
-               {{"Status", "P1"}, {"Balance", 0}, {"FamilyID", 57}, {"Teacher", "Smith"}, {"Track", 0}});
-    addFamily(57, QStringLiteral("Smith"), QStringLiteral("2:101:103:"));
-    addFamily(60, QStringLiteral("Jones"), QStringLiteral("0"));
-    Data& w = open();
-    offscreen::doubleClickRow(w.ListAccounts, rowOf(w, QStringLiteral("Smith")));
-    ASSERT_EQ(w.ID->text(), QStringLiteral("101"));
-    w.EFFamilyID->setText(QStringLiteral("60"));
-    w.SaveNew->click();
-    EXPECT_EQ(students(101, QStringLiteral("FamilyID")), QStringLiteral("60"));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT Students FROM Families WHERE FamilyID = 57")), QStringLiteral("1:103:"));
-    EXPECT_EQ(ui().messages, QStringList{VRN::TakenOutOfList(QStringLiteral("101"), QStringLiteral("57"))});
+    struct Case {
+        const char* name;
+        int before;       // her FamilyID as stored
+        const char* box;  // what the user types into the FamilyID box
+        const char* list57;
+        const char* list60;
+        int after;  // her FamilyID after the save and after the resynchronisation
+        const char* then57;
+        const char* then60;
+        bool toldOut;  // told she left family 57's list
+    };
+    const Case cases[] = {
+        {"moved to another household", 57, "60", "2:101:103:", "0", 60, "1:103:", "1:101:", true},
+        {"joined a household", 0, "60", "1:103:", "1:105:", 60, "1:103:", "2:105:101:", false},
+        {"joined a household whose count is short", 0, "60", "0", "1:105:107:", 60, "0", "3:105:107:101:", false},
+        {"moved while the other list still named her", 0, "60", "2:101:103:", "1:105:", 60, "1:103:", "2:105:101:",
+         true},
+        {"taken out of her household", 57, "", "2:101:103:", "1:105:", 0, "1:103:", "1:105:", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM Students WHERE ID > 0"));
+        exec(QStringLiteral("DELETE FROM Families"));
+        addStudent(101, QStringLiteral("Smith"), QStringLiteral("Ann"),
+                   {{"Status", "P1"}, {"Balance", 0}, {"FamilyID", c.before}, {"Teacher", "Smith"}, {"Track", 0}});
+        for (const qint64 other : {103, 105, 107})
+            addStudent(other, QStringLiteral("Other"), QString::number(other), {{"Status", "P1"}, {"Balance", 0}});
+        // Family 60 first: the resynchronisation lets a later list win, and 57 is the later one.
+        addFamily(60, QStringLiteral("Jones"), QLatin1String(c.list60));
+        addFamily(57, QStringLiteral("Smith"), QLatin1String(c.list57));
+        ui().messages.clear();
+        Data& w = open();
+        offscreen::doubleClickRow(w.ListAccounts, rowOf(w, QStringLiteral("Smith")));
+        ASSERT_EQ(w.ID->text(), QStringLiteral("101"));
+        w.EFFamilyID->setText(QLatin1String(c.box));
+        w.SaveNew->click();
+        EXPECT_EQ(students(101, QStringLiteral("FamilyID")), QString::number(c.after));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT Students FROM Families WHERE FamilyID = 57")), QLatin1String(c.then57));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT Students FROM Families WHERE FamilyID = 60")), QLatin1String(c.then60));
+        EXPECT_EQ(ui().messages, c.toldOut ? QStringList{VRN::TakenOutOfList(QStringLiteral("101"), QStringLiteral("57"))}
+                                           : QStringList{});
+        offscreen::deleteWorkingWindows();
+        settle();
+
+        EXPECT_TRUE(pressResynchronizeAndClose());
+        EXPECT_EQ(students(101, QStringLiteral("FamilyID")), QString::number(c.after));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT Students FROM Families WHERE FamilyID = 57")), QLatin1String(c.then57));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT Students FROM Families WHERE FamilyID = 60")), QLatin1String(c.then60));
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // wizard, the older window's change pass, what a replace keeps, and the run's one transaction.
 #include "import/import_run.h"
 #include "store/store_fixture.h"
+#include "support/family_resync.h"
 #include "support/scripted_ui.h"
 
 #include <QFile>
@@ -748,6 +749,44 @@ TEST_F(ImportRunTest, ANewAccountTakesNothingAnAccountGoneLeftUnderItsNumber)
             EXPECT_EQ(rdb().CountBelonging(b, 8).value_or(-1), b.toldOnGive ? 1 : 0);
             if (b.toldOnGive)
                 EXPECT_TRUE(view.log.contains(QStringLiteral("1 ") + b.one)) << view.log.toStdString();
+        }
+    }
+}
+
+// The import links no child by hand: a replaced or changed account keeps its household and its
+// place in the list, and a new account under a number a list still names (left there by an
+// account an older version deleted) stands in no list. "Resyncronize and Close" afterwards keeps
+// both so.
+TEST_F(ImportRunTest, WhatAnImportLeftLinkedTheResynchronisationKeeps)
+{
+    struct Case {
+        const char* mode;
+        QStringList answers;
+    };
+    const Case cases[] = {
+        {"IMPORT", {QStringLiteral("Replace Original Record")}},
+        {"MESH", {}},
+        {"CHANGE", {QStringLiteral("Add New Record")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        exec(QStringLiteral("DELETE FROM Students WHERE ID > 0"));
+        exec(QStringLiteral("DELETE FROM Families"));
+        addFamily(3, QStringLiteral("Old"), QStringLiteral("2:7:9:"));
+        addStudent(7, QStringLiteral("Old"), QStringLiteral("Amy"), {{QStringLiteral("FamilyID"), 3}});
+        view = RecordingView();
+        ui().answers.assign(c.answers.cbegin(), c.answers.cend());
+        const ImportTotals t = run(QLatin1String(c.mode), "7\tNew\tAmy\n9\tNew\tBob\n");
+        EXPECT_EQ(t.imported, 1);
+        EXPECT_TRUE(ui().answers.empty());
+        for (const bool resynchronised : {false, true}) {
+            SCOPED_TRACE(resynchronised ? "after the resynchronisation" : "after the import");
+            EXPECT_EQ(students(7, QStringLiteral("FamilyID")), QStringLiteral("3"));
+            EXPECT_EQ(students(9, QStringLiteral("FamilyID")), QStringLiteral("0"));
+            EXPECT_EQ(scalar(QStringLiteral("SELECT Students FROM Families WHERE FamilyID = 3")), QStringLiteral("1:7:"));
+            if (!resynchronised) {
+                ASSERT_TRUE(pressResynchronizeAndClose());
+            }
         }
     }
 }
