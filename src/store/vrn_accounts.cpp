@@ -259,6 +259,15 @@ bool VRN::AddAccountRow(qint64 number, const db::Record& row)
         change.fail(98);
     if (inserted && !NumberGiven(Holder::Account, number))
         change.abandon();
+    // Added with a household's number in its FamilyID, it stands in that household's member list,
+    // which the resynchronisation links by.
+    for (const auto& [column, value] : row) {
+        if (column != QLatin1String("FamilyID") || !change.ok())
+            continue;
+        const qint64 family = AccountSupport::familyNumber(db::RecordSet::asText(value)).value_or(0);
+        if (family > 0 && !ListOnlyIn(number, family))
+            change.abandon();
+    }
     const bool added = change.commit();
     app().pict = QImage();
     return added;

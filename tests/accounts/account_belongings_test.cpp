@@ -121,4 +121,46 @@ TEST_F(AccountPicks, TheFamilyIdBoxPutsTheAccountInTheListOfItsHouseholdOnly)
     }
 }
 
+// A new account added with a family number in its FamilyID box stands in that household's list
+// (once, also where a list left by an account gone still names its number) and in no other.
+TEST_F(AccountPicks, ANewAccountAddedWithAFamilyIdStandsInItsHouseholdsListOnly)
+{
+    struct Case {
+        const char* name;
+        const char* list57;
+        const char* list60;
+        const char* then57;
+        const char* then60;
+    };
+    const Case cases[] = {
+        {"a household that does not list it", "1:103:", "1:105:", "1:103:", "2:105:110:"},
+        {"lists left by an account gone under its number", "2:110:103:", "2:105:110:", "1:103:", "2:105:110:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM Students WHERE ID > 0"));
+        exec(QStringLiteral("DELETE FROM Families"));
+        addStudent(103, QStringLiteral("Other"), QStringLiteral("Cal"), {{"Status", "P1"}, {"FamilyID", 57}});
+        addStudent(105, QStringLiteral("Other"), QStringLiteral("Eve"), {{"Status", "P1"}, {"FamilyID", 60}});
+        addFamily(60, QStringLiteral("Jones"), QLatin1String(c.list60));
+        addFamily(57, QStringLiteral("Smith"), QLatin1String(c.list57));
+        Data& w = open();
+        type(w, QStringLiteral("110"), QStringLiteral("New"), QStringLiteral("Nina"));
+        w.EFFamilyID->setText(QStringLiteral("60"));
+        w.SaveNew->click();
+        ASSERT_EQ(students(110, QStringLiteral("Last")), QStringLiteral("New"));
+        offscreen::deleteWorkingWindows();
+        settle();
+        for (const bool resynchronised : {false, true}) {
+            SCOPED_TRACE(resynchronised ? "after the resynchronisation" : "after the add");
+            EXPECT_EQ(students(110, QStringLiteral("FamilyID")), QStringLiteral("60"));
+            EXPECT_EQ(scalar(QStringLiteral("SELECT Students FROM Families WHERE FamilyID = 57")), QLatin1String(c.then57));
+            EXPECT_EQ(scalar(QStringLiteral("SELECT Students FROM Families WHERE FamilyID = 60")), QLatin1String(c.then60));
+            if (!resynchronised) {
+                ASSERT_TRUE(pressResynchronizeAndClose());
+            }
+        }
+    }
+}
+
 }  // namespace
