@@ -522,8 +522,9 @@ std::optional<QStringList> VRN::ListOnlyIn(qint64 account, qint64 household)
         if (household <= 0 || !change.ok())
             continue;
         // The lists are what the resynchronisation links by: the household's own list names the
-        // account, or a link made at any door would be undone there. A household kept in several
-        // rows names it in the first, as its form shows and saves that one.
+        // account among the members its count covers, or a link made at any door would be undone
+        // there. A household kept in several rows names it in the first, as its form shows and
+        // saves that one, unless another of its rows names it already.
         QVector<QStringList> rows;
         if (!RBData->selectTexts(QStringLiteral("SELECT rowid, ") + b.column + QStringLiteral(" FROM ") + b.table +
                                      QStringLiteral(" WHERE FamilyID = ? ORDER BY rowid") +
@@ -532,18 +533,31 @@ std::optional<QStringList> VRN::ListOnlyIn(qint64 account, qint64 household)
             change.fail(7);
             continue;
         }
-        const bool listed = std::any_of(rows.cbegin(), rows.cend(), [&](const QStringList& row) {
-            const QStringList ids = AccountSupport::memberIds(row.value(1));
-            return std::any_of(ids.cbegin(), ids.cend(), [&](const QString& id) { return accountNumber(id) == account; });
-        });
-        if (rows.isEmpty() || listed)
+        if (rows.isEmpty())
             continue;
+        const QStringList* naming = nullptr;
+        bool counted = false;
+        for (const QStringList& row : std::as_const(rows)) {
+            const QStringList fields = row.value(1).split(QLatin1Char(':'));
+            const qsizetype covered = static_cast<qsizetype>(std::max(0.0, NumericValue(fields.value(0))));
+            for (qsizetype i = 1; i < fields.size() && !counted; ++i) {
+                if (accountNumber(fields[i]) != account)
+                    continue;
+                naming = naming ? naming : &row;
+                counted = i <= covered;
+            }
+        }
+        if (counted)
+            continue;
+        // Named past the count, the list is counted afresh; named nowhere, the account is added.
+        const QStringList& target = naming ? *naming : rows.first();
+        QStringList members = AccountSupport::memberIds(target.value(1));
+        if (!naming)
+            members << QString::number(account);
         change.execute(7,
                        QStringLiteral("UPDATE ") + b.table + QStringLiteral(" SET ") + b.column +
                            QStringLiteral(" = ? WHERE rowid = ?"),
-                       {AccountSupport::memberList(AccountSupport::memberIds(rows.first().value(1))
-                                                   << QString::number(account)),
-                        rows.first().value(0).toLongLong()});
+                       {AccountSupport::memberList(members), target.value(0).toLongLong()});
     }
     if (!change.commit())
         return std::nullopt;

@@ -85,6 +85,7 @@ TEST_F(AccountPicks, TheFamilyIdBoxPutsTheAccountInTheListOfItsHouseholdOnly)
         {"moved to another household", 57, "60", "2:101:103:", "0", 60, "1:103:", "1:101:", true},
         {"joined a household", 0, "60", "1:103:", "1:105:", 60, "1:103:", "2:105:101:", false},
         {"joined a household whose count is short", 0, "60", "0", "1:105:107:", 60, "0", "3:105:107:101:", false},
+        {"joined a household that lists her past its count", 0, "60", "0", "1:105:101:", 60, "0", "2:105:101:", false},
         {"moved while the other list still named her", 0, "60", "2:101:103:", "1:105:", 60, "1:103:", "2:105:101:",
          true},
         {"taken out of her household", 57, "", "2:101:103:", "1:105:", 0, "1:103:", "1:105:", true},
