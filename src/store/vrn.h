@@ -171,7 +171,11 @@ public:
     // ===================================================================================
     // Pending-entry counts (vrn_counts.cpp)
     // ===================================================================================
+    // Counts the pending entries by kind into App's L, B, S and D. A count that could not be read
+    // keeps the counts App had; countLost() then says it failed for a lost server session, so
+    // that what shows the counts can have them counted again once the session is back.
     void CountMealType();
+    bool countLost() const { return m_countLost; }
 
     // ===================================================================================
     // Account records (vrn_accounts*.cpp)
@@ -1252,4 +1256,5 @@ private:
     QHash<qint64, QString> m_laterDayCounters;
     qint64 m_lunchRowKey = 0;
     QString m_restoreNote;
+    bool m_countLost = false;
 };
