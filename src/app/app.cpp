@@ -4,6 +4,7 @@
 #include "app/build_info.h"
 #include "app/support_contact.h"
 #include "platform/data_file_lock.h"
+#include "platform/db/connection.h"
 #include "platform/null_ui.h"
 #include "platform/printer.h"
 #include "store/vrn.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
 namespace {
 
@@ -319,6 +321,25 @@ void App::ShowSchool()
 
 void App::MenuOn()
 {
+    // The report buttons follow the pending counts. A count a lost server session kept from being
+    // read is read again here once the session is back; while it is away, the step that connects
+    // again has the menus asked for once more (after that statement, never inside it).
+    if (RDB && RDB->RBData) {
+        db::Connection& data = *RDB->RBData;
+        if (!data.connectionLost()) {
+            m_menusAskedOnReconnect = false;
+            if (RDB->countLost())
+                RDB->CountMealType();
+        } else if (RDB->countLost() && !m_menusAskedOnReconnect) {
+            m_menusAskedOnReconnect = true;
+            data.callOnReconnect([] {
+                QTimer::singleShot(0, [] {
+                    if (appExists() && app().RDB && app().RDB->isOpen())
+                        app().MenuOn();
+                });
+            });
+        }
+    }
     if (m_shell)
         m_shell->menuOn();
 }

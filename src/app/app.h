@@ -273,6 +273,8 @@ private:
     std::unique_ptr<platform::Printer> m_printer;
     platform::Paths m_paths;
     AppShell* m_shell = nullptr;
+    // Whether the menus asked the lost server session for a new count once it is back.
+    bool m_menusAskedOnReconnect = false;
     StationSettings m_station;
     bool m_ending = false;
     // Held while this program has its data file open: one program per data file.

@@ -7,10 +7,6 @@
 
 #include <optional>
 
-namespace AccountSupport {
-class AtomicChange;
-}
-
 // Application entries as a list or a question showed them. A data file gives a deleted entry's
 // row number to the next entry, and another station may correct an entry while it is listed here:
 // what is done from the list is done only to the entry the list showed, as it showed it.
@@ -64,11 +60,6 @@ StudentWritten updateStatus(VRN& vrn, qint64 key, const QString& shownID);
 QString deletedLink(qint64 number, qint64 key);
 // The number a kept entry's link names ("101"); nothing for any other link.
 std::optional<QString> deletedNumber(const QString& link);
-// Sets apart every entry still linked to the number, inside the caller's change: when its account
-// is deleted (key: that account's), and before the number is given to an account (key 0), so that
-// entries left under the number of an account gone otherwise (deleted by an older version, cleared
-// with its table) are not inherited either.
-bool setApart(VRN& vrn, AccountSupport::AtomicChange& change, qint64 number, qint64 key);
 
 // The status reset of one student of the reset list, known by its lasting key (names: its Last
 // and First as listed, for its history row): an ID that names another account now is left alone

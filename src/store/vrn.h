@@ -171,7 +171,11 @@ public:
     // ===================================================================================
     // Pending-entry counts (vrn_counts.cpp)
     // ===================================================================================
+    // Counts the pending entries by kind into App's L, B, S and D. A count that could not be read
+    // keeps the counts App had; countLost() then says it failed for a lost server session, so
+    // that what shows the counts can have them counted again once the session is back.
     void CountMealType();
+    bool countLost() const { return m_countLost; }
 
     // ===================================================================================
     // Account records (vrn_accounts*.cpp)
@@ -495,10 +499,8 @@ public:
     // Moves the account's history, pending entries, row, photo and applications to the new ID,
     // all together. True when done.
     bool ChangeHistoryID(const QString& oldID, const QString& newID);
-    // Puts the new ID in place of the old one in the member list of the family. True when the
-    // list was changed.
-    bool changeStudentIDinFamily(const QString& oldID, const QString& newID, const QString& familyID);
-    // Both of the above as one change: the account and its family list move together or not at all.
+    // The above and the family's member list as one change: the account and its family list move
+    // together or not at all.
     bool ChangeAccountID(const QString& oldID, const QString& newID, const QString& familyID);
     // The same for the family the account itself names (its FamilyID as stored), read inside the
     // change, so that no family left in a shared buffer by another look-up is edited.
@@ -510,8 +512,6 @@ public:
     QString Gettrack(const QString& id);
 
     // ---- PINs (vrn_accounts_pins.cpp) ----
-    bool FourDigitPhonePINStudent(const QString& id, const QString& pin);
-    bool FourDigitPhonePINFamily(const QString& familyID, const QString& pin);
     // Writes the PIN into the account / the family row a lasting key names (shown under the
     // number), with the record held; onlyUnassigned leaves a PIN that is set already (nothing
     // written). Saved (written names "Pin" / "FamilyPIN" when written; numberNow set when the
@@ -1257,4 +1257,5 @@ private:
     QHash<qint64, QString> m_laterDayCounters;
     qint64 m_lunchRowKey = 0;
     QString m_restoreNote;
+    bool m_countLost = false;
 };

@@ -12,46 +12,6 @@ using AccountSupport::PostingLockHold;
 
 namespace {
 
-enum class FamilySwap { Changed, NotListed, NoFamily, Failed };
-
-// Puts the new ID in place of every member field naming the old one in the first family with
-// that number; App.FamStudents holds the family's list as read, changed when it was.
-FamilySwap swapFamilyMember(VRN& vrn, qint64 oldID, qint64 newID, const QString& familyID, AtomicChange& change)
-{
-    App& a = app();
-    const auto family = familyNumber(familyID);
-    if (!family)
-        return FamilySwap::NoFamily;
-    auto rows = vrn.RBData->select(
-        QStringLiteral("SELECT rowid AS FamilyRow, Students FROM Families WHERE FamilyID = ? ORDER BY rowid"), {*family});
-    if (!rows) {
-        change.fail(1);
-        return FamilySwap::Failed;
-    }
-    if (rows->rowCount() == 0)
-        return FamilySwap::NoFamily;
-    a.FamStudents = rows->at(0, QStringLiteral("Students")).toString();
-    QStringList fields = a.FamStudents.split(QLatin1Char(':'));
-    bool listed = false;
-    for (int i = 1; i < fields.size(); ++i) {
-        if (accountNumber(fields[i]) == oldID) {
-            fields[i] = QString::number(newID);
-            listed = true;
-        }
-    }
-    if (!listed) {
-        a.ui().message(QStringLiteral("The family record did not contain a student with that ID. Please check to "
-                                      "family record to see that the student you changed is properly linked."));
-        return FamilySwap::NotListed;
-    }
-    a.FamStudents = fields.join(QLatin1Char(':'));
-    if (!change.execute(QStringLiteral("Change Student ID In Family"), 1,
-                        QStringLiteral("UPDATE Families SET Students = ? WHERE rowid = ?"),
-                        {a.FamStudents, rows->at(0, QStringLiteral("FamilyRow"))}))
-        return FamilySwap::Failed;
-    return FamilySwap::Changed;
-}
-
 // The account's new ID and its family's member list as one change. The family is the one given,
 // or, when none is, the one the account itself names, read inside the change.
 bool changeAccountAndFamily(VRN& vrn, const QString& oldID, const QString& newID,
@@ -128,17 +88,6 @@ bool VRN::ChangeHistoryID(const QString& oldID, const QString& newID)
                         !NumberMoves(Holder::Account, *from, *to)))
         change.abandon();
     return change.commit();
-}
-
-bool VRN::changeStudentIDinFamily(const QString& oldID, const QString& newID, const QString& familyID)
-{
-    const auto from = accountNumber(oldID);
-    const auto to = accountNumber(newID);
-    if (!from || !to || !isOpen())
-        return false;
-    AtomicChange change(*this, QStringLiteral("Change Student ID In Family"));
-    const FamilySwap result = swapFamilyMember(*this, *from, *to, familyID, change);
-    return change.commit() && result == FamilySwap::Changed;
 }
 
 bool VRN::ChangeAccountID(const QString& oldID, const QString& newID, const QString& familyID)

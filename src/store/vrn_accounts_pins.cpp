@@ -4,12 +4,8 @@
 #include "app/app.h"
 #include "store/account_support.h"
 
-using AccountSupport::accountNumber;
-using AccountSupport::familyNumber;
-
 namespace {
 
-const QString kPhonePinFailure = QStringLiteral("Error happened in Saving PIN");
 const QString kUpdatePinFailure = QStringLiteral("Unable to update PIN. Program must shut down. Restart and try again.");
 
 void endProgram(const QString& text)
@@ -17,46 +13,6 @@ void endProgram(const QString& text)
     app().ui().message(text);
     app().quit();
 }
-
-const QString kFirstFamilyRow =
-    QStringLiteral("UPDATE Families SET FamilyPIN = ? WHERE rowid = (SELECT rowid FROM Families WHERE FamilyID = ? "
-                   "ORDER BY rowid LIMIT 1)");
-
-}  // namespace
-
-bool VRN::FourDigitPhonePINStudent(const QString& id, const QString& pin)
-{
-    if (!isOpen()) {
-        endProgram(kPhonePinFailure);
-        return false;
-    }
-    const auto number = accountNumber(id);
-    if (!number)
-        return false;
-    if (!RBData->execute(QStringLiteral("UPDATE Students SET Pin = ? WHERE ID = ?"), {pin, *number})) {
-        CheckError(QStringLiteral("SaveOpenRecord"), 4);
-        return false;
-    }
-    return RBData->changes() > 0;
-}
-
-bool VRN::FourDigitPhonePINFamily(const QString& familyID, const QString& pin)
-{
-    if (!isOpen()) {
-        endProgram(kPhonePinFailure);
-        return false;
-    }
-    const auto number = familyNumber(familyID);
-    if (!number)
-        return false;
-    if (!RBData->execute(kFirstFamilyRow, {pin, *number})) {
-        CheckError(QStringLiteral("SaveOpenRecord"), 4);
-        return false;
-    }
-    return RBData->changes() > 0;
-}
-
-namespace {
 
 // One PIN written into the record a lasting key names, held first and read as it is now.
 VRN::FormSaved writePin(VRN& vrn, const VRN::RecordRef& record, const QString& column, const QString& pin,

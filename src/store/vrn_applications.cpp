@@ -597,10 +597,3 @@ std::optional<QString> ApplicationListed::deletedNumber(const QString& link)
         return std::nullopt;
     return match.captured(1);
 }
-
-bool ApplicationListed::setApart(VRN& vrn, AccountSupport::AtomicChange& change, qint64 number, qint64 key)
-{
-    return change.execute(QStringLiteral("Keeping a deleted account's applications"), 1,
-                          QStringLiteral("UPDATE Application SET ApplicationLink = ? WHERE ApplicationLink = ?"),
-                          {deletedLink(number, key), QString::number(number)});
-}

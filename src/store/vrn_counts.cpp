@@ -3,12 +3,11 @@
 
 #include "app/app.h"
 
-#include <QTimer>
-
 void VRN::CountMealType()
 {
     App& a = app();
     if (!RBData) {
+        m_countLost = false;
         a.L = a.B = a.S = a.D = 0;
         return;
     }
@@ -24,19 +23,12 @@ void VRN::CountMealType()
     }
     if (!rows) {
         // A count that could not be read keeps the counts it had (the report buttons stay as they
-        // were); the step that connects to a lost server again has them counted once more.
-        if (RBData->connectionLost())
-            RBData->callOnReconnect([] {
-                QTimer::singleShot(0, [] {
-                    if (!appExists() || !app().RDB || !app().RDB->isOpen())
-                        return;
-                    app().RDB->CountMealType();
-                    app().MenuOn();
-                });
-            });
+        // were); the menus ask for them again once a lost server is back.
+        m_countLost = RBData->connectionLost();
         CheckError(QStringLiteral("countMeal"), 1);
         return;
     }
+    m_countLost = false;
     a.L = a.B = a.S = a.D = 0;
     for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
         const QString kind = rows->text(QStringLiteral("Kind"));

@@ -747,8 +747,9 @@ TEST_F(ImportRunTest, ANewAccountTakesNothingAnAccountGoneLeftUnderItsNumber)
                 continue;
             SCOPED_TRACE((b.table + QLatin1Char('.') + b.column).toStdString());
             EXPECT_EQ(rdb().CountBelonging(b, 8).value_or(-1), b.toldOnGive ? 1 : 0);
-            if (b.toldOnGive)
+            if (b.toldOnGive) {
                 EXPECT_TRUE(view.log.contains(QStringLiteral("1 ") + b.one)) << view.log.toStdString();
+            }
         }
     }
 }

@@ -479,4 +479,30 @@ TEST_F(LostConnection, AFamilyBalanceSaveCutByTheLossIsToldOnce)
     EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('|').toStdString();
 }
 
+// Each part of the program that asks to hear of the session coming back (the menus' count, a
+// window's reload) is called once, in the order it asked: a second ask never replaces the first.
+// What one asks while it is called waits for the next time.
+TEST_F(LostConnection, EveryCallAskedForTheSessionsReturnRunsOnceInOrder)
+{
+    const QString write = QStringLiteral("UPDATE Students SET Grade = 'K' WHERE ID = 12");
+    QStringList calls;
+    station().callOnReconnect([&] { calls << QStringLiteral("first"); });
+    station().callOnReconnect([&] {
+        calls << QStringLiteral("second");
+        station().callOnReconnect([&] { calls << QStringLiteral("next time"); });
+    });
+    cutOff(station());
+    EXPECT_FALSE(station().execute(write));
+    EXPECT_TRUE(calls.isEmpty());
+    ASSERT_TRUE(station().execute(write));
+    EXPECT_EQ(calls, (QStringList{"first", "second"}));
+    ASSERT_TRUE(station().execute(write));
+    EXPECT_EQ(calls, (QStringList{"first", "second"})) << "called again without a loss";
+
+    cutOff(station());
+    EXPECT_FALSE(station().execute(write));
+    ASSERT_TRUE(station().execute(write));
+    EXPECT_EQ(calls, (QStringList{"first", "second", "next time"}));
+}
+
 }  // namespace

@@ -74,36 +74,6 @@ TEST_F(AccountIds, AnIdInUseOrAFailingStepChangesNothing)
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID = -1")), 1);
 }
 
-TEST_F(AccountIds, FamilyMemberListRenumbering)
-{
-    struct Case {
-        const char* before;
-        const char* after;
-        bool changed;
-        bool told;
-    };
-    const Case cases[] = {
-        {"2:105:10:", "2:105:500:", true, false},
-        {"3:10:10:7:", "3:500:500:7:", true, false},  // the old number is gone everywhere
-        {"1:105:", "1:105:", false, true},               // 10 is the start of 105, not a member
-        {"0", "0", false, true},
-    };
-    for (const Case& c : cases) {
-        exec(QStringLiteral("UPDATE Families SET Students = ?"), {QString::fromUtf8(c.before)});
-        ui().messages.clear();
-        EXPECT_EQ(rdb().changeStudentIDinFamily(QStringLiteral("10"), QStringLiteral("500"), QStringLiteral("9")),
-                  c.changed)
-            << c.before;
-        EXPECT_EQ(members().toStdString(), c.after);
-        EXPECT_EQ(ui().shown(QStringLiteral("The family record did not contain a student with that ID.")), c.told)
-            << c.before;
-    }
-    ui().messages.clear();
-    for (const char* family : {"0", "", "44"})
-        EXPECT_FALSE(rdb().changeStudentIDinFamily(QStringLiteral("10"), QStringLiteral("500"), QString::fromUtf8(family)));
-    EXPECT_TRUE(ui().messages.isEmpty());
-}
-
 TEST_F(AccountIds, StatusTrackAndLookUps)
 {
     EXPECT_TRUE(rdb().ChangeStatus(QStringLiteral("10"), QStringLiteral("p1")));
@@ -144,10 +114,7 @@ TEST_F(AccountIds, PinsAreStoredExactlyAndAlone)
     for (const char* pin : pins) {
         EXPECT_EQ(rdb().PINUpdateStudent(ten, 10, QString::fromUtf8(pin), false).written, QStringList{"Pin"});
         EXPECT_EQ(students(10, QStringLiteral("Pin")).toStdString(), pin);
-        EXPECT_TRUE(rdb().FourDigitPhonePINStudent(QStringLiteral("105"), QString::fromUtf8(pin)));
-        EXPECT_EQ(students(105, QStringLiteral("Pin")).toStdString(), pin);
         EXPECT_EQ(rdb().PINUpdateFamily(nine, 9, QString::fromUtf8(pin), false).result, Result::Saved);
-        EXPECT_TRUE(rdb().FourDigitPhonePINFamily(QStringLiteral("9"), QString::fromUtf8(pin)));
         EXPECT_EQ(scalar(QStringLiteral("SELECT FamilyPIN FROM Families")).toStdString(), pin);
     }
     EXPECT_EQ(students(10, QStringLiteral("Last")), QStringLiteral("Ten"));
@@ -168,8 +135,7 @@ TEST_F(AccountIds, PinsAreStoredExactlyAndAlone)
     // A refused write is reported, never with the PIN, and changes nothing.
     failOn(QStringLiteral("UPDATE"), QStringLiteral("Students"));
     EXPECT_EQ(rdb().PINUpdateStudent(ten, 10, QStringLiteral("9999"), false).result, Result::Failed);
-    EXPECT_FALSE(rdb().FourDigitPhonePINStudent(QStringLiteral("10"), QStringLiteral("9999")));
-    EXPECT_TRUE(ui().shown(QStringLiteral("there is an error in :SaveOpenRecord")));
+    EXPECT_TRUE(ui().shown(QStringLiteral("there is an error in :PINUpdateStudent"))) << ui().messages.join('|').toStdString();
     EXPECT_FALSE(ui().shown(QStringLiteral("9999")));
     EXPECT_EQ(students(10, QStringLiteral("Pin")), QStringLiteral("0042"));
 

@@ -78,8 +78,9 @@ TEST_F(Belongings, EveryDoorThatDeletesCarriesEveryBelonging)
                 continue;
             SCOPED_TRACE(name(b));
             EXPECT_EQ(under(b, 101), b.onGo == Belonging::OnGo::Keep ? 1 : 0);
-            if (b.onGo == Belonging::OnGo::SetApart)
+            if (b.onGo == Belonging::OnGo::SetApart) {
                 EXPECT_EQ(setApartAs(b, ApplicationListed::deletedLink(101, key)), 1);
+            }
         }
     }
 }
@@ -101,8 +102,9 @@ TEST_F(Belongings, TheFamilyDeleteCarriesEveryBelongingOfAHousehold)
     EXPECT_EQ(refused.result, VRN::RecordGone::Refused);
     EXPECT_EQ(refused.refusal, QStringLiteral("Family 57 has 1 pending deposit."));
     for (const Belonging& b : VRN::Belongings())
-        if (b.holder == Holder::Household)
+        if (b.holder == Holder::Household) {
             EXPECT_EQ(under(b, 57), 1) << name(b);
+        }
 
     exec(QStringLiteral("DELETE FROM Meal"));
     standing = rdb().GetFamilyStanding(QStringLiteral("57"));
@@ -110,8 +112,9 @@ TEST_F(Belongings, TheFamilyDeleteCarriesEveryBelongingOfAHousehold)
     ASSERT_EQ(FamilyForms::Delete(rdb(), QStringLiteral("57"), rdb().FamilyKey(57).value_or(0), *standing, false, {}).result,
               VRN::FormSaved::Saved);
     for (const Belonging& b : VRN::Belongings())
-        if (b.holder == Holder::Household && b.onGo != Belonging::OnGo::Pending)
+        if (b.holder == Holder::Household && b.onGo != Belonging::OnGo::Pending) {
             EXPECT_EQ(under(b, 57), b.onGo == Belonging::OnGo::Keep ? 1 : 0) << name(b);
+        }
 }
 
 // A number moves: everything under the old number is under the new one, through Change ID and
@@ -161,8 +164,9 @@ TEST_F(Belongings, EveryDoorThatGivesANumberCarriesEveryBelonging)
     plantAll(Holder::Account, 101);
     const QString told = rdb().LeftUnder(Holder::Account, 101);
     for (const Belonging& b : VRN::Belongings())
-        if (b.holder == Holder::Account && b.toldOnGive)
+        if (b.holder == Holder::Account && b.toldOnGive) {
             EXPECT_TRUE(told.contains(b.one)) << name(b) << " in " << told.toStdString();
+        }
     a().ID = QStringLiteral("101");
     a().Last = QStringLiteral("New");
     a().First = QStringLiteral("Nina");
@@ -172,16 +176,18 @@ TEST_F(Belongings, EveryDoorThatGivesANumberCarriesEveryBelonging)
             continue;
         SCOPED_TRACE(name(b));
         EXPECT_EQ(under(b, 101), b.toldOnGive ? 1 : 0);
-        if (b.onGo == Belonging::OnGo::SetApart)
+        if (b.onGo == Belonging::OnGo::SetApart) {
             EXPECT_EQ(setApartAs(b, ApplicationListed::deletedLink(101, 0)), 1);
+        }
     }
 
     // The Family Manager's Add tells what a household gone left under its number.
     plantAll(Holder::Household, 57);
     const QString family = rdb().LeftUnder(Holder::Household, 57);
     for (const Belonging& b : VRN::Belongings())
-        if (b.holder == Holder::Household && b.toldOnGive)
+        if (b.holder == Holder::Household && b.toldOnGive) {
             EXPECT_TRUE(family.contains(b.one) || family.contains(b.many)) << name(b) << " in " << family.toStdString();
+        }
 
     // Taken away by a restore and brought back under its key: its applications come back to it,
     // none of another child's with them.

@@ -208,11 +208,13 @@ TEST_F(MealReportStations, AnEntryPostedElsewhereIsToldSoAfterItsAccountWasRenum
         VectorRowTable first;  // station one posts Jo Doe's entry only
         rdb().MealLoadReport("L", 0, first);
         ASSERT_TRUE(first.takeRow(1));
-        if (renumberFirst)
+        if (renumberFirst) {
             ASSERT_TRUE(rdb().ChangeAccountID("101", "191"));
+        }
         ASSERT_TRUE(post(first, lunch));
-        if (!renumberFirst)
+        if (!renumberFirst) {
             ASSERT_TRUE(rdb().ChangeAccountID("101", "191"));
+        }
         ASSERT_EQ(count("SELECT count(*) FROM History WHERE HistoryID = 191"), 1);
         ui().messages.clear();
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace db {
 
@@ -219,8 +220,9 @@ public:
     virtual void holdLoss(bool) {}
     virtual bool lossHeld() const { return false; }
     // Called once, the next time a lost session is connected again, from inside the statement
-    // that connects: it may only note or schedule work, never run a statement itself.
-    void callOnReconnect(std::function<void()> call) { m_onReconnect = std::move(call); }
+    // that connects: it may only note or schedule work, never run a statement itself. Every call
+    // asked for is kept, none replaces another, and they run in the order they were asked for.
+    void callOnReconnect(std::function<void()> call) { m_onReconnect.push_back(std::move(call)); }
     // Milliseconds since a statement last failed for the lost session; -1 when none has.
     virtual qint64 sinceLostFailure() const { return -1; }
     // Whether the loss cut off a change: a transaction open when the session went, or a statement
@@ -266,8 +268,11 @@ protected:
     virtual void applyLockWait(int milliseconds) { Q_UNUSED(milliseconds); }
     void reconnected()
     {
-        if (auto call = std::exchange(m_onReconnect, {}))
-            call();
+        // Taken first: a call that asks again is kept for the next time.
+        const std::vector<std::function<void()>> calls = std::exchange(m_onReconnect, {});
+        for (const auto& call : calls)
+            if (call)
+                call();
     }
     void setError(bool failed, qint64 code, const QString& message)
     {
@@ -279,7 +284,7 @@ protected:
     }
 
 private:
-    std::function<void()> m_onReconnect;
+    std::vector<std::function<void()>> m_onReconnect;
     bool m_waitRanOut = false;
     bool m_waitLimited = false;
     bool m_error = false;
