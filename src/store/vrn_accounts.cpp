@@ -220,10 +220,10 @@ bool VRN::GetRecordByKey(qint64 key)
     return false;
 }
 
-bool VRN::AddRecord()
+bool VRN::AddRecord(bool* numberTaken)
 {
     const auto row = NewAccountRow();
-    return row && AddAccountRow(*accountNumber(app().ID), *row);
+    return row && AddAccountRow(*accountNumber(app().ID), *row, numberTaken);
 }
 
 std::optional<db::Record> VRN::NewAccountRow()
@@ -248,20 +248,39 @@ std::optional<db::Record> VRN::NewAccountRow()
     return record;
 }
 
-bool VRN::AddAccountRow(qint64 number, const db::Record& row)
+bool VRN::AddAccountRow(qint64 number, const db::Record& row, bool* numberTaken)
 {
+    if (numberTaken)
+        *numberTaken = false;
     // The account, and the giving of its number (VRN::Belongings): what an account gone left
     // under it (applications, places in family lists) is set apart or taken out, so a new child
     // starts with no other child's.
     AccountSupport::AtomicChange change(*this, QStringLiteral("addRecordRdb"));
     const bool inserted = change.ok() && RBData->insert(QStringLiteral("Students"), row);
-    if (!inserted && change.ok())
-        change.fail(98);
+    if (!inserted && change.ok()) {
+        // One account to an ID: another station's Add or a restore that gave the ID since it was
+        // checked has it now, and the caller tells that in words, not the database's refusal.
+        const qint64 code = RBData->errorCode();
+        const QString words = RBData->errorMessage();
+        auto held = RBData->select(QStringLiteral("SELECT COUNT(*) FROM Students WHERE ID = ?"), {number});
+        change.abandon();
+        if (numberTaken && held && held->rowCount() > 0 && db::RecordSet::asInteger(held->at(0, 0)) > 0)
+            *numberTaken = true;
+        else if (!(RBData->lockWaitLimited() && RBData->lockWaitRanOut()))
+            app().ui().message(routineReport(QStringLiteral("addRecordRdb"), code, 98, words));
+    }
     if (inserted && !NumberGiven(Holder::Account, number))
         change.abandon();
     const bool added = change.commit();
     app().pict = QImage();
     return added;
+}
+
+QString VRN::NumberJustGiven(const QString& what, const QString& toWhom, const QString& notAdded)
+{
+    return QStringLiteral("The ") + what + QStringLiteral(" was just given to ") + toWhom +
+           QStringLiteral(" (at another station, or by a restore), so ") + notAdded +
+           QStringLiteral(" was not added. Choose another ID; the form still holds what you entered.");
 }
 
 const QStringList& VRN::openRecordColumns()
