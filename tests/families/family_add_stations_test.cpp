@@ -1,7 +1,9 @@
 // Two stations, each a process of its own on one database (the server, or one data file two
 // programs share), pressing the Family Manager's Add for one new number at the same moment, or an
 // Add meeting a Families restore with "Clear Table First" that brings the number back: the number
-// names one household afterwards, and the station that did not store it was told in words.
+// names one household afterwards, and the station that did not store it was told in words. The
+// Account Manager's Add of one ID at two stations stores one account and tells the other so.
+#include "accounts/data_window.h"
 #include "families_fixture.h"
 #include "platform/db/pg_connection.h"
 #include "platform/db/sqlite_connection.h"
@@ -94,6 +96,20 @@ public:
                 ui().answers = {QStringLiteral("Add Family")};
                 waitUntil(moment);
                 w.AddFamily->click();
+            } else if (what == QLatin1String("account")) {
+                s.Teachers = QStringList{QString(), QStringLiteral("Smith")};
+                s.WhichWindow = 2;
+                WindowDirectory().show(QStringLiteral("Data"));
+                QCoreApplication::processEvents();
+                Data& data = Data::instance();
+                data.ID->setText(value);
+                data.Last->setText(QStringLiteral("Station"));
+                data.First->setText(QStringLiteral("Sam"));
+                data.Teacher->setEditText(QStringLiteral("Smith"));
+                data.Status->setText(QStringLiteral("P1"));
+                ui().answers = {QStringLiteral("Add Record")};
+                waitUntil(moment);
+                data.SaveNew->click();
             } else if (what == QLatin1String("restore")) {
                 BackupRestore& tables = BackupRestore::instance();
                 tables.ClearFirst->setChecked(true);
@@ -256,6 +272,50 @@ TEST_F(FamilyAddStations, AnAddMeetingARestoreThatBringsTheNumberBackStoresOneHo
         } else {
             EXPECT_TRUE(ui().messages.isEmpty()) << ui().lastMessage().toStdString();
         }
+    }
+}
+
+// An ID with a history row of an account gone: each Add asks first, and its user reads a moment.
+TEST_F(FamilyAddStations, TwoAccountManagerAddsOfOneIdStoreOneAccount)
+{
+    a().Teachers = QStringList{QString(), QStringLiteral("Smith")};
+    a().WhichWindow = 2;
+    WindowDirectory().show(QStringLiteral("Data"));
+    settle();
+    Data& w = Data::instance();
+    ASSERT_TRUE(launch());
+    ui().whileAsking = [](const platform::Question&) { QThread::msleep(kReadingMs); };
+    for (int round = 0; round < 5; ++round) {
+        const QString number = QString::number(700 + round);
+        SCOPED_TRACE(number.toStdString());
+        exec(QStringLiteral("INSERT INTO History (HistoryID, Trans, Amount) VALUES (?, 'L', '2.50')"), {number.toLongLong()});
+        ui().messages.clear();
+        ui().answers = {QStringLiteral("Add Record")};
+        w.ID->setText(number);
+        w.Last->setText(QStringLiteral("Office"));
+        w.First->setText(QStringLiteral("Olga"));
+        w.Teacher->setEditText(QStringLiteral("Smith"));
+        w.Status->setText(QStringLiteral("P1"));
+        waitUntil(send(QStringLiteral("account"), number, (round % 5 - 2) * 10));
+        w.SaveNew->click();
+        const QStringList station = told();
+
+        ASSERT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID = ?"), {number.toLongLong()}), 1);
+        const bool officeStored =
+            scalar(QStringLiteral("SELECT Last FROM Students WHERE ID = ?"), {number.toLongLong()}) == QLatin1String("Office");
+        const QStringList& loser = officeStored ? station : ui().messages;
+        const QStringList& winner = officeStored ? ui().messages : station;
+        EXPECT_TRUE(winner.isEmpty()) << winner.join(QLatin1Char('\n')).toStdString();
+        ASSERT_EQ(loser.size(), 1);
+        EXPECT_TRUE(loser.first() == QLatin1String("You have already used this ID for another student!") ||
+                    loser.first() == VRN::NumberJustGiven(QStringLiteral("ID ") + number, QStringLiteral("another account"),
+                                                          QStringLiteral("this account")))
+            << loser.first().toStdString();
+        // The form is cleared after an Add, and keeps what was typed after a refusal.
+        if (!officeStored) {
+            EXPECT_EQ(w.Last->text(), QStringLiteral("Office"));
+        }
+        w.ClearNew_Action();
     }
 }
 
