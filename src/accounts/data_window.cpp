@@ -1303,12 +1303,12 @@ void Data::AddNew()
     UnloadFields();
     // The account number as stored: "025" is account 25.
     a.ID = number;
-    bool taken = false;
-    if (!a.RDB->AddRecord(&taken)) {
-        a.ui().message(taken ? VRN::NumberJustGiven(QStringLiteral("ID ") + number, QStringLiteral("another account"),
-                                                    QStringLiteral("this account"))
-                             : QStringLiteral("The account ") + ID->text() +
-                                   QStringLiteral(" was not added. The form still holds what you entered."));
+    QString givenTo;
+    if (!a.RDB->AddRecord(&givenTo)) {
+        a.ui().message(!givenTo.isEmpty()
+                           ? VRN::NumberJustGiven(QStringLiteral("ID ") + number, givenTo, QStringLiteral("this account"))
+                           : QStringLiteral("The account ") + ID->text() +
+                                 QStringLiteral(" was not added. The form still holds what you entered."));
         ID->setFocus();
         return;
     }

@@ -309,8 +309,8 @@ public:
         // History outlives a deleted account: a new account given its ID shows that history as its
         // own. The windows ask first; a run cannot stop to ask, so its log says so.
         const QString left = AccountSupport::leftHistory(vrn, id);
-        bool taken = false;
-        if (vrn.AddRecord(&taken)) {
+        QString givenTo;
+        if (vrn.AddRecord(&givenTo)) {
             ++totals.imported;
             view.setRecordNumber(QString::number(totals.imported));
             if (!left.isEmpty())
@@ -388,8 +388,8 @@ public:
                     }
                     left.insert(h.number, AccountSupport::leftHistory(vrn, h.id));
                 }
-                bool taken = false;
-                if (refused || !vrn.AddAccountRow(h.number, h.row, &taken)) {
+                QString givenTo;
+                if (refused || !vrn.AddAccountRow(h.number, h.row, &givenTo)) {
                     refused = true;
                     shown.AddLog(QStringLiteral("Record rejected: ") + h.id);
                     ++totals.rejected;

@@ -191,14 +191,16 @@ public:
     // Inserts a new account from the student buffer (every column; names, address and dates as the
     // account form allows). Texts are stored exactly as given. True when the row was added; a
     // refused insert is reported and gives false; an ID that another station or a restore gave
-    // to an account meanwhile is not reported: numberTaken (when given) is set, and the caller
-    // tells it (NumberJustGiven). App.pict is emptied.
-    bool AddRecord(bool* numberTaken = nullptr);
+    // meanwhile is not reported: with givenTo, to whom it was given ("another account", "a
+    // family"), which the caller tells (NumberJustGiven). Outside a transaction of its caller the
+    // add holds the families for adding, as the Family Manager's Add does, so that an account and
+    // a household never share a number. App.pict is emptied.
+    bool AddRecord(QString* givenTo = nullptr);
     // The row AddRecord inserts, from the student buffer; nothing (told) when the buffer's ID is no
     // account number or the data is not open.
     std::optional<db::Record> NewAccountRow();
     // AddRecord's insert of a row that NewAccountRow gave, under its number.
-    bool AddAccountRow(qint64 number, const db::Record& row, bool* numberTaken = nullptr);
+    bool AddAccountRow(qint64 number, const db::Record& row, QString* givenTo = nullptr);
     // What an Add is told when its number was given meanwhile, at another station or by a
     // restore: what ("family ID 800", "ID 101"), to whom ("another family", "an account") and
     // what was not added ("this family").

@@ -8,25 +8,48 @@ class AccountAdd : public DataWindowFixture {};
 
 // Another station's Add (or a restore) gives the ID while this Add's question is open: one
 // account is stored, and this one is told in words, never in the database's.
+// A household given the number is told too: accounts and households share one number space.
 TEST_F(AccountAdd, AnIdGivenElsewhereMeanwhileIsToldInWords)
 {
     auto other = otherStation();
     ASSERT_TRUE(other && other->isOpen());
-    exec("INSERT INTO History (HistoryID, Trans, Amount) VALUES (101, 'L', '2.50')");
-    Data& w = open();
-    type(w, "101", "Mine", "Ann");
-    ui().answers = {"Add Record"};
-    ui().whileAsking = [&](const platform::Question&) {
-        ASSERT_TRUE(other->execute("INSERT INTO Students (ID, Last, First, Status) VALUES (101, 'Other', 'Bo', 'P1')"))
-            << other->errorMessage().toStdString();
+    struct Case {
+        const char* name;
+        const char* elsewhere;
+        const char* givenTo;
     };
-    w.SaveNew->click();
-    ui().whileAsking = nullptr;
-    ASSERT_EQ(ui().questions.size(), 1);
-    EXPECT_EQ(ui().messages, QStringList{VRN::NumberJustGiven("ID 101", "another account", "this account")});
-    EXPECT_EQ(count("SELECT COUNT(*) FROM Students WHERE ID = 101"), 1);
-    EXPECT_EQ(students(101, "Last"), "Other");
-    EXPECT_EQ(w.Last->text(), "Mine") << "the form keeps what was typed";
+    const Case cases[] = {
+        {"an account", "INSERT INTO Students (ID, Last, First, Status) VALUES (101, 'Other', 'Bo', 'P1')",
+         "another account"},
+        {"a household", "INSERT INTO Families (FamilyID, Last, Students) VALUES (101, 'Other', '0:')", "a family"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("DELETE FROM Students WHERE ID = 101");
+        exec("DELETE FROM Families");
+        exec("DELETE FROM History");
+        exec("INSERT INTO History (HistoryID, Trans, Amount) VALUES (101, 'L', '2.50')");
+        Data& w = open();
+        ui().messages.clear();
+        ui().questions.clear();
+        type(w, "101", "Mine", "Ann");
+        ui().answers = {"Add Record"};
+        ui().whileAsking = [&](const platform::Question&) {
+            ASSERT_TRUE(other->execute(QLatin1String(c.elsewhere))) << other->errorMessage().toStdString();
+        };
+        w.SaveNew->click();
+        ui().whileAsking = nullptr;
+        ASSERT_EQ(ui().questions.size(), 1);
+        EXPECT_EQ(ui().messages,
+                  QStringList{VRN::NumberJustGiven("ID 101", QLatin1String(c.givenTo), "this account")});
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Students WHERE ID = 101 AND Last = 'Mine'"), 0);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Students WHERE ID = 101") +
+                      count("SELECT COUNT(*) FROM Families WHERE FamilyID = 101"),
+                  1);
+        EXPECT_EQ(w.Last->text(), "Mine") << "the form keeps what was typed";
+        offscreen::deleteWorkingWindows();
+        settle();
+    }
 }
 
 // A pending entry under an ID that no account holds is no history: the question names it as what
