@@ -366,6 +366,9 @@ public:
         // An Add whose number another station or a restore gave meanwhile, so nothing was added:
         // to whom ("another family", "an account"); empty otherwise.
         QString numberGivenTo;
+        // Held: the wait was for another Add or a restore that held the families for adding (on
+        // the server no report holds that), not for rows.
+        bool addsHeld = false;
     };
     static const QStringList& familyFormColumns();
     std::optional<QStringList> FamilyFormStored(const QString& familyID);

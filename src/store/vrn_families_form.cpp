@@ -77,6 +77,7 @@ VRN::FamilySaved VRN::FamilyFormAdd(const QVector<ShownAccount>& members, bool u
     // first), so that a number given meanwhile is seen here and nothing is stored twice.
     if (!RBData->holdForAdding(QStringLiteral("Families"))) {
         change.fail(15);
+        saved.addsHeld = wait.ranOut();
         return notAdded();
     }
     // The accounts first, then the family, as every writer of both takes them: the members under

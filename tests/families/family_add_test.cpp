@@ -3,6 +3,8 @@
 #include "families_fixture.h"
 #include "support/offscreen.h"
 
+#include <QScopeGuard>
+
 namespace {
 
 class FamilyAdd : public FamiliesFixture {
@@ -127,6 +129,35 @@ TEST_F(FamilyAdd, TheQuestionTellsOnlyWhatARecordGoneLeftAndWhatAPendingDepositI
             EXPECT_EQ(students(101, QStringLiteral("FamilyID")), QStringLiteral("57"));
         }
     }
+}
+
+// Another station holds the families for adding (its own Add, or a restore) longer than an Add
+// waits: nothing is added, the user is told who holds them, and the next press adds.
+TEST_F(FamilyAdd, AnAddThatWaitedTooLongForAnotherAddOrARestoreSaysSoAndAddsAtTheNextPress)
+{
+    auto other = otherStation();
+    ASSERT_TRUE(other && other->isOpen());
+    const int wait = VRN::SaveLockWaitMs;
+    VRN::SaveLockWaitMs = 300;
+    const auto restoreWait = qScopeGuard([wait] { VRN::SaveLockWaitMs = wait; });
+    ASSERT_TRUE(other->begin());
+    ASSERT_TRUE(other->holdForAdding(QStringLiteral("Families"))) << other->errorMessage().toStdString();
+    Families& w = open();
+    add(w, QStringLiteral("800"), QStringLiteral("Mine"));
+    const QString held =
+        onServer() ? QStringLiteral("Another station is adding or restoring families at the moment, so the family 800 "
+                                    "could not be added now. Your entries are still in the form: press Add Family again "
+                                    "in a moment.")
+                   : VRN::HeldByPosting(QStringLiteral("family 800"), QStringLiteral("press Add Family again"));
+    EXPECT_EQ(ui().messages, QStringList{held});
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Families WHERE FamilyID = 800")), 0);
+    EXPECT_EQ(w.LastEf->text(), QStringLiteral("Mine"));
+
+    ASSERT_TRUE(other->rollback());
+    ui().messages.clear();
+    w.AddFamily->click();
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().lastMessage().toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Families WHERE FamilyID = 800 AND Last = 'Mine'")), 1);
 }
 
 }  // namespace
