@@ -159,7 +159,9 @@ void ChangeIDWnd::Save_Action()
     if (!AccountSupport::takeIdWithLeftHistory(
             newText, QStringLiteral("Change ID"),
             QStringLiteral("If you give this account that ID, that history will be shown as its own. Choose another ID "
-                           "to keep the two apart."))) {
+                           "to keep the two apart."),
+            QStringLiteral("If you give this account that ID, those entries will be posted to it. Choose another ID to "
+                           "keep them apart."))) {
         NewID->setFocus();
         return;
     }

@@ -1294,16 +1294,22 @@ void Data::AddNew()
     if (!AccountSupport::takeIdWithLeftHistory(
             number, QStringLiteral("Add Record"),
             QStringLiteral("If you add this account with this ID, that history will be shown as its own. Choose another "
-                           "ID to keep the two apart."))) {
+                           "ID to keep the two apart."),
+            QStringLiteral("If you add this account with this ID, those entries will be posted to it. Choose another ID "
+                           "to keep them apart."))) {
         ID->setFocus();
         return;
     }
     UnloadFields();
     // The account number as stored: "025" is account 25.
     a.ID = number;
-    if (!a.RDB->AddRecord()) {
-        a.ui().message(QStringLiteral("The account ") + ID->text() +
-                       QStringLiteral(" was not added. The form still holds what you entered."));
+    QString givenTo;
+    if (!a.RDB->AddRecord(&givenTo)) {
+        a.ui().message(!givenTo.isEmpty()
+                           ? VRN::NumberJustGiven(QStringLiteral("ID ") + number, givenTo, QStringLiteral("this account"))
+                           : QStringLiteral("The account ") + ID->text() +
+                                 QStringLiteral(" was not added. The form still holds what you entered."));
+        ID->setFocus();
         return;
     }
     ID->setText(a.ID);

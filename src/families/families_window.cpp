@@ -527,6 +527,13 @@ QVector<VRN::ShownAccount> shownMembers(const SortableListbox* list)
 bool tellNotSaved(const Families& w, const VRN::FamilySaved& outcome, const QString& notDone)
 {
     App& a = app();
+    if (outcome.result == VRN::FormSaved::Held && outcome.addsHeld && a.postgres) {
+        a.ui().message(QStringLiteral("Another station is adding or restoring families at the moment, so the family ") +
+                       w.FamilyIDEF->text() +
+                       QStringLiteral(" could not be added now. Your entries are still in the form: press ") +
+                       w.AddFamily->text() + QStringLiteral(" again in a moment."));
+        return true;
+    }
     if (outcome.result == VRN::FormSaved::Held) {
         a.ui().message(VRN::HeldByPosting(QStringLiteral("family ") + w.FamilyIDEF->text(),
                                           QStringLiteral("press ") + w.AddFamily->text() + QStringLiteral(" again")));
@@ -566,20 +573,32 @@ bool tellNotSaved(const Families& w, const VRN::FamilySaved& outcome, const QStr
     return true;
 }
 
-// Tells of the members stored under a number other than the one the form showed them with.
-// What a household gone left under its number (its history, pending deposits, accounts still
-// naming it) would show as the new family's own: the user is told before the number is taken, as
-// the Account Manager's Add tells of an account's. True when the number may be taken.
+// What a record gone left under the number (its history) would show as the new family's own, and
+// pending deposits that no family holds under it would be credited to it: the user is told before
+// the number is taken, as the Account Manager's Add tells of an account's. True when the number
+// may be taken.
 bool takeFamilyNumber(qint64 number)
 {
     App& a = app();
     const QString left = a.RDB->LeftUnder(VRN::Holder::Household, number);
-    if (left.isEmpty())
+    const QString pending = a.RDB->PendingUnder(VRN::Holder::Household, number);
+    if (left.isEmpty() && pending.isEmpty())
         return true;
     platform::Question q;
-    q.message = left;
-    q.explanation = QStringLiteral("If you add this family with this ID, that will be shown as its own. Choose another "
-                                   "ID to keep the two apart.");
+    QStringList said;
+    QStringList why;
+    if (!left.isEmpty()) {
+        said << left;
+        why << QStringLiteral("If you add this family with this ID, that will be shown as its own. Choose another ID "
+                              "to keep the two apart.");
+    }
+    if (!pending.isEmpty()) {
+        said << pending;
+        why << QStringLiteral("If you add this family with this ID, those deposits will be credited to it. Choose "
+                              "another ID to keep them apart.");
+    }
+    q.message = said.join(QLatin1Char('\r'));
+    q.explanation = why.join(QLatin1Char(' '));
     q.buttons = {kAddCaption, QStringLiteral("Cancel")};
     q.icon = platform::Icon::Caution;
     q.defaultButton = 1;
@@ -638,6 +657,10 @@ void Families::AddFamily_Action()
                 InsertNewItem();
                 ClearFields();
                 tellRenumbered(added);
+            } else if (!added.numberGivenTo.isEmpty()) {
+                a.ui().message(VRN::NumberJustGiven(QStringLiteral("family ID ") + FamilyIDEF->text(),
+                                                    added.numberGivenTo, QStringLiteral("this family")));
+                FamilyIDEF->setFocus();
             } else if (!tellNotSaved(*this, added, QStringLiteral(" was not added"))) {
                 a.ui().message(QStringLiteral("The family ") + FamilyIDEF->text() +
                                QStringLiteral(" was not added. The form still holds what you entered."));

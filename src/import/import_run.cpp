@@ -291,13 +291,26 @@ public:
             view.setRecordNumber(QString());
         }
     }
+    // A new account is not given an ID under which pending entries stand that no account holds:
+    // the next report would post them to it. The windows ask first; a run cannot stop to ask, so
+    // the line is skipped and its log says why.
+    static QString pendingRefusal(const QString& id, const QString& pending)
+    {
+        return QStringLiteral("Record ") + id + QStringLiteral(" skipped: ") + pending +
+               QStringLiteral(" Add this account in the Account Manager, which asks about them, or give it another ID.");
+    }
     // Stores the buffer as a new account; a refusal is logged and counted, never taken as stored.
     bool add(const QString& id)
     {
+        if (const QString pending = AccountSupport::leftPending(vrn, id); !pending.isEmpty()) {
+            rejected(pendingRefusal(id, pending));
+            return false;
+        }
         // History outlives a deleted account: a new account given its ID shows that history as its
         // own. The windows ask first; a run cannot stop to ask, so its log says so.
         const QString left = AccountSupport::leftHistory(vrn, id);
-        if (vrn.AddRecord()) {
+        QString givenTo;
+        if (vrn.AddRecord(&givenTo)) {
             ++totals.imported;
             view.setRecordNumber(QString::number(totals.imported));
             if (!left.isEmpty())
@@ -336,13 +349,23 @@ public:
         list.reserve(rows.size());
         for (const Held& h : rows)
             list.push_back({h.number, h.row});
-        // What stood under each number before it was given, as add() tells it.
+        // What stood under each number before it was given, as add() tells it, and the numbers
+        // add() would not give.
         QHash<qint64, QString> left;
-        const bool together = vrn.AddAccountRows(list, &left);
-        if (!together)
+        QHash<qint64, QString> pending;
+        const bool together = vrn.AddAccountRows(list, &left, &pending);
+        if (!together) {
             left.clear();
+            pending.clear();
+        }
         bool refused = false;
         for (const Held& h : rows) {
+            if (together && pending.contains(h.number)) {
+                shown.AddLog(pendingRefusal(h.id, pending.value(h.number)));
+                ++totals.rejected;
+                known[h.number].accounts = 0;
+                continue;
+            }
             if (!together) {
                 if (stop) {
                     known[h.number].accounts = 0;
@@ -356,9 +379,17 @@ public:
                     }
                     refused = *n > 0;  // another station gave the ID meanwhile: not added twice
                 }
-                if (!refused)
+                if (!refused) {
+                    if (const QString entries = AccountSupport::leftPending(vrn, h.id); !entries.isEmpty()) {
+                        shown.AddLog(pendingRefusal(h.id, entries));
+                        ++totals.rejected;
+                        known[h.number].accounts = 0;
+                        continue;
+                    }
                     left.insert(h.number, AccountSupport::leftHistory(vrn, h.id));
-                if (refused || !vrn.AddAccountRow(h.number, h.row)) {
+                }
+                QString givenTo;
+                if (refused || !vrn.AddAccountRow(h.number, h.row, &givenTo)) {
                     refused = true;
                     shown.AddLog(QStringLiteral("Record rejected: ") + h.id);
                     ++totals.rejected;

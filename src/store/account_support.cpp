@@ -221,15 +221,33 @@ QString leftHistory(VRN& vrn, const QString& number)
     return n ? vrn.LeftUnder(VRN::Holder::Account, *n) : QString();
 }
 
-bool takeIdWithLeftHistory(const QString& number, const QString& goOn, const QString& explanation)
+QString leftPending(VRN& vrn, const QString& number)
+{
+    const auto n = accountNumber(number);
+    return n ? vrn.PendingUnder(VRN::Holder::Account, *n) : QString();
+}
+
+bool takeIdWithLeftHistory(const QString& number, const QString& goOn, const QString& explanation,
+                           const QString& pendingExplanation)
 {
     App& a = app();
     const QString left = a.RDB ? leftHistory(*a.RDB, number) : QString();
-    if (left.isEmpty())
+    const QString pending = a.RDB ? leftPending(*a.RDB, number) : QString();
+    if (left.isEmpty() && pending.isEmpty())
         return true;
     platform::Question q;
-    q.message = left;
-    q.explanation = explanation;
+    QStringList said;
+    QStringList why;
+    if (!left.isEmpty()) {
+        said << left;
+        why << explanation;
+    }
+    if (!pending.isEmpty()) {
+        said << pending;
+        why << pendingExplanation;
+    }
+    q.message = said.join(QLatin1Char('\r'));
+    q.explanation = why.join(QLatin1Char(' '));
     q.buttons = {goOn, QStringLiteral("Cancel")};
     q.icon = platform::Icon::Caution;
     q.defaultButton = 1;

@@ -141,11 +141,17 @@ AccountDeleted deleteAccountWithEntries(VRN& vrn, qint64 id, const QStringList& 
 
 // History outlives a deleted account: before an account takes an ID that still has history rows
 // (a new account, or an account given a new ID), the user is told that the history would show as
-// the account's own. goOn is the caption of the button that goes on; true when the ID may be
-// taken (no such history, or the user chose goOn).
-bool takeIdWithLeftHistory(const QString& number, const QString& goOn, const QString& explanation);
+// the account's own (explanation), and of pending entries that no account holds under the ID,
+// what each is and that the next report posts it to the account (pendingExplanation). goOn is the
+// caption of the button that goes on; true when the ID may be taken (nothing of either, or the
+// user chose goOn).
+bool takeIdWithLeftHistory(const QString& number, const QString& goOn, const QString& explanation,
+                           const QString& pendingExplanation);
 // The words for what a deleted account left under an ID (VRN::LeftUnder: "The ID 7 still has 2
 // history rows from an account that was deleted."); empty when it has none.
 QString leftHistory(VRN& vrn, const QString& number);
+// The words for the pending entries that no account holds under an ID (VRN::PendingUnder);
+// empty when there are none.
+QString leftPending(VRN& vrn, const QString& number);
 
 }  // namespace AccountSupport

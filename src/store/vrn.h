@@ -194,13 +194,21 @@ public:
     bool GetRecordByKey(qint64 key);
     // Inserts a new account from the student buffer (every column; names, address and dates as the
     // account form allows). Texts are stored exactly as given. True when the row was added; a
-    // refused insert (an ID in use) is reported and gives false. App.pict is emptied.
-    bool AddRecord();
+    // refused insert is reported and gives false; an ID that another station or a restore gave
+    // meanwhile is not reported: with givenTo, to whom it was given ("another account", "a
+    // family"), which the caller tells (NumberJustGiven). Outside a transaction of its caller the
+    // add holds the families for adding, as the Family Manager's Add does, so that an account and
+    // a household never share a number. App.pict is emptied.
+    bool AddRecord(QString* givenTo = nullptr);
     // The row AddRecord inserts, from the student buffer; nothing (told) when the buffer's ID is no
     // account number or the data is not open.
     std::optional<db::Record> NewAccountRow();
     // AddRecord's insert of a row that NewAccountRow gave, under its number.
-    bool AddAccountRow(qint64 number, const db::Record& row);
+    bool AddAccountRow(qint64 number, const db::Record& row, QString* givenTo = nullptr);
+    // What an Add is told when its number was given meanwhile, at another station or by a
+    // restore: what ("family ID 800", "ID 101"), to whom ("another family", "an account") and
+    // what was not added ("this family").
+    static QString NumberJustGiven(const QString& what, const QString& toWhom, const QString& notAdded);
 
     // ---- Photos (vrn_accounts_photos.cpp): JPEG bytes in Pictures, one row per account ----
     // Stores the bytes as the account's photo in place of any earlier one, both steps together;
@@ -359,6 +367,12 @@ public:
         // Linked members that stood in another family's list too, taken out of it (an account
         // stands in one family's list at most): the member's number and that family's.
         QVector<std::pair<QString, QString>> takenOutOf;
+        // An Add whose number another station or a restore gave meanwhile, so nothing was added:
+        // to whom ("another family", "an account"); empty otherwise.
+        QString numberGivenTo;
+        // Held: the wait was for another Add or a restore that held the families for adding (on
+        // the server no report holds that), not for rows.
+        bool addsHeld = false;
     };
     static const QStringList& familyFormColumns();
     std::optional<QStringList> FamilyFormStored(const QString& familyID);
@@ -567,8 +581,11 @@ public:
     // AddAccountRow does for each, in few statements inside the caller's open transaction: all of
     // them, or (false, nothing reported) none, so that the caller can add them one by one and
     // tell which one the store refused. App.pict is emptied. With left, what stood under each
-    // number before it was given (LeftUnder), by number, for the numbers that had anything.
-    bool AddAccountRows(const QVector<std::pair<qint64, db::Record>>& rows, QHash<qint64, QString>* left = nullptr);
+    // number before it was given (LeftUnder), by number, for the numbers that had anything. With
+    // pending, a row whose number has pending entries that no account holds is not added: the
+    // entries are told by number (PendingUnder), and the rest are added.
+    bool AddAccountRows(const QVector<std::pair<qint64, db::Record>>& rows, QHash<qint64, QString>* left = nullptr,
+                        QHash<qint64, QString>* pending = nullptr);
     // The columns of an account the student buffer holds (every column but the ID), in the order
     // SaveOpenRecordAsLoaded takes them.
     static const QStringList& openRecordColumns();
@@ -715,12 +732,18 @@ public:
     //     if (!vrn.NumberGiven(VRN::Holder::Account, 101, key)) -> roll back (reported).
     bool NumberGiven(Holder holder, qint64 number, qint64 key = 0,
                      const QString& routine = QStringLiteral("addRecordRdb"));
-    // What still stands under a number that no record of the holder has, and that a record given
-    // it would show as its own: "The ID 7 still has 2 history rows and 1 photo from an account
-    // that was deleted." / "The family ID 57 still has 3 history rows and 1 account linked to it
-    // from an account or family that was deleted." (the two share one number space). Empty when
-    // nothing does; asked before a number is given.
+    // What a record gone left under a number that no account and no household has (the two share
+    // one number space, and history by number), and that a record given it would show as its
+    // own: "The ID 7 still has 2 history rows and 1 photo from an account that was deleted." /
+    // "The family ID 57 still has 3 history rows from an account or family that was deleted."
+    // Empty when nothing does; asked before a number is given. Pending money is PendingUnder's.
     QString LeftUnder(Holder holder, qint64 number);
+    // The pending entries (or a household's pending deposits) that stand under a number no
+    // account and no household has, each as what it is and what the next report of its kind does
+    // with it once the number is given: "The ID 8 has 1 pending entry that no account holds: a
+    // lunch of 2.50 for Doe, Jo, entered 2026-12-16 10:30, which the next lunch report charges
+    // to the account given the ID." Empty when none does (or the read failed: reported).
+    QString PendingUnder(Holder holder, qint64 number);
     // Of the numbers, those under which any listed belonging of the holder stands now (a door that
     // gives many numbers at once hands only these to NumberGiven and LeftUnder: nothing stands
     // under the others); nothing when a read failed (reported).

@@ -220,10 +220,10 @@ bool VRN::GetRecordByKey(qint64 key)
     return false;
 }
 
-bool VRN::AddRecord()
+bool VRN::AddRecord(QString* givenTo)
 {
     const auto row = NewAccountRow();
-    return row && AddAccountRow(*accountNumber(app().ID), *row);
+    return row && AddAccountRow(*accountNumber(app().ID), *row, givenTo);
 }
 
 std::optional<db::Record> VRN::NewAccountRow()
@@ -248,15 +248,44 @@ std::optional<db::Record> VRN::NewAccountRow()
     return record;
 }
 
-bool VRN::AddAccountRow(qint64 number, const db::Record& row)
+bool VRN::AddAccountRow(qint64 number, const db::Record& row, QString* givenTo)
 {
+    if (givenTo)
+        givenTo->clear();
+    if (!isOpen())
+        return false;
     // The account, and the giving of its number (VRN::Belongings): what an account gone left
     // under it (applications, places in family lists) is set apart or taken out, so a new child
     // starts with no other child's.
+    const bool own = !RBData->inTransaction();
     AccountSupport::AtomicChange change(*this, QStringLiteral("addRecordRdb"));
+    // Accounts and households share one number space: a household given the number meanwhile is
+    // seen while no Family Manager's Add and no restore of the families can add one. (A run of
+    // adds in its own transaction has read the families' numbers itself.)
+    if (own && givenTo && change.ok()) {
+        QVector<QStringList> families;
+        if (!RBData->holdForAdding(QStringLiteral("Families")) ||
+            !RBData->selectTexts(QStringLiteral("SELECT COUNT(*) FROM Families WHERE FamilyID = ?"), {number}, families))
+            change.fail(97);
+        else if (families.value(0).value(0).toLongLong() > 0) {
+            *givenTo = QStringLiteral("a family");
+            app().pict = QImage();
+            return false;
+        }
+    }
     const bool inserted = change.ok() && RBData->insert(QStringLiteral("Students"), row);
-    if (!inserted && change.ok())
-        change.fail(98);
+    if (!inserted && change.ok()) {
+        // One account to an ID: another station's Add or a restore that gave the ID since it was
+        // checked has it now, and the caller tells that in words, not the database's refusal.
+        const qint64 code = RBData->errorCode();
+        const QString words = RBData->errorMessage();
+        auto held = RBData->select(QStringLiteral("SELECT COUNT(*) FROM Students WHERE ID = ?"), {number});
+        change.abandon();
+        if (givenTo && held && held->rowCount() > 0 && db::RecordSet::asInteger(held->at(0, 0)) > 0)
+            *givenTo = QStringLiteral("another account");
+        else if (!(RBData->lockWaitLimited() && RBData->lockWaitRanOut()))
+            app().ui().message(routineReport(QStringLiteral("addRecordRdb"), code, 98, words));
+    }
     if (inserted && !NumberGiven(Holder::Account, number))
         change.abandon();
     // Added with a household's number in its FamilyID, it stands in that household's member list,
@@ -271,6 +300,13 @@ bool VRN::AddAccountRow(qint64 number, const db::Record& row)
     const bool added = change.commit();
     app().pict = QImage();
     return added;
+}
+
+QString VRN::NumberJustGiven(const QString& what, const QString& toWhom, const QString& notAdded)
+{
+    return QStringLiteral("The ") + what + QStringLiteral(" was just given to ") + toWhom +
+           QStringLiteral(" (at another station, or by a restore), so ") + notAdded +
+           QStringLiteral(" was not added. Choose another ID; the form still holds what you entered.");
 }
 
 const QStringList& VRN::openRecordColumns()

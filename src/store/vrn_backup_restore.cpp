@@ -303,6 +303,12 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
             return TableRestore::Failed;
         }
         begun = true;
+        // No Add gives a number between the read below and the restore's end: the Family
+        // Manager's and the Account Manager's Add hold the families for adding while they check
+        // and store a number (accounts and households share one number space), as the restore of
+        // either table does.
+        if ((families || students) && !RBData->holdForAdding(QStringLiteral("Families")))
+            return failed();
 
         // The rows stored now, each under its lasting key, in the file's column order, read before
         // anything changes.

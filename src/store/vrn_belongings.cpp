@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "store/account_support.h"
 #include "store/application_entries.h"
+#include "app/money.h"
 
 #include <QRegularExpression>
 
@@ -152,8 +153,11 @@ const QVector<VRN::Belonging>& VRN::Belongings()
          QStringLiteral("pending deposit"), QStringLiteral("pending deposits"), true},
         {Holder::Household, QStringLiteral("History"), QStringLiteral("HistoryID"), Form::Number, OnGo::Keep,
          QStringLiteral("history row"), QStringLiteral("history rows"), true},
+        // An account that names a number no household has is a living account: linked through
+        // its FamilyID box before the household was made, it is the new household's, and nothing
+        // a record gone left behind.
         {Holder::Household, QStringLiteral("Students"), QStringLiteral("FamilyID"), Form::Number, OnGo::Unlink,
-         QStringLiteral("account linked to it"), QStringLiteral("accounts linked to it"), true},
+         QStringLiteral("account linked to it"), QStringLiteral("accounts linked to it"), false},
     };
     return all;
 }
@@ -476,19 +480,107 @@ std::optional<QSet<qint64>> VRN::KeysSetApart(Holder holder)
     return keys;
 }
 
+namespace {
+
+// Whether no account and no household has the number: only then is what stands under it left by a
+// record that went (history is kept by number for both). Nothing when the read failed.
+std::optional<bool> numberFree(VRN& vrn, qint64 number)
+{
+    for (const VRN::Holder holder : {VRN::Holder::Account, VRN::Holder::Household}) {
+        const auto holding = keyOf(vrn, holder, number);
+        if (!holding)
+            return std::nullopt;
+        if (*holding > 0)
+            return false;
+    }
+    return true;
+}
+
+// One pending entry as the user knows it: what it is, for whom and when it was entered, and what
+// the next report of its kind does with it.
+QString pendingEntryWords(const QStringList& row)
+{
+    // MealType, MealTrans, MealAmt, MealName, MealDate
+    const QChar kind = row.value(0).trimmed().isEmpty() ? QChar() : row.value(0).trimmed().at(0).toUpper();
+    const QString trans = row.value(1).trimmed();
+    const Money::Amount amount = Money::read(row.value(2));
+    const QString money = amount.ok ? QStringLiteral(" of ") + App::SDollars(Money::plain(amount.cents)) : QString();
+    QString report;
+    QString what;
+    if (kind == QLatin1Char('D')) {
+        what = QStringLiteral("a deposit") + money;
+        report = QStringLiteral("credited by the deposit report");
+    } else {
+        const QString meal = kind == QLatin1Char('B')   ? QStringLiteral("breakfast")
+                             : kind == QLatin1Char('S') ? QStringLiteral("snack")
+                                                        : QStringLiteral("lunch");
+        what = trans == QLatin1String("2")   ? QStringLiteral("a milk at ") + meal + money
+               : trans == QLatin1String("3") ? QStringLiteral("an a la carte sale at ") + meal + money
+                                             : QStringLiteral("a ") + meal + money;
+        report = QStringLiteral("charged by the ") + meal + QStringLiteral(" report");
+    }
+    QString words = what;
+    if (!row.value(3).trimmed().isEmpty())
+        words += QStringLiteral(" for ") + row.value(3).trimmed();
+    if (!row.value(4).trimmed().isEmpty())
+        words += QStringLiteral(", entered ") + row.value(4).trimmed();
+    return words + QStringLiteral(" (") + report + QLatin1Char(')');
+}
+
+}  // namespace
+
+QString VRN::PendingUnder(Holder holder, qint64 number)
+{
+    if (number <= 0 || !isOpen())
+        return {};
+    const auto free = numberFree(*this, number);
+    if (!free || !*free)
+        return {};
+    QVector<QStringList> rows;
+    const Belonging* pending = nullptr;
+    for (const Belonging& b : Belongings()) {
+        if (b.holder != holder || b.onGo != OnGo::Pending)
+            continue;
+        pending = &b;
+        if (!RBData->selectTexts(QStringLiteral("SELECT MealType, MealTrans, MealAmt, MealName, MealDate FROM ") + b.table +
+                                     QStringLiteral(" WHERE ") + b.column + QStringLiteral(" = ? ORDER BY rowid"),
+                                 {bound(b, number)}, rows)) {
+            CheckError(QStringLiteral("PendingUnder"), 1);
+            return {};
+        }
+    }
+    if (rows.isEmpty() || !pending)
+        return {};
+    // A few are named; the count says how many there are.
+    constexpr qsizetype named = 5;
+    QStringList entries;
+    for (qsizetype i = 0; i < std::min(rows.size(), named); ++i)
+        entries << pendingEntryWords(rows.at(i));
+    if (rows.size() > named)
+        entries << QString::number(rows.size() - named) + QStringLiteral(" more");
+    const bool account = holder == Holder::Account;
+    const qint64 n = rows.size();
+    return (account ? QStringLiteral("The ID ") : QStringLiteral("The family ID ")) + QString::number(number) +
+           QStringLiteral(" has ") + counted(n, *pending) + QStringLiteral(" that no ") +
+           (account ? QStringLiteral("account") : QStringLiteral("family")) + QStringLiteral(" holds, which ") +
+           (n == 1 ? QStringLiteral("the next report posts") : QStringLiteral("the next reports post")) +
+           QStringLiteral(" to the ") + (account ? QStringLiteral("account") : QStringLiteral("family")) +
+           QStringLiteral(" given the ID: ") + entries.join(QStringLiteral("; ")) + QLatin1Char('.');
+}
+
 QString VRN::LeftUnder(Holder holder, qint64 number)
 {
     if (number <= 0 || !isOpen())
         return {};
     // Nothing is left over while a record holds the number.
-    const auto holding = keyOf(*this, holder, number);
-    if (!holding || *holding > 0)
+    const auto free = numberFree(*this, number);
+    if (!free || !*free)
         return {};
     QStringList parts;
-    // What is kept for ever first, then what waits to be settled or linked.
+    // What is kept for ever first, then the rest; pending money is told by PendingUnder.
     for (const bool kept : {true, false}) {
         for (const Belonging& b : Belongings()) {
-            if (b.holder != holder || !b.toldOnGive || (b.onGo == OnGo::Keep) != kept)
+            if (b.holder != holder || !b.toldOnGive || b.onGo == OnGo::Pending || (b.onGo == OnGo::Keep) != kept)
                 continue;
             const auto n = CountBelonging(b, number);
             if (n && *n > 0)

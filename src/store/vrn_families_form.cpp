@@ -72,6 +72,14 @@ VRN::FamilySaved VRN::FamilyFormAdd(const QVector<ShownAccount>& members, bool u
     };
     if (!change.ok())
         return notAdded();
+    // One household to a number: what the table holds is read, and the family added, while no
+    // other Add and no restore of the families can add one (each holds the table for adding
+    // first), so that a number given meanwhile is seen here and nothing is stored twice.
+    if (!RBData->holdForAdding(QStringLiteral("Families"))) {
+        change.fail(15);
+        saved.addsHeld = wait.ranOut();
+        return notAdded();
+    }
     // The accounts first, then the family, as every writer of both takes them: the members under
     // the numbers shown and those they have as last read. Held, they are read again by key.
     QStringList holding;
@@ -89,6 +97,20 @@ VRN::FamilySaved VRN::FamilyFormAdd(const QVector<ShownAccount>& members, bool u
     }
     if (!HoldFamilyAndMembers(*family, holding))
         return notAdded();
+    // Accounts and households share one number space.
+    QVector<QStringList> holders;
+    if (!RBData->selectTexts(QStringLiteral("SELECT (SELECT COUNT(*) FROM Families WHERE FamilyID = ?), "
+                                            "(SELECT COUNT(*) FROM Students WHERE ID = ?)"),
+                             {*family, *family}, holders) ||
+        holders.isEmpty()) {
+        change.fail(16);
+        return notAdded();
+    }
+    if (holders.first().value(0).toLongLong() > 0 || holders.first().value(1).toLongLong() > 0) {
+        saved.numberGivenTo = holders.first().value(0).toLongLong() > 0 ? QStringLiteral("another family")
+                                                                        : QStringLiteral("an account");
+        return notAdded();
+    }
     const auto now = FamilyForms::MembersNow(*this, members, saved);
     if (!now) {
         change.fail(14);

@@ -76,14 +76,15 @@ std::optional<QHash<qint64, VRN::ImportKnown>> VRN::ImportKnownIDs(const QVector
     return known;
 }
 
-bool VRN::AddAccountRows(const QVector<std::pair<qint64, db::Record>>& rows, QHash<qint64, QString>* left)
+bool VRN::AddAccountRows(const QVector<std::pair<qint64, db::Record>>& given, QHash<qint64, QString>* left,
+                         QHash<qint64, QString>* pending)
 {
-    if (rows.isEmpty())
+    if (given.isEmpty())
         return true;
     if (!isOpen() || !RBData->inTransaction())
         return false;
     db::Connection& c = *RBData;
-    const db::Record& first = rows.first().second;
+    const db::Record& first = given.first().second;
     QStringList names;
     for (const auto& [name, value] : first)
         names << name;
@@ -94,14 +95,30 @@ bool VRN::AddAccountRows(const QVector<std::pair<qint64, db::Record>>& rows, QHa
     // Each number is given as a single add gives it, but only where something stands under it:
     // told (read before the account holds it) and then set apart or taken out.
     QVector<qint64> all;
-    all.reserve(rows.size());
-    for (const auto& [number, row] : rows)
+    all.reserve(given.size());
+    for (const auto& [number, row] : given)
         all << number;
     const std::optional<QSet<qint64>> standing = NumbersWithBelongings(Holder::Account, all);
     bool ok = standing.has_value();
+    // With pending, a number under which pending entries stand that no account holds is not
+    // given: the row is left out, and the entries are told by number.
+    QSet<qint64> withheld;
+    if (ok && pending)
+        for (const qint64 n : *standing)
+            if (const QString entries = PendingUnder(Holder::Account, n); !entries.isEmpty()) {
+                pending->insert(n, entries);
+                withheld.insert(n);
+            }
     if (ok && left)
         for (const qint64 n : *standing)
-            left->insert(n, LeftUnder(Holder::Account, n));
+            if (!withheld.contains(n))
+                left->insert(n, LeftUnder(Holder::Account, n));
+    QVector<std::pair<qint64, db::Record>> kept;
+    if (!withheld.isEmpty())
+        for (const auto& entry : given)
+            if (!withheld.contains(entry.first))
+                kept.push_back(entry);
+    const QVector<std::pair<qint64, db::Record>>& rows = withheld.isEmpty() ? given : kept;
     for (qsizetype at = 0; ok && at < rows.size();) {
         const qsizetype piece = importPiece(rows.size() - at, names.size(), c.mostValues());
         QStringList values;

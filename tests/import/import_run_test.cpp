@@ -737,13 +737,14 @@ TEST_F(ImportRunTest, ANewAccountTakesNothingAnAccountGoneLeftUnderItsNumber)
         exec(QStringLiteral("DELETE FROM Students WHERE ID > 0"));
         for (const char* table : {"Families", "Meal", "History", "Pictures", "Application"})
             exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
+        // Pending entries keep the number from a new account (below).
         for (const VRN::Belonging& b : VRN::Belongings())
-            if (b.holder == VRN::Holder::Account)
+            if (b.holder == VRN::Holder::Account && b.onGo != VRN::Belonging::OnGo::Pending)
                 plantBelonging(b, 8);
         view = RecordingView();
         EXPECT_EQ(run(QLatin1String(mode), "8\tNew\tBob\n").imported, 1);
         for (const VRN::Belonging& b : VRN::Belongings()) {
-            if (b.holder != VRN::Holder::Account)
+            if (b.holder != VRN::Holder::Account || b.onGo == VRN::Belonging::OnGo::Pending)
                 continue;
             SCOPED_TRACE((b.table + QLatin1Char('.') + b.column).toStdString());
             EXPECT_EQ(rdb().CountBelonging(b, 8).value_or(-1), b.toldOnGive ? 1 : 0);
@@ -789,6 +790,46 @@ TEST_F(ImportRunTest, WhatAnImportLeftLinkedTheResynchronisationKeeps)
                 ASSERT_TRUE(pressResynchronizeAndClose());
             }
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A pending entry under an ID that no account holds is no history: the next report would post it
+// to the new account, and a run cannot ask, so the line is skipped and the log names the entry;
+// the lines around it are stored, whether they are stored together or one by one.
+TEST_F(ImportRunTest, ALineWhoseIdHasAPendingEntryThatNoAccountHoldsIsSkippedByName)
+{
+    const QString skipped =
+        QStringLiteral("Record 8 skipped: The ID 8 has 1 pending entry that no account holds, which the next report "
+                       "posts to the account given the ID: a lunch of 2.50 for Doe, Jo, entered 2026-12-16 10:30:00 "
+                       "(charged by the lunch report). Add this account in the Account Manager, which asks about them, "
+                       "or give it another ID.");
+    struct Case {
+        const char* mode;
+        const char* answer;  // "" when no question may come
+    } cases[] = {{"IMPORT", ""}, {"MESH", ""}, {"CHANGE", "Add New Record"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        exec(QStringLiteral("DELETE FROM Students WHERE ID > 0"));
+        exec(QStringLiteral("DELETE FROM Meal"));
+        exec(QStringLiteral("INSERT INTO Meal (MealID, MealName, MealAmt, MealTrans, MealType, MealDate) "
+                            "VALUES ('8', 'Doe, Jo', '2.50', 1, 'L', '2026-12-16 10:30:00')"));
+        view = RecordingView();
+        ui().questions.clear();
+        if (*c.answer)
+            ui().answers.insert(ui().answers.end(), 3, QLatin1String(c.answer));
+        const ImportTotals t = run(QLatin1String(c.mode), "7\tNew\tAl\n8\tNew\tBob\n9\tFresh\tAmy\n");
+        EXPECT_EQ(t.imported, 2);
+        EXPECT_EQ(t.rejected, 1);
+        EXPECT_TRUE(view.lines().contains(skipped)) << view.log.toStdString();
+        EXPECT_FALSE(view.log.contains(QStringLiteral("shows as this account's history"))) << view.log.toStdString();
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Students WHERE ID IN (7, 9)")), 2);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Students WHERE ID = 8")), 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Meal WHERE MealID = '8'")), 1);
+        EXPECT_TRUE(ui().messages.isEmpty()) << ui().lastMessage().toStdString();
     }
 }
 

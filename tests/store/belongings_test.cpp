@@ -162,7 +162,8 @@ TEST_F(Belongings, EveryDoorThatRenumbersCarriesEveryBelonging)
 TEST_F(Belongings, EveryDoorThatGivesANumberCarriesEveryBelonging)
 {
     plantAll(Holder::Account, 101);
-    const QString told = rdb().LeftUnder(Holder::Account, 101);
+    // What a record gone left, and pending money as what it is.
+    const QString told = rdb().LeftUnder(Holder::Account, 101) + rdb().PendingUnder(Holder::Account, 101);
     for (const Belonging& b : VRN::Belongings())
         if (b.holder == Holder::Account && b.toldOnGive) {
             EXPECT_TRUE(told.contains(b.one)) << name(b) << " in " << told.toStdString();
@@ -183,7 +184,7 @@ TEST_F(Belongings, EveryDoorThatGivesANumberCarriesEveryBelonging)
 
     // The Family Manager's Add tells what a household gone left under its number.
     plantAll(Holder::Household, 57);
-    const QString family = rdb().LeftUnder(Holder::Household, 57);
+    const QString family = rdb().LeftUnder(Holder::Household, 57) + rdb().PendingUnder(Holder::Household, 57);
     for (const Belonging& b : VRN::Belongings())
         if (b.holder == Holder::Household && b.toldOnGive) {
             EXPECT_TRUE(family.contains(b.one) || family.contains(b.many)) << name(b) << " in " << family.toStdString();

@@ -175,6 +175,14 @@ public:
     }
     virtual void releaseSessionLock(qint64 key) { Q_UNUSED(key); }
 
+    // Inside a transaction: waits (as long as a statement waits for a held row) until no other
+    // connection holds the table for adding, then holds it until this transaction ends, so that a
+    // check of what the table holds and the insert that follows are one step against every other
+    // writer that holds it first. The shared server holds a lock of the table's name that only
+    // such writers take (its rows stay free for postings); a data file is held whole for writing,
+    // as its writers take it. False when the wait ran out or the statement failed (see error()).
+    virtual bool holdForAdding(const QString& table) = 0;
+
     // A shared mark of this session, outside every transaction: many sessions may hold one key at
     // once, and taking it never waits. A station shows the others with it what it keeps in memory
     // only (a till's day count that a posting's hold keeps back); the server drops it with the

@@ -1228,6 +1228,23 @@ void PgConnection::releaseSessionLock(qint64 key)
     select(QStringLiteral("SELECT pg_advisory_unlock(CAST(? AS bigint))"), {key});
 }
 
+bool PgConnection::holdForAdding(const QString& table)
+{
+    if (!inTransaction()) {
+        setError(true, 1, QStringLiteral("cannot hold a table outside a transaction"));
+        return false;
+    }
+    // A key of the table's name that every station computes alike (FNV-1a of its lower-case
+    // letters), apart from the keys of the session locks, which are plain constants.
+    quint64 hash = 14695981039346656037ULL;
+    for (const char c : (QStringLiteral("adding ") + table.toLower()).toUtf8()) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ULL;
+    }
+    const qint64 key = static_cast<qint64>(hash >> 1);
+    return execute(QStringLiteral("SELECT pg_advisory_xact_lock(CAST(? AS bigint))"), {key});
+}
+
 bool PgConnection::holdSessionMark(qint64 key)
 {
     if (m_marks.contains(key))

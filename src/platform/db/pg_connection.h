@@ -73,6 +73,7 @@ public:
     bool hasSessionLocks() const override { return true; }
     bool trySessionLock(qint64 key) override;
     void releaseSessionLock(qint64 key) override;
+    bool holdForAdding(const QString& table) override;
     bool holdSessionMark(qint64 key) override;
     void dropSessionMark(qint64 key) override;
     QString markedElsewhereCondition() const override;

@@ -1,5 +1,6 @@
 #include "platform/db/sqlite_connection.h"
 
+#include <QRegularExpression>
 #include <sqlcipher/sqlite3.h>
 
 namespace db {
@@ -509,6 +510,21 @@ void SqliteConnection::applyLockWait(int milliseconds)
 bool SqliteConnection::begin(const QString&)
 {
     return execute(QStringLiteral("BEGIN TRANSACTION"));
+}
+
+bool SqliteConnection::holdForAdding(const QString& table)
+{
+    if (!inTransaction()) {
+        setError(true, 1, QStringLiteral("cannot hold a table outside a transaction"));
+        return false;
+    }
+    // A write that changes nothing takes the file's write lock, which is kept until the end.
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!plainName.match(table).hasMatch()) {
+        setError(true, 1, QStringLiteral("not a table name: ") + table);
+        return false;
+    }
+    return execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE 0 = 1"));
 }
 
 bool SqliteConnection::commit()

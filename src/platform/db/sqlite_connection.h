@@ -37,6 +37,7 @@ public:
     std::unique_ptr<RecordSet> tableList() override;
     std::unique_ptr<RecordSet> columnList(const QString& table) override;
     bool begin(const QString& name = {}) override;
+    bool holdForAdding(const QString& table) override;
     bool commit() override;
     bool rollback() override;
     bool inTransaction() const override;

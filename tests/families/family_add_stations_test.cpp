@@ -1,0 +1,322 @@
+// Two stations, each a process of its own on one database (the server, or one data file two
+// programs share), pressing the Family Manager's Add for one new number at the same moment, or an
+// Add meeting a Families restore with "Clear Table First" that brings the number back: the number
+// names one household afterwards, and the station that did not store it was told in words. The
+// Account Manager's Add of one ID at two stations stores one account and tells the other so.
+#include "accounts/data_window.h"
+#include "families_fixture.h"
+#include "platform/db/pg_connection.h"
+#include "platform/db/sqlite_connection.h"
+#include "support/child_process.h"
+#include "support/table_backups.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QThread>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <cstdio>
+
+namespace {
+
+void say(const QString& line)
+{
+    std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
+
+// Waits until the moment (milliseconds since the epoch) that both stations were given.
+void waitUntil(qint64 moment)
+{
+    while (QDateTime::currentMSecsSinceEpoch() < moment)
+        QThread::msleep(1);
+}
+
+// A user reads a question for a moment before answering it: another station goes on meanwhile.
+constexpr int kReadingMs = 60;
+
+QString hear()
+{
+    char buffer[512];
+    if (!std::fgets(buffer, sizeof buffer, stdin))
+        return {};
+    return QString::fromUtf8(buffer).trimmed();
+}
+
+// The other station: opens the Family Manager (and the tables window) on the database, then at
+// each line "add AT N" presses Add for family N at the moment AT, at "restore AT FILE" restores
+// the families from the file with "Clear Table First", and tells what it was told, ending each
+// with "done".
+class FamilyStation : public AppFixture {
+public:
+    void TestBody() override {}
+
+    int run(const QStringList& args)
+    {
+        const bool server = args.value(0) == QLatin1String("server");
+        App& s = a();
+        s.postgres = server;
+        s.RdbDataFile = args.value(1);
+        std::unique_ptr<db::Connection> connection;
+        if (server) {
+            auto pg = std::make_unique<db::PgConnection>();
+            if (!pg->connect(testServerParameters(s.RdbDataFile))) {
+                say(QStringLiteral("failed ") + pg->errorMessage());
+                return 2;
+            }
+            connection = std::move(pg);
+        } else {
+            auto file = std::make_unique<db::SqliteConnection>();
+            if (!file->open(s.RdbDataFile, false, {})) {
+                say(QStringLiteral("failed ") + file->errorMessage());
+                return 2;
+            }
+            connection = std::move(file);
+        }
+        s.RDB = std::make_unique<VRN>();
+        s.RDB->setConnection(std::move(connection));
+        s.OpenFlag = true;
+        s.SetExternals();
+        WindowDirectory().show(QStringLiteral("Families"));
+        QCoreApplication::processEvents();
+        Families& w = Families::instance();
+        say(QStringLiteral("ready"));
+        ui().whileAsking = [](const platform::Question&) { QThread::msleep(kReadingMs); };
+        for (QString line = hear(); !line.isEmpty() && line != QLatin1String("quit"); line = hear()) {
+            ui().messages.clear();
+            ui().questions.clear();
+            ui().answers.clear();
+            const QString what = line.section(QLatin1Char(' '), 0, 0);
+            const qint64 moment = line.section(QLatin1Char(' '), 1, 1).toLongLong();
+            const QString value = line.section(QLatin1Char(' '), 2);
+            if (what == QLatin1String("add")) {
+                w.ClearFields();
+                w.FamilyIDEF->setText(value);
+                w.LastEf->setText(QStringLiteral("Station"));
+                ui().answers = {QStringLiteral("Add Family")};
+                waitUntil(moment);
+                w.AddFamily->click();
+            } else if (what == QLatin1String("account")) {
+                s.Teachers = QStringList{QString(), QStringLiteral("Smith")};
+                s.WhichWindow = 2;
+                WindowDirectory().show(QStringLiteral("Data"));
+                QCoreApplication::processEvents();
+                Data& data = Data::instance();
+                data.ID->setText(value);
+                data.Last->setText(QStringLiteral("Station"));
+                data.First->setText(QStringLiteral("Sam"));
+                data.Teacher->setEditText(QStringLiteral("Smith"));
+                data.Status->setText(QStringLiteral("P1"));
+                ui().answers = {QStringLiteral("Add Record")};
+                waitUntil(moment);
+                data.SaveNew->click();
+            } else if (what == QLatin1String("restore")) {
+                BackupRestore& tables = BackupRestore::instance();
+                tables.ClearFirst->setChecked(true);
+                ui().answers = {QStringLiteral("Restore Table"), QStringLiteral("Remove and Restore")};
+                ui().fileAnswers = {value};
+                waitUntil(moment);
+                tables.FamiliesRestore->click();
+            }
+            for (QString m : std::as_const(ui().messages))
+                say(QStringLiteral("said\t") + m.replace(QLatin1Char('\r'), QStringLiteral(" | ")));
+            say(QStringLiteral("done"));
+        }
+        offscreen::deleteWorkingWindows();
+        return 0;
+    }
+};
+
+[[maybe_unused]] const bool registered = ChildProcess::add("family-station", [](const QStringList& args) {
+    FamilyStation station;
+    return station.run(args);
+});
+
+class FamilyAddStations : public FamiliesFixture {
+protected:
+    void TearDown() override
+    {
+        if (m_station.state() != QProcess::NotRunning) {
+            m_station.write("quit\n");
+            if (!m_station.waitForFinished(10000))
+                m_station.kill();
+            m_station.waitForFinished(5000);
+        }
+        FamiliesFixture::TearDown();
+    }
+
+    bool launch()
+    {
+        const QString database = onServer() ? a().RdbDataFile : programFile(a().RdbDataFile);
+        m_station.setProgram(QCoreApplication::applicationFilePath());
+        m_station.setArguments(ChildProcess::arguments(
+            "family-station", {onServer() ? QStringLiteral("server") : QStringLiteral("file"), database}));
+        m_station.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_station.start();
+        return waitLine() == QLatin1String("ready");
+    }
+    // The next line the station says; empty when none came in time.
+    QString waitLine()
+    {
+        QDeadlineTimer deadline(30000);
+        while (!m_station.canReadLine() && !deadline.hasExpired() && m_station.state() != QProcess::NotRunning)
+            m_station.waitForReadyRead(50);
+        return m_station.canReadLine() ? QString::fromUtf8(m_station.readLine()).trimmed() : QString();
+    }
+    // Tells the station what to do at a moment a little ahead (and shifted by shift ms), and
+    // returns that moment for this station.
+    qint64 send(const QString& what, const QString& value, int shift = 0)
+    {
+        const qint64 moment = QDateTime::currentMSecsSinceEpoch() + 200;
+        m_station.write((what + QLatin1Char(' ') + QString::number(moment + shift) + QLatin1Char(' ') + value +
+                         QLatin1Char('\n'))
+                            .toUtf8());
+        m_station.waitForBytesWritten(5000);
+        return moment;
+    }
+    // What the station was told, once it is done.
+    QStringList told()
+    {
+        QStringList said;
+        for (QString line = waitLine(); line != QLatin1String("done"); line = waitLine()) {
+            if (line.isEmpty()) {
+                ADD_FAILURE() << "the station said nothing more";
+                break;
+            }
+            said << line.section(QLatin1Char('\t'), 1);
+        }
+        return said;
+    }
+
+    // What an Add that did not store its family may have been told: the number was taken when it
+    // looked, was given while it stored, or its wait for the other writer ran out.
+    static bool toldInWords(const QString& message, const QString& number)
+    {
+        return message == QLatin1String("You have already used this ID for another family!") ||
+               message == VRN::NumberJustGiven(QStringLiteral("family ID ") + number, QStringLiteral("another family"),
+                                               QStringLiteral("this family")) ||
+               message.contains(QStringLiteral("press Add Family again"));
+    }
+
+    QProcess m_station;
+};
+
+// Each number still has a history row of a record gone, so that each Add asks about it first and
+// its user reads the question for a moment, as the other station's user does.
+TEST_F(FamilyAddStations, TwoAddsOfOneNumberAtOnceStoreOneHousehold)
+{
+    Families& w = open();
+    ASSERT_TRUE(launch());
+    ui().whileAsking = [](const platform::Question&) { QThread::msleep(kReadingMs); };
+    for (int round = 0; round < 10; ++round) {
+        const QString number = QString::number(800 + round);
+        SCOPED_TRACE(number.toStdString());
+        exec(QStringLiteral("INSERT INTO History (HistoryID, Trans, Amount) VALUES (?, 'D', '20')"), {number.toLongLong()});
+        ui().messages.clear();
+        ui().answers = {QStringLiteral("Add Family")};
+        w.ClearFields();
+        w.FamilyIDEF->setText(number);
+        w.LastEf->setText(QStringLiteral("Office"));
+        // Now one station a little ahead, now the other.
+        waitUntil(send(QStringLiteral("add"), number, (round % 5 - 2) * 10));
+        w.AddFamily->click();
+        const QStringList station = told();
+
+        ASSERT_EQ(count(QStringLiteral("SELECT count(*) FROM Families WHERE FamilyID = ?"), {number.toLongLong()}), 1);
+        const bool officeStored = family(number.toLongLong(), QStringLiteral("Last")) == QLatin1String("Office");
+        const QStringList& loser = officeStored ? station : ui().messages;
+        const QStringList& winner = officeStored ? ui().messages : station;
+        EXPECT_TRUE(winner.isEmpty()) << winner.join(QLatin1Char('\n')).toStdString();
+        ASSERT_EQ(loser.size(), 1);
+        EXPECT_TRUE(toldInWords(loser.first(), number)) << loser.first().toStdString();
+    }
+}
+
+TEST_F(FamilyAddStations, AnAddMeetingARestoreThatBringsTheNumberBackStoresOneHousehold)
+{
+    addFamily(900, QStringLiteral("Kept"), QStringLiteral("0:"));
+    addFamily(901, QStringLiteral("Other"), QStringLiteral("0:"));
+    const QString backup = [&] {
+        const auto guard = TableBackups::windowClosedAtEnd();
+        return TableBackups::backUp(ui(), QStringLiteral("Families"), documentsFolder() + QStringLiteral("/f"));
+    }();
+    ASSERT_FALSE(backup.isEmpty());
+    exec(QStringLiteral("INSERT INTO History (HistoryID, Trans, Amount) VALUES (900, 'D', '20')"));
+    Families& w = open();
+    ASSERT_TRUE(launch());
+    ui().whileAsking = [](const platform::Question&) { QThread::msleep(kReadingMs); };
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        // The office deleted the household, and then adds a new one under its number while
+        // another station restores the backup that holds the old one.
+        exec(QStringLiteral("DELETE FROM Families WHERE FamilyID = 900"));
+        ui().messages.clear();
+        ui().questions.clear();
+        ui().answers = {QStringLiteral("Add Family")};
+        w.ClearFields();
+        w.FamilyIDEF->setText(QStringLiteral("900"));
+        w.LastEf->setText(QStringLiteral("Office"));
+        waitUntil(send(QStringLiteral("restore"), backup, (round % 5 - 1) * 20));
+        w.AddFamily->click();
+        const QStringList station = told();
+
+        ASSERT_EQ(count(QStringLiteral("SELECT count(*) FROM Families WHERE FamilyID = 900")), 1)
+            << station.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Families WHERE FamilyID = 901")), 1);
+        ASSERT_EQ(station.size(), 1);
+        EXPECT_TRUE(station.first().startsWith(QStringLiteral("Your Tables have been restored")))
+            << station.first().toStdString();
+        if (family(900, QStringLiteral("Last")) == QLatin1String("Kept") && !ui().messages.isEmpty()) {
+            ASSERT_EQ(ui().messages.size(), 1);
+            EXPECT_TRUE(toldInWords(ui().messages.first(), QStringLiteral("900"))) << ui().lastMessage().toStdString();
+        } else {
+            EXPECT_TRUE(ui().messages.isEmpty()) << ui().lastMessage().toStdString();
+        }
+    }
+}
+
+// An ID with a history row of an account gone: each Add asks first, and its user reads a moment.
+TEST_F(FamilyAddStations, TwoAccountManagerAddsOfOneIdStoreOneAccount)
+{
+    a().Teachers = QStringList{QString(), QStringLiteral("Smith")};
+    a().WhichWindow = 2;
+    WindowDirectory().show(QStringLiteral("Data"));
+    settle();
+    Data& w = Data::instance();
+    ASSERT_TRUE(launch());
+    ui().whileAsking = [](const platform::Question&) { QThread::msleep(kReadingMs); };
+    for (int round = 0; round < 5; ++round) {
+        const QString number = QString::number(700 + round);
+        SCOPED_TRACE(number.toStdString());
+        exec(QStringLiteral("INSERT INTO History (HistoryID, Trans, Amount) VALUES (?, 'L', '2.50')"), {number.toLongLong()});
+        ui().messages.clear();
+        ui().answers = {QStringLiteral("Add Record")};
+        w.ID->setText(number);
+        w.Last->setText(QStringLiteral("Office"));
+        w.First->setText(QStringLiteral("Olga"));
+        w.Teacher->setEditText(QStringLiteral("Smith"));
+        w.Status->setText(QStringLiteral("P1"));
+        waitUntil(send(QStringLiteral("account"), number, (round % 5 - 2) * 10));
+        w.SaveNew->click();
+        const QStringList station = told();
+
+        ASSERT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID = ?"), {number.toLongLong()}), 1);
+        const bool officeStored =
+            scalar(QStringLiteral("SELECT Last FROM Students WHERE ID = ?"), {number.toLongLong()}) == QLatin1String("Office");
+        const QStringList& loser = officeStored ? station : ui().messages;
+        const QStringList& winner = officeStored ? ui().messages : station;
+        EXPECT_TRUE(winner.isEmpty()) << winner.join(QLatin1Char('\n')).toStdString();
+        ASSERT_EQ(loser.size(), 1);
+        EXPECT_TRUE(loser.first() == QLatin1String("You have already used this ID for another student!") ||
+                    loser.first() == VRN::NumberJustGiven(QStringLiteral("ID ") + number, QStringLiteral("another account"),
+                                                          QStringLiteral("this account")))
+            << loser.first().toStdString();
+        // The form is cleared after an Add, and keeps what was typed after a refusal.
+        if (!officeStored) {
+            EXPECT_EQ(w.Last->text(), QStringLiteral("Office"));
+        }
+        w.ClearNew_Action();
+    }
+}
+
+}  // namespace
