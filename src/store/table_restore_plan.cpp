@@ -57,6 +57,28 @@ QString entryAccountText(const QString& text)
     return n ? QString::number(*n) : text;
 }
 
+qsizetype columnIndex(const QStringList& header, const QString& column)
+{
+    for (qsizetype k = 0; k < header.size(); ++k)
+        if (header.at(k).compare(column, Qt::CaseInsensitive) == 0)
+            return k;
+    return -1;
+}
+
+void nameRow(const QString& table, const QStringList& header, Row& row)
+{
+    const bool students = table.compare(QLatin1String("Students"), Qt::CaseInsensitive) == 0;
+    const bool families = table.compare(QLatin1String("Families"), Qt::CaseInsensitive) == 0;
+    if (!students && !families)
+        return;
+    const qsizetype number = columnIndex(header, students ? QStringLiteral("ID") : QStringLiteral("FamilyID"));
+    const qsizetype last = columnIndex(header, QStringLiteral("Last"));
+    const qsizetype first = columnIndex(header, QStringLiteral("First"));
+    if (number >= 0)
+        row.number = students ? accountNumberText(row.values.value(number)) : familyNumberText(row.values.value(number));
+    row.names = QStringList{last >= 0 ? row.values.value(last) : QString(), first >= 0 ? row.values.value(first) : QString()};
+}
+
 Matched match(const QVector<Row>& file, const QVector<Row>& stored, bool fileHasKeys, bool byValues,
               const std::function<bool(const Row& file, const Row& stored)>& sameRecord)
 {

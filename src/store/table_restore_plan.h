@@ -23,6 +23,9 @@ struct Row {
     QStringList names;       // Last and First, where the table has them
     QStringList values;      // every value of the row, in the file's column order
     qsizetype line = -1;     // the file's line (index), for a row of the file
+    // For a row of the file, one for each of the table's references: the key the file holds beside
+    // the number (empty: none).
+    QStringList referenceKeys;
 };
 
 // The number of an account row ("101", "-2"; the ID as the program writes it), of a family row
@@ -32,6 +35,12 @@ QString familyNumberText(const QString& text);
 // A pending entry's account as the program writes it: "101", "F57", "-2"; the text unchanged when
 // it is none of these (the row check refuses such a file before).
 QString entryAccountText(const QString& text);
+
+// The column's index in the header (any letter case), -1 when it has none.
+qsizetype columnIndex(const QStringList& header, const QString& column);
+// Sets the row's number and names from its values (header: the columns of its values), as the
+// restore of the table tells a record: an account's ID, a family's number, Last and First.
+void nameRow(const QString& table, const QStringList& header, Row& row);
 
 // What becomes of each row of the file and of each stored row.
 struct Matched {
@@ -54,5 +63,61 @@ Matched match(const QVector<Row>& file, const QVector<Row>& stored, bool fileHas
 // The rows of the file that are stored already value for value, each stored row standing for one
 // file row only (indexes into file).
 QVector<qsizetype> storedAlready(const QVector<Row>& file, const QVector<Row>& stored);
+
+// ---- What the numbers inside a row name ----
+// A record that a row may name by number (an account or a household), as it is stored now.
+struct Holder {
+    qint64 key = 0;
+    QString number;     // as the program writes it
+    QStringList names;  // Last and First
+};
+class Holders {
+public:
+    void add(const Holder& holder);
+    const Holder* ofKey(qint64 key) const;
+    // The record under the number (of a household kept in several rows, the first); none: null.
+    const Holder* ofNumber(const QString& number) const;
+
+private:
+    QHash<qint64, Holder> m_byKey;
+    QHash<QString, qint64> m_keyOfNumber;
+};
+struct Named {
+    Holders accounts, households;
+};
+
+// How a column names other records: a pending entry's account or household ("101", "F57"), a
+// child's household, or a household's member list ("2:101:102:").
+enum class Naming { Entry, Household, Members };
+struct Reference {
+    QString column;     // the column that holds the number
+    QString keyColumn;  // the column beside it in the program's backups: the named record's key
+    Naming naming;
+};
+// The references of the table's rows (none for a table whose rows name no record by number).
+const QVector<Reference>& references(const QString& table);
+// Whether the column is the key column of one of the table's references.
+bool referenceKeyColumn(const QString& table, const QString& column);
+
+// What a backup writes beside the value: the lasting key of the record it names now ("" when it
+// names none); for a member list, one key for each member (0: no account holds it), as "17:18".
+QString referenceKeys(Naming naming, const QString& value, const Named& now);
+
+// What becomes of the value when a row is restored.
+struct Reached {
+    QString value;          // the value to store: the number the named record has now
+    bool leftOut = false;   // an entry whose record is gone, or is no longer the one it named
+    QString why;            // for an entry left out, in words ("its account is no longer stored")
+    QStringList unlinked;   // the numbers unlinked or taken out of the list, as the file held them
+    bool confirmed = false; // the named record is the one the backup named, by its key
+};
+// keys: what the file holds beside the value (nothing: the file carries no keys for it, or its
+// keys count for another data file). entryName: a pending entry's MealName. A file without keys
+// leaves out an entry whose name differs from the holder's of its number now.
+Reached reach(Naming naming, const QString& value, const std::optional<QString>& keys, const QString& entryName,
+              const Named& now);
+// Whether a pending entry's name is the name of the record (as the till and the deposit window
+// write it: "Last, First" of an account, at most 29 characters; a family's surname in it).
+bool entryNameAgrees(const QString& entryName, const Holder& holder, bool household);
 
 }  // namespace TableRestorePlan

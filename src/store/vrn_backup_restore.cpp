@@ -9,12 +9,14 @@
 #include "store/account_support.h"
 #include "store/application_entries.h"
 #include "store/table_restore_checks.h"
+#include "store/table_restore_file.h"
 #include "store/table_restore_plan.h"
 
 #include <QSet>
 
 namespace {
 
+using TableRestorePlan::columnIndex;
 using TableRestorePlan::Row;
 
 // Numbers, not texts: an empty field goes in as NULL there, which both back ends accept.
@@ -23,14 +25,6 @@ bool restoreNumericType(const QString& declared)
     const QString t = declared.toUpper();
     return t.contains(QLatin1String("INT")) || t.contains(QLatin1String("FLOA")) || t.contains(QLatin1String("REAL")) ||
            t.contains(QLatin1String("DOUB")) || t.contains(QLatin1String("NUM"));
-}
-
-qsizetype columnIndex(const QStringList& header, const QString& column)
-{
-    for (qsizetype k = 0; k < header.size(); ++k)
-        if (header.at(k).compare(column, Qt::CaseInsensitive) == 0)
-            return k;
-    return -1;
 }
 
 bool isTable(const QString& table, const char* name)
@@ -50,6 +44,15 @@ QString shownRecord(const Row& r)
     if (!r.names.value(1).isEmpty())
         names += (names.isEmpty() ? QString() : QStringLiteral(", ")) + r.names.value(1);
     return names.isEmpty() ? r.number : r.number + QLatin1Char(' ') + names;
+}
+
+// "# 101 Adams, Bo of 2026-12-15", as the restore names a pending entry.
+QString shownEntry(const QStringList& header, const Row& row)
+{
+    const QString name = row.values.value(columnIndex(header, QStringLiteral("MealName")));
+    const QString day = row.values.value(columnIndex(header, QStringLiteral("MealDate")));
+    return QStringLiteral("# ") + row.values.value(columnIndex(header, QStringLiteral("MealID"))) +
+           (name.isEmpty() ? QString() : QLatin1Char(' ') + name) + (day.isEmpty() ? QString() : QStringLiteral(" of ") + day);
 }
 
 // The first few records of a list, and how many more.
@@ -121,19 +124,11 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
     const bool families = isTable(table, "Families");
     const bool meal = isTable(table, "Meal");
     const bool records = students || families;  // known by a number and names
-    const QStringList header = lines.isEmpty() ? QStringList() : lines.first().split(QLatin1Char('\t'));
     const auto refuse = [&](const QString& why) {
         a.ui().message(why + QStringLiteral(" Nothing was restored."));
         wheel(false);
         return TableRestore::Refused;
     };
-    const auto refuseLine = [&](qsizetype i, const QString& problem) {
-        return refuse(QStringLiteral("The file cannot be restored: on line ") + QString::number(i + 1) +
-                      QStringLiteral(", ") + problem + QLatin1Char('.'));
-    };
-    if (std::all_of(lines.begin(), lines.end(), [](const QString& line) { return line.trimmed().isEmpty(); }))
-        return refuse(QStringLiteral("The file is empty: it has no first line naming the columns of the ") + table +
-                      QStringLiteral(" table."));
 
     // The header must name columns of this table: a file of another table is refused before
     // anything is deleted.
@@ -149,108 +144,17 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
         declared.insert(columns->text(0).toLower(), columns->text(1));
         tableColumns << columns->text(0);
     }
-
-    // The rows of the file, each checked before anything changes: blank lines are no rows, and
-    // one row that cannot be restored refuses the whole file.
-    const QString keyName = TableRestoreChecks::KeyColumnName();
-    const qsizetype keyColumn = TableRestoreChecks::keyedTable(table) ? columnIndex(header, keyName) : -1;
-    const qsizetype numberColumn =
-        students ? columnIndex(header, QStringLiteral("ID")) : families ? columnIndex(header, QStringLiteral("FamilyID")) : -1;
-    const qsizetype lastColumn = records ? columnIndex(header, QStringLiteral("Last")) : -1;
-    const qsizetype firstColumn = records ? columnIndex(header, QStringLiteral("First")) : -1;
+    const TableRestoreFile::Read checked = TableRestoreFile::read(table, lines, declared);
+    if (!checked.file)
+        return refuse(checked.refusal);
+    const TableRestoreFile::File& backup = *checked.file;
+    const QStringList& header = backup.header;
+    const QVector<Row>& fileRows = backup.rows;
+    const QString& messageText = backup.messageText;
+    const qsizetype keyColumn = backup.keyColumn;
     const qsizetype entryColumn = meal ? columnIndex(header, QStringLiteral("MealID")) : -1;
-    // The number and the names that tell a record, as the program writes them.
-    const auto nameRow = [&](Row& row) {
-        if (numberColumn >= 0)
-            row.number = students ? TableRestorePlan::accountNumberText(row.values.value(numberColumn))
-                                  : TableRestorePlan::familyNumberText(row.values.value(numberColumn));
-        if (records)
-            row.names = QStringList{lastColumn >= 0 ? row.values.value(lastColumn) : QString(),
-                                    firstColumn >= 0 ? row.values.value(firstColumn) : QString()};
-    };
-    QVector<Row> rows;
-    if (!message) {
-        QStringList unknown;
-        for (const QString& name : header)
-            if (!declared.contains(name.toLower()) &&
-                !(TableRestoreChecks::keyedTable(table) && name.compare(keyName, Qt::CaseInsensitive) == 0))
-                unknown << (name.size() <= 40 ? name : TableRestoreChecks::quoted(name));
-        if (!unknown.isEmpty())
-            return refuse(QStringLiteral("The file does not hold the table ") + table +
-                          QStringLiteral(": its first line names columns that the table does not have (") +
-                          unknown.join(QStringLiteral(", ")) + QStringLiteral(")."));
-        // One column named twice would take one of two values for it, and which is a guess.
-        for (qsizetype k = 0; k < header.size(); ++k)
-            if (columnIndex(header, header.at(k)) != k)
-                return refuse(QStringLiteral("The file cannot be restored: its first line names the column ") +
-                              TableRestoreChecks::quoted(header.at(k)) +
-                              QStringLiteral(" twice, and a row holds one value for each column."));
-        const QString key = TableRestoreChecks::keyColumn(table);
-        if (!key.isEmpty() && !header.contains(key, Qt::CaseInsensitive))
-            return refuse(QStringLiteral("The file does not hold the table ") + table +
-                          QStringLiteral(": its first line does not name the column ") + key + QLatin1Char('.'));
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            if (lines.at(i).trimmed().isEmpty())
-                continue;
-            const QStringList fields = lines.at(i).split(QLatin1Char('\t'));
-            // One cell too few or too many would put every later cell into the wrong column.
-            if (fields.size() != header.size())
-                return refuseLine(i, QStringLiteral("the line has ") + QString::number(fields.size()) +
-                                         QStringLiteral(" cells, but its first line names ") +
-                                         QString::number(header.size()) + QStringLiteral(" columns"));
-            Row row;
-            row.line = i;
-            for (const QString& field : fields)
-                row.values << decodeTextValue(field);
-            const QString problem = TableRestoreChecks::rowProblem(table, header, row.values);
-            if (!problem.isEmpty())
-                return refuseLine(i, problem);
-            // A pending entry's account as every other door writes and finds it ("101", "F57").
-            if (entryColumn >= 0)
-                row.values[entryColumn] = TableRestorePlan::entryAccountText(row.values.at(entryColumn));
-            if (keyColumn >= 0)
-                row.key = Money::trimBlanks(row.values.at(keyColumn)).toLongLong();
-            nameRow(row);
-            rows.push_back(row);
-        }
-        // A number names one account, one family; a key one record: a file that gives one to two
-        // rows is refused in words, before anything changes.
-        QHash<QString, qsizetype> seenNumbers;
-        QHash<qint64, qsizetype> seenKeys;
-        for (const Row& row : std::as_const(rows)) {
-            if (records && !row.number.isEmpty() && !(students && row.number == QLatin1String("-1"))) {
-                if (const auto first = seenNumbers.constFind(row.number); first != seenNumbers.constEnd())
-                    return refuse(QStringLiteral("The file cannot be restored: lines ") + QString::number(*first + 1) +
-                                  QStringLiteral(" and ") + QString::number(row.line + 1) +
-                                  (students ? QStringLiteral(" both hold the account ID ") + row.number +
-                                                  QStringLiteral(", and an ID names one account only.")
-                                            : QStringLiteral(" both hold the family number ") + row.number +
-                                                  QStringLiteral(", and a number names one family only.")));
-                seenNumbers.insert(row.number, row.line);
-            }
-            if (row.key > 0) {
-                if (const auto first = seenKeys.constFind(row.key); first != seenKeys.constEnd())
-                    return refuse(QStringLiteral("The file cannot be restored: lines ") + QString::number(*first + 1) +
-                                  QStringLiteral(" and ") + QString::number(row.line + 1) +
-                                  QStringLiteral(" both hold the record key ") + QString::number(row.key) +
-                                  QStringLiteral(", and a key names one record only."));
-                seenKeys.insert(row.key, row.line);
-            }
-        }
-    }
-    QString messageText;
-    if (message) {
-        // One encoded line is the whole text; otherwise the lines are the text's lines.
-        const QStringList body = lines.mid(1);
-        if (body.size() == 1 && body.first().startsWith(TextValueMarker()))
-            messageText = decodeTextValue(body.first());
-        else
-            messageText = body.join(QLatin1Char('\r'));
-        for (qsizetype i = 1; i < lines.size(); ++i)
-            if (lines.at(i).contains(QChar(0)))
-                return refuseLine(i, TableRestoreChecks::rowProblem(table, {QStringLiteral("Notes")}, {messageText}));
-    }
-    const bool empty = message ? lines.size() <= 1 : rows.isEmpty();
+    const auto nameRow = [&](Row& row) { TableRestorePlan::nameRow(table, header, row); };
+    const bool empty = backup.empty;
     if (empty && clearFirst) {
         platform::Question q;
         q.icon = platform::Icon::Caution;
@@ -339,6 +243,45 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
             }
         }
 
+        // What each number inside a row names now: the number its record has now; an entry whose
+        // record is gone (or, in a file without keys, whose name is another's) is left out, a link
+        // or list place to a record gone is unlinked, each named.
+        QVector<Row> rows = fileRows;
+        QVector<bool> reachedOut(rows.size(), false);
+        QStringList entriesLeftOut, linksLeftOut;
+        if (!message && !TableRestorePlan::references(table).isEmpty()) {
+            const auto ours = TableRestoreFile::origin(*this, false);
+            const auto now = TableRestoreFile::namedNow(*this);
+            if (!ours || !now)
+                return failed();
+            // Keys count in the data file that wrote them only.
+            const bool ownKeys = !backup.origin.isEmpty() && backup.origin == *ours;
+            const QVector<TableRestorePlan::Reference>& references = TableRestorePlan::references(table);
+            const qsizetype nameColumn = columnIndex(header, meal ? QStringLiteral("MealName") : QString());
+            for (qsizetype f = 0; f < rows.size(); ++f) {
+                Row& row = rows[f];
+                for (qsizetype r = 0; r < references.size(); ++r) {
+                    const qsizetype c = columnIndex(header, references.at(r).column);
+                    if (c < 0)
+                        continue;
+                    const std::optional<QString> keys = ownKeys && backup.referencesKeyed.value(r)
+                                                            ? std::optional<QString>(row.referenceKeys.value(r))
+                                                            : std::nullopt;
+                    const QString was = row.values.at(c);
+                    const TableRestorePlan::Reached got = TableRestorePlan::reach(
+                        references.at(r).naming, was, keys, nameColumn >= 0 ? row.values.at(nameColumn) : QString(), *now);
+                    row.values[c] = got.value;
+                    if (got.leftOut) {
+                        reachedOut[f] = true;
+                        entriesLeftOut << shownEntry(header, row) + QStringLiteral(" (") + got.why + QLatin1Char(')');
+                    }
+                    for (const QString& gone : got.unlinked)
+                        linksLeftOut << (students ? shownRecord(row) + QStringLiteral(" from family ") + gone
+                                                  : gone + QStringLiteral(" from family ") + shownRecord(row));
+                }
+            }
+        }
+
         // A row of the file and a stored row under one key are one record when that is plain: an
         // account or family whose number or names agree (renumbered, or renamed, since), an entry
         // of the same moment and amount. A key another data file gave names another record here.
@@ -370,6 +313,9 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
             for (qsizetype f = 0; f < rows.size(); ++f)
                 if (rows.at(f).number == QLatin1String("-1") && lockRowKept)
                     skip[f] = true;  // a file's own lock row adds no second one
+        for (qsizetype f = 0; f < rows.size(); ++f)
+            if (reachedOut.at(f))
+                skip[f] = true;
 
         if (records) {
             matched = TableRestorePlan::match(rows, stored, keyColumn >= 0, false, sameRecord);
@@ -751,6 +697,17 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
                         (postedNames.size() == 1 ? QStringLiteral("was") : QStringLiteral("were")) +
                         QStringLiteral(" not put back among the pending entries: ") + someRecords(postedNames) +
                         QLatin1Char('.');
+        if (!entriesLeftOut.isEmpty())
+            note << plural(entriesLeftOut.size(), QStringLiteral("entry was"), QStringLiteral("entries were")) +
+                        QStringLiteral(" left out, as ") +
+                        (entriesLeftOut.size() == 1 ? QStringLiteral("the account or family it names is")
+                                                    : QStringLiteral("the accounts or families they name are")) +
+                        QStringLiteral(" not the one the backup named: ") + someRecords(entriesLeftOut) + QLatin1Char('.');
+        if (!linksLeftOut.isEmpty())
+            note << (students ? QStringLiteral("Unlinked, as the family the backup names is no longer stored: ")
+                              : QStringLiteral("Taken out of the member lists, as the account the backup names is no "
+                                               "longer stored: ")) +
+                        someRecords(linksLeftOut) + QLatin1Char('.');
         if (!removedNames.isEmpty())
             note << QStringLiteral("Removed, as the backup does not hold ") +
                         (removedNames.size() == 1 ? QStringLiteral("it: ") : QStringLiteral("them: ")) +

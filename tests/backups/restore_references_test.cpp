@@ -1,0 +1,139 @@
+// The numbers inside a restored row name the records they named at the backup: a pending entry
+// goes to its own child whatever number she has now, a child's household and a household's
+// members are the same ones by key, and what names a record gone is left out or unlinked and
+// named; through the Backup and Restore Tables window's buttons.
+#include "backups/restore_window_fixture.h"
+
+namespace {
+
+class RestoreReferences : public RestoreWindowFixture {
+protected:
+    void entry(const QString& account, const QString& name, const QString& type, const QString& amount, int trans,
+               int number)
+    {
+        exec(QStringLiteral("INSERT INTO Meal (MealID, MealName, MealType, MealAmt, MealTrans, MealDate, TransNumber) "
+                            "VALUES (?, ?, ?, ?, ?, '2026-12-15', ?)"),
+             {account, name, type, amount, trans, number});
+    }
+    // The pending entries as "MealID MealName MealAmt", in entry-number order.
+    QString pending()
+    {
+        QVector<QStringList> rows;
+        EXPECT_TRUE(rdb().RBData->selectTexts(
+            QStringLiteral("SELECT MealID, MealName, MealAmt FROM Meal ORDER BY TransNumber"), {}, rows));
+        QStringList entries;
+        for (const QStringList& r : std::as_const(rows))
+            entries << r.join(QLatin1Char(' '));
+        return entries.join(QStringLiteral("; "));
+    }
+    qint64 familyKey(qint64 id) { return rdb().FamilyKey(id).value_or(0); }
+};
+
+// Undoing a mistaken Clear Meal Table after a day of office work: Bo renumbered and his number
+// given to Di, Ann and Cy swapped, Ed deleted, Flo's lunch posted and then Flo renumbered. Each
+// entry goes to its own child under the number she has now; Ed's is left out and named; Flo's
+// posted lunch is found under her new number and stays posted.
+TEST_F(RestoreReferences, AMealRestoreCreditsEachEntryToTheChildItWasFor)
+{
+    addStudent(101, QStringLiteral("Adams"), QStringLiteral("Bo"));
+    addStudent(102, QStringLiteral("Baker"), QStringLiteral("Ann"));
+    addStudent(103, QStringLiteral("Cole"), QStringLiteral("Cy"));
+    addStudent(104, QStringLiteral("Dunn"), QStringLiteral("Ed"));
+    addStudent(105, QStringLiteral("East"), QStringLiteral("Flo"));
+    entry(QStringLiteral("101"), QStringLiteral("Adams, Bo"), QStringLiteral("D"), QStringLiteral("20.00"), 0, 1);
+    entry(QStringLiteral("102"), QStringLiteral("Baker, Ann"), QStringLiteral("L"), QStringLiteral("Meal"), 1, 2);
+    entry(QStringLiteral("103"), QStringLiteral("Cole, Cy"), QStringLiteral("L"), QStringLiteral("Meal"), 1, 3);
+    entry(QStringLiteral("104"), QStringLiteral("Dunn, Ed"), QStringLiteral("L"), QStringLiteral("Meal"), 1, 4);
+    entry(QStringLiteral("105"), QStringLiteral("East, Flo"), QStringLiteral("L"), QStringLiteral("Meal"), 1, 5);
+    const QString backup = backUp(QStringLiteral("Meal"));
+    ASSERT_FALSE(backup.isEmpty());
+
+    // Flo's lunch posted, then the table cleared by mistake; the office's changes since.
+    exec(QStringLiteral("INSERT INTO History (HistoryID, Trans, Amount, MealDate) VALUES (105, 'L', '2.50', '2026-12-15')"));
+    exec(QStringLiteral("DELETE FROM Meal"));
+    ASSERT_TRUE(rdb().ChangeAccountID(QStringLiteral("101"), QStringLiteral("501")));
+    addStudent(101, QStringLiteral("Cole"), QStringLiteral("Di"));
+    ASSERT_TRUE(rdb().ChangeAccountID(QStringLiteral("102"), QStringLiteral("900")));
+    ASSERT_TRUE(rdb().ChangeAccountID(QStringLiteral("103"), QStringLiteral("102")));
+    ASSERT_TRUE(rdb().ChangeAccountID(QStringLiteral("900"), QStringLiteral("103")));
+    ASSERT_TRUE(rdb().DeleteRecord(QStringLiteral("104")));
+    ASSERT_TRUE(rdb().ChangeAccountID(QStringLiteral("105"), QStringLiteral("505")));
+
+    for (const bool clearFirst : {true, false}) {
+        SCOPED_TRACE(clearFirst);
+        exec(QStringLiteral("DELETE FROM Meal"));
+        EXPECT_EQ(click(QStringLiteral("Meal"), backup, clearFirst),
+                  QStringLiteral("Your Tables have been restored\r\r1 entry was posted since the backup and was not put "
+                                 "back among the pending entries: # 505 East, Flo of 2026-12-15.\r1 entry was left out, "
+                                 "as the account or family it names is not the one the backup named: # 104 Dunn, Ed of "
+                                 "2026-12-15 (its account is no longer stored)."));
+        EXPECT_EQ(pending(), QStringLiteral("501 Adams, Bo 20.00; 103 Baker, Ann Meal; 102 Cole, Cy Meal"));
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal WHERE MealID = '101'")), 0) << "nothing goes to Di";
+}
+
+// An older Meal file, without keys: an entry whose name is not the name of the one who holds
+// its number now is left out and named, and not stored a second time under the child's new number.
+TEST_F(RestoreReferences, AnOlderMealFileLeavesOutAnEntryWhoseNumberIsNowAnothers)
+{
+    addStudent(501, QStringLiteral("Adams"), QStringLiteral("Bo"));
+    addStudent(101, QStringLiteral("Cole"), QStringLiteral("Di"));
+    entry(QStringLiteral("501"), QStringLiteral("Adams, Bo"), QStringLiteral("D"), QStringLiteral("20.00"), 0, 1);
+    const QString old = write(QStringLiteral("Meal"),
+                              "MealID\tMealName\tMealType\tMealAmt\tMealTrans\tMealDate\tTransNumber\n"
+                              "101\tAdams, Bo\tD\t20.00\t0\t2026-12-15\t1\n"
+                              "101\tCole, Di\tL\tMeal\t1\t2026-12-15\t2\n");
+    EXPECT_EQ(click(QStringLiteral("Meal"), old, false),
+              QStringLiteral("Your Tables have been restored\r\r1 entry was left out, as the account or family it names "
+                             "is not the one the backup named: # 101 Adams, Bo of 2026-12-15 (101 is now Cole, Di)."));
+    EXPECT_EQ(pending(), QStringLiteral("501 Adams, Bo 20.00; 101 Cole, Di Meal"));
+}
+
+// A Students restore after the child's household was deleted and its number given to a new
+// household: she is not linked to the new one (it would pay her lunches), and that is named.
+// A household renumbered since is the one she names, under its number now.
+TEST_F(RestoreReferences, AChildsHouseholdIsTheOneSheNamedAtTheBackup)
+{
+    addFamily(57, QStringLiteral("Jones"), QStringLiteral("1:101:"));
+    addFamily(58, QStringLiteral("Kemp"), QStringLiteral("1:102:"));
+    addStudent(101, QStringLiteral("Adams"), QStringLiteral("Bo"), {{QStringLiteral("FamilyID"), 57}});
+    addStudent(102, QStringLiteral("Baker"), QStringLiteral("Ann"), {{QStringLiteral("FamilyID"), 58}});
+    const QString backup = backUp(QStringLiteral("Students"));
+
+    const VRN::RecordGone gone =
+        rdb().RecordGoes(VRN::Holder::Household, 57, familyKey(57), VRN::PendingOnGo::Refuse);
+    ASSERT_EQ(gone.result, VRN::RecordGone::Done);
+    addFamily(57, QStringLiteral("Smith"), QStringLiteral("0"));
+    ASSERT_TRUE(rdb().NumberMoves(VRN::Holder::Household, 58, 68, familyKey(58)));
+    ASSERT_EQ(students(102, QStringLiteral("FamilyID")), QStringLiteral("68"));
+    exec(QStringLiteral("UPDATE Students SET FamilyID = 57 WHERE ID = 101"));  // a wrong link, to be undone
+
+    EXPECT_EQ(click(QStringLiteral("Students"), backup, true),
+              QStringLiteral("Your Tables have been restored\r\rUnlinked, as the family the backup names is no longer "
+                             "stored: 101 Adams, Bo from family 57."));
+    EXPECT_EQ(students(101, QStringLiteral("FamilyID")), QStringLiteral("0"));
+    EXPECT_EQ(students(102, QStringLiteral("FamilyID")), QStringLiteral("68"));
+}
+
+// A Families restore after a member's Change ID and her old number given to a new child: the
+// household lists her under her number now, not the new child; a member deleted since is taken
+// out of the list and named.
+TEST_F(RestoreReferences, AHouseholdsMembersAreTheOnesItListedAtTheBackup)
+{
+    addStudent(101, QStringLiteral("Adams"), QStringLiteral("Bo"), {{QStringLiteral("FamilyID"), 57}});
+    addStudent(102, QStringLiteral("Adams"), QStringLiteral("Ann"), {{QStringLiteral("FamilyID"), 57}});
+    addFamily(57, QStringLiteral("Adams"), QStringLiteral("2:101:102:"));
+    const QString backup = backUp(QStringLiteral("Families"));
+
+    ASSERT_TRUE(rdb().ChangeAccountID(QStringLiteral("102"), QStringLiteral("202")));
+    addStudent(102, QStringLiteral("Cole"), QStringLiteral("Di"));
+    ASSERT_TRUE(rdb().DeleteRecord(QStringLiteral("101")));
+    exec(QStringLiteral("UPDATE Families SET Students = '1:999:' WHERE FamilyID = 57"));
+
+    EXPECT_EQ(click(QStringLiteral("Families"), backup, true),
+              QStringLiteral("Your Tables have been restored\r\rTaken out of the member lists, as the account the backup "
+                             "names is no longer stored: 101 from family 57 Adams."));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Students FROM Families WHERE FamilyID = 57")), QStringLiteral("1:202:"));
+}
+
+}  // namespace
