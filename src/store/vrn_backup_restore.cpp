@@ -249,13 +249,16 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
         QVector<Row> rows = fileRows;
         QVector<bool> reachedOut(rows.size(), false);
         QStringList entriesLeftOut, linksLeftOut;
+        TableRestorePlan::Named now;
+        bool ownKeys = false;  // the file's keys are this data file's
         if (!message && !TableRestorePlan::references(table).isEmpty()) {
             const auto ours = TableRestoreFile::origin(*this, false);
-            const auto now = TableRestoreFile::namedNow(*this);
-            if (!ours || !now)
+            const auto named = TableRestoreFile::namedNow(*this);
+            if (!ours || !named)
                 return failed();
+            now = *named;
             // Keys count in the data file that wrote them only.
-            const bool ownKeys = !backup.origin.isEmpty() && backup.origin == *ours;
+            ownKeys = !backup.origin.isEmpty() && backup.origin == *ours;
             const QVector<TableRestorePlan::Reference>& references = TableRestorePlan::references(table);
             const qsizetype nameColumn = columnIndex(header, meal ? QStringLiteral("MealName") : QString());
             for (qsizetype f = 0; f < rows.size(); ++f) {
@@ -269,7 +272,7 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
                                                             : std::nullopt;
                     const QString was = row.values.at(c);
                     const TableRestorePlan::Reached got = TableRestorePlan::reach(
-                        references.at(r).naming, was, keys, nameColumn >= 0 ? row.values.at(nameColumn) : QString(), *now);
+                        references.at(r).naming, was, keys, nameColumn >= 0 ? row.values.at(nameColumn) : QString(), now);
                     row.values[c] = got.value;
                     if (got.leftOut) {
                         reachedOut[f] = true;
@@ -417,6 +420,27 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
                                    QStringLiteral(" of ") + day;
             }
         }
+
+        // Accounts and families share one number space: no row takes a number the other kind holds.
+        if (records)
+            for (qsizetype f = 0; f < rows.size(); ++f) {
+                const Row& row = rows.at(f);
+                const qsizetype s = matched.storedOf.at(f);
+                const TableRestorePlan::Holder* other =
+                    students ? now.households.ofNumber(row.number) : now.accounts.ofNumber(row.number);
+                if (skip.at(f) || row.number.isEmpty() || !other || (s >= 0 && stored.at(s).number == row.number))
+                    continue;
+                QString names = other->names.value(0);
+                if (!other->names.value(1).isEmpty())
+                    names += (names.isEmpty() ? QString() : QStringLiteral(", ")) + other->names.value(1);
+                return refuseOpen(QStringLiteral("The file cannot be restored: the ") +
+                                  (students ? QStringLiteral("account ID ") : QStringLiteral("family number ")) +
+                                  row.number + QStringLiteral(" on line ") + QString::number(row.line + 1) +
+                                  QStringLiteral(" is held by the ") +
+                                  (students ? QStringLiteral("family ") : QStringLiteral("account ")) + other->number +
+                                  (names.isEmpty() ? QString() : QLatin1Char(' ') + names) +
+                                  QStringLiteral(", and accounts and families share one number space."));
+            }
 
         // A record the restore takes away must take nothing of its own unasked: its pending
         // entries (money received, meals served) must reach a report first; the rest goes with it

@@ -136,4 +136,30 @@ TEST_F(RestoreReferences, AHouseholdsMembersAreTheOnesItListedAtTheBackup)
     EXPECT_EQ(scalar(QStringLiteral("SELECT Students FROM Families WHERE FamilyID = 57")), QStringLiteral("1:202:"));
 }
 
+// Accounts and families share one number space: a Students restore that would bring back account
+// 57 while a household holds 57, or a Families restore the reverse, is refused in words and
+// changes nothing.
+TEST_F(RestoreReferences, NoRestoredRecordTakesANumberTheOtherKindHolds)
+{
+    addStudent(57, QStringLiteral("Adams"), QStringLiteral("Bo"));
+    addFamily(58, QStringLiteral("Baker"), QStringLiteral("0"));
+    const QString students = backUp(QStringLiteral("Students"));
+    const QString families = backUp(QStringLiteral("Families"));
+    ASSERT_TRUE(rdb().DeleteRecord(QStringLiteral("57")));
+    ASSERT_EQ(rdb().RecordGoes(VRN::Holder::Household, 58, familyKey(58), VRN::PendingOnGo::Refuse).result,
+              VRN::RecordGone::Done);
+    addFamily(57, QStringLiteral("Jones"), QStringLiteral("0"));
+    addStudent(58, QStringLiteral("Cole"), QStringLiteral("Di"));
+    const QString before = dump(QStringLiteral("Students")) + dump(QStringLiteral("Families"));
+    for (const bool clearFirst : {true, false}) {
+        EXPECT_EQ(click(QStringLiteral("Students"), students, clearFirst),
+                  QStringLiteral("The file cannot be restored: the account ID 57 on line 3 is held by the family 57 "
+                                 "Jones, and accounts and families share one number space. Nothing was restored."));
+        EXPECT_EQ(click(QStringLiteral("Families"), families, clearFirst),
+                  QStringLiteral("The file cannot be restored: the family number 58 on line 2 is held by the account "
+                                 "58 Cole, Di, and accounts and families share one number space. Nothing was restored."));
+    }
+    EXPECT_EQ(dump(QStringLiteral("Students")) + dump(QStringLiteral("Families")), before);
+}
+
 }  // namespace
