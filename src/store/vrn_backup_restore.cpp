@@ -8,6 +8,7 @@
 #include "platform/text_lines.h"
 #include "store/account_support.h"
 #include "store/application_entries.h"
+#include "store/table_restore_apply.h"
 #include "store/table_restore_checks.h"
 #include "store/table_restore_file.h"
 #include "store/table_restore_plan.h"
@@ -248,6 +249,8 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
         // or list place to a record gone is unlinked, each named.
         QVector<Row> rows = fileRows;
         QVector<bool> reachedOut(rows.size(), false);
+        // A record brought back stands where it stood when what its row names is the same by key.
+        QVector<bool> namesConfirmed(rows.size(), false);
         QStringList entriesLeftOut, linksLeftOut;
         TableRestorePlan::Named now;
         bool ownKeys = false;  // the file's keys are this data file's
@@ -274,6 +277,7 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
                     const TableRestorePlan::Reached got = TableRestorePlan::reach(
                         references.at(r).naming, was, keys, nameColumn >= 0 ? row.values.at(nameColumn) : QString(), now);
                     row.values[c] = got.value;
+                    namesConfirmed[f] = got.confirmed;
                     if (got.leftOut) {
                         reachedOut[f] = true;
                         entriesLeftOut << shownEntry(header, row) + QStringLiteral(" (") + got.why + QLatin1Char(')');
@@ -506,6 +510,7 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
             }
         }
 
+        QStringList placesNotBack;  // a record brought back that could not stand where it stood
         bool changed = false;  // whether a record stored before was changed or taken away
         qsizetype added = 0;
         QVector<qint64> changedKeys;  // the records changed, put back or taken away, by key
@@ -689,6 +694,28 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
                     if (number && (namedNumbers.contains(*number) || keysApart.contains(key)) &&
                         !RestoreBringsBack(students, row.number, key))
                         return failed();
+                    // And its places: a child in her household's list, a household's members linked.
+                    const qsizetype naming = columnIndex(header, students ? QStringLiteral("FamilyID") : QStringLiteral("Students"));
+                    const auto household = AccountSupport::familyNumber(
+                        students && naming >= 0 ? Money::trimBlanks(row.values.at(naming)) : row.number);
+                    if (number && household && naming >= 0 && namesConfirmed.at(f)) {
+                        if (students) {
+                            const std::optional<QString> notBack = TableRestoreApply::childBackInList(*this, *number, *household);
+                            if (!notBack)
+                                return failed();
+                            if (!notBack->isEmpty())
+                                placesNotBack << shownRecord(row) + QStringLiteral(" (family ") +
+                                                     QString::number(*household) + QStringLiteral(", ") + *notBack +
+                                                     QLatin1Char(')');
+                        } else {
+                            const std::optional<QStringList> notLinked =
+                                TableRestoreApply::membersLinkedAgain(*this, key, *household, row.values.at(naming));
+                            if (!notLinked)
+                                return failed();
+                            for (const QString& member : *notLinked)
+                                placesNotBack << member + QStringLiteral(" (family ") + shownRecord(row) + QLatin1Char(')');
+                        }
+                    }
                 }
                 ++good;
             }
@@ -732,6 +759,12 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
                               : QStringLiteral("Taken out of the member lists, as the account the backup names is no "
                                                "longer stored: ")) +
                         someRecords(linksLeftOut) + QLatin1Char('.');
+        if (!placesNotBack.isEmpty())
+            note << (students ? QStringLiteral("Brought back, but not put back in the member list of the family each "
+                                               "names, as another family lists them now: ")
+                              : QStringLiteral("Brought back, but not linked again to the family that lists them, as "
+                                               "they name another family now: ")) +
+                        someRecords(placesNotBack) + QLatin1Char('.');
         if (!removedNames.isEmpty())
             note << QStringLiteral("Removed, as the backup does not hold ") +
                         (removedNames.size() == 1 ? QStringLiteral("it: ") : QStringLiteral("them: ")) +

@@ -162,4 +162,48 @@ TEST_F(RestoreReferences, NoRestoredRecordTakesANumberTheOtherKindHolds)
     EXPECT_EQ(dump(QStringLiteral("Students")) + dump(QStringLiteral("Families")), before);
 }
 
+// A restore is the undo of a mistaken delete: a child brought back stands again in her
+// household's list (and in no other), and a household brought back has its members linked to it
+// again; a member who names another household now stays where she is, and that is named.
+TEST_F(RestoreReferences, ARecordBroughtBackStandsWhereItStood)
+{
+    addFamily(57, QStringLiteral("Jones"), QStringLiteral("2:101:104:"));
+    addFamily(58, QStringLiteral("Kemp"), QStringLiteral("2:102:103:"));
+    addFamily(59, QStringLiteral("Lund"), QStringLiteral("0"));
+    addStudent(101, QStringLiteral("Jones"), QStringLiteral("Bo"), {{QStringLiteral("FamilyID"), 57}});
+    addStudent(104, QStringLiteral("Jones"), QStringLiteral("Eve"), {{QStringLiteral("FamilyID"), 57}});
+    addStudent(102, QStringLiteral("Kemp"), QStringLiteral("Ann"), {{QStringLiteral("FamilyID"), 58}});
+    addStudent(103, QStringLiteral("Kemp"), QStringLiteral("Cy"), {{QStringLiteral("FamilyID"), 58}});
+    const QString accounts = backUp(QStringLiteral("Students"));
+    const QString households = backUp(QStringLiteral("Families"));
+
+    // Bo and Eve deleted by mistake, a list place left under Eve's number; household 58 deleted
+    // by mistake.
+    ASSERT_TRUE(rdb().DeleteRecord(QStringLiteral("101")));
+    ASSERT_TRUE(rdb().DeleteRecord(QStringLiteral("104")));
+    exec(QStringLiteral("UPDATE Families SET Students = '1:104:' WHERE FamilyID = 59"));
+    ASSERT_EQ(scalar(QStringLiteral("SELECT Students FROM Families WHERE FamilyID = 57")), QStringLiteral("0"));
+    ASSERT_EQ(rdb().RecordGoes(VRN::Holder::Household, 58, familyKey(58), VRN::PendingOnGo::Refuse).result,
+              VRN::RecordGone::Done);
+    ASSERT_EQ(students(102, QStringLiteral("FamilyID")), QStringLiteral("0"));
+
+    EXPECT_EQ(click(QStringLiteral("Students"), accounts, true),
+              QStringLiteral("Your Tables have been restored\r\rUnlinked, as the family the backup names is no longer "
+                             "stored: 102 Kemp, Ann from family 58; 103 Kemp, Cy from family 58."));
+    // Eve's row names household 57 by its key: she stands in its list, and in that one only.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Students FROM Families WHERE FamilyID = 57")), QStringLiteral("2:101:104:"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Students FROM Families WHERE FamilyID = 59")), QStringLiteral("0"));
+    EXPECT_EQ(students(101, QStringLiteral("FamilyID")), QStringLiteral("57"));
+
+    // Then Cy joined household 59; household 58 comes back with Ann, not with Cy.
+    exec(QStringLiteral("UPDATE Students SET FamilyID = 59 WHERE ID = 103"));
+    EXPECT_EQ(click(QStringLiteral("Families"), households, true),
+              QStringLiteral("Your Tables have been restored\r\rBrought back, but not linked again to the family that "
+                             "lists them, as they name another family now: 103 Kemp, Cy, who names family 59 (family 58 "
+                             "Kemp)."));
+    EXPECT_EQ(students(102, QStringLiteral("FamilyID")), QStringLiteral("58"));
+    EXPECT_EQ(students(103, QStringLiteral("FamilyID")), QStringLiteral("59"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Students FROM Families WHERE FamilyID = 58")), QStringLiteral("1:102:"));
+}
+
 }  // namespace
