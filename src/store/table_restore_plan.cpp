@@ -79,39 +79,21 @@ void nameRow(const QString& table, const QStringList& header, Row& row)
     row.names = QStringList{last >= 0 ? row.values.value(last) : QString(), first >= 0 ? row.values.value(first) : QString()};
 }
 
-Matched match(const QVector<Row>& file, const QVector<Row>& stored, bool fileHasKeys, bool byValues,
+Matched match(const QVector<Row>& file, const QVector<Row>& stored, FileKeys keys, bool byValues,
               const std::function<bool(const Row& file, const Row& stored)>& sameRecord)
 {
     Matched m;
     m.storedOf.fill(-1, file.size());
     m.keyTaken.fill(false, file.size());
     QVector<bool> taken(stored.size(), false);
-    if (fileHasKeys) {
-        QHash<qint64, qsizetype> byKey;
-        for (qsizetype s = 0; s < stored.size(); ++s)
-            byKey.insert(stored.at(s).key, s);
-        for (qsizetype f = 0; f < file.size(); ++f) {
-            const auto it = byKey.constFind(file.at(f).key);
-            if (file.at(f).key <= 0 || it == byKey.cend())
-                continue;
-            if (!taken.at(*it) && sameRecord(file.at(f), stored.at(*it))) {
-                m.storedOf[f] = *it;
-                taken[*it] = true;
-            } else {
-                m.keyTaken[f] = true;
-            }
-        }
-    } else {
-        // Stored rows in key order, each standing for one file row.
+    // Stored rows in key order, each standing for one file row.
+    const auto byIdentity = [&](const std::function<QString(const Row&)>& identity, const QVector<bool>& asked) {
         QHash<QString, QList<qsizetype>> pool;
-        const auto identity = [&](const Row& r) {
-            return byValues ? valuesText(r.values) : r.number + QChar(0) + valuesText(r.names);
-        };
         for (qsizetype s = 0; s < stored.size(); ++s)
-            if (byValues || !stored.at(s).number.isEmpty())
+            if (!taken.at(s) && (byValues || !stored.at(s).number.isEmpty()))
                 pool[identity(stored.at(s))].push_back(s);
         for (qsizetype f = 0; f < file.size(); ++f) {
-            if (!byValues && file.at(f).number.isEmpty())
+            if (!asked.at(f) || (!byValues && file.at(f).number.isEmpty()))
                 continue;
             auto it = pool.find(identity(file.at(f)));
             if (it == pool.end() || it->isEmpty())
@@ -120,11 +102,58 @@ Matched match(const QVector<Row>& file, const QVector<Row>& stored, bool fileHas
             m.storedOf[f] = s;
             taken[s] = true;
         }
+    };
+    if (keys != FileKeys::None) {
+        QHash<qint64, qsizetype> byKey;
+        for (qsizetype s = 0; s < stored.size(); ++s)
+            byKey.insert(stored.at(s).key, s);
+        QVector<bool> keyGone(file.size(), false);
+        for (qsizetype f = 0; f < file.size(); ++f) {
+            const auto it = byKey.constFind(file.at(f).key);
+            if (file.at(f).key <= 0 || it == byKey.cend()) {
+                keyGone[f] = true;
+                continue;
+            }
+            if (!taken.at(*it) && (keys == FileKeys::Own || sameRecord(file.at(f), stored.at(*it)))) {
+                m.storedOf[f] = *it;
+                taken[*it] = true;
+            } else {
+                m.keyTaken[f] = true;
+            }
+        }
+        // Entered again by hand under a key of its own: the same number and names.
+        if (keys == FileKeys::Own && !byValues)
+            byIdentity([](const Row& r) { return r.number + QChar(0) + valuesText(r.names); }, keyGone);
+    } else {
+        byIdentity([&](const Row& r) { return byValues ? valuesText(r.values) : r.number; },
+                   QVector<bool>(file.size(), true));
     }
     for (qsizetype s = 0; s < stored.size(); ++s)
         if (!taken.at(s))
             m.unmatched.push_back(s);
     return m;
+}
+
+QString shownNames(const QStringList& names)
+{
+    QString text = names.value(0);
+    if (!names.value(1).isEmpty())
+        text += (text.isEmpty() ? QString() : QStringLiteral(", ")) + names.value(1);
+    return text;
+}
+
+QStringList renamedNumbers(const QVector<Row>& file, const QVector<Row>& stored, const Matched& matched)
+{
+    QStringList said;
+    for (qsizetype f = 0; f < file.size(); ++f) {
+        const qsizetype s = matched.storedOf.value(f, -1);
+        if (s < 0 || file.at(f).names == stored.at(s).names)
+            continue;
+        said << QStringLiteral("the backup holds ") + file.at(f).number + QStringLiteral(" as ") +
+                    shownNames(file.at(f).names) + QStringLiteral("; ") + stored.at(s).number + QStringLiteral(" is now ") +
+                    shownNames(stored.at(s).names);
+    }
+    return said;
 }
 
 QVector<qsizetype> storedAlready(const QVector<Row>& file, const QVector<Row>& stored)

@@ -53,12 +53,25 @@ struct Matched {
     QVector<qsizetype> unmatched;
 };
 
-// Keyed tables: with keys, a file row is the stored row of its key, when it is plainly the same
-// record (sameRecord: the number or the names agree, or the entry's moment and amount); without
-// keys, the stored row with its number and names (each stored row taken once, in key order).
-// byValues: a file row without a key is the stored row with all its values (pending entries).
-Matched match(const QVector<Row>& file, const QVector<Row>& stored, bool fileHasKeys, bool byValues,
+// Whose keys a file carries: this data file's (it says so), an older backup's that does not say
+// which data file wrote it, or none that count here (a file without keys, or another data file's).
+enum class FileKeys { Own, Unsaid, None };
+
+// Keyed tables: which stored row each file row is.
+// Own: the key decides, whatever the number and names are now; a row whose key is no longer
+// stored is the stored record with its number and names, when one was entered again by hand.
+// Unsaid: a file row is the stored row of its key when it is plainly the same record (sameRecord:
+// the number or the names agree, or the entry's moment and amount); otherwise keyTaken.
+// None: the stored row with its number (byValues: with all its values, for pending entries), each
+// stored row taken once, in key order.
+Matched match(const QVector<Row>& file, const QVector<Row>& stored, FileKeys keys, bool byValues,
               const std::function<bool(const Row& file, const Row& stored)>& sameRecord);
+
+// For a file whose keys do not count here: each number the file holds under other names than are
+// stored now, in the question's words ("the backup holds 101 as Smyth, Ann; 101 is now Smith, Ann").
+QStringList renamedNumbers(const QVector<Row>& file, const QVector<Row>& stored, const Matched& matched);
+// A record's names as the restore shows them: "Smith, Ann"; a family's "Jones" when it has no first.
+QString shownNames(const QStringList& names);
 
 // The rows of the file that are stored already value for value, each stored row standing for one
 // file row only (indexes into file).

@@ -173,8 +173,8 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
     const bool keyed = TableRestoreChecks::keyedTable(table);
     const QString what = students ? QStringLiteral("account") : QStringLiteral("family");
     const QString whatMany = students ? QStringLiteral("accounts") : QStringLiteral("families");
-    // The records the user agreed to see removed; asked again when the table holds others by then.
-    QStringList accepted;
+    // The second question the user agreed to; asked again when the plan says otherwise by then.
+    QString accepted;
     for (;;) {
         // A restore rewrites whole tables: no posting may run meanwhile (it would charge again the
         // entries it has just posted, or post into accounts being replaced).
@@ -213,6 +213,7 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
         // anything changes.
         QVector<Row> stored;
         bool lockRowKept = false;
+        qint64 lockRowKey = 0;
         if (!message) {
             QStringList names;
             for (qsizetype k = 0; k < header.size(); ++k)
@@ -237,12 +238,35 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
                 stored.push_back(r);
             }
             if (students) {
-                auto held = RBData->select(QStringLiteral("SELECT count(*) FROM Students WHERE ID = -1"));
+                auto held = RBData->select(QStringLiteral("SELECT rowid FROM Students WHERE ID = -1"));
                 if (!held)
                     return failed();
-                lockRowKept = held->value(0).toLongLong() > 0;
+                lockRowKept = held->rowCount() > 0;
+                lockRowKey = lockRowKept ? db::RecordSet::asInteger(held->at(0, 0)) : 0;
             }
         }
+
+        // Whose keys the file carries: a backup names the data file that wrote it, and its keys
+        // count only there.
+        TableRestorePlan::FileKeys fileKeys = TableRestorePlan::FileKeys::None;
+        if (keyColumn >= 0) {
+            const auto ours = TableRestoreFile::origin(*this, false);
+            if (!ours)
+                return failed();
+            fileKeys = backup.origin.isEmpty()   ? TableRestorePlan::FileKeys::Unsaid
+                       : backup.origin == *ours ? TableRestorePlan::FileKeys::Own
+                                                : TableRestorePlan::FileKeys::None;
+        }
+        const bool keysCount = fileKeys != TableRestorePlan::FileKeys::None;
+        // The lock row's key is the program's own: no row of a file takes it.
+        if (students && keysCount && lockRowKey > 0)
+            for (const Row& row : std::as_const(fileRows))
+                if (row.key == lockRowKey && row.number != QLatin1String("-1"))
+                    return refuseOpen(QStringLiteral("The file cannot be restored: on line ") +
+                                      QString::number(row.line + 1) + QStringLiteral(", the record key ") +
+                                      QString::number(row.key) +
+                                      QStringLiteral(" is the key of the program's own lock row, which no restore "
+                                                     "replaces."));
 
         // What each number inside a row names now: the number its record has now; an entry whose
         // record is gone (or, in a file without keys, whose name is another's) is left out, a link
@@ -253,15 +277,13 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
         QVector<bool> namesConfirmed(rows.size(), false);
         QStringList entriesLeftOut, linksLeftOut;
         TableRestorePlan::Named now;
-        bool ownKeys = false;  // the file's keys are this data file's
+        // The keys beside the numbers count where the file says it was written.
+        const bool ownKeys = fileKeys == TableRestorePlan::FileKeys::Own;
         if (!message && !TableRestorePlan::references(table).isEmpty()) {
-            const auto ours = TableRestoreFile::origin(*this, false);
             const auto named = TableRestoreFile::namedNow(*this);
-            if (!ours || !named)
+            if (!named)
                 return failed();
             now = *named;
-            // Keys count in the data file that wrote them only.
-            ownKeys = !backup.origin.isEmpty() && backup.origin == *ours;
             const QVector<TableRestorePlan::Reference>& references = TableRestorePlan::references(table);
             const qsizetype nameColumn = columnIndex(header, meal ? QStringLiteral("MealName") : QString());
             for (qsizetype f = 0; f < rows.size(); ++f) {
@@ -325,7 +347,7 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
                 skip[f] = true;
 
         if (records) {
-            matched = TableRestorePlan::match(rows, stored, keyColumn >= 0, false, sameRecord);
+            matched = TableRestorePlan::match(rows, stored, fileKeys, false, sameRecord);
             if (!clearFirst) {
                 // Added to the table: a number or a record stored already cannot be added a second time.
                 QHash<QString, qsizetype> numbers;
@@ -341,7 +363,7 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
                         return refuseOpen(QStringLiteral("The file cannot be restored without \"Clear Table First\": the ") +
                                           (students ? QStringLiteral("account ID ") : QStringLiteral("family number ")) +
                                           row.number + line + QStringLiteral(" is stored already."));
-                    if (keyColumn >= 0 && matched.storedOf.at(f) >= 0)
+                    if (keysCount && matched.storedOf.at(f) >= 0)
                         return refuseOpen(QStringLiteral("The file cannot be restored without \"Clear Table First\": the ") +
                                           what + line + QStringLiteral(" is stored already, as ") +
                                           shownRecord(stored.at(matched.storedOf.at(f))) + QLatin1Char('.'));
@@ -352,11 +374,11 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
             }
         } else if (meal) {
             if (clearFirst) {
-                matched = TableRestorePlan::match(rows, stored, keyColumn >= 0, keyColumn < 0, sameRecord);
+                matched = TableRestorePlan::match(rows, stored, fileKeys, !keysCount, sameRecord);
                 removed = matched.unmatched;
-            } else if (keyColumn >= 0) {
+            } else if (keysCount) {
                 // An entry stored already under its key is not added again.
-                matched = TableRestorePlan::match(rows, stored, true, false, sameRecord);
+                matched = TableRestorePlan::match(rows, stored, fileKeys, false, sameRecord);
                 QVector<qsizetype> already;
                 for (qsizetype f = 0; f < rows.size(); ++f)
                     if (matched.storedOf.at(f) >= 0)
@@ -426,10 +448,18 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
         }
 
         // Accounts and families share one number space: no row takes a number the other kind holds.
+        // Nor does a real account take a bulk account's number or the lock row's, or the reverse.
         if (records)
             for (qsizetype f = 0; f < rows.size(); ++f) {
                 const Row& row = rows.at(f);
                 const qsizetype s = matched.storedOf.at(f);
+                if (students && !skip.at(f) && s >= 0 && stored.at(s).number != row.number &&
+                    (!AccountSupport::accountNumber(stored.at(s).number) || !AccountSupport::accountNumber(row.number)))
+                    return refuseOpen(QStringLiteral("The file cannot be restored: on line ") +
+                                      QString::number(row.line + 1) + QStringLiteral(", it holds the account ") +
+                                      shownRecord(stored.at(s)) + QStringLiteral(" under ") + row.number +
+                                      QStringLiteral(", and the numbers of the bulk accounts and of the lock row are never "
+                                                     "given to another account."));
                 const TableRestorePlan::Holder* other =
                     students ? now.households.ofNumber(row.number) : now.accounts.ofNumber(row.number);
                 if (skip.at(f) || row.number.isEmpty() || !other || (s >= 0 && stored.at(s).number == row.number))
@@ -451,6 +481,7 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
         // as with a delete, once the user agrees.
         QStringList removedNames;
         QStringList removedWith;  // what went or was set apart with them, in words
+        bool removedHave[4] = {false, false, false, false};  // a photo, a list place, an application, a member
         if (records && !removed.isEmpty()) {
             QStringList pending;
             for (const qsizetype s : std::as_const(removed)) {
@@ -459,15 +490,25 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
                 const auto number = AccountSupport::accountNumber(r.number);
                 if (!number)
                     continue;
-                // What waits to be settled under its number, as the store lists it.
+                // What waits to be settled under its number, and what goes with it, as the store lists it.
                 bool waiting = false;
                 for (const Belonging& b : Belongings()) {
-                    if (b.holder != (students ? Holder::Account : Holder::Household) || b.onGo != Belonging::OnGo::Pending)
+                    if (b.holder != (students ? Holder::Account : Holder::Household))
+                        continue;
+                    const int kind = b.onGo == Belonging::OnGo::Take      ? 0
+                                     : b.onGo == Belonging::OnGo::Unlist   ? 1
+                                     : b.onGo == Belonging::OnGo::SetApart ? 2
+                                     : b.onGo == Belonging::OnGo::Unlink   ? 3
+                                                                            : -1;
+                    if (b.onGo != Belonging::OnGo::Pending && (kind < 0 || removedHave[kind]))
                         continue;
                     const std::optional<qint64> n = CountBelonging(b, *number);
                     if (!n)
                         return failed();
-                    waiting = waiting || *n > 0;
+                    if (b.onGo == Belonging::OnGo::Pending)
+                        waiting = waiting || *n > 0;
+                    else
+                        removedHave[kind] = removedHave[kind] || *n > 0;
                 }
                 if (waiting)
                     pending << shownRecord(r);
@@ -479,35 +520,83 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
                     QStringLiteral(", added since, with pending entries that a restore would leave to the next holder of ") +
                     (pending.size() == 1 ? QStringLiteral("its number") : QStringLiteral("their numbers")) +
                     QStringLiteral(". Post or delete those entries first."));
-            if (removedNames != accepted) {
-                // Nothing is held while the question is open; the plan is made again after it.
-                undo();
-                lock.reset();
-                platform::Question q;
-                q.icon = platform::Icon::Caution;
-                q.message = QStringLiteral("Restoring this file with \"Clear Table First\" removes ") +
-                            plural(removedNames.size(), what, whatMany) +
-                            QStringLiteral(" that the backup does not hold: ") + someRecords(removedNames) +
-                            (students ? (removedNames.size() == 1
-                                             ? QStringLiteral(", with its photo and its places in family lists; its "
-                                                              "applications are kept apart, as a delete keeps them.")
-                                             : QStringLiteral(", with their photos and their places in family lists; "
-                                                              "their applications are kept apart, as a delete keeps them."))
-                                      : (removedNames.size() == 1
-                                             ? QStringLiteral("; the accounts of its members are unlinked from it.")
-                                             : QStringLiteral("; the accounts of their members are unlinked from them.")));
-                q.explanation = QStringLiteral("Do you want to remove ") +
-                                (removedNames.size() == 1 ? QStringLiteral("it") : QStringLiteral("them")) +
-                                QStringLiteral(" and restore the file?");
-                q.buttons = {QStringLiteral("Remove and Restore"), QStringLiteral("Cancel")};
-                if (a.ui().ask(q) != QLatin1String("Remove and Restore")) {
-                    a.ui().message(QStringLiteral("No changes were made"));
-                    return TableRestore::Refused;
+        }
+        // A file whose keys do not count here is matched by number: each number it holds under
+        // other names than are stored now is named before anything changes.
+        QStringList renamed;
+        if (records && !keysCount) {
+            QVector<Row> asked;
+            TableRestorePlan::Matched shown;
+            for (qsizetype f = 0; f < rows.size(); ++f)
+                if (!skip.at(f)) {
+                    asked << rows.at(f);
+                    shown.storedOf << (clearFirst ? matched.storedOf.at(f) : -1);
                 }
-                accepted = removedNames;
-                wheel(true);
-                continue;
+            renamed = TableRestorePlan::renamedNumbers(asked, stored, shown);
+        }
+
+        // The second question: what the restore removes and what it writes over, in the plan's words,
+        // asked again when the plan says otherwise by then.
+        QStringList said;
+        if (!removedNames.isEmpty()) {
+            const bool one = removedNames.size() == 1;
+            QString sentence = QStringLiteral("Restoring this file with \"Clear Table First\" removes ") +
+                               plural(removedNames.size(), what, whatMany) +
+                               QStringLiteral(" that the backup does not hold: ") + someRecords(removedNames);
+            if (students) {
+                QStringList with;
+                if (removedHave[0])
+                    with << (one ? QStringLiteral("its photo") : QStringLiteral("their photos"));
+                if (removedHave[1])
+                    with << (one ? QStringLiteral("its places in family lists") : QStringLiteral("their places in family lists"));
+                if (!with.isEmpty())
+                    sentence += QStringLiteral(", with ") + with.join(QStringLiteral(" and "));
+                sentence += removedHave[2] ? (one ? QStringLiteral("; its applications are kept apart, as a delete keeps them.")
+                                                  : QStringLiteral("; their applications are kept apart, as a delete keeps "
+                                                                   "them."))
+                                           : QStringLiteral(".");
+            } else {
+                sentence += removedHave[3] ? (one ? QStringLiteral("; the accounts of its members are unlinked from it.")
+                                                  : QStringLiteral("; the accounts of their members are unlinked from "
+                                                                   "them."))
+                                           : QStringLiteral(".");
             }
+            said << sentence;
+        }
+        if (!renamed.isEmpty()) {
+            QStringList sentences;
+            for (const QString& r : std::as_const(renamed))
+                sentences << r.left(1).toUpper() + r.mid(1) + QLatin1Char('.');
+            constexpr qsizetype shownMost = 10;
+            said << QStringLiteral("The file does not say that this data file wrote it: its rows are matched by number, "
+                                   "and it holds numbers under other names than are stored now. ") +
+                        sentences.mid(0, shownMost).join(QLatin1Char(' ')) +
+                        (sentences.size() > shownMost
+                             ? QStringLiteral(" And ") + QString::number(sentences.size() - shownMost) + QStringLiteral(" more.")
+                             : QString()) +
+                        QStringLiteral(" Restoring it writes the backup's rows under those numbers.");
+        }
+        const QString question = said.join(QStringLiteral("\r\r"));
+        if (!said.isEmpty() && question != accepted) {
+            // Nothing is held while the question is open; the plan is made again after it.
+            undo();
+            lock.reset();
+            platform::Question q;
+            q.icon = platform::Icon::Caution;
+            q.message = question;
+            q.explanation = !removedNames.isEmpty()
+                                ? QStringLiteral("Do you want to remove ") +
+                                      (removedNames.size() == 1 ? QStringLiteral("it") : QStringLiteral("them")) +
+                                      QStringLiteral(" and restore the file?")
+                                : QStringLiteral("Do you want to restore the file?");
+            q.buttons = {QStringLiteral("Remove and Restore"), QStringLiteral("Cancel")};
+            if (a.ui().ask(q) != QLatin1String("Remove and Restore")) {
+                a.ui().message(QStringLiteral("No changes were made"));
+                return TableRestore::Refused;
+            }
+            accepted = question;
+            wheel(true);
+            continue;
         }
 
         QStringList placesNotBack;  // a record brought back that could not stand where it stood
@@ -666,8 +755,8 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
                     changed = true;
                 } else {
                     db::Record record;
-                    const bool underKey =
-                        row.key > 0 && !matched.keyTaken.at(f) && !(students && row.number == QLatin1String("-1"));
+                    const bool underKey = keysCount && row.key > 0 && !matched.keyTaken.at(f) &&
+                                          !(students && row.number == QLatin1String("-1"));
                     if (underKey) {
                         record.push_back({QStringLiteral("rowid"), row.key});
                         changedKeys << row.key;
@@ -690,7 +779,8 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
                 // one takes nothing a record gone left under its number.
                 if (s < 0 && records) {
                     const auto number = AccountSupport::accountNumber(row.number);
-                    const qint64 key = row.key > 0 && !matched.keyTaken.at(f) ? row.key : RBData->lastInsertId();
+                    const qint64 key =
+                        keysCount && row.key > 0 && !matched.keyTaken.at(f) ? row.key : RBData->lastInsertId();
                     if (number && (namedNumbers.contains(*number) || keysApart.contains(key)) &&
                         !RestoreBringsBack(students, row.number, key))
                         return failed();

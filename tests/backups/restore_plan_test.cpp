@@ -78,4 +78,46 @@ TEST(RestorePlan, TheKeysABackupWritesAreTheOnesARestoreReads)
     EXPECT_EQ(back.unlinked, QStringList{QStringLiteral("999")});
 }
 
+// Who each row of a file is, for each kind of file: stored now are Bo (key 1, 101), Ann (key 2,
+// 102, entered again by hand after her delete) and Cy (key 3, 103).
+TEST(RestorePlan, WhoARowIsDependsOnWhoseKeysTheFileCarries)
+{
+    const auto row = [](qint64 key, const char* number, const char* last, const char* first) {
+        Row r;
+        r.key = key;
+        r.number = QString::fromLatin1(number);
+        r.names = QStringList{QString::fromLatin1(last), QString::fromLatin1(first)};
+        return r;
+    };
+    const QVector<Row> stored{row(1, "101", "Adams", "Bo"), row(2, "102", "Baker", "Ann"), row(3, "103", "Cole", "Cy")};
+    const auto plainlySame = [](const Row& f, const Row& s) { return f.number == s.number || f.names == s.names; };
+    const struct Case {
+        const char* shape;
+        FileKeys keys;
+        Row file;
+        qsizetype is;  // the stored row it is, -1: a new record
+        bool keyTaken;
+    } cases[] = {
+        {"own: renumbered and renamed since", FileKeys::Own, row(1, "501", "Adams", "Bob"), 0, false},
+        {"own: deleted and entered again by hand", FileKeys::Own, row(7, "102", "Baker", "Ann"), 1, false},
+        {"own: deleted, its number another's now", FileKeys::Own, row(7, "102", "Baker", "Di"), -1, false},
+        {"unsaid: renumbered and renamed is a stranger", FileKeys::Unsaid, row(1, "501", "Adams", "Bob"), -1, true},
+        {"unsaid: renumbered", FileKeys::Unsaid, row(1, "501", "Adams", "Bo"), 0, false},
+        {"none: by number whatever the names", FileKeys::None, row(3, "101", "Smyth", "Ann"), 0, false},
+        {"none: a number not stored", FileKeys::None, row(1, "900", "Adams", "Bo"), -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shape);
+        const Matched m = match({c.file}, stored, c.keys, false, plainlySame);
+        EXPECT_EQ(m.storedOf.value(0), c.is);
+        EXPECT_EQ(m.keyTaken.value(0), c.keyTaken);
+        EXPECT_EQ(m.unmatched.size(), c.is >= 0 ? 2 : 3);
+    }
+    // Only a file whose keys do not count names the numbers it holds under other names.
+    const QVector<Row> file{row(0, "101", "Smyth", "Ann"), row(0, "103", "Cole", "Cy")};
+    const Matched byNumber = match(file, stored, FileKeys::None, false, plainlySame);
+    EXPECT_EQ(renamedNumbers(file, stored, byNumber),
+              QStringList{QStringLiteral("the backup holds 101 as Smyth, Ann; 101 is now Adams, Bo")});
+}
+
 }  // namespace

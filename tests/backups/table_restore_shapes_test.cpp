@@ -71,16 +71,21 @@ TEST_F(RestoreShapes, ARecordComesBackUnderItsOwnKeyAndTheOneGivenItsNumberGoesW
     addStudent(103, QStringLiteral("Dunn"), QStringLiteral("Ed"));
     EXPECT_GT(key(103), std::max({bo, ann, di, flo}));
 
-    // An older backup without keys: a row is a stored account only when its ID and its names
-    // agree; Bo under 101 in the file is not Cy, who holds 101 now.
+    // An older backup without keys is matched by number: the question names the number it holds
+    // under other names than stored now, and the record under it stays the same record.
     exec(QStringLiteral("UPDATE Students SET Last = 'Cole', First = 'Cy' WHERE ID = 101"));
     const QString old = write(QStringLiteral("Students"), "ID\tLast\tFirst\n101\tAdams\tBo\n102\tBaker\tAnn\n103\tDunn\tEd\n104\tEast\tFlo\n");
     const qint64 ed = key(103);
     EXPECT_TRUE(click(QStringLiteral("Students"), old, true, {QStringLiteral("Remove and Restore")})
                     .startsWith(QStringLiteral("Your Tables have been restored")));
+    EXPECT_EQ(ui().questions.last().message,
+              QStringLiteral("The file does not say that this data file wrote it: its rows are matched by number, and it "
+                             "holds numbers under other names than are stored now. The backup holds 101 as Adams, Bo; "
+                             "101 is now Cole, Cy. Restoring it writes the backup's rows under those numbers."));
     EXPECT_EQ(key(102), ann);
     EXPECT_EQ(key(103), ed);
-    EXPECT_GT(key(101), ed) << "Bo, unknown to the store, is a new record";
+    EXPECT_EQ(key(101), bo);
+    EXPECT_EQ(students(101, QStringLiteral("First")), QStringLiteral("Bo"));
 }
 
 // A file of another data file carries keys that name other records here: such a row is a record
