@@ -172,4 +172,76 @@ QVector<qsizetype> storedAlready(const QVector<Row>& file, const QVector<Row>& s
     return already;
 }
 
+QString entriesInWords(const QStringList& header, const QVector<Row>& rows, const QVector<qsizetype>& which)
+{
+    const qsizetype trans = columnIndex(header, QStringLiteral("MealTrans"));
+    const qsizetype type = columnIndex(header, QStringLiteral("MealType"));
+    const qsizetype amount = columnIndex(header, QStringLiteral("MealAmt"));
+    struct Kind {
+        QString one, many;
+        bool money = false;
+        qsizetype count = 0;
+        qint64 cents = 0;
+    };
+    QVector<Kind> kinds{{QStringLiteral("lunch"), QStringLiteral("lunches")},
+                        {QStringLiteral("breakfast"), QStringLiteral("breakfasts")},
+                        {QStringLiteral("snack"), QStringLiteral("snacks")},
+                        {QStringLiteral("milk"), QStringLiteral("milks")},
+                        {QStringLiteral("a la carte sale"), QStringLiteral("a la carte sales"), true},
+                        {QStringLiteral("deposit"), QStringLiteral("deposits"), true},
+                        {QStringLiteral("other entry"), QStringLiteral("other entries")}};
+    for (const qsizetype i : which) {
+        const Row& r = rows.at(i);
+        const QString code = Money::trimBlanks(r.values.value(trans));
+        const QString first = Money::trimBlanks(r.values.value(type)).left(1).toUpper();
+        const qsizetype k = code == QLatin1String("1")
+                                ? (first == QLatin1String("B") ? 1 : first == QLatin1String("S") ? 2 : 0)
+                            : code == QLatin1String("2") ? 3
+                            : code == QLatin1String("3") ? 4
+                            : code == QLatin1String("0") || first == QLatin1String("D") ? 5
+                                                                                          : 6;
+        ++kinds[k].count;
+        if (const Money::Amount m = Money::read(r.values.value(amount)); kinds[k].money && m.ok)
+            kinds[k].cents += m.cents;
+    }
+    QStringList parts;
+    for (const Kind& k : std::as_const(kinds)) {
+        if (k.count == 0)
+            continue;
+        QString part = QString::number(k.count) + QLatin1Char(' ') + (k.count == 1 ? k.one : k.many);
+        if (k.money)
+            part += QStringLiteral(" of ") + Money::plain(k.cents) + (k.count == 1 ? QString() : QStringLiteral(" in all"));
+        parts << part;
+    }
+    if (parts.size() <= 1)
+        return parts.join(QString());
+    const QString last = parts.takeLast();
+    return parts.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+}
+
+BalancesBack balancesBack(const QStringList& header, const QString& column, const QVector<Row>& file,
+                          const QVector<Row>& stored, const QVector<qsizetype>& storedOf, const QVector<bool>& leftOut)
+{
+    BalancesBack back;
+    const qsizetype k = columnIndex(header, column);
+    if (k < 0)
+        return back;
+    for (qsizetype f = 0; f < file.size(); ++f) {
+        const qsizetype s = storedOf.value(f, -1);
+        if (s < 0 || leftOut.value(f))
+            continue;
+        // A stored float's text may carry noise ("19.649999999999999"): compared in cents.
+        const auto cents = [](const QString& text) {
+            const double v = Money::trimBlanks(text).toDouble();
+            return std::isfinite(v) && std::abs(v) < 1e15 ? std::llround(v * 100.0) : 0LL;
+        };
+        const qint64 from = cents(stored.at(s).values.value(k)), to = cents(file.at(f).values.value(k));
+        if (from == to)
+            continue;
+        ++back.count;
+        back.cents += to - from;
+    }
+    return back;
+}
+
 }  // namespace TableRestorePlan

@@ -133,4 +133,17 @@ Reached reach(Naming naming, const QString& value, const std::optional<QString>&
 // write it: "Last, First" of an account, at most 29 characters; a family's surname in it).
 bool entryNameAgrees(const QString& entryName, const Holder& holder, bool household);
 
+// ---- What a restore changes, in the words of its question ----
+// The pending entries of the rows (indexes), by kind and with their money: "4 lunches, 1 milk and
+// 1 deposit of 7.00" (header: the columns of the rows' values).
+QString entriesInWords(const QStringList& header, const QVector<Row>& rows, const QVector<qsizetype>& which);
+// The balances that go back to the backup's figures: of the file rows that are stored records
+// (matched, not left out), those whose balance column differs, and the change in all, in cents.
+struct BalancesBack {
+    qsizetype count = 0;
+    qint64 cents = 0;
+};
+BalancesBack balancesBack(const QStringList& header, const QString& column, const QVector<Row>& file,
+                          const QVector<Row>& stored, const QVector<qsizetype>& storedOf, const QVector<bool>& leftOut);
+
 }  // namespace TableRestorePlan

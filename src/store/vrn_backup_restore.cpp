@@ -535,6 +535,46 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
             renamed = TableRestorePlan::renamedNumbers(asked, stored, shown);
         }
 
+        // What else it changes, said before it changes it: the entries it deletes, the balances
+        // that go back, the changes of number it undoes, the history a record brought back takes.
+        QString entriesDeleted;
+        // (A file without rows empties the table only when the user agreed to that before.)
+        if (meal && clearFirst && !empty && !removed.isEmpty())
+            entriesDeleted = TableRestorePlan::entriesInWords(header, stored, removed);
+        TableRestorePlan::BalancesBack balances;
+        QStringList renumbered, historyJoined;
+        if (records) {
+            if (clearFirst)
+                balances = TableRestorePlan::balancesBack(header, students ? QStringLiteral("Balance") : QStringLiteral("Family_Amt"),
+                                                          rows, stored, matched.storedOf, skip);
+            for (qsizetype f = 0; f < rows.size(); ++f) {
+                const Row& row = rows.at(f);
+                const qsizetype s = matched.storedOf.at(f);
+                if (skip.at(f))
+                    continue;
+                if (s >= 0 && stored.at(s).number != row.number) {
+                    renumbered << shownRecord(stored.at(s)) + QStringLiteral(" becomes ") + row.number + QStringLiteral(" again");
+                    continue;
+                }
+                const auto number = AccountSupport::accountNumber(row.number);
+                if (s >= 0 || !number)
+                    continue;
+                qint64 kept = 0;
+                for (const Belonging& b : Belongings()) {
+                    if (b.holder != (students ? Holder::Account : Holder::Household) || b.onGo != Belonging::OnGo::Keep)
+                        continue;
+                    const std::optional<qint64> n = CountBelonging(b, *number);
+                    if (!n)
+                        return failed();
+                    kept += *n;
+                }
+                if (kept > 0)
+                    historyJoined << shownRecord(row) + QStringLiteral(" (") +
+                                         plural(kept, QStringLiteral("history row"), QStringLiteral("history rows")) +
+                                         QLatin1Char(')');
+            }
+        }
+
         // The second question: what the restore removes and what it writes over, in the plan's words,
         // asked again when the plan says otherwise by then.
         QStringList said;
@@ -576,6 +616,31 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
                              : QString()) +
                         QStringLiteral(" Restoring it writes the backup's rows under those numbers.");
         }
+        if (!entriesDeleted.isEmpty())
+            said << QStringLiteral("Restoring this file with \"Clear Table First\" deletes ") +
+                        plural(removed.size(), QStringLiteral("pending entry"), QStringLiteral("pending entries")) +
+                        QStringLiteral(" that the backup does not hold, which no report will post then: ") +
+                        entriesDeleted + QLatin1Char('.');
+        if (balances.count > 0) {
+            const bool one = balances.count == 1;
+            said << (one ? QStringLiteral("The balance of 1 ") + what + QStringLiteral(" goes back to the backup's figure, ")
+                         : QStringLiteral("The balances of ") + plural(balances.count, what, whatMany) +
+                               QStringLiteral(" go back to the backup's figures, ")) +
+                        Money::plain(std::abs(balances.cents)) +
+                        (balances.cents >= 0 ? QStringLiteral(" more") : QStringLiteral(" less")) +
+                        (one ? QStringLiteral("; what was posted to it since stays in its history.")
+                             : QStringLiteral(" in all; what was posted to them since stays in their history."));
+        }
+        if (!renumbered.isEmpty())
+            said << QStringLiteral("It undoes ") +
+                        plural(renumbered.size(), QStringLiteral("change of number"), QStringLiteral("changes of number")) +
+                        QStringLiteral(" made since the backup: ") + someRecords(renumbered) + QLatin1Char('.');
+        if (!historyJoined.isEmpty())
+            said << (historyJoined.size() == 1 ? QStringLiteral("Put back under its number, ")
+                                               : QStringLiteral("Put back under their numbers, ")) +
+                        someRecords(historyJoined) +
+                        (historyJoined.size() == 1 ? QStringLiteral(" takes as its own the history stored under it.")
+                                                   : QStringLiteral(" take as their own the history stored under them."));
         const QString question = said.join(QStringLiteral("\r\r"));
         if (!said.isEmpty() && question != accepted) {
             // Nothing is held while the question is open; the plan is made again after it.
@@ -587,6 +652,10 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
             q.explanation = !removedNames.isEmpty()
                                 ? QStringLiteral("Do you want to remove ") +
                                       (removedNames.size() == 1 ? QStringLiteral("it") : QStringLiteral("them")) +
+                                      QStringLiteral(" and restore the file?")
+                                : !entriesDeleted.isEmpty()
+                                ? QStringLiteral("Do you want to delete ") +
+                                      (removed.size() == 1 ? QStringLiteral("it") : QStringLiteral("them")) +
                                       QStringLiteral(" and restore the file?")
                                 : QStringLiteral("Do you want to restore the file?");
             q.buttons = {QStringLiteral("Remove and Restore"), QStringLiteral("Cancel")};

@@ -81,7 +81,10 @@ TEST_F(RestoreWho, InItsOwnDataFileTheKeyDecidesAndARecordEnteredAgainByHandIsTh
     const qint64 again = key(101);
     ASSERT_NE(again, 0);
 
-    EXPECT_EQ(click(QStringLiteral("Students"), backup, true), QStringLiteral("Your Tables have been restored"));
+    EXPECT_EQ(click(QStringLiteral("Students"), backup, true, {QStringLiteral("Remove and Restore")}),
+              QStringLiteral("Your Tables have been restored"));
+    EXPECT_EQ(ui().questions.last().message,
+              QStringLiteral("It undoes 1 change of number made since the backup: 502 Baker, Bob becomes 102 again."));
     EXPECT_EQ(key(102), bo);
     EXPECT_EQ(students(102, QStringLiteral("First")), QStringLiteral("Bo"));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID = 502")), 0);

@@ -604,7 +604,11 @@ TEST_F(TableTextTest, ARestoreWaitsForAnotherStationsPosting)
     }
     ASSERT_TRUE(poster->execute(QStringLiteral("UPDATE Students SET Track = 0 WHERE ID = -1")));
     poster->releaseSessionLock(VRN::PostingLockKey);
+    ui().answers.push_back(QStringLiteral("Remove and Restore"));
     ASSERT_EQ(rdb().RestoreTablesFromText(QStringLiteral("Meal"), file(QStringLiteral("Meal")), true), Restored);
+    EXPECT_EQ(ui().questions.last().message,
+              QStringLiteral("Restoring this file with \"Clear Table First\" deletes 1 pending entry that the backup does "
+                             "not hold, which no report will post then: 1 lunch."));
     EXPECT_EQ(scalar(QStringLiteral("SELECT MealID FROM Meal")), QStringLiteral("102"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT Track FROM Students WHERE ID = -1")), QStringLiteral("0")) << "the lock is given back";
 }
