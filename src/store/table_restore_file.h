@@ -17,15 +17,7 @@ class VRN;
 // another record, a column of that record's key ("FamilyID.rowid").
 namespace TableRestoreFile {
 
-struct File {
-    QStringList header;           // the table's columns, as the file names them ("rowid": the key)
-    QVector<TableRestorePlan::Row> rows;
-    qsizetype keyColumn = -1;     // the key column in header, -1 when the file carries no keys
-    QString origin;               // the data file that wrote it, when the file says (empty: not said)
-    QVector<bool> referencesKeyed;  // for each of the table's references: the file carries its keys
-    QString messageText;          // the Message table's text
-    bool empty = false;           // no rows (for the Message table: no text line)
-};
+using File = TableRestorePlan::File;
 
 // The file, or why it cannot be restored, in words ending in a full stop ("The file cannot be
 // restored: on line 3, ..."). declared: the table's columns (lower case) and their declared types.

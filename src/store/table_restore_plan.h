@@ -146,4 +146,56 @@ struct BalancesBack {
 BalancesBack balancesBack(const QStringList& header, const QString& column, const QVector<Row>& file,
                           const QVector<Row>& stored, const QVector<qsizetype>& storedOf, const QVector<bool>& leftOut);
 
+// ---- The plan of a restore ----
+// A table backup as the restore's first step read and checked it (TableRestoreFile::read).
+struct File {
+    QStringList header;           // the table's columns, as the file names them ("rowid": the key)
+    QVector<TableRestorePlan::Row> rows;
+    qsizetype keyColumn = -1;     // the key column in header, -1 when the file carries no keys
+    QString origin;               // the data file that wrote it, when the file says (empty: not said)
+    QVector<bool> referencesKeyed;  // for each of the table's references: the file carries its keys
+    QString messageText;          // the Message table's text
+    bool empty = false;           // no rows (for the Message table: no text line)
+};
+
+// What is stored now, read in the restore's change before anything changes.
+struct Stored {
+    QVector<Row> rows;         // the table's rows under their keys, in the file's column order (not the lock row)
+    Named named;               // every account and household, for a table whose rows name them
+    QString origin;            // the name of this data file (empty: it has none)
+    bool lockRowKept = false;  // the accounts' lock row is there
+    qint64 lockRowKey = 0;
+    // The history of the days the file's entries were made: what a posting wrote, as posted() counts it.
+    QHash<QString, QHash<QString, qsizetype>> postedByDay;
+};
+// The days of the file's pending entries (MealDate), whose history the plan needs.
+QStringList entryDays(const File& file);
+// Counts a history row (HistoryID, Trans, Amount) into the pool of its day.
+void countPosted(QHash<QString, qsizetype>& pool, const QString& historyID, const QString& trans, const QString& amount);
+
+// "101 Cole, Cy" for an account, "57 Cole" for a family; "# 101 Adams, Bo of 2026-12-15" for an entry.
+QString shownRecord(const Row& row);
+QString shownEntry(const QStringList& header, const Row& row);
+
+// Who each row is, what each number in it names now, what goes, what comes back, what is left out
+// and why, and what the question says; or why the file cannot be restored.
+struct Plan {
+    QString refusal;               // the file cannot be restored: why, in words (nothing changes)
+    FileKeys keys = FileKeys::None;
+    QVector<Row> rows;             // the file's rows, each number in them as the record it names has it now
+    QVector<bool> skip;            // rows not stored: stored already, posted, left out, the file's own lock row
+    qsizetype storedAlready = 0;   // of them, stored already
+    Matched matched;               // which stored record each row is (-1: a new one, or added to the table)
+    QVector<qsizetype> removed;    // stored rows the restore takes away (with "Clear Table First")
+    QVector<bool> namesConfirmed;  // the row's household or members are the ones it named, by key
+    QStringList posted;            // entries posted since the backup, left out
+    QStringList entriesLeftOut;    // entries whose record is gone or another's, with why
+    QStringList linksLeftOut;      // links and list places unlinked, as a record gone
+    QStringList renamed;           // numbers the file holds under other names (a file matched by number)
+    QStringList renumbered;        // changes of number undone ("503 Cole, Cy becomes 103 again")
+    QString entriesDeleted;        // the pending entries it deletes, in words
+    BalancesBack balances;         // the balances that go back
+};
+Plan plan(const QString& table, const File& file, const Stored& now, bool clearFirst);
+
 }  // namespace TableRestorePlan

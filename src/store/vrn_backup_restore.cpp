@@ -19,6 +19,7 @@ namespace {
 
 using TableRestorePlan::columnIndex;
 using TableRestorePlan::Row;
+using TableRestorePlan::shownRecord;
 
 // Numbers, not texts: an empty field goes in as NULL there, which both back ends accept.
 bool restoreNumericType(const QString& declared)
@@ -38,24 +39,6 @@ QString plural(qsizetype n, const QString& one, const QString& many)
     return QString::number(n) + QLatin1Char(' ') + (n == 1 ? one : many);
 }
 
-// "101 Cole, Cy" for an account, "57 Cole" for a family, as the restore names a record.
-QString shownRecord(const Row& r)
-{
-    QString names = r.names.value(0);
-    if (!r.names.value(1).isEmpty())
-        names += (names.isEmpty() ? QString() : QStringLiteral(", ")) + r.names.value(1);
-    return names.isEmpty() ? r.number : r.number + QLatin1Char(' ') + names;
-}
-
-// "# 101 Adams, Bo of 2026-12-15", as the restore names a pending entry.
-QString shownEntry(const QStringList& header, const Row& row)
-{
-    const QString name = row.values.value(columnIndex(header, QStringLiteral("MealName")));
-    const QString day = row.values.value(columnIndex(header, QStringLiteral("MealDate")));
-    return QStringLiteral("# ") + row.values.value(columnIndex(header, QStringLiteral("MealID"))) +
-           (name.isEmpty() ? QString() : QLatin1Char(' ') + name) + (day.isEmpty() ? QString() : QStringLiteral(" of ") + day);
-}
-
 // The first few records of a list, and how many more.
 QString someRecords(const QStringList& records)
 {
@@ -66,29 +49,212 @@ QString someRecords(const QStringList& records)
     return text;
 }
 
-// The history code a posting writes for a pending entry, and the number its history row is kept
-// under; nothing for an entry no posting keeps in the history (a bulk deposit).
-struct Posted {
-    QString historyID, code;
-};
-std::optional<Posted> postedAs(const QString& account, const QString& trans, const QString& type)
+// The plan counts a balance moved by a posting among the deposits it writes.
+static_assert(VRN::MovedBalanceKind == 9);
+
+// What is stored now, for the plan: the table's rows under their keys in the file's column order
+// (never the lock row, which no restore matches, changes or removes), the accounts and households
+// the rows name, this data file's name, and the history of the days of the file's entries.
+std::optional<TableRestorePlan::Stored> storedNow(VRN& vrn, const QString& table, const TableRestoreFile::File& backup)
 {
-    QString id = account;
-    if (id.startsWith(QLatin1Char('F')))
-        id = id.mid(1);
-    if (!AccountSupport::accountNumber(id))
+    TableRestorePlan::Stored now;
+    db::Connection& c = *vrn.RBData;
+    const bool students = isTable(table, "Students");
+    const bool keyed = TableRestoreChecks::keyedTable(table);
+    if (isTable(table, "Message"))
+        return now;
+    QStringList names;
+    for (qsizetype k = 0; k < backup.header.size(); ++k)
+        names << (k == backup.keyColumn ? QStringLiteral("rowid") : backup.header.at(k));
+    QString sql = QStringLiteral("SELECT ") + (keyed ? QStringLiteral("rowid") : QStringLiteral("0")) +
+                  (names.isEmpty() ? QString() : QStringLiteral(", ") + names.join(QStringLiteral(", "))) +
+                  QStringLiteral(" FROM ") + table;
+    if (students)
+        sql += QStringLiteral(" WHERE ID <> -1");
+    if (keyed)
+        sql += QStringLiteral(" ORDER BY rowid");
+    QVector<QStringList> texts;
+    if (!c.selectTexts(sql, {}, texts))
         return std::nullopt;
-    const QString kind = Money::trimBlanks(trans);
-    const QString first = Money::trimBlanks(type).left(1).toUpper();
-    if (kind == QLatin1String("1"))
-        return Posted{id, first};
-    if (kind == QLatin1String("2"))
-        return Posted{id, QStringLiteral("M")};
-    if (kind == QLatin1String("3"))
-        return Posted{id, QStringLiteral("A")};
-    if (kind == QLatin1String("0") || kind == QString::number(VRN::MovedBalanceKind))
-        return Posted{id, QStringLiteral("D")};
-    return std::nullopt;
+    for (const QStringList& t : std::as_const(texts)) {
+        Row r;
+        r.key = t.value(0).toLongLong();
+        r.values = t.mid(1);
+        TableRestorePlan::nameRow(table, backup.header, r);
+        now.rows.push_back(r);
+    }
+    if (students) {
+        auto held = c.select(QStringLiteral("SELECT rowid FROM Students WHERE ID = -1"));
+        if (!held)
+            return std::nullopt;
+        now.lockRowKept = held->rowCount() > 0;
+        now.lockRowKey = now.lockRowKept ? db::RecordSet::asInteger(held->at(0, 0)) : 0;
+    }
+    if (!TableRestorePlan::references(table).isEmpty()) {
+        const auto named = TableRestoreFile::namedNow(vrn);
+        if (!named)
+            return std::nullopt;
+        now.named = *named;
+    }
+    if (backup.keyColumn >= 0) {
+        const auto origin = TableRestoreFile::origin(vrn, false);
+        if (!origin)
+            return std::nullopt;
+        now.origin = *origin;
+    }
+    if (isTable(table, "Meal"))
+        for (const QString& day : TableRestorePlan::entryDays(backup)) {
+            QVector<QStringList> history;
+            if (!c.selectTexts(QStringLiteral("SELECT HistoryID, Trans, Amount FROM History WHERE MealDate = ?"), {day},
+                               history))
+                return std::nullopt;
+            QHash<QString, qsizetype>& pool = now.postedByDay[day];
+            for (const QStringList& h : std::as_const(history))
+                TableRestorePlan::countPosted(pool, h.value(0), h.value(1), h.value(2));
+        }
+    return now;
+}
+
+// What the store lists as belonging to the records the plan takes away or brings back.
+struct Belongs {
+    QStringList removedNames;   // the records taken away
+    QStringList pending;        // of them, those with pending entries (the restore stops)
+    bool photo = false, listPlace = false, application = false, member = false;  // any of them has one
+    QStringList historyJoined;  // records brought back under a number with history ("101 Adams, Bo (3 history rows)")
+};
+std::optional<Belongs> belongingsOf(VRN& vrn, const QString& table, const TableRestorePlan::Plan& plan,
+                                    const QVector<Row>& stored)
+{
+    Belongs b;
+    const bool students = isTable(table, "Students");
+    if (!students && !isTable(table, "Families"))
+        return b;
+    const VRN::Holder holder = students ? VRN::Holder::Account : VRN::Holder::Household;
+    using OnGo = VRN::Belonging::OnGo;
+    for (const qsizetype s : plan.removed) {
+        const Row& r = stored.at(s);
+        b.removedNames << shownRecord(r);
+        const auto number = AccountSupport::accountNumber(r.number);
+        if (!number)
+            continue;
+        bool waiting = false;
+        for (const VRN::Belonging& belonging : VRN::Belongings()) {
+            if (belonging.holder != holder)
+                continue;
+            bool* has = belonging.onGo == OnGo::Take       ? &b.photo
+                        : belonging.onGo == OnGo::Unlist   ? &b.listPlace
+                        : belonging.onGo == OnGo::SetApart ? &b.application
+                        : belonging.onGo == OnGo::Unlink   ? &b.member
+                                                           : nullptr;
+            if (belonging.onGo != OnGo::Pending && (!has || *has))
+                continue;
+            const std::optional<qint64> n = vrn.CountBelonging(belonging, *number);
+            if (!n)
+                return std::nullopt;
+            if (has)
+                *has = *n > 0;
+            else
+                waiting = waiting || *n > 0;
+        }
+        if (waiting)
+            b.pending << shownRecord(r);
+    }
+    // A record put back under a number takes as its own the history kept under it.
+    for (qsizetype f = 0; f < plan.rows.size(); ++f) {
+        const auto number = AccountSupport::accountNumber(plan.rows.at(f).number);
+        if (plan.skip.at(f) || plan.matched.storedOf.at(f) >= 0 || !number)
+            continue;
+        qint64 kept = 0;
+        for (const VRN::Belonging& belonging : VRN::Belongings()) {
+            if (belonging.holder != holder || belonging.onGo != OnGo::Keep)
+                continue;
+            const std::optional<qint64> n = vrn.CountBelonging(belonging, *number);
+            if (!n)
+                return std::nullopt;
+            kept += *n;
+        }
+        if (kept > 0)
+            b.historyJoined << shownRecord(plan.rows.at(f)) + QStringLiteral(" (") +
+                                   plural(kept, QStringLiteral("history row"), QStringLiteral("history rows")) +
+                                   QLatin1Char(')');
+    }
+    return b;
+}
+
+// The second question, in the plan's words: what the restore removes or deletes, the numbers a
+// file matched by number holds under other names, the balances that go back, the changes of
+// number it undoes and the history a record brought back takes; empty when it has nothing to say.
+QString secondQuestion(const QString& table, const TableRestorePlan::Plan& plan, const Belongs& belongs)
+{
+    const bool students = isTable(table, "Students");
+    const QString what = students ? QStringLiteral("account") : QStringLiteral("family");
+    const QString whatMany = students ? QStringLiteral("accounts") : QStringLiteral("families");
+    const QStringList& removedNames = belongs.removedNames;
+    QStringList said;
+    if (!removedNames.isEmpty()) {
+        const bool one = removedNames.size() == 1;
+        QString sentence = QStringLiteral("Restoring this file with \"Clear Table First\" removes ") +
+                           plural(removedNames.size(), what, whatMany) +
+                           QStringLiteral(" that the backup does not hold: ") + someRecords(removedNames);
+        if (students) {
+            QStringList with;
+            if (belongs.photo)
+                with << (one ? QStringLiteral("its photo") : QStringLiteral("their photos"));
+            if (belongs.listPlace)
+                with << (one ? QStringLiteral("its places in family lists") : QStringLiteral("their places in family lists"));
+            if (!with.isEmpty())
+                sentence += QStringLiteral(", with ") + with.join(QStringLiteral(" and "));
+            sentence += belongs.application ? (one ? QStringLiteral("; its applications are kept apart, as a delete keeps them.")
+                                              : QStringLiteral("; their applications are kept apart, as a delete keeps "
+                                                               "them."))
+                                       : QStringLiteral(".");
+        } else {
+            sentence += belongs.member ? (one ? QStringLiteral("; the accounts of its members are unlinked from it.")
+                                              : QStringLiteral("; the accounts of their members are unlinked from "
+                                                               "them."))
+                                       : QStringLiteral(".");
+        }
+        said << sentence;
+    }
+    if (!plan.renamed.isEmpty()) {
+        QStringList sentences;
+        for (const QString& r : std::as_const(plan.renamed))
+            sentences << r.left(1).toUpper() + r.mid(1) + QLatin1Char('.');
+        constexpr qsizetype shownMost = 10;
+        said << QStringLiteral("The file does not say that this data file wrote it: its rows are matched by number, "
+                               "and it holds numbers under other names than are stored now. ") +
+                    sentences.mid(0, shownMost).join(QLatin1Char(' ')) +
+                    (sentences.size() > shownMost
+                         ? QStringLiteral(" And ") + QString::number(sentences.size() - shownMost) + QStringLiteral(" more.")
+                         : QString()) +
+                    QStringLiteral(" Restoring it writes the backup's rows under those numbers.");
+    }
+    if (!plan.entriesDeleted.isEmpty())
+        said << QStringLiteral("Restoring this file with \"Clear Table First\" deletes ") +
+                    plural(plan.removed.size(), QStringLiteral("pending entry"), QStringLiteral("pending entries")) +
+                    QStringLiteral(" that the backup does not hold, which no report will post then: ") +
+                    plan.entriesDeleted + QLatin1Char('.');
+    if (const TableRestorePlan::BalancesBack& balances = plan.balances; balances.count > 0) {
+        const bool one = balances.count == 1;
+        said << (one ? QStringLiteral("The balance of 1 ") + what + QStringLiteral(" goes back to the backup's figure, ")
+                     : QStringLiteral("The balances of ") + plural(balances.count, what, whatMany) +
+                           QStringLiteral(" go back to the backup's figures, ")) +
+                    Money::plain(std::abs(balances.cents)) +
+                    (balances.cents >= 0 ? QStringLiteral(" more") : QStringLiteral(" less")) +
+                    (one ? QStringLiteral("; what was posted to it since stays in its history.")
+                         : QStringLiteral(" in all; what was posted to them since stays in their history."));
+    }
+    if (!plan.renumbered.isEmpty())
+        said << QStringLiteral("It undoes ") +
+                    plural(plan.renumbered.size(), QStringLiteral("change of number"), QStringLiteral("changes of number")) +
+                    QStringLiteral(" made since the backup: ") + someRecords(plan.renumbered) + QLatin1Char('.');
+    if (const QStringList& historyJoined = belongs.historyJoined; !historyJoined.isEmpty())
+        said << (historyJoined.size() == 1 ? QStringLiteral("Put back under its number, ")
+                                           : QStringLiteral("Put back under their numbers, ")) +
+                    someRecords(historyJoined) +
+                    (historyJoined.size() == 1 ? QStringLiteral(" takes as its own the history stored under it.")
+                                               : QStringLiteral(" take as their own the history stored under them."));
+    return said.join(QStringLiteral("\r\r"));
 }
 
 }  // namespace
@@ -123,7 +289,6 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
     const bool message = isTable(table, "Message");
     const bool students = isTable(table, "Students");
     const bool families = isTable(table, "Families");
-    const bool meal = isTable(table, "Meal");
     const bool records = students || families;  // known by a number and names
     const auto refuse = [&](const QString& why) {
         a.ui().message(why + QStringLiteral(" Nothing was restored."));
@@ -150,11 +315,8 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
         return refuse(checked.refusal);
     const TableRestoreFile::File& backup = *checked.file;
     const QStringList& header = backup.header;
-    const QVector<Row>& fileRows = backup.rows;
     const QString& messageText = backup.messageText;
     const qsizetype keyColumn = backup.keyColumn;
-    const qsizetype entryColumn = meal ? columnIndex(header, QStringLiteral("MealID")) : -1;
-    const auto nameRow = [&](Row& row) { TableRestorePlan::nameRow(table, header, row); };
     const bool empty = backup.empty;
     if (empty && clearFirst) {
         platform::Question q;
@@ -209,440 +371,38 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
         }
         begun = true;
 
-        // The rows stored now, each under its lasting key, in the file's column order, read before
-        // anything changes.
-        QVector<Row> stored;
-        bool lockRowKept = false;
-        qint64 lockRowKey = 0;
-        if (!message) {
-            QStringList names;
-            for (qsizetype k = 0; k < header.size(); ++k)
-                names << (k == keyColumn ? QStringLiteral("rowid") : header.at(k));
-            QString sql = QStringLiteral("SELECT ") + (keyed ? QStringLiteral("rowid") : QStringLiteral("0")) +
-                          (names.isEmpty() ? QString() : QStringLiteral(", ") + names.join(QStringLiteral(", "))) +
-                          QStringLiteral(" FROM ") + table;
-            // The lock row of the accounts is the program's own: no restore matches, changes or
-            // removes it.
-            if (students)
-                sql += QStringLiteral(" WHERE ID <> -1");
-            if (keyed)
-                sql += QStringLiteral(" ORDER BY rowid");
-            QVector<QStringList> texts;
-            if (!RBData->selectTexts(sql, {}, texts))
-                return failed();
-            for (const QStringList& t : std::as_const(texts)) {
-                Row r;
-                r.key = t.value(0).toLongLong();
-                r.values = t.mid(1);
-                nameRow(r);
-                stored.push_back(r);
-            }
-            if (students) {
-                auto held = RBData->select(QStringLiteral("SELECT rowid FROM Students WHERE ID = -1"));
-                if (!held)
-                    return failed();
-                lockRowKept = held->rowCount() > 0;
-                lockRowKey = lockRowKept ? db::RecordSet::asInteger(held->at(0, 0)) : 0;
-            }
-        }
+        // What is stored now, read before anything changes; then the plan, free of the database.
+        const std::optional<TableRestorePlan::Stored> now = storedNow(*this, table, backup);
+        if (!now)
+            return failed();
+        const TableRestorePlan::Plan plan = TableRestorePlan::plan(table, backup, *now, clearFirst);
+        if (!plan.refusal.isEmpty())
+            return refuseOpen(plan.refusal);
+        const QVector<Row>& stored = now->rows;
+        const QVector<Row>& rows = plan.rows;
+        const QVector<bool>& skip = plan.skip;
+        const TableRestorePlan::Matched& matched = plan.matched;
+        const QVector<qsizetype>& removed = plan.removed;
+        const bool keysCount = plan.keys != TableRestorePlan::FileKeys::None;
 
-        // Whose keys the file carries: a backup names the data file that wrote it, and its keys
-        // count only there.
-        TableRestorePlan::FileKeys fileKeys = TableRestorePlan::FileKeys::None;
-        if (keyColumn >= 0) {
-            const auto ours = TableRestoreFile::origin(*this, false);
-            if (!ours)
-                return failed();
-            fileKeys = backup.origin.isEmpty()   ? TableRestorePlan::FileKeys::Unsaid
-                       : backup.origin == *ours ? TableRestorePlan::FileKeys::Own
-                                                : TableRestorePlan::FileKeys::None;
-        }
-        const bool keysCount = fileKeys != TableRestorePlan::FileKeys::None;
-        // The lock row's key is the program's own: no row of a file takes it.
-        if (students && keysCount && lockRowKey > 0)
-            for (const Row& row : std::as_const(fileRows))
-                if (row.key == lockRowKey && row.number != QLatin1String("-1"))
-                    return refuseOpen(QStringLiteral("The file cannot be restored: on line ") +
-                                      QString::number(row.line + 1) + QStringLiteral(", the record key ") +
-                                      QString::number(row.key) +
-                                      QStringLiteral(" is the key of the program's own lock row, which no restore "
-                                                     "replaces."));
-
-        // What each number inside a row names now: the number its record has now; an entry whose
-        // record is gone (or, in a file without keys, whose name is another's) is left out, a link
-        // or list place to a record gone is unlinked, each named.
-        QVector<Row> rows = fileRows;
-        QVector<bool> reachedOut(rows.size(), false);
-        // A record brought back stands where it stood when what its row names is the same by key.
-        QVector<bool> namesConfirmed(rows.size(), false);
-        QStringList entriesLeftOut, linksLeftOut;
-        TableRestorePlan::Named now;
-        // The keys beside the numbers count where the file says it was written.
-        const bool ownKeys = fileKeys == TableRestorePlan::FileKeys::Own;
-        if (!message && !TableRestorePlan::references(table).isEmpty()) {
-            const auto named = TableRestoreFile::namedNow(*this);
-            if (!named)
-                return failed();
-            now = *named;
-            const QVector<TableRestorePlan::Reference>& references = TableRestorePlan::references(table);
-            const qsizetype nameColumn = columnIndex(header, meal ? QStringLiteral("MealName") : QString());
-            for (qsizetype f = 0; f < rows.size(); ++f) {
-                Row& row = rows[f];
-                for (qsizetype r = 0; r < references.size(); ++r) {
-                    const qsizetype c = columnIndex(header, references.at(r).column);
-                    if (c < 0)
-                        continue;
-                    const std::optional<QString> keys = ownKeys && backup.referencesKeyed.value(r)
-                                                            ? std::optional<QString>(row.referenceKeys.value(r))
-                                                            : std::nullopt;
-                    const QString was = row.values.at(c);
-                    const TableRestorePlan::Reached got = TableRestorePlan::reach(
-                        references.at(r).naming, was, keys, nameColumn >= 0 ? row.values.at(nameColumn) : QString(), now);
-                    row.values[c] = got.value;
-                    namesConfirmed[f] = got.confirmed;
-                    if (got.leftOut) {
-                        reachedOut[f] = true;
-                        entriesLeftOut << shownEntry(header, row) + QStringLiteral(" (") + got.why + QLatin1Char(')');
-                    }
-                    for (const QString& gone : got.unlinked)
-                        linksLeftOut << (students ? shownRecord(row) + QStringLiteral(" from family ") + gone
-                                                  : gone + QStringLiteral(" from family ") + shownRecord(row));
-                }
-            }
-        }
-
-        // A row of the file and a stored row under one key are one record when that is plain: an
-        // account or family whose number or names agree (renumbered, or renamed, since), an entry
-        // of the same moment and amount. A key another data file gave names another record here.
-        const qsizetype entryDate = columnIndex(header, QStringLiteral("MealDate"));
-        const qsizetype entryNumber = columnIndex(header, QStringLiteral("TransNumber"));
-        const qsizetype entryAmount = columnIndex(header, QStringLiteral("MealAmt"));
-        const auto sameRecord = [&](const Row& f, const Row& s) {
-            if (records)
-                return f.number == s.number || f.names == s.names;
-            for (const qsizetype k : {entryDate, entryNumber, entryAmount})
-                if (k >= 0 && f.values.value(k) != s.values.value(k))
-                    return false;
-            return true;
-        };
-        QVector<bool> skip(rows.size(), false);  // file rows not added: stored already
-        qsizetype storedAlready = 0;
-        QVector<qsizetype> removed;             // stored rows the restore takes away
-        TableRestorePlan::Matched matched;      // keyed tables: which stored row each file row is
-        matched.storedOf.fill(-1, rows.size());
-        matched.keyTaken.fill(false, rows.size());
-        const auto leaveOut = [&](const QVector<qsizetype>& rowsStored) {
-            for (const qsizetype f : rowsStored)
-                if (!skip[f]) {
-                    skip[f] = true;
-                    ++storedAlready;
-                }
-        };
-        if (students)
-            for (qsizetype f = 0; f < rows.size(); ++f)
-                if (rows.at(f).number == QLatin1String("-1") && lockRowKept)
-                    skip[f] = true;  // a file's own lock row adds no second one
-        for (qsizetype f = 0; f < rows.size(); ++f)
-            if (reachedOut.at(f))
-                skip[f] = true;
-
-        if (records) {
-            matched = TableRestorePlan::match(rows, stored, fileKeys, false, sameRecord);
-            if (!clearFirst) {
-                // Added to the table: a number or a record stored already cannot be added a second time.
-                QHash<QString, qsizetype> numbers;
-                for (qsizetype s = 0; s < stored.size(); ++s)
-                    if (!stored.at(s).number.isEmpty())
-                        numbers.insert(stored.at(s).number, s);
-                for (qsizetype f = 0; f < rows.size(); ++f) {
-                    const Row& row = rows.at(f);
-                    if (skip.at(f))
-                        continue;
-                    const QString line = QStringLiteral(" on line ") + QString::number(row.line + 1);
-                    if (!row.number.isEmpty() && numbers.contains(row.number))
-                        return refuseOpen(QStringLiteral("The file cannot be restored without \"Clear Table First\": the ") +
-                                          (students ? QStringLiteral("account ID ") : QStringLiteral("family number ")) +
-                                          row.number + line + QStringLiteral(" is stored already."));
-                    if (keysCount && matched.storedOf.at(f) >= 0)
-                        return refuseOpen(QStringLiteral("The file cannot be restored without \"Clear Table First\": the ") +
-                                          what + line + QStringLiteral(" is stored already, as ") +
-                                          shownRecord(stored.at(matched.storedOf.at(f))) + QLatin1Char('.'));
-                }
-                matched.storedOf.fill(-1, rows.size());
-            } else {
-                removed = matched.unmatched;
-            }
-        } else if (meal) {
-            if (clearFirst) {
-                matched = TableRestorePlan::match(rows, stored, fileKeys, !keysCount, sameRecord);
-                removed = matched.unmatched;
-            } else if (keysCount) {
-                // An entry stored already under its key is not added again.
-                matched = TableRestorePlan::match(rows, stored, fileKeys, false, sameRecord);
-                QVector<qsizetype> already;
-                for (qsizetype f = 0; f < rows.size(); ++f)
-                    if (matched.storedOf.at(f) >= 0)
-                        already.push_back(f);
-                matched.storedOf.fill(-1, rows.size());
-                leaveOut(already);
-            } else {
-                leaveOut(TableRestorePlan::storedAlready(rows, stored));
-            }
-        } else if (!clearFirst && (isTable(table, "Summaries") || isTable(table, "History"))) {
-            leaveOut(TableRestorePlan::storedAlready(rows, stored));
-        }
-
-        // An entry that a report posted since the backup is in the history: back among the pending
-        // entries, the next report would charge or credit it a second time.
-        QStringList postedNames;
-        if (meal) {
-            const qsizetype trans = columnIndex(header, QStringLiteral("MealTrans"));
-            const qsizetype type = columnIndex(header, QStringLiteral("MealType"));
-            const qsizetype date = columnIndex(header, QStringLiteral("MealDate"));
-            const qsizetype amount = columnIndex(header, QStringLiteral("MealAmt"));
-            const qsizetype name = columnIndex(header, QStringLiteral("MealName"));
-            QHash<QString, QHash<QString, qsizetype>> byDate;  // date -> history row text -> count
-            for (qsizetype f = 0; f < rows.size(); ++f) {
-                const Row& row = rows.at(f);
-                // Pending now (the same entry stored), it is no posted entry.
-                if (skip.at(f) || matched.storedOf.at(f) >= 0 || entryColumn < 0 || date < 0)
-                    continue;
-                const auto as = postedAs(row.values.at(entryColumn), trans >= 0 ? row.values.at(trans) : QString(),
-                                         type >= 0 ? row.values.at(type) : QString());
-                if (!as)
-                    continue;
-                const QString day = row.values.at(date);
-                if (!byDate.contains(day)) {
-                    QVector<QStringList> history;
-                    if (!RBData->selectTexts(
-                            QStringLiteral("SELECT HistoryID, Trans, Amount FROM History WHERE MealDate = ?"), {day}, history))
-                        return failed();
-                    QHash<QString, qsizetype> pool;
-                    for (const QStringList& h : std::as_const(history)) {
-                        const QString id = TableRestorePlan::accountNumberText(h.value(0));
-                        ++pool[id + QChar(0) + h.value(1).trimmed().toUpper()];
-                        // A deposit's row also names its amount.
-                        if (const Money::Amount m = Money::read(h.value(2)); m.ok)
-                            ++pool[id + QChar(0) + h.value(1).trimmed().toUpper() + QChar(0) + QString::number(m.cents)];
-                    }
-                    byDate.insert(day, pool);
-                }
-                QHash<QString, qsizetype>& pool = byDate[day];
-                QString key = as->historyID + QChar(0) + as->code;
-                if (as->code == QLatin1String("D")) {
-                    const Money::Amount m = Money::read(amount >= 0 ? row.values.at(amount) : QString());
-                    if (!m.ok)
-                        continue;
-                    key += QChar(0) + QString::number(m.cents);
-                }
-                auto it = pool.find(key);
-                if (it == pool.end() || *it <= 0)
-                    continue;
-                --*it;
-                skip[f] = true;
-                postedNames << QStringLiteral("# ") + row.values.at(entryColumn) +
-                                   (name >= 0 && !row.values.at(name).isEmpty() ? QLatin1Char(' ') + row.values.at(name)
-                                                                                : QString()) +
-                                   QStringLiteral(" of ") + day;
-            }
-        }
-
-        // Accounts and families share one number space: no row takes a number the other kind holds.
-        // Nor does a real account take a bulk account's number or the lock row's, or the reverse.
-        if (records)
-            for (qsizetype f = 0; f < rows.size(); ++f) {
-                const Row& row = rows.at(f);
-                const qsizetype s = matched.storedOf.at(f);
-                if (students && !skip.at(f) && s >= 0 && stored.at(s).number != row.number &&
-                    (!AccountSupport::accountNumber(stored.at(s).number) || !AccountSupport::accountNumber(row.number)))
-                    return refuseOpen(QStringLiteral("The file cannot be restored: on line ") +
-                                      QString::number(row.line + 1) + QStringLiteral(", it holds the account ") +
-                                      shownRecord(stored.at(s)) + QStringLiteral(" under ") + row.number +
-                                      QStringLiteral(", and the numbers of the bulk accounts and of the lock row are never "
-                                                     "given to another account."));
-                const TableRestorePlan::Holder* other =
-                    students ? now.households.ofNumber(row.number) : now.accounts.ofNumber(row.number);
-                if (skip.at(f) || row.number.isEmpty() || !other || (s >= 0 && stored.at(s).number == row.number))
-                    continue;
-                QString names = other->names.value(0);
-                if (!other->names.value(1).isEmpty())
-                    names += (names.isEmpty() ? QString() : QStringLiteral(", ")) + other->names.value(1);
-                return refuseOpen(QStringLiteral("The file cannot be restored: the ") +
-                                  (students ? QStringLiteral("account ID ") : QStringLiteral("family number ")) +
-                                  row.number + QStringLiteral(" on line ") + QString::number(row.line + 1) +
-                                  QStringLiteral(" is held by the ") +
-                                  (students ? QStringLiteral("family ") : QStringLiteral("account ")) + other->number +
-                                  (names.isEmpty() ? QString() : QLatin1Char(' ') + names) +
-                                  QStringLiteral(", and accounts and families share one number space."));
-            }
-
-        // A record the restore takes away must take nothing of its own unasked: its pending
-        // entries (money received, meals served) must reach a report first; the rest goes with it
-        // as with a delete, once the user agrees.
-        QStringList removedNames;
+        // What the store lists as belonging to what the plan takes away or brings back: pending
+        // entries stop the restore; the rest is said in the question.
+        const std::optional<Belongs> belongs = belongingsOf(*this, table, plan, stored);
+        if (!belongs)
+            return failed();
+        const QStringList& removedNames = belongs->removedNames;
+        if (!belongs->pending.isEmpty())
+            return refuseOpen(
+                QStringLiteral("The file cannot be restored with \"Clear Table First\": the backup does not hold the ") +
+                (belongs->pending.size() == 1 ? what : whatMany) + QLatin1Char(' ') + someRecords(belongs->pending) +
+                QStringLiteral(", added since, with pending entries that a restore would leave to the next holder of ") +
+                (belongs->pending.size() == 1 ? QStringLiteral("its number") : QStringLiteral("their numbers")) +
+                QStringLiteral(". Post or delete those entries first."));
         QStringList removedWith;  // what went or was set apart with them, in words
-        bool removedHave[4] = {false, false, false, false};  // a photo, a list place, an application, a member
-        if (records && !removed.isEmpty()) {
-            QStringList pending;
-            for (const qsizetype s : std::as_const(removed)) {
-                const Row& r = stored.at(s);
-                removedNames << shownRecord(r);
-                const auto number = AccountSupport::accountNumber(r.number);
-                if (!number)
-                    continue;
-                // What waits to be settled under its number, and what goes with it, as the store lists it.
-                bool waiting = false;
-                for (const Belonging& b : Belongings()) {
-                    if (b.holder != (students ? Holder::Account : Holder::Household))
-                        continue;
-                    const int kind = b.onGo == Belonging::OnGo::Take      ? 0
-                                     : b.onGo == Belonging::OnGo::Unlist   ? 1
-                                     : b.onGo == Belonging::OnGo::SetApart ? 2
-                                     : b.onGo == Belonging::OnGo::Unlink   ? 3
-                                                                            : -1;
-                    if (b.onGo != Belonging::OnGo::Pending && (kind < 0 || removedHave[kind]))
-                        continue;
-                    const std::optional<qint64> n = CountBelonging(b, *number);
-                    if (!n)
-                        return failed();
-                    if (b.onGo == Belonging::OnGo::Pending)
-                        waiting = waiting || *n > 0;
-                    else
-                        removedHave[kind] = removedHave[kind] || *n > 0;
-                }
-                if (waiting)
-                    pending << shownRecord(r);
-            }
-            if (!pending.isEmpty())
-                return refuseOpen(
-                    QStringLiteral("The file cannot be restored with \"Clear Table First\": the backup does not hold the ") +
-                    (pending.size() == 1 ? what : whatMany) + QLatin1Char(' ') + someRecords(pending) +
-                    QStringLiteral(", added since, with pending entries that a restore would leave to the next holder of ") +
-                    (pending.size() == 1 ? QStringLiteral("its number") : QStringLiteral("their numbers")) +
-                    QStringLiteral(". Post or delete those entries first."));
-        }
-        // A file whose keys do not count here is matched by number: each number it holds under
-        // other names than are stored now is named before anything changes.
-        QStringList renamed;
-        if (records && !keysCount) {
-            QVector<Row> asked;
-            TableRestorePlan::Matched shown;
-            for (qsizetype f = 0; f < rows.size(); ++f)
-                if (!skip.at(f)) {
-                    asked << rows.at(f);
-                    shown.storedOf << (clearFirst ? matched.storedOf.at(f) : -1);
-                }
-            renamed = TableRestorePlan::renamedNumbers(asked, stored, shown);
-        }
 
-        // What else it changes, said before it changes it: the entries it deletes, the balances
-        // that go back, the changes of number it undoes, the history a record brought back takes.
-        QString entriesDeleted;
-        // (A file without rows empties the table only when the user agreed to that before.)
-        if (meal && clearFirst && !empty && !removed.isEmpty())
-            entriesDeleted = TableRestorePlan::entriesInWords(header, stored, removed);
-        TableRestorePlan::BalancesBack balances;
-        QStringList renumbered, historyJoined;
-        if (records) {
-            if (clearFirst)
-                balances = TableRestorePlan::balancesBack(header, students ? QStringLiteral("Balance") : QStringLiteral("Family_Amt"),
-                                                          rows, stored, matched.storedOf, skip);
-            for (qsizetype f = 0; f < rows.size(); ++f) {
-                const Row& row = rows.at(f);
-                const qsizetype s = matched.storedOf.at(f);
-                if (skip.at(f))
-                    continue;
-                if (s >= 0 && stored.at(s).number != row.number) {
-                    renumbered << shownRecord(stored.at(s)) + QStringLiteral(" becomes ") + row.number + QStringLiteral(" again");
-                    continue;
-                }
-                const auto number = AccountSupport::accountNumber(row.number);
-                if (s >= 0 || !number)
-                    continue;
-                qint64 kept = 0;
-                for (const Belonging& b : Belongings()) {
-                    if (b.holder != (students ? Holder::Account : Holder::Household) || b.onGo != Belonging::OnGo::Keep)
-                        continue;
-                    const std::optional<qint64> n = CountBelonging(b, *number);
-                    if (!n)
-                        return failed();
-                    kept += *n;
-                }
-                if (kept > 0)
-                    historyJoined << shownRecord(row) + QStringLiteral(" (") +
-                                         plural(kept, QStringLiteral("history row"), QStringLiteral("history rows")) +
-                                         QLatin1Char(')');
-            }
-        }
-
-        // The second question: what the restore removes and what it writes over, in the plan's words,
-        // asked again when the plan says otherwise by then.
-        QStringList said;
-        if (!removedNames.isEmpty()) {
-            const bool one = removedNames.size() == 1;
-            QString sentence = QStringLiteral("Restoring this file with \"Clear Table First\" removes ") +
-                               plural(removedNames.size(), what, whatMany) +
-                               QStringLiteral(" that the backup does not hold: ") + someRecords(removedNames);
-            if (students) {
-                QStringList with;
-                if (removedHave[0])
-                    with << (one ? QStringLiteral("its photo") : QStringLiteral("their photos"));
-                if (removedHave[1])
-                    with << (one ? QStringLiteral("its places in family lists") : QStringLiteral("their places in family lists"));
-                if (!with.isEmpty())
-                    sentence += QStringLiteral(", with ") + with.join(QStringLiteral(" and "));
-                sentence += removedHave[2] ? (one ? QStringLiteral("; its applications are kept apart, as a delete keeps them.")
-                                                  : QStringLiteral("; their applications are kept apart, as a delete keeps "
-                                                                   "them."))
-                                           : QStringLiteral(".");
-            } else {
-                sentence += removedHave[3] ? (one ? QStringLiteral("; the accounts of its members are unlinked from it.")
-                                                  : QStringLiteral("; the accounts of their members are unlinked from "
-                                                                   "them."))
-                                           : QStringLiteral(".");
-            }
-            said << sentence;
-        }
-        if (!renamed.isEmpty()) {
-            QStringList sentences;
-            for (const QString& r : std::as_const(renamed))
-                sentences << r.left(1).toUpper() + r.mid(1) + QLatin1Char('.');
-            constexpr qsizetype shownMost = 10;
-            said << QStringLiteral("The file does not say that this data file wrote it: its rows are matched by number, "
-                                   "and it holds numbers under other names than are stored now. ") +
-                        sentences.mid(0, shownMost).join(QLatin1Char(' ')) +
-                        (sentences.size() > shownMost
-                             ? QStringLiteral(" And ") + QString::number(sentences.size() - shownMost) + QStringLiteral(" more.")
-                             : QString()) +
-                        QStringLiteral(" Restoring it writes the backup's rows under those numbers.");
-        }
-        if (!entriesDeleted.isEmpty())
-            said << QStringLiteral("Restoring this file with \"Clear Table First\" deletes ") +
-                        plural(removed.size(), QStringLiteral("pending entry"), QStringLiteral("pending entries")) +
-                        QStringLiteral(" that the backup does not hold, which no report will post then: ") +
-                        entriesDeleted + QLatin1Char('.');
-        if (balances.count > 0) {
-            const bool one = balances.count == 1;
-            said << (one ? QStringLiteral("The balance of 1 ") + what + QStringLiteral(" goes back to the backup's figure, ")
-                         : QStringLiteral("The balances of ") + plural(balances.count, what, whatMany) +
-                               QStringLiteral(" go back to the backup's figures, ")) +
-                        Money::plain(std::abs(balances.cents)) +
-                        (balances.cents >= 0 ? QStringLiteral(" more") : QStringLiteral(" less")) +
-                        (one ? QStringLiteral("; what was posted to it since stays in its history.")
-                             : QStringLiteral(" in all; what was posted to them since stays in their history."));
-        }
-        if (!renumbered.isEmpty())
-            said << QStringLiteral("It undoes ") +
-                        plural(renumbered.size(), QStringLiteral("change of number"), QStringLiteral("changes of number")) +
-                        QStringLiteral(" made since the backup: ") + someRecords(renumbered) + QLatin1Char('.');
-        if (!historyJoined.isEmpty())
-            said << (historyJoined.size() == 1 ? QStringLiteral("Put back under its number, ")
-                                               : QStringLiteral("Put back under their numbers, ")) +
-                        someRecords(historyJoined) +
-                        (historyJoined.size() == 1 ? QStringLiteral(" takes as its own the history stored under it.")
-                                                   : QStringLiteral(" take as their own the history stored under them."));
-        const QString question = said.join(QStringLiteral("\r\r"));
-        if (!said.isEmpty() && question != accepted) {
+        // The second question, asked again when the plan says otherwise by then.
+        const QString question = secondQuestion(table, plan, *belongs);
+        if (!question.isEmpty() && question != accepted) {
             // Nothing is held while the question is open; the plan is made again after it.
             undo();
             lock.reset();
@@ -653,7 +413,7 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
                                 ? QStringLiteral("Do you want to remove ") +
                                       (removedNames.size() == 1 ? QStringLiteral("it") : QStringLiteral("them")) +
                                       QStringLiteral(" and restore the file?")
-                                : !entriesDeleted.isEmpty()
+                                : !plan.entriesDeleted.isEmpty()
                                 ? QStringLiteral("Do you want to delete ") +
                                       (removed.size() == 1 ? QStringLiteral("it") : QStringLiteral("them")) +
                                       QStringLiteral(" and restore the file?")
@@ -857,7 +617,7 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
                     const qsizetype naming = columnIndex(header, students ? QStringLiteral("FamilyID") : QStringLiteral("Students"));
                     const auto household = AccountSupport::familyNumber(
                         students && naming >= 0 ? Money::trimBlanks(row.values.at(naming)) : row.number);
-                    if (number && household && naming >= 0 && namesConfirmed.at(f)) {
+                    if (number && household && naming >= 0 && plan.namesConfirmed.at(f)) {
                         if (students) {
                             const std::optional<QString> notBack = TableRestoreApply::childBackInList(*this, *number, *household);
                             if (!notBack)
@@ -896,28 +656,28 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
         wheel(false);
 
         QStringList note;
-        if (storedAlready > 0)
-            note << plural(storedAlready, QStringLiteral("row of the file was"), QStringLiteral("rows of the file were")) +
+        if (plan.storedAlready > 0)
+            note << plural(plan.storedAlready, QStringLiteral("row of the file was"), QStringLiteral("rows of the file were")) +
                         QStringLiteral(" stored already and ") +
-                        (storedAlready == 1 ? QStringLiteral("was") : QStringLiteral("were")) +
+                        (plan.storedAlready == 1 ? QStringLiteral("was") : QStringLiteral("were")) +
                         QStringLiteral(" not added again.");
-        if (!postedNames.isEmpty())
-            note << plural(postedNames.size(), QStringLiteral("entry was"), QStringLiteral("entries were")) +
+        if (!plan.posted.isEmpty())
+            note << plural(plan.posted.size(), QStringLiteral("entry was"), QStringLiteral("entries were")) +
                         QStringLiteral(" posted since the backup and ") +
-                        (postedNames.size() == 1 ? QStringLiteral("was") : QStringLiteral("were")) +
-                        QStringLiteral(" not put back among the pending entries: ") + someRecords(postedNames) +
+                        (plan.posted.size() == 1 ? QStringLiteral("was") : QStringLiteral("were")) +
+                        QStringLiteral(" not put back among the pending entries: ") + someRecords(plan.posted) +
                         QLatin1Char('.');
-        if (!entriesLeftOut.isEmpty())
-            note << plural(entriesLeftOut.size(), QStringLiteral("entry was"), QStringLiteral("entries were")) +
+        if (!plan.entriesLeftOut.isEmpty())
+            note << plural(plan.entriesLeftOut.size(), QStringLiteral("entry was"), QStringLiteral("entries were")) +
                         QStringLiteral(" left out, as ") +
-                        (entriesLeftOut.size() == 1 ? QStringLiteral("the account or family it names is")
+                        (plan.entriesLeftOut.size() == 1 ? QStringLiteral("the account or family it names is")
                                                     : QStringLiteral("the accounts or families they name are")) +
-                        QStringLiteral(" not the one the backup named: ") + someRecords(entriesLeftOut) + QLatin1Char('.');
-        if (!linksLeftOut.isEmpty())
+                        QStringLiteral(" not the one the backup named: ") + someRecords(plan.entriesLeftOut) + QLatin1Char('.');
+        if (!plan.linksLeftOut.isEmpty())
             note << (students ? QStringLiteral("Unlinked, as the family the backup names is no longer stored: ")
                               : QStringLiteral("Taken out of the member lists, as the account the backup names is no "
                                                "longer stored: ")) +
-                        someRecords(linksLeftOut) + QLatin1Char('.');
+                        someRecords(plan.linksLeftOut) + QLatin1Char('.');
         if (!placesNotBack.isEmpty())
             note << (students ? QStringLiteral("Brought back, but not put back in the member list of the family each "
                                                "names, as another family lists them now: ")
