@@ -257,6 +257,51 @@ QString secondQuestion(const QString& table, const TableRestorePlan::Plan& plan,
     return said.join(QStringLiteral("\r\r"));
 }
 
+// What the closing message adds: rows stored already, entries posted since or left out, links
+// unlinked, places not put back, records removed and what went with them.
+QString closingNote(const QString& table, const TableRestorePlan::Plan& plan, const QStringList& placesNotBack,
+                    const QStringList& removedNames, const QStringList& removedWith)
+{
+    const bool students = isTable(table, "Students");
+    QStringList note;
+    if (plan.storedAlready > 0)
+        note << plural(plan.storedAlready, QStringLiteral("row of the file was"), QStringLiteral("rows of the file were")) +
+                    QStringLiteral(" stored already and ") +
+                    (plan.storedAlready == 1 ? QStringLiteral("was") : QStringLiteral("were")) +
+                    QStringLiteral(" not added again.");
+    if (!plan.posted.isEmpty())
+        note << plural(plan.posted.size(), QStringLiteral("entry was"), QStringLiteral("entries were")) +
+                    QStringLiteral(" posted since the backup and ") +
+                    (plan.posted.size() == 1 ? QStringLiteral("was") : QStringLiteral("were")) +
+                    QStringLiteral(" not put back among the pending entries: ") + someRecords(plan.posted) +
+                    QLatin1Char('.');
+    if (!plan.entriesLeftOut.isEmpty())
+        note << plural(plan.entriesLeftOut.size(), QStringLiteral("entry was"), QStringLiteral("entries were")) +
+                    QStringLiteral(" left out, as ") +
+                    (plan.entriesLeftOut.size() == 1 ? QStringLiteral("the account or family it names is")
+                                                : QStringLiteral("the accounts or families they name are")) +
+                    QStringLiteral(" not the one the backup named: ") + someRecords(plan.entriesLeftOut) + QLatin1Char('.');
+    if (!plan.linksLeftOut.isEmpty())
+        note << (students ? QStringLiteral("Unlinked, as the family the backup names is no longer stored: ")
+                          : QStringLiteral("Taken out of the member lists, as the account the backup names is no "
+                                           "longer stored: ")) +
+                    someRecords(plan.linksLeftOut) + QLatin1Char('.');
+    if (!placesNotBack.isEmpty())
+        note << (students ? QStringLiteral("Brought back, but not put back in the member list of the family each "
+                                           "names, as another family lists them now: ")
+                          : QStringLiteral("Brought back, but not linked again to the family that lists them, as "
+                                           "they name another family now: ")) +
+                    someRecords(placesNotBack) + QLatin1Char('.');
+    if (!removedNames.isEmpty())
+        note << QStringLiteral("Removed, as the backup does not hold ") +
+                    (removedNames.size() == 1 ? QStringLiteral("it: ") : QStringLiteral("them: ")) +
+                    someRecords(removedNames) +
+                    (removedWith.isEmpty() ? QString() : QStringLiteral("; with ") + (removedNames.size() == 1 ? QStringLiteral("it: ") : QStringLiteral("them: ")) +
+                                                             removedWith.join(QStringLiteral(", "))) +
+                    QLatin1Char('.');
+    return note.join(QLatin1Char('\r'));
+}
+
 }  // namespace
 
 VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString& file, bool clearFirst,
@@ -428,6 +473,9 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
             continue;
         }
 
+        // Then the change, through the store's event functions: what goes goes with what belongs
+        // to it, a number moves with what stands under it, a number given has back what was kept
+        // apart for its record.
         QStringList placesNotBack;  // a record brought back that could not stand where it stood
         bool changed = false;  // whether a record stored before was changed or taken away
         qsizetype added = 0;
@@ -655,43 +703,7 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
         lock.reset();
         wheel(false);
 
-        QStringList note;
-        if (plan.storedAlready > 0)
-            note << plural(plan.storedAlready, QStringLiteral("row of the file was"), QStringLiteral("rows of the file were")) +
-                        QStringLiteral(" stored already and ") +
-                        (plan.storedAlready == 1 ? QStringLiteral("was") : QStringLiteral("were")) +
-                        QStringLiteral(" not added again.");
-        if (!plan.posted.isEmpty())
-            note << plural(plan.posted.size(), QStringLiteral("entry was"), QStringLiteral("entries were")) +
-                        QStringLiteral(" posted since the backup and ") +
-                        (plan.posted.size() == 1 ? QStringLiteral("was") : QStringLiteral("were")) +
-                        QStringLiteral(" not put back among the pending entries: ") + someRecords(plan.posted) +
-                        QLatin1Char('.');
-        if (!plan.entriesLeftOut.isEmpty())
-            note << plural(plan.entriesLeftOut.size(), QStringLiteral("entry was"), QStringLiteral("entries were")) +
-                        QStringLiteral(" left out, as ") +
-                        (plan.entriesLeftOut.size() == 1 ? QStringLiteral("the account or family it names is")
-                                                    : QStringLiteral("the accounts or families they name are")) +
-                        QStringLiteral(" not the one the backup named: ") + someRecords(plan.entriesLeftOut) + QLatin1Char('.');
-        if (!plan.linksLeftOut.isEmpty())
-            note << (students ? QStringLiteral("Unlinked, as the family the backup names is no longer stored: ")
-                              : QStringLiteral("Taken out of the member lists, as the account the backup names is no "
-                                               "longer stored: ")) +
-                        someRecords(plan.linksLeftOut) + QLatin1Char('.');
-        if (!placesNotBack.isEmpty())
-            note << (students ? QStringLiteral("Brought back, but not put back in the member list of the family each "
-                                               "names, as another family lists them now: ")
-                              : QStringLiteral("Brought back, but not linked again to the family that lists them, as "
-                                               "they name another family now: ")) +
-                        someRecords(placesNotBack) + QLatin1Char('.');
-        if (!removedNames.isEmpty())
-            note << QStringLiteral("Removed, as the backup does not hold ") +
-                        (removedNames.size() == 1 ? QStringLiteral("it: ") : QStringLiteral("them: ")) +
-                        someRecords(removedNames) +
-                        (removedWith.isEmpty() ? QString() : QStringLiteral("; with ") + (removedNames.size() == 1 ? QStringLiteral("it: ") : QStringLiteral("them: ")) +
-                                                                 removedWith.join(QStringLiteral(", "))) +
-                        QLatin1Char('.');
-        m_restoreNote = note.join(QLatin1Char('\r'));
+        m_restoreNote = closingNote(table, plan, placesNotBack, removedNames, removedWith);
         break;
     }
     // Settings restored under the running program are taken up at once, so that nothing holding
