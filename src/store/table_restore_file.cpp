@@ -204,6 +204,11 @@ std::optional<QString> origin(VRN& vrn, bool make)
     return Money::trimBlanks(rows->text(0));
 }
 
+bool forgetOrigin(db::Connection& copy)
+{
+    return copy.execute(QStringLiteral("UPDATE Students SET Address = NULL WHERE ID = -1"));
+}
+
 std::optional<TableRestorePlan::Named> namedNow(VRN& vrn)
 {
     if (!vrn.isOpen())

@@ -9,6 +9,9 @@
 #include <optional>
 
 class VRN;
+namespace db {
+class Connection;
+}
 
 // The first step of a table restore: the file read and checked before anything of the table is
 // read or changed. A table backup's first line names its columns; the program's own backups of
@@ -31,6 +34,10 @@ Read read(const QString& table, const QStringList& lines, const QHash<QString, Q
 // they come from. Made once (make: when there is none yet), kept in the lock row. Empty when the
 // store has no lock row; nothing when the read or write failed.
 std::optional<QString> origin(VRN& vrn, bool make);
+
+// A copy of the data whose rows took keys of their own (a copy made row by row) is another data
+// file: its lock row keeps no name. False when the statement failed.
+bool forgetOrigin(db::Connection& copy);
 
 // What every account and household is now: its key, number and names. Nothing when a read failed.
 std::optional<TableRestorePlan::Named> namedNow(VRN& vrn);
