@@ -82,4 +82,29 @@ std::optional<QStringList> membersLinkedAgain(VRN& vrn, qint64 rowKey, qint64 ho
     return notLinked;
 }
 
+std::optional<bool> childLeftOutOfList(VRN& vrn, qint64 account, qint64 household)
+{
+    QVector<QStringList> own;
+    if (!vrn.RBData->selectTexts(QStringLiteral("SELECT Students FROM Families WHERE FamilyID = ?"), {household}, own))
+        return std::nullopt;
+    return !own.isEmpty() && std::none_of(own.cbegin(), own.cend(), [&](const QStringList& r) { return lists(r.value(0), account); });
+}
+
+std::optional<QStringList> membersLeftUnlinked(VRN& vrn, const QString& list)
+{
+    QStringList unlinked;
+    for (const QString& id : AccountSupport::memberIds(list)) {
+        const auto account = AccountSupport::accountNumber(id);
+        QVector<QStringList> rows;
+        if (!account)
+            continue;
+        if (!vrn.RBData->selectTexts(QStringLiteral("SELECT FamilyID, Last, First FROM Students WHERE ID = ?"), {*account},
+                                     rows))
+            return std::nullopt;
+        if (!rows.isEmpty() && !AccountSupport::familyNumber(rows.first().value(0)))
+            unlinked << id + QLatin1Char(' ') + rows.first().value(1) + QStringLiteral(", ") + rows.first().value(2);
+    }
+    return unlinked;
+}
+
 }  // namespace TableRestoreApply

@@ -20,4 +20,11 @@ std::optional<QString> childBackInList(VRN& vrn, qint64 account, qint64 househol
 // linked, in words ("102 Cole, Di, who names family 58"); nothing when a statement failed.
 std::optional<QStringList> membersLinkedAgain(VRN& vrn, qint64 rowKey, qint64 household, const QString& list);
 
+// Of a record brought back from a file whose keys do not count here (nothing tells that what its
+// row names is the same record): a child her household's list leaves out, or the members of a
+// household that are linked to none, as the two above would have put them back. Nothing when a
+// statement failed.
+std::optional<bool> childLeftOutOfList(VRN& vrn, qint64 account, qint64 household);
+std::optional<QStringList> membersLeftUnlinked(VRN& vrn, const QString& list);
+
 }  // namespace TableRestoreApply

@@ -260,7 +260,7 @@ QString secondQuestion(const QString& table, const TableRestorePlan::Plan& plan,
 // What the closing message adds: rows stored already, entries posted since or left out, links
 // unlinked, places not put back, records removed and what went with them.
 QString closingNote(const QString& table, const TableRestorePlan::Plan& plan, const QStringList& placesNotBack,
-                    const QStringList& removedNames, const QStringList& removedWith)
+                    const QStringList& placesUnknown, const QStringList& removedNames, const QStringList& removedWith)
 {
     const bool students = isTable(table, "Students");
     QStringList note;
@@ -292,6 +292,12 @@ QString closingNote(const QString& table, const TableRestorePlan::Plan& plan, co
                           : QStringLiteral("Brought back, but not linked again to the family that lists them, as "
                                            "they name another family now: ")) +
                     someRecords(placesNotBack) + QLatin1Char('.');
+    if (!placesUnknown.isEmpty())
+        note << (students ? QStringLiteral("Brought back, but not put back in the member list of the family each "
+                                           "names, as the file does not say that this data file wrote it: ")
+                          : QStringLiteral("Brought back, but its members were not linked to it again, as the file does "
+                                           "not say that this data file wrote it: ")) +
+                    someRecords(placesUnknown) + QLatin1Char('.');
     if (!removedNames.isEmpty())
         note << QStringLiteral("Removed, as the backup does not hold ") +
                     (removedNames.size() == 1 ? QStringLiteral("it: ") : QStringLiteral("them: ")) +
@@ -477,6 +483,7 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
         // to it, a number moves with what stands under it, a number given has back what was kept
         // apart for its record.
         QStringList placesNotBack;  // a record brought back that could not stand where it stood
+        QStringList placesUnknown;  // one whose places a file matched by number cannot tell
         bool changed = false;  // whether a record stored before was changed or taken away
         qsizetype added = 0;
         QVector<qint64> changedKeys;  // the records changed, put back or taken away, by key
@@ -682,6 +689,23 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
                             for (const QString& member : *notLinked)
                                 placesNotBack << member + QStringLiteral(" (family ") + shownRecord(row) + QLatin1Char(')');
                         }
+                    } else if (number && household && naming >= 0) {
+                        // Nothing tells that what the row names is the same record: left as it is, and named.
+                        if (students) {
+                            const std::optional<bool> out = TableRestoreApply::childLeftOutOfList(*this, *number, *household);
+                            if (!out)
+                                return failed();
+                            if (*out)
+                                placesUnknown << shownRecord(row) + QStringLiteral(" (family ") +
+                                                     QString::number(*household) + QLatin1Char(')');
+                        } else {
+                            const std::optional<QStringList> unlinked =
+                                TableRestoreApply::membersLeftUnlinked(*this, row.values.at(naming));
+                            if (!unlinked)
+                                return failed();
+                            for (const QString& member : *unlinked)
+                                placesUnknown << member + QStringLiteral(" (family ") + shownRecord(row) + QLatin1Char(')');
+                        }
                     }
                 }
                 ++good;
@@ -703,7 +727,7 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
         lock.reset();
         wheel(false);
 
-        m_restoreNote = closingNote(table, plan, placesNotBack, removedNames, removedWith);
+        m_restoreNote = closingNote(table, plan, placesNotBack, placesUnknown, removedNames, removedWith);
         break;
     }
     // Settings restored under the running program are taken up at once, so that nothing holding

@@ -206,4 +206,23 @@ TEST_F(RestoreReferences, ARecordBroughtBackStandsWhereItStood)
     EXPECT_EQ(scalar(QStringLiteral("SELECT Students FROM Families WHERE FamilyID = 58")), QStringLiteral("1:102:"));
 }
 
+// An older file tells no record by key: a child or household it brings back is not put into a
+// list or linked on the strength of a number, and what is left as it is, is named.
+TEST_F(RestoreReferences, WhatAnOlderFileCannotTellIsLeftAsItIsAndNamed)
+{
+    addFamily(57, QStringLiteral("Jones"), QStringLiteral("0"));
+    addStudent(102, QStringLiteral("Kemp"), QStringLiteral("Ann"));
+    EXPECT_EQ(click(QStringLiteral("Students"), write(QStringLiteral("Students"), "ID\tLast\tFirst\tFamilyID\n101\tJones\tBo\t57\n"),
+                    false),
+              QStringLiteral("Your Tables have been restored\r\rBrought back, but not put back in the member list of the "
+                             "family each names, as the file does not say that this data file wrote it: 101 Jones, Bo "
+                             "(family 57)."));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Students FROM Families WHERE FamilyID = 57")), QStringLiteral("0"));
+    EXPECT_EQ(click(QStringLiteral("Families"), write(QStringLiteral("Families"), "FamilyID\tLast\tStudents\n58\tKemp\t1:102:\n"),
+                    false),
+              QStringLiteral("Your Tables have been restored\r\rBrought back, but its members were not linked to it again, "
+                             "as the file does not say that this data file wrote it: 102 Kemp, Ann (family 58 Kemp)."));
+    EXPECT_EQ(students(102, QStringLiteral("FamilyID")), QString());
+}
+
 }  // namespace
