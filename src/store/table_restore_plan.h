@@ -9,11 +9,12 @@
 #include <functional>
 #include <optional>
 
-// How the rows of a table text backup meet the rows a table holds: which stored record each row
-// of the file is (by the lasting key the program's own backups carry, or, for a file without
-// keys, by the number and the names that agree), which stored records the file does not hold, and
-// which rows of the file are stored already value for value. Widget-free and free of the database
-// object, so that the restore reads the table once and decides before it changes anything.
+// The plan of a table restore, made from the file and from what the table holds now before
+// anything changes: which stored record each row of the file is (in the data file that wrote the
+// backup by its lasting key, otherwise by its number), what each number inside a row names now
+// (by the key the program's own backups carry beside it), which stored records the file does not
+// hold, which rows are stored already, posted since or left out and why, and what the question
+// says. Widget-free and free of the database object, so that its rules are tested as shapes.
 namespace TableRestorePlan {
 
 // A row of the table as it is stored now, or of the file.

@@ -1,6 +1,9 @@
-// The restore of one table from its table text backup: every row checked before anything
-// changes, each account, family and pending entry put back under the lasting key it had, what the
-// file does not hold taken away with what belongs to it, and nothing stored twice.
+// The restore of one table from its table text backup, in steps: the file read and checked;
+// what is stored now read; the plan made (who each row is, what each number in it names now, what
+// goes, what comes back, what is left out and why); what belongs to it counted; the question asked
+// in the plan's words; then the change, through the store's event functions. Each account, family
+// and pending entry goes back under the lasting key it had, what the file does not hold is taken
+// away with what belongs to it, and nothing is stored twice.
 #include "store/vrn.h"
 
 #include "app/app.h"
