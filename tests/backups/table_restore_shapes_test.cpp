@@ -209,7 +209,7 @@ TEST_F(RestoreShapes, NothingIsStoredTwice)
 }
 
 // What a file cannot mean is refused in words before anything changes: a column named twice, a
-// bulk account twice, a key twice or not a key.
+// bulk account twice, a key twice or not a key (also beside a number that names another record).
 TEST_F(RestoreShapes, AFileThatNamesSomethingTwiceIsRefusedInWords)
 {
     addStudent(101, QStringLiteral("Adams"), QStringLiteral("Bo"));
@@ -230,6 +230,11 @@ TEST_F(RestoreShapes, AFileThatNamesSomethingTwiceIsRefusedInWords)
         {"rowid\tID\tLast\nx\t201\tCole\n",
          QStringLiteral("The file cannot be restored: on line 2, the rowid \"x\" is not a record key (a whole number "
                         "from 1 up).")},
+        {"ID\tLast\tFamilyID\tFamilyID.rowid\n201\tCole\t57\t5:6\n",
+         QStringLiteral("The file cannot be restored: on line 2, the FamilyID.rowid \"5:6\" is not a record key.")},
+        {"ID\tLast\tFamilyID.rowid\tFamilyID.rowid\n201\tCole\t5\t5\n",
+         QStringLiteral("The file cannot be restored: its first line names the column \"FamilyID.rowid\" twice, and a "
+                        "row holds one value for each column.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.constData());
