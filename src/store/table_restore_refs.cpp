@@ -151,9 +151,11 @@ Reached reach(Naming naming, const QString& value, const std::optional<QString>&
             }
             return r;
         }
-        // Without a key: the holder of the number now, when the entry's name is his.
+        // No key beside it: in a file that carries them, its number named no record at the backup,
+        // and the record holding it now is another; otherwise the holder of the number now, when
+        // the entry's name is his.
         const Holder* h = holders.ofNumber(e->number);
-        if (h && !entryNameAgrees(entryName, *h, e->household)) {
+        if (h && (keys || !entryNameAgrees(entryName, *h, e->household))) {
             r.leftOut = true;
             QString names = h->names.value(0);
             if (!h->names.value(1).isEmpty())
@@ -165,6 +167,12 @@ Reached reach(Naming naming, const QString& value, const std::optional<QString>&
     case Naming::Household: {
         const auto key = keys ? keyText(*keys) : std::nullopt;
         const auto n = AccountSupport::familyNumber(Money::trimBlanks(value));
+        // A link that named no household at the backup does not link to the one holding its number now.
+        if (keys && !key && n && now.households.ofNumber(QString::number(*n))) {
+            r.value = QStringLiteral("0");
+            r.unlinked << QString::number(*n);
+            return r;
+        }
         if (!key || !n)
             return r;
         if (const Holder* h = now.households.ofKey(*key)) {
