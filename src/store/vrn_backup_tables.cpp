@@ -349,10 +349,16 @@ bool VRN::BackupTablesToText(const QString& table, const QString& folder, TableT
     std::optional<TableRestorePlan::Named> named;
     QVector<std::pair<qsizetype, TableRestorePlan::Naming>> referencing;  // column of the number, how it names
     QString keyHeading = TableRestoreChecks::KeyColumnName();
+    // The records named and the rows are read from one snapshot, so that a number another station
+    // moves meanwhile is written beside the key of the record that held it.
+    bool snapshot = false;
     if (keyed) {
         const std::optional<QString> origin = TableRestoreFile::origin(*this, true);
+        snapshot = origin && !RBData->inTransaction() && RBData->beginSnapshot();
         named = TableRestoreFile::namedNow(*this);
         if (!origin || !named) {
+            if (snapshot)
+                RBData->rollback();
             a.ui().message(QStringLiteral("There was an error getting records name. Nothing was backed up.") +
                            supportSentence());
             feedback.wheel(false);
@@ -375,6 +381,8 @@ bool VRN::BackupTablesToText(const QString& table, const QString& folder, TableT
     // Named columns in the table's order: the same on both back ends.
     auto rows = RBData->select(QStringLiteral("SELECT ") + quoted.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
                                table + (keyed ? QStringLiteral(" ORDER BY rowid") : QString()));
+    if (snapshot)
+        RBData->rollback();  // only read
     if (!rows) {
         a.ui().message(QStringLiteral("There was an error getting records name. Nothing was backed up.") +
                        supportSentence());
