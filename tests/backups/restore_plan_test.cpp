@@ -1,4 +1,6 @@
 // The restore's plan without a data file or a window: what each number inside a row names now.
+#include "store/schema.h"
+#include "store/table_restore_file.h"
 #include "store/table_restore_plan.h"
 
 #include <gtest/gtest.h>
@@ -123,6 +125,109 @@ TEST(RestorePlan, WhoARowIsDependsOnWhoseKeysTheFileCarries)
     const Matched byNumber = match(file, stored, FileKeys::None, false, plainlySame);
     EXPECT_EQ(renamedNumbers(file, stored, byNumber),
               QStringList{QStringLiteral("the backup holds 101 as Smyth, Ann; 101 is now Adams, Bo")});
+}
+
+// The whole plan, as one line: which stored row each file row is ("-": left out), the stored rows
+// taken away, and each thing the closing message or the question names.
+QString summary(const Plan& p)
+{
+    if (!p.refusal.isEmpty())
+        return QStringLiteral("refused: ") + p.refusal;
+    QStringList is;
+    for (qsizetype f = 0; f < p.rows.size(); ++f)
+        is << (p.skip.at(f) ? QStringLiteral("-") : QString::number(p.matched.storedOf.at(f)));
+    QStringList parts{QStringLiteral("is ") + is.join(QLatin1Char(' '))};
+    QStringList removed;
+    for (const qsizetype s : p.removed)
+        removed << QString::number(s);
+    const std::pair<const char*, QStringList> lists[] = {
+        {"removed", removed},     {"posted", p.posted},   {"left out", p.entriesLeftOut}, {"links", p.linksLeftOut},
+        {"renamed", p.renamed}, {"renumbered", p.renumbered}};
+    for (const auto& [name, list] : lists)
+        if (!list.isEmpty())
+            parts << QLatin1String(name) + QStringLiteral(": ") + list.join(QStringLiteral("; "));
+    if (p.balances.count > 0)
+        parts << QStringLiteral("balances %1 %2").arg(p.balances.count).arg(p.balances.cents);
+    if (!p.entriesDeleted.isEmpty())
+        parts << QStringLiteral("deletes ") + p.entriesDeleted;
+    return parts.join(QStringLiteral(" | "));
+}
+
+// One table of shapes: a file (this data file is "me"), what is stored now, and the plan.
+TEST(RestorePlan, ThePlanOfEachShapeOfRestore)
+{
+    const QString students = QStringLiteral("Students"), families = QStringLiteral("Families"), meal = QStringLiteral("Meal");
+    const QString mealHead = QStringLiteral("rowid@me\tMealID\tMealName\tMealType\tMealAmt\tMealTrans\tMealDate\tMealID.rowid");
+    const struct Case {
+        const char* shape;
+        QString table;
+        QStringList file;                               // its lines
+        QVector<std::pair<qint64, QString>> stored;     // key, values in the file's columns
+        QVector<Holder> accounts, households;           // besides the stored rows of the table
+        bool clearFirst;
+        QString plan;
+    } cases[] = {
+        {"own file: a child renumbered, her household renumbered, her balance posted",
+         students, {"rowid@me\tID\tLast\tFirst\tBalance\tFamilyID\tFamilyID.rowid", "1\t101\tAdams\tBo\t10\t57\t21"},
+         {{1, "1\t501\tAdams\tBo\t7.5\t68"}}, {}, {{21, "68", {"Jones", ""}}}, true,
+         "is 0 | renumbered: 501 Adams, Bo becomes 101 again | balances 1 250"},
+        {"older file after a name correction", students, {"ID\tLast\tFirst", "101\tSmyth\tAnn"},
+         {{1, "101\tSmith\tAnn"}}, {}, {}, true,
+         "is 0 | renamed: the backup holds 101 as Smyth, Ann; 101 is now Smith, Ann"},
+        {"another data file's keys", students, {"rowid@other\tID\tLast\tFirst", "1\t900\tZed\tZoe"},
+         {{1, "1\t101\tAdams\tBo"}}, {}, {}, true, "is -1 | removed: 0"},
+        {"a number a household holds", students, {"rowid@me\tID\tLast\tFirst", "5\t57\tAdams\tBo"}, {}, {},
+         {{21, "57", {"Jones", ""}}}, true,
+         "refused: The file cannot be restored: the account ID 57 on line 2 is held by the family 57 Jones, and "
+         "accounts and families share one number space."},
+        {"the lock row's key", students, {"rowid@me\tID\tLast", "9\t201\tCole"}, {}, {}, {}, true,
+         "refused: The file cannot be restored: on line 2, the record key 9 is the key of the program's own lock row, "
+         "which no restore replaces."},
+        {"a number stored already, added to the table", students, {"ID\tLast", "101\tAdams"}, {{1, "101\tAdams"}}, {},
+         {}, false,
+         "refused: The file cannot be restored without \"Clear Table First\": the account ID 101 on line 2 is stored "
+         "already."},
+        {"an entry posted since, found under her number now", meal,
+         {mealHead, "3\t105\tEast, Flo\tL\tMeal\t1\t2026-12-15\t11"}, {}, {{11, "505", {"East", "Flo"}}}, {}, true,
+         "is - | posted: # 505 East, Flo of 2026-12-15"},
+        {"an entry of a child gone", meal, {mealHead, "3\t104\tDunn, Ed\tL\tMeal\t1\t2026-12-15\t13"}, {}, {}, {},
+         false, "is - | left out: # 104 Dunn, Ed of 2026-12-15 (its account is no longer stored)"},
+        {"entries stored since the backup", meal, {mealHead, "3\t101\tAdams, Bo\tL\tMeal\t1\t2026-12-16\t11"},
+         {{3, "3\t101\tAdams, Bo\tL\tMeal\t1\t2026-12-16"}, {4, "4\t101\tAdams, Bo\tD1\t7.00\t0\t2026-12-16"}},
+         {{11, "101", {"Adams", "Bo"}}}, {}, true, "is 0 | removed: 1 | deletes 1 deposit of 7.00"},
+        {"a household's member renumbered, another gone", families,
+         {"rowid@me\tFamilyID\tLast\tStudents\tStudents.rowid", "21\t57\tJones\t2:101:102:\t11:12"},
+         {{21, "21\t57\tJones\t1:501:"}}, {{11, "501", {"Jones", "Bo"}}}, {}, true,
+         "is 0 | links: 102 from family 57 Jones"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shape);
+        QHash<QString, QString> declared;
+        for (const Schema::Column& column : Schema::find(c.table)->columns)
+            declared.insert(column.name.toLower(), column.type);
+        const TableRestoreFile::Read read = TableRestoreFile::read(c.table, c.file, declared);
+        ASSERT_TRUE(read.file) << read.refusal.toStdString();
+        Stored now;
+        now.origin = QStringLiteral("me");
+        now.lockRowKept = true;
+        now.lockRowKey = 9;
+        for (const auto& [key, values] : c.stored) {
+            Row r;
+            r.key = key;
+            r.values = values.split(QLatin1Char('\t'));
+            nameRow(c.table, read.file->header, r);
+            now.rows << r;
+            if (c.table == students || c.table == families)
+                (c.table == students ? now.named.accounts : now.named.households).add({key, r.number, r.names});
+        }
+        for (const Holder& h : c.accounts)
+            now.named.accounts.add(h);
+        for (const Holder& h : c.households)
+            now.named.households.add(h);
+        countPosted(now.postedByDay[QStringLiteral("2026-12-15")], QStringLiteral("505"), QStringLiteral("L"),
+                    QStringLiteral("2.50"));
+        EXPECT_EQ(summary(plan(c.table, *read.file, now, c.clearFirst)), c.plan);
+    }
 }
 
 }  // namespace
