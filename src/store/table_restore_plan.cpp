@@ -57,39 +57,43 @@ QString entryAccountText(const QString& text)
     return n ? QString::number(*n) : text;
 }
 
-Matched match(const QVector<Row>& file, const QVector<Row>& stored, bool fileHasKeys, bool byValues,
+qsizetype columnIndex(const QStringList& header, const QString& column)
+{
+    for (qsizetype k = 0; k < header.size(); ++k)
+        if (header.at(k).compare(column, Qt::CaseInsensitive) == 0)
+            return k;
+    return -1;
+}
+
+void nameRow(const QString& table, const QStringList& header, Row& row)
+{
+    const bool students = table.compare(QLatin1String("Students"), Qt::CaseInsensitive) == 0;
+    const bool families = table.compare(QLatin1String("Families"), Qt::CaseInsensitive) == 0;
+    if (!students && !families)
+        return;
+    const qsizetype number = columnIndex(header, students ? QStringLiteral("ID") : QStringLiteral("FamilyID"));
+    const qsizetype last = columnIndex(header, QStringLiteral("Last"));
+    const qsizetype first = columnIndex(header, QStringLiteral("First"));
+    if (number >= 0)
+        row.number = students ? accountNumberText(row.values.value(number)) : familyNumberText(row.values.value(number));
+    row.names = QStringList{last >= 0 ? row.values.value(last) : QString(), first >= 0 ? row.values.value(first) : QString()};
+}
+
+Matched match(const QVector<Row>& file, const QVector<Row>& stored, FileKeys keys, bool byValues,
               const std::function<bool(const Row& file, const Row& stored)>& sameRecord)
 {
     Matched m;
     m.storedOf.fill(-1, file.size());
     m.keyTaken.fill(false, file.size());
     QVector<bool> taken(stored.size(), false);
-    if (fileHasKeys) {
-        QHash<qint64, qsizetype> byKey;
-        for (qsizetype s = 0; s < stored.size(); ++s)
-            byKey.insert(stored.at(s).key, s);
-        for (qsizetype f = 0; f < file.size(); ++f) {
-            const auto it = byKey.constFind(file.at(f).key);
-            if (file.at(f).key <= 0 || it == byKey.cend())
-                continue;
-            if (!taken.at(*it) && sameRecord(file.at(f), stored.at(*it))) {
-                m.storedOf[f] = *it;
-                taken[*it] = true;
-            } else {
-                m.keyTaken[f] = true;
-            }
-        }
-    } else {
-        // Stored rows in key order, each standing for one file row.
+    // Stored rows in key order, each standing for one file row.
+    const auto byIdentity = [&](const std::function<QString(const Row&)>& identity, const QVector<bool>& asked) {
         QHash<QString, QList<qsizetype>> pool;
-        const auto identity = [&](const Row& r) {
-            return byValues ? valuesText(r.values) : r.number + QChar(0) + valuesText(r.names);
-        };
         for (qsizetype s = 0; s < stored.size(); ++s)
-            if (byValues || !stored.at(s).number.isEmpty())
+            if (!taken.at(s) && (byValues || !stored.at(s).number.isEmpty()))
                 pool[identity(stored.at(s))].push_back(s);
         for (qsizetype f = 0; f < file.size(); ++f) {
-            if (!byValues && file.at(f).number.isEmpty())
+            if (!asked.at(f) || (!byValues && file.at(f).number.isEmpty()))
                 continue;
             auto it = pool.find(identity(file.at(f)));
             if (it == pool.end() || it->isEmpty())
@@ -98,11 +102,58 @@ Matched match(const QVector<Row>& file, const QVector<Row>& stored, bool fileHas
             m.storedOf[f] = s;
             taken[s] = true;
         }
+    };
+    if (keys != FileKeys::None) {
+        QHash<qint64, qsizetype> byKey;
+        for (qsizetype s = 0; s < stored.size(); ++s)
+            byKey.insert(stored.at(s).key, s);
+        QVector<bool> keyGone(file.size(), false);
+        for (qsizetype f = 0; f < file.size(); ++f) {
+            const auto it = byKey.constFind(file.at(f).key);
+            if (file.at(f).key <= 0 || it == byKey.cend()) {
+                keyGone[f] = true;
+                continue;
+            }
+            if (!taken.at(*it) && (keys == FileKeys::Own || sameRecord(file.at(f), stored.at(*it)))) {
+                m.storedOf[f] = *it;
+                taken[*it] = true;
+            } else {
+                m.keyTaken[f] = true;
+            }
+        }
+        // Entered again by hand under a key of its own: the same number and names.
+        if (keys == FileKeys::Own && !byValues)
+            byIdentity([](const Row& r) { return r.number + QChar(0) + valuesText(r.names); }, keyGone);
+    } else {
+        byIdentity([&](const Row& r) { return byValues ? valuesText(r.values) : r.number; },
+                   QVector<bool>(file.size(), true));
     }
     for (qsizetype s = 0; s < stored.size(); ++s)
         if (!taken.at(s))
             m.unmatched.push_back(s);
     return m;
+}
+
+QString shownNames(const QStringList& names)
+{
+    QString text = names.value(0);
+    if (!names.value(1).isEmpty())
+        text += (text.isEmpty() ? QString() : QStringLiteral(", ")) + names.value(1);
+    return text;
+}
+
+QStringList renamedNumbers(const QVector<Row>& file, const QVector<Row>& stored, const Matched& matched)
+{
+    QStringList said;
+    for (qsizetype f = 0; f < file.size(); ++f) {
+        const qsizetype s = matched.storedOf.value(f, -1);
+        if (s < 0 || file.at(f).names == stored.at(s).names)
+            continue;
+        said << QStringLiteral("the backup holds ") + file.at(f).number + QStringLiteral(" as ") +
+                    shownNames(file.at(f).names) + QStringLiteral("; ") + stored.at(s).number + QStringLiteral(" is now ") +
+                    shownNames(stored.at(s).names);
+    }
+    return said;
 }
 
 QVector<qsizetype> storedAlready(const QVector<Row>& file, const QVector<Row>& stored)
@@ -119,6 +170,78 @@ QVector<qsizetype> storedAlready(const QVector<Row>& file, const QVector<Row>& s
         }
     }
     return already;
+}
+
+QString entriesInWords(const QStringList& header, const QVector<Row>& rows, const QVector<qsizetype>& which)
+{
+    const qsizetype trans = columnIndex(header, QStringLiteral("MealTrans"));
+    const qsizetype type = columnIndex(header, QStringLiteral("MealType"));
+    const qsizetype amount = columnIndex(header, QStringLiteral("MealAmt"));
+    struct Kind {
+        QString one, many;
+        bool money = false;
+        qsizetype count = 0;
+        qint64 cents = 0;
+    };
+    QVector<Kind> kinds{{QStringLiteral("lunch"), QStringLiteral("lunches")},
+                        {QStringLiteral("breakfast"), QStringLiteral("breakfasts")},
+                        {QStringLiteral("snack"), QStringLiteral("snacks")},
+                        {QStringLiteral("milk"), QStringLiteral("milks")},
+                        {QStringLiteral("a la carte sale"), QStringLiteral("a la carte sales"), true},
+                        {QStringLiteral("deposit"), QStringLiteral("deposits"), true},
+                        {QStringLiteral("other entry"), QStringLiteral("other entries")}};
+    for (const qsizetype i : which) {
+        const Row& r = rows.at(i);
+        const QString code = Money::trimBlanks(r.values.value(trans));
+        const QString first = Money::trimBlanks(r.values.value(type)).left(1).toUpper();
+        const qsizetype k = code == QLatin1String("1")
+                                ? (first == QLatin1String("B") ? 1 : first == QLatin1String("S") ? 2 : 0)
+                            : code == QLatin1String("2") ? 3
+                            : code == QLatin1String("3") ? 4
+                            : code == QLatin1String("0") || first == QLatin1String("D") ? 5
+                                                                                          : 6;
+        ++kinds[k].count;
+        if (const Money::Amount m = Money::read(r.values.value(amount)); kinds[k].money && m.ok)
+            kinds[k].cents += m.cents;
+    }
+    QStringList parts;
+    for (const Kind& k : std::as_const(kinds)) {
+        if (k.count == 0)
+            continue;
+        QString part = QString::number(k.count) + QLatin1Char(' ') + (k.count == 1 ? k.one : k.many);
+        if (k.money)
+            part += QStringLiteral(" of ") + Money::plain(k.cents) + (k.count == 1 ? QString() : QStringLiteral(" in all"));
+        parts << part;
+    }
+    if (parts.size() <= 1)
+        return parts.join(QString());
+    const QString last = parts.takeLast();
+    return parts.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+}
+
+BalancesBack balancesBack(const QStringList& header, const QString& column, const QVector<Row>& file,
+                          const QVector<Row>& stored, const QVector<qsizetype>& storedOf, const QVector<bool>& leftOut)
+{
+    BalancesBack back;
+    const qsizetype k = columnIndex(header, column);
+    if (k < 0)
+        return back;
+    for (qsizetype f = 0; f < file.size(); ++f) {
+        const qsizetype s = storedOf.value(f, -1);
+        if (s < 0 || leftOut.value(f))
+            continue;
+        // A stored float's text may carry noise ("19.649999999999999"): compared in cents.
+        const auto cents = [](const QString& text) {
+            const double v = Money::trimBlanks(text).toDouble();
+            return std::isfinite(v) && std::abs(v) < 1e15 ? std::llround(v * 100.0) : 0LL;
+        };
+        const qint64 from = cents(stored.at(s).values.value(k)), to = cents(file.at(f).values.value(k));
+        if (from == to)
+            continue;
+        ++back.count;
+        back.cents += to - from;
+    }
+    return back;
 }
 
 }  // namespace TableRestorePlan

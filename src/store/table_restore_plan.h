@@ -9,11 +9,12 @@
 #include <functional>
 #include <optional>
 
-// How the rows of a table text backup meet the rows a table holds: which stored record each row
-// of the file is (by the lasting key the program's own backups carry, or, for a file without
-// keys, by the number and the names that agree), which stored records the file does not hold, and
-// which rows of the file are stored already value for value. Widget-free and free of the database
-// object, so that the restore reads the table once and decides before it changes anything.
+// The plan of a table restore, made from the file and from what the table holds now before
+// anything changes: which stored record each row of the file is (in the data file that wrote the
+// backup by its lasting key, otherwise by its number), what each number inside a row names now
+// (by the key the program's own backups carry beside it), which stored records the file does not
+// hold, which rows are stored already, posted since or left out and why, and what the question
+// says. Widget-free and free of the database object, so that its rules are tested as shapes.
 namespace TableRestorePlan {
 
 // A row of the table as it is stored now, or of the file.
@@ -23,6 +24,9 @@ struct Row {
     QStringList names;       // Last and First, where the table has them
     QStringList values;      // every value of the row, in the file's column order
     qsizetype line = -1;     // the file's line (index), for a row of the file
+    // For a row of the file, one for each of the table's references: the key the file holds beside
+    // the number (empty: none).
+    QStringList referenceKeys;
 };
 
 // The number of an account row ("101", "-2"; the ID as the program writes it), of a family row
@@ -32,6 +36,12 @@ QString familyNumberText(const QString& text);
 // A pending entry's account as the program writes it: "101", "F57", "-2"; the text unchanged when
 // it is none of these (the row check refuses such a file before).
 QString entryAccountText(const QString& text);
+
+// The column's index in the header (any letter case), -1 when it has none.
+qsizetype columnIndex(const QStringList& header, const QString& column);
+// Sets the row's number and names from its values (header: the columns of its values), as the
+// restore of the table tells a record: an account's ID, a family's number, Last and First.
+void nameRow(const QString& table, const QStringList& header, Row& row);
 
 // What becomes of each row of the file and of each stored row.
 struct Matched {
@@ -44,15 +54,149 @@ struct Matched {
     QVector<qsizetype> unmatched;
 };
 
-// Keyed tables: with keys, a file row is the stored row of its key, when it is plainly the same
-// record (sameRecord: the number or the names agree, or the entry's moment and amount); without
-// keys, the stored row with its number and names (each stored row taken once, in key order).
-// byValues: a file row without a key is the stored row with all its values (pending entries).
-Matched match(const QVector<Row>& file, const QVector<Row>& stored, bool fileHasKeys, bool byValues,
+// Whose keys a file carries: this data file's (it says so), an older backup's that does not say
+// which data file wrote it, or none that count here (a file without keys, or another data file's).
+enum class FileKeys { Own, Unsaid, None };
+
+// Keyed tables: which stored row each file row is.
+// Own: the key decides, whatever the number and names are now; a row whose key is no longer
+// stored is the stored record with its number and names, when one was entered again by hand.
+// Unsaid: a file row is the stored row of its key when it is plainly the same record (sameRecord:
+// the number or the names agree, or the entry's moment and amount); otherwise keyTaken.
+// None: the stored row with its number (byValues: with all its values, for pending entries), each
+// stored row taken once, in key order.
+Matched match(const QVector<Row>& file, const QVector<Row>& stored, FileKeys keys, bool byValues,
               const std::function<bool(const Row& file, const Row& stored)>& sameRecord);
+
+// For a file whose keys do not count here: each number the file holds under other names than are
+// stored now, in the question's words ("the backup holds 101 as Smyth, Ann; 101 is now Smith, Ann").
+QStringList renamedNumbers(const QVector<Row>& file, const QVector<Row>& stored, const Matched& matched);
+// A record's names as the restore shows them: "Smith, Ann"; a family's "Jones" when it has no first.
+QString shownNames(const QStringList& names);
 
 // The rows of the file that are stored already value for value, each stored row standing for one
 // file row only (indexes into file).
 QVector<qsizetype> storedAlready(const QVector<Row>& file, const QVector<Row>& stored);
+
+// ---- What the numbers inside a row name ----
+// A record that a row may name by number (an account or a household), as it is stored now.
+struct Holder {
+    qint64 key = 0;
+    QString number;     // as the program writes it
+    QStringList names;  // Last and First
+};
+class Holders {
+public:
+    void add(const Holder& holder);
+    const Holder* ofKey(qint64 key) const;
+    // The record under the number (of a household kept in several rows, the first); none: null.
+    const Holder* ofNumber(const QString& number) const;
+
+private:
+    QHash<qint64, Holder> m_byKey;
+    QHash<QString, qint64> m_keyOfNumber;
+};
+struct Named {
+    Holders accounts, households;
+};
+
+// How a column names other records: a pending entry's account or household ("101", "F57"), a
+// child's household, or a household's member list ("2:101:102:").
+enum class Naming { Entry, Household, Members };
+struct Reference {
+    QString column;     // the column that holds the number
+    QString keyColumn;  // the column beside it in the program's backups: the named record's key
+    Naming naming;
+};
+// The references of the table's rows (none for a table whose rows name no record by number).
+const QVector<Reference>& references(const QString& table);
+// Whether the column is the key column of one of the table's references.
+bool referenceKeyColumn(const QString& table, const QString& column);
+
+// What a backup writes beside the value: the lasting key of the record it names now ("" when it
+// names none); for a member list, one key for each member (0: no account holds it), as "17:18".
+QString referenceKeys(Naming naming, const QString& value, const Named& now);
+
+// What becomes of the value when a row is restored.
+struct Reached {
+    QString value;          // the value to store: the number the named record has now
+    bool leftOut = false;   // an entry whose record is gone, or is no longer the one it named
+    QString why;            // for an entry left out, in words ("its account is no longer stored")
+    QStringList unlinked;   // the numbers unlinked or taken out of the list, as the file held them
+    bool confirmed = false; // the named record is the one the backup named, by its key
+};
+// keys: what the file holds beside the value (nothing: the file carries no keys for it, or its
+// keys count for another data file). entryName: a pending entry's MealName. A file without keys
+// leaves out an entry whose name differs from the holder's of its number now.
+Reached reach(Naming naming, const QString& value, const std::optional<QString>& keys, const QString& entryName,
+              const Named& now);
+// Whether a pending entry's name is the name of the record (as the till and the deposit window
+// write it: "Last, First" of an account, at most 29 characters; a family's surname in it).
+bool entryNameAgrees(const QString& entryName, const Holder& holder, bool household);
+
+// ---- What a restore changes, in the words of its question ----
+// The pending entries of the rows (indexes), by kind and with their money: "4 lunches, 1 milk and
+// 1 deposit of 7.00" (header: the columns of the rows' values).
+QString entriesInWords(const QStringList& header, const QVector<Row>& rows, const QVector<qsizetype>& which);
+// The balances that go back to the backup's figures: of the file rows that are stored records
+// (matched, not left out), those whose balance column differs, and the change in all, in cents.
+struct BalancesBack {
+    qsizetype count = 0;
+    qint64 cents = 0;
+};
+BalancesBack balancesBack(const QStringList& header, const QString& column, const QVector<Row>& file,
+                          const QVector<Row>& stored, const QVector<qsizetype>& storedOf, const QVector<bool>& leftOut);
+
+// ---- The plan of a restore ----
+// A table backup as the restore's first step read and checked it (TableRestoreFile::read).
+struct File {
+    QStringList header;           // the table's columns, as the file names them ("rowid": the key)
+    QVector<TableRestorePlan::Row> rows;
+    qsizetype keyColumn = -1;     // the key column in header, -1 when the file carries no keys
+    QString origin;               // the data file that wrote it, when the file says (empty: not said)
+    QVector<bool> referencesKeyed;  // for each of the table's references: the file carries its keys
+    QString messageText;          // the Message table's text
+    bool empty = false;           // no rows (for the Message table: no text line)
+};
+
+// What is stored now, read in the restore's change before anything changes.
+struct Stored {
+    QVector<Row> rows;         // the table's rows under their keys, in the file's column order (not the lock row)
+    Named named;               // every account and household, for a table whose rows name them
+    QString origin;            // the name of this data file (empty: it has none)
+    bool lockRowKept = false;  // the accounts' lock row is there
+    qint64 lockRowKey = 0;
+    // The history of the days the file's entries were made: what a posting wrote, as posted() counts it.
+    QHash<QString, QHash<QString, qsizetype>> postedByDay;
+};
+// The days of the file's pending entries (MealDate), whose history the plan needs.
+QStringList entryDays(const File& file);
+// Counts a history row (HistoryID, Trans, Amount) into the pool of its day.
+void countPosted(QHash<QString, qsizetype>& pool, const QString& historyID, const QString& trans, const QString& amount);
+
+// "101 Cole, Cy" for an account, "57 Cole" for a family; "# 101 Adams, Bo of 2026-12-15" for an entry.
+QString shownRecord(const Row& row);
+QString shownEntry(const QStringList& header, const Row& row);
+
+// Who each row is, what each number in it names now, what goes, what comes back, what is left out
+// and why, and what the question says; or why the file cannot be restored.
+struct Plan {
+    QString refusal;               // the file cannot be restored: why, in words (nothing changes)
+    FileKeys keys = FileKeys::None;
+    QVector<Row> rows;             // the file's rows, each number in them as the record it names has it now
+    QVector<bool> skip;            // rows not stored: stored already, posted, left out, the file's own lock row
+    qsizetype storedAlready = 0;   // of them, stored already
+    Matched matched;               // which stored record each row is (-1: a new one, or added to the table)
+    QVector<qsizetype> removed;    // stored rows the restore takes away (with "Clear Table First")
+    QVector<bool> namesConfirmed;  // the row's household or members are the ones it named, by key
+    QStringList posted;            // entries posted since the backup, left out
+    QStringList entriesLeftOut;    // entries whose record is gone or another's, with why
+    QStringList linksLeftOut;      // links and list places unlinked, as a record gone
+    QStringList renamed;           // numbers the file holds under other names (a file matched by number)
+    QStringList renumbered;        // changes of number undone ("503 Cole, Cy becomes 103 again")
+    QString entriesDeleted;        // the pending entries it deletes, in words
+    BalancesBack balances;         // the balances that go back
+};
+Plan plan(const QString& table, const File& file, const Stored& now, bool clearFirst);
 
 }  // namespace TableRestorePlan

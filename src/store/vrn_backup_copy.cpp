@@ -6,6 +6,7 @@
 #include "app/support_contact.h"
 #include "platform/db/sqlite_connection.h"
 #include "platform/db/sqlite_file_copy.h"
+#include "store/table_restore_file.h"
 #include "ui/progress.h"
 
 #include <QDir>
@@ -299,6 +300,10 @@ bool VRN::CreateBACKUPFile(const QString& file)
             }
             endData();
         }
+        // A copy made row by row gives its rows keys of its own: the table backups of a data file
+        // made from it must not pass for this one's.
+        if (!TableRestoreFile::forgetOrigin(*BD))
+            return failWith(QStringLiteral("Students: ") + BD->errorMessage());
 
         for (indexes->moveFirst(); !indexes->eof(); indexes->moveNext()) {
             if (!BD->execute(indexes->text(1)))

@@ -1,6 +1,9 @@
-// The restore of one table from its table text backup: every row checked before anything
-// changes, each account, family and pending entry put back under the lasting key it had, what the
-// file does not hold taken away with what belongs to it, and nothing stored twice.
+// The restore of one table from its table text backup, in steps: the file read and checked;
+// what is stored now read; the plan made (who each row is, what each number in it names now, what
+// goes, what comes back, what is left out and why); what belongs to it counted; the question asked
+// in the plan's words; then the change, through the store's event functions. Each account, family
+// and pending entry goes back under the lasting key it had, what the file does not hold is taken
+// away with what belongs to it, and nothing is stored twice.
 #include "store/vrn.h"
 
 #include "app/app.h"
@@ -8,14 +11,18 @@
 #include "platform/text_lines.h"
 #include "store/account_support.h"
 #include "store/application_entries.h"
+#include "store/table_restore_apply.h"
 #include "store/table_restore_checks.h"
+#include "store/table_restore_file.h"
 #include "store/table_restore_plan.h"
 
 #include <QSet>
 
 namespace {
 
+using TableRestorePlan::columnIndex;
 using TableRestorePlan::Row;
+using TableRestorePlan::shownRecord;
 
 // Numbers, not texts: an empty field goes in as NULL there, which both back ends accept.
 bool restoreNumericType(const QString& declared)
@@ -23,14 +30,6 @@ bool restoreNumericType(const QString& declared)
     const QString t = declared.toUpper();
     return t.contains(QLatin1String("INT")) || t.contains(QLatin1String("FLOA")) || t.contains(QLatin1String("REAL")) ||
            t.contains(QLatin1String("DOUB")) || t.contains(QLatin1String("NUM"));
-}
-
-qsizetype columnIndex(const QStringList& header, const QString& column)
-{
-    for (qsizetype k = 0; k < header.size(); ++k)
-        if (header.at(k).compare(column, Qt::CaseInsensitive) == 0)
-            return k;
-    return -1;
 }
 
 bool isTable(const QString& table, const char* name)
@@ -43,15 +42,6 @@ QString plural(qsizetype n, const QString& one, const QString& many)
     return QString::number(n) + QLatin1Char(' ') + (n == 1 ? one : many);
 }
 
-// "101 Cole, Cy" for an account, "57 Cole" for a family, as the restore names a record.
-QString shownRecord(const Row& r)
-{
-    QString names = r.names.value(0);
-    if (!r.names.value(1).isEmpty())
-        names += (names.isEmpty() ? QString() : QStringLiteral(", ")) + r.names.value(1);
-    return names.isEmpty() ? r.number : r.number + QLatin1Char(' ') + names;
-}
-
 // The first few records of a list, and how many more.
 QString someRecords(const QStringList& records)
 {
@@ -62,29 +52,263 @@ QString someRecords(const QStringList& records)
     return text;
 }
 
-// The history code a posting writes for a pending entry, and the number its history row is kept
-// under; nothing for an entry no posting keeps in the history (a bulk deposit).
-struct Posted {
-    QString historyID, code;
-};
-std::optional<Posted> postedAs(const QString& account, const QString& trans, const QString& type)
+// The plan counts a balance moved by a posting among the deposits it writes.
+static_assert(VRN::MovedBalanceKind == 9);
+
+// What is stored now, for the plan: the table's rows under their keys in the file's column order
+// (never the lock row, which no restore matches, changes or removes), the accounts and households
+// the rows name, this data file's name, and the history of the days of the file's entries.
+std::optional<TableRestorePlan::Stored> storedNow(VRN& vrn, const QString& table, const TableRestoreFile::File& backup)
 {
-    QString id = account;
-    if (id.startsWith(QLatin1Char('F')))
-        id = id.mid(1);
-    if (!AccountSupport::accountNumber(id))
+    TableRestorePlan::Stored now;
+    db::Connection& c = *vrn.RBData;
+    const bool students = isTable(table, "Students");
+    const bool keyed = TableRestoreChecks::keyedTable(table);
+    if (isTable(table, "Message"))
+        return now;
+    QStringList names;
+    for (qsizetype k = 0; k < backup.header.size(); ++k)
+        names << (k == backup.keyColumn ? QStringLiteral("rowid") : backup.header.at(k));
+    QString sql = QStringLiteral("SELECT ") + (keyed ? QStringLiteral("rowid") : QStringLiteral("0")) +
+                  (names.isEmpty() ? QString() : QStringLiteral(", ") + names.join(QStringLiteral(", "))) +
+                  QStringLiteral(" FROM ") + table;
+    if (students)
+        sql += QStringLiteral(" WHERE ID <> -1");
+    if (keyed)
+        sql += QStringLiteral(" ORDER BY rowid");
+    QVector<QStringList> texts;
+    if (!c.selectTexts(sql, {}, texts))
         return std::nullopt;
-    const QString kind = Money::trimBlanks(trans);
-    const QString first = Money::trimBlanks(type).left(1).toUpper();
-    if (kind == QLatin1String("1"))
-        return Posted{id, first};
-    if (kind == QLatin1String("2"))
-        return Posted{id, QStringLiteral("M")};
-    if (kind == QLatin1String("3"))
-        return Posted{id, QStringLiteral("A")};
-    if (kind == QLatin1String("0") || kind == QString::number(VRN::MovedBalanceKind))
-        return Posted{id, QStringLiteral("D")};
-    return std::nullopt;
+    for (const QStringList& t : std::as_const(texts)) {
+        Row r;
+        r.key = t.value(0).toLongLong();
+        r.values = t.mid(1);
+        TableRestorePlan::nameRow(table, backup.header, r);
+        now.rows.push_back(r);
+    }
+    if (students) {
+        auto held = c.select(QStringLiteral("SELECT rowid FROM Students WHERE ID = -1"));
+        if (!held)
+            return std::nullopt;
+        now.lockRowKept = held->rowCount() > 0;
+        now.lockRowKey = now.lockRowKept ? db::RecordSet::asInteger(held->at(0, 0)) : 0;
+    }
+    if (!TableRestorePlan::references(table).isEmpty()) {
+        const auto named = TableRestoreFile::namedNow(vrn);
+        if (!named)
+            return std::nullopt;
+        now.named = *named;
+    }
+    if (backup.keyColumn >= 0) {
+        const auto origin = TableRestoreFile::origin(vrn, false);
+        if (!origin)
+            return std::nullopt;
+        now.origin = *origin;
+    }
+    if (isTable(table, "Meal"))
+        for (const QString& day : TableRestorePlan::entryDays(backup)) {
+            QVector<QStringList> history;
+            if (!c.selectTexts(QStringLiteral("SELECT HistoryID, Trans, Amount FROM History WHERE MealDate = ?"), {day},
+                               history))
+                return std::nullopt;
+            QHash<QString, qsizetype>& pool = now.postedByDay[day];
+            for (const QStringList& h : std::as_const(history))
+                TableRestorePlan::countPosted(pool, h.value(0), h.value(1), h.value(2));
+        }
+    return now;
+}
+
+// What the store lists as belonging to the records the plan takes away or brings back.
+struct Belongs {
+    QStringList removedNames;   // the records taken away
+    QStringList pending;        // of them, those with pending entries (the restore stops)
+    bool photo = false, listPlace = false, application = false, member = false;  // any of them has one
+    QStringList historyJoined;  // records brought back under a number with history ("101 Adams, Bo (3 history rows)")
+};
+std::optional<Belongs> belongingsOf(VRN& vrn, const QString& table, const TableRestorePlan::Plan& plan,
+                                    const QVector<Row>& stored)
+{
+    Belongs b;
+    const bool students = isTable(table, "Students");
+    if (!students && !isTable(table, "Families"))
+        return b;
+    const VRN::Holder holder = students ? VRN::Holder::Account : VRN::Holder::Household;
+    using OnGo = VRN::Belonging::OnGo;
+    for (const qsizetype s : plan.removed) {
+        const Row& r = stored.at(s);
+        b.removedNames << shownRecord(r);
+        const auto number = AccountSupport::accountNumber(r.number);
+        if (!number)
+            continue;
+        bool waiting = false;
+        for (const VRN::Belonging& belonging : VRN::Belongings()) {
+            if (belonging.holder != holder)
+                continue;
+            bool* has = belonging.onGo == OnGo::Take       ? &b.photo
+                        : belonging.onGo == OnGo::Unlist   ? &b.listPlace
+                        : belonging.onGo == OnGo::SetApart ? &b.application
+                        : belonging.onGo == OnGo::Unlink   ? &b.member
+                                                           : nullptr;
+            if (belonging.onGo != OnGo::Pending && (!has || *has))
+                continue;
+            const std::optional<qint64> n = vrn.CountBelonging(belonging, *number);
+            if (!n)
+                return std::nullopt;
+            if (has)
+                *has = *n > 0;
+            else
+                waiting = waiting || *n > 0;
+        }
+        if (waiting)
+            b.pending << shownRecord(r);
+    }
+    // A record put back under a number takes as its own the history kept under it.
+    for (qsizetype f = 0; f < plan.rows.size(); ++f) {
+        const auto number = AccountSupport::accountNumber(plan.rows.at(f).number);
+        if (plan.skip.at(f) || plan.matched.storedOf.at(f) >= 0 || !number)
+            continue;
+        qint64 kept = 0;
+        for (const VRN::Belonging& belonging : VRN::Belongings()) {
+            if (belonging.holder != holder || belonging.onGo != OnGo::Keep)
+                continue;
+            const std::optional<qint64> n = vrn.CountBelonging(belonging, *number);
+            if (!n)
+                return std::nullopt;
+            kept += *n;
+        }
+        if (kept > 0)
+            b.historyJoined << shownRecord(plan.rows.at(f)) + QStringLiteral(" (") +
+                                   plural(kept, QStringLiteral("history row"), QStringLiteral("history rows")) +
+                                   QLatin1Char(')');
+    }
+    return b;
+}
+
+// The second question, in the plan's words: what the restore removes or deletes, the numbers a
+// file matched by number holds under other names, the balances that go back, the changes of
+// number it undoes and the history a record brought back takes; empty when it has nothing to say.
+QString secondQuestion(const QString& table, const TableRestorePlan::Plan& plan, const Belongs& belongs)
+{
+    const bool students = isTable(table, "Students");
+    const QString what = students ? QStringLiteral("account") : QStringLiteral("family");
+    const QString whatMany = students ? QStringLiteral("accounts") : QStringLiteral("families");
+    const QStringList& removedNames = belongs.removedNames;
+    QStringList said;
+    if (!removedNames.isEmpty()) {
+        const bool one = removedNames.size() == 1;
+        QString sentence = QStringLiteral("Restoring this file with \"Clear Table First\" removes ") +
+                           plural(removedNames.size(), what, whatMany) +
+                           QStringLiteral(" that the backup does not hold: ") + someRecords(removedNames);
+        if (students) {
+            QStringList with;
+            if (belongs.photo)
+                with << (one ? QStringLiteral("its photo") : QStringLiteral("their photos"));
+            if (belongs.listPlace)
+                with << (one ? QStringLiteral("its places in family lists") : QStringLiteral("their places in family lists"));
+            if (!with.isEmpty())
+                sentence += QStringLiteral(", with ") + with.join(QStringLiteral(" and "));
+            sentence += belongs.application ? (one ? QStringLiteral("; its applications are kept apart, as a delete keeps them.")
+                                              : QStringLiteral("; their applications are kept apart, as a delete keeps "
+                                                               "them."))
+                                       : QStringLiteral(".");
+        } else {
+            sentence += belongs.member ? (one ? QStringLiteral("; the accounts of its members are unlinked from it.")
+                                              : QStringLiteral("; the accounts of their members are unlinked from "
+                                                               "them."))
+                                       : QStringLiteral(".");
+        }
+        said << sentence;
+    }
+    if (!plan.renamed.isEmpty()) {
+        QStringList sentences;
+        for (const QString& r : std::as_const(plan.renamed))
+            sentences << r.left(1).toUpper() + r.mid(1) + QLatin1Char('.');
+        constexpr qsizetype shownMost = 10;
+        said << QStringLiteral("The file does not say that this data file wrote it: its rows are matched by number, "
+                               "and it holds numbers under other names than are stored now. ") +
+                    sentences.mid(0, shownMost).join(QLatin1Char(' ')) +
+                    (sentences.size() > shownMost
+                         ? QStringLiteral(" And ") + QString::number(sentences.size() - shownMost) + QStringLiteral(" more.")
+                         : QString()) +
+                    QStringLiteral(" Restoring it writes the backup's rows under those numbers.");
+    }
+    if (!plan.entriesDeleted.isEmpty())
+        said << QStringLiteral("Restoring this file with \"Clear Table First\" deletes ") +
+                    plural(plan.removed.size(), QStringLiteral("pending entry"), QStringLiteral("pending entries")) +
+                    QStringLiteral(" that the backup does not hold, which no report will post then: ") +
+                    plan.entriesDeleted + QLatin1Char('.');
+    if (const TableRestorePlan::BalancesBack& balances = plan.balances; balances.count > 0) {
+        const bool one = balances.count == 1;
+        said << (one ? QStringLiteral("The balance of 1 ") + what + QStringLiteral(" goes back to the backup's figure, ")
+                     : QStringLiteral("The balances of ") + plural(balances.count, what, whatMany) +
+                           QStringLiteral(" go back to the backup's figures, ")) +
+                    Money::plain(std::abs(balances.cents)) +
+                    (balances.cents >= 0 ? QStringLiteral(" more") : QStringLiteral(" less")) +
+                    (one ? QStringLiteral("; what was posted to it since stays in its history.")
+                         : QStringLiteral(" in all; what was posted to them since stays in their history."));
+    }
+    if (!plan.renumbered.isEmpty())
+        said << QStringLiteral("It undoes ") +
+                    plural(plan.renumbered.size(), QStringLiteral("change of number"), QStringLiteral("changes of number")) +
+                    QStringLiteral(" made since the backup: ") + someRecords(plan.renumbered) + QLatin1Char('.');
+    if (const QStringList& historyJoined = belongs.historyJoined; !historyJoined.isEmpty())
+        said << (historyJoined.size() == 1 ? QStringLiteral("Put back under its number, ")
+                                           : QStringLiteral("Put back under their numbers, ")) +
+                    someRecords(historyJoined) +
+                    (historyJoined.size() == 1 ? QStringLiteral(" takes as its own the history stored under it.")
+                                               : QStringLiteral(" take as their own the history stored under them."));
+    return said.join(QStringLiteral("\r\r"));
+}
+
+// What the closing message adds: rows stored already, entries posted since or left out, links
+// unlinked, places not put back, records removed and what went with them.
+QString closingNote(const QString& table, const TableRestorePlan::Plan& plan, const QStringList& placesNotBack,
+                    const QStringList& placesUnknown, const QStringList& removedNames, const QStringList& removedWith)
+{
+    const bool students = isTable(table, "Students");
+    QStringList note;
+    if (plan.storedAlready > 0)
+        note << plural(plan.storedAlready, QStringLiteral("row of the file was"), QStringLiteral("rows of the file were")) +
+                    QStringLiteral(" stored already and ") +
+                    (plan.storedAlready == 1 ? QStringLiteral("was") : QStringLiteral("were")) +
+                    QStringLiteral(" not added again.");
+    if (!plan.posted.isEmpty())
+        note << plural(plan.posted.size(), QStringLiteral("entry was"), QStringLiteral("entries were")) +
+                    QStringLiteral(" posted since the backup and ") +
+                    (plan.posted.size() == 1 ? QStringLiteral("was") : QStringLiteral("were")) +
+                    QStringLiteral(" not put back among the pending entries: ") + someRecords(plan.posted) +
+                    QLatin1Char('.');
+    if (!plan.entriesLeftOut.isEmpty())
+        note << plural(plan.entriesLeftOut.size(), QStringLiteral("entry was"), QStringLiteral("entries were")) +
+                    QStringLiteral(" left out, as ") +
+                    (plan.entriesLeftOut.size() == 1 ? QStringLiteral("the account or family it names is")
+                                                : QStringLiteral("the accounts or families they name are")) +
+                    QStringLiteral(" not the one the backup named: ") + someRecords(plan.entriesLeftOut) + QLatin1Char('.');
+    if (!plan.linksLeftOut.isEmpty())
+        note << (students ? QStringLiteral("Unlinked, as the family the backup names is no longer stored: ")
+                          : QStringLiteral("Taken out of the member lists, as the account the backup names is no "
+                                           "longer stored: ")) +
+                    someRecords(plan.linksLeftOut) + QLatin1Char('.');
+    if (!placesNotBack.isEmpty())
+        note << (students ? QStringLiteral("Brought back, but not put back in the member list of the family each "
+                                           "names, as another family lists them now: ")
+                          : QStringLiteral("Brought back, but not linked again to the family that lists them, as "
+                                           "they name another family now: ")) +
+                    someRecords(placesNotBack) + QLatin1Char('.');
+    if (!placesUnknown.isEmpty())
+        note << (students ? QStringLiteral("Brought back, but not put back in the member list of the family each "
+                                           "names, as the file does not say that this data file wrote it: ")
+                          : QStringLiteral("Brought back, but its members were not linked to it again, as the file does "
+                                           "not say that this data file wrote it: ")) +
+                    someRecords(placesUnknown) + QLatin1Char('.');
+    if (!removedNames.isEmpty())
+        note << QStringLiteral("Removed, as the backup does not hold ") +
+                    (removedNames.size() == 1 ? QStringLiteral("it: ") : QStringLiteral("them: ")) +
+                    someRecords(removedNames) +
+                    (removedWith.isEmpty() ? QString() : QStringLiteral("; with ") + (removedNames.size() == 1 ? QStringLiteral("it: ") : QStringLiteral("them: ")) +
+                                                             removedWith.join(QStringLiteral(", "))) +
+                    QLatin1Char('.');
+    return note.join(QLatin1Char('\r'));
 }
 
 }  // namespace
@@ -119,21 +343,12 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
     const bool message = isTable(table, "Message");
     const bool students = isTable(table, "Students");
     const bool families = isTable(table, "Families");
-    const bool meal = isTable(table, "Meal");
     const bool records = students || families;  // known by a number and names
-    const QStringList header = lines.isEmpty() ? QStringList() : lines.first().split(QLatin1Char('\t'));
     const auto refuse = [&](const QString& why) {
         a.ui().message(why + QStringLiteral(" Nothing was restored."));
         wheel(false);
         return TableRestore::Refused;
     };
-    const auto refuseLine = [&](qsizetype i, const QString& problem) {
-        return refuse(QStringLiteral("The file cannot be restored: on line ") + QString::number(i + 1) +
-                      QStringLiteral(", ") + problem + QLatin1Char('.'));
-    };
-    if (std::all_of(lines.begin(), lines.end(), [](const QString& line) { return line.trimmed().isEmpty(); }))
-        return refuse(QStringLiteral("The file is empty: it has no first line naming the columns of the ") + table +
-                      QStringLiteral(" table."));
 
     // The header must name columns of this table: a file of another table is refused before
     // anything is deleted.
@@ -149,108 +364,14 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
         declared.insert(columns->text(0).toLower(), columns->text(1));
         tableColumns << columns->text(0);
     }
-
-    // The rows of the file, each checked before anything changes: blank lines are no rows, and
-    // one row that cannot be restored refuses the whole file.
-    const QString keyName = TableRestoreChecks::KeyColumnName();
-    const qsizetype keyColumn = TableRestoreChecks::keyedTable(table) ? columnIndex(header, keyName) : -1;
-    const qsizetype numberColumn =
-        students ? columnIndex(header, QStringLiteral("ID")) : families ? columnIndex(header, QStringLiteral("FamilyID")) : -1;
-    const qsizetype lastColumn = records ? columnIndex(header, QStringLiteral("Last")) : -1;
-    const qsizetype firstColumn = records ? columnIndex(header, QStringLiteral("First")) : -1;
-    const qsizetype entryColumn = meal ? columnIndex(header, QStringLiteral("MealID")) : -1;
-    // The number and the names that tell a record, as the program writes them.
-    const auto nameRow = [&](Row& row) {
-        if (numberColumn >= 0)
-            row.number = students ? TableRestorePlan::accountNumberText(row.values.value(numberColumn))
-                                  : TableRestorePlan::familyNumberText(row.values.value(numberColumn));
-        if (records)
-            row.names = QStringList{lastColumn >= 0 ? row.values.value(lastColumn) : QString(),
-                                    firstColumn >= 0 ? row.values.value(firstColumn) : QString()};
-    };
-    QVector<Row> rows;
-    if (!message) {
-        QStringList unknown;
-        for (const QString& name : header)
-            if (!declared.contains(name.toLower()) &&
-                !(TableRestoreChecks::keyedTable(table) && name.compare(keyName, Qt::CaseInsensitive) == 0))
-                unknown << (name.size() <= 40 ? name : TableRestoreChecks::quoted(name));
-        if (!unknown.isEmpty())
-            return refuse(QStringLiteral("The file does not hold the table ") + table +
-                          QStringLiteral(": its first line names columns that the table does not have (") +
-                          unknown.join(QStringLiteral(", ")) + QStringLiteral(")."));
-        // One column named twice would take one of two values for it, and which is a guess.
-        for (qsizetype k = 0; k < header.size(); ++k)
-            if (columnIndex(header, header.at(k)) != k)
-                return refuse(QStringLiteral("The file cannot be restored: its first line names the column ") +
-                              TableRestoreChecks::quoted(header.at(k)) +
-                              QStringLiteral(" twice, and a row holds one value for each column."));
-        const QString key = TableRestoreChecks::keyColumn(table);
-        if (!key.isEmpty() && !header.contains(key, Qt::CaseInsensitive))
-            return refuse(QStringLiteral("The file does not hold the table ") + table +
-                          QStringLiteral(": its first line does not name the column ") + key + QLatin1Char('.'));
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            if (lines.at(i).trimmed().isEmpty())
-                continue;
-            const QStringList fields = lines.at(i).split(QLatin1Char('\t'));
-            // One cell too few or too many would put every later cell into the wrong column.
-            if (fields.size() != header.size())
-                return refuseLine(i, QStringLiteral("the line has ") + QString::number(fields.size()) +
-                                         QStringLiteral(" cells, but its first line names ") +
-                                         QString::number(header.size()) + QStringLiteral(" columns"));
-            Row row;
-            row.line = i;
-            for (const QString& field : fields)
-                row.values << decodeTextValue(field);
-            const QString problem = TableRestoreChecks::rowProblem(table, header, row.values);
-            if (!problem.isEmpty())
-                return refuseLine(i, problem);
-            // A pending entry's account as every other door writes and finds it ("101", "F57").
-            if (entryColumn >= 0)
-                row.values[entryColumn] = TableRestorePlan::entryAccountText(row.values.at(entryColumn));
-            if (keyColumn >= 0)
-                row.key = Money::trimBlanks(row.values.at(keyColumn)).toLongLong();
-            nameRow(row);
-            rows.push_back(row);
-        }
-        // A number names one account, one family; a key one record: a file that gives one to two
-        // rows is refused in words, before anything changes.
-        QHash<QString, qsizetype> seenNumbers;
-        QHash<qint64, qsizetype> seenKeys;
-        for (const Row& row : std::as_const(rows)) {
-            if (records && !row.number.isEmpty() && !(students && row.number == QLatin1String("-1"))) {
-                if (const auto first = seenNumbers.constFind(row.number); first != seenNumbers.constEnd())
-                    return refuse(QStringLiteral("The file cannot be restored: lines ") + QString::number(*first + 1) +
-                                  QStringLiteral(" and ") + QString::number(row.line + 1) +
-                                  (students ? QStringLiteral(" both hold the account ID ") + row.number +
-                                                  QStringLiteral(", and an ID names one account only.")
-                                            : QStringLiteral(" both hold the family number ") + row.number +
-                                                  QStringLiteral(", and a number names one family only.")));
-                seenNumbers.insert(row.number, row.line);
-            }
-            if (row.key > 0) {
-                if (const auto first = seenKeys.constFind(row.key); first != seenKeys.constEnd())
-                    return refuse(QStringLiteral("The file cannot be restored: lines ") + QString::number(*first + 1) +
-                                  QStringLiteral(" and ") + QString::number(row.line + 1) +
-                                  QStringLiteral(" both hold the record key ") + QString::number(row.key) +
-                                  QStringLiteral(", and a key names one record only."));
-                seenKeys.insert(row.key, row.line);
-            }
-        }
-    }
-    QString messageText;
-    if (message) {
-        // One encoded line is the whole text; otherwise the lines are the text's lines.
-        const QStringList body = lines.mid(1);
-        if (body.size() == 1 && body.first().startsWith(TextValueMarker()))
-            messageText = decodeTextValue(body.first());
-        else
-            messageText = body.join(QLatin1Char('\r'));
-        for (qsizetype i = 1; i < lines.size(); ++i)
-            if (lines.at(i).contains(QChar(0)))
-                return refuseLine(i, TableRestoreChecks::rowProblem(table, {QStringLiteral("Notes")}, {messageText}));
-    }
-    const bool empty = message ? lines.size() <= 1 : rows.isEmpty();
+    const TableRestoreFile::Read checked = TableRestoreFile::read(table, lines, declared);
+    if (!checked.file)
+        return refuse(checked.refusal);
+    const TableRestoreFile::File& backup = *checked.file;
+    const QStringList& header = backup.header;
+    const QString& messageText = backup.messageText;
+    const qsizetype keyColumn = backup.keyColumn;
+    const bool empty = backup.empty;
     if (empty && clearFirst) {
         platform::Question q;
         q.icon = platform::Icon::Caution;
@@ -268,8 +389,8 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
     const bool keyed = TableRestoreChecks::keyedTable(table);
     const QString what = students ? QStringLiteral("account") : QStringLiteral("family");
     const QString whatMany = students ? QStringLiteral("accounts") : QStringLiteral("families");
-    // The records the user agreed to see removed; asked again when the table holds others by then.
-    QStringList accepted;
+    // The second question the user agreed to; asked again when the plan says otherwise by then.
+    QString accepted;
     for (;;) {
         // A restore rewrites whole tables: no posting may run meanwhile (it would charge again the
         // entries it has just posted, or post into accounts being replaced).
@@ -310,238 +431,68 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
         if ((families || students) && !RBData->holdForAdding(QStringLiteral("Families")))
             return failed();
 
-        // The rows stored now, each under its lasting key, in the file's column order, read before
-        // anything changes.
-        QVector<Row> stored;
-        bool lockRowKept = false;
-        if (!message) {
-            QStringList names;
-            for (qsizetype k = 0; k < header.size(); ++k)
-                names << (k == keyColumn ? QStringLiteral("rowid") : header.at(k));
-            QString sql = QStringLiteral("SELECT ") + (keyed ? QStringLiteral("rowid") : QStringLiteral("0")) +
-                          (names.isEmpty() ? QString() : QStringLiteral(", ") + names.join(QStringLiteral(", "))) +
-                          QStringLiteral(" FROM ") + table;
-            // The lock row of the accounts is the program's own: no restore matches, changes or
-            // removes it.
-            if (students)
-                sql += QStringLiteral(" WHERE ID <> -1");
-            if (keyed)
-                sql += QStringLiteral(" ORDER BY rowid");
-            QVector<QStringList> texts;
-            if (!RBData->selectTexts(sql, {}, texts))
-                return failed();
-            for (const QStringList& t : std::as_const(texts)) {
-                Row r;
-                r.key = t.value(0).toLongLong();
-                r.values = t.mid(1);
-                nameRow(r);
-                stored.push_back(r);
-            }
-            if (students) {
-                auto held = RBData->select(QStringLiteral("SELECT count(*) FROM Students WHERE ID = -1"));
-                if (!held)
-                    return failed();
-                lockRowKept = held->value(0).toLongLong() > 0;
-            }
-        }
+        // What is stored now, read before anything changes; then the plan, free of the database.
+        const std::optional<TableRestorePlan::Stored> now = storedNow(*this, table, backup);
+        if (!now)
+            return failed();
+        const TableRestorePlan::Plan plan = TableRestorePlan::plan(table, backup, *now, clearFirst);
+        if (!plan.refusal.isEmpty())
+            return refuseOpen(plan.refusal);
+        const QVector<Row>& stored = now->rows;
+        const QVector<Row>& rows = plan.rows;
+        const QVector<bool>& skip = plan.skip;
+        const TableRestorePlan::Matched& matched = plan.matched;
+        const QVector<qsizetype>& removed = plan.removed;
+        const bool keysCount = plan.keys != TableRestorePlan::FileKeys::None;
 
-        // A row of the file and a stored row under one key are one record when that is plain: an
-        // account or family whose number or names agree (renumbered, or renamed, since), an entry
-        // of the same moment and amount. A key another data file gave names another record here.
-        const qsizetype entryDate = columnIndex(header, QStringLiteral("MealDate"));
-        const qsizetype entryNumber = columnIndex(header, QStringLiteral("TransNumber"));
-        const qsizetype entryAmount = columnIndex(header, QStringLiteral("MealAmt"));
-        const auto sameRecord = [&](const Row& f, const Row& s) {
-            if (records)
-                return f.number == s.number || f.names == s.names;
-            for (const qsizetype k : {entryDate, entryNumber, entryAmount})
-                if (k >= 0 && f.values.value(k) != s.values.value(k))
-                    return false;
-            return true;
-        };
-        QVector<bool> skip(rows.size(), false);  // file rows not added: stored already
-        qsizetype storedAlready = 0;
-        QVector<qsizetype> removed;             // stored rows the restore takes away
-        TableRestorePlan::Matched matched;      // keyed tables: which stored row each file row is
-        matched.storedOf.fill(-1, rows.size());
-        matched.keyTaken.fill(false, rows.size());
-        const auto leaveOut = [&](const QVector<qsizetype>& rowsStored) {
-            for (const qsizetype f : rowsStored)
-                if (!skip[f]) {
-                    skip[f] = true;
-                    ++storedAlready;
-                }
-        };
-        if (students)
-            for (qsizetype f = 0; f < rows.size(); ++f)
-                if (rows.at(f).number == QLatin1String("-1") && lockRowKept)
-                    skip[f] = true;  // a file's own lock row adds no second one
-
-        if (records) {
-            matched = TableRestorePlan::match(rows, stored, keyColumn >= 0, false, sameRecord);
-            if (!clearFirst) {
-                // Added to the table: a number or a record stored already cannot be added a second time.
-                QHash<QString, qsizetype> numbers;
-                for (qsizetype s = 0; s < stored.size(); ++s)
-                    if (!stored.at(s).number.isEmpty())
-                        numbers.insert(stored.at(s).number, s);
-                for (qsizetype f = 0; f < rows.size(); ++f) {
-                    const Row& row = rows.at(f);
-                    if (skip.at(f))
-                        continue;
-                    const QString line = QStringLiteral(" on line ") + QString::number(row.line + 1);
-                    if (!row.number.isEmpty() && numbers.contains(row.number))
-                        return refuseOpen(QStringLiteral("The file cannot be restored without \"Clear Table First\": the ") +
-                                          (students ? QStringLiteral("account ID ") : QStringLiteral("family number ")) +
-                                          row.number + line + QStringLiteral(" is stored already."));
-                    if (keyColumn >= 0 && matched.storedOf.at(f) >= 0)
-                        return refuseOpen(QStringLiteral("The file cannot be restored without \"Clear Table First\": the ") +
-                                          what + line + QStringLiteral(" is stored already, as ") +
-                                          shownRecord(stored.at(matched.storedOf.at(f))) + QLatin1Char('.'));
-                }
-                matched.storedOf.fill(-1, rows.size());
-            } else {
-                removed = matched.unmatched;
-            }
-        } else if (meal) {
-            if (clearFirst) {
-                matched = TableRestorePlan::match(rows, stored, keyColumn >= 0, keyColumn < 0, sameRecord);
-                removed = matched.unmatched;
-            } else if (keyColumn >= 0) {
-                // An entry stored already under its key is not added again.
-                matched = TableRestorePlan::match(rows, stored, true, false, sameRecord);
-                QVector<qsizetype> already;
-                for (qsizetype f = 0; f < rows.size(); ++f)
-                    if (matched.storedOf.at(f) >= 0)
-                        already.push_back(f);
-                matched.storedOf.fill(-1, rows.size());
-                leaveOut(already);
-            } else {
-                leaveOut(TableRestorePlan::storedAlready(rows, stored));
-            }
-        } else if (!clearFirst && (isTable(table, "Summaries") || isTable(table, "History"))) {
-            leaveOut(TableRestorePlan::storedAlready(rows, stored));
-        }
-
-        // An entry that a report posted since the backup is in the history: back among the pending
-        // entries, the next report would charge or credit it a second time.
-        QStringList postedNames;
-        if (meal) {
-            const qsizetype trans = columnIndex(header, QStringLiteral("MealTrans"));
-            const qsizetype type = columnIndex(header, QStringLiteral("MealType"));
-            const qsizetype date = columnIndex(header, QStringLiteral("MealDate"));
-            const qsizetype amount = columnIndex(header, QStringLiteral("MealAmt"));
-            const qsizetype name = columnIndex(header, QStringLiteral("MealName"));
-            QHash<QString, QHash<QString, qsizetype>> byDate;  // date -> history row text -> count
-            for (qsizetype f = 0; f < rows.size(); ++f) {
-                const Row& row = rows.at(f);
-                // Pending now (the same entry stored), it is no posted entry.
-                if (skip.at(f) || matched.storedOf.at(f) >= 0 || entryColumn < 0 || date < 0)
-                    continue;
-                const auto as = postedAs(row.values.at(entryColumn), trans >= 0 ? row.values.at(trans) : QString(),
-                                         type >= 0 ? row.values.at(type) : QString());
-                if (!as)
-                    continue;
-                const QString day = row.values.at(date);
-                if (!byDate.contains(day)) {
-                    QVector<QStringList> history;
-                    if (!RBData->selectTexts(
-                            QStringLiteral("SELECT HistoryID, Trans, Amount FROM History WHERE MealDate = ?"), {day}, history))
-                        return failed();
-                    QHash<QString, qsizetype> pool;
-                    for (const QStringList& h : std::as_const(history)) {
-                        const QString id = TableRestorePlan::accountNumberText(h.value(0));
-                        ++pool[id + QChar(0) + h.value(1).trimmed().toUpper()];
-                        // A deposit's row also names its amount.
-                        if (const Money::Amount m = Money::read(h.value(2)); m.ok)
-                            ++pool[id + QChar(0) + h.value(1).trimmed().toUpper() + QChar(0) + QString::number(m.cents)];
-                    }
-                    byDate.insert(day, pool);
-                }
-                QHash<QString, qsizetype>& pool = byDate[day];
-                QString key = as->historyID + QChar(0) + as->code;
-                if (as->code == QLatin1String("D")) {
-                    const Money::Amount m = Money::read(amount >= 0 ? row.values.at(amount) : QString());
-                    if (!m.ok)
-                        continue;
-                    key += QChar(0) + QString::number(m.cents);
-                }
-                auto it = pool.find(key);
-                if (it == pool.end() || *it <= 0)
-                    continue;
-                --*it;
-                skip[f] = true;
-                postedNames << QStringLiteral("# ") + row.values.at(entryColumn) +
-                                   (name >= 0 && !row.values.at(name).isEmpty() ? QLatin1Char(' ') + row.values.at(name)
-                                                                                : QString()) +
-                                   QStringLiteral(" of ") + day;
-            }
-        }
-
-        // A record the restore takes away must take nothing of its own unasked: its pending
-        // entries (money received, meals served) must reach a report first; the rest goes with it
-        // as with a delete, once the user agrees.
-        QStringList removedNames;
+        // What the store lists as belonging to what the plan takes away or brings back: pending
+        // entries stop the restore; the rest is said in the question.
+        const std::optional<Belongs> belongs = belongingsOf(*this, table, plan, stored);
+        if (!belongs)
+            return failed();
+        const QStringList& removedNames = belongs->removedNames;
+        if (!belongs->pending.isEmpty())
+            return refuseOpen(
+                QStringLiteral("The file cannot be restored with \"Clear Table First\": the backup does not hold the ") +
+                (belongs->pending.size() == 1 ? what : whatMany) + QLatin1Char(' ') + someRecords(belongs->pending) +
+                QStringLiteral(", added since, with pending entries that a restore would leave to the next holder of ") +
+                (belongs->pending.size() == 1 ? QStringLiteral("its number") : QStringLiteral("their numbers")) +
+                QStringLiteral(". Post or delete those entries first."));
         QStringList removedWith;  // what went or was set apart with them, in words
-        if (records && !removed.isEmpty()) {
-            QStringList pending;
-            for (const qsizetype s : std::as_const(removed)) {
-                const Row& r = stored.at(s);
-                removedNames << shownRecord(r);
-                const auto number = AccountSupport::accountNumber(r.number);
-                if (!number)
-                    continue;
-                // What waits to be settled under its number, as the store lists it.
-                bool waiting = false;
-                for (const Belonging& b : Belongings()) {
-                    if (b.holder != (students ? Holder::Account : Holder::Household) || b.onGo != Belonging::OnGo::Pending)
-                        continue;
-                    const std::optional<qint64> n = CountBelonging(b, *number);
-                    if (!n)
-                        return failed();
-                    waiting = waiting || *n > 0;
-                }
-                if (waiting)
-                    pending << shownRecord(r);
+
+        // The second question, asked again when the plan says otherwise by then.
+        const QString question = secondQuestion(table, plan, *belongs);
+        if (!question.isEmpty() && question != accepted) {
+            // Nothing is held while the question is open; the plan is made again after it.
+            undo();
+            lock.reset();
+            platform::Question q;
+            q.icon = platform::Icon::Caution;
+            q.message = question;
+            q.explanation = !removedNames.isEmpty()
+                                ? QStringLiteral("Do you want to remove ") +
+                                      (removedNames.size() == 1 ? QStringLiteral("it") : QStringLiteral("them")) +
+                                      QStringLiteral(" and restore the file?")
+                                : !plan.entriesDeleted.isEmpty()
+                                ? QStringLiteral("Do you want to delete ") +
+                                      (removed.size() == 1 ? QStringLiteral("it") : QStringLiteral("them")) +
+                                      QStringLiteral(" and restore the file?")
+                                : QStringLiteral("Do you want to restore the file?");
+            q.buttons = {QStringLiteral("Remove and Restore"), QStringLiteral("Cancel")};
+            if (a.ui().ask(q) != QLatin1String("Remove and Restore")) {
+                a.ui().message(QStringLiteral("No changes were made"));
+                return TableRestore::Refused;
             }
-            if (!pending.isEmpty())
-                return refuseOpen(
-                    QStringLiteral("The file cannot be restored with \"Clear Table First\": the backup does not hold the ") +
-                    (pending.size() == 1 ? what : whatMany) + QLatin1Char(' ') + someRecords(pending) +
-                    QStringLiteral(", added since, with pending entries that a restore would leave to the next holder of ") +
-                    (pending.size() == 1 ? QStringLiteral("its number") : QStringLiteral("their numbers")) +
-                    QStringLiteral(". Post or delete those entries first."));
-            if (removedNames != accepted) {
-                // Nothing is held while the question is open; the plan is made again after it.
-                undo();
-                lock.reset();
-                platform::Question q;
-                q.icon = platform::Icon::Caution;
-                q.message = QStringLiteral("Restoring this file with \"Clear Table First\" removes ") +
-                            plural(removedNames.size(), what, whatMany) +
-                            QStringLiteral(" that the backup does not hold: ") + someRecords(removedNames) +
-                            (students ? (removedNames.size() == 1
-                                             ? QStringLiteral(", with its photo and its places in family lists; its "
-                                                              "applications are kept apart, as a delete keeps them.")
-                                             : QStringLiteral(", with their photos and their places in family lists; "
-                                                              "their applications are kept apart, as a delete keeps them."))
-                                      : (removedNames.size() == 1
-                                             ? QStringLiteral("; the accounts of its members are unlinked from it.")
-                                             : QStringLiteral("; the accounts of their members are unlinked from them.")));
-                q.explanation = QStringLiteral("Do you want to remove ") +
-                                (removedNames.size() == 1 ? QStringLiteral("it") : QStringLiteral("them")) +
-                                QStringLiteral(" and restore the file?");
-                q.buttons = {QStringLiteral("Remove and Restore"), QStringLiteral("Cancel")};
-                if (a.ui().ask(q) != QLatin1String("Remove and Restore")) {
-                    a.ui().message(QStringLiteral("No changes were made"));
-                    return TableRestore::Refused;
-                }
-                accepted = removedNames;
-                wheel(true);
-                continue;
-            }
+            accepted = question;
+            wheel(true);
+            continue;
         }
 
+        // Then the change, through the store's event functions: what goes goes with what belongs
+        // to it, a number moves with what stands under it, a number given has back what was kept
+        // apart for its record.
+        QStringList placesNotBack;  // a record brought back that could not stand where it stood
+        QStringList placesUnknown;  // one whose places a file matched by number cannot tell
         bool changed = false;  // whether a record stored before was changed or taken away
         qsizetype added = 0;
         QVector<qint64> changedKeys;  // the records changed, put back or taken away, by key
@@ -697,8 +648,8 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
                     changed = true;
                 } else {
                     db::Record record;
-                    const bool underKey =
-                        row.key > 0 && !matched.keyTaken.at(f) && !(students && row.number == QLatin1String("-1"));
+                    const bool underKey = keysCount && row.key > 0 && !matched.keyTaken.at(f) &&
+                                          !(students && row.number == QLatin1String("-1"));
                     if (underKey) {
                         record.push_back({QStringLiteral("rowid"), row.key});
                         changedKeys << row.key;
@@ -721,10 +672,50 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
                 // one takes nothing a record gone left under its number.
                 if (s < 0 && records) {
                     const auto number = AccountSupport::accountNumber(row.number);
-                    const qint64 key = row.key > 0 && !matched.keyTaken.at(f) ? row.key : RBData->lastInsertId();
+                    const qint64 key =
+                        keysCount && row.key > 0 && !matched.keyTaken.at(f) ? row.key : RBData->lastInsertId();
                     if (number && (namedNumbers.contains(*number) || keysApart.contains(key)) &&
                         !RestoreBringsBack(students, row.number, key))
                         return failed();
+                    // And its places: a child in her household's list, a household's members linked.
+                    const qsizetype naming = columnIndex(header, students ? QStringLiteral("FamilyID") : QStringLiteral("Students"));
+                    const auto household = AccountSupport::familyNumber(
+                        students && naming >= 0 ? Money::trimBlanks(row.values.at(naming)) : row.number);
+                    if (number && household && naming >= 0 && plan.namesConfirmed.at(f)) {
+                        if (students) {
+                            const std::optional<QString> notBack = TableRestoreApply::childBackInList(*this, *number, *household);
+                            if (!notBack)
+                                return failed();
+                            if (!notBack->isEmpty())
+                                placesNotBack << shownRecord(row) + QStringLiteral(" (family ") +
+                                                     QString::number(*household) + QStringLiteral(", ") + *notBack +
+                                                     QLatin1Char(')');
+                        } else {
+                            const std::optional<QStringList> notLinked =
+                                TableRestoreApply::membersLinkedAgain(*this, key, *household, row.values.at(naming));
+                            if (!notLinked)
+                                return failed();
+                            for (const QString& member : *notLinked)
+                                placesNotBack << member + QStringLiteral(" (family ") + shownRecord(row) + QLatin1Char(')');
+                        }
+                    } else if (number && household && naming >= 0) {
+                        // Nothing tells that what the row names is the same record: left as it is, and named.
+                        if (students) {
+                            const std::optional<bool> out = TableRestoreApply::childLeftOutOfList(*this, *number, *household);
+                            if (!out)
+                                return failed();
+                            if (*out)
+                                placesUnknown << shownRecord(row) + QStringLiteral(" (family ") +
+                                                     QString::number(*household) + QLatin1Char(')');
+                        } else {
+                            const std::optional<QStringList> unlinked =
+                                TableRestoreApply::membersLeftUnlinked(*this, row.values.at(naming));
+                            if (!unlinked)
+                                return failed();
+                            for (const QString& member : *unlinked)
+                                placesUnknown << member + QStringLiteral(" (family ") + shownRecord(row) + QLatin1Char(')');
+                        }
+                    }
                 }
                 ++good;
             }
@@ -745,26 +736,7 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
         lock.reset();
         wheel(false);
 
-        QStringList note;
-        if (storedAlready > 0)
-            note << plural(storedAlready, QStringLiteral("row of the file was"), QStringLiteral("rows of the file were")) +
-                        QStringLiteral(" stored already and ") +
-                        (storedAlready == 1 ? QStringLiteral("was") : QStringLiteral("were")) +
-                        QStringLiteral(" not added again.");
-        if (!postedNames.isEmpty())
-            note << plural(postedNames.size(), QStringLiteral("entry was"), QStringLiteral("entries were")) +
-                        QStringLiteral(" posted since the backup and ") +
-                        (postedNames.size() == 1 ? QStringLiteral("was") : QStringLiteral("were")) +
-                        QStringLiteral(" not put back among the pending entries: ") + someRecords(postedNames) +
-                        QLatin1Char('.');
-        if (!removedNames.isEmpty())
-            note << QStringLiteral("Removed, as the backup does not hold ") +
-                        (removedNames.size() == 1 ? QStringLiteral("it: ") : QStringLiteral("them: ")) +
-                        someRecords(removedNames) +
-                        (removedWith.isEmpty() ? QString() : QStringLiteral("; with ") + (removedNames.size() == 1 ? QStringLiteral("it: ") : QStringLiteral("them: ")) +
-                                                                 removedWith.join(QStringLiteral(", "))) +
-                        QLatin1Char('.');
-        m_restoreNote = note.join(QLatin1Char('\r'));
+        m_restoreNote = closingNote(table, plan, placesNotBack, placesUnknown, removedNames, removedWith);
         break;
     }
     // Settings restored under the running program are taken up at once, so that nothing holding

@@ -7,6 +7,8 @@
 #include "store/account_support.h"
 #include "store/schema.h"
 #include "store/table_restore_checks.h"
+#include "store/table_restore_file.h"
+#include "store/table_restore_plan.h"
 
 #include <QDir>
 #include <QFile>
@@ -340,10 +342,36 @@ bool VRN::BackupTablesToText(const QString& table, const QString& folder, TableT
     }
     // The accounts, the families and the pending entries carry their lasting keys, first, so
     // that a restore puts each record back under the key every window and list knows it by.
+    // The key column names the data file that wrote the keys: they count there only. Beside each
+    // number that names another record stands, last, that record's key, so that a restore writes
+    // the number the record has then.
     const bool keyed = TableRestoreChecks::keyedTable(table);
+    std::optional<TableRestorePlan::Named> named;
+    QVector<std::pair<qsizetype, TableRestorePlan::Naming>> referencing;  // column of the number, how it names
+    QString keyHeading = TableRestoreChecks::KeyColumnName();
+    // The records named and the rows are read from one snapshot, so that a number another station
+    // moves meanwhile is written beside the key of the record that held it.
+    bool snapshot = false;
     if (keyed) {
+        const std::optional<QString> origin = TableRestoreFile::origin(*this, true);
+        snapshot = origin && !RBData->inTransaction() && RBData->beginSnapshot();
+        named = TableRestoreFile::namedNow(*this);
+        if (!origin || !named) {
+            if (snapshot)
+                RBData->rollback();
+            a.ui().message(QStringLiteral("There was an error getting records name. Nothing was backed up.") +
+                           supportSentence());
+            feedback.wheel(false);
+            return false;
+        }
+        if (!origin->isEmpty())
+            keyHeading += QLatin1Char('@') + *origin;
         names.prepend(TableRestoreChecks::KeyColumnName());
         quoted.prepend(TableRestoreChecks::KeyColumnName());
+        if (!origin->isEmpty())
+            for (const TableRestorePlan::Reference& r : TableRestorePlan::references(table))
+                if (const qsizetype k = TableRestorePlan::columnIndex(names, r.column); k >= 0)
+                    referencing.push_back({k, r.naming});
     }
     // Money columns are written as money: a float's text would carry noise ("690411.3199999999")
     // that the restore's own money check refuses.
@@ -353,6 +381,8 @@ bool VRN::BackupTablesToText(const QString& table, const QString& folder, TableT
     // Named columns in the table's order: the same on both back ends.
     auto rows = RBData->select(QStringLiteral("SELECT ") + quoted.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
                                table + (keyed ? QStringLiteral(" ORDER BY rowid") : QString()));
+    if (snapshot)
+        RBData->rollback();  // only read
     if (!rows) {
         a.ui().message(QStringLiteral("There was an error getting records name. Nothing was backed up.") +
                        supportSentence());
@@ -374,7 +404,14 @@ bool VRN::BackupTablesToText(const QString& table, const QString& folder, TableT
         return false;
     }
     const bool message = table.compare(QLatin1String("Message"), Qt::CaseInsensitive) == 0;
-    file.write(names.join(QLatin1Char('\t')).toUtf8() + '\n');
+    QStringList headings = names;
+    if (keyed)
+        headings[0] = keyHeading;
+    for (const auto& [k, naming] : std::as_const(referencing))
+        for (const TableRestorePlan::Reference& r : TableRestorePlan::references(table))
+            if (r.naming == naming)
+                headings << r.keyColumn;
+    file.write(headings.join(QLatin1Char('\t')).toUtf8() + '\n');
     qint64 written = 0;
     for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
         QStringList values;
@@ -388,6 +425,8 @@ bool VRN::BackupTablesToText(const QString& table, const QString& folder, TableT
             else
                 values << encodeTextValue(v);
         }
+        for (const auto& [k, naming] : std::as_const(referencing))
+            values << TableRestorePlan::referenceKeys(naming, rows->text(k), *named);
         file.write(values.join(QLatin1Char('\t')).toUtf8() + '\n');
         ++written;
     }

@@ -360,7 +360,9 @@ TEST_F(EditAccount, AFigureARestoreChangedSinceTheSearchIsAskedAboutAsTheRestore
     ChangeAccount& w = open();
     search(w, QStringLiteral("12"));
     ASSERT_EQ(w.EditBalance->text(), QStringLiteral("30.00"));
-    TableBackups::restore(ui(), QStringLiteral("Students"), backup);
+    TableBackups::restore(ui(), QStringLiteral("Students"), backup, {},
+                          QStringLiteral("The balance of 1 account goes back to the backup's figure, 17.50 less; what "
+                                         "was posted to it since stays in its history."));
 
     w.EditBalance->setText(QStringLiteral("40.00"));
     ui().answers.push_back(QStringLiteral("Cancel"));

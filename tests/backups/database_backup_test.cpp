@@ -4,6 +4,7 @@
 #include "main_window/ririr_links.h"
 #include "platform/db/sqlite_connection.h"
 #include "store/store_fixture.h"
+#include "store/table_restore_file.h"
 #include "ui/progress.h"
 
 #include <QApplication>
@@ -147,6 +148,26 @@ TEST_F(DatabaseBackupTest, ADataFileWithColumnsOfItsOwnIsCopiedByRows)
     EXPECT_TRUE(runSqlite3(backupPath(), QStringLiteral("SELECT Nickname FROM Students;")).contains(QStringLiteral("no such column")));
     EXPECT_TRUE(runSqlite3(backupPath(), QStringLiteral(".indexes History")).contains(QStringLiteral("history_historyid_index")));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE Nickname = 'Annie'")), 1);
+}
+
+// A copy made row by row gives its rows keys of its own: a data file made from it is another
+// data file, whose table backups do not pass for this one's. A copy made whole keeps the name.
+TEST_F(DatabaseBackupTest, ACopyWhoseRowsTookKeysOfTheirOwnIsAnotherDataFile)
+{
+    const std::optional<QString> name = TableRestoreFile::origin(rdb(), true);
+    ASSERT_TRUE(name && !name->isEmpty());
+    const QString lockRowName = QStringLiteral("SELECT Address FROM Students WHERE ID = -1;");
+    if (!onServer()) {
+        const QString whole = makeBackupFile();
+        ASSERT_TRUE(rdb().CreateBACKUPFile(whole)) << ui().lastMessage().toStdString();
+        EXPECT_EQ(runSqlite3(backupPath(), lockRowName).trimmed(), *name);
+        ASSERT_TRUE(QFile::remove(backupPath()));
+        exec(QStringLiteral("ALTER TABLE Students ADD Nickname TEXT"));
+    }
+    const QString byRows = makeBackupFile();
+    ASSERT_TRUE(rdb().CreateBACKUPFile(byRows)) << ui().lastMessage().toStdString();
+    EXPECT_EQ(runSqlite3(backupPath(), lockRowName).trimmed(), QString());
+    EXPECT_EQ(TableRestoreFile::origin(rdb(), false), name) << "the data keeps its own";
 }
 
 // Calls back whenever the copy shows a table's stage, with the row count it has reached.

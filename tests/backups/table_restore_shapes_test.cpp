@@ -6,6 +6,7 @@
 #include "store/application_entries.h"
 #include "store/store_fixture.h"
 #include "support/table_backups.h"
+#include "backups/restore_window_fixture.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -14,51 +15,7 @@
 
 namespace {
 
-class RestoreShapes : public StoreFixture {
-protected:
-    void SetUp() override
-    {
-        StoreFixture::SetUp();
-        folder = documentsFolder() + QStringLiteral("/tables");
-    }
-    void TearDown() override
-    {
-        if (BackupRestore::exists())
-            delete &BackupRestore::instance();
-    }
-    QString backUp(const QString& table) { return TableBackups::backUp(ui(), table, folder + QLatin1Char('/') + table); }
-    qint64 key(qint64 id) { return rdb().AccountKey(id).value_or(0); }
-    QString write(const QString& table, const QByteArray& text)
-    {
-        const QString path = documentsFolder() + QLatin1Char('/') + table + QStringLiteral("_given.txt");
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text);
-        return path;
-    }
-    // Clicks the table's restore button with the box as given and the answers queued; what the
-    // window said last.
-    QString click(const QString& table, const QString& file, bool clearFirst, const QStringList& answers = {})
-    {
-        BackupRestore& w = BackupRestore::instance();
-        w.ClearFirst->setChecked(clearFirst);
-        ui().messages.clear();
-        ui().answers.push_back(QStringLiteral("Restore Table"));
-        for (const QString& answer : answers)
-            ui().answers.push_back(answer);
-        ui().fileAnswers.push_back(file);
-        QPushButton* button = table == QLatin1String("Students")    ? w.StudentsRestore
-                              : table == QLatin1String("Families")  ? w.FamiliesRestore
-                              : table == QLatin1String("Meal")      ? w.MealRestore
-                              : table == QLatin1String("History")   ? w.HistoryRestore
-                                                                    : w.SummariesRestore;
-        button->click();
-        if (ui().messages.size() > 1)
-            ADD_FAILURE() << ui().messages.join(QStringLiteral(" | ")).toStdString();
-        return ui().lastMessage();
-    }
-    QString folder;
-};
+using RestoreShapes = RestoreWindowFixture;
 
 // Bo Adams left after the backup and Di Cole was given his number: the restore puts Bo back under
 // his own key and takes Di away with her photo and her family-list place (asked first); a
@@ -114,16 +71,21 @@ TEST_F(RestoreShapes, ARecordComesBackUnderItsOwnKeyAndTheOneGivenItsNumberGoesW
     addStudent(103, QStringLiteral("Dunn"), QStringLiteral("Ed"));
     EXPECT_GT(key(103), std::max({bo, ann, di, flo}));
 
-    // An older backup without keys: a row is a stored account only when its ID and its names
-    // agree; Bo under 101 in the file is not Cy, who holds 101 now.
+    // An older backup without keys is matched by number: the question names the number it holds
+    // under other names than stored now, and the record under it stays the same record.
     exec(QStringLiteral("UPDATE Students SET Last = 'Cole', First = 'Cy' WHERE ID = 101"));
     const QString old = write(QStringLiteral("Students"), "ID\tLast\tFirst\n101\tAdams\tBo\n102\tBaker\tAnn\n103\tDunn\tEd\n104\tEast\tFlo\n");
     const qint64 ed = key(103);
     EXPECT_TRUE(click(QStringLiteral("Students"), old, true, {QStringLiteral("Remove and Restore")})
                     .startsWith(QStringLiteral("Your Tables have been restored")));
+    EXPECT_EQ(ui().questions.last().message,
+              QStringLiteral("The file does not say that this data file wrote it: its rows are matched by number, and it "
+                             "holds numbers under other names than are stored now. The backup holds 101 as Adams, Bo; "
+                             "101 is now Cole, Cy. Restoring it writes the backup's rows under those numbers."));
     EXPECT_EQ(key(102), ann);
     EXPECT_EQ(key(103), ed);
-    EXPECT_GT(key(101), ed) << "Bo, unknown to the store, is a new record";
+    EXPECT_EQ(key(101), bo);
+    EXPECT_EQ(students(101, QStringLiteral("First")), QStringLiteral("Bo"));
 }
 
 // A file of another data file carries keys that name other records here: such a row is a record
@@ -247,7 +209,7 @@ TEST_F(RestoreShapes, NothingIsStoredTwice)
 }
 
 // What a file cannot mean is refused in words before anything changes: a column named twice, a
-// bulk account twice, a key twice or not a key.
+// bulk account twice, a key twice or not a key (also beside a number that names another record).
 TEST_F(RestoreShapes, AFileThatNamesSomethingTwiceIsRefusedInWords)
 {
     addStudent(101, QStringLiteral("Adams"), QStringLiteral("Bo"));
@@ -268,6 +230,11 @@ TEST_F(RestoreShapes, AFileThatNamesSomethingTwiceIsRefusedInWords)
         {"rowid\tID\tLast\nx\t201\tCole\n",
          QStringLiteral("The file cannot be restored: on line 2, the rowid \"x\" is not a record key (a whole number "
                         "from 1 up).")},
+        {"ID\tLast\tFamilyID\tFamilyID.rowid\n201\tCole\t57\t5:6\n",
+         QStringLiteral("The file cannot be restored: on line 2, the FamilyID.rowid \"5:6\" is not a record key.")},
+        {"ID\tLast\tFamilyID.rowid\tFamilyID.rowid\n201\tCole\t5\t5\n",
+         QStringLiteral("The file cannot be restored: its first line names the column \"FamilyID.rowid\" twice, and a "
+                        "row holds one value for each column.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.constData());

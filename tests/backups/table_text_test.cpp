@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -78,8 +79,12 @@ TEST_F(TableTextTest, ValuesWithTabsAndLineBreaksComeBackInTheirOwnRowAndColumn)
     ASSERT_TRUE(rdb().BackupTablesToText(QStringLiteral("Students"), folder));
     const QList<QByteArray> lines = tableReadFile(file(QStringLiteral("Students"))).split('\n');
     ASSERT_EQ(lines.size(), 6) << "header, four rows (the lock row too), and the closing line end";
-    // Each account's lasting key comes first, then the columns in the table's order.
-    EXPECT_TRUE(lines.first().startsWith("rowid\tAddress\tAla_Carte\tBalance\t"));
+    // Each account's lasting key comes first, under the name of the data file that gave it, then
+    // the columns in the table's order, and last the key of the family each account names.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^rowid@[0-9a-f]{16}\tAddress\tAla_Carte\tBalance\t.*\tFamilyID\\.rowid$"))
+                    .match(QString::fromUtf8(lines.first()))
+                    .hasMatch())
+        << lines.first().toStdString();
     // A row without such values is the plain tab-joined line: NULLs give adjacent TABs.
     bool plain = false;
     for (const QByteArray& line : lines)
@@ -599,7 +604,11 @@ TEST_F(TableTextTest, ARestoreWaitsForAnotherStationsPosting)
     }
     ASSERT_TRUE(poster->execute(QStringLiteral("UPDATE Students SET Track = 0 WHERE ID = -1")));
     poster->releaseSessionLock(VRN::PostingLockKey);
+    ui().answers.push_back(QStringLiteral("Remove and Restore"));
     ASSERT_EQ(rdb().RestoreTablesFromText(QStringLiteral("Meal"), file(QStringLiteral("Meal")), true), Restored);
+    EXPECT_EQ(ui().questions.last().message,
+              QStringLiteral("Restoring this file with \"Clear Table First\" deletes 1 pending entry that the backup does "
+                             "not hold, which no report will post then: 1 lunch."));
     EXPECT_EQ(scalar(QStringLiteral("SELECT MealID FROM Meal")), QStringLiteral("102"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT Track FROM Students WHERE ID = -1")), QStringLiteral("0")) << "the lock is given back";
 }

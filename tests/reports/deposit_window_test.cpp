@@ -644,7 +644,10 @@ TEST_F(DepositWindowTest, ADeleteThatDeletesNothingSaysWhyAndShowsTheListAsStore
             ASSERT_TRUE(other->execute(sql)) << c.what << ": " << other->errorMessage().toStdString();
         if (c.restore) {
             ASSERT_FALSE(backup.isEmpty());
-            TableBackups::restore(ui(), QStringLiteral("Meal"), backup);
+            TableBackups::restore(ui(), QStringLiteral("Meal"), backup, {},
+                                  QStringLiteral("Restoring this file with \"Clear Table First\" deletes 2 pending entries "
+                                                 "that the backup does not hold, which no report will post then: 2 "
+                                                 "deposits of 32.00 in all."));
             delete &BackupRestore::instance();
             w.activateWindow();
             settle();

@@ -46,8 +46,10 @@ inline QString backUp(ScriptedUi& ui, const QString& table, const QString& folde
 
 // Restores the table from the file with "Clear Table First", and clears what the window said.
 // removes names the records the file does not hold ("103 Cole, Cy"), whose removal the restore
-// asks about first and is told yes; empty when the restore removes nothing.
-inline void restore(ScriptedUi& ui, const QString& table, const QString& file, const QString& removes = {})
+// asks about first and is told yes; empty when the restore removes nothing. asks: what else that
+// second question says ("The balance of 1 account goes back"), when it is asked for that.
+inline void restore(ScriptedUi& ui, const QString& table, const QString& file, const QString& removes = {},
+                    const QString& asks = {})
 {
     BackupRestore& tables = BackupRestore::instance();
     const QHash<QString, QPushButton*> buttons{
@@ -59,15 +61,17 @@ inline void restore(ScriptedUi& ui, const QString& table, const QString& file, c
     ASSERT_TRUE(button) << table.toStdString();
     ASSERT_TRUE(tables.ClearFirst->isChecked());
     ui.answers.push_back(QStringLiteral("Restore Table"));
-    if (!removes.isEmpty())
+    if (!removes.isEmpty() || !asks.isEmpty())
         ui.answers.push_back(QStringLiteral("Remove and Restore"));
     ui.fileAnswers.push_back(file);
     const qsizetype asked = ui.questions.size();
     button->click();
-    if (!removes.isEmpty()) {
+    if (!removes.isEmpty() || !asks.isEmpty()) {
         ASSERT_EQ(ui.questions.size(), asked + 2);
-        EXPECT_TRUE(ui.questions.last().message.contains(QStringLiteral(" that the backup does not hold: ") + removes))
+        EXPECT_TRUE(removes.isEmpty() ||
+                    ui.questions.last().message.contains(QStringLiteral(" that the backup does not hold: ") + removes))
             << ui.questions.last().message.toStdString();
+        EXPECT_TRUE(ui.questions.last().message.contains(asks)) << ui.questions.last().message.toStdString();
     }
     ASSERT_TRUE(ui.lastMessage().startsWith(QStringLiteral("Your Tables have been restored")))
         << ui.lastMessage().toStdString();

@@ -1,0 +1,305 @@
+// The plan of a table restore, made from the file and from what is stored now, before anything
+// changes: free of the database and of windows.
+#include "store/table_restore_plan.h"
+
+#include "app/money.h"
+#include "store/account_support.h"
+
+#include <QSet>
+
+namespace TableRestorePlan {
+
+namespace {
+
+bool isTable(const QString& table, const char* name)
+{
+    return table.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+// The history code a posting writes for a pending entry, and the number its history row is kept
+// under; nothing for an entry no posting keeps in the history (a bulk deposit).
+struct Posted {
+    QString historyID, code;
+};
+std::optional<Posted> postedAs(const QString& account, const QString& trans, const QString& type)
+{
+    QString id = account;
+    if (id.startsWith(QLatin1Char('F')))
+        id = id.mid(1);
+    if (!AccountSupport::accountNumber(id))
+        return std::nullopt;
+    const QString kind = Money::trimBlanks(trans);
+    const QString first = Money::trimBlanks(type).left(1).toUpper();
+    if (kind == QLatin1String("1"))
+        return Posted{id, first};
+    if (kind == QLatin1String("2"))
+        return Posted{id, QStringLiteral("M")};
+    if (kind == QLatin1String("3"))
+        return Posted{id, QStringLiteral("A")};
+    // 0: a deposit; 9: a balance moved by a posting.
+    if (kind == QLatin1String("0") || kind == QLatin1String("9"))
+        return Posted{id, QStringLiteral("D")};
+    return std::nullopt;
+}
+
+}  // namespace
+
+QStringList entryDays(const File& file)
+{
+    const qsizetype date = columnIndex(file.header, QStringLiteral("MealDate"));
+    QSet<QString> days;
+    for (const Row& row : file.rows)
+        if (date >= 0)
+            days.insert(row.values.value(date));
+    QStringList list(days.cbegin(), days.cend());
+    list.sort();
+    return list;
+}
+
+void countPosted(QHash<QString, qsizetype>& pool, const QString& historyID, const QString& trans, const QString& amount)
+{
+    const QString id = accountNumberText(historyID);
+    ++pool[id + QChar(0) + trans.trimmed().toUpper()];
+    // A deposit's row also names its amount.
+    if (const Money::Amount m = Money::read(amount); m.ok)
+        ++pool[id + QChar(0) + trans.trimmed().toUpper() + QChar(0) + QString::number(m.cents)];
+}
+
+QString shownRecord(const Row& r)
+{
+    const QString names = shownNames(r.names);
+    return names.isEmpty() ? r.number : r.number + QLatin1Char(' ') + names;
+}
+
+QString shownEntry(const QStringList& header, const Row& row)
+{
+    const QString name = row.values.value(columnIndex(header, QStringLiteral("MealName")));
+    const QString day = row.values.value(columnIndex(header, QStringLiteral("MealDate")));
+    return QStringLiteral("# ") + row.values.value(columnIndex(header, QStringLiteral("MealID"))) +
+           (name.isEmpty() ? QString() : QLatin1Char(' ') + name) + (day.isEmpty() ? QString() : QStringLiteral(" of ") + day);
+}
+
+Plan plan(const QString& table, const File& file, const Stored& now, bool clearFirst)
+{
+    Plan p;
+    const bool students = isTable(table, "Students");
+    const bool families = isTable(table, "Families");
+    const bool meal = isTable(table, "Meal");
+    const bool records = students || families;
+    const QStringList& header = file.header;
+    const QVector<Row>& stored = now.rows;
+    const auto refused = [&p](const QString& why) {
+        p.refusal = why;
+        return p;
+    };
+
+    // Whose keys the file carries: a backup names the data file that wrote it, and its keys count
+    // only there.
+    if (file.keyColumn >= 0)
+        p.keys = file.origin.isEmpty() ? FileKeys::Unsaid : file.origin == now.origin ? FileKeys::Own : FileKeys::None;
+    const bool keysCount = p.keys != FileKeys::None;
+    // The lock row's key is the program's own: no row of a file takes it.
+    if (students && keysCount && now.lockRowKey > 0)
+        for (const Row& row : file.rows)
+            if (row.key == now.lockRowKey && row.number != QLatin1String("-1"))
+                return refused(QStringLiteral("The file cannot be restored: on line ") + QString::number(row.line + 1) +
+                               QStringLiteral(", the record key ") + QString::number(row.key) +
+                               QStringLiteral(" is the key of the program's own lock row, which no restore replaces."));
+
+    // What each number inside a row names now: the number its record has now; an entry whose
+    // record is gone (or, in a file without keys, whose name is another's) is left out, a link or
+    // list place to a record gone is unlinked, each named. The keys beside the numbers count
+    // where the file says it was written.
+    p.rows = file.rows;
+    p.skip.fill(false, p.rows.size());
+    p.namesConfirmed.fill(false, p.rows.size());
+    const QVector<Reference>& references = TableRestorePlan::references(table);
+    const qsizetype nameColumn = meal ? columnIndex(header, QStringLiteral("MealName")) : -1;
+    for (qsizetype f = 0; f < p.rows.size(); ++f) {
+        Row& row = p.rows[f];
+        for (qsizetype r = 0; r < references.size(); ++r) {
+            const qsizetype c = columnIndex(header, references.at(r).column);
+            if (c < 0)
+                continue;
+            const std::optional<QString> keys = p.keys == FileKeys::Own && file.referencesKeyed.value(r)
+                                                    ? std::optional<QString>(row.referenceKeys.value(r))
+                                                    : std::nullopt;
+            const Reached got = reach(references.at(r).naming, row.values.at(c), keys,
+                                      nameColumn >= 0 ? row.values.at(nameColumn) : QString(), now.named);
+            row.values[c] = got.value;
+            p.namesConfirmed[f] = got.confirmed;
+            if (got.leftOut) {
+                p.skip[f] = true;
+                p.entriesLeftOut << shownEntry(header, row) + QStringLiteral(" (") + got.why + QLatin1Char(')');
+            }
+            for (const QString& gone : got.unlinked)
+                p.linksLeftOut << (students ? shownRecord(row) + QStringLiteral(" from family ") + gone
+                                            : gone + QStringLiteral(" from family ") + shownRecord(row));
+        }
+    }
+
+    // A row of the file and a stored row under one key are one record when that is plain (a file
+    // that does not say which data file wrote it): an account or family whose number or names
+    // agree (renumbered, or renamed, since), an entry of the same moment and amount.
+    const qsizetype entryDate = columnIndex(header, QStringLiteral("MealDate"));
+    const qsizetype entryNumber = columnIndex(header, QStringLiteral("TransNumber"));
+    const qsizetype entryAmount = columnIndex(header, QStringLiteral("MealAmt"));
+    const auto sameRecord = [&](const Row& f, const Row& s) {
+        if (records)
+            return f.number == s.number || f.names == s.names;
+        for (const qsizetype k : {entryDate, entryNumber, entryAmount})
+            if (k >= 0 && f.values.value(k) != s.values.value(k))
+                return false;
+        return true;
+    };
+    p.matched.storedOf.fill(-1, p.rows.size());
+    p.matched.keyTaken.fill(false, p.rows.size());
+    const auto leaveOut = [&](const QVector<qsizetype>& rowsStored) {
+        for (const qsizetype f : rowsStored)
+            if (!p.skip[f]) {
+                p.skip[f] = true;
+                ++p.storedAlready;
+            }
+    };
+    if (students)
+        for (qsizetype f = 0; f < p.rows.size(); ++f)
+            if (p.rows.at(f).number == QLatin1String("-1") && now.lockRowKept)
+                p.skip[f] = true;  // a file's own lock row adds no second one
+
+    const QString what = students ? QStringLiteral("account") : QStringLiteral("family");
+    if (records) {
+        p.matched = match(p.rows, stored, p.keys, false, sameRecord);
+        if (!clearFirst) {
+            // Added to the table: a number or a record stored already cannot be added a second time.
+            QSet<QString> numbers;
+            for (const Row& s : stored)
+                if (!s.number.isEmpty())
+                    numbers.insert(s.number);
+            for (qsizetype f = 0; f < p.rows.size(); ++f) {
+                const Row& row = p.rows.at(f);
+                if (p.skip.at(f))
+                    continue;
+                const QString line = QStringLiteral(" on line ") + QString::number(row.line + 1);
+                if (!row.number.isEmpty() && numbers.contains(row.number))
+                    return refused(QStringLiteral("The file cannot be restored without \"Clear Table First\": the ") +
+                                   (students ? QStringLiteral("account ID ") : QStringLiteral("family number ")) +
+                                   row.number + line + QStringLiteral(" is stored already."));
+                if (keysCount && p.matched.storedOf.at(f) >= 0)
+                    return refused(QStringLiteral("The file cannot be restored without \"Clear Table First\": the ") +
+                                   what + line + QStringLiteral(" is stored already, as ") +
+                                   shownRecord(stored.at(p.matched.storedOf.at(f))) + QLatin1Char('.'));
+            }
+            p.matched.storedOf.fill(-1, p.rows.size());
+        } else {
+            p.removed = p.matched.unmatched;
+        }
+    } else if (meal) {
+        if (clearFirst) {
+            p.matched = match(p.rows, stored, p.keys, !keysCount, sameRecord);
+            p.removed = p.matched.unmatched;
+        } else if (keysCount) {
+            // An entry stored already under its key is not added again.
+            const Matched m = match(p.rows, stored, p.keys, false, sameRecord);
+            QVector<qsizetype> already;
+            for (qsizetype f = 0; f < p.rows.size(); ++f)
+                if (m.storedOf.at(f) >= 0)
+                    already.push_back(f);
+            p.matched.keyTaken = m.keyTaken;
+            leaveOut(already);
+        } else {
+            leaveOut(storedAlready(p.rows, stored));
+        }
+    } else if (!clearFirst && (isTable(table, "Summaries") || isTable(table, "History"))) {
+        leaveOut(storedAlready(p.rows, stored));
+    }
+
+    // An entry that a report posted since the backup is in the history, under the number its
+    // record has now: back among the pending entries, the next report would charge or credit it
+    // a second time.
+    if (meal) {
+        const qsizetype entryColumn = columnIndex(header, QStringLiteral("MealID"));
+        const qsizetype trans = columnIndex(header, QStringLiteral("MealTrans"));
+        const qsizetype type = columnIndex(header, QStringLiteral("MealType"));
+        QHash<QString, QHash<QString, qsizetype>> byDay = now.postedByDay;
+        for (qsizetype f = 0; f < p.rows.size(); ++f) {
+            const Row& row = p.rows.at(f);
+            // Pending now (the same entry stored), it is no posted entry.
+            if (p.skip.at(f) || p.matched.storedOf.at(f) >= 0 || entryColumn < 0 || entryDate < 0)
+                continue;
+            const auto as = postedAs(row.values.at(entryColumn), trans >= 0 ? row.values.at(trans) : QString(),
+                                     type >= 0 ? row.values.at(type) : QString());
+            if (!as)
+                continue;
+            QHash<QString, qsizetype>& pool = byDay[row.values.at(entryDate)];
+            QString key = as->historyID + QChar(0) + as->code;
+            if (as->code == QLatin1String("D")) {
+                const Money::Amount m = Money::read(entryAmount >= 0 ? row.values.at(entryAmount) : QString());
+                if (!m.ok)
+                    continue;
+                key += QChar(0) + QString::number(m.cents);
+            }
+            auto it = pool.find(key);
+            if (it == pool.end() || *it <= 0)
+                continue;
+            --*it;
+            p.skip[f] = true;
+            p.posted << shownEntry(header, row);
+        }
+    }
+
+    // Accounts and families share one number space: no row takes a number the other kind holds.
+    // Nor does a real account take a bulk account's number or the lock row's, or the reverse.
+    if (records)
+        for (qsizetype f = 0; f < p.rows.size(); ++f) {
+            const Row& row = p.rows.at(f);
+            const qsizetype s = p.matched.storedOf.at(f);
+            if (p.skip.at(f))
+                continue;
+            if (students && s >= 0 && stored.at(s).number != row.number &&
+                (!AccountSupport::accountNumber(stored.at(s).number) || !AccountSupport::accountNumber(row.number)))
+                return refused(QStringLiteral("The file cannot be restored: on line ") + QString::number(row.line + 1) +
+                               QStringLiteral(", it holds the account ") + shownRecord(stored.at(s)) +
+                               QStringLiteral(" under ") + row.number +
+                               QStringLiteral(", and the numbers of the bulk accounts and of the lock row are never given "
+                                              "to another account."));
+            const Holder* other = students ? now.named.households.ofNumber(row.number) : now.named.accounts.ofNumber(row.number);
+            if (row.number.isEmpty() || !other || (s >= 0 && stored.at(s).number == row.number))
+                continue;
+            const QString names = shownNames(other->names);
+            return refused(QStringLiteral("The file cannot be restored: the ") +
+                           (students ? QStringLiteral("account ID ") : QStringLiteral("family number ")) + row.number +
+                           QStringLiteral(" on line ") + QString::number(row.line + 1) + QStringLiteral(" is held by the ") +
+                           (students ? QStringLiteral("family ") : QStringLiteral("account ")) + other->number +
+                           (names.isEmpty() ? QString() : QLatin1Char(' ') + names) +
+                           QStringLiteral(", and accounts and families share one number space."));
+        }
+
+    // What the question says: the numbers a file matched by number holds under other names, the
+    // entries deleted, the balances that go back, the changes of number undone.
+    if (records && !keysCount && clearFirst) {
+        QVector<Row> asked;
+        Matched shown;
+        for (qsizetype f = 0; f < p.rows.size(); ++f)
+            if (!p.skip.at(f)) {
+                asked << p.rows.at(f);
+                shown.storedOf << p.matched.storedOf.at(f);
+            }
+        p.renamed = renamedNumbers(asked, stored, shown);
+    }
+    // (A file without rows empties the table only when the user agreed to that before.)
+    if (meal && clearFirst && !file.empty && !p.removed.isEmpty())
+        p.entriesDeleted = entriesInWords(header, stored, p.removed);
+    if (records && clearFirst) {
+        p.balances = balancesBack(header, students ? QStringLiteral("Balance") : QStringLiteral("Family_Amt"), p.rows,
+                                  stored, p.matched.storedOf, p.skip);
+        for (qsizetype f = 0; f < p.rows.size(); ++f) {
+            const qsizetype s = p.matched.storedOf.at(f);
+            if (!p.skip.at(f) && s >= 0 && stored.at(s).number != p.rows.at(f).number)
+                p.renumbered << shownRecord(stored.at(s)) + QStringLiteral(" becomes ") + p.rows.at(f).number +
+                                    QStringLiteral(" again");
+        }
+    }
+    return p;
+}
+
+}  // namespace TableRestorePlan

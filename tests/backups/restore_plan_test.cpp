@@ -1,0 +1,233 @@
+// The restore's plan without a data file or a window: what each number inside a row names now.
+#include "store/schema.h"
+#include "store/table_restore_file.h"
+#include "store/table_restore_plan.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace TableRestorePlan;
+
+// Now: Bo (key 11) holds 501, Di (key 14) 101, Ann (12) 103; household Jones (key 21) is 68,
+// Smith (key 24) 57.
+Named office()
+{
+    Named n;
+    n.accounts.add({11, QStringLiteral("501"), {QStringLiteral("Adams"), QStringLiteral("Bo")}});
+    n.accounts.add({14, QStringLiteral("101"), {QStringLiteral("Cole"), QStringLiteral("Di")}});
+    n.accounts.add({12, QStringLiteral("103"), {QStringLiteral("Baker"), QStringLiteral("Ann")}});
+    n.households.add({21, QStringLiteral("68"), {QStringLiteral("Jones"), QString()}});
+    n.households.add({24, QStringLiteral("57"), {QStringLiteral("Smith"), QStringLiteral("Al")}});
+    return n;
+}
+
+TEST(RestorePlan, EachNumberInsideARowNamesTheRecordItNamedAtTheBackup)
+{
+    const Named now = office();
+    const std::optional<QString> none;
+    const struct Case {
+        const char* shape;
+        Naming naming;
+        QString value;
+        std::optional<QString> keys;  // none: the file carries no keys that count here
+        QString name;
+        QString stored;  // the value written
+        bool leftOut;
+        QStringList unlinked;
+    } cases[] = {
+        {"entry of a child renumbered", Naming::Entry, "101", QString("11"), "Adams, Bo", "501", false, {}},
+        {"entry of a household renumbered", Naming::Entry, "F57", QString("21"), "Jones", "F68", false, {}},
+        {"entry of a child gone", Naming::Entry, "104", QString("13"), "Dunn, Ed", "104", true, {}},
+        {"entry of a bulk account", Naming::Entry, "-4", QString(""), "Bulk", "-4", false, {}},
+        {"entry the backup knew no account for", Naming::Entry, "777", QString(""), "Fox, Fay", "777", false, {}},
+        {"entry the backup knew no account for, its number another's now", Naming::Entry, "101", QString(""),
+         "Cole, Di", "101", true, {}},
+        {"older file: the holder's own entry", Naming::Entry, "101", none, "Cole, Di", "101", false, {}},
+        {"older file: any case and quotes", Naming::Entry, "101", none, "COLE, D'i", "101", false, {}},
+        {"older file: another's entry", Naming::Entry, "101", none, "Adams, Bo", "101", true, {}},
+        {"older file: no name to compare", Naming::Entry, "101", none, "", "101", false, {}},
+        {"older file: nobody holds it", Naming::Entry, "301", none, "Fox, Fay", "301", false, {}},
+        {"older file: a family deposit", Naming::Entry, "F57", none, "Smith Family", "F57", false, {}},
+        {"older file: another family's deposit", Naming::Entry, "F57", none, "Jones Family", "F57", true, {}},
+        {"child of a household renumbered", Naming::Household, "57", QString("21"), "", "68", false, {}},
+        {"child of a household gone", Naming::Household, "57", QString("22"), "", "0", false, {"57"}},
+        {"child of no household", Naming::Household, "0", QString(""), "", "0", false, {}},
+        {"child of a household not stored at the backup", Naming::Household, "99", QString(""), "", "99", false, {}},
+        {"child of a household not stored at the backup, its number another's now", Naming::Household, "57",
+         QString(""), "", "0", false, {"57"}},
+        {"older file: a child's household", Naming::Household, "57", none, "", "57", false, {}},
+        {"members renumbered and gone", Naming::Members, "3:101:102:104:", QString("11:12:13"), "", "2:501:103:", false,
+         {"104"}},
+        {"members unchanged", Naming::Members, "2:501:103:", QString("11:12"), "", "2:501:103:", false, {}},
+        {"older file: members", Naming::Members, "2:101:102:", none, "", "2:101:102:", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shape);
+        const Reached got = reach(c.naming, c.value, c.keys, c.name, now);
+        EXPECT_EQ(got.value, c.stored);
+        EXPECT_EQ(got.leftOut, c.leftOut);
+        EXPECT_EQ(got.unlinked, c.unlinked);
+    }
+}
+
+// What a backup writes beside the numbers is what the restore reads back.
+TEST(RestorePlan, TheKeysABackupWritesAreTheOnesARestoreReads)
+{
+    const Named now = office();
+    EXPECT_EQ(referenceKeys(Naming::Entry, QStringLiteral("501"), now), QStringLiteral("11"));
+    EXPECT_EQ(referenceKeys(Naming::Entry, QStringLiteral("F68"), now), QStringLiteral("21"));
+    EXPECT_EQ(referenceKeys(Naming::Entry, QStringLiteral("-4"), now), QString());
+    EXPECT_EQ(referenceKeys(Naming::Household, QStringLiteral("0"), now), QString());
+    EXPECT_EQ(referenceKeys(Naming::Members, QStringLiteral("3:501:999:103:"), now), QStringLiteral("11:0:12"));
+    const Reached back = reach(Naming::Members, QStringLiteral("3:501:999:103:"), QStringLiteral("11:0:12"), {}, now);
+    EXPECT_EQ(back.value, QStringLiteral("2:501:103:"));
+    EXPECT_EQ(back.unlinked, QStringList{QStringLiteral("999")});
+}
+
+// Who each row of a file is, for each kind of file: stored now are Bo (key 1, 101), Ann (key 2,
+// 102, entered again by hand after her delete) and Cy (key 3, 103).
+TEST(RestorePlan, WhoARowIsDependsOnWhoseKeysTheFileCarries)
+{
+    const auto row = [](qint64 key, const char* number, const char* last, const char* first) {
+        Row r;
+        r.key = key;
+        r.number = QString::fromLatin1(number);
+        r.names = QStringList{QString::fromLatin1(last), QString::fromLatin1(first)};
+        return r;
+    };
+    const QVector<Row> stored{row(1, "101", "Adams", "Bo"), row(2, "102", "Baker", "Ann"), row(3, "103", "Cole", "Cy")};
+    const auto plainlySame = [](const Row& f, const Row& s) { return f.number == s.number || f.names == s.names; };
+    const struct Case {
+        const char* shape;
+        FileKeys keys;
+        Row file;
+        qsizetype is;  // the stored row it is, -1: a new record
+        bool keyTaken;
+    } cases[] = {
+        {"own: renumbered and renamed since", FileKeys::Own, row(1, "501", "Adams", "Bob"), 0, false},
+        {"own: deleted and entered again by hand", FileKeys::Own, row(7, "102", "Baker", "Ann"), 1, false},
+        {"own: deleted, its number another's now", FileKeys::Own, row(7, "102", "Baker", "Di"), -1, false},
+        {"unsaid: renumbered and renamed is a stranger", FileKeys::Unsaid, row(1, "501", "Adams", "Bob"), -1, true},
+        {"unsaid: renumbered", FileKeys::Unsaid, row(1, "501", "Adams", "Bo"), 0, false},
+        {"none: by number whatever the names", FileKeys::None, row(3, "101", "Smyth", "Ann"), 0, false},
+        {"none: a number not stored", FileKeys::None, row(1, "900", "Adams", "Bo"), -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shape);
+        const Matched m = match({c.file}, stored, c.keys, false, plainlySame);
+        EXPECT_EQ(m.storedOf.value(0), c.is);
+        EXPECT_EQ(m.keyTaken.value(0), c.keyTaken);
+        EXPECT_EQ(m.unmatched.size(), c.is >= 0 ? 2 : 3);
+    }
+    // Only a file whose keys do not count names the numbers it holds under other names.
+    const QVector<Row> file{row(0, "101", "Smyth", "Ann"), row(0, "103", "Cole", "Cy")};
+    const Matched byNumber = match(file, stored, FileKeys::None, false, plainlySame);
+    EXPECT_EQ(renamedNumbers(file, stored, byNumber),
+              QStringList{QStringLiteral("the backup holds 101 as Smyth, Ann; 101 is now Adams, Bo")});
+}
+
+// The whole plan, as one line: which stored row each file row is ("-": left out), the stored rows
+// taken away, and each thing the closing message or the question names.
+QString summary(const Plan& p)
+{
+    if (!p.refusal.isEmpty())
+        return QStringLiteral("refused: ") + p.refusal;
+    QStringList is;
+    for (qsizetype f = 0; f < p.rows.size(); ++f)
+        is << (p.skip.at(f) ? QStringLiteral("-") : QString::number(p.matched.storedOf.at(f)));
+    QStringList parts{QStringLiteral("is ") + is.join(QLatin1Char(' '))};
+    QStringList removed;
+    for (const qsizetype s : p.removed)
+        removed << QString::number(s);
+    const std::pair<const char*, QStringList> lists[] = {
+        {"removed", removed},     {"posted", p.posted},   {"left out", p.entriesLeftOut}, {"links", p.linksLeftOut},
+        {"renamed", p.renamed}, {"renumbered", p.renumbered}};
+    for (const auto& [name, list] : lists)
+        if (!list.isEmpty())
+            parts << QLatin1String(name) + QStringLiteral(": ") + list.join(QStringLiteral("; "));
+    if (p.balances.count > 0)
+        parts << QStringLiteral("balances %1 %2").arg(p.balances.count).arg(p.balances.cents);
+    if (!p.entriesDeleted.isEmpty())
+        parts << QStringLiteral("deletes ") + p.entriesDeleted;
+    return parts.join(QStringLiteral(" | "));
+}
+
+// One table of shapes: a file (this data file is "me"), what is stored now, and the plan.
+TEST(RestorePlan, ThePlanOfEachShapeOfRestore)
+{
+    const QString students = QStringLiteral("Students"), families = QStringLiteral("Families"), meal = QStringLiteral("Meal");
+    const QString mealHead = QStringLiteral("rowid@me\tMealID\tMealName\tMealType\tMealAmt\tMealTrans\tMealDate\tMealID.rowid");
+    const struct Case {
+        const char* shape;
+        QString table;
+        QStringList file;                               // its lines
+        QVector<std::pair<qint64, QString>> stored;     // key, values in the file's columns
+        QVector<Holder> accounts, households;           // besides the stored rows of the table
+        bool clearFirst;
+        QString plan;
+    } cases[] = {
+        {"own file: a child renumbered, her household renumbered, her balance posted",
+         students, {"rowid@me\tID\tLast\tFirst\tBalance\tFamilyID\tFamilyID.rowid", "1\t101\tAdams\tBo\t10\t57\t21"},
+         {{1, "1\t501\tAdams\tBo\t7.5\t68"}}, {}, {{21, "68", {"Jones", ""}}}, true,
+         "is 0 | renumbered: 501 Adams, Bo becomes 101 again | balances 1 250"},
+        {"older file after a name correction", students, {"ID\tLast\tFirst", "101\tSmyth\tAnn"},
+         {{1, "101\tSmith\tAnn"}}, {}, {}, true,
+         "is 0 | renamed: the backup holds 101 as Smyth, Ann; 101 is now Smith, Ann"},
+        {"another data file's keys", students, {"rowid@other\tID\tLast\tFirst", "1\t900\tZed\tZoe"},
+         {{1, "1\t101\tAdams\tBo"}}, {}, {}, true, "is -1 | removed: 0"},
+        {"a number a household holds", students, {"rowid@me\tID\tLast\tFirst", "5\t57\tAdams\tBo"}, {}, {},
+         {{21, "57", {"Jones", ""}}}, true,
+         "refused: The file cannot be restored: the account ID 57 on line 2 is held by the family 57 Jones, and "
+         "accounts and families share one number space."},
+        {"the lock row's key", students, {"rowid@me\tID\tLast", "9\t201\tCole"}, {}, {}, {}, true,
+         "refused: The file cannot be restored: on line 2, the record key 9 is the key of the program's own lock row, "
+         "which no restore replaces."},
+        {"a number stored already, added to the table", students, {"ID\tLast", "101\tAdams"}, {{1, "101\tAdams"}}, {},
+         {}, false,
+         "refused: The file cannot be restored without \"Clear Table First\": the account ID 101 on line 2 is stored "
+         "already."},
+        {"an entry posted since, found under her number now", meal,
+         {mealHead, "3\t105\tEast, Flo\tL\tMeal\t1\t2026-12-15\t11"}, {}, {{11, "505", {"East", "Flo"}}}, {}, true,
+         "is - | posted: # 505 East, Flo of 2026-12-15"},
+        {"an entry of a child gone", meal, {mealHead, "3\t104\tDunn, Ed\tL\tMeal\t1\t2026-12-15\t13"}, {}, {}, {},
+         false, "is - | left out: # 104 Dunn, Ed of 2026-12-15 (its account is no longer stored)"},
+        {"entries stored since the backup", meal, {mealHead, "3\t101\tAdams, Bo\tL\tMeal\t1\t2026-12-16\t11"},
+         {{3, "3\t101\tAdams, Bo\tL\tMeal\t1\t2026-12-16"}, {4, "4\t101\tAdams, Bo\tD1\t7.00\t0\t2026-12-16"}},
+         {{11, "101", {"Adams", "Bo"}}}, {}, true, "is 0 | removed: 1 | deletes 1 deposit of 7.00"},
+        {"a household's member renumbered, another gone", families,
+         {"rowid@me\tFamilyID\tLast\tStudents\tStudents.rowid", "21\t57\tJones\t2:101:102:\t11:12"},
+         {{21, "21\t57\tJones\t1:501:"}}, {{11, "501", {"Jones", "Bo"}}}, {}, true,
+         "is 0 | links: 102 from family 57 Jones"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shape);
+        QHash<QString, QString> declared;
+        for (const Schema::Column& column : Schema::find(c.table)->columns)
+            declared.insert(column.name.toLower(), column.type);
+        const TableRestoreFile::Read read = TableRestoreFile::read(c.table, c.file, declared);
+        ASSERT_TRUE(read.file) << read.refusal.toStdString();
+        Stored now;
+        now.origin = QStringLiteral("me");
+        now.lockRowKept = true;
+        now.lockRowKey = 9;
+        for (const auto& [key, values] : c.stored) {
+            Row r;
+            r.key = key;
+            r.values = values.split(QLatin1Char('\t'));
+            nameRow(c.table, read.file->header, r);
+            now.rows << r;
+            if (c.table == students || c.table == families)
+                (c.table == students ? now.named.accounts : now.named.households).add({key, r.number, r.names});
+        }
+        for (const Holder& h : c.accounts)
+            now.named.accounts.add(h);
+        for (const Holder& h : c.households)
+            now.named.households.add(h);
+        countPosted(now.postedByDay[QStringLiteral("2026-12-15")], QStringLiteral("505"), QStringLiteral("L"),
+                    QStringLiteral("2.50"));
+        EXPECT_EQ(summary(plan(c.table, *read.file, now, c.clearFirst)), c.plan);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+// What a restore changes is said before it changes it, in the second question ("Remove and
+// Restore" or Cancel): the entries a Meal restore deletes, the balances that go back, the changes
+// of number undone, the history a record brought back takes; through the window's buttons.
+#include "backups/restore_window_fixture.h"
+
+namespace {
+
+using RestoreQuestion = RestoreWindowFixture;
+
+// A two-station day: after the backup the till took 4 lunches and 7.00 cash. A Meal restore
+// with "Clear Table First" names them, by kind and with the money, before it deletes any.
+TEST_F(RestoreQuestion, AMealRestoreNamesTheEntriesItWouldDelete)
+{
+    addStudent(101, QStringLiteral("Adams"), QStringLiteral("Bo"));
+    const auto entry = [&](const char* type, const char* amount, int trans) {
+        exec(QStringLiteral("INSERT INTO Meal (MealID, MealName, MealType, MealAmt, MealTrans, MealDate) "
+                            "VALUES ('101', 'Adams, Bo', ?, ?, ?, '2026-12-15')"),
+             {QString::fromLatin1(type), QString::fromLatin1(amount), trans});
+    };
+    entry("B", "Meal", 1);
+    const QString backup = backUp(QStringLiteral("Meal"));
+    for (int i = 0; i < 4; ++i)
+        entry("L1", "Meal", 1);
+    entry("D1", "5.00", 0);
+    entry("D1", "2.00", 0);
+    entry("L1", "1.25", 3);
+    const QString before = dump(QStringLiteral("Meal"));
+
+    EXPECT_EQ(click(QStringLiteral("Meal"), backup, true, {QStringLiteral("Cancel")}), QStringLiteral("No changes were made"));
+    EXPECT_EQ(ui().questions.last().message,
+              QStringLiteral("Restoring this file with \"Clear Table First\" deletes 7 pending entries that the backup does "
+                             "not hold, which no report will post then: 4 lunches, 1 a la carte sale of 1.25 and 2 "
+                             "deposits of 7.00 in all."));
+    EXPECT_EQ(ui().questions.last().explanation, QStringLiteral("Do you want to delete them and restore the file?"));
+    EXPECT_EQ(dump(QStringLiteral("Meal")), before);
+
+    EXPECT_EQ(click(QStringLiteral("Meal"), backup, true, {QStringLiteral("Remove and Restore")}),
+              QStringLiteral("Your Tables have been restored"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal")), 1);
+    // Without "Clear Table First" nothing goes: nothing to ask.
+    const qsizetype asked = ui().questions.size();
+    entry("L1", "Meal", 1);
+    EXPECT_TRUE(click(QStringLiteral("Meal"), backup, false).startsWith(QStringLiteral("Your Tables have been restored")));
+    EXPECT_EQ(ui().questions.size(), asked + 1);
+}
+
+// A Students restore from before a posting puts the balances back; it says how many and by how
+// much, which change of number it undoes, and whose history a record brought back takes. The
+// record it removes is said to go "with its photo" only when it has one.
+TEST_F(RestoreQuestion, AStudentsRestoreSaysWhatGoesBack)
+{
+    addStudent(101, QStringLiteral("Adams"), QStringLiteral("Bo"), {{QStringLiteral("Balance"), 10.0}});
+    addStudent(102, QStringLiteral("Baker"), QStringLiteral("Ann"), {{QStringLiteral("Balance"), 20.0}});
+    addStudent(103, QStringLiteral("Cole"), QStringLiteral("Cy"), {{QStringLiteral("Balance"), 5.0}});
+    const QString backup = backUp(QStringLiteral("Students"));
+    // The lunch report posted since: Ann and Cy charged; Cy renumbered; Bo deleted and his number
+    // given to Di, who ate and was charged under it.
+    exec(QStringLiteral("UPDATE Students SET Balance = 17.50 WHERE ID = 102"));
+    exec(QStringLiteral("UPDATE Students SET Balance = 2.50 WHERE ID = 103"));
+    ASSERT_TRUE(rdb().ChangeAccountID(QStringLiteral("103"), QStringLiteral("503")));
+    ASSERT_TRUE(rdb().DeleteRecord(QStringLiteral("101")));
+    addStudent(101, QStringLiteral("Dunn"), QStringLiteral("Di"), {{QStringLiteral("Balance"), -2.5}});
+    exec(QStringLiteral("INSERT INTO History (HistoryID, Trans, Amount) VALUES (101, 'L', '2.50')"));
+    const QString before = dump(QStringLiteral("Students"));
+
+    EXPECT_EQ(click(QStringLiteral("Students"), backup, true, {QStringLiteral("Cancel")}), QStringLiteral("No changes were made"));
+    EXPECT_EQ(ui().questions.last().message,
+              QStringLiteral("Restoring this file with \"Clear Table First\" removes 1 account that the backup does not "
+                             "hold: 101 Dunn, Di.\r\rThe balances of 2 accounts go back to the backup's figures, 5.00 more "
+                             "in all; what was posted to them since stays in their history.\r\rIt undoes 1 change of "
+                             "number made since the backup: 503 Cole, Cy becomes 103 again.\r\rPut back under its number, "
+                             "101 Adams, Bo (1 history row) takes as its own the history stored under it."));
+    EXPECT_EQ(dump(QStringLiteral("Students")), before);
+
+    EXPECT_TRUE(click(QStringLiteral("Students"), backup, true, {QStringLiteral("Remove and Restore")})
+                    .startsWith(QStringLiteral("Your Tables have been restored")));
+    EXPECT_EQ(students(102, QStringLiteral("Balance")).toDouble(), 20.0);
+    EXPECT_EQ(students(103, QStringLiteral("Balance")).toDouble(), 5.0);
+    EXPECT_EQ(students(101, QStringLiteral("Last")), QStringLiteral("Adams"));
+}
+
+}  // namespace
