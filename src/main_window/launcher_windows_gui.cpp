@@ -98,8 +98,8 @@ db::Connection* connection()
     return a.RDB && a.RDB->RBData ? a.RDB->RBData.get() : nullptr;
 }
 
-// Closes a window for good (gone, so that the next press makes it anew); false when it refused
-// to close.
+// Closes a window and lets it go now, not at the next turn of the event loop, so that the step
+// run again at once makes it anew; false when it refused to close.
 bool discard(QWidget* w)
 {
     QPointer<QWidget> window(w);
