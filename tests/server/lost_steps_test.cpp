@@ -1,7 +1,8 @@
 // A station whose server session ends under a step, at the windows' own doors: told that nothing
 // was stored, the step stores nothing more, what was typed stays, and the same press after it (the
 // next step) connects again and does it. A count the loss cut keeps the counts it had, a window
-// whose filling it cut does not stand half filled, and the till's finder names the loss.
+// whose filling it cut does not stand half filled (and opens whole after a Retry that connects), a
+// till opened meanwhile fills itself once connected, and the till's finder names the loss.
 #include "account_fix/account_fix_fixture.h"
 #include "accounts/data_window_fixture.h"
 #include "applications/application_info_window.h"
@@ -283,8 +284,6 @@ TEST_F(LostCounts, AFailedCountKeepsTheCountsAndTheNextStepThatConnectsCountsAga
     EXPECT_EQ(a().D, 1);
     EXPECT_GT(shell().menuOnCalls, menusOn);
 }
-
-
 
 class LostWindowOpen : public LunchWindowFixture {
 protected:
