@@ -20,6 +20,9 @@
 
 class AppShell;
 class VRN;
+namespace db {
+class Connection;
+}  // namespace db
 namespace platform {
 class DataFileLock;
 class Graphics;
@@ -59,6 +62,10 @@ public:
     static QString lostConnectionExplanation(bool changeCut = true);
     // True when the message was such a consequence (and the notice has been said).
     bool sayConnectionLost();
+    // The notice said for a step whose own reports of the loss were taken as those of an earlier
+    // step told moments before (a window opened right after another step's notice). Nothing when
+    // the session is not lost.
+    void sayConnectionLostAgain();
     // How many notices of a lost connection were said so far. A save that finds the count grown
     // over its run was told as cut by the loss, and adds no report of its own that would call the
     // record gone or the change refused.
@@ -264,6 +271,8 @@ public:
     QByteArray installationKey() const { return m_station.InstallationKey; }
 
 private:
+    // Asks the notice of the loss (Retry or OK) and counts it.
+    void askConnectionLost(db::Connection& connection);
     std::unique_ptr<platform::Ui> m_ui;
     platform::CatchingUi m_front;
     // When the notice of a lost connection was last dismissed (or handed to the catcher).

@@ -46,6 +46,16 @@ void letGoAtNextStep(int stepLoopLevel, int delayMs = 0)
     });
 }
 
+// While the notice is open.
+bool g_saying = false;
+
+// The notice in the till's label: no question takes the keys of the next scan.
+QString tillNotice()
+{
+    return App::lostConnectionText() +
+           QStringLiteral(" What was not saved stays on screen; the next entry connects again.");
+}
+
 }  // namespace
 
 QString App::lostConnectionText()
@@ -68,8 +78,7 @@ bool App::sayConnectionLost()
     if (!connection || !connection->connectionLost())
         return false;
     // A timer's step (the payment polling) that fails while the notice is open adds nothing to it.
-    static bool saying = false;
-    if (saying)
+    if (g_saying)
         return true;
     const qint64 now = monotonicMs();
     const qint64 since = connection->sinceLostFailure();
@@ -83,8 +92,7 @@ bool App::sayConnectionLost()
         // The till: no question takes the keys of the next scan; the next entry connects again.
         // Every entry the loss cuts shows the notice in place of its own reports (the label keeps
         // one copy), so a scan right after it does not leave the label empty as if it were stored.
-        m_front.deliver(lostConnectionText() +
-                        QStringLiteral(" What was not saved stays on screen; the next entry connects again."));
+        m_front.deliver(tillNotice());
         m_lostSaidAt = monotonicMs();
         ++m_lostNotices;
         return true;
@@ -92,29 +100,48 @@ bool App::sayConnectionLost()
     // Said once for the loss: the rest of the action's reports add nothing to it.
     if (connection->lossHeld() || noticeRecent || (m_lostSaidAt >= 0 && m_lostSaidAt >= failedAt))
         return true;
+    askConnectionLost(*connection);
+    return true;
+}
+
+void App::sayConnectionLostAgain()
+{
+    db::Connection* connection = RDB && RDB->RBData ? RDB->RBData.get() : nullptr;
+    if (!connection || !connection->connectionLost() || g_saying)
+        return;
+    if (m_front.catching()) {
+        m_front.deliver(tillNotice());
+        m_lostSaidAt = monotonicMs();
+        ++m_lostNotices;
+        return;
+    }
+    askConnectionLost(*connection);
+}
+
+void App::askConnectionLost(db::Connection& connection)
+{
     platform::Question q;
     q.message = lostConnectionText();
-    q.explanation = lostConnectionExplanation(connection->lossCutAChange());
+    q.explanation = lostConnectionExplanation(connection.lossCutAChange());
     q.buttons = {QStringLiteral("Retry"), QStringLiteral("OK")};
     q.icon = platform::Icon::Caution;
-    saying = true;
+    g_saying = true;
     // Retry connects at once (asked again while the server cannot be reached); while the lost
     // transaction's owner has not ended it yet, the first statement after it connects.
     bool retried = false;
     while (m_ui->ask(q) == QLatin1String("Retry")) {
         retried = true;
-        if (connection->reconnect() || !connection->connectionLost() || connection->inTransaction())
+        if (connection.reconnect() || !connection.connectionLost() || connection.inTransaction())
             break;
         retried = false;
     }
-    saying = false;
+    g_saying = false;
     // Told as not done (OK), the step stores nothing more: the rest of it finds the session lost,
     // and the next step connects again. Retry asked for it to go on now.
-    if (!retried && connection->connectionLost() && QCoreApplication::instance()) {
-        connection->holdLoss(true);
+    if (!retried && connection.connectionLost() && QCoreApplication::instance()) {
+        connection.holdLoss(true);
         letGoAtNextStep(QThread::currentThread()->loopLevel());
     }
     m_lostSaidAt = monotonicMs();
     ++m_lostNotices;
-    return true;
 }

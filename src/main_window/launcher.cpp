@@ -103,6 +103,25 @@ const QVector<Button>& buttons()
     return all;
 }
 
+void runOpening(LauncherWindows& windows, const std::function<void(LauncherWindows&)>& steps)
+{
+    // Left by a window opened outside these steps: nothing of theirs.
+    windows.openAgain();
+    steps(windows);
+    for (int again = 0;; ++again) {
+        const QString title = windows.openAgain();
+        if (title.isEmpty())
+            return;
+        if (again == 2) {
+            app().ui().message(QStringLiteral("The ") + title +
+                               QStringLiteral(" window closed: the connection to the server was lost again and again "
+                                              "while it opened. Open it again."));
+            return;
+        }
+        steps(windows);
+    }
+}
+
 const Button* find(const QString& name)
 {
     for (const Button& b : buttons())
@@ -125,7 +144,7 @@ bool press(const QString& name, LauncherWindows& windows)
     if (!b || !available(*b, windows))
         return false;
     windows.hideAll();
-    b->steps(windows);
+    runOpening(windows, b->steps);
     return true;
 }
 
@@ -214,7 +233,7 @@ bool bringForward(LauncherWindows& windows)
     const QString window = windowOfCode(app().WhichWindow);
     if (window.isEmpty() || !windows.available(window))
         return false;
-    windows.show(window);
+    runOpening(windows, [&window](LauncherWindows& w) { w.show(window); });
     return true;
 }
 

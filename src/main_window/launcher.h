@@ -30,6 +30,10 @@ public:
     // Creates the till ("Lunch") for a meal kind when none is open, the kind fixed before any of
     // its opening runs, and gives it the kind's title.
     virtual void openTill(const TillKind& kind) { setTitle(QStringLiteral("Lunch"), kind.title); }
+    // After a step that opened a window: the title of a window whose opening a lost server cut
+    // while the connection came back (a Retry on the notice). The window is gone, and the step runs
+    // once more to open it whole. Empty when there is none; asking forgets it.
+    virtual QString openAgain() { return {}; }
 };
 
 // What the main window's launcher buttons do: each writes the run selectors of App that tell its
@@ -42,6 +46,10 @@ struct Button {
     QStringList windows;   // the windows it may open; the button works once all of them exist
     std::function<void(LauncherWindows&)> steps;  // everything after HideAll
 };
+
+// Runs the steps of a button or command that opens a window, once more when a lost server cut the
+// window's opening and the connection came back; a window cut so again and again closes, saying so.
+void runOpening(LauncherWindows& windows, const std::function<void(LauncherWindows&)>& steps);
 
 // The sixteen launcher buttons, top to bottom.
 const QVector<Button>& buttons();

@@ -1,6 +1,7 @@
 #include "main_window/launcher_windows_gui.h"
 
 #include "app/app.h"
+#include "store/vrn.h"
 
 #include "account_fix/change_account_window.h"
 #include "account_fix/change_id_window.h"
@@ -31,6 +32,8 @@
 #include "summaries/summaries_window.h"
 #include "till/clear_meals_window.h"
 #include "till/lunch_window.h"
+
+#include <QPointer>
 
 WindowDirectory::WindowDirectory()
     : m_table{
@@ -87,10 +90,35 @@ QString WindowDirectory::title(const QString& window) const
     return w ? w->windowTitle() : QString();
 }
 
+namespace {
+
+db::Connection* connection()
+{
+    App& a = app();
+    return a.RDB && a.RDB->RBData ? a.RDB->RBData.get() : nullptr;
+}
+
+// Closes a window and lets it go now, not at the next turn of the event loop, so that the step
+// run again at once makes it anew; false when it refused to close.
+bool discard(QWidget* w)
+{
+    QPointer<QWidget> window(w);
+    if (!window->close())
+        return false;
+    delete window.data();
+    return true;
+}
+
+}  // namespace
+
 void WindowDirectory::beforeMaking(const QString& window, const Entry& entry)
 {
-    if (!entry.exists() && !m_noticesBeforeMaking.contains(window))
-        m_noticesBeforeMaking.insert(window, app().lostNoticesSaid());
+    if (entry.exists() || m_making.contains(window))
+        return;
+    Making making;
+    making.since.start();
+    making.notices = app().lostNoticesSaid();
+    m_making.insert(window, making);
 }
 
 void WindowDirectory::setTitle(const QString& window, const QString& title)
@@ -124,16 +152,39 @@ void WindowDirectory::show(const QString& window)
         return;
     w->setProperty(About::HiddenByLauncher, false);
     w->show();
-    const int noticesBefore = m_noticesBeforeMaking.contains(window) ? m_noticesBeforeMaking.take(window) : -1;
-    // A window whose filling met a lost server (its notice was said meanwhile) would stand half
-    // filled: an empty list, a count of 0, no button to go on, as if there were nothing. The
-    // notice said the step can be done again: the window closes, and opens whole once it is.
-    if (noticesBefore >= 0 && app().lostNoticesSaid() != noticesBefore) {
-        w->close();
+    if (m_making.contains(window) && !whole(w, m_making.take(window)))
         return;
-    }
     w->raise();
     w->activateWindow();
+}
+
+bool WindowDirectory::whole(QWidget* made, const Making& making)
+{
+    // A window whose filling met a lost server would stand half filled: an empty list, a count of
+    // 0, no button to go on, as if there were nothing.
+    db::Connection* c = connection();
+    if (!c)
+        return true;
+    const qint64 sinceLoss = c->sinceLostFailure();
+    const bool said = app().lostNoticesSaid() != making.notices;
+    if (!said && (sinceLoss < 0 || sinceLoss > making.since.elapsed()))
+        return true;
+    const QString title = made->windowTitle();
+    if (!discard(made))
+        return true;
+    // Its own reports of the loss taken as those of a notice said just before, it says it now.
+    if (!said && c->connectionLost() && !c->lossHeld())
+        app().sayConnectionLostAgain();
+    // Told as not done, it opens whole at the next press once connected; connected again (Retry,
+    // or a later statement of its opening), the step that opened it runs once more.
+    if (!c->connectionLost())
+        m_openAgain = title;
+    return false;
+}
+
+QString WindowDirectory::openAgain()
+{
+    return std::exchange(m_openAgain, {});
 }
 
 void WindowDirectory::showControl(const QString& window, const QString& control)

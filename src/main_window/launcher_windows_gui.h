@@ -2,6 +2,7 @@
 
 #include "main_window/launcher.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QWidget>
 #include <functional>
@@ -42,10 +43,19 @@ public:
     void hideAll() override;
     void showControl(const QString& window, const QString& control) override;
     void openTill(const TillKind& kind) override;
+    QString openAgain() override;
 
 private:
-    // Notes, before the window of an entry is made, how many lost-server notices were said.
+    // A window being made: from when, and how many lost-server notices were said before.
+    struct Making {
+        QElapsedTimer since;
+        int notices = 0;
+    };
+    // Notes, before the window of an entry is made, when and how many lost-server notices were said.
     void beforeMaking(const QString& window, const Entry& entry);
+    // False when a lost server cut the opening of the window just made and shown: it is gone.
+    bool whole(QWidget* made, const Making& making);
     QHash<QString, Entry> m_table;
-    QHash<QString, int> m_noticesBeforeMaking;
+    QHash<QString, Making> m_making;
+    QString m_openAgain;
 };

@@ -64,6 +64,20 @@ struct TextControl {
         return line ? line->isUndoAvailable()
                     : text ? text->document()->isUndoAvailable() : plain ? plain->document()->isUndoAvailable() : false;
     }
+
+    // What the Edit commands act on with `front` in front (null: the window active now). The main
+    // window has no text field: there they act on the focused field of the working window that was
+    // in front before it, which keeps its focus and selection while it waits behind.
+    static TextControl target(const QWidget* front, const QWidget* workingFront)
+    {
+        TextControl c = focused(front);
+        if (c.any())
+            return c;
+        const QWidget* window = front ? front : QApplication::activeWindow();
+        if (window && About::exists() && window == &About::instance() && workingFront && workingFront->isVisible())
+            return focused(workingFront);
+        return c;
+    }
 };
 
 }  // namespace
@@ -81,11 +95,25 @@ Menu::Menu()
     // Which window is in front and which control has the focus change what can be used. A window
     // can come to the front with no control taking the focus (the main window's buttons take
     // none), so the front is watched apart from the focus.
-    connect(qApp, &QApplication::focusChanged, this, [this] { scheduleRefresh(); });
-    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { scheduleRefresh(); });
+    connect(qApp, &QApplication::focusChanged, this, [this] {
+        noteFront();
+        scheduleRefresh();
+    });
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] {
+        noteFront();
+        scheduleRefresh();
+    });
     // Closing windows are watched so that a window's own closing steps (which hand the commands
     // back) already see it gone.
     qApp->installEventFilter(this);
+}
+
+void Menu::noteFront()
+{
+    // A working window, not a question or message box over it, nor a popup.
+    QWidget* front = QApplication::activeWindow();
+    if (front && front->windowType() == Qt::Window && !(About::exists() && front == &About::instance()))
+        m_workingFront = front;
 }
 
 bool Menu::eventFilter(QObject* watched, QEvent* event)
@@ -195,7 +223,7 @@ bool Menu::canCarryOut(const QString& name) const
     if (item->kind == MenuItems::Kind::Quit)
         return true;
     if (MenuRules::isStandardEdit(name)) {
-        const TextControl c = TextControl::focused(barFront());
+        const TextControl c = TextControl::target(barFront(), m_workingFront);
         if (!c.any())
             return false;
         if (name == QLatin1String("EditUndo"))
@@ -393,7 +421,7 @@ bool Menu::choose(const QString& name)
 
 void Menu::editCommand(const QString& name)
 {
-    const TextControl c = TextControl::focused();
+    const TextControl c = TextControl::target(nullptr, m_workingFront);
     const char* slot = nullptr;
     if (name == QLatin1String("EditUndo"))
         slot = "undo";

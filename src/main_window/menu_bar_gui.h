@@ -97,6 +97,10 @@ private:
     // Windows whose close is being handled now; they leave the count at once, and a refused close
     // brings them back at the next turn of the event loop.
     QList<QPointer<QObject>> m_closing;
+    // The working window last in front: from the main window's bar the Edit commands act on its
+    // focused field, as its user left it there.
+    QPointer<QWidget> m_workingFront;
+    void noteFront();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -205,7 +205,7 @@ bool run(const QString& item, LauncherWindows& windows)
         a.ui().beep();
         return false;
     }
-    c->run(windows);
+    Launcher::runOpening(windows, c->run);
     return true;
 }
 

@@ -16,12 +16,14 @@
 #include "ui/window_place_gui.h"
 
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 #include <cmath>
 
 namespace {
@@ -351,40 +353,66 @@ void Lunch::Open()
 {
     NoticeScope notices(*this);
     App& a = app();
+    QElapsedTimer opening;
+    opening.start();
     Code::CenterStage(this);
     m_engine.setOpeningModes();
     showState();
     a.menuOff();
-    if (a.RDB) {
-        a.RDB->PerfsMassLoad();
-        a.RDB->PrefsRead();
-        a.RDB->PrefsReadRates();
-        // Another station may have stored figures that fail their check: they are named here.
-        a.RDB->ReportUnusableSettings(VRN::SettingsShown::Figures);
-        a.RDB->CountMealType();
-    }
-    const QDateTime opening = a.clock().now();
+    readSettings();
+    const QDateTime now = a.clock().now();
     const QString& kind = m_kind.letter;
     if (kind == QLatin1String("L")) {
-        if (opening.time().hour() < 10)
+        if (now.time().hour() < 10)
             a.ui().message(LunchWarning);
         MealPic->setBackdrop(Pictures::Lunchh());
         // The lunch service opens with one short note.
         a.ui().playNote(60, 0.25);
     } else if (kind == QLatin1String("B")) {
-        if (opening.time().hour() >= 10)
+        if (now.time().hour() >= 10)
             a.ui().message(BreakfastWarning);
         MealPic->setBackdrop(Pictures::Breakfast());
     } else if (kind == QLatin1String("S")) {
         MealPic->setBackdrop(Pictures::Snack());
     }
-    if (a.RDB) {
-        const AccountFinder::Query q = AccountFinder::all();
-        a.RDB->DisplayLRM(q.sql, q.params, *m_studentRows);
-    }
+    readNames();
     // The engine's share: kind, counters, modes, the entry list, the class filter and the
     // running backup file.
     m_engine.Open(m_kind);
+    showClassesAndItems();
+    if (a.smallWindow)
+        resize(width(), height() - 140);
+    MealPic->update();
+    Code::CenterStage(this);
+    showState();
+    focusEntry();
+    fillOnceConnected(opening);
+}
+
+void Lunch::readSettings()
+{
+    App& a = app();
+    if (!a.RDB)
+        return;
+    a.RDB->PerfsMassLoad();
+    a.RDB->PrefsRead();
+    a.RDB->PrefsReadRates();
+    // Another station may have stored figures that fail their check: they are named here.
+    a.RDB->ReportUnusableSettings(VRN::SettingsShown::Figures);
+    a.RDB->CountMealType();
+}
+
+void Lunch::readNames()
+{
+    App& a = app();
+    if (!a.RDB)
+        return;
+    const AccountFinder::Query q = AccountFinder::all();
+    a.RDB->DisplayLRM(q.sql, q.params, *m_studentRows);
+}
+
+void Lunch::showClassesAndItems()
+{
     ShowClass->blockSignals(true);
     ShowClass->clear();
     ShowClass->addItems(m_engine.ShowClass.isEmpty() ? QStringList{QStringLiteral("Show All")} : m_engine.ShowClass);
@@ -393,12 +421,44 @@ void Lunch::Open()
     for (AlaCartePanel* p : {static_cast<AlaCartePanel*>(AlaCarte8), static_cast<AlaCartePanel*>(AlaCarte15),
                              static_cast<AlaCartePanel*>(AlaCarte24)})
         p->setCaptions();
-    if (a.smallWindow)
-        resize(width(), height() - 140);
-    MealPic->update();
-    Code::CenterStage(this);
+}
+
+void Lunch::fillOnceConnected(const QElapsedTimer& since)
+{
+    App& a = app();
+    db::Connection* c = a.RDB && a.RDB->RBData ? a.RDB->RBData.get() : nullptr;
+    const qint64 sinceLoss = c ? c->sinceLostFailure() : -1;
+    if (sinceLoss < 0 || sinceLoss > since.elapsed())
+        return;
+    // A lost server cut the filling: the till names the loss and stays for the next scan, and
+    // fills itself once a step has connected again, after that step.
+    QPointer<Lunch> till(this);
+    const auto fill = [till] {
+        if (till)
+            QTimer::singleShot(0, till.data(), [till] {
+                if (till)
+                    till->fillAgain();
+            });
+    };
+    if (c->connectionLost())
+        c->callOnReconnect(fill);
+    else
+        fill();
+}
+
+void Lunch::fillAgain()
+{
+    // What the step that connected again said stays in the label.
+    NoticeScope notices(*this, false);
+    QElapsedTimer filling;
+    filling.start();
+    readSettings();
+    readNames();
+    m_engine.LoadBufferList();
+    m_engine.PopulateTeacher();
+    showClassesAndItems();
     showState();
-    focusEntry();
+    fillOnceConnected(filling);
 }
 
 void Lunch::closeEvent(QCloseEvent* event)
@@ -468,9 +528,10 @@ void Lunch::showState()
     mode(AlaBtn2, e.AlaBtn2, false);
 }
 
-Lunch::NoticeScope::NoticeScope(Lunch& till)
+Lunch::NoticeScope::NoticeScope(Lunch& till, bool fresh)
 {
-    till.m_notices.clear();
+    if (fresh)
+        till.m_notices.clear();
     QPointer<Lunch> window(&till);
     m_before = app().setMessageCatcher([window](const QString& text) {
         if (window)

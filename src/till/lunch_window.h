@@ -24,6 +24,7 @@ class AlaCarte2;
 class CalendarDate;
 class ElasticCanvas;
 class HelpButton;
+class QElapsedTimer;
 
 // The lunchroom's point of sale for one meal kind (lunch, breakfast or snack): the face of the
 // till's engine. Every entry (typed or scanned and ended with Return, Tab or Enter, a double
@@ -140,10 +141,11 @@ public:
     // While one exists, the plain messages of the program (the lunch-hour warning, a failed
     // store, "This account is closed." and the like) show in the till's warning label with a beep
     // in place of a modal box, which would take the digits and the Return of the next scan. Each
-    // handler of the till holds one; the notices of the previous action are cleared first.
+    // handler of the till holds one; the notices of the previous action are cleared first
+    // (unless not `fresh`: a step of the till's own that follows another keeps its notices).
     class NoticeScope {
     public:
-        explicit NoticeScope(Lunch& till);
+        explicit NoticeScope(Lunch& till, bool fresh = true);
         ~NoticeScope();
         NoticeScope(const NoticeScope&) = delete;
         NoticeScope& operator=(const NoticeScope&) = delete;
@@ -188,6 +190,14 @@ private:
     void showWarning();
     void refillByClass();
     void showTrackData();
+    // The opening's reads: the settings and counts, the name list, the class list and items.
+    void readSettings();
+    void readNames();
+    void showClassesAndItems();
+    // When a lost server cut a filling that began at `since`: the till fills itself again once
+    // connected (at once when a later statement connected already).
+    void fillOnceConnected(const QElapsedTimer& since);
+    void fillAgain();
 
     const TillKind m_kind;
     TillEngine m_engine;

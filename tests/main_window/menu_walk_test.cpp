@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
@@ -388,8 +389,9 @@ TEST_F(MenuWalkTest, AWorkingWindowOpenBehindTheMainWindowLeavesItsMenusOn)
 // A working window in front (a Utilities window, the till, a report, deposit entry), and a click on
 // the main window's bar: the click brings the main window to the front of that one working window,
 // so from the first click on every menu offers what it offers with the main window in front (the
-// Ctrl utilities with Ctrl held, no Edit command for a field of the window behind), and every entry
-// chosen on the open popup does what it names there.
+// Ctrl utilities with Ctrl held), and every entry chosen on the open popup does what it names there;
+// the Edit commands act on the field that has the focus in the window behind (Paste into an empty
+// one, where there is one).
 TEST_F(MenuWalkTest, AClickOnTheMainWindowsBarOffersItsMenusWhateverWorkingWindowWasInFront)
 {
     About& main = About::instance();
@@ -399,6 +401,8 @@ TEST_F(MenuWalkTest, AClickOnTheMainWindowsBarOffersItsMenusWhateverWorkingWindo
         // Where an entry that is on does otherwise than with the main window alone: the window is
         // open already.
         std::vector<std::pair<const char*, const char*>> differs;
+        // An empty field of its has the focus: Paste is on, into it.
+        bool field = false;
     };
     const auto stillOpen = [](const char* open, const char* opening) {
         return QStringLiteral("message The %1 window is still open. Finish and close it before opening %2.")
@@ -415,15 +419,16 @@ TEST_F(MenuWalkTest, AClickOnTheMainWindowsBarOffersItsMenusWhateverWorkingWindo
          [&] { EXPECT_EQ(walk(QStringLiteral("UtilitiesEditAccount"), true, Way::Click).toStdString(), "window ChangeAccount"); },
          {{"UtilitiesEditAccount", "nothing"}}},
         {"Lunch", [&] { main.LunchBtn->click(); },
-         {{"DataEntryLunch", "nothing"}, {"DataEntryBreakfast", lunchOpen.c_str()}, {"DataEntrySnack", snackOpen.c_str()}}},
+         {{"DataEntryLunch", "nothing"}, {"DataEntryBreakfast", lunchOpen.c_str()}, {"DataEntrySnack", snackOpen.c_str()}},
+         true},
         {"MealReport",
          [&] { EXPECT_EQ(walk(QStringLiteral("ReportsLunchReport"), false, Way::Click).toStdString(), "window MealReport"); },
          {{"ReportsLunchReport", "nothing"}, {"ReportsBreakfastReport", r[0].c_str()}, {"ReportsSnackReport", r[1].c_str()},
           {"ReportsDepositReport", r[2].c_str()}, {"ReportsTrialLunch", r[3].c_str()},
           {"ReportsTrialBreakfast", r[4].c_str()}, {"ReportsTrialSnack", r[5].c_str()},
           {"ReportsTrialDeposit", r[6].c_str()}, {"UtilitiesRebuildLunch", "nothing"},
-          {"UtilitiesRebuildBreakfast", r[0].c_str()}}},
-        {"Deposit", [&] { main.DepositBtn->click(); }, {{"DataEntryDeposit", "nothing"}}},
+          {"UtilitiesRebuildBreakfast", r[0].c_str()}}, true},
+        {"Deposit", [&] { main.DepositBtn->click(); }, {{"DataEntryDeposit", "nothing"}}, true},
     };
     WindowDirectory directory;
     for (const Front& f : fronts) {
@@ -440,10 +445,45 @@ TEST_F(MenuWalkTest, AClickOnTheMainWindowsBarOffersItsMenusWhateverWorkingWindo
             for (const auto& [entry, follows] : f.differs)
                 if (QLatin1String(entry) == QLatin1String(s.entry) && expected != "off")
                     expected = follows;
+            if (f.field && QLatin1String(s.entry) == QLatin1String("EditPaste"))
+                expected = "nothing";
             EXPECT_EQ(walk(QLatin1String(s.entry), isUtility(s.entry), Way::Click).toStdString(), expected);
             closeWorkingWindows();
         }
     }
+}
+
+// With text selected in a field of the Account Manager, Cut, Copy and Paste were grey on the main
+// window's bar, while their shortcuts worked on that field. Chosen on the popup of the main
+// window's bar, they act on the field that has the focus in the working window in front before it.
+TEST_F(MenuWalkTest, TheEditCommandsOnTheMainWindowsBarActOnTheFieldOfTheWorkingWindowBehind)
+{
+    About::instance().AccountManagerBtn->click();
+    offscreen::settle();
+    ASSERT_TRUE(Data::exists());
+    Data& d = Data::instance();
+    d.activateWindow();
+    offscreen::settle();
+    QLineEdit* field = d.FindName;
+    field->setFocus();
+    field->setText(QStringLiteral("Adams"));
+    field->selectAll();
+    offscreen::settle();
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    QApplication::clipboard()->clear();
+
+    EXPECT_EQ(walk(QStringLiteral("EditCopy"), false, Way::Click).toStdString(), "nothing");
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Adams"));
+    EXPECT_EQ(walk(QStringLiteral("EditCut"), false, Way::Keys).toStdString(), "nothing");
+    EXPECT_EQ(field->text(), QString());
+    EXPECT_EQ(walk(QStringLiteral("EditCopy"), false, Way::Click).toStdString(), "off") << "nothing selected";
+    EXPECT_EQ(walk(QStringLiteral("EditPaste"), false, Way::Click).toStdString(), "nothing");
+    EXPECT_EQ(field->text(), QStringLiteral("Adams"));
+
+    // A working window gone or hidden leaves nothing for them to act on.
+    d.close();
+    offscreen::settle();
+    EXPECT_EQ(walk(QStringLiteral("EditPaste"), false, Way::Click).toStdString(), "off");
 }
 
 // A working window that shows the bar itself stays in front as its own bar is clicked: its menus

@@ -1,7 +1,8 @@
 // A station whose server session ends under a step, at the windows' own doors: told that nothing
 // was stored, the step stores nothing more, what was typed stays, and the same press after it (the
 // next step) connects again and does it. A count the loss cut keeps the counts it had, a window
-// whose filling it cut does not stand half filled, and the till's finder names the loss.
+// whose filling it cut does not stand half filled (and opens whole after a Retry that connects), a
+// till opened meanwhile fills itself once connected, and the till's finder names the loss.
 #include "account_fix/account_fix_fixture.h"
 #include "accounts/data_window_fixture.h"
 #include "applications/application_info_window.h"
@@ -282,6 +283,127 @@ TEST_F(LostCounts, AFailedCountKeepsTheCountsAndTheNextStepThatConnectsCountsAga
     EXPECT_EQ(a().L, 1);
     EXPECT_EQ(a().D, 1);
     EXPECT_GT(shell().menuOnCalls, menusOn);
+}
+
+class LostWindowOpen : public LunchWindowFixture {
+protected:
+    // Keeps new sessions away (the server "stopped") and ends the station's own.
+    void stopServer()
+    {
+        ASSERT_TRUE(admin.isOpen() || admin.connect(testServerParameters(QStringLiteral("postgres"))));
+        ASSERT_TRUE(admin.execute(QStringLiteral("ALTER DATABASE \"%1\" WITH ALLOW_CONNECTIONS false").arg(a().RdbDataFile)));
+        endServerSession(*rdb().RBData);
+    }
+    void startServer()
+    {
+        ASSERT_TRUE(admin.execute(QStringLiteral("ALTER DATABASE \"%1\" WITH ALLOW_CONNECTIONS true").arg(a().RdbDataFile)));
+        clock().set(clock().now().addMSecs(1100));
+    }
+    db::PgConnection admin;
+    WindowDirectory windows;
+};
+
+// Opened while the server is away, right after another step was told of the loss, the Family Manager
+// stood open with empty lists and no word, and opened again once the server was back it was the same
+// empty window. It closes with the notice, and the next press opens it whole.
+TEST_F(LostWindowOpen, TheFamilyManagerOpenedWhileTheServerIsAwayOpensWholeOnceItIsBack)
+{
+    exec(QStringLiteral("INSERT INTO Families (FamilyID, Last, First, Students) VALUES (40, 'Newman', 'Ann', '0')"));
+    ASSERT_NO_FATAL_FAILURE(stopServer());
+    ui().answers = {QStringLiteral("OK"), QStringLiteral("OK")};
+    Launcher::press("AccountManagerBtn", windows);
+    offscreen::settle();
+    ASSERT_NO_FATAL_FAILURE(expectOneNotice(ui()));
+    clock().set(clock().now().addMSecs(1100));
+    Launcher::press("FamilyManagerBtn", windows);
+    offscreen::settle();
+    EXPECT_EQ(ui().questions.size(), 2) << "the Family Manager's own notice";
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('|').toStdString();
+    EXPECT_FALSE(Families::exists()) << "no empty Family Manager";
+
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    ASSERT_TRUE(Launcher::press("FamilyManagerBtn", windows));
+    offscreen::settle();
+    ASSERT_TRUE(Families::exists());
+    Families& w = Families::instance();
+    EXPECT_TRUE(w.isVisible());
+    ASSERT_EQ(w.FamilyList->ListCount(), 1);
+    EXPECT_EQ(w.FamilyList->Cell(0, 1), QStringLiteral("Newman"));
+    EXPECT_GT(w.ListAccounts->ListCount(), 0);
+    EXPECT_EQ(ui().questions.size(), 2);
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('|').toStdString();
+}
+
+// Retry on the notice while a window opened (the server back meanwhile) connected again, but the
+// window still closed without a word. After a Retry that connects it opens whole, its title as its
+// opener gave it.
+TEST_F(LostWindowOpen, AWindowWhoseOpeningTheLossCutOpensWholeAfterRetry)
+{
+    exec(QStringLiteral("INSERT INTO Families (FamilyID, Last, First, Students) VALUES (40, 'Newman', 'Ann', '0')"));
+    rdb().AddMealRecord(QStringLiteral("L"), QStringLiteral("2.50"), QStringLiteral("12"), QStringLiteral("Doe, Jo"), 1,
+                        QStringLiteral("2026-12-16 11:00:00"), 1, QString());
+    struct Case {
+        const char* button;
+        std::function<QWidget*()> window;
+        std::function<bool()> whole;
+        QString title;
+    };
+    const QVector<Case> cases = {
+        {"FamilyManagerBtn", [] { return Families::exists() ? &Families::instance() : nullptr; },
+         [] { return Families::instance().FamilyList->ListCount() == 1 && Families::instance().ListAccounts->ListCount() > 0; },
+         QStringLiteral("Family Manager")},
+        {"LunchRptBtn", [] { return MealReport::exists() ? &MealReport::instance() : nullptr; },
+         [] { return MealReport::instance().COUNT->text() == QLatin1String("1") && MealReport::instance().cTable->ListCount() == 1; },
+         QStringLiteral("Lunch Report")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        ui().questions.clear();
+        ASSERT_NO_FATAL_FAILURE(stopServer());
+        ui().answers = {QStringLiteral("Retry")};
+        ui().whileAsking = [this](const platform::Question&) { startServer(); };
+        ASSERT_TRUE(Launcher::press(QLatin1String(c.button), windows));
+        ui().whileAsking = {};
+        offscreen::settle();
+        ASSERT_EQ(ui().questions.size(), 1);
+        EXPECT_EQ(ui().questions[0].message, App::lostConnectionText());
+        EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('|').toStdString();
+        QWidget* w = c.window();
+        ASSERT_TRUE(w) << "the window closed";
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_TRUE(c.whole());
+        EXPECT_EQ(w->windowTitle(), c.title);
+        w->close();
+        offscreen::settle();
+        QThread::msleep(1600);  // past the moment in which reports still count as the loss's
+    }
+}
+
+// The till opened while the server was away stood with empty name and entry lists until Refresh
+// Transactions, also once the server was back. It names the loss, and the step that connects again
+// (the next scan) has it fill itself.
+TEST_F(LostWindowOpen, TheTillOpenedWhileTheServerIsAwayFillsItselfOnceItIsBack)
+{
+    rdb().AddMealRecord(QStringLiteral("L"), QStringLiteral("2.50"), QStringLiteral("5"), QStringLiteral("Doe, Al"), 1,
+                        QStringLiteral("2026-12-16 11:00:00"), 1, QString());
+    ASSERT_NO_FATAL_FAILURE(stopServer());
+    Lunch& w = openWindow();
+    offscreen::settle();
+    EXPECT_TRUE(w.Warning->text().contains(App::lostConnectionText())) << w.Warning->text().toStdString();
+    ASSERT_EQ(w.StudentList->ListCount(), 0);
+    ASSERT_EQ(w.BufferList->ListCount(), 0);
+
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    scan(w, "12");
+    offscreen::settle();
+    EXPECT_EQ(w.ID->text(), QStringLiteral("12"));
+    EXPECT_GT(w.StudentList->ListCount(), 1);
+    ASSERT_EQ(w.BufferList->ListCount(), 1);
+    EXPECT_EQ(w.BufferList->Cell(0, 0), QStringLiteral("5"));
+    EXPECT_EQ(w.TotalEntries->text(), QStringLiteral("1"));
+    EXPECT_FALSE(w.Warning->text().contains(App::lostConnectionText())) << w.Warning->text().toStdString();
+    EXPECT_TRUE(ui().questions.isEmpty());
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('|').toStdString();
 }
 
 }  // namespace
