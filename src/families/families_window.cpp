@@ -613,6 +613,13 @@ void tellRenumbered(const VRN::FamilySaved& outcome)
                                  QStringLiteral("the family lists it under ") + now + QLatin1Char('.'));
     for (const auto& [member, other] : outcome.takenOutOf)
         said << VRN::TakenOutOfList(member, other);
+    if (!outcome.linkedBefore.isEmpty())
+        said << (outcome.linkedBefore.size() == 1 ? QStringLiteral("Account ") : QStringLiteral("Accounts ")) +
+                    outcome.linkedBefore.join(QStringLiteral(", ")) +
+                    (outcome.linkedBefore.size() == 1 ? QStringLiteral(" was") : QStringLiteral(" were")) +
+                    QStringLiteral(" linked to this family's number already, and the family lists ") +
+                    (outcome.linkedBefore.size() == 1 ? QStringLiteral("it") : QStringLiteral("them")) +
+                    QStringLiteral(" among its members now.");
     if (!said.isEmpty())
         app().ui().message(said.join(QLatin1Char('\r')));
 }

@@ -367,6 +367,9 @@ public:
         // Linked members that stood in another family's list too, taken out of it (an account
         // stands in one family's list at most): the member's number and that family's.
         QVector<std::pair<QString, QString>> takenOutOf;
+        // Accounts linked to a new family's number before it was added (through their FamilyID
+        // box), put into its member list by the Add: their numbers.
+        QStringList linkedBefore;
         // An Add whose number another station or a restore gave meanwhile, so nothing was added:
         // to whom ("another family", "an account"); empty otherwise.
         QString numberGivenTo;

@@ -164,15 +164,30 @@ VRN::FamilySaved VRN::FamilyFormAdd(const QVector<ShownAccount>& members, bool u
     // before the add), and each member linked to it leaves every other family's list it stood in.
     if (change.ok() && !NumberGiven(Holder::Household, *family, 0, QStringLiteral("FamilyAdd")))
         change.abandon();
-    for (qsizetype i = 0; i < members.size() && change.ok(); ++i) {
-        if (!members[i].link)
-            continue;
-        const auto outOf = ListOnlyIn(now->at(i), *family);
+    QList<qint64> listing;
+    for (qsizetype i = 0; i < members.size(); ++i)
+        if (members[i].link)
+            listing << now->at(i);
+    // An account linked to the number through its FamilyID box before the household was made is
+    // the household's too: its list names it, or the resynchronisation would unlink it.
+    if (change.ok()) {
+        QVector<QStringList> linked;
+        if (!RBData->selectTexts(QStringLiteral("SELECT ID FROM Students WHERE FamilyID = ? AND ID <> -1 ORDER BY rowid"),
+                                 {*family}, linked))
+            change.fail(17);
+        for (const QStringList& row : std::as_const(linked))
+            if (const auto id = accountNumber(row.value(0)); id && !listing.contains(*id)) {
+                listing << *id;
+                saved.linkedBefore << QString::number(*id);
+            }
+    }
+    for (qsizetype i = 0; i < listing.size() && change.ok(); ++i) {
+        const auto outOf = ListOnlyIn(listing.at(i), *family);
         if (!outOf)
             change.abandon();
         else
             for (const QString& other : *outOf)
-                saved.takenOutOf.push_back({QString::number(now->at(i)), other});
+                saved.takenOutOf.push_back({QString::number(listing.at(i)), other});
     }
     if (change.commit())
         saved.result = FormSaved::Saved;

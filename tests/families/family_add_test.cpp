@@ -1,6 +1,7 @@
 // The Family Manager's Add gives a number to one household only, and asks only about what a record
 // that went left under it, in that record's own words.
 #include "families_fixture.h"
+#include "support/family_resync.h"
 #include "support/offscreen.h"
 
 #include <QScopeGuard>
@@ -69,7 +70,7 @@ TEST_F(FamilyAdd, ANumberGivenElsewhereMeanwhileIsToldAndNothingIsStoredTwice)
 // What the Add asks about a number, by what stands under it: only what a record gone left (its
 // history) or money that no family holds (a pending deposit, told as what it is and what the next
 // deposit report does with it); a child linked through her FamilyID box before the household was
-// made is no record gone, and stays linked to the new household.
+// made is no record gone: she stays linked to the new household and stands in its list.
 TEST_F(FamilyAdd, TheQuestionTellsOnlyWhatARecordGoneLeftAndWhatAPendingDepositIs)
 {
     struct Case {
@@ -120,13 +121,24 @@ TEST_F(FamilyAdd, TheQuestionTellsOnlyWhatARecordGoneLeftAndWhatAPendingDepositI
             } else {
                 EXPECT_TRUE(ui().questions.isEmpty()) << ui().questions.value(0).message.toStdString();
             }
-            EXPECT_TRUE(ui().messages.isEmpty()) << ui().lastMessage().toStdString();
+            // The child linked to the number before is the new household's member: its list names
+            // her, so that the resynchronisation keeps her link.
+            const bool linked = !c.planted.filter(QStringLiteral("INTO Students")).isEmpty();
+            EXPECT_EQ(ui().messages,
+                      linked && !cancel ? QStringList{QStringLiteral("Account 101 was linked to this family's number "
+                                                                     "already, and the family lists it among its "
+                                                                     "members now.")}
+                                        : QStringList{})
+                << ui().lastMessage().toStdString();
             EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Families WHERE FamilyID = 57")), cancel ? 0 : 1);
             offscreen::deleteWorkingWindows();
             settle();
-        }
-        if (!c.planted.filter(QStringLiteral("INTO Students")).isEmpty()) {
-            EXPECT_EQ(students(101, QStringLiteral("FamilyID")), QStringLiteral("57"));
+            if (linked && !cancel) {
+                EXPECT_EQ(family(57, QStringLiteral("Students")), QStringLiteral("1:101:"));
+                EXPECT_TRUE(pressResynchronizeAndClose());
+                EXPECT_EQ(students(101, QStringLiteral("FamilyID")), QStringLiteral("57"));
+                EXPECT_EQ(family(57, QStringLiteral("Students")), QStringLiteral("1:101:"));
+            }
         }
     }
 }
