@@ -53,7 +53,8 @@ TEST_F(RestoreNumbersAndKeys, TwoSwappedNumbersGoBackEachWithItsOwnBelongings)
     ASSERT_EQ(rdb().AccountKey(102).value_or(0), ann);
     ASSERT_EQ(under(QStringLiteral("History"), QStringLiteral("HistoryID"), 102), 1);
 
-    TableBackups::restore(ui(), QStringLiteral("Students"), backup);
+    TableBackups::restore(ui(), QStringLiteral("Students"), backup, {},
+                          QStringLiteral("102 Adams, Ann becomes 101 again; 101 Baker, Bo becomes 102 again."));
     EXPECT_EQ(rdb().AccountKey(101).value_or(0), ann);
     EXPECT_EQ(rdb().AccountKey(102).value_or(0), bo);
     EXPECT_EQ(students(101, QStringLiteral("First")), QStringLiteral("Ann"));
@@ -73,13 +74,15 @@ TEST_F(RestoreNumbersAndKeys, AKeyPutBackIsNeverGivenToTheNextRecord)
         const QString table = accounts ? QStringLiteral("Students") : QStringLiteral("Families");
         const QString numberColumn = accounts ? QStringLiteral("ID") : QStringLiteral("FamilyID");
         SCOPED_TRACE(table.toStdString());
+        // Accounts and households share one number space: the households take numbers of their own.
+        const qint64 base = accounts ? 0 : 400;
         const auto add = [&](qint64 number, const QString& last) {
             if (accounts)
                 addStudent(number, last, QStringLiteral("Ann"));
             else
                 addFamily(number, last, QStringLiteral("0"));
         };
-        add(101, QStringLiteral("Adams"));
+        add(base + 101, QStringLiteral("Adams"));
         const QString backup = backUp(table);
         ASSERT_FALSE(backup.isEmpty());
 
@@ -91,7 +94,13 @@ TEST_F(RestoreNumbersAndKeys, AKeyPutBackIsNeverGivenToTheNextRecord)
         file.close();
         ASSERT_FALSE(lines.isEmpty());
         const QStringList header = lines.first().split(QLatin1Char('\t'));
-        const qsizetype keyAt = header.indexOf(TableRestoreChecks::KeyColumnName());
+        // The key column names the data file that wrote the backup ("rowid@...").
+        const qsizetype keyAt = [&] {
+            for (qsizetype k = 0; k < header.size(); ++k)
+                if (header.at(k).startsWith(TableRestoreChecks::KeyColumnName() + QLatin1Char('@')))
+                    return k;
+            return qsizetype(-1);
+        }();
         const qsizetype numberAt = header.indexOf(numberColumn);
         const qsizetype lastAt = header.indexOf(QStringLiteral("Last"));
         ASSERT_GE(keyAt, 0);
@@ -99,12 +108,12 @@ TEST_F(RestoreNumbersAndKeys, AKeyPutBackIsNeverGivenToTheNextRecord)
         ASSERT_GE(lastAt, 0);
         QStringList other;
         for (const QString& line : std::as_const(lines))
-            if (line.split(QLatin1Char('\t')).value(numberAt) == QLatin1String("101"))
+            if (line.split(QLatin1Char('\t')).value(numberAt) == QString::number(base + 101))
                 other = line.split(QLatin1Char('\t'));
         ASSERT_EQ(other.size(), header.size());
         const qint64 farKey = other.at(keyAt).toLongLong() + 500;
         other[keyAt] = QString::number(farKey);
-        other[numberAt] = QStringLiteral("301");
+        other[numberAt] = QString::number(base + 301);
         other[lastAt] = QStringLiteral("Cole");
         lines << other.join(QLatin1Char('\t'));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -112,12 +121,12 @@ TEST_F(RestoreNumbersAndKeys, AKeyPutBackIsNeverGivenToTheNextRecord)
         file.close();
 
         TableBackups::restore(ui(), table, backup);
-        ASSERT_EQ(under(table, numberColumn, 301), 1);
+        ASSERT_EQ(under(table, numberColumn, base + 301), 1);
         const qint64 highest = scalar(QStringLiteral("SELECT max(rowid) FROM ") + table).toLongLong();
 
-        add(302, QStringLiteral("Dunn"));
+        add(base + 302, QStringLiteral("Dunn"));
         const qint64 next = scalar(QStringLiteral("SELECT rowid FROM ") + table + QStringLiteral(" WHERE ") +
-                                   numberColumn + QStringLiteral(" = 302"))
+                                   numberColumn + QStringLiteral(" = ?"), {base + 302})
                                 .toLongLong();
         EXPECT_GT(next, highest);
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM ") + table + QStringLiteral(" WHERE rowid = ?"), {next}), 1);

@@ -113,7 +113,10 @@ public:
             } else if (what == QLatin1String("restore")) {
                 BackupRestore& tables = BackupRestore::instance();
                 tables.ClearFirst->setChecked(true);
-                ui().answers = {QStringLiteral("Restore Table"), QStringLiteral("Remove and Restore")};
+                // The question of what the restore changes is asked again when an Add changed
+                // that while it was open.
+                ui().answers = {QStringLiteral("Restore Table"), QStringLiteral("Remove and Restore"),
+                                QStringLiteral("Remove and Restore")};
                 ui().fileAnswers = {value};
                 waitUntil(moment);
                 tables.FamiliesRestore->click();
@@ -263,7 +266,7 @@ TEST_F(FamilyAddStations, AnAddMeetingARestoreThatBringsTheNumberBackStoresOneHo
         ASSERT_EQ(count(QStringLiteral("SELECT count(*) FROM Families WHERE FamilyID = 900")), 1)
             << station.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Families WHERE FamilyID = 901")), 1);
-        ASSERT_EQ(station.size(), 1);
+        ASSERT_EQ(station.size(), 1) << station.join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(station.first().startsWith(QStringLiteral("Your Tables have been restored")))
             << station.first().toStdString();
         if (family(900, QStringLiteral("Last")) == QLatin1String("Kept") && !ui().messages.isEmpty()) {
