@@ -274,9 +274,10 @@ Plan plan(const QString& table, const File& file, const Stored& now, bool clearF
                            QStringLiteral(", and accounts and families share one number space."));
         }
 
-    // What the question says: the numbers a file matched by number holds under other names, the
-    // entries deleted, the balances that go back, the changes of number undone.
-    if (records && !keysCount && clearFirst) {
+    // What the question says: the numbers a file that does not say it was written here holds
+    // under other names (an older keyed file's key may be another data file's, equal to the
+    // number there), the entries deleted, the balances that go back, the changes of number undone.
+    if (records && p.keys != FileKeys::Own && clearFirst) {
         QVector<Row> asked;
         Matched shown;
         for (qsizetype f = 0; f < p.rows.size(); ++f)

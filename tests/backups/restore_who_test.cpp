@@ -122,6 +122,22 @@ TEST_F(RestoreWho, AnotherDataFilesKeysReachNoRecordHere)
     EXPECT_EQ(scalar(QStringLiteral("SELECT ApplicationLink FROM Application")), setApart);
 }
 
+// A keyed backup written before backups named their data file may be another school's, where each
+// key equals the ID: a row under a stored number and key with other names is named in the
+// question before it replaces the child here.
+TEST_F(RestoreWho, AnOlderKeyedFileNamesANumberHeldUnderOtherNames)
+{
+    addStudent(101, QStringLiteral("Adams"), QStringLiteral("Bo"));
+    const qint64 bo = key(101);
+    const QString older = write(QStringLiteral("Students"),
+                                "rowid\tID\tLast\tFirst\tStatus\n" + QByteArray::number(bo) + "\t101\tZed\tZoe\tP\n");
+    const QString before = dump(QStringLiteral("Students"));
+    EXPECT_EQ(click(QStringLiteral("Students"), older, true, {QStringLiteral("Cancel")}), QStringLiteral("No changes were made"));
+    EXPECT_TRUE(ui().questions.last().message.contains(QStringLiteral("The backup holds 101 as Zed, Zoe; 101 is now Adams, Bo.")))
+        << ui().questions.last().message.toStdString();
+    EXPECT_EQ(dump(QStringLiteral("Students")), before);
+}
+
 // Numbers and keys no file row may take are refused in words, before anything changes: the lock
 // row's key, and a real account's move to a bulk account's number.
 TEST_F(RestoreWho, BulkAndLockRowNumbersAreRefusedInWords)
