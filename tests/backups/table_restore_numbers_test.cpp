@@ -1,35 +1,21 @@
 // Table restores that hand numbers and keys back, through the Backup and Restore Tables window's
 // buttons: two records whose numbers were swapped since the backup each get their own number back
 // with what belongs to them, and a key a restore puts back is never given to the next record.
-#include "backups/backup_restore_window.h"
-#include "store/store_fixture.h"
+#include "backups/restore_window_fixture.h"
 #include "store/table_restore_checks.h"
-#include "support/table_backups.h"
 
 #include <QFile>
 
 namespace {
 
-class RestoreNumbersAndKeys : public StoreFixture {
+class RestoreNumbersAndKeys : public RestoreWindowFixture {
 protected:
-    void SetUp() override
-    {
-        StoreFixture::SetUp();
-        folder = documentsFolder() + QStringLiteral("/tables");
-    }
-    void TearDown() override
-    {
-        if (BackupRestore::exists())
-            delete &BackupRestore::instance();
-    }
-    QString backUp(const QString& table) { return TableBackups::backUp(ui(), table, folder + QLatin1Char('/') + table); }
     int under(const QString& table, const QString& column, qint64 number)
     {
         return count(QStringLiteral("SELECT count(*) FROM ") + table + QStringLiteral(" WHERE ") + column +
                          QStringLiteral(" = ?"),
                      {number});
     }
-    QString folder;
 };
 
 // Ann (101) and Bo (102) swapped their IDs through a spare one after the backup, each with her or
