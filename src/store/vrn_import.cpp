@@ -1,6 +1,7 @@
 // What the record import asks of the store beyond the account operations.
 #include "store/vrn.h"
 
+#include "store/account_support.h"
 #include "store/application_entries.h"
 
 namespace {
@@ -134,4 +135,167 @@ bool VRN::AddAccountRows(const QVector<std::pair<qint64, db::Record>>& rows, QHa
     c.execute(QStringLiteral("ROLLBACK TO SAVEPOINT import_rows"));
     c.execute(QStringLiteral("RELEASE SAVEPOINT import_rows"));
     return false;
+}
+
+std::optional<QHash<qint64, QStringList>> VRN::ImportAccountsRead(const QVector<qint64>& ids)
+{
+    if (!isOpen())
+        return std::nullopt;
+    const QStringList& columns = accountLoadColumns();
+    const qsizetype idAt = columns.indexOf(QStringLiteral("ID"));
+    QHash<qint64, QStringList> read;
+    for (qsizetype at = 0; at < ids.size();) {
+        const qsizetype piece = importPiece(ids.size() - at);
+        const db::Params params(ids.begin() + at, ids.begin() + at + piece);
+        at += piece;
+        QVector<QStringList> rows;
+        if (!RBData->selectTexts(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
+                                     QStringLiteral(" FROM Students WHERE ID IN (") + importMarks(piece) +
+                                     QLatin1Char(')'),
+                                 params, rows))
+            return std::nullopt;
+        for (QStringList& row : rows)
+            if (const auto number = AccountSupport::accountNumber(row.value(idAt)))
+                read.insert(*number, std::move(row));
+    }
+    // Only the IDs asked about: a value the store holds in another form names none of them.
+    for (auto it = read.begin(); it != read.end();)
+        it = ids.contains(it.key()) ? std::next(it) : read.erase(it);
+    return read;
+}
+
+std::optional<QVector<VRN::FormSaved>> VRN::ImportSaveChanges(const QVector<ImportChange>& changes)
+{
+    if (changes.isEmpty())
+        return QVector<FormSaved>();
+    if (!isOpen() || !RBData->inTransaction())
+        return std::nullopt;
+    db::Connection& c = *RBData;
+    QStringList held;
+    QVector<qint64> numbers;
+    for (const ImportChange& change : changes) {
+        if (numbers.contains(change.number))
+            return std::nullopt;  // each account once: a second change compares with what the first wrote
+        numbers << change.number;
+        held << QString::number(change.number);
+    }
+    const AccountSupport::BoundedWait wait(*this);
+    if (!c.execute(QStringLiteral("SAVEPOINT import_changes")))
+        return std::nullopt;
+    const auto undo = [&c]() -> std::optional<QVector<FormSaved>> {
+        c.execute(QStringLiteral("ROLLBACK TO SAVEPOINT import_changes"));
+        c.execute(QStringLiteral("RELEASE SAVEPOINT import_changes"));
+        return std::nullopt;
+    };
+    // Held in the one lock order, then read again: what another station stored since the lines
+    // were read is what each compare meets, and nothing changes it before the writes.
+    if (!HoldForPosting(held, false))
+        return undo();
+    const QStringList& all = openRecordColumns();
+    QHash<qint64, QStringList> stored;
+    for (qsizetype at = 0; at < numbers.size();) {
+        const qsizetype piece = importPiece(numbers.size() - at);
+        const db::Params params(numbers.begin() + at, numbers.begin() + at + piece);
+        at += piece;
+        QVector<QStringList> rows;
+        if (!c.selectTexts(QStringLiteral("SELECT ID, ") + all.join(QStringLiteral(", ")) +
+                               QStringLiteral(" FROM Students WHERE ID IN (") + importMarks(piece) + QLatin1Char(')'),
+                           params, rows))
+            return undo();
+        for (QStringList& row : rows) {
+            const auto number = AccountSupport::accountNumber(row.takeFirst());
+            if (number && numbers.contains(*number) && stored.contains(*number))
+                return undo();  // two rows under one number: each is written as a single save writes it
+            if (number)
+                stored.insert(*number, std::move(row));
+        }
+    }
+    // The compare of each change, and what it writes, grouped by the columns written so that the
+    // accounts of one group are written by one statement.
+    QVector<FormSaved> results;
+    results.reserve(changes.size());
+    QStringList groupKeys;
+    QHash<QString, QVector<qsizetype>> groups;
+    QVector<std::pair<qint64, QString>> statusRows;
+    for (qsizetype k = 0; k < changes.size(); ++k) {
+        const ImportChange& change = changes.at(k);
+        FormSaved saved;
+        const auto row = stored.constFind(change.number);
+        if (row == stored.constEnd()) {
+            saved.result = FormSaved::Missing;
+            results << saved;
+            continue;
+        }
+        for (const QString& column : change.columns) {
+            const qsizetype at = all.indexOf(column);
+            if (at < 0)
+                return undo();
+            saved.stored << row->value(at);
+        }
+        for (const int i : columnsToWrite(change.columns, saved.stored, change.edit, OnChangedElsewhere::KeepTheirs,
+                                          saved))
+            saved.written << change.columns.at(i);
+        saved.result = FormSaved::Saved;
+        const qsizetype status = change.columns.indexOf(QStringLiteral("Status"));
+        if (saved.written.contains(QStringLiteral("Status")) &&
+            saved.stored.value(status).compare(change.status, Qt::CaseInsensitive) != 0)
+            statusRows.push_back({change.number, change.status});
+        if (!saved.written.isEmpty()) {
+            const QString key = saved.written.join(QLatin1Char(','));
+            if (!groups.contains(key))
+                groupKeys << key;
+            groups[key] << k;
+        }
+        results << saved;
+    }
+    // Each column takes every account's value by its number; the ELSE names the column, so that
+    // the server gives the values the column's type.
+    for (const QString& key : std::as_const(groupKeys)) {
+        const QVector<qsizetype>& members = groups.value(key);
+        const QStringList written = results.at(members.first()).written;
+        for (qsizetype at = 0; at < members.size();) {
+            const qsizetype piece = importPiece(members.size() - at, 2 * written.size() + 1, c.mostValues());
+            QString sets;
+            db::Params params;
+            for (const QString& column : written) {
+                sets += (sets.isEmpty() ? QString() : QStringLiteral(", ")) + column + QStringLiteral(" = CASE ID");
+                for (qsizetype m = at; m < at + piece; ++m) {
+                    const ImportChange& change = changes.at(members.at(m));
+                    sets += QStringLiteral(" WHEN ? THEN ?");
+                    params << change.number << change.edit.values.value(change.columns.indexOf(column));
+                }
+                sets += QStringLiteral(" ELSE ") + column + QStringLiteral(" END");
+            }
+            for (qsizetype m = at; m < at + piece; ++m)
+                params << changes.at(members.at(m)).number;
+            at += piece;
+            if (!c.execute(QStringLiteral("UPDATE Students SET ") + sets + QStringLiteral(" WHERE ID IN (") +
+                               importMarks(piece) + QLatin1Char(')'),
+                           params) ||
+                c.changes() != piece)
+                return undo();
+        }
+    }
+    // The "Change Status" rows, as AddHistoryRecord stores each.
+    const QString now = SaveDate();
+    static const QString oneRow = QLatin1Char('(') + importMarks(9) + QLatin1Char(')');
+    for (qsizetype at = 0; at < statusRows.size();) {
+        const qsizetype piece = importPiece(statusRows.size() - at, 9, c.mostValues());
+        QStringList rows;
+        db::Params params;
+        for (qsizetype i = at; i < at + piece; ++i) {
+            rows << oneRow;
+            params << statusRows.at(i).second << QString() << QString::number(statusRows.at(i).first)
+                   << QStringLiteral("Change Status") << QString() << QString() << qint64(0) << now << QString();
+        }
+        at += piece;
+        if (!c.execute(QStringLiteral("INSERT INTO History (Amount, Balance, HistoryID, Trans, MealDate, AlaCarte, "
+                                      "TransNumber, TransDate, Eligibility) VALUES ") +
+                           rows.join(QStringLiteral(", ")),
+                       params))
+            return undo();
+    }
+    if (!c.execute(QStringLiteral("RELEASE SAVEPOINT import_changes")))
+        return undo();
+    return results;
 }
