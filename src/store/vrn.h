@@ -926,6 +926,16 @@ public:
     void AddHistoryRecord(const QString& historyID, const QString& name, const QString& trans, const QString& amount,
                           const QString& balance, const QString& date, const QString& mealDate,
                           const QString& alaCarte, qint64 transNumber, const QString& status);
+    // AddHistoryRecord of many rows with no balance, meal date, a la carte text, transaction
+    // number or status, as one step (the server takes them in one round trip): each row's
+    // historyID, trans and amount. False (nothing reported) when one failed; the caller undoes
+    // them all.
+    struct HistoryNote {
+        QString historyID;
+        QString trans;
+        QString amount;
+    };
+    bool AddHistoryRecords(const QVector<HistoryNote>& rows);
     QString SaveDate();
     // Year-end carry-over rows.
     void PostHistoryStudentBalance();

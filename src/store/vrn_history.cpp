@@ -5,16 +5,25 @@
 
 namespace {
 
-// One History row, as both writers store it.
+// One statement text for every row, so the prepared statement is found at once.
+const QString kInsertHistory = QStringLiteral(
+    "INSERT INTO History (Amount, Balance, HistoryID, Trans, MealDate, AlaCarte, TransNumber, TransDate, "
+    "Eligibility) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+
+// The values of one History row, as both writers store it.
+db::Params historyRow(const QString& historyID, const QString& trans, const QString& amount, const QString& balance,
+                      const QString& transDate, const QString& mealDate, const QString& alaCarte, qint64 transNumber,
+                      const QString& eligibility)
+{
+    return {amount, balance, historyID, trans, mealDate, alaCarte, transNumber, transDate, eligibility};
+}
+
 bool insertHistoryRow(db::Connection& c, const QString& historyID, const QString& trans, const QString& amount,
                       const QString& balance, const QString& transDate, const QString& mealDate,
                       const QString& alaCarte, qint64 transNumber, const QString& eligibility)
 {
-    // One statement text for every row, so the prepared statement is found at once.
-    static const QString sql = QStringLiteral(
-        "INSERT INTO History (Amount, Balance, HistoryID, Trans, MealDate, AlaCarte, TransNumber, TransDate, "
-        "Eligibility) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    return c.execute(sql, {amount, balance, historyID, trans, mealDate, alaCarte, transNumber, transDate, eligibility});
+    return c.execute(kInsertHistory,
+                     historyRow(historyID, trans, amount, balance, transDate, mealDate, alaCarte, transNumber, eligibility));
 }
 
 }  // namespace
@@ -52,6 +61,18 @@ void VRN::AddHistoryRecord(const QString& historyID, const QString& name, const 
                                      transNumber, status.left(1).toUpper());
     if (!ok)
         CheckError(QStringLiteral("AddHistoryRecord"), 4);
+}
+
+bool VRN::AddHistoryRecords(const QVector<HistoryNote>& rows)
+{
+    if (!RBData)
+        return false;
+    const QString now = SaveDate();
+    QVector<db::Params> values;
+    values.reserve(rows.size());
+    for (const HistoryNote& row : rows)
+        values << historyRow(row.historyID, row.trans, row.amount, QString(), now, QString(), QString(), 0, QString());
+    return RBData->executeEach(kInsertHistory, values);
 }
 
 void VRN::PostHistoryStudentBalance()

@@ -4,6 +4,8 @@
 #include "store/account_support.h"
 #include "store/application_entries.h"
 
+#include <algorithm>
+
 namespace {
 
 // The IDs one statement of a run's look-up or insert takes at most. The statements of a run come
@@ -171,14 +173,27 @@ std::optional<QVector<VRN::FormSaved>> VRN::ImportSaveChanges(const QVector<Impo
     if (!isOpen() || !RBData->inTransaction())
         return std::nullopt;
     db::Connection& c = *RBData;
+    const QStringList& all = openRecordColumns();
     QStringList held;
     QVector<qint64> numbers;
+    QList<bool> compared(all.size(), false);
     for (const ImportChange& change : changes) {
         if (numbers.contains(change.number))
             return std::nullopt;  // each account once: a second change compares with what the first wrote
         numbers << change.number;
         held << QString::number(change.number);
+        for (const QString& column : change.columns) {
+            const qsizetype at = all.indexOf(column);
+            if (at < 0)
+                return std::nullopt;
+            compared[at] = true;
+        }
     }
+    // The columns the changes compare, in one order whatever the lines carry.
+    QStringList columns;
+    for (qsizetype at = 0; at < all.size(); ++at)
+        if (compared.at(at))
+            columns << all.at(at);
     const AccountSupport::BoundedWait wait(*this);
     if (!c.execute(QStringLiteral("SAVEPOINT import_changes")))
         return std::nullopt;
@@ -191,34 +206,32 @@ std::optional<QVector<VRN::FormSaved>> VRN::ImportSaveChanges(const QVector<Impo
     // were read is what each compare meets, and nothing changes it before the writes.
     if (!HoldForPosting(held, false))
         return undo();
-    const QStringList& all = openRecordColumns();
     QHash<qint64, QStringList> stored;
     for (qsizetype at = 0; at < numbers.size();) {
         const qsizetype piece = importPiece(numbers.size() - at);
         const db::Params params(numbers.begin() + at, numbers.begin() + at + piece);
         at += piece;
         QVector<QStringList> rows;
-        if (!c.selectTexts(QStringLiteral("SELECT ID, ") + all.join(QStringLiteral(", ")) +
+        if (!c.selectTexts(QStringLiteral("SELECT ID, ") + columns.join(QStringLiteral(", ")) +
                                QStringLiteral(" FROM Students WHERE ID IN (") + importMarks(piece) + QLatin1Char(')'),
                            params, rows))
             return undo();
         for (QStringList& row : rows) {
             const auto number = AccountSupport::accountNumber(row.takeFirst());
-            if (number && numbers.contains(*number) && stored.contains(*number))
+            if (number && stored.contains(*number))
                 return undo();  // two rows under one number: each is written as a single save writes it
             if (number)
                 stored.insert(*number, std::move(row));
         }
     }
-    // The compare of each change, and what it writes, grouped by the columns written so that the
-    // accounts of one group are written by one statement.
+    // The compare of each change, and what it writes: the accounts that write the same columns
+    // are written by one statement, run for each of them.
     QVector<FormSaved> results;
     results.reserve(changes.size());
     QStringList groupKeys;
-    QHash<QString, QVector<qsizetype>> groups;
-    QVector<std::pair<qint64, QString>> statusRows;
-    for (qsizetype k = 0; k < changes.size(); ++k) {
-        const ImportChange& change = changes.at(k);
+    QHash<QString, QVector<db::Params>> groups;
+    QVector<HistoryNote> statusRows;
+    for (const ImportChange& change : changes) {
         FormSaved saved;
         const auto row = stored.constFind(change.number);
         if (row == stored.constEnd()) {
@@ -226,75 +239,37 @@ std::optional<QVector<VRN::FormSaved>> VRN::ImportSaveChanges(const QVector<Impo
             results << saved;
             continue;
         }
-        for (const QString& column : change.columns) {
-            const qsizetype at = all.indexOf(column);
-            if (at < 0)
-                return undo();
-            saved.stored << row->value(at);
-        }
+        for (const QString& column : change.columns)
+            saved.stored << row->value(columns.indexOf(column));
+        db::Params values;
         for (const int i : columnsToWrite(change.columns, saved.stored, change.edit, OnChangedElsewhere::KeepTheirs,
-                                          saved))
+                                          saved)) {
             saved.written << change.columns.at(i);
+            values << change.edit.values.value(i);
+        }
         saved.result = FormSaved::Saved;
         const qsizetype status = change.columns.indexOf(QStringLiteral("Status"));
         if (saved.written.contains(QStringLiteral("Status")) &&
             saved.stored.value(status).compare(change.status, Qt::CaseInsensitive) != 0)
-            statusRows.push_back({change.number, change.status});
+            statusRows.push_back({QString::number(change.number), QStringLiteral("Change Status"), change.status});
         if (!saved.written.isEmpty()) {
-            const QString key = saved.written.join(QLatin1Char(','));
-            if (!groups.contains(key))
-                groupKeys << key;
-            groups[key] << k;
+            const QString sql = QStringLiteral("UPDATE Students SET ") +
+                                saved.written.join(QStringLiteral(" = ?, ")) + QStringLiteral(" = ? WHERE ID = ?");
+            if (!groups.contains(sql))
+                groupKeys << sql;
+            groups[sql] << (values << change.number);
         }
         results << saved;
     }
-    // Each column takes every account's value by its number; the ELSE names the column, so that
-    // the server gives the values the column's type.
-    for (const QString& key : std::as_const(groupKeys)) {
-        const QVector<qsizetype>& members = groups.value(key);
-        const QStringList written = results.at(members.first()).written;
-        for (qsizetype at = 0; at < members.size();) {
-            const qsizetype piece = importPiece(members.size() - at, 2 * written.size() + 1, c.mostValues());
-            QString sets;
-            db::Params params;
-            for (const QString& column : written) {
-                sets += (sets.isEmpty() ? QString() : QStringLiteral(", ")) + column + QStringLiteral(" = CASE ID");
-                for (qsizetype m = at; m < at + piece; ++m) {
-                    const ImportChange& change = changes.at(members.at(m));
-                    sets += QStringLiteral(" WHEN ? THEN ?");
-                    params << change.number << change.edit.values.value(change.columns.indexOf(column));
-                }
-                sets += QStringLiteral(" ELSE ") + column + QStringLiteral(" END");
-            }
-            for (qsizetype m = at; m < at + piece; ++m)
-                params << changes.at(members.at(m)).number;
-            at += piece;
-            if (!c.execute(QStringLiteral("UPDATE Students SET ") + sets + QStringLiteral(" WHERE ID IN (") +
-                               importMarks(piece) + QLatin1Char(')'),
-                           params) ||
-                c.changes() != piece)
-                return undo();
-        }
-    }
-    // The "Change Status" rows, as AddHistoryRecord stores each.
-    const QString now = SaveDate();
-    static const QString oneRow = QLatin1Char('(') + importMarks(9) + QLatin1Char(')');
-    for (qsizetype at = 0; at < statusRows.size();) {
-        const qsizetype piece = importPiece(statusRows.size() - at, 9, c.mostValues());
-        QStringList rows;
-        db::Params params;
-        for (qsizetype i = at; i < at + piece; ++i) {
-            rows << oneRow;
-            params << statusRows.at(i).second << QString() << QString::number(statusRows.at(i).first)
-                   << QStringLiteral("Change Status") << QString() << QString() << qint64(0) << now << QString();
-        }
-        at += piece;
-        if (!c.execute(QStringLiteral("INSERT INTO History (Amount, Balance, HistoryID, Trans, MealDate, AlaCarte, "
-                                      "TransNumber, TransDate, Eligibility) VALUES ") +
-                           rows.join(QStringLiteral(", ")),
-                       params))
+    for (const QString& sql : std::as_const(groupKeys)) {
+        QVector<qint64> changed;
+        if (!c.executeEach(sql, groups.value(sql), &changed) ||
+            std::any_of(changed.cbegin(), changed.cend(), [](qint64 n) { return n != 1; }))
             return undo();
     }
+    // The "Change Status" rows, as AddHistoryRecord stores each.
+    if (!statusRows.isEmpty() && !AddHistoryRecords(statusRows))
+        return undo();
     if (!c.execute(QStringLiteral("RELEASE SAVEPOINT import_changes")))
         return undo();
     return results;
