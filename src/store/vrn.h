@@ -127,6 +127,10 @@ public:
     // only: a data file is held whole by the transaction. False when a statement failed (shown).
     // familyIDs names families posted to directly (a deposit report's "F" rows).
     bool HoldForPosting(const QStringList& accountIDs, bool withFamilies, const QStringList& familyIDs = {});
+    // HoldForPosting of the accounts alone that reads, as it holds them, the stored texts of the
+    // columns of each (its ID first) into rows: one statement. Server only (the data file reads
+    // nothing here); false when it failed (reported as HoldForPosting reports it).
+    bool HoldAccountsReading(const QVector<qint64>& numbers, const QStringList& columns, QVector<QStringList>& rows);
     // Holds, in that same order, the accounts of a family save (the listed members and those that
     // name the family now) and then the family, inside the save's open change. Server only; false
     // when a statement failed (reported).
@@ -927,9 +931,8 @@ public:
                           const QString& balance, const QString& date, const QString& mealDate,
                           const QString& alaCarte, qint64 transNumber, const QString& status);
     // AddHistoryRecord of many rows with no balance, meal date, a la carte text, transaction
-    // number or status, as one step (the server takes them in one round trip): each row's
-    // historyID, trans and amount. False (nothing reported) when one failed; the caller undoes
-    // them all.
+    // number or status, in few statements: each row's historyID, trans and amount. False
+    // (nothing reported) when one failed; the caller undoes them all.
     struct HistoryNote {
         QString historyID;
         QString trans;

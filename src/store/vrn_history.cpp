@@ -67,12 +67,27 @@ bool VRN::AddHistoryRecords(const QVector<HistoryNote>& rows)
 {
     if (!RBData)
         return false;
+    // As many rows a statement as the back end takes values, in a few fixed counts, so that the
+    // server prepares each text once.
     const QString now = SaveDate();
-    QVector<db::Params> values;
-    values.reserve(rows.size());
-    for (const HistoryNote& row : rows)
-        values << historyRow(row.historyID, row.trans, row.amount, QString(), now, QString(), QString(), 0, QString());
-    return RBData->executeEach(kInsertHistory, values);
+    const QString oneRow = kInsertHistory.mid(kInsertHistory.lastIndexOf(QLatin1Char('(')));
+    const QString head = kInsertHistory.left(kInsertHistory.lastIndexOf(QLatin1Char('(')));
+    for (qsizetype at = 0; at < rows.size();) {
+        qsizetype piece = 128;
+        while (piece > 1 && (piece > rows.size() - at || piece * 9 > RBData->mostValues()))
+            piece /= 2;
+        QStringList marks;
+        db::Params values;
+        for (qsizetype i = at; i < at + piece; ++i) {
+            const HistoryNote& row = rows.at(i);
+            marks << oneRow;
+            values << historyRow(row.historyID, row.trans, row.amount, QString(), now, QString(), QString(), 0, QString());
+        }
+        at += piece;
+        if (!RBData->execute(head + marks.join(QStringLiteral(", ")), values))
+            return false;
+    }
+    return true;
 }
 
 void VRN::PostHistoryStudentBalance()

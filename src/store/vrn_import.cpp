@@ -174,14 +174,12 @@ std::optional<QVector<VRN::FormSaved>> VRN::ImportSaveChanges(const QVector<Impo
         return std::nullopt;
     db::Connection& c = *RBData;
     const QStringList& all = openRecordColumns();
-    QStringList held;
     QVector<qint64> numbers;
     QList<bool> compared(all.size(), false);
     for (const ImportChange& change : changes) {
         if (numbers.contains(change.number))
             return std::nullopt;  // each account once: a second change compares with what the first wrote
         numbers << change.number;
-        held << QString::number(change.number);
         for (const QString& column : change.columns) {
             const qsizetype at = all.indexOf(column);
             if (at < 0)
@@ -202,27 +200,30 @@ std::optional<QVector<VRN::FormSaved>> VRN::ImportSaveChanges(const QVector<Impo
         c.execute(QStringLiteral("RELEASE SAVEPOINT import_changes"));
         return std::nullopt;
     };
-    // Held in the one lock order, then read again: what another station stored since the lines
-    // were read is what each compare meets, and nothing changes it before the writes.
-    if (!HoldForPosting(held, false))
+    // Held in the one lock order and read again as they are held: what another station stored
+    // since the lines were read is what each compare meets, and nothing changes it before the
+    // writes. The data file is held whole by the open change already.
+    QVector<QStringList> rows;
+    if (!HoldAccountsReading(numbers, columns, rows))
         return undo();
-    QHash<qint64, QStringList> stored;
-    for (qsizetype at = 0; at < numbers.size();) {
+    for (qsizetype at = 0; !c.hasSessionLocks() && at < numbers.size();) {
         const qsizetype piece = importPiece(numbers.size() - at);
         const db::Params params(numbers.begin() + at, numbers.begin() + at + piece);
         at += piece;
-        QVector<QStringList> rows;
+        QVector<QStringList> read;
         if (!c.selectTexts(QStringLiteral("SELECT ID, ") + columns.join(QStringLiteral(", ")) +
                                QStringLiteral(" FROM Students WHERE ID IN (") + importMarks(piece) + QLatin1Char(')'),
-                           params, rows))
+                           params, read))
             return undo();
-        for (QStringList& row : rows) {
-            const auto number = AccountSupport::accountNumber(row.takeFirst());
-            if (number && stored.contains(*number))
-                return undo();  // two rows under one number: each is written as a single save writes it
-            if (number)
-                stored.insert(*number, std::move(row));
-        }
+        rows << read;
+    }
+    QHash<qint64, QStringList> stored;
+    for (QStringList& row : rows) {
+        const auto number = AccountSupport::accountNumber(row.takeFirst());
+        if (number && stored.contains(*number))
+            return undo();  // two rows under one number: each is written as a single save writes it
+        if (number)
+            stored.insert(*number, std::move(row));
     }
     // The compare of each change, and what it writes: the accounts that write the same columns
     // are written by one statement, run for each of them.
