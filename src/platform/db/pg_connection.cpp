@@ -90,6 +90,14 @@ void encodeParams(const QVector<unsigned int>& paramTypes, const Params& params,
             continue;
         }
         QString text;
+        const int typeId = v.typeId();
+        if (type != BoolOid && (typeId == QMetaType::LongLong || typeId == QMetaType::Int ||
+                                typeId == QMetaType::ULongLong || typeId == QMetaType::UInt)) {
+            // A whole number's own digits are a number of every kind as they stand.
+            e.storage[i] = v.toString().toLatin1();
+            e.values[i] = e.storage[i].constData();
+            continue;
+        }
         if (v.typeId() == QMetaType::Double) {
             const double d = v.toDouble();
             text = (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e15) ? QString::number(static_cast<qint64>(d))
@@ -168,6 +176,31 @@ QVariant cellValue(const PGresult* r, int row, int c)
         return QVariant(static_cast<qint64>(raw[0] == 't' ? 1 : 0));
     default:
         return QVariant(QString::fromUtf8(raw, len));
+    }
+}
+
+// One field of a result row as text, as RecordSet::asText gives cellValue's value: whole numbers
+// and texts as the server sends them, other numbers through their double.
+QString cellText(const PGresult* r, int row, int c, unsigned type)
+{
+    if (PQgetisnull(r, row, c))
+        return QString();
+    const char* raw = PQgetvalue(r, row, c);
+    const int len = PQgetlength(r, row, c);
+    switch (type) {
+    case Int8Oid:
+    case Int4Oid:
+    case Int2Oid:
+        return QString::fromLatin1(raw, len);
+    case Float4Oid:
+    case Float8Oid:
+    case NumericOid:
+        return RecordSet::numberText(QByteArray(raw, len).toDouble());
+    case ByteaOid:
+    case BoolOid:
+        return RecordSet::asText(cellValue(r, row, c));
+    default:
+        return QString::fromUtf8(raw, len);
     }
 }
 
@@ -1122,6 +1155,31 @@ std::unique_ptr<RecordSet> PgConnection::select(const QString& sql, const Params
         }
     }
     return std::make_unique<RecordSet>(std::move(columns), std::move(rows));
+}
+
+bool PgConnection::selectTexts(const QString& sql, const Params& params, QVector<QStringList>& rows)
+{
+    rows.clear();
+    auto result = run(sql, params, true);
+    if (!result)
+        return false;
+    const PGresult* r = result->res;
+    if (!r)
+        return true;
+    const int nf = PQnfields(r);
+    const int nr = PQntuples(r);
+    QVector<unsigned> types(nf);
+    for (int c = 0; c < nf; ++c)
+        types[c] = PQftype(r, c);
+    rows.reserve(nr);
+    for (int row = 0; row < nr; ++row) {
+        QStringList texts;
+        texts.reserve(nf);
+        for (int c = 0; c < nf; ++c)
+            texts << cellText(r, row, c, types[c]);
+        rows << std::move(texts);
+    }
+    return true;
 }
 
 bool PgConnection::selectEach(const QString& sql, const Params& params, const RowHandler& onRow)

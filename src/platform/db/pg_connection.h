@@ -54,6 +54,8 @@ public:
     // that fails leaves the rest unrun, and the guard undoes every run of the pipeline.
     bool executeEach(const QString& sql, const QVector<Params>& values, QVector<qint64>* changes = nullptr) override;
     std::unique_ptr<RecordSet> select(const QString& sql, const Params& params = {}) override;
+    // The texts straight from the server's reply, without a record set between.
+    bool selectTexts(const QString& sql, const Params& params, QVector<QStringList>& rows) override;
     // The rows come in the client library's single-row mode; onRow must not use this connection.
     bool selectEach(const QString& sql, const Params& params, const RowHandler& onRow) override;
     bool insert(const QString& table, const Record& record) override;
