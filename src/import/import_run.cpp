@@ -222,6 +222,8 @@ bool captionId(const QString& idText)
 // it reads ahead at once: a statement to the server costs a round trip, whatever it carries.
 constexpr qsizetype kHeldAccounts = 256;
 constexpr qsizetype kReadAhead = 256;
+// The accounts a changing run reads ahead and the changes it holds back to write together.
+constexpr qsizetype kChangesAhead = 1024;
 
 // The run's view of its window: whatever the run shows goes out after the new accounts and the
 // changes that it holds back are stored, so that the log and the number read in the order of the
@@ -434,7 +436,7 @@ public:
             c.change.edit = *edit;
         }
         changes.push_back(std::move(c));
-        if (changes.size() >= kHeldAccounts)
+        if (changes.size() >= kChangesAhead)
             storeChanges();
     }
     // Writes the changes held back, together, and shows for each what a single save shows. When
@@ -630,7 +632,7 @@ public:
         accountsAhead.clear();
         QVector<qint64> ids{id};
         QSet<qint64> asked{id};
-        for (qsizetype k = index + 1; records && k < records->size() && ids.size() < kReadAhead; ++k) {
+        for (qsizetype k = index + 1; records && k < records->size() && ids.size() < kChangesAhead; ++k) {
             const TabText::Record& r = records->at(k);
             const Line next{r.line, r.cells, map, names};
             const auto number = AccountSupport::accountNumber(next.raw(ID).value_or(QString()));

@@ -88,11 +88,13 @@ TEST_F(ImportChangeRunTest, ALongRosterIsWrittenLineByLineAndLoggedInTheOrderOfI
         exec(QStringLiteral("DELETE FROM History"));
         view = LoggingView();
         ui().messages.clear();
-        for (int id = 2000; id < 2300; ++id)
+        ASSERT_TRUE(rdb().RBData->begin());
+        for (int id = 2000; id < 3100; ++id)
             if (id != 2200)
                 addStudent(id, QStringLiteral("Old"), QStringLiteral("Amy"), {{QStringLiteral("Status"), QStringLiteral("P1")}});
+        ASSERT_TRUE(rdb().RBData->commit());
         QByteArray text = "ID\tLast\tStatus\n";
-        for (int id = 2000; id < 2300; ++id) {
+        for (int id = 2000; id < 3100; ++id) {
             text += QByteArray::number(id) + '\t' + (id == 2100 ? QByteArray("Refuse") : "Last" + QByteArray::number(id)) +
                     '\t' + (id == 2150 ? "Maybe" : id % 3 == 0 ? "F" : "P1") + '\n';
             if (id == 2010)
@@ -102,7 +104,7 @@ TEST_F(ImportChangeRunTest, ALongRosterIsWrittenLineByLineAndLoggedInTheOrderOfI
         ui().answers = {QStringLiteral("Don't Add New")};
         const ImportTotals t = change(text, changePass);
 
-        EXPECT_EQ(t.changed, 300);
+        EXPECT_EQ(t.changed, 1100);
         EXPECT_EQ(t.rejected, changePass ? 2 : 1) << "the refused write, and the change pass's ID of no account";
         EXPECT_EQ(t.ignored, changePass ? 0 : 1);
         EXPECT_EQ(ui().messages.size(), 1) << "only the refused write is told";
@@ -112,10 +114,10 @@ TEST_F(ImportChangeRunTest, ALongRosterIsWrittenLineByLineAndLoggedInTheOrderOfI
         EXPECT_EQ(students(2002, QStringLiteral("Status")), QStringLiteral("F"));
         EXPECT_EQ(students(2100, QStringLiteral("Last")), QStringLiteral("Old"));
         EXPECT_EQ(students(2150, QStringLiteral("Status")), QStringLiteral("P1"));
-        EXPECT_EQ(students(2299, QStringLiteral("Last")), QStringLiteral("Last2299"));
+        EXPECT_EQ(students(3099, QStringLiteral("Last")), QStringLiteral("Last3099"));
         // One row for each status a line changed: the IDs divisible by 3 (less 2100 where its write
         // was refused), 2005 and 2002 once each.
-        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM History WHERE Trans = 'Change Status'")), 101);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM History WHERE Trans = 'Change Status'")), 368);
         EXPECT_EQ(scalar(QStringLiteral("SELECT Amount FROM History WHERE HistoryID = 2005")), QStringLiteral("R"));
 
         QStringList numbers{QString()};
