@@ -266,7 +266,8 @@ public:
     // A run that changes existing accounts: it reads them ahead, as many lines at once, and holds
     // its changes back to write them together.
     bool changing = false;
-    // A change held back: the account, and its names as read for its "Change Status" row.
+    // A change held back: the account, and its names as the line leaves them, for its "Change
+    // Status" row.
     struct Change {
         qint64 number = 0;
         QString id;
