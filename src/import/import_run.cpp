@@ -402,6 +402,7 @@ public:
     {
         known.clear();
         accountsAhead.clear();
+        noAccountAhead.clear();
     }
     // An existing account's status from its cell: the code the cell names (true), or the status
     // kept (and logged) when it names none.
@@ -582,29 +583,35 @@ public:
             badValues(id, problem);
             return std::nullopt;
         }
-        const auto ahead = readAhead(*number, index, line.number);
-        if (!ahead)
-            return std::nullopt;
-        int n = ahead->accounts;
+        std::optional<VRN::ImportKnown> ahead;
         std::optional<QStringList> stored;
-        if (n > 0) {
-            // A line that writes over an account or asks about it looks it up as it is now, after
-            // what the run holds back is stored. A change reads it with the accounts of the lines
-            // ahead; its write compares with what it read.
-            storeHeld();
-            if (stop)
+        int n = 0;
+        if (changing) {
+            // A change reads its account with the accounts of the lines ahead; its write compares
+            // with what it read. What else stands under the number is asked only when no account
+            // has it.
+            if (!accountAhead(*number, index, line.number, stored))
                 return std::nullopt;
-            if (changing) {
-                if (!accountAhead(*number, index, line.number, stored))
+            n = stored ? 1 : 0;
+            if (n == 0 && !(ahead = readAhead(*number, index, line.number)))
+                return std::nullopt;
+            known[*number].accounts = n;
+        } else {
+            if (!(ahead = readAhead(*number, index, line.number)))
+                return std::nullopt;
+            n = ahead->accounts;
+            if (n > 0) {
+                // A line that writes over an account or asks about it looks it up as it is now,
+                // after what the run holds back is stored.
+                storeHeld();
+                if (stop)
                     return std::nullopt;
-                n = stored ? 1 : 0;
-            } else {
                 const auto now = count(*number, line.number);
                 if (!now)
                     return std::nullopt;
                 n = *now;
+                known[*number].accounts = n;
             }
-            known[*number].accounts = n;
         }
         // Accounts and families share one number space: no line makes an account of a family's ID.
         if (n == 0 && ahead->family) {
@@ -615,9 +622,9 @@ public:
     }
     // The stored texts of the account (accountLoadColumns()) into stored, or nothing when no
     // account has the number: read at once with the accounts of the lines after it, each taken by
-    // the one line that changes it. A line whose account was taken already (a file that changes an
-    // account twice) first has the changes held back written, and reads it again. False when the
-    // read failed (the run ends, told once).
+    // the one line that changes it (a number no account had is known until the next read). A line
+    // whose account was taken already (a file that changes an account twice) first has the changes
+    // held back written, and reads it again. False when the read failed (the run ends, told once).
     bool accountAhead(qint64 id, qsizetype index, int lineNumber, std::optional<QStringList>& stored)
     {
         stored.reset();
@@ -626,11 +633,14 @@ public:
             accountsAhead.erase(it);
             return true;
         }
+        if (noAccountAhead.contains(id))
+            return true;
         // What the lines ahead read must hold what this run wrote before them.
         storeChanges();
         if (stop)
             return false;
         accountsAhead.clear();
+        noAccountAhead.clear();
         QVector<qint64> ids{id};
         QSet<qint64> asked{id};
         for (qsizetype k = index + 1; records && k < records->size() && ids.size() < kChangesAhead; ++k) {
@@ -648,6 +658,9 @@ public:
             return false;
         }
         accountsAhead = std::move(*read);
+        for (const qint64 number : std::as_const(ids))
+            if (!accountsAhead.contains(number))
+                noAccountAhead.insert(number);
         if (auto it = accountsAhead.find(id); it != accountsAhead.end()) {
             stored = std::move(*it);
             accountsAhead.erase(it);
@@ -714,8 +727,9 @@ private:
     QHash<qint64, VRN::ImportKnown> known;
     QVector<Change> changes;
     // The accounts of the lines ahead as a changing run read them, by number, until their line
-    // takes them.
+    // takes them, and the numbers of those lines that no account had.
     QHash<qint64, QStringList> accountsAhead;
+    QSet<qint64> noAccountAhead;
 };
 
 // A line of nothing but blanks.
