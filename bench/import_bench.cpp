@@ -1,9 +1,9 @@
 // Importing a 20,000-line roster into a 5,000-account school (school_file.h), as the import wizard
 // runs it, on both back ends: "IMPORT" with 20,000 new accounts, and "CHANGE" over the existing
 // accounts (each changed four times). Each run on the data file should take well under 2 seconds;
-// the new roster on the run's test server within 3 times the data file's time for the same file
-// (LUNCHROOM_PGTEST_ENV; the server's runs are skipped without one). The change on the server
-// writes each account through the compare-and-write, a few round trips a line, and is timed here.
+// each roster on the run's test server within 3 times the data file's time for the same file
+// (LUNCHROOM_PGTEST_ENV; the server's runs are skipped without one): the paired benchmarks give
+// that quotient as their ratio.
 #include "app/app.h"
 #include "bench_server.h"
 #include "bench_size.h"
@@ -187,7 +187,9 @@ bool importOnce(benchmark::State& state, Backend backend, const char* mode, bool
             }
         }
     }
-    state.ResumeTiming();
+    // A benchmark skipped with an error has no timer to resume.
+    if (ok)
+        state.ResumeTiming();
     return ok;
 }
 
@@ -209,26 +211,31 @@ void BM_ImportNewRoster(benchmark::State& state, Backend backend)
 BENCHMARK_CAPTURE(BM_ImportNewRoster, data_file, Backend::DataFile)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ImportNewRoster, server, Backend::Server)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// The new roster on the data file and on the server in turn, with the quotient of their wall
-// times (the server's own work included) as the counter ratio, which stays put when the
-// machine's load comes and goes between separate rows. It should stay below 3.
-void BM_ImportNewRosterPaired(benchmark::State& state)
+// A roster on the data file and on the server in turn, with the quotient of their wall times
+// (the server's own work included) as the counter ratio, which stays put when the machine's load
+// comes and goes between separate rows. It should stay below 3.
+void runPaired(benchmark::State& state, const char* mode, bool newIds)
 {
     if (!haveTemplate(state, Backend::DataFile) || !haveTemplate(state, Backend::Server))
         return;
     double fileMs = 0, serverMs = 0;
     for (auto _ : state) {
         double ms = 0;
-        if (!importOnce(state, Backend::DataFile, "IMPORT", true, ms))
+        if (!importOnce(state, Backend::DataFile, mode, newIds, ms))
             break;
         fileMs += ms;
-        if (!importOnce(state, Backend::Server, "IMPORT", true, ms))
+        if (!importOnce(state, Backend::Server, mode, newIds, ms))
             break;
         serverMs += ms;
     }
     if (fileMs > 0)
         state.counters["ratio"] = serverMs / fileMs;
     state.SetItemsProcessed(state.iterations() * 2 * lines());
+}
+
+void BM_ImportNewRosterPaired(benchmark::State& state)
+{
+    runPaired(state, "IMPORT", true);
 }
 BENCHMARK(BM_ImportNewRosterPaired)->Iterations(3)->Unit(benchmark::kMillisecond);
 
@@ -238,5 +245,11 @@ void BM_ChangeFromRoster(benchmark::State& state, Backend backend)
 }
 BENCHMARK_CAPTURE(BM_ChangeFromRoster, data_file, Backend::DataFile)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ChangeFromRoster, server, Backend::Server)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_ChangeFromRosterPaired(benchmark::State& state)
+{
+    runPaired(state, "CHANGE", false);
+}
+BENCHMARK(BM_ChangeFromRosterPaired)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

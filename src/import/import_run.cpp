@@ -218,13 +218,16 @@ bool captionId(const QString& idText)
     return letter;
 }
 
-// The new accounts a run holds back to store together, and the IDs it reads ahead at once:
-// a statement to the server costs a round trip, whatever it carries.
+// The new accounts (and the changes of accounts) a run holds back to store together, and the IDs
+// it reads ahead at once: a statement to the server costs a round trip, whatever it carries.
 constexpr qsizetype kHeldAccounts = 256;
 constexpr qsizetype kReadAhead = 256;
+// The accounts a changing run reads ahead and the changes it holds back to write together.
+constexpr qsizetype kChangesAhead = 1024;
 
-// The run's view of its window: whatever the run shows goes out after the new accounts that it
-// holds back are stored, so that the log and the number read in the order of the file's lines.
+// The run's view of its window: whatever the run shows goes out after the new accounts and the
+// changes that it holds back are stored, so that the log and the number read in the order of the
+// file's lines.
 class InOrderView : public ImportView {
 public:
     InOrderView(ImportView& shown, std::function<void()> first) : m_shown(shown), m_first(std::move(first)) {}
@@ -252,7 +255,7 @@ public:
     RunState& operator=(const RunState&) = delete;
     VRN& vrn;
     ImportView& shown;
-    InOrderView view{shown, [this] { storeHeld(); }};
+    InOrderView view{shown, [this] { flush(); }};
     ImportTotals totals;
     bool stop = false;
 
@@ -260,6 +263,17 @@ public:
     const QVector<TabText::Record>* records = nullptr;
     const ColumnMap* map = nullptr;
     Names names = Names::Wizard;
+    // A run that changes existing accounts: it reads them ahead, as many lines at once, and holds
+    // its changes back to write them together.
+    bool changing = false;
+    // A change held back: the account, and its names as the line leaves them, for its "Change
+    // Status" row.
+    struct Change {
+        qint64 number = 0;
+        QString id;
+        VRN::ImportChange change;
+        QString name;
+    };
 
     void rejected(const QString& logLine)
     {
@@ -280,10 +294,16 @@ public:
     {
         rejected(QStringLiteral("Record ") + id + QStringLiteral(" skipped: ") + problem + QLatin1Char('.'));
     }
+    // Stores what the run holds back: new accounts and changes.
+    void flush()
+    {
+        storeHeld();
+        storeChanges();
+    }
     // Keeps the run's change; when the data file refuses it, nothing of the run counts.
     void commit(AccountSupport::AtomicChange& change, const QString& failure)
     {
-        storeHeld();
+        flush();
         if (!change.commit()) {
             app().ui().message(failure);
             totals = ImportTotals{};
@@ -409,7 +429,12 @@ public:
     }
     // Other stations go on writing while a question is open: what was read ahead before it is
     // read again after it.
-    void asked() { known.clear(); }
+    void asked()
+    {
+        known.clear();
+        accountsAhead.clear();
+        noAccountAhead.clear();
+    }
     // An existing account's status from its cell: the code the cell names (true), or the status
     // kept (and logged) when it names none.
     bool changeStatus(const QString& id, const QString& cell, const StatusRule& rule)
@@ -423,44 +448,91 @@ public:
                     QStringLiteral("\" is no status code; ") + a.Status + QStringLiteral(" kept."));
         return false;
     }
-    // Writes the cells a line carries (their columns, their values in the buffer) over an existing
-    // account, through the compare-and-write against the texts stored just before: no other
-    // column is written, so what a till or a form stored since the account was read stays. A
-    // carried column another station changed between that read and the write keeps theirs (logged).
-    // A status the line changed gets its "Change Status" row in the same change, as every other
-    // window writes it.
-    bool save(const QString& id, const QStringList& columns)
+    // A line's change of an existing account, held back to be written with the next ones: the
+    // cells the line carries (their columns, their values in the buffer), compared with the texts
+    // stored when the account was read (loaded, in the columns' order). No other column is
+    // written, so what a till or a form stored since the account was read stays. A carried column
+    // another station changed between that read and the write keeps theirs (logged). A status the
+    // line changed gets its "Change Status" row in the same change, as every other window writes
+    // it.
+    void change(qint64 number, const QString& id, const QStringList& columns, const QStringList& loaded)
     {
         App& a = app();
-        if (columns.isEmpty())
-            return true;  // a line of empty cells changes nothing
+        Change c{number, id, {number, columns, {}, a.Status}, a.Last + QStringLiteral(", ") + a.First};
+        // A line of empty cells changes nothing, and counts as changed.
+        if (!columns.isEmpty()) {
+            const auto edit = VRN::OpenRecordEdit(columns, loaded);
+            if (!edit) {
+                rejected(QStringLiteral("Record rejected: ") + id);
+                return;
+            }
+            c.change.edit = *edit;
+        }
+        changes.push_back(std::move(c));
+        if (changes.size() >= kChangesAhead)
+            storeChanges();
+    }
+    // Writes the changes held back, together, and shows for each what a single save shows. When
+    // the store refuses them together (a row held too long, a failed statement), each is saved
+    // alone, so that each is told as its own save tells it.
+    void storeChanges()
+    {
+        if (changes.isEmpty() || storing)
+            return;
+        storing = true;
+        const QVector<Change> list = std::exchange(changes, {});
+        QVector<VRN::ImportChange> together;
+        for (const Change& c : list)
+            if (!c.change.columns.isEmpty())
+                together << c.change;
+        const auto saved = vrn.ImportSaveChanges(together);
+        qsizetype k = 0;
+        for (const Change& c : list) {
+            bool done = true;
+            if (!c.change.columns.isEmpty()) {
+                const VRN::FormSaved one = saved ? saved->at(k++) : save(c);
+                done = one.result == VRN::FormSaved::Saved;
+                if (!done) {
+                    shown.AddLog(QStringLiteral("Record rejected: ") + c.id);
+                    ++totals.rejected;
+                } else if (!one.theirs.isEmpty()) {
+                    shown.AddLog(QStringLiteral("Record ") + c.id +
+                                 QStringLiteral(": changed at another station meanwhile; kept as stored there: ") +
+                                 one.theirs.join(QStringLiteral(", ")));
+                }
+            }
+            if (done) {
+                ++totals.changed;
+                shown.setRecordNumber(QString::number(totals.changed));
+            }
+        }
+        storing = false;
+    }
+    // One change written alone through the compare-and-write, with its "Change Status" row: Saved
+    // when it was stored.
+    VRN::FormSaved save(const Change& c)
+    {
+        App& a = app();
+        const VRN::ImportChange& change = c.change;
         AccountSupport::AtomicChange one(vrn, QStringLiteral("SaveOpenRecord"));
         VRN::FormSaved saved;
-        if (one.ok()) {
-            if (const auto loaded = vrn.RecordStored(
-                    {QStringLiteral("Students"), QStringLiteral("ID = ?"), {id.toLongLong()}, {}, {}}, columns))
-                saved = vrn.SaveOpenRecordAsLoaded(id, *loaded, VRN::OnChangedElsewhere::KeepTheirs, columns);
-        }
-        const qsizetype status = columns.indexOf(QStringLiteral("Status"));
+        if (one.ok())
+            saved = vrn.SaveRecordEdit(VRN::AccountNumbered(change.number), change.columns, change.edit,
+                                       VRN::OnChangedElsewhere::KeepTheirs, QStringLiteral("SaveOpenRecord"));
+        const qsizetype status = change.columns.indexOf(QStringLiteral("Status"));
         if (saved.result != VRN::FormSaved::Saved) {
             one.abandon();
         } else if (saved.written.contains(QStringLiteral("Status")) &&
-                   saved.stored.value(status).compare(a.Status, Qt::CaseInsensitive) != 0) {
-            vrn.AddHistoryRecord(id, a.Last + QStringLiteral(", ") + a.First, QStringLiteral("Change Status"), a.Status,
-                                 QString(), a.clock().today().toString(QStringLiteral("yyyy-MM-dd")), QString(),
-                                 QString(), 0, QString());
+                   saved.stored.value(status).compare(change.status, Qt::CaseInsensitive) != 0) {
+            vrn.AddHistoryRecord(c.id, c.name, QStringLiteral("Change Status"), change.status, QString(),
+                                 a.clock().today().toString(QStringLiteral("yyyy-MM-dd")), QString(), QString(), 0,
+                                 QString());
             if (vrn.RBData->error())
                 one.fail(2);
         }
-        if (one.commit()) {
-            if (!saved.theirs.isEmpty())
-                view.AddLog(QStringLiteral("Record ") + id +
-                            QStringLiteral(": changed at another station meanwhile; kept as stored there: ") +
-                            saved.theirs.join(QStringLiteral(", ")));
-            return true;
-        }
-        rejected(QStringLiteral("Record rejected: ") + id);
-        return false;
+        if (!one.commit())
+            saved.result = VRN::FormSaved::Failed;
+        return saved;
     }
     // Writes the buffer over an account loaded earlier: only the columns the replace changes from
     // what was loaded, none that another station changed since (those are logged). A status that
@@ -501,6 +573,8 @@ public:
         QString id;      // the ID as the account stores it
         std::array<std::optional<QString>, FieldCount> values;
         int count = 0;
+        // The account as a changing run read it (accountLoadColumns()), when it is there.
+        std::optional<QStringList> stored;
     };
     // The cells of the caption line, when line 1 holds the column captions.
     qsizetype captionCells = 0;
@@ -540,28 +614,89 @@ public:
             badValues(id, problem);
             return std::nullopt;
         }
-        const auto ahead = readAhead(*number, index, line.number);
-        if (!ahead)
-            return std::nullopt;
-        int n = ahead->accounts;
-        if (n > 0) {
-            // A line that writes over an account or asks about it looks it up as it is now, after
-            // what the run holds back is stored.
-            storeHeld();
-            if (stop)
+        std::optional<VRN::ImportKnown> ahead;
+        std::optional<QStringList> stored;
+        int n = 0;
+        if (changing) {
+            // A change reads its account with the accounts of the lines ahead; its write compares
+            // with what it read. What else stands under the number is asked only when no account
+            // has it.
+            if (!accountAhead(*number, index, line.number, stored))
                 return std::nullopt;
-            const auto now = count(*number, line.number);
-            if (!now)
+            n = stored ? 1 : 0;
+            if (n == 0 && !(ahead = readAhead(*number, index, line.number)))
                 return std::nullopt;
-            n = *now;
             known[*number].accounts = n;
+        } else {
+            if (!(ahead = readAhead(*number, index, line.number)))
+                return std::nullopt;
+            n = ahead->accounts;
+            if (n > 0) {
+                // A line that writes over an account or asks about it looks it up as it is now,
+                // after what the run holds back is stored.
+                storeHeld();
+                if (stop)
+                    return std::nullopt;
+                const auto now = count(*number, line.number);
+                if (!now)
+                    return std::nullopt;
+                n = *now;
+                known[*number].accounts = n;
+            }
         }
         // Accounts and families share one number space: no line makes an account of a family's ID.
         if (n == 0 && ahead->family) {
             badValues(id, QStringLiteral("a family has the ID ") + id);
             return std::nullopt;
         }
-        return Checked{idText, id, *values, n};
+        return Checked{idText, id, *values, n, std::move(stored)};
+    }
+    // The stored texts of the account (accountLoadColumns()) into stored, or nothing when no
+    // account has the number: read at once with the accounts of the lines after it, each taken by
+    // the one line that changes it (a number no account had is known until the next read). A line
+    // whose account was taken already (a file that changes an account twice) first has the changes
+    // held back written, and reads it again. False when the read failed (the run ends, told once).
+    bool accountAhead(qint64 id, qsizetype index, int lineNumber, std::optional<QStringList>& stored)
+    {
+        stored.reset();
+        if (auto it = accountsAhead.find(id); it != accountsAhead.end()) {
+            stored = std::move(*it);
+            accountsAhead.erase(it);
+            return true;
+        }
+        if (noAccountAhead.contains(id))
+            return true;
+        // What the lines ahead read must hold what this run wrote before them.
+        storeChanges();
+        if (stop)
+            return false;
+        accountsAhead.clear();
+        noAccountAhead.clear();
+        QVector<qint64> ids{id};
+        QSet<qint64> asked{id};
+        for (qsizetype k = index + 1; records && k < records->size() && ids.size() < kChangesAhead; ++k) {
+            const TabText::Record& r = records->at(k);
+            const Line next{r.line, r.cells, map, names};
+            const auto number = AccountSupport::accountNumber(next.raw(ID).value_or(QString()));
+            if (number && !asked.contains(*number)) {
+                ids << *number;
+                asked.insert(*number);
+            }
+        }
+        auto read = vrn.ImportAccountsRead(ids);
+        if (!read) {
+            lookUpFailed(lineNumber);
+            return false;
+        }
+        accountsAhead = std::move(*read);
+        for (const qint64 number : std::as_const(ids))
+            if (!accountsAhead.contains(number))
+                noAccountAhead.insert(number);
+        if (auto it = accountsAhead.find(id); it != accountsAhead.end()) {
+            stored = std::move(*it);
+            accountsAhead.erase(it);
+        }
+        return true;
     }
     // Looks the ID up; a failed look-up ends the run with one message.
     std::optional<int> count(qint64 id, int lineNumber)
@@ -600,7 +735,7 @@ public:
     void lookUpFailed(int lineNumber)
     {
         const QString why = vrn.RBData ? vrn.RBData->errorMessage() : QString();
-        storeHeld();
+        flush();
         if (stop)
             return;  // it stopped at an earlier line while they were stored
         stop = true;
@@ -621,6 +756,11 @@ private:
     bool storing = false;
     // What the store holds under the IDs read ahead, and under those this run added.
     QHash<qint64, VRN::ImportKnown> known;
+    QVector<Change> changes;
+    // The accounts of the lines ahead as a changing run read them, by number, until their line
+    // takes them, and the numbers of those lines that no account had.
+    QHash<qint64, QStringList> accountsAhead;
+    QSet<qint64> noAccountAhead;
 };
 
 // A line of nothing but blanks.
@@ -674,6 +814,7 @@ ImportTotals ImportRun::ImportRecords(const ImportSetup& setup)
         run.records = &records;
         run.map = &map;
         run.names = setup.names;
+        run.changing = mode == QLatin1String("CHANGE");
 
         // A run of many accounts and their families: no posting may hold them meanwhile.
         const AccountSupport::PostingLockHold lock(m_vrn);
@@ -781,18 +922,19 @@ ImportTotals ImportRun::ImportRecords(const ImportSetup& setup)
                     }
                 } else if (mode == QLatin1String("CHANGE")) {
                     if (exists) {
-                        if (!m_vrn.GetSingleRecordNoPicture(id)) {
-                            run.rejected(QStringLiteral("Record rejected: ") + id);
-                            continue;
-                        }
+                        m_vrn.LoadAccountRead(*checked->stored);
                         QStringList carried;
+                        QStringList loaded;
                         for (int f = 0; f < FieldCount; ++f) {
                             if (f == ID || !line.known(f))
                                 continue;
                             const auto& v = values[f];
+                            const QString before = a.*(kProperty[f]);
                             if (f == Status) {
-                                if (v && run.changeStatus(id, *v, setup.status))
+                                if (v && run.changeStatus(id, *v, setup.status)) {
                                     carried << QLatin1String(kColumn[f]);
+                                    loaded << before;
+                                }
                                 continue;
                             }
                             // An empty cell leaves the stored value; judged before quotation marks go.
@@ -800,11 +942,9 @@ ImportTotals ImportRun::ImportRecords(const ImportSetup& setup)
                                 continue;
                             a.*(kProperty[f]) = *v;
                             carried << QLatin1String(kColumn[f]);
+                            loaded << before;
                         }
-                        if (run.save(id, carried)) {
-                            ++run.totals.changed;
-                            run.view.setRecordNumber(QString::number(run.totals.changed));
-                        }
+                        run.change(number, id, carried, loaded);
                         continue;
                     }
                     fillNew();
@@ -816,7 +956,7 @@ ImportTotals ImportRun::ImportRecords(const ImportSetup& setup)
                     q.explanation = QStringLiteral("New Record: ") + CR + a.Last + QStringLiteral(", ") + a.First;
                     q.buttons = {QStringLiteral("Add New Record"), QStringLiteral("Don't Add New"),
                                  QStringLiteral("Abort")};
-                    run.storeHeld();
+                    run.flush();
                     const QString answer = a.ui().ask(q);
                     run.asked();
                     if (answer == QLatin1String("Add New Record")) {
@@ -876,8 +1016,7 @@ ImportTotals ImportRun::ChangeData(const ImportSetup& setup)
         run.records = &records;
         run.map = &map;
         run.names = Names::Window;
-        run.records = &records;
-        run.map = &map;
+        run.changing = true;
 
         // A run of many accounts and their families: no posting may hold them meanwhile.
         const AccountSupport::PostingLockHold lock(m_vrn);
@@ -898,27 +1037,30 @@ ImportTotals ImportRun::ChangeData(const ImportSetup& setup)
                     continue;
                 const QString& id = checked->id;
                 const auto& values = checked->values;
-                if (checked->count == 0 || !m_vrn.GetSingleRecordNoPicture(id)) {
+                if (checked->count == 0) {
                     ++run.totals.rejected;
                     continue;
                 }
+                m_vrn.LoadAccountRead(*checked->stored);
                 QStringList carried;
+                QStringList loaded;
                 for (int f = 0; f < FieldCount; ++f) {
                     if (f == ID || !line.known(f) || !values[f])
                         continue;
                     const QString& v = *values[f];
+                    const QString before = a.*(kProperty[f]);
                     if (f == Status) {
-                        if (run.changeStatus(id, v, setup.status))
+                        if (run.changeStatus(id, v, setup.status)) {
                             carried << QLatin1String(kColumn[f]);
+                            loaded << before;
+                        }
                         continue;
                     }
                     a.*(kProperty[f]) = v;
                     carried << QLatin1String(kColumn[f]);
+                    loaded << before;
                 }
-                if (run.save(id, carried)) {
-                    ++run.totals.changed;
-                    run.view.setRecordNumber(QString::number(run.totals.changed));
-                }
+                run.change(checked->id.toLongLong(), id, carried, loaded);
             }
             run.commit(change,
                        QStringLiteral("The changes could not be stored in the data file; nothing of them was kept."));

@@ -127,6 +127,10 @@ public:
     // only: a data file is held whole by the transaction. False when a statement failed (shown).
     // familyIDs names families posted to directly (a deposit report's "F" rows).
     bool HoldForPosting(const QStringList& accountIDs, bool withFamilies, const QStringList& familyIDs = {});
+    // HoldForPosting of the accounts alone that reads, as it holds them, the stored texts of the
+    // columns of each (its ID first) into rows: one statement. Server only (the data file reads
+    // nothing here); false when it failed (reported as HoldForPosting reports it).
+    bool HoldAccountsReading(const QVector<qint64>& numbers, const QStringList& columns, QVector<QStringList>& rows);
     // Holds, in that same order, the accounts of a family save (the listed members and those that
     // name the family now) and then the family, inside the save's open change. Server only; false
     // when a statement failed (reported).
@@ -189,6 +193,12 @@ public:
     // The same load without the photo, for walks over many accounts that need only their fields:
     // App.pict is left empty when the account is found (never another account's photo).
     bool GetSingleRecordNoPicture(const QString& id);
+    // The columns GetSingleRecordNoPicture reads of an account, in the order LoadAccountRead takes
+    // their texts.
+    static const QStringList& accountLoadColumns();
+    // Puts an account read as accountLoadColumns() names its columns into the student buffer, as
+    // GetSingleRecordNoPicture does when it finds it (App.pict emptied).
+    void LoadAccountRead(const QStringList& texts);
     // Loads the account a lasting key names into the student buffer, without its photo, whatever
     // number it has now. False, with the buffer emptied, when no account has the key any more.
     bool GetRecordByKey(qint64 key);
@@ -599,6 +609,29 @@ public:
     // column of only that the account has not is refused (Failed, nothing written).
     FormSaved SaveOpenRecordAsLoaded(const QString& id, const QStringList& loaded, OnChangedElsewhere onChanged,
                                      const QStringList& only = {});
+    // The edit SaveOpenRecordAsLoaded writes: the student buffer's texts of the columns
+    // (openRecordColumns() when empty) as the save prepares them, each one changed where it differs
+    // from loaded. Nothing when a column is no account column.
+    static std::optional<FormEdit> OpenRecordEdit(const QStringList& columns, const QStringList& loaded);
+    // The accounts among ids as GetSingleRecordNoPicture reads them (accountLoadColumns()), by
+    // number, read together without holding them; an ID no account has is left out. Nothing when
+    // the read failed (the connection's error state says why; nothing is reported).
+    std::optional<QHash<qint64, QStringList>> ImportAccountsRead(const QVector<qint64>& ids);
+    // One import line's change of an existing account: the columns it carries with their edit
+    // (OpenRecordEdit against the texts read before), and the status it sets, whose "Change
+    // Status" row goes with it when the change writes a status other than the one stored.
+    struct ImportChange {
+        qint64 number = 0;
+        QStringList columns;
+        FormEdit edit;
+        QString status;
+    };
+    // SaveOpenRecordAsLoaded (keeping theirs) of many accounts, each once and by number, with
+    // their "Change Status" rows, in few statements inside the caller's open transaction: the
+    // result of each (Saved, or Missing when its account is gone), or nothing, with nothing
+    // written and nothing reported, when a statement failed or a row stayed held too long, so
+    // that the caller can save them one by one and tell each what became of it.
+    std::optional<QVector<FormSaved>> ImportSaveChanges(const QVector<ImportChange>& changes);
 
     // ===================================================================================
     // Family records (vrn_families*.cpp)
@@ -924,6 +957,15 @@ public:
     void AddHistoryRecord(const QString& historyID, const QString& name, const QString& trans, const QString& amount,
                           const QString& balance, const QString& date, const QString& mealDate,
                           const QString& alaCarte, qint64 transNumber, const QString& status);
+    // AddHistoryRecord of many rows with no balance, meal date, a la carte text, transaction
+    // number or status, in few statements: each row's historyID, trans and amount. False
+    // (nothing reported) when one failed; the caller undoes them all.
+    struct HistoryNote {
+        QString historyID;
+        QString trans;
+        QString amount;
+    };
+    bool AddHistoryRecords(const QVector<HistoryNote>& rows);
     QString SaveDate();
     // Year-end carry-over rows.
     void PostHistoryStudentBalance();
@@ -1253,6 +1295,11 @@ public:
     void ExportSearchCriteria(const QString& statement);
 
 private:
+    // The columns of an edit a compare-and-write writes against the texts stored now: those the
+    // user changed, less those another station changed when the user keeps theirs (SaveRecordEdit
+    // tells the rule). Fills saved.theirs.
+    static QList<int> columnsToWrite(const QStringList& columns, const QStringList& stored, const FormEdit& edit,
+                                     OnChangedElsewhere onChanged, FormSaved& saved);
     // The accounts among memberIDs whose account names a family other than familyID now, for a
     // family save or add; nothing when they could not be read.
     std::optional<QVector<FamilyMember>> MembersOfOtherFamilies(qint64 familyID, const QStringList& memberIDs);

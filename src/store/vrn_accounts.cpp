@@ -143,13 +143,7 @@ bool loadAccount(VRN& vrn, const QString& id, bool withPicture)
     // are misses, as are numbers that no account has.
     if (const auto number = accountNumber(id)) {
         constexpr size_t n = std::size(kStudentFields);
-        // The columns named in the buffer's order, so that each value is read by its position.
-        static const QStringList columns = [] {
-            QStringList names;
-            for (const BufferField& f : kStudentFields)
-                names << QString::fromLatin1(f.column);
-            return names;
-        }();
+        const QStringList& columns = VRN::accountLoadColumns();
         static const QString sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
                                    QStringLiteral(" FROM Students WHERE ID = ?");
         static const QVector<qsizetype> postingAt = VRN::postingPositions(false, columns);
@@ -188,6 +182,26 @@ bool loadAccount(VRN& vrn, const QString& id, bool withPicture)
 }
 
 }  // namespace
+
+const QStringList& VRN::accountLoadColumns()
+{
+    // The columns named in the buffer's order, so that each value is read by its position.
+    static const QStringList columns = [] {
+        QStringList names;
+        for (const BufferField& f : kStudentFields)
+            names << QString::fromLatin1(f.column);
+        return names;
+    }();
+    return columns;
+}
+
+void VRN::LoadAccountRead(const QStringList& texts)
+{
+    App& a = app();
+    for (size_t k = 0; k < std::size(kStudentFields); ++k)
+        a.*(kStudentFields[k].property) = texts.value(qsizetype(k));
+    a.pict = QImage();
+}
 
 bool VRN::GetSingleRecord(const QString& id)
 {
@@ -323,10 +337,19 @@ const QStringList& VRN::openRecordColumns()
 VRN::FormSaved VRN::SaveOpenRecordAsLoaded(const QString& id, const QStringList& loaded, OnChangedElsewhere onChanged,
                                            const QStringList& only)
 {
-    App& a = app();
     const auto number = accountNumber(id);
     if (!number || !isOpen())
         return {};
+    const QStringList& columns = only.isEmpty() ? openRecordColumns() : only;
+    const auto edit = OpenRecordEdit(columns, loaded);
+    if (!edit)
+        return {};
+    return SaveRecordEdit(AccountNumbered(*number), columns, *edit, onChanged, QStringLiteral("SaveOpenRecord"));
+}
+
+std::optional<VRN::FormEdit> VRN::OpenRecordEdit(const QStringList& only, const QStringList& loaded)
+{
+    App& a = app();
     const QStringList& columns = only.isEmpty() ? openRecordColumns() : only;
     FormEdit edit;
     edit.loaded = loaded;
@@ -334,11 +357,10 @@ VRN::FormSaved VRN::SaveOpenRecordAsLoaded(const QString& id, const QStringList&
         const auto rule = std::find_if(std::begin(kWriteRules), std::end(kWriteRules),
                                        [&](const WriteRule& r) { return columns.at(i) == QLatin1String(r.column); });
         if (rule == std::end(kWriteRules))
-            return {};
+            return std::nullopt;
         const QString value = prepared(a.*(rule->property), rule->save);
         edit.values << value;
         edit.changed << (i >= loaded.size() || value != loaded.at(i));
     }
-    return SaveRecordEdit({QStringLiteral("Students"), QStringLiteral("ID = ?"), {*number}, {QString::number(*number)}, {}},
-                          columns, edit, onChanged, QStringLiteral("SaveOpenRecord"));
+    return edit;
 }

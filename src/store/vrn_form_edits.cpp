@@ -60,10 +60,28 @@ VRN::FormSaved::Result gone(db::Connection& c, const VRN::RecordRef& record)
     return db::RecordSet::asInteger(rows->value(0)) > 0 ? VRN::FormSaved::OtherRecord : VRN::FormSaved::Missing;
 }
 
-// The columns to write: those the user changed, less the ones another station changed when the
-// user keeps theirs. Fills saved.theirs.
-QList<int> columnsToWrite(const QStringList& columns, const QStringList& stored, const VRN::FormEdit& edit,
-                          VRN::OnChangedElsewhere onChanged, VRN::FormSaved& saved)
+
+// "UPDATE table SET a = ?, b = ? WHERE condition" of the columns, with their values and the
+// condition's values.
+std::pair<QString, db::Params> updateOf(const QString& table, const QStringList& columns, const QList<int>& write,
+                                        const VRN::FormEdit& edit, const QString& condition,
+                                        const db::Params& conditionValues)
+{
+    QStringList sets;
+    db::Params values;
+    for (int i : write) {
+        sets << columns[i] + QStringLiteral(" = ?");
+        values << edit.values.value(i);
+    }
+    return {QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
+                QStringLiteral(" WHERE ") + condition,
+            values + conditionValues};
+}
+
+}  // namespace
+
+QList<int> VRN::columnsToWrite(const QStringList& columns, const QStringList& stored, const FormEdit& edit,
+                               OnChangedElsewhere onChanged, FormSaved& saved)
 {
     QList<int> write;
     for (int i = 0; i < columns.size(); ++i) {
@@ -86,25 +104,6 @@ QList<int> columnsToWrite(const QStringList& columns, const QStringList& stored,
     }
     return write;
 }
-
-// "UPDATE table SET a = ?, b = ? WHERE condition" of the columns, with their values and the
-// condition's values.
-std::pair<QString, db::Params> updateOf(const QString& table, const QStringList& columns, const QList<int>& write,
-                                        const VRN::FormEdit& edit, const QString& condition,
-                                        const db::Params& conditionValues)
-{
-    QStringList sets;
-    db::Params values;
-    for (int i : write) {
-        sets << columns[i] + QStringLiteral(" = ?");
-        values << edit.values.value(i);
-    }
-    return {QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
-                QStringLiteral(" WHERE ") + condition,
-            values + conditionValues};
-}
-
-}  // namespace
 
 const QStringList& VRN::accountFormColumns()
 {

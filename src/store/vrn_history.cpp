@@ -5,16 +5,25 @@
 
 namespace {
 
-// One History row, as both writers store it.
+// One statement text for every row, so the prepared statement is found at once.
+const QString kInsertHistory = QStringLiteral(
+    "INSERT INTO History (Amount, Balance, HistoryID, Trans, MealDate, AlaCarte, TransNumber, TransDate, "
+    "Eligibility) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+
+// The values of one History row, as both writers store it.
+db::Params historyRow(const QString& historyID, const QString& trans, const QString& amount, const QString& balance,
+                      const QString& transDate, const QString& mealDate, const QString& alaCarte, qint64 transNumber,
+                      const QString& eligibility)
+{
+    return {amount, balance, historyID, trans, mealDate, alaCarte, transNumber, transDate, eligibility};
+}
+
 bool insertHistoryRow(db::Connection& c, const QString& historyID, const QString& trans, const QString& amount,
                       const QString& balance, const QString& transDate, const QString& mealDate,
                       const QString& alaCarte, qint64 transNumber, const QString& eligibility)
 {
-    // One statement text for every row, so the prepared statement is found at once.
-    static const QString sql = QStringLiteral(
-        "INSERT INTO History (Amount, Balance, HistoryID, Trans, MealDate, AlaCarte, TransNumber, TransDate, "
-        "Eligibility) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    return c.execute(sql, {amount, balance, historyID, trans, mealDate, alaCarte, transNumber, transDate, eligibility});
+    return c.execute(kInsertHistory,
+                     historyRow(historyID, trans, amount, balance, transDate, mealDate, alaCarte, transNumber, eligibility));
 }
 
 }  // namespace
@@ -52,6 +61,33 @@ void VRN::AddHistoryRecord(const QString& historyID, const QString& name, const 
                                      transNumber, status.left(1).toUpper());
     if (!ok)
         CheckError(QStringLiteral("AddHistoryRecord"), 4);
+}
+
+bool VRN::AddHistoryRecords(const QVector<HistoryNote>& rows)
+{
+    if (!RBData)
+        return false;
+    // As many rows a statement as the back end takes values, in a few fixed counts, so that the
+    // server prepares each text once.
+    const QString now = SaveDate();
+    const QString oneRow = kInsertHistory.mid(kInsertHistory.lastIndexOf(QLatin1Char('(')));
+    const QString head = kInsertHistory.left(kInsertHistory.lastIndexOf(QLatin1Char('(')));
+    for (qsizetype at = 0; at < rows.size();) {
+        qsizetype piece = 128;
+        while (piece > 1 && (piece > rows.size() - at || piece * 9 > RBData->mostValues()))
+            piece /= 2;
+        QStringList marks;
+        db::Params values;
+        for (qsizetype i = at; i < at + piece; ++i) {
+            const HistoryNote& row = rows.at(i);
+            marks << oneRow;
+            values << historyRow(row.historyID, row.trans, row.amount, QString(), now, QString(), QString(), 0, QString());
+        }
+        at += piece;
+        if (!RBData->execute(head + marks.join(QStringLiteral(", ")), values))
+            return false;
+    }
+    return true;
 }
 
 void VRN::PostHistoryStudentBalance()

@@ -1,7 +1,10 @@
 // What the record import asks of the store beyond the account operations.
 #include "store/vrn.h"
 
+#include "store/account_support.h"
 #include "store/application_entries.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -151,4 +154,141 @@ bool VRN::AddAccountRows(const QVector<std::pair<qint64, db::Record>>& given, QH
     c.execute(QStringLiteral("ROLLBACK TO SAVEPOINT import_rows"));
     c.execute(QStringLiteral("RELEASE SAVEPOINT import_rows"));
     return false;
+}
+
+std::optional<QHash<qint64, QStringList>> VRN::ImportAccountsRead(const QVector<qint64>& ids)
+{
+    if (!isOpen())
+        return std::nullopt;
+    const QStringList& columns = accountLoadColumns();
+    const qsizetype idAt = columns.indexOf(QStringLiteral("ID"));
+    QHash<qint64, QStringList> read;
+    for (qsizetype at = 0; at < ids.size();) {
+        const qsizetype piece = importPiece(ids.size() - at);
+        const db::Params params(ids.begin() + at, ids.begin() + at + piece);
+        at += piece;
+        QVector<QStringList> rows;
+        if (!RBData->selectTexts(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
+                                     QStringLiteral(" FROM Students WHERE ID IN (") + importMarks(piece) +
+                                     QLatin1Char(')'),
+                                 params, rows))
+            return std::nullopt;
+        for (QStringList& row : rows)
+            if (const auto number = AccountSupport::accountNumber(row.value(idAt)))
+                read.insert(*number, std::move(row));
+    }
+    // Only the IDs asked about: a value the store holds in another form names none of them.
+    for (auto it = read.begin(); it != read.end();)
+        it = ids.contains(it.key()) ? std::next(it) : read.erase(it);
+    return read;
+}
+
+std::optional<QVector<VRN::FormSaved>> VRN::ImportSaveChanges(const QVector<ImportChange>& changes)
+{
+    if (changes.isEmpty())
+        return QVector<FormSaved>();
+    if (!isOpen() || !RBData->inTransaction())
+        return std::nullopt;
+    db::Connection& c = *RBData;
+    const QStringList& all = openRecordColumns();
+    QVector<qint64> numbers;
+    QList<bool> compared(all.size(), false);
+    for (const ImportChange& change : changes) {
+        if (numbers.contains(change.number))
+            return std::nullopt;  // each account once: a second change compares with what the first wrote
+        numbers << change.number;
+        for (const QString& column : change.columns) {
+            const qsizetype at = all.indexOf(column);
+            if (at < 0)
+                return std::nullopt;
+            compared[at] = true;
+        }
+    }
+    // The columns the changes compare, in one order whatever the lines carry.
+    QStringList columns;
+    for (qsizetype at = 0; at < all.size(); ++at)
+        if (compared.at(at))
+            columns << all.at(at);
+    const AccountSupport::BoundedWait wait(*this);
+    if (!c.execute(QStringLiteral("SAVEPOINT import_changes")))
+        return std::nullopt;
+    const auto undo = [&c]() -> std::optional<QVector<FormSaved>> {
+        c.execute(QStringLiteral("ROLLBACK TO SAVEPOINT import_changes"));
+        c.execute(QStringLiteral("RELEASE SAVEPOINT import_changes"));
+        return std::nullopt;
+    };
+    // Held in the one lock order and read again as they are held: what another station stored
+    // since the lines were read is what each compare meets, and nothing changes it before the
+    // writes. The data file is held whole by the open change already.
+    QVector<QStringList> rows;
+    if (!HoldAccountsReading(numbers, columns, rows))
+        return undo();
+    for (qsizetype at = 0; !c.hasSessionLocks() && at < numbers.size();) {
+        const qsizetype piece = importPiece(numbers.size() - at);
+        const db::Params params(numbers.begin() + at, numbers.begin() + at + piece);
+        at += piece;
+        QVector<QStringList> read;
+        if (!c.selectTexts(QStringLiteral("SELECT ID, ") + columns.join(QStringLiteral(", ")) +
+                               QStringLiteral(" FROM Students WHERE ID IN (") + importMarks(piece) + QLatin1Char(')'),
+                           params, read))
+            return undo();
+        rows << read;
+    }
+    QHash<qint64, QStringList> stored;
+    for (QStringList& row : rows) {
+        const auto number = AccountSupport::accountNumber(row.takeFirst());
+        if (number && stored.contains(*number))
+            return undo();  // two rows under one number: each is written as a single save writes it
+        if (number)
+            stored.insert(*number, std::move(row));
+    }
+    // The compare of each change, and what it writes: the accounts that write the same columns
+    // are written by one statement, run for each of them.
+    QVector<FormSaved> results;
+    results.reserve(changes.size());
+    QStringList groupKeys;
+    QHash<QString, QVector<db::Params>> groups;
+    QVector<HistoryNote> statusRows;
+    for (const ImportChange& change : changes) {
+        FormSaved saved;
+        const auto row = stored.constFind(change.number);
+        if (row == stored.constEnd()) {
+            saved.result = FormSaved::Missing;
+            results << saved;
+            continue;
+        }
+        for (const QString& column : change.columns)
+            saved.stored << row->value(columns.indexOf(column));
+        db::Params values;
+        for (const int i : columnsToWrite(change.columns, saved.stored, change.edit, OnChangedElsewhere::KeepTheirs,
+                                          saved)) {
+            saved.written << change.columns.at(i);
+            values << change.edit.values.value(i);
+        }
+        saved.result = FormSaved::Saved;
+        const qsizetype status = change.columns.indexOf(QStringLiteral("Status"));
+        if (saved.written.contains(QStringLiteral("Status")) &&
+            saved.stored.value(status).compare(change.status, Qt::CaseInsensitive) != 0)
+            statusRows.push_back({QString::number(change.number), QStringLiteral("Change Status"), change.status});
+        if (!saved.written.isEmpty()) {
+            const QString sql = QStringLiteral("UPDATE Students SET ") +
+                                saved.written.join(QStringLiteral(" = ?, ")) + QStringLiteral(" = ? WHERE ID = ?");
+            if (!groups.contains(sql))
+                groupKeys << sql;
+            groups[sql] << (values << change.number);
+        }
+        results << saved;
+    }
+    for (const QString& sql : std::as_const(groupKeys)) {
+        QVector<qint64> changed;
+        if (!c.executeEach(sql, groups.value(sql), &changed) ||
+            std::any_of(changed.cbegin(), changed.cend(), [](qint64 n) { return n != 1; }))
+            return undo();
+    }
+    // The "Change Status" rows, as AddHistoryRecord stores each.
+    if (!statusRows.isEmpty() && !AddHistoryRecords(statusRows))
+        return undo();
+    if (!c.execute(QStringLiteral("RELEASE SAVEPOINT import_changes")))
+        return undo();
+    return results;
 }

@@ -124,6 +124,27 @@ bool VRN::HoldForPosting(const QStringList& accountIDs, bool withFamilies, const
     return true;
 }
 
+bool VRN::HoldAccountsReading(const QVector<qint64>& numbers, const QStringList& columns, QVector<QStringList>& rows)
+{
+    rows.clear();
+    if (!RBData || !RBData->hasSessionLocks())
+        return true;
+    QList<qint64> sorted(numbers.begin(), numbers.end());
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    if (sorted.isEmpty())
+        return true;
+    // The order and the lock of kHoldStudentsInOrder.
+    if (!RBData->selectTexts(QStringLiteral("SELECT ID, ") + columns.join(QStringLiteral(", ")) +
+                                 QStringLiteral(" FROM Students WHERE ID = ANY (CAST(? AS bigint[])) ORDER BY ID FOR NO "
+                                                "KEY UPDATE"),
+                             {numberArray(sorted)}, rows)) {
+        CheckError(QStringLiteral("HoldForPosting"), 1);
+        return false;
+    }
+    return true;
+}
+
 bool VRN::HoldFamilyAndMembers(qint64 familyID, const QStringList& memberIDs)
 {
     if (!RBData || !RBData->hasSessionLocks())

@@ -105,6 +105,43 @@ TEST_F(SqlSemanticsTest, ARefusedRunOfAStatementThatRanBeforeIsUndoneAlone)
     EXPECT_EQ(column(read), (QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
 }
 
+// A statement run for many lists of values runs each in turn and tells what each changed; when
+// one is refused, a savepoint taken before undoes them all, and the transaction goes on.
+TEST_F(SqlSemanticsTest, AStatementRunForManyValuesRunsEachOrIsUndoneWhole)
+{
+    refuseInserts(QStringLiteral("Meal"), QStringLiteral("MealID"), QStringLiteral("refused"));
+    const QString insert = QStringLiteral("INSERT INTO Meal (MealID) VALUES (?)");
+    const QString read = QStringLiteral("SELECT MealID FROM Meal ORDER BY rowid");
+    const auto ids = [](std::initializer_list<const char*> list) {
+        QVector<db::Params> values;
+        for (const char* id : list)
+            values << db::Params{QLatin1String(id)};
+        return values;
+    };
+    QVector<qint64> changes;
+    EXPECT_TRUE(c().executeEach(insert, ids({"a"}), &changes)) << "outside a transaction";
+    ASSERT_TRUE(c().begin());
+    // The first run of a text and the runs after it, prepared by then.
+    for (const auto& values : {ids({"b", "c"}), ids({"d", "e", "f"})}) {
+        EXPECT_TRUE(c().executeEach(insert, values, &changes)) << c().errorMessage().toStdString();
+        EXPECT_EQ(changes, QVector<qint64>(values.size(), 1));
+    }
+    EXPECT_TRUE(c().executeEach(QStringLiteral("UPDATE Meal SET MealID = ? WHERE MealID = ?"),
+                                {{QStringLiteral("B"), QStringLiteral("b")}, {QStringLiteral("x"), QStringLiteral("none")},
+                                 {QStringLiteral("F"), QStringLiteral("f")}},
+                                &changes));
+    EXPECT_EQ(changes, (QVector<qint64>{1, 0, 1}));
+    exec(QStringLiteral("SAVEPOINT many"));
+    EXPECT_FALSE(c().executeEach(insert, ids({"g", "refused", "h"})));
+    EXPECT_TRUE(c().errorMessage().contains(QLatin1String("refused"))) << c().errorMessage().toStdString();
+    EXPECT_FALSE(c().connectionLost());
+    exec(QStringLiteral("ROLLBACK TO SAVEPOINT many"));
+    exec(QStringLiteral("RELEASE SAVEPOINT many"));
+    exec(insert, {QStringLiteral("after")});
+    ASSERT_TRUE(c().commit());
+    EXPECT_EQ(column(read), (QStringList{"a", "B", "c", "d", "e", "F", "after"}));
+}
+
 // A statement of more values than a back end takes is refused in plain words, and the session
 // and its transaction go on.
 TEST_F(SqlSemanticsTest, AStatementOfTooManyValuesIsRefusedAndTheSessionStays)

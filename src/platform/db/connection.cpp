@@ -120,6 +120,19 @@ QString RecordSet::numberText(double d)
     return text;
 }
 
+bool Connection::executeEach(const QString& sql, const QVector<Params>& values, QVector<qint64>* changes)
+{
+    if (changes)
+        changes->clear();
+    for (const Params& params : values) {
+        if (!execute(sql, params))
+            return false;
+        if (changes)
+            *changes << this->changes();
+    }
+    return true;
+}
+
 bool Connection::selectTexts(const QString& sql, const Params& params, QVector<QStringList>& rows)
 {
     rows.clear();

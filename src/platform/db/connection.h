@@ -98,6 +98,12 @@ public:
     // Runs one statement. False (and the error state set) when it failed.
     virtual bool execute(const QString& sql, const Params& params = {}) = 0;
 
+    // Runs one statement once for each list of values, in their order, as execute() would one by
+    // one; changes, when given, gets the rows each run changed. False (and the error state set)
+    // at the first that failed, when which of them ran is not told: the caller undoes them all (a
+    // savepoint taken before). Inside a transaction the server takes them in one round trip.
+    virtual bool executeEach(const QString& sql, const QVector<Params>& values, QVector<qint64>* changes = nullptr);
+
     // Runs a query. Null (and the error state set) when it failed.
     virtual std::unique_ptr<RecordSet> select(const QString& sql, const Params& params = {}) = 0;
 

@@ -30,12 +30,18 @@ bool isIntegerType(unsigned oid)
 
 // The values of a statement as the server takes them: text for all but byte strings, and nothing
 // (NULL) for a number column given text that is no number.
-struct Encoded {
+}  // namespace
+
+struct PgEncoded {
     std::vector<QByteArray> storage;
     std::vector<const char*> values;
     std::vector<int> lengths;
     std::vector<int> formats;
 };
+
+namespace {
+
+using Encoded = PgEncoded;
 
 // The refusal of a bound text that holds a NUL character (code 0), quoting what comes before it;
 // empty when none does. The server takes a text up to its first NUL and keeps only that much, so
@@ -84,6 +90,14 @@ void encodeParams(const QVector<unsigned int>& paramTypes, const Params& params,
             continue;
         }
         QString text;
+        const int typeId = v.typeId();
+        if (type != BoolOid && (typeId == QMetaType::LongLong || typeId == QMetaType::Int ||
+                                typeId == QMetaType::ULongLong || typeId == QMetaType::UInt)) {
+            // A whole number's own digits are a number of every kind as they stand.
+            e.storage[i] = v.toString().toLatin1();
+            e.values[i] = e.storage[i].constData();
+            continue;
+        }
         if (v.typeId() == QMetaType::Double) {
             const double d = v.toDouble();
             text = (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e15) ? QString::number(static_cast<qint64>(d))
@@ -162,6 +176,31 @@ QVariant cellValue(const PGresult* r, int row, int c)
         return QVariant(static_cast<qint64>(raw[0] == 't' ? 1 : 0));
     default:
         return QVariant(QString::fromUtf8(raw, len));
+    }
+}
+
+// One field of a result row as text, as RecordSet::asText gives cellValue's value: whole numbers
+// and texts as the server sends them, other numbers through their double.
+QString cellText(const PGresult* r, int row, int c, unsigned type)
+{
+    if (PQgetisnull(r, row, c))
+        return QString();
+    const char* raw = PQgetvalue(r, row, c);
+    const int len = PQgetlength(r, row, c);
+    switch (type) {
+    case Int8Oid:
+    case Int4Oid:
+    case Int2Oid:
+        return QString::fromLatin1(raw, len);
+    case Float4Oid:
+    case Float8Oid:
+    case NumericOid:
+        return RecordSet::numberText(QByteArray(raw, len).toDouble());
+    case ByteaOid:
+    case BoolOid:
+        return RecordSet::asText(cellValue(r, row, c));
+    default:
+        return QString::fromUtf8(raw, len);
     }
 }
 
@@ -969,6 +1008,130 @@ bool PgConnection::execute(const QString& sql, const Params& params)
     return run(sql, params, false) != nullptr;
 }
 
+bool PgConnection::executeEach(const QString& sql, const QVector<Params>& values, QVector<qint64>* changes)
+{
+    const Translation t = translated(sql);
+    if (values.isEmpty() || t.kind != Translation::Statement || !inTransaction())
+        return Connection::executeEach(sql, values, changes);
+    if (changes)
+        changes->clear();
+    // The first run prepares the text, under a guard of its own, as any statement's first run.
+    qsizetype from = 0;
+    if (!m_prepared.contains(t.sql)) {
+        if (!execute(sql, values.first()))
+            return false;
+        if (changes)
+            *changes << m_changes;
+        from = 1;
+    }
+    if (from == values.size())
+        return true;
+    m_statementWrites = !onlyReads(t.sql);
+    if (!ready())
+        return false;
+    const Prepared* p = prepare(t.sql, static_cast<int>(values.at(from).size()));
+    if (!p)
+        return false;
+    // A pipeline of a bounded size: the server's replies wait in the socket until all are sent.
+    constexpr qsizetype kPipelined = 256;
+    std::vector<Encoded> encoded;
+    for (qsizetype at = from; at < values.size(); ++at) {
+        const Params& params = values.at(at);
+        if (p->paramTypes.size() != params.size()) {
+            setError(true, 1, QStringLiteral("Statement expects %1 values, %2 given.").arg(p->paramTypes.size()).arg(params.size()));
+            return false;
+        }
+        if (const QString refused = boundNulRefusal(p->paramTypes, params); !refused.isEmpty()) {
+            setError(true, 1, refused);
+            return false;
+        }
+        encoded.emplace_back();
+        encodeParams(p->paramTypes, params, encoded.back());
+        if (qsizetype(encoded.size()) == kPipelined || at + 1 == values.size()) {
+            if (!runPipelined(*p, encoded, changes))
+                return false;
+            encoded.clear();
+        }
+    }
+    clearError();
+    return true;
+}
+
+bool PgConnection::runPipelined(const Prepared& p, const std::vector<PgEncoded>& runs, QVector<qint64>* changes)
+{
+    if (!PQenterPipelineMode(m_conn)) {
+        failFromConnection();
+        return false;
+    }
+    // As runGuarded: the savepoints held back, the guard, every run, the guard's release.
+    const QList<QByteArray> deferred = std::exchange(m_deferred, {});
+    bool sent = true;
+    for (const QByteArray& statement : deferred)
+        sent = sent && PQsendQueryParams(m_conn, statement.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+    sent = sent && PQsendQueryParams(m_conn, "SAVEPOINT lr_statement", 0, nullptr, nullptr, nullptr, nullptr, 0);
+    const int count = static_cast<int>(p.paramTypes.size());
+    for (const Encoded& e : runs)
+        sent = sent && PQsendQueryPrepared(m_conn, p.name.constData(), count, e.values.data(), e.lengths.data(),
+                                           e.formats.data(), 0);
+    sent = sent &&
+           PQsendQueryParams(m_conn, "RELEASE SAVEPOINT lr_statement", 0, nullptr, nullptr, nullptr, nullptr, 0) &&
+           PQpipelineSync(m_conn);
+    const int first = static_cast<int>(deferred.size());  // the guard's place among the queries
+    const int last = first + static_cast<int>(runs.size()) + 1;  // the release's
+    bool guardTaken = false;
+    bool released = false;
+    bool told = false;
+    QVector<qint64> counts;
+    int ended = 0;
+    while (sent) {
+        PGresult* r = PQgetResult(m_conn);
+        if (!r) {
+            // The end of one query's results; after the release's only the sync is left.
+            if (PQstatus(m_conn) == CONNECTION_BAD || ++ended > last + 1)
+                break;
+            continue;
+        }
+        const ExecStatusType st = PQresultStatus(r);
+        if (st == PGRES_PIPELINE_SYNC) {
+            PQclear(r);
+            break;
+        }
+        const bool ok = st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
+        // The first refusal says why; what the server skipped after it says nothing more.
+        if (!ok && st != PGRES_PIPELINE_ABORTED && !told) {
+            fail(r, QString::fromUtf8(PQresultErrorMessage(r)).trimmed());
+            told = true;
+        }
+        if (ended == first)
+            guardTaken = ok;
+        else if (ended > first && ended < last && ok)
+            counts << QByteArray(PQcmdTuples(r)).toLongLong();
+        else if (ended == last)
+            released = ok;
+        PQclear(r);
+    }
+    PQexitPipelineMode(m_conn);
+    if (released && counts.size() == qsizetype(runs.size())) {
+        if (changes)
+            *changes << counts;
+        m_changes = counts.isEmpty() ? 0 : counts.last();
+        return true;
+    }
+    if (!told)
+        failFromConnection();
+    if (guardTaken && !released && !m_lost) {
+        const qint64 code = errorCode();
+        const QString message = errorMessage();
+        simple("ROLLBACK TO SAVEPOINT lr_statement");
+        simple("RELEASE SAVEPOINT lr_statement");
+        if (m_lost)
+            markLost();
+        else
+            setError(true, code, message);
+    }
+    return false;
+}
+
 std::unique_ptr<RecordSet> PgConnection::select(const QString& sql, const Params& params)
 {
     auto result = run(sql, params, true);
@@ -992,6 +1155,31 @@ std::unique_ptr<RecordSet> PgConnection::select(const QString& sql, const Params
         }
     }
     return std::make_unique<RecordSet>(std::move(columns), std::move(rows));
+}
+
+bool PgConnection::selectTexts(const QString& sql, const Params& params, QVector<QStringList>& rows)
+{
+    rows.clear();
+    auto result = run(sql, params, true);
+    if (!result)
+        return false;
+    const PGresult* r = result->res;
+    if (!r)
+        return true;
+    const int nf = PQnfields(r);
+    const int nr = PQntuples(r);
+    QVector<unsigned> types(nf);
+    for (int c = 0; c < nf; ++c)
+        types[c] = PQftype(r, c);
+    rows.reserve(nr);
+    for (int row = 0; row < nr; ++row) {
+        QStringList texts;
+        texts.reserve(nf);
+        for (int c = 0; c < nf; ++c)
+            texts << cellText(r, row, c, types[c]);
+        rows << std::move(texts);
+    }
+    return true;
 }
 
 bool PgConnection::selectEach(const QString& sql, const Params& params, const RowHandler& onRow)

@@ -8,11 +8,15 @@
 #include <QSet>
 #include <QVector>
 #include <functional>
+#include <vector>
 
 struct pg_conn;
 struct pg_result;
 
 namespace db {
+
+// The values of one run of a statement, as the client library takes them.
+struct PgEncoded;
 
 // The shared database server (PostgreSQL through libpq) behind the same interface as the data
 // file. The program's SQL is written once, for the data file; this class is the one place that
@@ -46,7 +50,12 @@ public:
     bool isOpen() const override;
     void close() override;
     bool execute(const QString& sql, const Params& params = {}) override;
+    // Inside a transaction the runs after the first go in one pipeline, under one guard: a run
+    // that fails leaves the rest unrun, and the guard undoes every run of the pipeline.
+    bool executeEach(const QString& sql, const QVector<Params>& values, QVector<qint64>* changes = nullptr) override;
     std::unique_ptr<RecordSet> select(const QString& sql, const Params& params = {}) override;
+    // The texts straight from the server's reply, without a record set between.
+    bool selectTexts(const QString& sql, const Params& params, QVector<QStringList>& rows) override;
     // The rows come in the client library's single-row mode; onRow must not use this connection.
     bool selectEach(const QString& sql, const Params& params, const RowHandler& onRow) override;
     bool insert(const QString& table, const Record& record) override;
@@ -108,6 +117,10 @@ private:
     // the error state set when the server said why). The statement's result, for the caller to clear.
     pg_result* runGuarded(const Prepared& p, int count, const char* const* values, const int* lengths,
                           const int* formats, bool& guardTaken);
+    // Runs a prepared statement once for each of the encoded lists of values in one pipeline,
+    // inside one guard taken and released in the same round trip; a run that fails leaves the
+    // rest unrun and is undone with every run before it (false, the error state set).
+    bool runPipelined(const Prepared& p, const std::vector<PgEncoded>& runs, QVector<qint64>* changes);
     // Runs a statement without values (and the savepoint statements held back before it).
     bool simple(const char* sql);
     // The savepoint statements held back, as one text, no longer held.

@@ -1,0 +1,177 @@
+// The record import's changes of existing accounts over many lines: the run reads the accounts of
+// the lines ahead at once and writes its changes together, and each line still compares with
+// what it read and is told as its own save tells it.
+#include "import/import_run.h"
+#include "store/store_fixture.h"
+#include "support/scripted_ui.h"
+
+#include <QFile>
+#include <functional>
+#include <utility>
+
+namespace {
+
+class LoggingView : public ImportView {
+public:
+    QString log;
+    QStringList numbers;
+    // Another station's write, made as the log takes the first line holding `when`.
+    QString when;
+    std::function<void()> meanwhile;
+    void AddLog(const QString& text) override
+    {
+        log += text + QChar(13);
+        if (meanwhile && !when.isEmpty() && text.contains(when))
+            std::exchange(meanwhile, nullptr)();
+    }
+    void setRecordNumber(const QString& number) override { numbers << number; }
+    QStringList lines() const { return log.split(QChar(13)); }
+};
+
+class ImportChangeRunTest : public StoreFixture {
+protected:
+    LoggingView view;
+
+    ImportTotals change(const QByteArray& bytes, bool changePass = false)
+    {
+        const QString path = programFile(QStringLiteral("roster.txt"));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+        ImportSetup s;
+        s.mode = QStringLiteral("CHANGE");
+        s.file = path;
+        s.pairedNames = {QStringLiteral("ID"), QStringLiteral("Last"), QStringLiteral("Status")};
+        s.names = ImportRules::Names::Window;
+        ImportRun run(rdb(), view);
+        return changePass ? run.ChangeData(s) : run.ImportRecords(s);
+    }
+
+    // The store refuses to write the text into the column of an account.
+    void refuseUpdates(const QString& column, const QString& value)
+    {
+        if (onServer()) {
+            exec(QStringLiteral("CREATE FUNCTION refuse_update() RETURNS trigger AS $$ BEGIN IF NEW.%1::text = '%2' "
+                                "THEN RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql")
+                     .arg(column.toLower(), value));
+            exec(QStringLiteral("CREATE TRIGGER refuse_update BEFORE UPDATE ON Students FOR EACH ROW EXECUTE FUNCTION "
+                                "refuse_update()"));
+        } else {
+            exec(QStringLiteral("CREATE TRIGGER refuse_update BEFORE UPDATE ON Students WHEN CAST(NEW.%1 AS TEXT) = "
+                                "'%2' BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                     .arg(column, value));
+        }
+    }
+
+    void expectInOrder(const QStringList& expected)
+    {
+        const QStringList lines = view.lines();
+        qsizetype last = -1;
+        for (const QString& line : expected) {
+            const qsizetype at = lines.indexOf(line);
+            EXPECT_GT(at, last) << line.toStdString() << "\n" << view.log.toStdString();
+            last = std::max(last, at);
+        }
+    }
+};
+
+// More lines than a run reads or writes at once, among them an account changed twice close
+// together and once more at the end, a write the store refuses, a status word that names no code
+// and (in the wizard) an ID no account has.
+TEST_F(ImportChangeRunTest, ALongRosterIsWrittenLineByLineAndLoggedInTheOrderOfItsLines)
+{
+    refuseUpdates(QStringLiteral("Last"), QStringLiteral("Refuse"));
+    for (const bool changePass : {false, true}) {
+        SCOPED_TRACE(changePass ? "change pass" : "CHANGE");
+        exec(QStringLiteral("DELETE FROM Students WHERE ID > 0"));
+        exec(QStringLiteral("DELETE FROM History"));
+        view = LoggingView();
+        ui().messages.clear();
+        ASSERT_TRUE(rdb().RBData->begin());
+        for (int id = 2000; id < 3100; ++id)
+            if (id != 2200)
+                addStudent(id, QStringLiteral("Old"), QStringLiteral("Amy"), {{QStringLiteral("Status"), QStringLiteral("P1")}});
+        ASSERT_TRUE(rdb().RBData->commit());
+        QByteArray text = "ID\tLast\tStatus\n";
+        for (int id = 2000; id < 3100; ++id) {
+            text += QByteArray::number(id) + '\t' + (id == 2100 ? QByteArray("Refuse") : "Last" + QByteArray::number(id)) +
+                    '\t' + (id == 2150 ? "Maybe" : id % 3 == 0 ? "F" : "P1") + '\n';
+            if (id == 2010)
+                text += "2005\tTwice\tR\n";
+        }
+        text += "2002\tLate\tF\n";
+        ui().answers = {QStringLiteral("Don't Add New")};
+        const ImportTotals t = change(text, changePass);
+
+        EXPECT_EQ(t.changed, 1100);
+        EXPECT_EQ(t.rejected, changePass ? 2 : 1) << "the refused write, and the change pass's ID of no account";
+        EXPECT_EQ(t.ignored, changePass ? 0 : 1);
+        EXPECT_EQ(ui().messages.size(), 1) << "only the refused write is told";
+        EXPECT_EQ(students(2005, QStringLiteral("Last")), QStringLiteral("Twice"));
+        EXPECT_EQ(students(2005, QStringLiteral("Status")), QStringLiteral("R"));
+        EXPECT_EQ(students(2002, QStringLiteral("Last")), QStringLiteral("Late"));
+        EXPECT_EQ(students(2002, QStringLiteral("Status")), QStringLiteral("F"));
+        EXPECT_EQ(students(2100, QStringLiteral("Last")), QStringLiteral("Old"));
+        EXPECT_EQ(students(2150, QStringLiteral("Status")), QStringLiteral("P1"));
+        EXPECT_EQ(students(3099, QStringLiteral("Last")), QStringLiteral("Last3099"));
+        // One row for each status a line changed: the IDs divisible by 3 (less 2100 where its write
+        // was refused), 2005 and 2002 once each.
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM History WHERE Trans = 'Change Status'")), 368);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT Amount FROM History WHERE HistoryID = 2005")), QStringLiteral("R"));
+
+        QStringList numbers{QString()};
+        for (qint64 n = 1; n <= t.changed; ++n)
+            numbers << QString::number(n);
+        EXPECT_EQ(view.numbers, numbers);
+        QStringList inOrder{QStringLiteral("Record rejected: 2100"),
+                            QStringLiteral("Record 2150: the status \"Maybe\" is no status code; P1 kept.")};
+        if (!changePass)
+            inOrder << QStringLiteral("Record Ignored: 2200");
+        expectInOrder(inOrder);
+    }
+}
+
+// Other stations go on writing while a run reads ahead: each line compares with what was read for
+// it, so another station's change of a cell the line carries is kept and told, and an account
+// another station holds is rejected once the bounded wait is over, alone.
+TEST_F(ImportChangeRunTest, ALineKeepsWhatAnotherStationChangedSinceItWasReadAndAHeldAccountIsPassedOver)
+{
+    if (!onServer())
+        GTEST_SKIP() << "the data file is held whole by the import's change: no other station writes meanwhile";
+    auto other = otherStation();
+    auto holder = otherStation();
+    for (const bool changePass : {false, true}) {
+        SCOPED_TRACE(changePass ? "change pass" : "CHANGE");
+        exec(QStringLiteral("DELETE FROM Students WHERE ID > 0"));
+        view = LoggingView();
+        for (int id = 7; id <= 10; ++id)
+            addStudent(id, QStringLiteral("Old"), QStringLiteral("Amy"), {{QStringLiteral("Status"), QStringLiteral("R")}});
+        ASSERT_TRUE(holder->begin());
+        ASSERT_TRUE(holder->execute(QStringLiteral("UPDATE Students SET Note = 'held' WHERE ID = 9")));
+        // Line 7's status word is logged after the lines ahead were read, before any is written.
+        view.when = QStringLiteral("is no status code");
+        view.meanwhile = [&] {
+            ASSERT_TRUE(other->execute(QStringLiteral("UPDATE Students SET Last = 'Theirs' WHERE ID = 8")));
+        };
+        const int wait = std::exchange(VRN::SaveLockWaitMs, 200);
+        const ImportTotals t = change("7\tNew7\tMaybe\n8\tNew8\tF\n9\tNew9\tF\n10\tNew10\tF\n", changePass);
+        VRN::SaveLockWaitMs = wait;
+        ASSERT_TRUE(holder->rollback());
+
+        EXPECT_FALSE(view.meanwhile);
+        EXPECT_EQ(t.changed, 3);
+        EXPECT_EQ(t.rejected, 1);
+        EXPECT_TRUE(ui().messages.isEmpty());
+        EXPECT_EQ(students(7, QStringLiteral("Last")), QStringLiteral("New7"));
+        EXPECT_EQ(students(8, QStringLiteral("Last")), QStringLiteral("Theirs"));
+        EXPECT_EQ(students(8, QStringLiteral("Status")), QStringLiteral("F"));
+        EXPECT_EQ(students(9, QStringLiteral("Last")), QStringLiteral("Old"));
+        EXPECT_EQ(students(10, QStringLiteral("Last")), QStringLiteral("New10"));
+        expectInOrder({QStringLiteral("Record 8: changed at another station meanwhile; kept as stored there: Last"),
+                       QStringLiteral("Record rejected: 9")});
+        EXPECT_EQ(view.numbers, (QStringList{QString(), "1", "2", "3"}));
+    }
+}
+
+}  // namespace
