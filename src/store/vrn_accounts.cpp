@@ -261,7 +261,8 @@ bool VRN::AddAccountRow(qint64 number, const db::Record& row, QString* givenTo)
     AccountSupport::AtomicChange change(*this, QStringLiteral("addRecordRdb"));
     // Accounts and households share one number space: a household given the number meanwhile is
     // seen while no Family Manager's Add and no restore of the families can add one. (A run of
-    // adds in its own transaction has read the families' numbers itself.)
+    // adds in its own transaction, as the import's, holds the families for adding from its start
+    // and reads their numbers under that hold itself.)
     if (own && givenTo && change.ok()) {
         QVector<QStringList> families;
         if (!RBData->holdForAdding(QStringLiteral("Families")) ||
