@@ -409,6 +409,36 @@ TEST_F(FamilyAddStations, AFamilyManagerAddWhileAnImportStoresTheNumberStoresOne
     }
 }
 
+// The wizard's Change Data asks before it adds an account that the file names and the store has
+// not; the station presses Add for household 1000 while that question is open, after the run
+// looked the number up.
+TEST_F(FamilyAddStations, AFamilyManagerAddWhileAChangeImportAsksToAddTheNumberStoresOneHolder)
+{
+    ASSERT_TRUE(launch());
+    QStringList station;
+    ui().whileAsking = [&](const platform::Question&) {
+        waitUntil(send(QStringLiteral("add"), QStringLiteral("1000")));
+        station = told();
+    };
+    ui().answers = {QStringLiteral("Add New Record")};
+    ImportProbe run;
+    ImportSetup setup = rosterOfNewAccounts(programFile(QStringLiteral("roster.txt")), "CHANGE");
+    QFile roster(setup.file);
+    ASSERT_TRUE(roster.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    roster.write("1000\tImported\tIda\n");
+    roster.close();
+    const ImportTotals totals = ImportRun(rdb(), run).ImportRecords(setup);
+    EXPECT_EQ(ui().questions.size(), 1);
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().lastMessage().toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID = 1000")) +
+                  count(QStringLiteral("SELECT count(*) FROM Families WHERE FamilyID = 1000")),
+              1);
+    // Under the run's hold the station could not add it: the account is the run's.
+    EXPECT_EQ(totals.imported, 1);
+    ASSERT_EQ(station.size(), 1);
+    EXPECT_TRUE(station.first().contains(QStringLiteral("press Add Family again"))) << station.first().toStdString();
+}
+
 // The import and the station's Add start at about the same moment, now one a little ahead, now
 // the other.
 TEST_F(FamilyAddStations, AnImportAndAFamilyManagerAddAtOnceStoreOneHolderOfTheNumber)
