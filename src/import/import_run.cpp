@@ -300,6 +300,34 @@ public:
         storeHeld();
         storeChanges();
     }
+    // Accounts and households share one number space: from the start of the run's change to its
+    // end no other station's Family Manager's or Account Manager's Add, and no restore of the
+    // families or the accounts, can give a number (each holds the families for adding while it
+    // checks and stores one), so what the run reads under each number, the families' and the
+    // accounts' alike, stays true until it is stored, and nothing is given twice. Taken once,
+    // before the run reads anything: a data file lets a reader start writing only while no other
+    // writer holds it. A wait for another station's Add or restore is bounded, then told.
+    bool holdNumbers(AccountSupport::AtomicChange& change)
+    {
+        bool held = false;
+        bool ranOut = false;
+        {
+            const AccountSupport::BoundedWait wait(vrn);
+            held = vrn.RBData->holdForAdding(QStringLiteral("Families"));
+            ranOut = !held && wait.ranOut();
+        }
+        if (held)
+            return true;
+        if (ranOut) {
+            change.abandon();
+            app().ui().message(QStringLiteral("Another station is adding or restoring accounts or families at the "
+                                              "moment, so the import did not start and nothing was imported. Start it "
+                                              "again in a moment."));
+        } else {
+            change.fail(1);
+        }
+        return false;
+    }
     // Keeps the run's change; when the data file refuses it, nothing of the run counts.
     void commit(AccountSupport::AtomicChange& change, const QString& failure)
     {
@@ -819,7 +847,7 @@ ImportTotals ImportRun::ImportRecords(const ImportSetup& setup)
         // A run of many accounts and their families: no posting may hold them meanwhile.
         const AccountSupport::PostingLockHold lock(m_vrn);
         AccountSupport::AtomicChange change(m_vrn, QStringLiteral("ImportRecords"));
-        if (!lock.taken() || !change.ok()) {
+        if (!lock.taken() || !change.ok() || !run.holdNumbers(change)) {
             run.totals.stopped = true;
         } else {
             for (qsizetype n = 0; n < records.size() && !run.stop; ++n) {

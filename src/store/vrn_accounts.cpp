@@ -275,10 +275,20 @@ bool VRN::AddAccountRow(qint64 number, const db::Record& row, QString* givenTo)
     AccountSupport::AtomicChange change(*this, QStringLiteral("addRecordRdb"));
     // Accounts and households share one number space: a household given the number meanwhile is
     // seen while no Family Manager's Add and no restore of the families can add one. (A run of
-    // adds in its own transaction has read the families' numbers itself.)
+    // adds in its own transaction, as the import's, holds the families for adding from its start
+    // and reads their numbers under that hold itself.)
     if (own && givenTo && change.ok()) {
+        // Another station's import or restore may hold the families for adding a long while: the
+        // Add waits a bounded time, then stores nothing, and its window keeps what was typed.
+        const AccountSupport::BoundedWait wait(*this);
         QVector<QStringList> families;
-        if (!RBData->holdForAdding(QStringLiteral("Families")) ||
+        const bool held = RBData->holdForAdding(QStringLiteral("Families"));
+        if (!held && wait.ranOut()) {
+            change.abandon();
+            app().pict = QImage();
+            return false;
+        }
+        if (!held ||
             !RBData->selectTexts(QStringLiteral("SELECT COUNT(*) FROM Families WHERE FamilyID = ?"), {number}, families))
             change.fail(97);
         else if (families.value(0).value(0).toLongLong() > 0) {

@@ -2,6 +2,8 @@
 // question that says truly what stands under an ID that no account holds.
 #include "data_window_fixture.h"
 
+#include <QScopeGuard>
+
 namespace {
 
 class AccountAdd : public DataWindowFixture {};
@@ -83,6 +85,32 @@ TEST_F(AccountAdd, APendingEntryUnderAFreeIdIsAskedAboutAsWhatItIs)
         EXPECT_EQ(count("SELECT COUNT(*) FROM Students WHERE ID = 8"), QLatin1String(answer) == "Cancel" ? 0 : 1);
     }
     EXPECT_TRUE(ui().messages.isEmpty()) << ui().lastMessage().toStdString();
+}
+
+// Another station holds the families for adding (an import running, a restore): the Add waits a
+// bounded time, stores nothing and says so in words, the form keeping what was typed; the next
+// Add after the other station ended stores the account.
+TEST_F(AccountAdd, AnAddWhileAnotherStationHoldsTheNumbersWaitsABoundedTime)
+{
+    const int usualWait = VRN::SaveLockWaitMs;
+    VRN::SaveLockWaitMs = 300;
+    const auto restore = qScopeGuard([&] { VRN::SaveLockWaitMs = usualWait; });
+    auto other = otherStation();
+    ASSERT_TRUE(other && other->begin());
+    ASSERT_TRUE(other->holdForAdding(QStringLiteral("Families")));
+    Data& w = open();
+    ui().messages.clear();
+    type(w, "101", "Mine", "Ann");
+    w.SaveNew->click();
+    EXPECT_EQ(ui().messages,
+              QStringList{QStringLiteral("The account 101 was not added. The form still holds what you entered.")});
+    EXPECT_EQ(count("SELECT count(*) FROM Students WHERE ID = 101"), 0);
+    EXPECT_EQ(w.Last->text(), QStringLiteral("Mine"));
+    ASSERT_TRUE(other->rollback());
+    ui().messages.clear();
+    w.SaveNew->click();
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().lastMessage().toStdString();
+    EXPECT_EQ(count("SELECT count(*) FROM Students WHERE ID = 101"), 1);
 }
 
 }  // namespace

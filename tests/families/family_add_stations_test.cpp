@@ -2,8 +2,11 @@
 // programs share), pressing the Family Manager's Add for one new number at the same moment, or an
 // Add meeting a Families restore with "Clear Table First" that brings the number back: the number
 // names one household afterwards, and the station that did not store it was told in words. The
-// Account Manager's Add of one ID at two stations stores one account and tells the other so.
+// Account Manager's Add of one ID at two stations stores one account and tells the other so. An
+// import's Add or Mesh meeting another station's Family Manager's Add of one of its numbers stores
+// one holder of the number, and the one that did not store it was told in words.
 #include "accounts/data_window.h"
+#include "import/import_run.h"
 #include "families_fixture.h"
 #include "platform/db/pg_connection.h"
 #include "platform/db/sqlite_connection.h"
@@ -14,6 +17,7 @@
 #include <QDateTime>
 #include <QThread>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QProcess>
 #include <cstdio>
 
@@ -135,6 +139,37 @@ public:
     return station.run(args);
 });
 
+// The log and the record number of an import run; at the first number shown (the first accounts
+// stored, the run's change still open), onFirstStored runs once.
+class ImportProbe : public ImportView {
+public:
+    QStringList log;
+    std::function<void()> onFirstStored;
+    void AddLog(const QString& text) override { log << text; }
+    void setRecordNumber(const QString& number) override
+    {
+        if (!number.isEmpty() && onFirstStored)
+            std::exchange(onFirstStored, {})();
+    }
+};
+
+// A roster of 300 new accounts, 1000 to 1299 (more than the run stores in one statement), as the
+// import wizard's Add or Mesh reads it.
+ImportSetup rosterOfNewAccounts(const QString& path, const char* mode)
+{
+    QByteArray lines;
+    for (int n = 1000; n < 1300; ++n)
+        lines += QByteArray::number(n) + "\tImported\tIda\n";
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(lines) != lines.size())
+        ADD_FAILURE() << "the roster could not be written";
+    ImportSetup setup;
+    setup.mode = QLatin1String(mode);
+    setup.file = path;
+    setup.pairedNames = {QStringLiteral("ID"), QStringLiteral("Last"), QStringLiteral("First")};
+    return setup;
+}
+
 class FamilyAddStations : public FamiliesFixture {
 protected:
     void TearDown() override
@@ -199,6 +234,35 @@ protected:
                message == VRN::NumberJustGiven(QStringLiteral("family ID ") + number, QStringLiteral("another family"),
                                                QStringLiteral("this family")) ||
                message.contains(QStringLiteral("press Add Family again"));
+    }
+
+    // Whoever stored number 1000 (an account of the import, or another station's household), it is
+    // the one holder of it, and the other was told so in words: the station by its Family Manager,
+    // the import by a line of its log that names the number and its holder.
+    void expectOneHolderOf1000(const ImportProbe& run, const ImportTotals& totals,
+                               const QStringList& station)
+    {
+        const int accounts = scalar(QStringLiteral("SELECT count(*) FROM Students WHERE ID = 1000")).toInt();
+        const int households = scalar(QStringLiteral("SELECT count(*) FROM Families WHERE FamilyID = 1000")).toInt();
+        ASSERT_EQ(accounts + households, 1) << station.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Students WHERE ID > 1000 AND ID < 1300")).toInt(), 299);
+        EXPECT_EQ(totals.imported, 299 + accounts);
+        EXPECT_FALSE(totals.stopped);
+        const QString skipped = QStringLiteral("Record 1000 skipped: a family has the ID 1000.");
+        if (households == 1) {
+            EXPECT_TRUE(station.isEmpty()) << station.join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(run.log.contains(skipped)) << run.log.join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(totals.rejected, 1);
+            return;
+        }
+        EXPECT_FALSE(run.log.contains(skipped));
+        EXPECT_EQ(totals.rejected, 0);
+        ASSERT_EQ(station.size(), 1);
+        EXPECT_TRUE(station.first() == QLatin1String("You have already used this ID for a student!") ||
+                    station.first() == VRN::NumberJustGiven(QStringLiteral("family ID 1000"), QStringLiteral("an account"),
+                                                            QStringLiteral("this family")) ||
+                    station.first().contains(QStringLiteral("press Add Family again")))
+            << station.first().toStdString();
     }
 
     QProcess m_station;
@@ -319,6 +383,80 @@ TEST_F(FamilyAddStations, TwoAccountManagerAddsOfOneIdStoreOneAccount)
             EXPECT_EQ(w.Last->text(), QStringLiteral("Office"));
         }
         w.ClearNew_Action();
+    }
+}
+
+// The station presses Add for household 1000 while the import has stored the account 1000 with
+// the first of its accounts, its change still open: the account is not seen yet at the station.
+TEST_F(FamilyAddStations, AFamilyManagerAddWhileAnImportStoresTheNumberStoresOneHolder)
+{
+    ASSERT_TRUE(launch());
+    for (const char* mode : {"IMPORT", "MESH"}) {
+        SCOPED_TRACE(mode);
+        exec(QStringLiteral("DELETE FROM Students WHERE ID >= 1000"));
+        exec(QStringLiteral("DELETE FROM Families WHERE FamilyID >= 1000"));
+        ui().messages.clear();
+        ImportProbe run;
+        QStringList station;
+        run.onFirstStored = [&] {
+            waitUntil(send(QStringLiteral("add"), QStringLiteral("1000")));
+            station = told();
+        };
+        const ImportTotals totals =
+            ImportRun(rdb(), run).ImportRecords(rosterOfNewAccounts(programFile(QStringLiteral("roster.txt")), mode));
+        EXPECT_TRUE(ui().messages.isEmpty()) << ui().lastMessage().toStdString();
+        expectOneHolderOf1000(run, totals, station);
+    }
+}
+
+// The wizard's Change Data asks before it adds an account that the file names and the store has
+// not; the station presses Add for household 1000 while that question is open, after the run
+// looked the number up.
+TEST_F(FamilyAddStations, AFamilyManagerAddWhileAChangeImportAsksToAddTheNumberStoresOneHolder)
+{
+    ASSERT_TRUE(launch());
+    QStringList station;
+    ui().whileAsking = [&](const platform::Question&) {
+        waitUntil(send(QStringLiteral("add"), QStringLiteral("1000")));
+        station = told();
+    };
+    ui().answers = {QStringLiteral("Add New Record")};
+    ImportProbe run;
+    ImportSetup setup = rosterOfNewAccounts(programFile(QStringLiteral("roster.txt")), "CHANGE");
+    QFile roster(setup.file);
+    ASSERT_TRUE(roster.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    roster.write("1000\tImported\tIda\n");
+    roster.close();
+    const ImportTotals totals = ImportRun(rdb(), run).ImportRecords(setup);
+    EXPECT_EQ(ui().questions.size(), 1);
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().lastMessage().toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID = 1000")) +
+                  count(QStringLiteral("SELECT count(*) FROM Families WHERE FamilyID = 1000")),
+              1);
+    // Under the run's hold the station could not add it: the account is the run's.
+    EXPECT_EQ(totals.imported, 1);
+    ASSERT_EQ(station.size(), 1);
+    EXPECT_TRUE(station.first().contains(QStringLiteral("press Add Family again"))) << station.first().toStdString();
+}
+
+// The import and the station's Add start at about the same moment, now one a little ahead, now
+// the other.
+TEST_F(FamilyAddStations, AnImportAndAFamilyManagerAddAtOnceStoreOneHolderOfTheNumber)
+{
+    ASSERT_TRUE(launch());
+    for (int round = 0; round < 6; ++round) {
+        const char* mode = round % 2 == 0 ? "IMPORT" : "MESH";
+        SCOPED_TRACE(std::to_string(round) + " " + mode);
+        exec(QStringLiteral("DELETE FROM Students WHERE ID >= 1000"));
+        exec(QStringLiteral("DELETE FROM Families WHERE FamilyID >= 1000"));
+        ui().messages.clear();
+        ImportProbe run;
+        const ImportSetup setup = rosterOfNewAccounts(programFile(QStringLiteral("roster.txt")), mode);
+        waitUntil(send(QStringLiteral("add"), QStringLiteral("1000"), (round % 3 - 1) * 15));
+        const ImportTotals totals = ImportRun(rdb(), run).ImportRecords(setup);
+        const QStringList station = told();
+        EXPECT_TRUE(ui().messages.isEmpty()) << ui().lastMessage().toStdString();
+        expectOneHolderOf1000(run, totals, station);
     }
 }
 

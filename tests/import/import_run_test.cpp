@@ -6,6 +6,7 @@
 #include "support/scripted_ui.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <functional>
 #include <utility>
 
@@ -198,6 +199,40 @@ TEST_F(ImportRunTest, AbortOnLineFiveKeepsLinesOneToFourCommitted)
     EXPECT_EQ(lines.mid(aborted + 1, 6),
               (QStringList{"", "", "4 Records were imported", "0 Records were replaced", "0 Records were ignored",
                            "0 Records were rejected"}));
+}
+
+// While another station adds or restores accounts or families, numbers are being given there: a
+// run that cannot hold them for adding within the bounded wait stores nothing and says so, and
+// runs once they are free again.
+TEST_F(ImportRunTest, ARunWhileAnotherStationGivesNumbersWaitsABoundedTimeAndStoresNothing)
+{
+    if (!onServer())
+        GTEST_SKIP() << "a data file that another program writes refuses the run's posting lock first";
+    const int usualWait = VRN::SaveLockWaitMs;
+    VRN::SaveLockWaitMs = 300;
+    const auto restore = qScopeGuard([&] { VRN::SaveLockWaitMs = usualWait; });
+    auto other = otherStation();
+    ASSERT_TRUE(other && other->begin());
+    ASSERT_TRUE(other->holdForAdding(QStringLiteral("Families")));
+    for (const char* mode : {"IMPORT", "MESH", "CHANGE"}) {
+        SCOPED_TRACE(mode);
+        ui().messages.clear();
+        const ImportTotals t = run(QLatin1String(mode), "8\tNew\tBob\n");
+        EXPECT_TRUE(t.stopped);
+        EXPECT_EQ(t.imported, 0);
+        EXPECT_EQ(ui().messages,
+                  QStringList{"Another station is adding or restoring accounts or families at the moment, so the "
+                              "import did not start and nothing was imported. Start it again in a moment."});
+        EXPECT_TRUE(ui().questions.isEmpty());
+    }
+    EXPECT_EQ(accounts(), 0);
+    // The bound was the hold's alone: the station's later statements wait as usual.
+    EXPECT_EQ(scalar(QStringLiteral("SHOW lock_timeout")), QStringLiteral("0"));
+    ASSERT_TRUE(other->rollback());
+    ui().messages.clear();
+    EXPECT_EQ(run(QStringLiteral("MESH"), "8\tNew\tBob\n").imported, 1);
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().lastMessage().toStdString();
+    EXPECT_EQ(students(8, QStringLiteral("Last")), QStringLiteral("New"));
 }
 
 TEST_F(ImportRunTest, ReplaceRewritesTheAccountInPlaceKeepingHistoryPhotoEntriesFamilyAndUnpairedMoney)
