@@ -311,6 +311,47 @@ QString closingNote(const QString& table, const TableRestorePlan::Plan& plan, co
     return note.join(QLatin1Char('\r'));
 }
 
+// A record brought back stands again where it stood: a child in the list of the household her
+// row names, a household's listed members linked to it, when the file tells that what the row
+// names is the same record (confirmed); otherwise it is left as it is. What could not be put back
+// is added to notBack, what the file cannot tell to unknown. False when a statement failed.
+bool placesBack(VRN& vrn, bool students, const QStringList& header, const Row& row, qint64 number, qint64 key,
+                bool confirmed, QStringList& notBack, QStringList& unknown)
+{
+    const qsizetype naming = columnIndex(header, students ? QStringLiteral("FamilyID") : QStringLiteral("Students"));
+    if (naming < 0)
+        return true;
+    const auto household =
+        AccountSupport::familyNumber(students ? Money::trimBlanks(row.values.at(naming)) : row.number);
+    if (!household)
+        return true;
+    const QString inFamily = QStringLiteral(" (family ") + QString::number(*household);
+    if (students) {
+        if (confirmed) {
+            const std::optional<QString> out = TableRestoreApply::childBackInList(vrn, number, *household);
+            if (!out)
+                return false;
+            if (!out->isEmpty())
+                notBack << shownRecord(row) + inFamily + QStringLiteral(", ") + *out + QLatin1Char(')');
+        } else {
+            const std::optional<bool> out = TableRestoreApply::childLeftOutOfList(vrn, number, *household);
+            if (!out)
+                return false;
+            if (*out)
+                unknown << shownRecord(row) + inFamily + QLatin1Char(')');
+        }
+        return true;
+    }
+    const std::optional<QStringList> members =
+        confirmed ? TableRestoreApply::membersLinkedAgain(vrn, key, *household, row.values.at(naming))
+                  : TableRestoreApply::membersLeftUnlinked(vrn, row.values.at(naming));
+    if (!members)
+        return false;
+    for (const QString& member : *members)
+        (confirmed ? notBack : unknown) << member + QStringLiteral(" (family ") + shownRecord(row) + QLatin1Char(')');
+    return true;
+}
+
 }  // namespace
 
 VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString& file, bool clearFirst,
@@ -678,44 +719,9 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
                         !RestoreBringsBack(students, row.number, key))
                         return failed();
                     // And its places: a child in her household's list, a household's members linked.
-                    const qsizetype naming = columnIndex(header, students ? QStringLiteral("FamilyID") : QStringLiteral("Students"));
-                    const auto household = AccountSupport::familyNumber(
-                        students && naming >= 0 ? Money::trimBlanks(row.values.at(naming)) : row.number);
-                    if (number && household && naming >= 0 && plan.namesConfirmed.at(f)) {
-                        if (students) {
-                            const std::optional<QString> notBack = TableRestoreApply::childBackInList(*this, *number, *household);
-                            if (!notBack)
-                                return failed();
-                            if (!notBack->isEmpty())
-                                placesNotBack << shownRecord(row) + QStringLiteral(" (family ") +
-                                                     QString::number(*household) + QStringLiteral(", ") + *notBack +
-                                                     QLatin1Char(')');
-                        } else {
-                            const std::optional<QStringList> notLinked =
-                                TableRestoreApply::membersLinkedAgain(*this, key, *household, row.values.at(naming));
-                            if (!notLinked)
-                                return failed();
-                            for (const QString& member : *notLinked)
-                                placesNotBack << member + QStringLiteral(" (family ") + shownRecord(row) + QLatin1Char(')');
-                        }
-                    } else if (number && household && naming >= 0) {
-                        // Nothing tells that what the row names is the same record: left as it is, and named.
-                        if (students) {
-                            const std::optional<bool> out = TableRestoreApply::childLeftOutOfList(*this, *number, *household);
-                            if (!out)
-                                return failed();
-                            if (*out)
-                                placesUnknown << shownRecord(row) + QStringLiteral(" (family ") +
-                                                     QString::number(*household) + QLatin1Char(')');
-                        } else {
-                            const std::optional<QStringList> unlinked =
-                                TableRestoreApply::membersLeftUnlinked(*this, row.values.at(naming));
-                            if (!unlinked)
-                                return failed();
-                            for (const QString& member : *unlinked)
-                                placesUnknown << member + QStringLiteral(" (family ") + shownRecord(row) + QLatin1Char(')');
-                        }
-                    }
+                    if (number && !placesBack(*this, students, header, row, *number, key, plan.namesConfirmed.at(f),
+                                              placesNotBack, placesUnknown))
+                        return failed();
                 }
                 ++good;
             }
