@@ -8,15 +8,17 @@
 
 namespace {
 
-// The IDs one statement of a run's look-up or insert takes at most. The statements of a run come
-// in a few fixed sizes (this one and its halves), so that the server prepares each once.
+// The rows one statement of a run's insert takes at most, and the IDs one look-up takes at most.
+// The statements of a run come in a few fixed sizes (these and their halves), so that the server
+// prepares each once.
 constexpr qsizetype kImportPiece = 128;
+constexpr qsizetype kLookUpPiece = 1024;
 
-// The largest of the fixed sizes that fits in what is left, for rows of that many values in a
-// statement that may carry at most so many (Connection::mostValues).
-qsizetype importPiece(qsizetype left, qsizetype valuesPerRow = 1, qsizetype most = 999)
+// The largest of the fixed sizes up to the first that fits in what is left, for rows of that many
+// values in a statement that may carry at most so many (Connection::mostValues).
+qsizetype importPiece(qsizetype left, qsizetype valuesPerRow, qsizetype most, qsizetype first = kImportPiece)
 {
-    qsizetype piece = kImportPiece;
+    qsizetype piece = first;
     while (piece > 1 && (piece > left || piece * valuesPerRow > most))
         piece /= 2;
     return piece;
@@ -52,7 +54,7 @@ std::optional<QHash<qint64, VRN::ImportKnown>> VRN::ImportKnownIDs(const QVector
         known.insert(id, ImportKnown{});
     bool familiesRead = true;
     for (qsizetype at = 0; at < ids.size();) {
-        const qsizetype piece = importPiece(ids.size() - at);
+        const qsizetype piece = importPiece(ids.size() - at, 1, RBData->mostValues(), kLookUpPiece);
         const db::Params params(ids.begin() + at, ids.begin() + at + piece);
         at += piece;
         const QString in = QStringLiteral(" IN (") + importMarks(piece) + QLatin1Char(')');
@@ -164,7 +166,7 @@ std::optional<QHash<qint64, QStringList>> VRN::ImportAccountsRead(const QVector<
     const qsizetype idAt = columns.indexOf(QStringLiteral("ID"));
     QHash<qint64, QStringList> read;
     for (qsizetype at = 0; at < ids.size();) {
-        const qsizetype piece = importPiece(ids.size() - at);
+        const qsizetype piece = importPiece(ids.size() - at, 1, RBData->mostValues(), kLookUpPiece);
         const db::Params params(ids.begin() + at, ids.begin() + at + piece);
         at += piece;
         QVector<QStringList> rows;
@@ -224,7 +226,7 @@ std::optional<QVector<VRN::FormSaved>> VRN::ImportSaveChanges(const QVector<Impo
     if (!HoldAccountsReading(numbers, columns, rows))
         return undo();
     for (qsizetype at = 0; !c.hasSessionLocks() && at < numbers.size();) {
-        const qsizetype piece = importPiece(numbers.size() - at);
+        const qsizetype piece = importPiece(numbers.size() - at, 1, c.mostValues(), kLookUpPiece);
         const db::Params params(numbers.begin() + at, numbers.begin() + at + piece);
         at += piece;
         QVector<QStringList> read;

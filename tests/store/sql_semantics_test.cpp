@@ -142,6 +142,78 @@ TEST_F(SqlSemanticsTest, AStatementRunForManyValuesRunsEachOrIsUndoneWhole)
     EXPECT_EQ(column(read), (QStringList{"a", "B", "c", "d", "e", "F", "after"}));
 }
 
+// An update by key run for many lists of values writes what each run would one after another,
+// whatever the texts hold, and tells each run's rows in the runs' order: a key that is not there,
+// a key given twice (the last run's values stay), a key that names two rows.
+TEST_F(SqlSemanticsTest, AnUpdateByKeyRunForManyValuesWritesWhatEachRunWould)
+{
+    for (qint64 id = 1; id <= 6; ++id)
+        exec(QStringLiteral("INSERT INTO Students (ID, Last, Balance, Track, Teacher) VALUES (?, ?, ?, ?, ?)"),
+             {id, id <= 2 ? QStringLiteral("Same") : QStringLiteral("Other"), QStringLiteral("1"), qint64(1), QStringLiteral("T")});
+    const QString update = QStringLiteral("UPDATE Students SET Last = ?, Balance = ?, Track = ? WHERE ID = ?");
+    const QString read = QStringLiteral("SELECT Last, Balance, Track FROM Students WHERE ID = ?");
+    const auto row = [&](qint64 id) {
+        auto rows = c().select(read, {id});
+        QStringList out;
+        for (int k = 0; rows && k < 3; ++k)
+            out << db::RecordSet::asText(rows->at(0, k));
+        return out.join(QLatin1Char('|'));
+    };
+    ASSERT_TRUE(c().begin());
+    QVector<qint64> changes;
+    // The first call's first run prepares the text; the second call's runs all go as one.
+    const QVector<db::Params> first{{QStringLiteral("a\"b"), QStringLiteral("12.5"), QStringLiteral("007"), qint64(1)},
+                                    {QStringLiteral("c\\d"), QStringLiteral(""), QStringLiteral("3"), qint64(99)},
+                                    {QStringLiteral("{x,y}"), QStringLiteral("-0.25"), qint64(-4), QStringLiteral("3")}};
+    ASSERT_TRUE(c().executeEach(update, first, &changes)) << c().errorMessage().toStdString();
+    EXPECT_EQ(changes, (QVector<qint64>{1, 0, 1}));
+    const QVector<db::Params> second{{QStringLiteral("NULL"), QStringLiteral("2"), qint64(2), qint64(4)},
+                                     {QVariant(), QStringLiteral("no number"), QVariant(), qint64(5)},
+                                     {QStringLiteral("Zoë, \"quoted\""), QStringLiteral("1e2"), QStringLiteral("8"), qint64(2)}};
+    ASSERT_TRUE(c().executeEach(update, second, &changes)) << c().errorMessage().toStdString();
+    EXPECT_EQ(changes, (QVector<qint64>{1, 1, 1}));
+    EXPECT_EQ(row(1), QStringLiteral("a\"b|12.5|7"));
+    EXPECT_EQ(row(3), QStringLiteral("{x,y}|-0.25|-4"));
+    EXPECT_EQ(row(4), QStringLiteral("NULL|2|2"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Students WHERE ID = 5 AND Last IS NULL AND Track IS NULL")),
+              QStringLiteral("1"));
+    EXPECT_EQ(row(2), QStringLiteral("Zoë, \"quoted\"|100|8"));
+    // One key twice: the runs one after another leave the last one's values.
+    ASSERT_TRUE(c().executeEach(update,
+                                {{QStringLiteral("X"), QStringLiteral("1"), qint64(1), qint64(6)},
+                                 {QStringLiteral("Y"), QStringLiteral("2"), qint64(2), qint64(6)}},
+                                &changes));
+    EXPECT_EQ(changes, (QVector<qint64>{1, 1}));
+    EXPECT_EQ(row(6), QStringLiteral("Y|2|2"));
+    // A text key that names every row, and one that names none.
+    const QString byTeacher = QStringLiteral("UPDATE Students SET Teacher = ? WHERE Teacher = ?");
+    ASSERT_TRUE(c().executeEach(byTeacher, {{QStringLiteral("U"), QStringLiteral("T")}}, &changes));
+    ASSERT_TRUE(c().executeEach(byTeacher,
+                                {{QStringLiteral("R"), QStringLiteral("U")}, {QStringLiteral("Q"), QStringLiteral("none")}},
+                                &changes));
+    EXPECT_EQ(changes, (QVector<qint64>{6, 0}));
+    // A run the table refuses fails the call, and a savepoint taken before undoes it whole.
+    if (onServer()) {
+        exec(QStringLiteral("CREATE FUNCTION refuse_last() RETURNS trigger AS $$ BEGIN IF NEW.last = 'refused' THEN "
+                            "RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql"));
+        exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Students FOR EACH ROW EXECUTE FUNCTION refuse_last()"));
+    } else {
+        exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Students WHEN NEW.Last = 'refused' "
+                            "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    }
+    exec(QStringLiteral("SAVEPOINT many"));
+    EXPECT_FALSE(c().executeEach(update,
+                                 {{QStringLiteral("kept?"), QStringLiteral("1"), qint64(1), qint64(1)},
+                                  {QStringLiteral("refused"), QStringLiteral("1"), qint64(1), qint64(2)}}));
+    EXPECT_TRUE(c().errorMessage().contains(QLatin1String("refused"))) << c().errorMessage().toStdString();
+    EXPECT_FALSE(c().connectionLost());
+    exec(QStringLiteral("ROLLBACK TO SAVEPOINT many"));
+    exec(QStringLiteral("RELEASE SAVEPOINT many"));
+    ASSERT_TRUE(c().commit());
+    EXPECT_EQ(row(1), QStringLiteral("a\"b|12.5|7"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Teacher FROM Students WHERE ID = 3")), QStringLiteral("R"));
+}
+
 // A statement of more values than a back end takes is refused in plain words, and the session
 // and its transaction go on.
 TEST_F(SqlSemanticsTest, AStatementOfTooManyValuesIsRefusedAndTheSessionStays)

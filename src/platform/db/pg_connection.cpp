@@ -15,7 +15,7 @@ constexpr int kMostValues = 7000;
 
 // Type oids of the server, as far as the program reads them.
 constexpr unsigned BoolOid = 16, ByteaOid = 17, Int8Oid = 20, Int2Oid = 21, Int4Oid = 23, Float4Oid = 700,
-                   Float8Oid = 701, NumericOid = 1700;
+                   Float8Oid = 701, NumericOid = 1700, TextOid = 25, VarcharOid = 1043;
 
 bool isNumericType(unsigned oid)
 {
@@ -70,6 +70,19 @@ QString boundNulRefusal(const QVector<unsigned int>& paramTypes, const Params& p
     return {};
 }
 
+// Whether a text is a whole number as the program writes one: digits, a minus before them at
+// most, and no zero that leads.
+bool plainWhole(const QString& text)
+{
+    const qsizetype first = text.startsWith(QLatin1Char('-')) ? 1 : 0;
+    if (text.size() == first || (text.at(first) == QLatin1Char('0') && text.size() > first + 1))
+        return false;
+    for (qsizetype i = first; i < text.size(); ++i)
+        if (text.at(i) < QLatin1Char('0') || text.at(i) > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
 void encodeParams(const QVector<unsigned int>& paramTypes, const Params& params, Encoded& e)
 {
     e.storage.assign(params.size(), QByteArray());
@@ -107,7 +120,9 @@ void encodeParams(const QVector<unsigned int>& paramTypes, const Params& params,
         } else {
             text = v.toString();
         }
-        if (isNumericType(type)) {
+        if (isNumericType(type) && plainWhole(text)) {
+            // The form most numbers come in, the same text for every kind of number.
+        } else if (isNumericType(type)) {
             // Text that is no number (an empty field, letters) reaches a number column as an empty
             // value, and a comparison with it finds nothing, as on the data file.
             if (!number.match(text).hasMatch())
@@ -135,6 +150,78 @@ void encodeParams(const QVector<unsigned int>& paramTypes, const Params& params,
         e.storage[i] = text.toUtf8();
         e.values[i] = e.storage[i].constData();
     }
+}
+
+// A statement that writes columns of a table's rows by a key, each value a mark of its own in
+// order: "UPDATE t SET a = $1, b = $2 WHERE k = $3".
+struct KeyedUpdate {
+    QString table;
+    QStringList columns;
+    QString key;
+};
+
+std::optional<KeyedUpdate> keyedUpdate(const QString& sql)
+{
+    static const QRegularExpression whole(
+        QStringLiteral("^UPDATE\\s+(\\w+)\\s+SET\\s+(.+?)\\s+WHERE\\s+(\\w+)\\s*=\\s*\\$(\\d+)$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression one(QStringLiteral("^\\s*(\\w+)\\s*=\\s*\\$(\\d+)\\s*$"));
+    const auto m = whole.match(sql);
+    if (!m.hasMatch())
+        return std::nullopt;
+    KeyedUpdate u{m.captured(1), {}, m.captured(3)};
+    for (const QString& part : m.captured(2).split(QLatin1Char(','))) {
+        const auto c = one.match(part);
+        if (!c.hasMatch() || c.captured(2).toInt() != u.columns.size() + 1)
+            return std::nullopt;
+        u.columns << c.captured(1);
+    }
+    if (m.captured(4).toInt() != u.columns.size() + 1)
+        return std::nullopt;
+    return u;
+}
+
+// The server's name of an array of the type, empty for a type whose values do not go that way.
+QString arrayTypeName(unsigned oid)
+{
+    switch (oid) {
+    case BoolOid:
+        return QStringLiteral("boolean[]");
+    case Int8Oid:
+        return QStringLiteral("bigint[]");
+    case Int4Oid:
+        return QStringLiteral("integer[]");
+    case Int2Oid:
+        return QStringLiteral("smallint[]");
+    case Float4Oid:
+        return QStringLiteral("real[]");
+    case Float8Oid:
+        return QStringLiteral("double precision[]");
+    case NumericOid:
+        return QStringLiteral("numeric[]");
+    case TextOid:
+    case VarcharOid:
+        return QStringLiteral("text[]");
+    default:
+        return {};
+    }
+}
+
+// One encoded value appended to an array's text: quoted, its quote marks and backslashes escaped;
+// NULL for none.
+void appendArrayElement(QByteArray& array, const char* value)
+{
+    if (!value) {
+        array += "NULL";
+        return;
+    }
+    array += '"';
+    for (const char* c = value; *c; ++c) {
+        if (*c == '"' || *c == '\\')
+            array += '\\';
+        array += *c;
+    }
+    array += '"';
 }
 
 // Whether a statement only reads: it begins with SELECT, WITH, SHOW or VALUES.
@@ -1032,6 +1119,8 @@ bool PgConnection::executeEach(const QString& sql, const QVector<Params>& values
     const Prepared* p = prepare(t.sql, static_cast<int>(values.at(from).size()));
     if (!p)
         return false;
+    if (const auto done = updateTogether(t.sql, *p, values, from, changes))
+        return *done;
     // A pipeline of a bounded size: the server's replies wait in the socket until all are sent.
     constexpr qsizetype kPipelined = 256;
     std::vector<Encoded> encoded;
@@ -1053,6 +1142,75 @@ bool PgConnection::executeEach(const QString& sql, const QVector<Params>& values
             encoded.clear();
         }
     }
+    clearError();
+    return true;
+}
+
+std::optional<bool> PgConnection::updateTogether(const QString& sql, const Prepared& p, const QVector<Params>& values,
+                                                qsizetype from, QVector<qint64>* changes)
+{
+    const auto u = keyedUpdate(sql);
+    const qsizetype count = p.paramTypes.size();
+    // Runs of one key, one after another, leave the last one's values: only the pipeline keeps
+    // that, and keys are compared here as the server compares them only for whole numbers and
+    // texts.
+    if (!u || count != u->columns.size() + 1 || !(isIntegerType(p.paramTypes.last()) || p.paramTypes.last() == TextOid))
+        return std::nullopt;
+    QStringList casts;
+    for (const unsigned type : p.paramTypes) {
+        const QString array = arrayTypeName(type);
+        if (array.isEmpty())
+            return std::nullopt;
+        casts << QStringLiteral("CAST(? AS ") + array + QLatin1Char(')');
+    }
+    // The values of each column, in the runs' order, as the single statement would take them.
+    std::vector<QByteArray> arrays(count, QByteArray("{"));
+    QSet<QByteArray> keys;
+    Encoded e;
+    for (qsizetype at = from; at < values.size(); ++at) {
+        const Params& params = values.at(at);
+        // A run the single statement refuses is told as the pipeline tells it.
+        if (params.size() != count || !boundNulRefusal(p.paramTypes, params).isEmpty())
+            return std::nullopt;
+        encodeParams(p.paramTypes, params, e);
+        if (const char* key = e.values.at(count - 1)) {
+            const QByteArray k(key);
+            if (keys.contains(k))
+                return std::nullopt;
+            keys.insert(k);
+        }
+        for (qsizetype i = 0; i < count; ++i) {
+            if (at > from)
+                arrays[i] += ',';
+            appendArrayElement(arrays[i], e.values.at(i));
+        }
+    }
+    Params params;
+    for (QByteArray& array : arrays)
+        params << QString::fromUtf8(array + '}');
+    QStringList set, names;
+    for (qsizetype i = 0; i < count; ++i)
+        names << QStringLiteral("c") + QString::number(i + 1);
+    for (qsizetype i = 0; i < u->columns.size(); ++i)
+        set << u->columns.at(i) + QStringLiteral(" = v.") + names.at(i);
+    const auto rows = select(QStringLiteral("UPDATE ") + u->table + QStringLiteral(" SET ") + set.join(QStringLiteral(", ")) +
+                                 QStringLiteral(" FROM unnest(") + casts.join(QStringLiteral(", ")) +
+                                 QStringLiteral(") WITH ORDINALITY AS v(") + names.join(QStringLiteral(", ")) +
+                                 QStringLiteral(", n) WHERE ") + u->table + QLatin1Char('.') + u->key +
+                                 QStringLiteral(" = v.") + names.last() + QStringLiteral(" RETURNING v.n"),
+                             params);
+    if (!rows)
+        return false;
+    // Each row written names the run that wrote it.
+    QVector<qint64> counts(values.size() - from, 0);
+    for (int r = 0; r < rows->rowCount(); ++r) {
+        const qint64 run = RecordSet::asInteger(rows->at(r, 0)) - 1;
+        if (run >= 0 && run < counts.size())
+            ++counts[run];
+    }
+    if (changes)
+        *changes << counts;
+    m_changes = counts.isEmpty() ? 0 : counts.last();
     clearError();
     return true;
 }
