@@ -223,7 +223,7 @@ bool captionId(const QString& idText)
 constexpr qsizetype kHeldAccounts = 256;
 constexpr qsizetype kReadAhead = 256;
 // The accounts a changing run reads ahead and the changes it holds back to write together.
-constexpr qsizetype kChangesAhead = 1024;
+constexpr qsizetype kChangesAhead = 4096;
 
 // The run's view of its window: whatever the run shows goes out after the new accounts and the
 // changes that it holds back are stored, so that the log and the number read in the order of the

@@ -67,9 +67,17 @@ bool VRN::AddHistoryRecords(const QVector<HistoryNote>& rows)
 {
     if (!RBData)
         return false;
-    // As many rows a statement as the back end takes values, in a few fixed counts, so that the
-    // server prepares each text once.
     const QString now = SaveDate();
+    // The server takes the rows of one insert run for each of them as one statement; the data
+    // file steps through a statement of many rows faster than through a row's statement each.
+    if (RBData->hasSessionLocks()) {
+        QVector<db::Params> values;
+        values.reserve(rows.size());
+        for (const HistoryNote& row : rows)
+            values << historyRow(row.historyID, row.trans, row.amount, QString(), now, QString(), QString(), 0, QString());
+        return RBData->executeEach(kInsertHistory, values);
+    }
+    // As many rows a statement as the data file takes values, in a few fixed counts.
     const QString oneRow = kInsertHistory.mid(kInsertHistory.lastIndexOf(QLatin1Char('(')));
     const QString head = kInsertHistory.left(kInsertHistory.lastIndexOf(QLatin1Char('(')));
     for (qsizetype at = 0; at < rows.size();) {

@@ -12,7 +12,7 @@ namespace {
 // The statements of a run come in a few fixed sizes (these and their halves), so that the server
 // prepares each once.
 constexpr qsizetype kImportPiece = 128;
-constexpr qsizetype kLookUpPiece = 1024;
+constexpr qsizetype kLookUpPiece = 4096;
 
 // The largest of the fixed sizes up to the first that fits in what is left, for rows of that many
 // values in a statement that may carry at most so many (Connection::mostValues).
@@ -76,8 +76,9 @@ std::optional<QHash<qint64, VRN::ImportKnown>> VRN::ImportKnownIDs(const QVector
         }
     }
     // Only the IDs asked about: a value the store holds in another form names none of them.
+    const QSet<qint64> asked(ids.cbegin(), ids.cend());
     for (auto it = known.begin(); it != known.end();)
-        it = ids.contains(it.key()) ? std::next(it) : known.erase(it);
+        it = asked.contains(it.key()) ? std::next(it) : known.erase(it);
     return known;
 }
 
@@ -180,8 +181,9 @@ std::optional<QHash<qint64, QStringList>> VRN::ImportAccountsRead(const QVector<
                 read.insert(*number, std::move(row));
     }
     // Only the IDs asked about: a value the store holds in another form names none of them.
+    const QSet<qint64> asked(ids.cbegin(), ids.cend());
     for (auto it = read.begin(); it != read.end();)
-        it = ids.contains(it.key()) ? std::next(it) : read.erase(it);
+        it = asked.contains(it.key()) ? std::next(it) : read.erase(it);
     return read;
 }
 
@@ -194,10 +196,12 @@ std::optional<QVector<VRN::FormSaved>> VRN::ImportSaveChanges(const QVector<Impo
     db::Connection& c = *RBData;
     const QStringList& all = openRecordColumns();
     QVector<qint64> numbers;
+    QSet<qint64> given;
     QList<bool> compared(all.size(), false);
     for (const ImportChange& change : changes) {
-        if (numbers.contains(change.number))
+        if (given.contains(change.number))
             return std::nullopt;  // each account once: a second change compares with what the first wrote
+        given.insert(change.number);
         numbers << change.number;
         for (const QString& column : change.columns) {
             const qsizetype at = all.indexOf(column);

@@ -202,6 +202,13 @@ TEST_F(SqlSemanticsTest, AnUpdateByKeyRunForManyValuesWritesWhatEachRunWould)
                             "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     }
     exec(QStringLiteral("SAVEPOINT many"));
+    if (onServer()) {
+        // No text on the server holds a NUL character: told, as a single run tells it.
+        EXPECT_FALSE(c().executeEach(update, {{QStringLiteral("ok"), QStringLiteral("1"), qint64(1), qint64(1)},
+                                              {QStringLiteral("a") + QChar(0) + QStringLiteral("b"), QStringLiteral("1"),
+                                               qint64(1), qint64(2)}}));
+        EXPECT_TRUE(c().errorMessage().contains(QLatin1String("NUL character"))) << c().errorMessage().toStdString();
+    }
     EXPECT_FALSE(c().executeEach(update,
                                  {{QStringLiteral("kept?"), QStringLiteral("1"), qint64(1), qint64(1)},
                                   {QStringLiteral("refused"), QStringLiteral("1"), qint64(1), qint64(2)}}));
@@ -209,9 +216,21 @@ TEST_F(SqlSemanticsTest, AnUpdateByKeyRunForManyValuesWritesWhatEachRunWould)
     EXPECT_FALSE(c().connectionLost());
     exec(QStringLiteral("ROLLBACK TO SAVEPOINT many"));
     exec(QStringLiteral("RELEASE SAVEPOINT many"));
+    // One-row inserts run for many lists of values store their rows in the runs' order.
+    const QString insert = QStringLiteral("INSERT INTO Meal (MealID, MealName) VALUES (?, ?)");
+    ASSERT_TRUE(c().executeEach(insert, {{QStringLiteral("m1"), QStringLiteral("x")}}, &changes));
+    ASSERT_TRUE(c().executeEach(insert,
+                                {{QStringLiteral("m\\2"), QVariant()},
+                                 {QStringLiteral("m\"3\""), QStringLiteral("{,}")},
+                                 {QStringLiteral("m4"), QStringLiteral("NULL")}},
+                                &changes));
+    EXPECT_EQ(changes, (QVector<qint64>{1, 1, 1}));
     ASSERT_TRUE(c().commit());
     EXPECT_EQ(row(1), QStringLiteral("a\"b|12.5|7"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT Teacher FROM Students WHERE ID = 3")), QStringLiteral("R"));
+    EXPECT_EQ(column(QStringLiteral("SELECT MealID || ':' || COALESCE(MealName, '-') FROM Meal ORDER BY rowid")),
+              (QStringList{QStringLiteral("m1:x"), QStringLiteral("m\\2:-"), QStringLiteral("m\"3\":{,}"),
+                           QStringLiteral("m4:NULL")}));
 }
 
 // A statement of more values than a back end takes is refused in plain words, and the session

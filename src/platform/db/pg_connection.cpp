@@ -152,33 +152,58 @@ void encodeParams(const QVector<unsigned int>& paramTypes, const Params& params,
     }
 }
 
-// A statement that writes columns of a table's rows by a key, each value a mark of its own in
-// order: "UPDATE t SET a = $1, b = $2 WHERE k = $3".
-struct KeyedUpdate {
+// A statement whose runs may go as one statement over arrays of their values: an insert of one
+// row, "INSERT INTO t (a, b) VALUES ($1, $2)", or a write of columns by a key, "UPDATE t SET
+// a = $1, b = $2 WHERE k = $3"; each value a mark of its own, in order.
+struct RunsTogether {
+    bool insert = false;
     QString table;
     QStringList columns;
-    QString key;
+    QString key;  // an update's
 };
 
-std::optional<KeyedUpdate> keyedUpdate(const QString& sql)
+std::optional<RunsTogether> runsTogether(const QString& sql)
 {
-    static const QRegularExpression whole(
+    static const QRegularExpression update(
         QStringLiteral("^UPDATE\\s+(\\w+)\\s+SET\\s+(.+?)\\s+WHERE\\s+(\\w+)\\s*=\\s*\\$(\\d+)$"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression one(QStringLiteral("^\\s*(\\w+)\\s*=\\s*\\$(\\d+)\\s*$"));
-    const auto m = whole.match(sql);
-    if (!m.hasMatch())
-        return std::nullopt;
-    KeyedUpdate u{m.captured(1), {}, m.captured(3)};
-    for (const QString& part : m.captured(2).split(QLatin1Char(','))) {
-        const auto c = one.match(part);
-        if (!c.hasMatch() || c.captured(2).toInt() != u.columns.size() + 1)
+    static const QRegularExpression insert(
+        QStringLiteral("^INSERT\\s+INTO\\s+(\\w+)\\s*\\(([^)]*)\\)\\s*VALUES\\s*\\(([^)]*)\\)(\\s+RETURNING\\s+rowid)?$"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression set(QStringLiteral("^\\s*(\\w+)\\s*=\\s*\\$(\\d+)\\s*$"));
+    static const QRegularExpression name(QStringLiteral("^\\s*(\\w+)\\s*$"));
+    static const QRegularExpression mark(QStringLiteral("^\\s*\\$(\\d+)\\s*$"));
+    RunsTogether r;
+    if (const auto m = update.match(sql); m.hasMatch()) {
+        r.table = m.captured(1);
+        r.key = m.captured(3);
+        for (const QString& part : m.captured(2).split(QLatin1Char(','))) {
+            const auto c = set.match(part);
+            if (!c.hasMatch() || c.captured(2).toInt() != r.columns.size() + 1)
+                return std::nullopt;
+            r.columns << c.captured(1);
+        }
+        if (m.captured(4).toInt() != r.columns.size() + 1)
             return std::nullopt;
-        u.columns << c.captured(1);
+        return r;
     }
-    if (m.captured(4).toInt() != u.columns.size() + 1)
-        return std::nullopt;
-    return u;
+    if (const auto m = insert.match(sql); m.hasMatch()) {
+        r.insert = true;
+        r.table = m.captured(1);
+        const QStringList names = m.captured(2).split(QLatin1Char(','));
+        const QStringList marks = m.captured(3).split(QLatin1Char(','));
+        if (names.size() != marks.size())
+            return std::nullopt;
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const auto n = name.match(names.at(i));
+            const auto k = mark.match(marks.at(i));
+            if (!n.hasMatch() || !k.hasMatch() || k.captured(1).toInt() != i + 1)
+                return std::nullopt;
+            r.columns << n.captured(1);
+        }
+        return r;
+    }
+    return std::nullopt;
 }
 
 // The server's name of an array of the type, empty for a type whose values do not go that way.
@@ -1119,7 +1144,7 @@ bool PgConnection::executeEach(const QString& sql, const QVector<Params>& values
     const Prepared* p = prepare(t.sql, static_cast<int>(values.at(from).size()));
     if (!p)
         return false;
-    if (const auto done = updateTogether(t.sql, *p, values, from, changes))
+    if (const auto done = runTogether(t.sql, *p, values, from, changes))
         return *done;
     // A pipeline of a bounded size: the server's replies wait in the socket until all are sent.
     constexpr qsizetype kPipelined = 256;
@@ -1146,15 +1171,17 @@ bool PgConnection::executeEach(const QString& sql, const QVector<Params>& values
     return true;
 }
 
-std::optional<bool> PgConnection::updateTogether(const QString& sql, const Prepared& p, const QVector<Params>& values,
-                                                qsizetype from, QVector<qint64>* changes)
+std::optional<bool> PgConnection::runTogether(const QString& sql, const Prepared& p, const QVector<Params>& values,
+                                             qsizetype from, QVector<qint64>* changes)
 {
-    const auto u = keyedUpdate(sql);
+    const auto shape = runsTogether(sql);
     const qsizetype count = p.paramTypes.size();
+    if (!shape || count != shape->columns.size() + (shape->insert ? 0 : 1))
+        return std::nullopt;
     // Runs of one key, one after another, leave the last one's values: only the pipeline keeps
     // that, and keys are compared here as the server compares them only for whole numbers and
     // texts.
-    if (!u || count != u->columns.size() + 1 || !(isIntegerType(p.paramTypes.last()) || p.paramTypes.last() == TextOid))
+    if (!shape->insert && !isIntegerType(p.paramTypes.last()) && p.paramTypes.last() != TextOid)
         return std::nullopt;
     QStringList casts;
     for (const unsigned type : p.paramTypes) {
@@ -1169,11 +1196,15 @@ std::optional<bool> PgConnection::updateTogether(const QString& sql, const Prepa
     Encoded e;
     for (qsizetype at = from; at < values.size(); ++at) {
         const Params& params = values.at(at);
-        // A run the single statement refuses is told as the pipeline tells it.
-        if (params.size() != count || !boundNulRefusal(p.paramTypes, params).isEmpty())
+        // A run the single statement refuses is told as the pipeline tells it: one of another
+        // count of values, or a text that holds a NUL character.
+        if (params.size() != count)
             return std::nullopt;
         encodeParams(p.paramTypes, params, e);
-        if (const char* key = e.values.at(count - 1)) {
+        for (qsizetype i = 0; i < count; ++i)
+            if (e.values.at(i) && qstrlen(e.values.at(i)) != size_t(e.storage.at(i).size()))
+                return std::nullopt;
+        if (const char* key = shape->insert ? nullptr : e.values.at(count - 1)) {
             const QByteArray k(key);
             if (keys.contains(k))
                 return std::nullopt;
@@ -1188,25 +1219,43 @@ std::optional<bool> PgConnection::updateTogether(const QString& sql, const Prepa
     Params params;
     for (QByteArray& array : arrays)
         params << QString::fromUtf8(array + '}');
-    QStringList set, names;
+    QStringList names;
     for (qsizetype i = 0; i < count; ++i)
         names << QStringLiteral("c") + QString::number(i + 1);
-    for (qsizetype i = 0; i < u->columns.size(); ++i)
-        set << u->columns.at(i) + QStringLiteral(" = v.") + names.at(i);
-    const auto rows = select(QStringLiteral("UPDATE ") + u->table + QStringLiteral(" SET ") + set.join(QStringLiteral(", ")) +
-                                 QStringLiteral(" FROM unnest(") + casts.join(QStringLiteral(", ")) +
-                                 QStringLiteral(") WITH ORDINALITY AS v(") + names.join(QStringLiteral(", ")) +
-                                 QStringLiteral(", n) WHERE ") + u->table + QLatin1Char('.') + u->key +
-                                 QStringLiteral(" = v.") + names.last() + QStringLiteral(" RETURNING v.n"),
-                             params);
-    if (!rows)
-        return false;
-    // Each row written names the run that wrote it.
-    QVector<qint64> counts(values.size() - from, 0);
-    for (int r = 0; r < rows->rowCount(); ++r) {
-        const qint64 run = RecordSet::asInteger(rows->at(r, 0)) - 1;
-        if (run >= 0 && run < counts.size())
-            ++counts[run];
+    const QString source = QStringLiteral(" FROM unnest(") + casts.join(QStringLiteral(", ")) +
+                           QStringLiteral(") WITH ORDINALITY AS v(") + names.join(QStringLiteral(", ")) +
+                           QStringLiteral(", n)");
+    const qsizetype runs = values.size() - from;
+    QVector<qint64> counts(runs, 0);
+    if (shape->insert) {
+        // The rows in the runs' order, so that each takes its row id as its own run would.
+        if (!execute(QStringLiteral("INSERT INTO ") + shape->table + QStringLiteral(" (") +
+                         shape->columns.join(QStringLiteral(", ")) + QStringLiteral(") SELECT v.") +
+                         names.join(QStringLiteral(", v.")) + source + QStringLiteral(" ORDER BY v.n"),
+                     params))
+            return false;
+        if (m_changes != runs) {
+            setError(true, 1, QStringLiteral("%1 rows were to be stored, %2 were.").arg(runs).arg(m_changes));
+            return false;
+        }
+        counts.fill(1);
+    } else {
+        QStringList set;
+        for (qsizetype i = 0; i < shape->columns.size(); ++i)
+            set << shape->columns.at(i) + QStringLiteral(" = v.") + names.at(i);
+        const auto rows = select(QStringLiteral("UPDATE ") + shape->table + QStringLiteral(" SET ") +
+                                     set.join(QStringLiteral(", ")) + source + QStringLiteral(" WHERE ") + shape->table +
+                                     QLatin1Char('.') + shape->key + QStringLiteral(" = v.") + names.last() +
+                                     QStringLiteral(" RETURNING v.n"),
+                                 params);
+        if (!rows)
+            return false;
+        // Each row written names the run that wrote it.
+        for (int r = 0; r < rows->rowCount(); ++r) {
+            const qint64 run = RecordSet::asInteger(rows->at(r, 0)) - 1;
+            if (run >= 0 && run < runs)
+                ++counts[run];
+        }
     }
     if (changes)
         *changes << counts;

@@ -121,12 +121,13 @@ private:
     // inside one guard taken and released in the same round trip; a run that fails leaves the
     // rest unrun and is undone with every run before it (false, the error state set).
     bool runPipelined(const Prepared& p, const std::vector<PgEncoded>& runs, QVector<qint64>* changes);
-    // The runs of an update by key ("UPDATE t SET a = ?, b = ? WHERE k = ?") from the run at from
-    // on, as one statement over arrays of their values, under one guard, as runPipelined runs
-    // them: the server plans it once and writes the rows together. Nothing (and nothing run) for
-    // a statement of another shape, a type the values cannot go as, or a key that comes twice.
-    std::optional<bool> updateTogether(const QString& translatedSql, const Prepared& p, const QVector<Params>& values,
-                                       qsizetype from, QVector<qint64>* changes);
+    // The runs from the run at from on of a one-row insert ("INSERT INTO t (a, b) VALUES (?, ?)")
+    // or of an update by key ("UPDATE t SET a = ?, b = ? WHERE k = ?") as one statement over
+    // arrays of their values, under one guard, as runPipelined runs them: the server plans it
+    // once and writes the rows together. Nothing (and nothing run) for a statement of another
+    // shape, a type the values cannot go as, or an update whose key comes twice.
+    std::optional<bool> runTogether(const QString& translatedSql, const Prepared& p, const QVector<Params>& values,
+                                    qsizetype from, QVector<qint64>* changes);
     // Runs a statement without values (and the savepoint statements held back before it).
     bool simple(const char* sql);
     // The savepoint statements held back, as one text, no longer held.
