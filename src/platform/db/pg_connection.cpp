@@ -117,6 +117,8 @@ void encodeParams(const QVector<unsigned int>& paramTypes, const Params& params,
                                                                                    : QString::number(d, 'g', 17);
         } else if (v.typeId() == QMetaType::Bool) {
             text = v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+        } else if (v.typeId() == QMetaType::QString) {
+            text = *static_cast<const QString*>(v.constData());  // as it is, without a conversion's cost
         } else {
             text = v.toString();
         }
