@@ -51,7 +51,8 @@ public:
     void close() override;
     bool execute(const QString& sql, const Params& params = {}) override;
     // Inside a transaction the runs after the first go in one pipeline, under one guard: a run
-    // that fails leaves the rest unrun, and the guard undoes every run of the pipeline.
+    // that fails leaves the rest unrun, and the guard undoes every run of the pipeline. The runs
+    // of an update by key or of a one-row insert go as one statement (see runTogether).
     bool executeEach(const QString& sql, const QVector<Params>& values, QVector<qint64>* changes = nullptr) override;
     std::unique_ptr<RecordSet> select(const QString& sql, const Params& params = {}) override;
     // The texts straight from the server's reply, without a record set between.
