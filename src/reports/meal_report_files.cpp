@@ -1,6 +1,6 @@
 #include "reports/meal_report_files.h"
 
-#include "store/table_restore_checks.h"
+#include "store/restore/table_restore_checks.h"
 
 #include "app/app.h"
 #include "app/money.h"

@@ -6,7 +6,7 @@
 #include "app/support_contact.h"
 #include "platform/db/sqlite_connection.h"
 #include "platform/db/sqlite_file_copy.h"
-#include "store/table_restore_file.h"
+#include "store/restore/table_restore_file.h"
 #include "ui/progress.h"
 
 #include <QDir>

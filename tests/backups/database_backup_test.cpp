@@ -4,7 +4,7 @@
 #include "main_window/ririr_links.h"
 #include "platform/db/sqlite_connection.h"
 #include "store/store_fixture.h"
-#include "store/table_restore_file.h"
+#include "store/restore/table_restore_file.h"
 #include "ui/progress.h"
 
 #include <QApplication>

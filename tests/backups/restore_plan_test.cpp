@@ -1,7 +1,7 @@
 // The restore's plan without a data file or a window: what each number inside a row names now.
 #include "store/schema.h"
-#include "store/table_restore_file.h"
-#include "store/table_restore_plan.h"
+#include "store/restore/table_restore_file.h"
+#include "store/restore/table_restore_plan.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // names; through the Backup and Restore Tables window's buttons.
 #include "backups/restore_window_fixture.h"
 #include "store/application_entries.h"
-#include "store/table_restore_file.h"
+#include "store/restore/table_restore_file.h"
 
 namespace {
 

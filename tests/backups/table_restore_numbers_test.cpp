@@ -2,7 +2,7 @@
 // buttons: two records whose numbers were swapped since the backup each get their own number back
 // with what belongs to them, and a key a restore puts back is never given to the next record.
 #include "backups/restore_window_fixture.h"
-#include "store/table_restore_checks.h"
+#include "store/restore/table_restore_checks.h"
 
 #include <QFile>
 

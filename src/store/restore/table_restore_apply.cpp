@@ -1,6 +1,6 @@
 // A record a restore brings back stands where it stood: a child in her household's list, a
 // household's members linked to it.
-#include "store/table_restore_apply.h"
+#include "store/restore/table_restore_apply.h"
 
 #include "store/account_support.h"
 #include "store/vrn.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/table_restore_plan.h"
+#include "store/restore/table_restore_plan.h"
 
 #include <QHash>
 #include <QString>

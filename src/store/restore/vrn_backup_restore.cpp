@@ -11,10 +11,10 @@
 #include "platform/text_lines.h"
 #include "store/account_support.h"
 #include "store/application_entries.h"
-#include "store/table_restore_apply.h"
-#include "store/table_restore_checks.h"
-#include "store/table_restore_file.h"
-#include "store/table_restore_plan.h"
+#include "store/restore/table_restore_apply.h"
+#include "store/restore/table_restore_checks.h"
+#include "store/restore/table_restore_file.h"
+#include "store/restore/table_restore_plan.h"
 
 #include <QSet>
 

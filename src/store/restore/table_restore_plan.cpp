@@ -1,4 +1,4 @@
-#include "store/table_restore_plan.h"
+#include "store/restore/table_restore_plan.h"
 
 #include "app/money.h"
 #include "store/account_support.h"

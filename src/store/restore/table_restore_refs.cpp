@@ -1,6 +1,6 @@
 // The numbers inside a restored row: which record each one names, by the lasting key the
 // program's own backups carry beside it, and the number that record has now.
-#include "store/table_restore_plan.h"
+#include "store/restore/table_restore_plan.h"
 
 #include "app/money.h"
 #include "store/account_support.h"

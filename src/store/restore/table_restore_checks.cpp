@@ -1,4 +1,4 @@
-#include "store/table_restore_checks.h"
+#include "store/restore/table_restore_checks.h"
 
 #include "app/money.h"
 #include "settings/prefs_rules.h"

@@ -1,6 +1,6 @@
 // The plan of a table restore, made from the file and from what is stored now, before anything
 // changes: free of the database and of windows.
-#include "store/table_restore_plan.h"
+#include "store/restore/table_restore_plan.h"
 
 #include "app/money.h"
 #include "store/account_support.h"

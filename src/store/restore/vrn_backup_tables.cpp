@@ -6,9 +6,9 @@
 #include "platform/text_lines.h"
 #include "store/account_support.h"
 #include "store/schema.h"
-#include "store/table_restore_checks.h"
-#include "store/table_restore_file.h"
-#include "store/table_restore_plan.h"
+#include "store/restore/table_restore_checks.h"
+#include "store/restore/table_restore_file.h"
+#include "store/restore/table_restore_plan.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // A table backup read and checked before a restore reads or changes anything of the table.
-#include "store/table_restore_file.h"
+#include "store/restore/table_restore_file.h"
 
 #include "app/money.h"
-#include "store/table_restore_checks.h"
+#include "store/restore/table_restore_checks.h"
 #include "store/vrn.h"
 
 #include <QRandomGenerator>
