@@ -95,6 +95,72 @@ QString memberList(const QStringList& ids)
     return text;
 }
 
+QString listRewritten(const QString& list, qint64 from, std::optional<qint64> to)
+{
+    QStringList fields = list.split(QLatin1Char(':'));
+    QList<qint64> seen;
+    for (int i = 1; i < fields.size(); ++i) {
+        const auto id = accountNumber(fields[i]);
+        if (id == from)
+            fields[i] = to ? QString::number(*to) : QString();
+        const auto now = accountNumber(fields[i]);
+        if (now) {
+            if (seen.contains(*now))
+                fields[i].clear();
+            else
+                seen << *now;
+        }
+    }
+    return memberList(memberIds(fields.join(QLatin1Char(':'))));
+}
+
+bool listNames(const QString& list, qint64 account)
+{
+    const QStringList fields = list.split(QLatin1Char(':'));
+    for (int i = 1; i < fields.size(); ++i)
+        if (accountNumber(fields[i]) == account)
+            return true;
+    return false;
+}
+
+QVector<ListRow> listedOnlyIn(const QVector<ListRow>& rows, qint64 account, qint64 household)
+{
+    QVector<ListRow> changed;
+    QVector<const ListRow*> own;
+    for (const ListRow& row : rows) {
+        if (household > 0 && familyNumber(row.household) == household) {
+            own << &row;
+            continue;
+        }
+        if (listNames(row.list, account))
+            changed.push_back({row.key, row.household, listRewritten(row.list, account, std::nullopt)});
+    }
+    if (household <= 0 || own.isEmpty())
+        return changed;
+    // The lists are what the resynchronisation links by: the household's own list names the
+    // account among the members its count covers, or a link made at any door would be undone
+    // there.
+    const ListRow* naming = nullptr;
+    for (const ListRow* row : std::as_const(own)) {
+        const QStringList fields = row->list.split(QLatin1Char(':'));
+        const qsizetype covered = static_cast<qsizetype>(std::max(0.0, NumericValue(fields.value(0))));
+        for (qsizetype i = 1; i < fields.size(); ++i) {
+            if (accountNumber(fields[i]) != account)
+                continue;
+            if (i <= covered)
+                return changed;
+            naming = naming ? naming : row;
+        }
+    }
+    // Named past the count, the list is counted afresh; named nowhere, the account is added.
+    const ListRow& target = naming ? *naming : *own.first();
+    QStringList members = memberIds(target.list);
+    if (!naming)
+        members << QString::number(account);
+    changed.push_back({target.key, target.household, memberList(members)});
+    return changed;
+}
+
 QString unableToLockText()
 {
     return QStringLiteral("I'm unable to lock the data file at this time. Please try again in a few moments. If this "

@@ -42,6 +42,24 @@ QStringList memberIds(const QString& list);
 // A member list written from member IDs: the count, then each ID, every field followed by ":";
 // "0" when there is none.
 QString memberList(const QStringList& ids);
+// The list with every field naming the account `from` put to `to` (nothing: taken out), once:
+// the count is made true again, and a member listed twice is listed once.
+QString listRewritten(const QString& list, qint64 from, std::optional<qint64> to);
+// Whether the list names the account in one of its fields.
+bool listNames(const QString& list, qint64 account);
+
+// A household's row with its member list, as the store keeps it (Families: rowid, FamilyID, Students).
+struct ListRow {
+    qint64 key = 0;
+    QString household;  // the FamilyID as stored
+    QString list;
+};
+// The one rule of the member lists: an account linked to a household (0: none) stands in that
+// household's list, among the members its count covers, and in no other. rows: every row whose
+// list names the account and every row of the household (those in key order). The rows whose
+// lists change, as they become (empty: the account stands where it should); a household kept in
+// several rows takes the account into its first row, unless another of its rows names it.
+QVector<ListRow> listedOnlyIn(const QVector<ListRow>& rows, qint64 account, qint64 household);
 
 // Several statements that must take effect together. Opens a transaction (or, inside one that a
 // caller already holds, a savepoint); unless commit() succeeds, everything is undone when the

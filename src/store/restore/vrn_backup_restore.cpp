@@ -17,6 +17,9 @@
 #include "store/restore/table_restore_plan.h"
 
 #include <QSet>
+#include <QElapsedTimer>
+#include <cstdio>
+static QElapsedTimer g_t; static void T(const char* w){ fprintf(stderr,"%s %lld\n",w,(long long)g_t.restart()); }
 
 namespace {
 
@@ -309,6 +312,7 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
                                              TableTextView* view)
 {
     App& a = app();
+    g_t.start();
     m_restoreNote.clear();
     const auto wheel = [view](bool on) {
         if (view)
@@ -355,7 +359,9 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
         declared.insert(columns->text(0).toLower(), columns->text(1));
         tableColumns << columns->text(0);
     }
+    T("readlines");
     const TableRestoreFile::Read checked = TableRestoreFile::read(table, lines, declared);
+    T("check");
     if (!checked.file)
         return refuse(checked.refusal);
     const TableRestoreFile::File& backup = *checked.file;
@@ -419,10 +425,13 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
             return failed();
 
         // What is stored now, read before anything changes; then the plan, free of the database.
+        T("lock");
         const std::optional<TableRestorePlan::Stored> now = storedNow(*this, table, backup);
+        T("storedNow");
         if (!now)
             return failed();
         const TableRestorePlan::Plan plan = TableRestorePlan::plan(table, backup, *now, clearFirst);
+        T("plan");
         if (!plan.refusal.isEmpty())
             return refuseOpen(plan.refusal);
         const QVector<Row>& stored = now->rows;
@@ -443,7 +452,9 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
                 QStringLiteral(". Post or delete those entries first."));
 
         // The second question, asked again when the plan says otherwise by then.
+        T("belongs");
         const QString question = secondQuestion(table, plan, *belongs);
+        T("question");
         if (!question.isEmpty() && question != accepted) {
             // Nothing is held while the question is open; the plan is made again after it.
             undo();
@@ -481,8 +492,10 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
                 a.ui().message(applied.afterUndo);
             return TableRestore::Failed;
         }
+        T("apply");
         if (!RBData->commit())
             return failed();
+        T("commit");
         begun = false;
         lock.reset();
         wheel(false);
