@@ -146,8 +146,8 @@ QString summary(const Plan& p)
     for (const auto& [name, list] : lists)
         if (!list.isEmpty())
             parts << QLatin1String(name) + QStringLiteral(": ") + list.join(QStringLiteral("; "));
-    if (p.balances.count > 0)
-        parts << QStringLiteral("balances %1 %2").arg(p.balances.count).arg(p.balances.cents);
+    if (const Difference& d = p.difference; d.up + d.down > 0)
+        parts << QStringLiteral("balances up %1 by %2, down %3 by %4").arg(d.up).arg(d.upCents).arg(d.down).arg(d.downCents);
     if (!p.entriesDeleted.isEmpty())
         parts << QStringLiteral("deletes ") + p.entriesDeleted;
     return parts.join(QStringLiteral(" | "));
@@ -170,7 +170,7 @@ TEST(RestorePlan, ThePlanOfEachShapeOfRestore)
         {"own file: a child renumbered, her household renumbered, her balance posted",
          students, {"rowid@me\tID\tLast\tFirst\tBalance\tFamilyID\tFamilyID.rowid", "1\t101\tAdams\tBo\t10\t57\t21"},
          {{1, "1\t501\tAdams\tBo\t7.5\t68"}}, {}, {{21, "68", {"Jones", ""}}}, true,
-         "is 0 | renumbered: 501 Adams, Bo becomes 101 again | balances 1 250"},
+         "is 0 | renumbered: 501 Adams, Bo becomes 101 again | balances up 1 by 250, down 0 by 0"},
         {"older file after a name correction", students, {"ID\tLast\tFirst", "101\tSmyth\tAnn"},
          {{1, "101\tSmith\tAnn"}}, {}, {}, true,
          "is 0 | renamed: the backup holds 101 as Smyth, Ann; 101 is now Smith, Ann"},
@@ -189,9 +189,9 @@ TEST(RestorePlan, ThePlanOfEachShapeOfRestore)
          "already."},
         {"an entry posted since, found under her number now", meal,
          {mealHead, "3\t105\tEast, Flo\tL\tMeal\t1\t2026-12-15\t11"}, {}, {{11, "505", {"East", "Flo"}}}, {}, true,
-         "is - | posted: # 505 East, Flo of 2026-12-15"},
+         "is - | posted: # 505 East, Flo of 2026-12-15, a lunch"},
         {"an entry of a child gone", meal, {mealHead, "3\t104\tDunn, Ed\tL\tMeal\t1\t2026-12-15\t13"}, {}, {}, {},
-         false, "is - | left out: # 104 Dunn, Ed of 2026-12-15 (its account is no longer stored)"},
+         false, "is - | left out: # 104 Dunn, Ed of 2026-12-15, a lunch (its account is no longer stored)"},
         {"entries stored since the backup", meal, {mealHead, "3\t101\tAdams, Bo\tL\tMeal\t1\t2026-12-16\t11"},
          {{3, "3\t101\tAdams, Bo\tL\tMeal\t1\t2026-12-16"}, {4, "4\t101\tAdams, Bo\tD1\t7.00\t0\t2026-12-16"}},
          {{11, "101", {"Adams", "Bo"}}}, {}, true, "is 0 | removed: 1 | deletes 1 deposit of 7.00"},

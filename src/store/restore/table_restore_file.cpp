@@ -216,9 +216,10 @@ std::optional<TableRestorePlan::Named> namedNow(VRN& vrn)
     TableRestorePlan::Named named;
     for (const bool households : {false, true}) {
         QVector<QStringList> rows;
-        if (!vrn.RBData->selectTexts(households ? QStringLiteral("SELECT rowid, FamilyID, Last, First FROM Families")
-                                                : QStringLiteral("SELECT rowid, ID, Last, First FROM Students WHERE ID <> -1"),
-                                     {}, rows))
+        if (!vrn.RBData->selectTexts(
+                households ? QStringLiteral("SELECT rowid, FamilyID, Last, First, Students FROM Families ORDER BY rowid")
+                           : QStringLiteral("SELECT rowid, ID, Last, First, FamilyID FROM Students WHERE ID <> -1"),
+                {}, rows))
             return std::nullopt;
         for (const QStringList& r : std::as_const(rows)) {
             TableRestorePlan::Holder h;
@@ -227,6 +228,10 @@ std::optional<TableRestorePlan::Named> namedNow(VRN& vrn)
                                   : TableRestorePlan::accountNumberText(r.value(1));
             h.names = QStringList{r.value(2), r.value(3)};
             (households ? named.households : named.accounts).add(h);
+            if (households)
+                named.lists.push_back({h.key, r.value(1), r.value(4)});
+            else
+                named.linkOf.insert(h.key, r.value(4));
         }
     }
     return named;

@@ -128,6 +128,52 @@ bool entryNameAgrees(const QString& entryName, const Holder& holder, bool househ
     return name == full || name == plainName(holder.names.value(0) + QStringLiteral(", ") + holder.names.value(1));
 }
 
+namespace {
+
+// "family 57 Jones", "102 Cole, Di".
+QString shownHolder(const Holder& h, bool household)
+{
+    const QString names = shownNames(h.names);
+    return (household ? QStringLiteral("family ") : QString()) + h.number +
+           (names.isEmpty() ? QString() : QLatin1Char(' ') + names);
+}
+
+}  // namespace
+
+QStringList keyOverNumber(Naming naming, const QString& value, const std::optional<QString>& keys, const Named& now)
+{
+    QStringList differ;
+    if (!keys)
+        return differ;
+    const auto pair = [&](const Holders& holders, const QString& number, const QString& keyText_, bool household) {
+        const auto key = keyText(keyText_);
+        const Holder* byKey = key ? holders.ofKey(*key) : nullptr;
+        const Holder* byNumber = holders.ofNumber(number);
+        if (byKey && byNumber && byKey->key != byNumber->key)
+            differ << shownHolder(*byNumber, household) + QStringLiteral(" by number and ") + shownHolder(*byKey, household) +
+                          QStringLiteral(" by key");
+    };
+    switch (naming) {
+    case Naming::Entry:
+        if (const auto e = entryNumber(value))
+            pair(e->household ? now.households : now.accounts, e->number, *keys, e->household);
+        break;
+    case Naming::Household:
+        if (const auto n = AccountSupport::familyNumber(Money::trimBlanks(value)))
+            pair(now.households, QString::number(*n), *keys, true);
+        break;
+    case Naming::Members: {
+        const QStringList ids = AccountSupport::memberIds(value);
+        const QStringList memberKeys = keys->split(QLatin1Char(':'));
+        for (qsizetype i = 0; i < ids.size(); ++i)
+            if (const auto n = AccountSupport::accountNumber(ids.at(i)))
+                pair(now.accounts, QString::number(*n), memberKeys.value(i), false);
+        break;
+    }
+    }
+    return differ;
+}
+
 Reached reach(Naming naming, const QString& value, const std::optional<QString>& keys, const QString& entryName,
               const Named& now)
 {
