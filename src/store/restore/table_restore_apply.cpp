@@ -157,14 +157,34 @@ Applied apply(VRN& vrn, const Planned& planned)
         changed = true;
     } else {
         // Numbers, not texts: an empty field goes in as NULL there, which both back ends accept.
+        QVector<bool> numeric;
+        for (const QString& column : header)
+            numeric << now.numeric.contains(column.toLower());
         const auto valueOf = [&](const Row& row, qsizetype k) -> QVariant {
             if (k >= header.size())
                 return QVariant();  // a column the file does not hold
             const QString& value = row.values.at(k);
-            if (value.isEmpty() && now.numeric.contains(header.at(k).toLower()))
+            if (value.isEmpty() && numeric.at(k))
                 return QVariant();
             return value;
         };
+        // The statements, each made once: an insert under the row's own key or under one of the
+        // store's giving, and an update of each set of columns.
+        QString inserts[2];
+        for (const bool underKey : {false, true}) {
+            QStringList names, marks;
+            if (underKey)
+                names << QStringLiteral("rowid");
+            for (qsizetype k = 0; k < header.size(); ++k)
+                if (k != keyColumn)
+                    names << header.at(k);
+            for (qsizetype i = 0; i < names.size(); ++i)
+                marks << QStringLiteral("?");
+            inserts[underKey] = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") +
+                                names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                                marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+        }
+        QHash<QVector<qsizetype>, QString> updates;
         // A record stored here is handed to the giving of its number only when something stands
         // under that number or its key: a restore into a new data file stores thousands of
         // records that nothing names.
@@ -233,48 +253,43 @@ Applied apply(VRN& vrn, const Planned& planned)
                 ++handled;
                 if (writes.isEmpty())
                     continue;
-                QStringList sets;
-                for (const qsizetype k : writes) {
-                    sets << (k < header.size() ? header.at(k) : now.absent.at(k - header.size())) + QStringLiteral(" = ?");
-                    params << valueOf(row, k);
+                auto update = updates.find(writes);
+                if (update == updates.end()) {
+                    QStringList sets;
+                    for (const qsizetype k : writes)
+                        sets << (k < header.size() ? header.at(k) : now.absent.at(k - header.size())) + QStringLiteral(" = ?");
+                    update = updates.insert(writes, QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
+                                                        sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE rowid = ?"));
                 }
+                sql = *update;
+                for (const qsizetype k : writes)
+                    params << valueOf(row, k);
                 params << stored.at(s).key;
                 changedKeys << stored.at(s).key;
                 changed = true;
-                sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
-                      QStringLiteral(" WHERE rowid = ?");
             } else {
                 const bool underKey = keysCount && row.key > 0 && !plan.matched.keyTaken.at(f) &&
                                       !(students && row.number == QLatin1String("-1"));
-                QStringList names, marks;
+                params.reserve(header.size() + 1);
                 if (underKey) {
-                    names << QStringLiteral("rowid");
                     params << row.key;
                     changedKeys << row.key;
                 }
                 for (qsizetype k = 0; k < header.size(); ++k)
-                    if (k != keyColumn) {
-                        names << header.at(k);
+                    if (k != keyColumn)
                         params << valueOf(row, k);
-                    }
                 ++added;
                 ++handled;
+                sql = inserts[underKey];
                 // A record stored under a key of the store's giving is stored alone, for its key.
                 if (records && !underKey) {
-                    db::Record record;
-                    for (qsizetype i = 0; i < names.size(); ++i)
-                        record.push_back({names.at(i), params.at(i)});
-                    if (!c.insert(table, record))
+                    if (!c.execute(sql, params))
                         return tellBad(f);
                     broughtBack.push_back({f, c.lastInsertId()});
                     continue;
                 }
                 if (records)
                     broughtBack.push_back({f, row.key});
-                for (qsizetype i = 0; i < names.size(); ++i)
-                    marks << QStringLiteral("?");
-                sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + names.join(QStringLiteral(", ")) +
-                      QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
             }
             auto it = pending.find(sql);
             if (it == pending.end()) {

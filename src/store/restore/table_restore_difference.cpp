@@ -21,6 +21,19 @@ bool sameValue(const QString& stored, const QString& restored, bool numeric)
         return true;
     if (!numeric)
         return false;
+    // Plain decimals compare by their digits ("4.5" and "4.50"), without reading a double.
+    if (const auto x = plainDecimal(stored), y = plainDecimal(restored); x && y) {
+        Decimal a = *x, b = *y;
+        while (a.scale > b.scale && a.mantissa % 10 == 0) {
+            a.mantissa /= 10;
+            --a.scale;
+        }
+        while (b.scale > a.scale && b.mantissa % 10 == 0) {
+            b.mantissa /= 10;
+            --b.scale;
+        }
+        return a.mantissa == b.mantissa && a.scale == b.scale;
+    }
     bool okStored = false, okRestored = false;
     const double x = Money::trimBlanks(stored).toDouble(&okStored);
     const double y = Money::trimBlanks(restored).toDouble(&okRestored);
@@ -75,7 +88,10 @@ void describe(const QString& table, const File& file, const Stored& now, Plan& p
     // Told apart from the record's own fields: the household a child stands in, and the members
     // a household lists, are the moves (place()); the number, the changes of number.
     const qsizetype household = column(students ? "FamilyID" : "Students");
-    const auto numeric = [&](qsizetype k) { return now.numeric.contains(all.value(k).toLower()); };
+    QVector<bool> numericAt;
+    for (const QString& c : all)
+        numericAt << now.numeric.contains(c.toLower());
+    const auto numeric = [&](qsizetype k) { return numericAt.value(k); };
     // What else goes back, by the columns' names; and what the file has no column for.
     const auto others = [&](const QVector<qsizetype>& columns) {
         QStringList back, emptied;
@@ -91,6 +107,7 @@ void describe(const QString& table, const File& file, const Stored& now, Plan& p
         return said;
     };
 
+    static const QStringList kinds{QStringLiteral("MealTrans"), QStringLiteral("MealType"), QStringLiteral("MealAmt")};
     QVector<qsizetype> added;
     for (qsizetype f = 0; f < p.rows.size(); ++f) {
         if (p.skip.at(f))
@@ -116,12 +133,12 @@ void describe(const QString& table, const File& file, const Stored& now, Plan& p
             const QString before = entryInWords(header, was), after = entryInWords(header, row);
             QVector<qsizetype> rest;
             for (const qsizetype k : std::as_const(writes))
-                if (k >= header.size() || !QStringList{"MealTrans", "MealType", "MealAmt"}.contains(header.at(k), Qt::CaseInsensitive))
+                if (k >= header.size() || !kinds.contains(header.at(k), Qt::CaseInsensitive))
                     rest << k;
             QStringList said = others(rest);
             if (before != after)
                 said.prepend(before + QStringLiteral(" becomes ") + after);
-            d.entriesChanged << shownEntry(header, was) + QStringLiteral(": ") + said.join(QStringLiteral(", and "));
+            d.entriesChanged.add([&] { return shownEntry(header, was) + QStringLiteral(": ") + said.join(QStringLiteral(", and ")); });
             continue;
         }
         QStringList said;
@@ -156,7 +173,7 @@ void describe(const QString& table, const File& file, const Stored& now, Plan& p
         }
         said << others(rest);
         if (!said.isEmpty())
-            d.changed << shownRecord(was) + QStringLiteral(": ") + said.join(QStringLiteral(", "));
+            d.changed.add([&] { return shownRecord(was) + QStringLiteral(": ") + said.join(QStringLiteral(", ")); });
     }
 
     if (meal) {
@@ -177,10 +194,10 @@ void describe(const QString& table, const File& file, const Stored& now, Plan& p
         return parts.isEmpty() ? shownRecord(r) : shownRecord(r) + QStringLiteral(" (") + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
     };
     for (const qsizetype f : std::as_const(added))
-        d.added << details(p.rows.at(f), false);
+        d.added.add([&] { return details(p.rows.at(f), false); });
     for (const qsizetype s : std::as_const(p.removed)) {
-        d.removed << details(stored.at(s), true);
-        d.removedNames << shownRecord(stored.at(s));
+        d.removed.add([&] { return details(stored.at(s), true); });
+        d.removedNames.add([&] { return shownRecord(stored.at(s)); });
         d.removedBalances = d.removedBalances || (balance >= 0 && moneyCents(storedValue(stored.at(s), balance)) != 0);
     }
 }

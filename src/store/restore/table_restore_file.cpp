@@ -116,6 +116,8 @@ Read read(const QString& table, const QStringList& lines, const QHash<QString, Q
     // The rows, each checked before anything changes: blank lines are no rows, and one row that
     // cannot be restored refuses the whole file.
     const qsizetype entryColumn = isTable(table, "Meal") ? columnIndex(columns, QStringLiteral("MealID")) : -1;
+    const TableRestoreChecks::RowCheck check(table, columns);
+    const TableRestorePlan::RowNamer name(table, columns);
     for (qsizetype i = 1; i < lines.size(); ++i) {
         if (lines.at(i).trimmed().isEmpty())
             continue;
@@ -131,7 +133,7 @@ Read read(const QString& table, const QStringList& lines, const QHash<QString, Q
             row.values << VRN::decodeTextValue(fields.at(k));
         for (const qsizetype c : std::as_const(referenceColumns))
             row.referenceKeys << (c >= 0 ? Money::trimBlanks(fields.at(c)) : QString());
-        const QString problem = TableRestoreChecks::rowProblem(table, columns, row.values);
+        const QString problem = check.problem(row.values);
         if (!problem.isEmpty())
             return refusedLine(i, problem);
         for (qsizetype r = 0; r < references.size(); ++r) {
@@ -147,7 +149,7 @@ Read read(const QString& table, const QStringList& lines, const QHash<QString, Q
             row.values[entryColumn] = TableRestorePlan::entryAccountText(row.values.at(entryColumn));
         if (file.keyColumn >= 0)
             row.key = Money::trimBlanks(row.values.at(file.keyColumn)).toLongLong();
-        TableRestorePlan::nameRow(table, columns, row);
+        name(row);
         file.rows.push_back(row);
     }
 
@@ -209,12 +211,21 @@ bool forgetOrigin(db::Connection& copy)
     return copy.execute(QStringLiteral("UPDATE Students SET Address = NULL WHERE ID = -1"));
 }
 
-std::optional<TableRestorePlan::Named> namedNow(VRN& vrn)
+void addAccount(TableRestorePlan::Named& named, qint64 key, const QString& id, const QString& last, const QString& first,
+                const QString& link)
+{
+    named.accounts.add({key, TableRestorePlan::accountNumberText(id), {last, first}});
+    named.linkOf.insert(key, link);
+}
+
+std::optional<TableRestorePlan::Named> namedNow(VRN& vrn, bool accounts)
 {
     if (!vrn.isOpen())
         return std::nullopt;
     TableRestorePlan::Named named;
     for (const bool households : {false, true}) {
+        if (!households && !accounts)
+            continue;
         QVector<QStringList> rows;
         if (!vrn.RBData->selectTexts(
                 households ? QStringLiteral("SELECT rowid, FamilyID, Last, First, Students FROM Families ORDER BY rowid")
@@ -222,16 +233,13 @@ std::optional<TableRestorePlan::Named> namedNow(VRN& vrn)
                 {}, rows))
             return std::nullopt;
         for (const QStringList& r : std::as_const(rows)) {
-            TableRestorePlan::Holder h;
-            h.key = r.value(0).toLongLong();
-            h.number = households ? TableRestorePlan::familyNumberText(r.value(1))
-                                  : TableRestorePlan::accountNumberText(r.value(1));
-            h.names = QStringList{r.value(2), r.value(3)};
-            (households ? named.households : named.accounts).add(h);
-            if (households)
-                named.lists.push_back({h.key, r.value(1), r.value(4)});
-            else
-                named.linkOf.insert(h.key, r.value(4));
+            const qint64 key = r.value(0).toLongLong();
+            if (!households) {
+                addAccount(named, key, r.value(1), r.value(2), r.value(3), r.value(4));
+                continue;
+            }
+            named.households.add({key, TableRestorePlan::familyNumberText(r.value(1)), {r.value(2), r.value(3)}});
+            named.lists.push_back({key, r.value(1), r.value(4)});
         }
     }
     return named;

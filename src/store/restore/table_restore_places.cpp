@@ -212,7 +212,7 @@ void place(const QString& table, const File& file, const Stored& now, Plan& p)
                                                                                         : listedNow(row.number);
             if (const QString words = moveWords(childName(row.names), from, household, was, lists.naming(*number));
                 !words.isEmpty())
-                p.difference.moves << words;
+                p.difference.moves.add([&] { return words; });
         }
         return;
     }
@@ -313,7 +313,7 @@ void place(const QString& table, const File& file, const Stored& now, Plan& p)
         if (const QString words = moveWords(childName(a->names), same ? target : linkNow, target, listedNow(a->number),
                                             lists.naming(*number));
             !words.isEmpty())
-            p.difference.moves << words;
+            p.difference.moves.add([&] { return words; });
     }
 }
 

@@ -65,18 +65,29 @@ qsizetype columnIndex(const QStringList& header, const QString& column)
     return -1;
 }
 
-void nameRow(const QString& table, const QStringList& header, Row& row)
+RowNamer::RowNamer(const QString& table, const QStringList& header)
 {
     const bool students = table.compare(QLatin1String("Students"), Qt::CaseInsensitive) == 0;
     const bool families = table.compare(QLatin1String("Families"), Qt::CaseInsensitive) == 0;
-    if (!students && !families)
+    m_records = students || families;
+    m_students = students;
+    m_number = columnIndex(header, students ? QStringLiteral("ID") : QStringLiteral("FamilyID"));
+    m_last = columnIndex(header, QStringLiteral("Last"));
+    m_first = columnIndex(header, QStringLiteral("First"));
+}
+
+void RowNamer::operator()(Row& row) const
+{
+    if (!m_records)
         return;
-    const qsizetype number = columnIndex(header, students ? QStringLiteral("ID") : QStringLiteral("FamilyID"));
-    const qsizetype last = columnIndex(header, QStringLiteral("Last"));
-    const qsizetype first = columnIndex(header, QStringLiteral("First"));
-    if (number >= 0)
-        row.number = students ? accountNumberText(row.values.value(number)) : familyNumberText(row.values.value(number));
-    row.names = QStringList{last >= 0 ? row.values.value(last) : QString(), first >= 0 ? row.values.value(first) : QString()};
+    if (m_number >= 0)
+        row.number = m_students ? accountNumberText(row.values.value(m_number)) : familyNumberText(row.values.value(m_number));
+    row.names = QStringList{m_last >= 0 ? row.values.value(m_last) : QString(), m_first >= 0 ? row.values.value(m_first) : QString()};
+}
+
+void nameRow(const QString& table, const QStringList& header, Row& row)
+{
+    RowNamer(table, header)(row);
 }
 
 Matched match(const QVector<Row>& file, const QVector<Row>& stored, FileKeys keys, bool byValues,
@@ -242,8 +253,45 @@ QString entryInWords(const QStringList& header, const Row& row)
            (money ? QStringLiteral(" of ") + Money::plain(*money) : QString());
 }
 
+std::optional<Decimal> plainDecimal(const QString& text)
+{
+    // Blanks around it, as trimBlanks takes them away.
+    qsizetype from = 0, to = text.size();
+    while (from < to && text.at(from).isSpace())
+        ++from;
+    while (to > from && text.at(to - 1).isSpace())
+        --to;
+    Decimal d;
+    bool negative = false, point = false, digits = false;
+    for (qsizetype i = from; i < to; ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('-') && i == from) {
+            negative = true;
+        } else if (c == QLatin1Char('.') && !point) {
+            point = true;
+        } else if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            // Beyond 15 digits a double no longer holds every one.
+            if (d.mantissa >= 100000000000000LL)
+                return std::nullopt;
+            d.mantissa = d.mantissa * 10 + (c.unicode() - '0');
+            d.scale += point ? 1 : 0;
+            digits = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!digits)
+        return std::nullopt;
+    if (negative)
+        d.mantissa = -d.mantissa;
+    return d;
+}
+
 qint64 moneyCents(const QString& text)
 {
+    // Most cells are plain amounts: counted exactly, without reading them as a double.
+    if (const auto d = plainDecimal(text); d && d->scale <= 2)
+        return d->mantissa * (d->scale == 0 ? 100 : d->scale == 1 ? 10 : 1);
     const double v = Money::trimBlanks(text).toDouble();
     return std::isfinite(v) && std::abs(v) < 1e15 ? std::llround(v * 100.0) : 0;
 }

@@ -45,6 +45,16 @@ qsizetype columnIndex(const QStringList& header, const QString& column);
 // Sets the row's number and names from its values (header: the columns of its values), as the
 // restore of the table tells a record: an account's ID, a family's number, Last and First.
 void nameRow(const QString& table, const QStringList& header, Row& row);
+// The same, its columns found once for the rows of one header.
+class RowNamer {
+public:
+    RowNamer(const QString& table, const QStringList& header);
+    void operator()(Row& row) const;
+
+private:
+    bool m_records = false, m_students = false;
+    qsizetype m_number = -1, m_last = -1, m_first = -1;
+};
 
 // What becomes of each row of the file and of each stored row.
 struct Matched {
@@ -156,6 +166,13 @@ QString entriesInWords(const QStringList& header, const QVector<Row>& rows, cons
 QString entryInWords(const QStringList& header, const Row& row);
 // A money cell in cents as the store keeps it (a float's text may carry noise, "19.649999999999999").
 qint64 moneyCents(const QString& text);
+// A number written as plain decimal digits ("-12.50", " 7 "): its digits and how many of them
+// follow the point; nothing for any other text, or more digits than a double holds.
+struct Decimal {
+    qint64 mantissa = 0;
+    int scale = 0;
+};
+std::optional<Decimal> plainDecimal(const QString& text);
 
 // ---- The plan of a restore ----
 // A table backup as the restore's first step read and checked it (TableRestoreFile::read).
@@ -216,20 +233,41 @@ struct Belongs {
     QStringList historyJoined;  // "101 Adams, Bo (3 history rows)": brought back where a record taken away leaves history
 };
 
+// A list the office reads: how many there are in all, and the first few in words (made only for
+// those, so that a restore of thousands of records words ten).
+class Listed {
+public:
+    static constexpr qsizetype Shown = 10;
+    qsizetype size() const { return m_count; }
+    bool isEmpty() const { return m_count == 0; }
+    const QStringList& first() const { return m_first; }
+    template <typename Words>
+    void add(const Words& words)
+    {
+        if (m_first.size() < Shown)
+            m_first << words();
+        ++m_count;
+    }
+
+private:
+    qsizetype m_count = 0;
+    QStringList m_first;
+};
+
 // The plan's whole difference from what is stored now, in the office's words.
 struct Difference {
-    QStringList changed;        // records written in place: "1009 Eve, Ed: status F becomes P1"
-    QStringList added;          // records the table does not hold now: "101 Adams, Bo (P1, family 57, balance 10.00)"
-    QStringList removed;        // records taken away: "101 Dunn, Di (balance -2.50)"
-    QStringList removedNames;   // the same, as the closing message names them: "101 Dunn, Di"
+    Listed changed;             // records written in place: "1009 Eve, Ed: status F becomes P1"
+    Listed added;               // records the table does not hold now: "101 Adams, Bo (P1, family 57, balance 10.00)"
+    Listed removed;             // records taken away: "101 Dunn, Di (balance -2.50)"
+    Listed removedNames;        // the same, as the closing message names them: "101 Dunn, Di"
     bool removedBalances = false;  // a record taken away has a balance, which goes with it
-    QStringList moves;          // children whose household changes: "Amy Doe goes back from family 60 to family 57"
+    Listed moves;               // children whose household changes: "Amy Doe goes back from family 60 to family 57"
     // The balances of the records written in place that go up, and those that go down.
     qsizetype up = 0, down = 0;
     qint64 upCents = 0, downCents = 0;
     QString entriesAdded;       // the pending entries it adds, in words by kind and money
-    QStringList entriesChanged; // entries written in place: "# 101 Adams, Bo of 2026-12-15: a deposit of 25.00 becomes ..."
-    QStringList keyOverNumber;  // "101 Doe, Amy names family 58 Smith by number and family 57 Jones by key"
+    Listed entriesChanged;      // entries written in place: "# 101 Adams, Bo of 2026-12-15: a deposit of 25.00 becomes ..."
+    Listed keyOverNumber;       // "101 Doe, Amy names family 58 Smith by number and family 57 Jones by key"
 };
 
 // Who each row is, what each number in it names now, what goes, what comes back, what is left out

@@ -125,12 +125,11 @@ Plan plan(const QString& table, const File& file, const Stored& now, bool clearF
                                                     : std::nullopt;
             const Reached got = reach(references.at(r).naming, row.values.at(c), keys,
                                       nameColumn >= 0 ? row.values.at(nameColumn) : QString(), now.named);
-            const QStringList differ = keyOverNumber(references.at(r).naming, row.values.at(c), keys, now.named);
-            const QString who = meal ? shownEntry(header, row)
-                                : families ? QStringLiteral("family ") + shownRecord(row)
-                                           : shownRecord(row);
-            for (const QString& d : differ)
-                p.difference.keyOverNumber << who + QStringLiteral(" names ") + d;
+            for (const QString& d : keyOverNumber(references.at(r).naming, row.values.at(c), keys, now.named))
+                p.difference.keyOverNumber.add([&] {
+                    return (meal ? shownEntry(header, row) : (families ? QStringLiteral("family ") : QString()) + shownRecord(row)) +
+                           QStringLiteral(" names ") + d;
+                });
             row.values[c] = got.value;
             if (got.leftOut) {
                 p.skip[f] = true;

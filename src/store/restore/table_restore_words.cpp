@@ -87,10 +87,19 @@ QString balances(const QString& table, const TableRestorePlan::Difference& d)
 
 QString someRecords(const QStringList& records)
 {
-    constexpr qsizetype shown = 10;
+    constexpr qsizetype shown = TableRestorePlan::Listed::Shown;
     QString text = records.mid(0, shown).join(QStringLiteral("; "));
     if (records.size() > shown)
         text += QStringLiteral("; and ") + QString::number(records.size() - shown) + QStringLiteral(" more");
+    return text;
+}
+
+QString someRecords(const TableRestorePlan::Listed& records)
+{
+    QString text = records.first().join(QStringLiteral("; "));
+    if (records.size() > records.first().size())
+        text += QStringLiteral("; and ") + QString::number(records.size() - records.first().size()) +
+                QStringLiteral(" more");
     return text;
 }
 
@@ -195,7 +204,7 @@ QString pendingRefusal(const QString& table, const QStringList& pending)
 QString closingNote(const QString& table, const Plan& plan, const QStringList& removedWith)
 {
     const bool students = restoresTable(table, "Students");
-    const QStringList& removedNames = plan.difference.removedNames;
+    const TableRestorePlan::Listed& removedNames = plan.difference.removedNames;
     QStringList note;
     if (plan.storedAlready > 0)
         note << counted(plan.storedAlready, QStringLiteral("row of the file was"), QStringLiteral("rows of the file were")) +

@@ -28,5 +28,6 @@ QString closingNote(const QString& table, const TableRestorePlan::Plan& plan, co
 
 // The first few of a list and how many more ("a; b; and 3 more").
 QString someRecords(const QStringList& records);
+QString someRecords(const TableRestorePlan::Listed& records);
 
 }  // namespace TableRestoreWords

@@ -66,7 +66,11 @@ std::optional<TableRestorePlan::Stored> storedNow(VRN& vrn, const QString& table
         for (const QString& column : columns.names)
             if (!backup.header.contains(column, Qt::CaseInsensitive))
                 now.absent << column;
-    const QStringList read = names + now.absent;
+    // The accounts' own restore reads what the others know of each account with its row.
+    const QStringList accountColumns = students ? QStringList{QStringLiteral("ID"), QStringLiteral("Last"), QStringLiteral("First"),
+                                                     QStringLiteral("FamilyID")}
+                                       : QStringList();
+    const QStringList read = names + now.absent + accountColumns;
     QString sql = QStringLiteral("SELECT ") + (keyed ? QStringLiteral("rowid") : QStringLiteral("0")) +
                   (read.isEmpty() ? QString() : QStringLiteral(", ") + read.join(QStringLiteral(", "))) +
                   QStringLiteral(" FROM ") + table;
@@ -78,14 +82,19 @@ std::optional<TableRestorePlan::Stored> storedNow(VRN& vrn, const QString& table
     if (!c.selectTexts(sql, {}, texts))
         return std::nullopt;
     now.rows.reserve(texts.size());
+    const TableRestorePlan::RowNamer name(table, backup.header);
+    const qsizetype absentFrom = 1 + names.size(), namedFrom = absentFrom + now.absent.size();
     for (QStringList& t : texts) {
         Row r;
         r.key = t.value(0).toLongLong();
-        r.absent = t.mid(1 + names.size());
-        t.erase(t.begin() + std::min<qsizetype>(t.size(), 1 + names.size()), t.end());
+        if (students)
+            TableRestoreFile::addAccount(now.named, r.key, t.value(namedFrom), t.value(namedFrom + 1), t.value(namedFrom + 2),
+                                         t.value(namedFrom + 3));
+        r.absent = t.mid(absentFrom, now.absent.size());
+        t.erase(t.begin() + std::min<qsizetype>(t.size(), absentFrom), t.end());
         t.removeFirst();
         r.values = std::move(t);
-        TableRestorePlan::nameRow(table, backup.header, r);
+        name(r);
         now.rows.push_back(std::move(r));
     }
     if (students) {
@@ -96,10 +105,12 @@ std::optional<TableRestorePlan::Stored> storedNow(VRN& vrn, const QString& table
         now.lockRowKey = now.lockRowKept ? db::RecordSet::asInteger(held->at(0, 0)) : 0;
     }
     if (!TableRestorePlan::references(table).isEmpty()) {
-        const auto named = TableRestoreFile::namedNow(vrn);
+        auto named = TableRestoreFile::namedNow(vrn, !students);
         if (!named)
             return std::nullopt;
-        now.named = *named;
+        named->accounts = students ? std::move(now.named.accounts) : std::move(named->accounts);
+        named->linkOf = students ? std::move(now.named.linkOf) : std::move(named->linkOf);
+        now.named = std::move(*named);
     }
     if (backup.keyColumn >= 0) {
         const auto origin = TableRestoreFile::origin(vrn, false);
