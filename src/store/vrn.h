@@ -1330,5 +1330,7 @@ private:
     QHash<qint64, QString> m_laterDayCounters;
     qint64 m_lunchRowKey = 0;
     QString m_restoreNote;
+    // After a restore of the settings or the message: the running program takes them up.
+    void takeUpRestored(const QString& table);
     bool m_countLost = false;
 };

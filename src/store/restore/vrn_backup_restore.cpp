@@ -219,6 +219,109 @@ std::optional<Backup> readBackup(VRN& vrn, const QString& table, const QString& 
     return b;
 }
 
+// The window's wheel, and what it says the restore is working on.
+struct Shown {
+    VRN::TableTextView* view = nullptr;
+    void wheel(bool on) const
+    {
+        if (view)
+            view->setWheel(on);
+    }
+    void working(const QString& text) const
+    {
+        if (view)
+            view->setWorkingOn(text);
+    }
+};
+
+// The question for a file without rows, which empties the table with "Clear Table First".
+bool agreedToEmpty(App& a, const QString& table)
+{
+    platform::Question q;
+    q.icon = platform::Icon::Caution;
+    q.message = QStringLiteral("The file holds no rows of the ") + table +
+                QStringLiteral(" table. Restoring it with \"Clear Table First\" leaves the table empty.");
+    q.explanation = QStringLiteral("Do you want to empty the ") + table + QStringLiteral(" table?");
+    q.buttons = {QStringLiteral("Empty the Table"), QStringLiteral("Cancel")};
+    return a.ui().ask(q) == QLatin1String("Empty the Table");
+}
+
+// The second question, with the plan's whole difference.
+bool agreedToChange(App& a, const QString& question, const TableRestorePlan::Plan& plan)
+{
+    platform::Question q;
+    q.icon = platform::Icon::Caution;
+    q.message = question;
+    q.explanation = TableRestoreWords::explanation(plan);
+    q.buttons = {QStringLiteral("Remove and Restore"), QStringLiteral("Cancel")};
+    return a.ui().ask(q) == QLatin1String("Remove and Restore");
+}
+
+// One round of the restore under its holds, given back when it goes unless committed. A restore
+// rewrites whole tables: no posting may run meanwhile (it would charge again the entries it has
+// just posted, or post into accounts being replaced). No Add gives a number between the reads and
+// the restore's end: the Family Manager's and the Account Manager's Add hold the families for
+// adding while they check and store a number (accounts and households share one number space),
+// as the restore of either table does.
+class Round {
+public:
+    Round(VRN& vrn, const QString& table) : m_vrn(vrn)
+    {
+        m_lock.emplace(vrn);
+        if (!m_lock->taken())
+            return;
+        m_begun = vrn.RBData->begin();
+        m_open = m_begun && (!(isTable(table, "Families") || isTable(table, "Students")) ||
+                             vrn.RBData->holdForAdding(QStringLiteral("Families")));
+    }
+    ~Round() { giveBack(); }
+    Round(const Round&) = delete;
+    Round& operator=(const Round&) = delete;
+    bool locked() const { return m_lock && m_lock->taken(); }
+    bool open() const { return m_open; }
+    // Undone, and the lock given back.
+    void giveBack()
+    {
+        if (m_begun)
+            m_vrn.RBData->rollback();
+        m_begun = m_open = false;
+        m_lock.reset();
+    }
+    bool commit()
+    {
+        if (!m_vrn.RBData->commit())
+            return false;
+        m_begun = false;
+        giveBack();
+        return true;
+    }
+
+private:
+    VRN& m_vrn;
+    std::optional<AccountSupport::PostingLockHold> m_lock;
+    bool m_begun = false, m_open = false;
+};
+
+// What one round reads and plans: what is stored now, read before anything changes; the plan,
+// free of the database; and what belongs to what it takes away. Nothing when a read failed.
+struct Planned {
+    TableRestorePlan::Stored now;
+    TableRestorePlan::Plan plan;
+};
+std::optional<Planned> planNow(VRN& vrn, const QString& table, const Backup& backup, bool clearFirst)
+{
+    std::optional<TableRestorePlan::Stored> now = storedNow(vrn, table, backup.file, backup.columns);
+    if (!now)
+        return std::nullopt;
+    Planned planned{std::move(*now), {}};
+    planned.plan = TableRestorePlan::plan(table, backup.file, planned.now, clearFirst);
+    if (planned.plan.refusal.isEmpty() && !belongingsOf(vrn, table, planned.plan, planned.now.rows))
+        return std::nullopt;
+    if (planned.plan.refusal.isEmpty() && !planned.plan.belongs.pending.isEmpty())
+        planned.plan.refusal = TableRestoreWords::pendingRefusal(table, planned.plan.belongs.pending);
+    return planned;
+}
+
 }  // namespace
 
 VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString& file, bool clearFirst,
@@ -226,142 +329,82 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
 {
     App& a = app();
     m_restoreNote.clear();
-    const auto wheel = [view](bool on) {
-        if (view)
-            view->setWheel(on);
-    };
-    const auto working = [view](const QString& text) {
-        if (view)
-            view->setWorkingOn(text);
-    };
+    const Shown shown{view};
     if (view)
         view->showWorkingOn();
-    wheel(true);
-    working(QStringLiteral("Restoring Table: ") + table);
-    const auto refuse = [&](const QString& why) {
-        a.ui().message(why + QStringLiteral(" Nothing was restored."));
-        wheel(false);
-        return TableRestore::Refused;
+    shown.wheel(true);
+    shown.working(QStringLiteral("Restoring Table: ") + table);
+    const auto ended = [&](TableRestore outcome, const QString& said = {}) {
+        if (!said.isEmpty())
+            a.ui().message(said);
+        shown.wheel(false);
+        return outcome;
     };
+    const auto refused = [&](const QString& why) { return ended(TableRestore::Refused, why + QStringLiteral(" Nothing was restored.")); };
+
+    // The file, read and checked before anything of the table is read or changed.
     QString refusal;
     const std::optional<Backup> backup = isOpen() ? readBackup(*this, table, file, refusal) : std::nullopt;
-    if (!backup) {
-        if (!refusal.isEmpty())
-            return refuse(refusal);
-        wheel(false);
-        return TableRestore::Failed;
-    }
-    if (backup->file.empty && clearFirst) {
-        platform::Question q;
-        q.icon = platform::Icon::Caution;
-        q.message = QStringLiteral("The file holds no rows of the ") + table +
-                    QStringLiteral(" table. Restoring it with \"Clear Table First\" leaves the table empty.");
-        q.explanation = QStringLiteral("Do you want to empty the ") + table + QStringLiteral(" table?");
-        q.buttons = {QStringLiteral("Empty the Table"), QStringLiteral("Cancel")};
-        if (a.ui().ask(q) != QLatin1String("Empty the Table")) {
-            a.ui().message(QStringLiteral("No changes were made"));
-            wheel(false);
-            return TableRestore::Refused;
-        }
-    }
+    if (!backup)
+        return refusal.isEmpty() ? ended(TableRestore::Failed) : refused(refusal);
+    if (backup->file.empty && clearFirst && !agreedToEmpty(a, table))
+        return ended(TableRestore::Refused, QStringLiteral("No changes were made"));
 
-    // The second question the user agreed to; asked again when the plan says otherwise by then.
+    // Planned under the holds, asked with nothing held, then planned again, and asked again when
+    // the plan says otherwise by then; applied through the store's event functions; told.
     QString accepted;
     const int lossesTold = a.lostNoticesSaid();
     for (;;) {
-        // A restore rewrites whole tables: no posting may run meanwhile (it would charge again the
-        // entries it has just posted, or post into accounts being replaced).
-        std::optional<AccountSupport::PostingLockHold> lock;
-        lock.emplace(*this);
-        if (!lock->taken()) {
-            wheel(false);
-            return TableRestore::Refused;
-        }
-        bool begun = false;
-        auto undo = [&]() {
-            if (begun)
-                RBData->rollback();
-            begun = false;
-            wheel(false);
-            return TableRestore::Failed;
-        };
-        // Refused after the change opened: undone, the lock given back, then said.
-        auto refuseOpen = [&](const QString& why) {
-            undo();
-            lock.reset();
-            return refuse(why);
-        };
+        Round round(*this, table);
+        if (!round.locked())
+            return ended(TableRestore::Refused);
         const auto failed = [&]() {
             CheckDatabaseError(QStringLiteral("Restoring records."));
-            return undo();
+            round.giveBack();
+            return ended(TableRestore::Failed);
         };
-        if (!RBData->begin())
+        const std::optional<Planned> planned = round.open() ? planNow(*this, table, *backup, clearFirst) : std::nullopt;
+        if (!planned)
             return failed();
-        begun = true;
-        // No Add gives a number between the read below and the restore's end: the Family
-        // Manager's and the Account Manager's Add hold the families for adding while they check
-        // and store a number (accounts and households share one number space), as the restore of
-        // either table does.
-        if ((isTable(table, "Families") || isTable(table, "Students")) && !RBData->holdForAdding(QStringLiteral("Families")))
-            return failed();
-
-        // What is stored now, read before anything changes; then the plan, free of the database,
-        // and what belongs to what it takes away.
-        const std::optional<TableRestorePlan::Stored> now = storedNow(*this, table, backup->file, backup->columns);
-        if (!now)
-            return failed();
-        TableRestorePlan::Plan plan = TableRestorePlan::plan(table, backup->file, *now, clearFirst);
-        if (!plan.refusal.isEmpty())
-            return refuseOpen(plan.refusal);
-        if (!belongingsOf(*this, table, plan, now->rows))
-            return failed();
-        if (!plan.belongs.pending.isEmpty())
-            return refuseOpen(TableRestoreWords::pendingRefusal(table, plan.belongs.pending));
-
-        // The question, with nothing held while it is open; the plan is made again after it.
-        const QString question = TableRestoreWords::question(table, plan);
-        if (!question.isEmpty() && question != accepted) {
-            undo();
-            lock.reset();
-            platform::Question q;
-            q.icon = platform::Icon::Caution;
-            q.message = question;
-            q.explanation = TableRestoreWords::explanation(plan);
-            q.buttons = {QStringLiteral("Remove and Restore"), QStringLiteral("Cancel")};
-            if (a.ui().ask(q) != QLatin1String("Remove and Restore")) {
-                a.ui().message(QStringLiteral("No changes were made"));
-                return TableRestore::Refused;
-            }
+        const TableRestorePlan::Plan& plan = planned->plan;
+        if (!plan.refusal.isEmpty()) {
+            round.giveBack();
+            return refused(plan.refusal);
+        }
+        if (const QString question = TableRestoreWords::question(table, plan); !question.isEmpty() && question != accepted) {
+            round.giveBack();
+            shown.wheel(false);
+            if (!agreedToChange(a, question, plan))
+                return ended(TableRestore::Refused, QStringLiteral("No changes were made"));
             accepted = question;
-            wheel(true);
+            shown.wheel(true);
             continue;
         }
-
-        // Then the change, as the plan says, through the store's event functions.
-        const TableRestoreApply::Applied applied =
-            TableRestoreApply::apply(*this, {table, backup->file, backup->lines, *now, plan, clearFirst, working});
-        if (applied.result == TableRestoreApply::Applied::Refused)
-            return refuseOpen(applied.refusal);
+        const TableRestoreApply::Applied applied = TableRestoreApply::apply(
+            *this, {table, backup->file, backup->lines, planned->now, plan, clearFirst,
+                    [&](const QString& text) { shown.working(text); }});
         if (applied.result != TableRestoreApply::Applied::Done) {
-            undo();
+            round.giveBack();
+            if (applied.result == TableRestoreApply::Applied::Refused)
+                return refused(applied.refusal);
             // A lost server has been told once; what it cut adds nothing to that.
-            if (!applied.afterUndo.isEmpty() && a.lostNoticesSaid() == lossesTold)
-                a.ui().message(applied.afterUndo);
-            return TableRestore::Failed;
+            return ended(TableRestore::Failed, a.lostNoticesSaid() == lossesTold ? applied.afterUndo : QString());
         }
-        if (!RBData->commit())
+        if (!round.commit())
             return failed();
-        begun = false;
-        lock.reset();
-        wheel(false);
         m_restoreNote = TableRestoreWords::closingNote(table, plan, applied.removedWith);
         break;
     }
-    // Settings restored under the running program are taken up at once, so that nothing holding
-    // the old values writes them back.
+    takeUpRestored(table);
+    return ended(TableRestore::Restored);
+}
+
+// Settings restored under the running program are taken up at once, so that nothing holding the
+// old values writes them back: all of them, the prices included, as the start-up loads them; what
+// cannot be used (a secret protected under another installation's key) is named.
+void VRN::takeUpRestored(const QString& table)
+{
     if (isTable(table, "Prefs")) {
-        // All of them, the prices included, as the start-up loads them; what cannot be used (a
-        // secret protected under another installation's key) is named.
         PerfsMassLoad();
         PrefsReadRates();
         PrefsReadTeachers();
@@ -370,7 +413,6 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
     } else if (isTable(table, "Message")) {
         MessageRead();
     }
-    return TableRestore::Restored;
 }
 
 // What belongs to an account or a family that a restore takes away goes as with its delete; its
