@@ -118,7 +118,8 @@ TEST_F(RestoreDifference, AMealRestoreNamesTheEntriesItAddsAndLeavesOutByKindAnd
 }
 
 // The office corrected a child's household in the file (57 to 58) and left the key beside it:
-// the number names another household than the key, and the question says which one it follows.
+// the number names another household than the key, and the question says which one it follows,
+// though the restore changes nothing else.
 TEST_F(RestoreDifference, ANumberAndTheKeyBesideItThatNameTwoRecordsAreSaid)
 {
     addFamily(57, QStringLiteral("Doe"), QStringLiteral("1:101:"));
@@ -134,17 +135,15 @@ TEST_F(RestoreDifference, ANumberAndTheKeyBesideItThatNameTwoRecordsAreSaid)
         QStringList cells = lines.at(i).split(QLatin1Char('\t'));
         if (cells.size() == head.size() && cells.at(head.indexOf(QStringLiteral("ID"))) == QLatin1String("101")) {
             cells[head.indexOf(QStringLiteral("FamilyID"))] = QStringLiteral("58");
-            cells[head.indexOf(QStringLiteral("Balance"))] = QStringLiteral("2.00");
         }
         lines[i] = cells.join(QLatin1Char('\t'));
     }
     const QString corrected = write(QStringLiteral("Students"), lines.join(QLatin1Char('\n')).toUtf8());
     EXPECT_EQ(click(QStringLiteral("Students"), corrected, true, {QStringLiteral("Cancel")}), QStringLiteral("No changes were made"));
-    EXPECT_TRUE(ui().questions.last().message.startsWith(
-        QStringLiteral("The file names a record by a number that another record holds now, beside the key of the record "
-                       "it named; the restore follows the key: 101 Doe, Amy names family 58 Smith by number and family 57 "
-                       "Doe by key. \r\r")))
-        << ui().questions.last().message.toStdString();
+    EXPECT_EQ(ui().questions.last().message,
+              QStringLiteral("The file names a record by a number that another record holds now, beside the key of the "
+                             "record it named; the restore follows the key: 101 Doe, Amy names family 58 Smith by number "
+                             "and family 57 Doe by key."));
 }
 
 // A server lost in the middle of the restore's change (its session ended while it writes the

@@ -265,4 +265,25 @@ TEST_F(RestoreShapes, TheRestoreCountNeverOverflows)
     EXPECT_TRUE(rdb().RestoredSince(QStringLiteral("Students"), mark));
 }
 
+// The rows a restore stores together are still told one by one when the table refuses one: the
+// bad record is named after the good ones before it, and nothing of the restore stays.
+TEST_F(RestoreShapes, ARowRefusedAmongRowsStoredTogetherIsNamedAndNothingStays)
+{
+    for (int id = 101; id <= 104; ++id)
+        addStudent(id, QStringLiteral("Kid%1").arg(id), QStringLiteral("Ann"));
+    const QString backup = backUp(QStringLiteral("Students"));
+    exec(QStringLiteral("DELETE FROM Students WHERE ID > 0"));
+    const QString before = dump(QStringLiteral("Students"));
+    refuseInserts(QStringLiteral("Students"), QStringLiteral("ID"), QStringLiteral("103"));
+    BackupRestore& w = BackupRestore::instance();
+    w.ClearFirst->setChecked(true);
+    ui().answers = {QStringLiteral("Restore Table"), QStringLiteral("Remove and Restore")};
+    ui().fileAnswers.push_back(backup);
+    w.StudentsRestore->click();
+    EXPECT_TRUE(ui().shown(QStringLiteral("This error happened after 2 good records. The bad record was:\r\r")))
+        << ui().messages.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(ui().messages.filter(QStringLiteral("The bad record was:")).value(0).contains(QStringLiteral("\t103\tKid103\t")));
+    EXPECT_EQ(dump(QStringLiteral("Students")), before);
+}
+
 }  // namespace

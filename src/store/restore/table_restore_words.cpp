@@ -105,7 +105,9 @@ QString someRecords(const TableRestorePlan::Listed& records)
 
 QString question(const QString& table, const Plan& plan)
 {
-    if (!TableRestorePlan::changesAnything(plan))
+    // A number the file corrected beside a key that the restore follows is said even where the
+    // restore changes nothing: the correction is not made.
+    if (!TableRestorePlan::changesAnything(plan) && plan.difference.keyOverNumber.isEmpty())
         return {};
     const TableRestorePlan::Difference& d = plan.difference;
     const Kind kind = kindOf(table);
