@@ -128,6 +128,25 @@ TEST(RestorePlan, WhoARowIsDependsOnWhoseKeysTheFileCarries)
               QStringList{QStringLiteral("the backup holds 101 as Smyth, Ann; 101 is now Adams, Bo")});
 }
 
+// The table's columns and their declared types, as a restore reads them.
+QHash<QString, QString> declaredOf(const QString& table)
+{
+    QHash<QString, QString> declared;
+    for (const Schema::Column& column : Schema::find(table)->columns)
+        declared.insert(column.name.toLower(), column.type);
+    return declared;
+}
+
+// What is stored in this data file ("me", its lock row under key 9), before the case's rows.
+Stored storedHere()
+{
+    Stored now;
+    now.origin = QStringLiteral("me");
+    now.lockRowKept = true;
+    now.lockRowKey = 9;
+    return now;
+}
+
 // The whole plan, as one line: which stored row each file row is ("-": left out), the stored rows
 // taken away, and each thing the closing message or the question names.
 QString summary(const Plan& p)
@@ -203,15 +222,10 @@ TEST(RestorePlan, ThePlanOfEachShapeOfRestore)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shape);
-        QHash<QString, QString> declared;
-        for (const Schema::Column& column : Schema::find(c.table)->columns)
-            declared.insert(column.name.toLower(), column.type);
+        const QHash<QString, QString> declared = declaredOf(c.table);
         const TableRestoreFile::Read read = TableRestoreFile::read(c.table, c.file, declared);
         ASSERT_TRUE(read.file) << read.refusal.toStdString();
-        Stored now;
-        now.origin = QStringLiteral("me");
-        now.lockRowKept = true;
-        now.lockRowKey = 9;
+        Stored now = storedHere();
         for (const auto& [key, values] : c.stored) {
             Row r;
             r.key = key;
@@ -324,16 +338,11 @@ TEST(RestorePlan, WhatEachShapeChangesAndWhereEachChildStands)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shape);
-        QHash<QString, QString> declared;
-        for (const Schema::Column& column : Schema::find(c.table)->columns)
-            declared.insert(column.name.toLower(), column.type);
+        const QHash<QString, QString> declared = declaredOf(c.table);
         const TableRestoreFile::Read read = TableRestoreFile::read(c.table, c.file, declared);
         ASSERT_TRUE(read.file) << read.refusal.toStdString();
         const QStringList& header = read.file->header;
-        Stored now;
-        now.origin = QStringLiteral("me");
-        now.lockRowKept = true;
-        now.lockRowKey = 9;
+        Stored now = storedHere();
         for (auto it = declared.cbegin(); it != declared.cend(); ++it)
             if (it.value().contains(QLatin1String("INT"), Qt::CaseInsensitive) || it.value().contains(QLatin1String("REAL"), Qt::CaseInsensitive) ||
                 it.value().contains(QLatin1String("NUM"), Qt::CaseInsensitive))
