@@ -637,7 +637,8 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
             // A record stored here is handed to the giving of its number only when something
             // stands under that number or its key: a restore into a new data file stores thousands
             // of records that nothing names.
-            QSet<qint64> namedNumbers, keysApart;
+            QSet<qint64> namedNumbers;
+            QHash<qint64, QVector<KeptApart>> keysApart;
             if (records) {
                 QVector<qint64> numbers;
                 for (qsizetype f = 0; f < rows.size(); ++f)
