@@ -100,11 +100,11 @@ struct Holder {
     qint64 key = 0;
     QString number;     // as the program writes it
     QStringList names;  // Last and First
-    QString identity;   // empty: none
+    QString identity{};  // empty: none
     // An account: the household it names. A household: the accounts it lists or that name it, by
     // number and by names ("Last, First").
-    QString household;
-    QStringList members, memberNames;
+    QString household{};
+    QStringList members{}, memberNames{};
 };
 class Holders {
 public:
