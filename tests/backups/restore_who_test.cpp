@@ -99,10 +99,11 @@ TEST_F(RestoreWho, AnotherDataFilesKeysReachNoRecordHere)
     addStudent(101, QStringLiteral("Adams"), QStringLiteral("Bo"), {{QStringLiteral("Status"), QStringLiteral("F")}});
     addStudent(103, QStringLiteral("Dunn"), QStringLiteral("Ed"));
     const qint64 bo = key(101), ed = key(103);
+    const QString edIdentity = students(103, QStringLiteral("Guid"));
     exec(QStringLiteral("INSERT INTO Application (ApplicationLink, ApplicationStatus) VALUES ('103', 'F')"));
     ASSERT_TRUE(rdb().DeleteRecord(QStringLiteral("103")));
     const QString setApart = scalar(QStringLiteral("SELECT ApplicationLink FROM Application"));
-    ASSERT_EQ(setApart, ApplicationListed::deletedLink(103, ed));
+    ASSERT_EQ(setApart, ApplicationListed::deletedLink(103, ed, edIdentity));
     ASSERT_TRUE(TableRestoreFile::origin(rdb(), true).has_value());
     const QByteArray text = "rowid@00000000000000aa\tID\tLast\tFirst\tStatus\n" + QByteArray::number(bo) +
                             "\t101\tZed\tZoe\tP\n" + QByteArray::number(ed) + "\t900\tYu\tYan\tP\n";

@@ -28,6 +28,7 @@ TEST_F(RestoreShapes, ARecordComesBackUnderItsOwnKeyAndTheOneGivenItsNumberGoesW
     exec(QStringLiteral("INSERT INTO Application (ApplicationLink, ApplicationStatus) VALUES ('102', 'F')"));
     exec(QStringLiteral("INSERT INTO History (HistoryID, Trans, Amount) VALUES (104, 'D', '5.00')"));
     const qint64 bo = key(101), ann = key(102), flo = key(104);
+    const QString annIdentity = students(102, QStringLiteral("Guid"));
     const QString backup = backUp(QStringLiteral("Students"));
     ASSERT_FALSE(backup.isEmpty());
     QFile file(backup);
@@ -46,7 +47,7 @@ TEST_F(RestoreShapes, ARecordComesBackUnderItsOwnKeyAndTheOneGivenItsNumberGoesW
     ASSERT_TRUE(rdb().ChangeAccountID(QStringLiteral("104"), QStringLiteral("504")));
     ASSERT_EQ(scalar(QStringLiteral("SELECT HistoryID FROM History")), QStringLiteral("504"));
     ASSERT_EQ(scalar(QStringLiteral("SELECT ApplicationLink FROM Application")),
-              ApplicationListed::deletedLink(102, ann));
+              ApplicationListed::deletedLink(102, ann, annIdentity));
 
     const QString said = click(QStringLiteral("Students"), backup, true, {QStringLiteral("Remove and Restore")});
     ASSERT_EQ(ui().questions.size(), 2);

@@ -250,9 +250,9 @@ std::optional<TableRestorePlan::Named> namedNow(VRN& vrn)
     if (!vrn.isOpen())
         return std::nullopt;
     TableRestorePlan::Named named;
-    // Accounts first: a household knows its members by their numbers and names (those it lists and
-    // those that name it).
-    QHash<QString, QStringList> naming;  // household number -> accounts naming it
+    // Accounts first: a household knows its members by their numbers and names, and the names of
+    // the accounts that name it.
+    QHash<QString, QStringList> naming;  // household number -> the names of the accounts naming it
     QVector<TableRestorePlan::Holder> households;
     for (const bool household : {false, true}) {
         QVector<QStringList> rows;
@@ -276,14 +276,12 @@ std::optional<TableRestorePlan::Named> namedNow(VRN& vrn)
             }
             h.household = TableRestorePlan::familyNumberText(r.value(5));
             if (!h.household.isEmpty())
-                naming[h.household] << h.number;
+                naming[h.household] << TableRestorePlan::shownNames(h.names);
             named.accounts.add(h);
         }
     }
     for (TableRestorePlan::Holder& h : households) {
-        for (const QString& member : naming.value(h.number))
-            if (!h.members.contains(member))
-                h.members << member;
+        h.linkedNames = naming.value(h.number);
         for (const QString& member : std::as_const(h.members))
             if (const TableRestorePlan::Holder* account = named.accounts.ofNumber(member))
                 h.memberNames << TableRestorePlan::shownNames(account->names);

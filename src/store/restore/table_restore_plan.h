@@ -101,10 +101,10 @@ struct Holder {
     QString number;     // as the program writes it
     QStringList names;  // Last and First
     QString identity{};  // empty: none
-    // An account: the household it names. A household: the accounts it lists or that name it, by
-    // number and by names ("Last, First").
+    // An account: the household it names. A household: the accounts it lists, by number and by
+    // names ("Last, First"), and the names of the accounts that name it.
     QString household{};
-    QStringList members{}, memberNames{};
+    QStringList members{}, memberNames{}, linkedNames{};
 };
 class Holders {
 public:

@@ -196,9 +196,10 @@ bool entryNameAgrees(const QString& entryName, const Holder& holder, bool househ
     if (last.isEmpty() || name.contains(last))
         return true;
     // A family deposit at the till carries the name of the member who brought it.
-    for (const QString& member : holder.memberNames)
-        if (nameOf(entryName, member.section(QStringLiteral(", "), 0, 0), member.section(QStringLiteral(", "), 1)))
-            return true;
+    for (const QStringList* names : {&holder.memberNames, &holder.linkedNames})
+        for (const QString& member : *names)
+            if (nameOf(entryName, member.section(QStringLiteral(", "), 0, 0), member.section(QStringLiteral(", "), 1)))
+                return true;
     return false;
 }
 
