@@ -211,10 +211,25 @@ QString summary(const Plan& p)
     for (const auto& [name, list] : lists)
         if (!list.isEmpty())
             parts << QLatin1String(name) + QStringLiteral(": ") + list.join(QStringLiteral("; "));
+    if (!p.keysOfOthers.isEmpty())
+        parts << QStringLiteral("keys of others: ") + p.keysOfOthers.join(QStringLiteral("; "));
     if (p.balances.count > 0)
         parts << QStringLiteral("balances %1 %2").arg(p.balances.count).arg(p.balances.cents);
     if (!p.entriesDeleted.isEmpty())
         parts << QStringLiteral("deletes ") + p.entriesDeleted;
+    // Under which key each added row of a keyed file goes ("new": one of its own), and the
+    // identity a row without one takes back.
+    QStringList under, back;
+    for (qsizetype f = 0; f < p.rows.size(); ++f)
+        if (!p.skip.at(f) && p.matched.storedOf.at(f) < 0) {
+            under << (p.underKey.at(f) > 0 ? QString::number(p.underKey.at(f)) : QStringLiteral("new"));
+            if (p.rows.at(f).identity.isEmpty() && !p.identityOf.at(f).isEmpty())
+                back << p.identityOf.at(f).left(4);
+        }
+    if (p.keys != FileKeys::None && !under.isEmpty())
+        parts << QStringLiteral("under: ") + under.join(QLatin1Char(' '));
+    if (!back.isEmpty())
+        parts << QStringLiteral("back as: ") + back.join(QLatin1Char(' '));
     return parts.join(QStringLiteral(" | "));
 }
 
@@ -223,6 +238,9 @@ TEST(RestorePlan, ThePlanOfEachShapeOfRestore)
 {
     const QString students = QStringLiteral("Students"), families = QStringLiteral("Families"), meal = QStringLiteral("Meal");
     const QString mealHead = QStringLiteral("rowid@me\tMealID\tMealName\tMealType\tMealAmt\tMealTrans\tMealDate\tMealID.rowid");
+    // Identities as the store gives them: Bo's, Cy's, Ed's and the lock row's.
+    const QString bo(32, QLatin1Char('b')), cy(32, QLatin1Char('c')), ed(32, QLatin1Char('e')), lock(32, QLatin1Char('f'));
+    const QString withIdentity = QStringLiteral("rowid@me\tID\tLast\tFirst\tGuid");
     const struct Case {
         const char* shape;
         QString table;
@@ -231,6 +249,7 @@ TEST(RestorePlan, ThePlanOfEachShapeOfRestore)
         QVector<Holder> accounts, households;           // besides the stored rows of the table
         bool clearFirst;
         QString plan;
+        QHash<qint64, QVector<Stored::Apart>> apart = {};  // applications kept apart under keys
     } cases[] = {
         {"own file: a child renumbered, her household renumbered, her balance posted",
          students, {"rowid@me\tID\tLast\tFirst\tBalance\tFamilyID\tFamilyID.rowid", "1\t101\tAdams\tBo\t10\t57\t21"},
@@ -264,6 +283,33 @@ TEST(RestorePlan, ThePlanOfEachShapeOfRestore)
          {"rowid@me\tFamilyID\tLast\tStudents\tStudents.rowid", "21\t57\tJones\t2:101:102:\t11:12"},
          {{21, "21\t57\tJones\t1:501:"}}, {{11, "501", {"Jones", "Bo"}}}, {}, true,
          "is 0 | links: 102 from family 57 Jones"},
+        {"own file without identities: a copy's record under the key of one made here", students,
+         {"rowid@me\tID\tLast\tFirst", "1\t1008\tCole\tCy"}, {{1, "1\t1009\tEve\tEd"}}, {}, {}, true,
+         "is -1 | removed: 0 | keys of others: the backup holds 1008 Cole, Cy under the key of 1009 Eve, Ed here | "
+         "under: new"},
+        {"own file without identities: an entry under the key of one sold here", meal,
+         {mealHead, "3\t101\tAdams, Bo\tD\t20.00\t0\t2026-12-15\t11"}, {{3, "3\t102\tBaker, Ann\tL\tMeal\t1\t2026-12-16"}},
+         {{11, "101", {"Adams", "Bo"}}, {12, "102", {"Baker", "Ann"}}}, {}, true,
+         "is -1 | removed: 0 | keys of others: the backup holds # 101 Adams, Bo of 2026-12-15 under the key of # 102 "
+         "Baker, Ann of 2026-12-16 here | deletes 1 lunch | under: new"},
+        {"identities: renumbered and renamed since, under another key", students,
+         {withIdentity, "1\t101\tAdams\tBo\t" + bo}, {{4, "4\t501\tAdamz\tBob\t" + bo}}, {}, {}, true,
+         "is 0 | renumbered: 501 Adamz, Bob becomes 101 again"},
+        {"identities: a copy's record under a stored key and number", students, {withIdentity, "1\t1009\tCole\tCy\t" + cy},
+         {{1, "1\t1009\tEve\tEd\t" + ed}}, {}, {}, true, "is -1 | removed: 0 | under: new"},
+        {"identities: a record brought back under its key, another under a deleted child's", students,
+         {withIdentity, "7\t900\tZed\tZoe\t" + cy, "8\t103\tDunn\tEd\t" + ed}, {}, {}, {}, false, "is -1 -1 | under: new 8",
+         {{7, {{"103", ed}}}, {8, {{"103", ed}}}}},
+        {"older keyed file: a child brought back under her key takes her identity back", students,
+         {"rowid\tID\tLast\tFirst", "7\t900\tZed\tZoe", "8\t103\tDunn\tEd"}, {}, {}, {}, false,
+         "is -1 -1 | under: new 8 | back as: eeee", {{7, {{"103", ed}}}, {8, {{"103", ed}}}}},
+        {"the lock row's identity", students, {"ID\tLast\tGuid", "201\tCole\t" + lock}, {}, {}, {}, true,
+         "refused: The file cannot be restored: on line 2, the record identity " + lock +
+             " is the identity of the program's own lock row, which no restore replaces."},
+        {"a household moved to a bulk number", families, {"rowid@me\tFamilyID\tLast", "21\t-2\tJones"},
+         {{21, "21\t57\tJones"}}, {}, {}, true,
+         "refused: The file cannot be restored: on line 2, it holds the family 57 Jones under -2, and the numbers of the "
+         "bulk accounts are never given to a family."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shape);
@@ -276,6 +322,8 @@ TEST(RestorePlan, ThePlanOfEachShapeOfRestore)
         now.origin = QStringLiteral("me");
         now.lockRowKept = true;
         now.lockRowKey = 9;
+        now.lockRowIdentity = lock;
+        now.keptApart = c.apart;
         for (const auto& [key, values] : c.stored) {
             Row r;
             r.key = key;

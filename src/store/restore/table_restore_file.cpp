@@ -152,7 +152,7 @@ Read read(const QString& table, const QStringList& lines, const QHash<QString, Q
             if (!identity.isEmpty() && !Schema::isIdentity(identity))
                 return refusedLine(i, QStringLiteral("the ") + QLatin1String(Schema::IdentityColumn) + QLatin1Char(' ') +
                                           TableRestoreChecks::quoted(identity) +
-                                          QStringLiteral(" is not a record identity (32 letters and digits, 0-9 and a-f)"));
+                                          QStringLiteral(" is not a record identity (32 of the characters 0-9 and a-f)"));
         }
         for (qsizetype r = 0; r < references.size(); ++r) {
             const bool many = references.at(r).naming == TableRestorePlan::Naming::Members;
@@ -167,7 +167,7 @@ Read read(const QString& table, const QStringList& lines, const QHash<QString, Q
                 !std::all_of(each.cbegin(), each.cend(), [](const QString& one) { return one.isEmpty() || Schema::isIdentity(one); }))
                 return refusedLine(i, QStringLiteral("the ") + references.at(r).identityColumn + QLatin1Char(' ') +
                                           TableRestoreChecks::quoted(identities) +
-                                          QStringLiteral(" is not a record identity (32 letters and digits, 0-9 and a-f)"));
+                                          QStringLiteral(" is not a record identity (32 of the characters 0-9 and a-f)"));
         }
         // A pending entry's account as every other door writes and finds it ("101", "F57").
         if (entryColumn >= 0)

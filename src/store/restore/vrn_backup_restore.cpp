@@ -185,8 +185,9 @@ std::optional<Belongs> belongingsOf(VRN& vrn, const QString& table, const TableR
 }
 
 // The second question, in the plan's words: what the restore removes or deletes, the numbers a
-// file matched by number holds under other names, the balances that go back, the changes of
-// number it undoes and the history a record brought back takes; empty when it has nothing to say.
+// file matched by number holds under other names, the rows whose key is another record's here,
+// the balances that go back, the changes of number it undoes and the history a record brought
+// back takes; empty when it has nothing to say.
 QString secondQuestion(const QString& table, const TableRestorePlan::Plan& plan, const Belongs& belongs)
 {
     const bool students = isTable(table, "Students");
@@ -232,6 +233,12 @@ QString secondQuestion(const QString& table, const TableRestorePlan::Plan& plan,
                          : QString()) +
                     QStringLiteral(" Restoring it writes the backup's rows under those numbers.");
     }
+    if (!plan.keysOfOthers.isEmpty())
+        said << QStringLiteral("The file's keys name other records here than its rows (a copy of this data file gives "
+                               "the keys it has not given yet to records of its own): ") +
+                    someRecords(plan.keysOfOthers) + QStringLiteral(". Restoring it stores those rows as ") +
+                    (isTable(table, "Meal") ? QStringLiteral("entries") : QStringLiteral("records")) +
+                    QStringLiteral(" of their own.");
     if (!plan.entriesDeleted.isEmpty())
         said << QStringLiteral("Restoring this file with \"Clear Table First\" deletes ") +
                     plural(plan.removed.size(), QStringLiteral("pending entry"), QStringLiteral("pending entries")) +
