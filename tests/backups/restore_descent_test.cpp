@@ -107,6 +107,7 @@ TEST_F(RestoreDescent, RecordsMadeAfterACopyInEitherCopyAreNeverTakenForOneAnoth
                                                                    : QStringLiteral("1 = 1")));
         addStudent(1001, QStringLiteral("Adams"), QStringLiteral("Bo"));
         const QString boIdentity = identity(1001);
+        backUp(QStringLiteral("Students"));  // Monday's: the copy names the data file its backups name
         takeCopy(how);
 
         addStudent(1009, QStringLiteral("Cole"), QStringLiteral("Cy"));
@@ -157,6 +158,67 @@ TEST_F(RestoreDescent, RecordsMadeAfterACopyInEitherCopyAreNeverTakenForOneAnoth
         EXPECT_EQ(click(QStringLiteral("Meal"), tuesdayMeal, false), QStringLiteral("Your Tables have been restored"));
         EXPECT_EQ(pending(), QStringLiteral("1001 Adams, Bo Meal; 1009 Cole, Cy 20.00"));
     }
+}
+
+// A keyed backup of the last version, which carried no identities, written in a copy of this data
+// file: where the record under a row's key differs in number and both names, or the entry under an
+// entry's key in its moment, kind and amount, it is not that record, and the question names both.
+TEST_F(RestoreDescent, ALastVersionsFileOfACopyNamesTheRecordItsKeyNamesHere)
+{
+    const SetBack how = onServer() ? SetBack::ServerDump : SetBack::FileCopy;
+    if (onServer())
+        exec(QStringLiteral("CREATE TABLE saved_sequences (name text, value bigint)"));
+    addStudent(1001, QStringLiteral("Adams"), QStringLiteral("Bo"));
+    backUp(QStringLiteral("Students"));  // Monday's: the copy names the data file its backups name
+    takeCopy(how);
+    addStudent(1008, QStringLiteral("Cole"), QStringLiteral("Cy"));
+    ASSERT_GT(rdb().DepBulk(QStringLiteral("1008"), QStringLiteral("20.00"), QStringLiteral("Cole, Cy")), 0);
+    // As the last version wrote them: no identity beside a row or a number.
+    const auto lastVersions = [this](const QString& table) {
+        QFile file(backUp(table));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        QVector<QStringList> lines;
+        for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            lines << line.split(QLatin1Char('\t'));
+        for (qsizetype k = lines.first().size() - 1; k >= 0; --k)
+            if (lines.first().at(k).endsWith(QStringLiteral("Guid")))
+                for (QStringList& line : lines)
+                    line.removeAt(k);
+        QByteArray text;
+        for (const QStringList& line : std::as_const(lines))
+            text += line.join(QLatin1Char('\t')).toUtf8() + '\n';
+        return write(table, text);
+    };
+    const QString accounts = lastVersions(QStringLiteral("Students"));
+    const QString entries = lastVersions(QStringLiteral("Meal"));
+
+    putCopyBack(how);
+    addStudent(1009, QStringLiteral("Eve"), QStringLiteral("Ed"));
+    const qint64 ed = key(1009);
+    const QString before = dump(QStringLiteral("Students"));
+    EXPECT_EQ(click(QStringLiteral("Students"), accounts, true, {QStringLiteral("Cancel")}),
+              QStringLiteral("No changes were made"));
+    EXPECT_EQ(ui().questions.last().message,
+              QStringLiteral("Restoring this file with \"Clear Table First\" removes 1 account that the backup does not "
+                             "hold: 1009 Eve, Ed.\r\rThe file's keys name other records here than its rows (a copy of this "
+                             "data file gives the keys it has not given yet to records of its own): the backup holds 1008 "
+                             "Cole, Cy under the key of 1009 Eve, Ed here. Restoring it stores those rows as records of "
+                             "their own."));
+    EXPECT_EQ(dump(QStringLiteral("Students")), before);
+    EXPECT_TRUE(click(QStringLiteral("Students"), accounts, true, {QStringLiteral("Remove and Restore")})
+                    .startsWith(QStringLiteral("Your Tables have been restored")));
+    EXPECT_NE(key(1008), ed);
+
+    ASSERT_GT(rdb().AddMealRecord(QStringLiteral("L"), QStringLiteral("Meal"), QStringLiteral("1001"),
+                                  QStringLiteral("Adams, Bo"), 1, QStringLiteral("2026-12-16 11:05"), 1, QString()),
+              0);
+    EXPECT_EQ(click(QStringLiteral("Meal"), entries, true, {QStringLiteral("Cancel")}), QStringLiteral("No changes were made"));
+    EXPECT_TRUE(ui().questions.last().message.contains(
+        QStringLiteral("the backup holds # 1008 Cole, Cy of 2026/12/16 under the key of # 1001 Adams, Bo of 2026-12-16 "
+                       "11:05 here")))
+        << ui().questions.last().message.toStdString();
+    EXPECT_EQ(click(QStringLiteral("Meal"), entries, false), QStringLiteral("Your Tables have been restored"));
+    EXPECT_EQ(pending(), QStringLiteral("1001 Adams, Bo Meal; 1008 Cole, Cy 20.00"));
 }
 
 // Bo and household 57 deleted by mistake, with the Meal table cleared before, then entered again
