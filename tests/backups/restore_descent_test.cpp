@@ -74,6 +74,22 @@ protected:
     static constexpr const char* kTables[] = {"Students", "Families", "Meal", "History", "Application"};
 
     QString identity(qint64 id) { return students(id, QStringLiteral("Guid")); }
+    // Restores the file with "Clear Table First" and answers the second question Cancel: what it
+    // asked, the tables as they were.
+    QString askedAndCancelled(const QString& table, const QString& file, const QStringList& unchanged)
+    {
+        const auto dumps = [&] {
+            QString all;
+            for (const QString& t : unchanged)
+                all += dump(t);
+            return all;
+        };
+        const QString before = dumps();
+        const qsizetype asked = ui().questions.size();
+        EXPECT_EQ(click(table, file, true, {QStringLiteral("Cancel")}), QStringLiteral("No changes were made"));
+        EXPECT_EQ(dumps(), before);
+        return ui().questions.size() == asked + 2 ? ui().questions.last().message : QString();
+    }
     QString pending()
     {
         QVector<QStringList> rows;
@@ -132,13 +148,10 @@ TEST_F(RestoreDescent, RecordsMadeAfterACopyInEitherCopyAreNeverTakenForOneAnoth
         }
 
         // With "Clear Table First": the question says what goes, and nothing of a change of number.
-        QString before = dump(QStringLiteral("Students")) + dump(QStringLiteral("Application"));
-        EXPECT_EQ(click(QStringLiteral("Students"), tuesdayStudents, true, {QStringLiteral("Cancel")}),
-                  QStringLiteral("No changes were made"));
-        EXPECT_EQ(ui().questions.last().message,
+        EXPECT_EQ(askedAndCancelled(QStringLiteral("Students"), tuesdayStudents,
+                                    {QStringLiteral("Students"), QStringLiteral("Application")}),
                   QStringLiteral("Restoring this file with \"Clear Table First\" removes 1 account that the backup does "
                                  "not hold: 1009 Eve, Ed; its applications are kept apart, as a delete keeps them."));
-        EXPECT_EQ(dump(QStringLiteral("Students")) + dump(QStringLiteral("Application")), before);
         EXPECT_EQ(click(QStringLiteral("Students"), tuesdayStudents, true, {QStringLiteral("Remove and Restore")}),
                   QStringLiteral("Your Tables have been restored\r\rRemoved, as the backup does not hold it: 1009 Eve, "
                                  "Ed; with it: 1 application set apart as \"") +
@@ -148,13 +161,9 @@ TEST_F(RestoreDescent, RecordsMadeAfterACopyInEitherCopyAreNeverTakenForOneAnoth
         EXPECT_NE(identity(1009), edIdentity);
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Application WHERE ApplicationLink = '1009'")), 0);
 
-        before = dump(QStringLiteral("Meal"));
-        EXPECT_EQ(click(QStringLiteral("Meal"), tuesdayMeal, true, {QStringLiteral("Cancel")}),
-                  QStringLiteral("No changes were made"));
-        EXPECT_EQ(ui().questions.last().message,
+        EXPECT_EQ(askedAndCancelled(QStringLiteral("Meal"), tuesdayMeal, {QStringLiteral("Meal")}),
                   QStringLiteral("Restoring this file with \"Clear Table First\" deletes 1 pending entry that the backup "
                                  "does not hold, which no report will post then: 1 lunch."));
-        EXPECT_EQ(dump(QStringLiteral("Meal")), before);
         EXPECT_EQ(click(QStringLiteral("Meal"), tuesdayMeal, false), QStringLiteral("Your Tables have been restored"));
         EXPECT_EQ(pending(), QStringLiteral("1001 Adams, Bo Meal; 1009 Cole, Cy 20.00"));
     }
@@ -195,16 +204,12 @@ TEST_F(RestoreDescent, ALastVersionsFileOfACopyNamesTheRecordItsKeyNamesHere)
     putCopyBack(how);
     addStudent(1009, QStringLiteral("Eve"), QStringLiteral("Ed"));
     const qint64 ed = key(1009);
-    const QString before = dump(QStringLiteral("Students"));
-    EXPECT_EQ(click(QStringLiteral("Students"), accounts, true, {QStringLiteral("Cancel")}),
-              QStringLiteral("No changes were made"));
-    EXPECT_EQ(ui().questions.last().message,
+    EXPECT_EQ(askedAndCancelled(QStringLiteral("Students"), accounts, {QStringLiteral("Students")}),
               QStringLiteral("Restoring this file with \"Clear Table First\" removes 1 account that the backup does not "
                              "hold: 1009 Eve, Ed.\r\rThe file's keys name other records here than its rows (a copy of this "
                              "data file gives the keys it has not given yet to records of its own): the backup holds 1008 "
                              "Cole, Cy under the key of 1009 Eve, Ed here. Restoring it stores those rows as records of "
                              "their own."));
-    EXPECT_EQ(dump(QStringLiteral("Students")), before);
     EXPECT_TRUE(click(QStringLiteral("Students"), accounts, true, {QStringLiteral("Remove and Restore")})
                     .startsWith(QStringLiteral("Your Tables have been restored")));
     EXPECT_NE(key(1008), ed);
@@ -212,11 +217,10 @@ TEST_F(RestoreDescent, ALastVersionsFileOfACopyNamesTheRecordItsKeyNamesHere)
     ASSERT_GT(rdb().AddMealRecord(QStringLiteral("L"), QStringLiteral("Meal"), QStringLiteral("1001"),
                                   QStringLiteral("Adams, Bo"), 1, QStringLiteral("2026-12-16 11:05"), 1, QString()),
               0);
-    EXPECT_EQ(click(QStringLiteral("Meal"), entries, true, {QStringLiteral("Cancel")}), QStringLiteral("No changes were made"));
-    EXPECT_TRUE(ui().questions.last().message.contains(
-        QStringLiteral("the backup holds # 1008 Cole, Cy of 2026/12/16 under the key of # 1001 Adams, Bo of 2026-12-16 "
-                       "11:05 here")))
-        << ui().questions.last().message.toStdString();
+    const QString asked = askedAndCancelled(QStringLiteral("Meal"), entries, {QStringLiteral("Meal")});
+    EXPECT_TRUE(asked.contains(QStringLiteral("the backup holds # 1008 Cole, Cy of 2026/12/16 under the key of # 1001 "
+                                              "Adams, Bo of 2026-12-16 11:05 here")))
+        << asked.toStdString();
     EXPECT_EQ(click(QStringLiteral("Meal"), entries, false), QStringLiteral("Your Tables have been restored"));
     EXPECT_EQ(pending(), QStringLiteral("1001 Adams, Bo Meal; 1008 Cole, Cy 20.00"));
 }
