@@ -525,8 +525,8 @@ TEST_F(MealReportWindow, ARefusedDeleteAfterARebuildKeepsTheRebuiltRowsAndThePos
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("mealamt\tmealid\tmealname\tmealtrans\tmealtype\tMealDate\tTransNumber\tAlaCarte\n"
-            "Meal\t102\tName 102\t1\tL\t2026/12/15 11:00\t5\t\n"
-            "Meal\t104\tName 104\t1\tL\t2026/12/15 11:05\t6\t\n");  // already in the history
+            "Meal\t102\tName, 102\t1\tL\t2026/12/15 11:00\t5\t\n"
+            "Meal\t104\tName, 104\t1\tL\t2026/12/15 11:05\t6\t\n");  // already in the history
     f.close();
     for (qint64 id : {101, 102, 103, 104, 105})
         addStudent(id, "Name", QString::number(id), {{"Balance", "10.00"}, {"Status", "P1"}});
