@@ -269,6 +269,16 @@ public:
     bool ChangeTeacher(const QString& id, const QString& teacher);
     // True when an account has that ID.
     bool SearchSingle(const QString& id);
+    // Who holds an account now ("F" + number for a family): found false when no one does; shown
+    // as "Last, First" ("family Last, First"); and the (last, first) names an online payment for it
+    // may carry: the student's, or the family's and each of its members'. Nothing when a
+    // statement failed (reported).
+    struct AccountHolder {
+        bool found = false;
+        QString shown;
+        QVector<std::pair<QString, QString>> names;
+    };
+    std::optional<AccountHolder> AccountHolderNow(const QString& account);
 
     // ---- Deletion, year-end clearing (vrn_accounts_changes.cpp) ----
     // Removes the account with its pending entries and everything else that belongs to it by its
