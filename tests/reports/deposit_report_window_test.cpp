@@ -244,11 +244,7 @@ TEST_F(OnlineLoadingTest, UnsoundPaymentLinesAreNamedAndNotPosted)
 // the next import offers it again for the office to post by hand.
 TEST_F(OnlineLoadingTest, APaymentIsNeverCreditedToAChildWhoseNameIsNotOnItsLine)
 {
-    const auto changeID = [](int from, int to) {
-        return QStringList{QStringLiteral("UPDATE Students SET ID = %2 WHERE ID = %1").arg(from).arg(to),
-                           QStringLiteral("UPDATE History SET HistoryID = %2 WHERE HistoryID = %1").arg(from).arg(to),
-                           QStringLiteral("UPDATE Meal SET MealID = '%2' WHERE MealID = '%1'").arg(from).arg(to)};
-    };
+    const auto changeID = &AppFixture::changeIDStatements;
     const QString posted = QStringLiteral("The deposit report was posted successfully.\r");
     struct Case {
         const char* what;
@@ -285,11 +281,7 @@ TEST_F(OnlineLoadingTest, APaymentIsNeverCreditedToAChildWhoseNameIsNotOnItsLine
         exec(QStringLiteral("DELETE FROM Prefs WHERE PNumber = '412'"));
         a().QEVLast.clear();
         addAccounts();
-        std::unique_ptr<db::Connection> other = otherStation();
-        ASSERT_TRUE(other);
-        for (const QString& sql : c.elsewhere)
-            ASSERT_TRUE(other->execute(sql)) << sql.toStdString() << ": " << other->errorMessage().toStdString();
-        other.reset();
+        atAnotherStation(c.elsewhere);
         if (c.numberGivenAgain)
             addStudent(1001, QStringLiteral("Cole"), QStringLiteral("Cy"), QStringLiteral("0"));
 
@@ -391,12 +383,7 @@ TEST_F(DepositReportWindowTest, ADeleteThatDeletesNothingSaysWhyAndShowsTheListA
 // now, and each deposit left out is told as what became of it.
 TEST_F(DepositReportWindowTest, ContinueCreditsARenumberedDepositAndSaysWhatBecameOfTheRest)
 {
-    // What Change ID writes for an account, as the other station's statements.
-    const auto changeID = [](int from, int to) {
-        return QStringList{QStringLiteral("UPDATE Students SET ID = %2 WHERE ID = %1").arg(from).arg(to),
-                           QStringLiteral("UPDATE History SET HistoryID = %2 WHERE HistoryID = %1").arg(from).arg(to),
-                           QStringLiteral("UPDATE Meal SET MealID = '%2' WHERE MealID = '%1'").arg(from).arg(to)};
-    };
+    const auto changeID = &AppFixture::changeIDStatements;
     const QString posted = QStringLiteral("The deposit report was posted successfully.");
     struct Case {
         const char* what;

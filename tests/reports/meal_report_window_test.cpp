@@ -594,12 +594,7 @@ TEST_F(MealReportWindow, ARefusedDeleteAfterARebuildKeepsTheRebuiltRowsAndThePos
 // deleted there is passed over and told as what became of it, and a corrected name changes nothing.
 TEST_F(MealReportWindow, AnEntryRenumberedAfterTheListingIsChargedToItsChildUnderItsNumberNow)
 {
-    // What Change ID writes for an account, as the other station's statements.
-    const auto changeID = [](int from, int to) {
-        return QStringList{QStringLiteral("UPDATE Students SET ID = %2 WHERE ID = %1").arg(from).arg(to),
-                           QStringLiteral("UPDATE History SET HistoryID = %2 WHERE HistoryID = %1").arg(from).arg(to),
-                           QStringLiteral("UPDATE Meal SET MealID = '%2' WHERE MealID = '%1'").arg(from).arg(to)};
-    };
+    const auto changeID = &AppFixture::changeIDStatements;
     const QString posted = QStringLiteral("The Meal Report was posted successfully.");
     struct Case {
         const char* what;

@@ -77,21 +77,6 @@ protected:
         w.ContinueMealReport->click();
         flush();
     }
-    // What Change ID does at another station: the account, its history and its pending entries
-    // go to the new number.
-    static QStringList changeID(int from, int to)
-    {
-        return {QStringLiteral("UPDATE Students SET ID = %2 WHERE ID = %1").arg(from).arg(to),
-                QStringLiteral("UPDATE History SET HistoryID = %2 WHERE HistoryID = %1").arg(from).arg(to),
-                QStringLiteral("UPDATE Meal SET MealID = '%2' WHERE MealID = '%1'").arg(from).arg(to)};
-    }
-    void atAnotherStation(const QStringList& statements)
-    {
-        std::unique_ptr<db::Connection> other = otherStation();
-        ASSERT_TRUE(other);
-        for (const QString& sql : statements)
-            ASSERT_TRUE(other->execute(sql)) << sql.toStdString() << ": " << other->errorMessage().toStdString();
-    }
     static const QByteArray header;
 };
 
@@ -337,6 +322,7 @@ TEST_F(ReportArchives, AReloadedBackupChargesOnlyEntriesThatWereNeverPosted)
 // the same moment under another number and another name, nothing is charged and the user is told.
 TEST_F(ReportArchives, AReloadedBackupNeverChargesAChildGivenTheNumberSince)
 {
+    const auto changeID = &AppFixture::changeIDStatements;
     a().setPrinter(std::make_unique<platform::PdfPrinter>(programFolder()));
     const QString nothingLeft = QStringLiteral("\rNo entry of this backup was left to post, so nothing was posted.");
     const QString postedAlready = QStringLiteral("1 entry had been posted already and was not charged again: # 101 Doe, Ann");
@@ -419,6 +405,7 @@ TEST_F(ReportArchives, AReloadedBackupNeverChargesAChildGivenTheNumberSince)
 // another station posts between the rebuild and CONTINUE is not charged again either.
 TEST_F(ReportArchives, ARebuiltReportNeverChargesAPostedLunchAgainNorAChildGivenTheNumberSince)
 {
+    const auto changeID = &AppFixture::changeIDStatements;
     a().setPrinter(std::make_unique<platform::PdfPrinter>(programFolder()));
     const QString rebuilt = QStringLiteral("Your report has been rebuilt!");
     const QString posted = QStringLiteral("The Meal Report was posted successfully.");
