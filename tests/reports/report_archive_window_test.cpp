@@ -319,7 +319,8 @@ TEST_F(ReportArchives, AReloadedBackupChargesOnlyEntriesThatWereNeverPosted)
 // A posted report's backup reloaded after its child's number was given to another child (Change
 // ID at another station, a swap through a spare number) charges neither: the posting is found in
 // the history under whatever number its child has now. Where the history only shows a posting of
-// the same moment under another number and another name, nothing is charged and the user is told.
+// the same moment under another number and another name, nothing is charged and the user is told;
+// so is an entry never posted whose number a child of another name holds now.
 TEST_F(ReportArchives, AReloadedBackupNeverChargesAChildGivenTheNumberSince)
 {
     const auto changeID = &AppFixture::changeIDStatements;
