@@ -7,6 +7,7 @@
 #include "app/money.h"
 #include "store/account_support.h"
 #include "store/restore/table_restore_checks.h"
+#include "store/schema.h"
 #include "store/vrn.h"
 
 #include <QSet>
@@ -80,7 +81,6 @@ Applied apply(VRN& vrn, const Planned& planned)
     const TableRestorePlan::Stored& now = planned.now;
     const QVector<Row>& stored = now.rows;
     const QVector<Row>& rows = plan.rows;
-    const bool keysCount = plan.keys != TableRestorePlan::FileKeys::None;
     const bool message = appliesTo(table, "Message");
     const bool students = appliesTo(table, "Students");
     const bool families = appliesTo(table, "Families");
@@ -168,27 +168,33 @@ Applied apply(VRN& vrn, const Planned& planned)
                 return QVariant();
             return value;
         };
-        // The statements, each made once: an insert under the row's own key or under one of the
-        // store's giving, and an update of each set of columns.
-        QString inserts[2];
-        for (const bool underKey : {false, true}) {
-            QStringList names, marks;
-            if (underKey)
-                names << QStringLiteral("rowid");
-            for (qsizetype k = 0; k < header.size(); ++k)
-                if (k != keyColumn)
-                    names << header.at(k);
-            for (qsizetype i = 0; i < names.size(); ++i)
-                marks << QStringLiteral("?");
-            inserts[underKey] = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") +
-                                names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-                                marks.join(QStringLiteral(", ")) + QLatin1Char(')');
-        }
+        // The statements, each made once: an insert under the key the row had or under one of
+        // the store's giving, with the identity the plan gives it or one the table draws, and an
+        // update of each set of columns. A stored record keeps its identity.
+        const qsizetype identityColumn = planned.file.identityColumn;
+        QString inserts[2][2];
+        for (const bool underKey : {false, true})
+            for (const bool identified : {false, true}) {
+                QStringList names, marks;
+                if (underKey)
+                    names << QStringLiteral("rowid");
+                for (qsizetype k = 0; k < header.size(); ++k)
+                    if (k != keyColumn && k != identityColumn)
+                        names << header.at(k);
+                if (identified)
+                    names << QLatin1String(Schema::IdentityColumn);
+                for (qsizetype i = 0; i < names.size(); ++i)
+                    marks << QStringLiteral("?");
+                inserts[underKey][identified] = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") +
+                                                names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                                                marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+            }
         QHash<QVector<qsizetype>, QString> updates;
         // A record stored here is handed to the giving of its number only when something stands
         // under that number or its key: a restore into a new data file stores thousands of
         // records that nothing names.
-        QSet<qint64> namedNumbers, keysApart;
+        QSet<qint64> namedNumbers;
+        QHash<qint64, QVector<VRN::KeptApart>> keysApart;
         if (records) {
             QVector<qint64> numbers;
             for (qsizetype f = 0; f < rows.size(); ++f)
@@ -238,10 +244,16 @@ Applied apply(VRN& vrn, const Planned& planned)
             return std::nullopt;
         };
         constexpr qsizetype kRunsTogether = 4096;
-        for (qsizetype f = 0; f < rows.size(); ++f) {
+        // Rows under keys of their own go in after those under the keys they had, which no key the
+        // table gives can then meet.
+        QVector<qsizetype> rowOrder;
+        for (const bool ownKey : {false, true})
+            for (qsizetype f = 0; f < rows.size(); ++f)
+                if (!plan.skip.at(f) && (plan.matched.storedOf.at(f) < 0 && plan.underKey.value(f) <= 0) == ownKey)
+                    rowOrder << f;
+        bool keysKept = false;
+        for (const qsizetype f : std::as_const(rowOrder)) {
             const Row& row = rows.at(f);
-            if (plan.skip.at(f))
-                continue;
             good[f] = handled;
             const qsizetype s = plan.matched.storedOf.at(f);
             QString sql;
@@ -268,28 +280,41 @@ Applied apply(VRN& vrn, const Planned& planned)
                 changedKeys << stored.at(s).key;
                 changed = true;
             } else {
-                const bool underKey = keysCount && row.key > 0 && !plan.matched.keyTaken.at(f) &&
-                                      !(students && row.number == QLatin1String("-1"));
-                params.reserve(header.size() + 1);
-                if (underKey) {
-                    params << row.key;
-                    changedKeys << row.key;
+                const qint64 underKey = plan.underKey.value(f);
+                if (underKey <= 0 && !keysKept && keyed) {
+                    // The rows under the keys they had are in; a key put back by hand does not
+                    // move the server's counter of keys.
+                    for (const QString& waiting : std::as_const(order))
+                        if (pending.contains(waiting))
+                            if (const auto stop = flush(waiting))
+                                return *stop;
+                    if (!c.keepKeysPastStored(table))
+                        return failed();
+                    keysKept = true;
+                }
+                const QString identity = plan.identityOf.value(f);
+                params.reserve(header.size() + 2);
+                if (underKey > 0) {
+                    params << underKey;
+                    changedKeys << underKey;
                 }
                 for (qsizetype k = 0; k < header.size(); ++k)
-                    if (k != keyColumn)
+                    if (k != keyColumn && k != identityColumn)
                         params << valueOf(row, k);
+                if (!identity.isEmpty())
+                    params << identity;
                 ++added;
                 ++handled;
-                sql = inserts[underKey];
+                sql = inserts[underKey > 0][!identity.isEmpty()];
                 // A record stored under a key of the store's giving is stored alone, for its key.
-                if (records && !underKey) {
+                if (records && underKey <= 0) {
                     if (!c.execute(sql, params))
                         return tellBad(f);
                     broughtBack.push_back({f, c.lastInsertId()});
                     continue;
                 }
                 if (records)
-                    broughtBack.push_back({f, row.key});
+                    broughtBack.push_back({f, underKey});
             }
             auto it = pending.find(sql);
             if (it == pending.end()) {

@@ -4,6 +4,7 @@
 
 #include "app/money.h"
 #include "store/account_support.h"
+#include "store/schema.h"
 
 namespace TableRestorePlan {
 
@@ -121,11 +122,14 @@ void describe(const QString& table, const File& file, const Stored& now, Plan& p
         const Row& was = stored.at(s);
         QVector<qsizetype>& writes = p.writes[f];
         for (qsizetype k = 0; k < header.size(); ++k)
-            if (k != file.keyColumn && !sameValue(was.values.value(k), row.values.value(k), numeric(k)))
+            if (k != file.keyColumn && k != file.identityColumn &&
+                !sameValue(was.values.value(k), row.values.value(k), numeric(k)))
                 writes << k;
-        // A column the file does not hold keeps nothing of what it holds now.
+        // A column the file does not hold keeps nothing of what it holds now (a stored record keeps
+        // its identity).
         for (qsizetype j = 0; j < now.absent.size(); ++j)
-            if (!was.absent.value(j).isEmpty())
+            if (!was.absent.value(j).isEmpty() &&
+                now.absent.at(j).compare(QLatin1String(Schema::IdentityColumn), Qt::CaseInsensitive) != 0)
                 writes << header.size() + j;
         if (writes.isEmpty())
             continue;

@@ -39,12 +39,8 @@ std::optional<QString> origin(VRN& vrn, bool make);
 // file: its lock row keeps no name. False when the statement failed.
 bool forgetOrigin(db::Connection& copy);
 
-// What every account and household is now: its key, number and names, each account's link and
-// each household's list. Nothing when a read failed.
-// accounts false: the households only (a restore of the accounts reads them with their rows, and
-// adds each with addAccount).
-std::optional<TableRestorePlan::Named> namedNow(VRN& vrn, bool accounts = true);
-void addAccount(TableRestorePlan::Named& named, qint64 key, const QString& id, const QString& last, const QString& first,
-                const QString& link);
+// What every account and household is now: its key, number, names and identity, each account's
+// link and each household's list. Nothing when a read failed.
+std::optional<TableRestorePlan::Named> namedNow(VRN& vrn);
 
 }  // namespace TableRestoreFile

@@ -127,6 +127,12 @@ QString question(const QString& table, const Plan& plan)
                          : QString()) +
                     QStringLiteral(" Restoring it writes the backup's rows under those numbers.");
     }
+    if (!plan.keysOfOthers.isEmpty())
+        said << QStringLiteral("The file's keys name other records here than its rows (a copy of this data file gives "
+                               "the keys it has not given yet to records of its own): ") +
+                    someRecords(plan.keysOfOthers) + QStringLiteral(". Restoring it stores those rows as ") +
+                    (restoresTable(table, "Meal") ? QStringLiteral("entries") : QStringLiteral("records")) +
+                    QStringLiteral(" of their own.");
     if (!d.keyOverNumber.isEmpty())
         said << QStringLiteral("The file names ") +
                     (d.keyOverNumber.size() == 1 ? QStringLiteral("a record by a number that another record holds now, "

@@ -66,11 +66,7 @@ std::optional<TableRestorePlan::Stored> storedNow(VRN& vrn, const QString& table
         for (const QString& column : columns.names)
             if (!backup.header.contains(column, Qt::CaseInsensitive))
                 now.absent << column;
-    // The accounts' own restore reads what the others know of each account with its row.
-    const QStringList accountColumns = students ? QStringList{QStringLiteral("ID"), QStringLiteral("Last"), QStringLiteral("First"),
-                                                     QStringLiteral("FamilyID")}
-                                       : QStringList();
-    const QStringList read = names + now.absent + accountColumns;
+    const QStringList read = names + now.absent;
     QString sql = QStringLiteral("SELECT ") + (keyed ? QStringLiteral("rowid") : QStringLiteral("0")) +
                   (read.isEmpty() ? QString() : QStringLiteral(", ") + read.join(QStringLiteral(", "))) +
                   QStringLiteral(" FROM ") + table;
@@ -83,13 +79,10 @@ std::optional<TableRestorePlan::Stored> storedNow(VRN& vrn, const QString& table
         return std::nullopt;
     now.rows.reserve(texts.size());
     const TableRestorePlan::RowNamer name(table, backup.header);
-    const qsizetype absentFrom = 1 + names.size(), namedFrom = absentFrom + now.absent.size();
+    const qsizetype absentFrom = 1 + names.size();
     for (QStringList& t : texts) {
         Row r;
         r.key = t.value(0).toLongLong();
-        if (students)
-            TableRestoreFile::addAccount(now.named, r.key, t.value(namedFrom), t.value(namedFrom + 1), t.value(namedFrom + 2),
-                                         t.value(namedFrom + 3));
         r.absent = t.mid(absentFrom, now.absent.size());
         t.erase(t.begin() + std::min<qsizetype>(t.size(), absentFrom), t.end());
         t.removeFirst();
@@ -98,18 +91,24 @@ std::optional<TableRestorePlan::Stored> storedNow(VRN& vrn, const QString& table
         now.rows.push_back(std::move(r));
     }
     if (students) {
-        auto held = c.select(QStringLiteral("SELECT rowid FROM Students WHERE ID = -1"));
+        auto held = c.select(QStringLiteral("SELECT rowid, Guid FROM Students WHERE ID = -1"));
         if (!held)
             return std::nullopt;
         now.lockRowKept = held->rowCount() > 0;
         now.lockRowKey = now.lockRowKept ? db::RecordSet::asInteger(held->at(0, 0)) : 0;
+        now.lockRowIdentity = now.lockRowKept ? held->text(1) : QString();
+        // Whose applications a delete kept apart under each key: only that record takes the key again.
+        const auto apart = vrn.KeysSetApart(VRN::Holder::Account);
+        if (!apart)
+            return std::nullopt;
+        for (auto it = apart->cbegin(); it != apart->cend(); ++it)
+            for (const VRN::KeptApart& k : it.value())
+                now.keptApart[it.key()] << TableRestorePlan::Stored::Apart{k.number, k.identity};
     }
     if (!TableRestorePlan::references(table).isEmpty()) {
-        auto named = TableRestoreFile::namedNow(vrn, !students);
+        auto named = TableRestoreFile::namedNow(vrn);
         if (!named)
             return std::nullopt;
-        named->accounts = students ? std::move(now.named.accounts) : std::move(named->accounts);
-        named->linkOf = students ? std::move(now.named.linkOf) : std::move(named->linkOf);
         now.named = std::move(*named);
     }
     if (backup.keyColumn >= 0) {
