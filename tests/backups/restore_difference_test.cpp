@@ -146,6 +146,42 @@ TEST_F(RestoreDifference, ANumberAndTheKeyBesideItThatNameTwoRecordsAreSaid)
                              "and family 57 Doe by key."));
 }
 
+// What changes while the question is open, at this station or another, is seen: the plan is
+// made again after the answer, and the question asked again with what it shows now.
+TEST_F(RestoreDifference, AChangeWhileTheQuestionIsOpenIsAskedAgain)
+{
+    addStudent(101, QStringLiteral("Adams"), QStringLiteral("Bo"), {{QStringLiteral("Balance"), 10.0}});
+    addStudent(102, QStringLiteral("Baker"), QStringLiteral("Ann"), {{QStringLiteral("Balance"), 20.0}});
+    const QString backup = backUp(QStringLiteral("Students"));
+    for (const bool elsewhere : {false, true}) {
+        SCOPED_TRACE(elsewhere ? "another connection" : "this station");
+        exec(QStringLiteral("UPDATE Students SET Balance = 5 WHERE ID = 101"));
+        bool changed = false;
+        ui().whileAsking = [&](const platform::Question& q) {
+            if (changed || !q.buttons.contains(QStringLiteral("Remove and Restore")))
+                return;
+            changed = true;
+            const QString sql = QStringLiteral("UPDATE Students SET Balance = 17.5 WHERE ID = 102");
+            if (elsewhere)
+                atAnotherStation({sql});
+            else
+                exec(sql);
+        };
+        EXPECT_EQ(click(QStringLiteral("Students"), backup, true,
+                        {QStringLiteral("Remove and Restore"), QStringLiteral("Remove and Restore")}),
+                  QStringLiteral("Your Tables have been restored"));
+        ui().whileAsking = {};
+        ASSERT_EQ(ui().questions.size(), 3);
+        EXPECT_EQ(ui().questions.last().message,
+                  QStringLiteral("It writes back what the backup holds for 2 accounts: 101 Adams, Bo: balance 5.00 becomes "
+                                 "10.00; 102 Baker, Ann: balance 17.50 becomes 20.00. \r\rThe balances of 2 accounts go "
+                                 "back to the backup's figures, 7.50 more in all; what was posted to them since stays in "
+                                 "their history."));
+        EXPECT_EQ(students(102, QStringLiteral("Balance")).toDouble(), 20.0);
+        ui().questions.clear();
+    }
+}
+
 // A server lost in the middle of the restore's change (its session ended while it writes the
 // rows): the restore is not done, and the loss is said once, with no report of a failure after
 // it, also once Retry has connected again.

@@ -352,8 +352,13 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
     // Planned under the holds, asked with nothing held, then planned again, and asked again when
     // the plan says otherwise by then; applied through the store's event functions; told.
     QString accepted;
+    // What the question showed, and the data's stamp while it was open: where nothing changed
+    // meanwhile, it is what the plan would be again.
+    std::optional<Planned> shownPlan;
+    std::optional<QString> shownAt;
     const int lossesTold = a.lostNoticesSaid();
     for (;;) {
+        const std::optional<QString> stamp = RBData->quietStamp();
         Round round(*this, table);
         if (!round.locked())
             return ended(TableRestore::Refused);
@@ -362,7 +367,9 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
             round.giveBack();
             return ended(TableRestore::Failed);
         };
-        const std::optional<Planned> planned = round.open() ? planNow(*this, table, *backup, clearFirst) : std::nullopt;
+        std::optional<Planned> planned;
+        if (round.open())
+            planned = shownPlan && stamp && stamp == shownAt ? std::move(shownPlan) : planNow(*this, table, *backup, clearFirst);
         if (!planned)
             return failed();
         const TableRestorePlan::Plan& plan = planned->plan;
@@ -373,8 +380,10 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
         if (const QString question = TableRestoreWords::question(table, plan); !question.isEmpty() && question != accepted) {
             round.giveBack();
             shown.wheel(false);
+            shownAt = RBData->quietStamp();
             if (!agreedToChange(a, question, plan))
                 return ended(TableRestore::Refused, QStringLiteral("No changes were made"));
+            shownPlan = std::move(planned);
             accepted = question;
             shown.wheel(true);
             continue;
