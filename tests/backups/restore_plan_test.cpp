@@ -472,15 +472,16 @@ TEST(RestorePlan, WhatEachShapeChangesAndWhereEachChildStands)
             nameRow(c.table, header, r);
             now.rows << r;
             if (c.table == students) {
-                now.named.accounts.add({key, r.number, r.names});
-                now.named.linkOf.insert(key, r.values.value(columnIndex(header, QStringLiteral("FamilyID"))));
+                Holder h{key, r.number, r.names};
+                h.household = familyNumberText(r.values.value(columnIndex(header, QStringLiteral("FamilyID"))));
+                now.named.accounts.add(h);
             } else if (c.table == families) {
                 now.named.households.add({key, r.number, r.names});
             }
         }
-        for (const auto& [holder, link] : c.accounts) {
+        for (auto [holder, link] : c.accounts) {
+            holder.household = familyNumberText(link);
             now.named.accounts.add(holder);
-            now.named.linkOf.insert(holder.key, link);
         }
         if (c.table != families)
             for (const Holder& h : {Holder{21, "57", {"Doe", ""}}, Holder{22, "60", {"Eve", ""}}, Holder{23, "58", {"Smith", ""}}})

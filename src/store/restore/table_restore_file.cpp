@@ -278,7 +278,6 @@ std::optional<TableRestorePlan::Named> namedNow(VRN& vrn)
                 continue;
             }
             h.household = TableRestorePlan::familyNumberText(r.value(5));
-            named.linkOf.insert(h.key, r.value(5));
             if (!h.household.isEmpty())
                 naming[h.household] << TableRestorePlan::shownNames(h.names);
             named.accounts.add(h);

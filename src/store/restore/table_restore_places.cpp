@@ -157,6 +157,11 @@ void place(const QString& table, const File& file, const Stored& now, Plan& p)
         const auto h = AccountSupport::familyNumber(Money::trimBlanks(link));
         return h && *h > 0 ? *h : 0;
     };
+    // The household an account is linked to now (0: none).
+    const auto linkOf = [&](qint64 account) -> qint64 {
+        const Holder* a = named.accounts.ofKey(account);
+        return a ? householdOf(a->household) : 0;
+    };
     // The records the restore takes away, each with what goes with it (a household an older file
     // kept in several rows keeps its number while the file holds one of them).
     QSet<QString> numbersKept;
@@ -199,7 +204,7 @@ void place(const QString& table, const File& file, const Stored& now, Plan& p)
             const qsizetype s = p.matched.storedOf.at(f);
             const QVector<ListRow> changed = placing(lists, *number, household);
             const std::optional<qint64> from =
-                s >= 0 ? std::optional<qint64>(householdOf(named.linkOf.value(stored.at(s).key))) : std::nullopt;
+                s >= 0 ? std::optional<qint64>(linkOf(stored.at(s).key)) : std::nullopt;
             if (changed.isEmpty() && (!from || *from == household))
                 continue;
             p.placements.push_back({s >= 0 ? stored.at(s).key : 0, row.number, household, false});
@@ -290,14 +295,14 @@ void place(const QString& table, const File& file, const Stored& now, Plan& p)
         if (const auto n = AccountSupport::familyNumber(row.household); n && !keyAfter.contains(*n))
             keyAfter.insert(*n, key);
 
-    QVector<qint64> keys = named.linkOf.keys().toVector();
+    QVector<qint64> keys = named.accounts.all().keys().toVector();
     std::sort(keys.begin(), keys.end());
     for (const qint64 key : std::as_const(keys)) {
         const Holder* a = named.accounts.ofKey(key);
         const auto number = a ? AccountSupport::accountNumber(a->number) : std::nullopt;
         if (!number)
             continue;
-        const qint64 linkNow = householdOf(named.linkOf.value(key));
+        const qint64 linkNow = linkOf(key);
         // Her link once the households the restore takes away have unlinked her and those it
         // renumbers have taken her along; then the household whose restored list names her, or
         // none where the household she names is one the file writes and its list leaves her out.

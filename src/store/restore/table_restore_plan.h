@@ -124,6 +124,8 @@ public:
     void add(const Holder& holder);
     const Holder* ofKey(qint64 key) const;
     const Holder* ofIdentity(const QString& identity) const;
+    // Every record, by its key.
+    const QHash<qint64, Holder>& all() const { return m_byKey; }
     // The record under the number (of a household kept in several rows, the first); none: null.
     const Holder* ofNumber(const QString& number) const;
 
@@ -134,9 +136,7 @@ private:
 };
 struct Named {
     Holders accounts, households;
-    // For the member lists and links: each account's link as stored (FamilyID, by the account's
-    // key), and every household row with its list, in key order.
-    QHash<qint64, QString> linkOf;
+    // For the member lists: every household row with its list, in key order.
     QVector<AccountSupport::ListRow> lists;
 };
 
