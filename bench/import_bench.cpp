@@ -80,33 +80,6 @@ QString serverTemplate()
     return name;
 }
 
-// A copy of the server's school for one run, dropped when the run is done.
-class ServerCopy {
-public:
-    ServerCopy()
-    {
-        const QString from = serverTemplate();
-        auto admin = BenchServer::connectTo(QStringLiteral("postgres"));
-        const QString name = QStringLiteral("bench_import_run_%1").arg(QCoreApplication::applicationPid());
-        if (from.isEmpty() || !admin)
-            return;
-        admin->execute(QStringLiteral("DROP DATABASE IF EXISTS ") + name);
-        if (admin->execute(QStringLiteral("CREATE DATABASE ") + name + QStringLiteral(" TEMPLATE ") + from))
-            m_name = name;
-    }
-    ~ServerCopy()
-    {
-        if (m_name.isEmpty())
-            return;
-        if (auto admin = BenchServer::connectTo(QStringLiteral("postgres")))
-            admin->execute(QStringLiteral("DROP DATABASE IF EXISTS ") + m_name);
-    }
-    const QString& name() const { return m_name; }
-
-private:
-    QString m_name;
-};
-
 QString roster(const QString& folder, bool newIds)
 {
     QByteArray text = "ID\tLast\tFirst\tStatus\tTrack\tBalance\tTeacher\n";
@@ -145,22 +118,14 @@ bool importOnce(benchmark::State& state, Backend backend, const char* mode, bool
     bool ok = true;
     {
         QTemporaryDir dir;
-        std::optional<ServerCopy> copy;
+        std::optional<BenchServer::Copy> copy;
         AppScope scope;
         if (backend == Backend::DataFile) {
             SchoolFile::openCopy(templ(), dir.path(), setUpApp);
         } else {
-            copy.emplace();
+            copy.emplace(serverTemplate(), QStringLiteral("import"));
             setUpApp(dir.path());
-            App& a = app();
-            a.postgres = true;
-            a.RDB = std::make_unique<VRN>();
-            if (!copy->name().isEmpty())
-                a.RDB->setConnection(BenchServer::connectTo(copy->name()));
-            if (a.RDB->isOpen()) {
-                a.RDB->PerfsMassLoad();
-                a.RDB->PrefsReadRates();
-            }
+            BenchServer::openCopy(*copy);
         }
         App& a = app();
         if (!a.RDB->isOpen()) {

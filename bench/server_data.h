@@ -6,6 +6,7 @@
 #include "store/server_schema.h"
 #include "store/vrn.h"
 
+#include <QCoreApplication>
 #include <memory>
 
 namespace BenchServer {
@@ -27,6 +28,52 @@ inline QString openNewData(const QString& purpose)
         a.RDB->RBData->execute(statement);
     a.RDB->UpdateTables();
     return name;
+}
+
+// A copy of a prepared database of the test server for one run (a run changes it), made from it
+// as a template and dropped when the run is done; its name is empty when it could not be made.
+class Copy {
+public:
+    Copy(const QString& from, const QString& purpose)
+    {
+        auto admin = connectTo(QStringLiteral("postgres"));
+        const QString name = QStringLiteral("bench_%1_run_%2").arg(purpose).arg(QCoreApplication::applicationPid());
+        if (from.isEmpty() || !admin)
+            return;
+        admin->execute(QStringLiteral("DROP DATABASE IF EXISTS ") + name);
+        if (admin->execute(QStringLiteral("CREATE DATABASE ") + name + QStringLiteral(" TEMPLATE ") + from))
+            m_name = name;
+    }
+    ~Copy()
+    {
+        if (m_name.isEmpty())
+            return;
+        if (auto admin = connectTo(QStringLiteral("postgres")))
+            admin->execute(QStringLiteral("DROP DATABASE IF EXISTS ") + m_name);
+    }
+    Copy(const Copy&) = delete;
+    Copy& operator=(const Copy&) = delete;
+    const QString& name() const { return m_name; }
+
+private:
+    QString m_name;
+};
+
+// Opens the copy as the data of the application object (which the caller's AppScope holds) in
+// server mode, with the stored settings and prices taken up as a station's start takes them.
+// False when it could not be opened.
+inline bool openCopy(const Copy& copy)
+{
+    App& a = app();
+    a.postgres = true;
+    a.RDB = std::make_unique<VRN>();
+    if (!copy.name().isEmpty())
+        a.RDB->setConnection(connectTo(copy.name()));
+    if (!a.RDB->isOpen())
+        return false;
+    a.RDB->PerfsMassLoad();
+    a.RDB->PrefsReadRates();
+    return true;
 }
 
 }  // namespace BenchServer

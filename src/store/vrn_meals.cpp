@@ -74,13 +74,13 @@ qint64 VRN::DepBulk(const QString& accountID, const QString& amount, const QStri
 
 namespace {
 
-bool deleteRows(db::Connection& c, const QVector<qint64>& rowIds)
+bool deleteRows(db::Connection& c, const QVector<qint64>& rowIds, QVector<qint64>* changes = nullptr)
 {
-    for (qint64 id : rowIds) {
-        if (!c.execute(QStringLiteral("DELETE FROM Meal WHERE rowid = ?"), {id}))
-            return false;
-    }
-    return true;
+    QVector<db::Params> values;
+    values.reserve(rowIds.size());
+    for (qint64 id : rowIds)
+        values.push_back({id});
+    return c.executeEach(QStringLiteral("DELETE FROM Meal WHERE rowid = ?"), values, changes);
 }
 
 }  // namespace
@@ -148,14 +148,25 @@ bool VRN::MealDeletePost(const RowTable& list, QVector<int>* notPending, QVector
     // report's.
     if (!RBData)
         return false;
+    // Every listed row at once (a round trip to the server for many of them), then a look at each
+    // that deleted nothing.
+    QVector<int> listed;
+    QVector<db::Params> values;
     for (int r = 0; r < list.rowCount(); ++r) {
         const qint64 id = list.cell(r, MealReportRowIdColumn).toLongLong();
         if (id <= 0)
             continue;
-        if (!RBData->execute(QStringLiteral("DELETE FROM Meal") + kListedEntry, {id, list.cell(r, 0), list.cell(r, 3)}))
-            return false;
-        if (RBData->changes() == 1)
+        listed << r;
+        values.push_back({id, list.cell(r, 0), list.cell(r, 3)});
+    }
+    QVector<qint64> deleted;
+    if (!RBData->executeEach(QStringLiteral("DELETE FROM Meal") + kListedEntry, values, &deleted))
+        return false;
+    for (qsizetype k = 0; k < listed.size(); ++k) {
+        if (deleted.value(k) == 1)
             continue;
+        const int r = listed.at(k);
+        const qint64 id = list.cell(r, MealReportRowIdColumn).toLongLong();
         // Change ID moves an account's pending entries to its new number in the same rows, and a
         // row id is never given out again: the row that still holds the listed date, number, kind
         // and amount is the listed entry, now under the number its account has. A row gone, or
@@ -366,11 +377,28 @@ qint64 VRN::PendingHold(qint64 rowId, const QString& accountID, const QString& d
     return RBData->changes() == 1 ? 1 : 0;
 }
 
-bool VRN::DepDelete(const QVector<qint64>& rowIds)
+std::optional<QVector<qint64>> VRN::PendingHolds(const QVector<CountedEntry>& entries)
+{
+    if (!RBData)
+        return std::nullopt;
+    QVector<db::Params> values;
+    values.reserve(entries.size());
+    for (const CountedEntry& e : entries)
+        values.push_back({e.rowId, e.accountID, e.date});
+    QVector<qint64> held;
+    // As PendingHold, for each row.
+    if (!RBData->executeEach(QStringLiteral("UPDATE Meal SET MealAmt = MealAmt") + kListedEntry, values, &held))
+        return std::nullopt;
+    for (qint64& h : held)
+        h = h == 1 ? 1 : 0;
+    return held;
+}
+
+bool VRN::DepDelete(const QVector<qint64>& rowIds, QVector<qint64>* changes)
 {
     if (!RBData)
         return false;
-    const bool ok = deleteRows(*RBData, rowIds);
+    const bool ok = deleteRows(*RBData, rowIds, changes);
     if (!ok)
         CheckError(QStringLiteral("DepDelete"), 1);
     return ok;
@@ -596,20 +624,41 @@ VRN::NoLongerPending VRN::WhyNoLongerPending(const QString& kind, const QString&
 QString VRN::RenumberedPending(qint64 rowId, const QString& date, const QString& amount, const QString& trans,
                                const QString& transNumber)
 {
-    if (!RBData || rowId <= 0)
-        return {};
-    auto rows = RBData->select(
-        QStringLiteral("SELECT MealID, MealDate, MealAmt, MealTrans, TransNumber FROM Meal WHERE rowid = ?"), {rowId});
-    if (!rows) {
+    return RenumberedPendings({{rowId, date, amount, trans, transNumber}}).value(0);
+}
+
+QStringList VRN::RenumberedPendings(const QVector<ListedPending>& entries)
+{
+    QStringList now(entries.size());
+    QList<qint64> rowIds;
+    for (const ListedPending& e : entries)
+        if (e.rowId > 0)
+            rowIds << e.rowId;
+    if (!RBData || rowIds.isEmpty())
+        return now;
+    std::sort(rowIds.begin(), rowIds.end());
+    rowIds.erase(std::unique(rowIds.begin(), rowIds.end()), rowIds.end());
+    QVector<QStringList> rows;
+    if (!AccountSupport::selectByNumbers(
+            *RBData, QStringLiteral("SELECT rowid, MealID, MealDate, MealAmt, MealTrans, TransNumber FROM Meal WHERE rowid"),
+            rowIds, QString(), rows)) {
         RBData->clearError();
-        return {};
+        return now;
     }
-    if (rows->rowCount() != 1 || rows->text(QStringLiteral("MealDate")) != date ||
-        !ListedEntry::sameAmount(amount, rows->text(QStringLiteral("MealAmt"))) ||
-        rows->text(QStringLiteral("MealTrans")).trimmed() != trans.trimmed() ||
-        rows->text(QStringLiteral("TransNumber")).trimmed() != transNumber.trimmed())
-        return {};
-    return rows->text(QStringLiteral("MealID"));
+    QHash<qint64, QStringList> stored;
+    for (QStringList& row : rows)
+        stored.insert(row.value(0).toLongLong(), std::move(row));
+    for (qsizetype k = 0; k < entries.size(); ++k) {
+        const ListedPending& e = entries.at(k);
+        const auto it = stored.constFind(e.rowId);
+        if (e.rowId <= 0 || it == stored.cend())
+            continue;
+        const QStringList& row = *it;
+        if (row.value(2) == e.date && ListedEntry::sameAmount(e.amount, row.value(3)) &&
+            row.value(4).trimmed() == e.trans.trimmed() && row.value(5).trimmed() == e.transNumber.trimmed())
+            now[k] = row.value(1);
+    }
+    return now;
 }
 
 bool VRN::DeleteMealItem(const QString& type, const QString& accountID, const QString& date, qint64 transNumber,
