@@ -10,10 +10,8 @@
 #include "app/app.h"
 #include "bench_server.h"
 #include "bench_size.h"
-#include "platform/null_ui.h"
+#include "posting_school.h"
 #include "reports/deposit_posting.h"
-#include "reports/meal_posting.h"
-#include "reports/meal_report_files.h"
 #include "school_file.h"
 #include "server_data.h"
 #include "store/vrn.h"
@@ -29,70 +27,13 @@
 
 namespace {
 
+using PostingSchool::FilePosting;
+using PostingSchool::kSchool;
+using PostingSchool::kSeed;
 using SchoolFile::kFirstId;
-constexpr int kSchool = 1500;
-constexpr quint32 kSeed = 23;
-constexpr int kHistory = 20000;
 
 enum class Backend { DataFile, Server };
 enum class Report { Meal, Deposit };
-
-void setUpApp(const QString& folder)
-{
-    App& a = app();
-    a.setUi(std::make_unique<platform::NullUi>(true));
-    a.setClock(std::make_unique<platform::FixedClock>(QDateTime(QDate(2026, 12, 16), QTime(13, 0))));
-    for (const char* sub : {"RptBackup", "Deposit"})
-        QDir(folder).mkpath(QStringLiteral("Documents/ZRExternals/") + QLatin1String(sub));
-    a.setPaths(platform::Paths(folder, folder + QStringLiteral("/Documents")));
-    a.ExternalsLocation = folder + QStringLiteral("/Documents/ZRExternals/");
-    a.RdbDataFile = QStringLiteral("ZRD2011.vrn");
-    // F, R, P1 and the adult price a second lunch is charged; the milk likewise.
-    a.RatesLunch[0] = QStringLiteral("0");
-    a.RatesLunch[1] = QStringLiteral(".40");
-    a.RatesLunch[3] = QStringLiteral("2.50");
-    a.RatesLunch[6] = QStringLiteral("3.75");
-    a.RatesMilk[3] = QStringLiteral(".50");
-    a.RatesMilk[6] = QStringLiteral(".65");
-    a.FamilyBalance = true;
-    a.Flag2Meal = true;
-    a.Flag2Milk = true;
-    a.QEVdeposit = false;
-}
-
-// The school on the data file, built once.
-SchoolFile::Template& fileTemplate()
-{
-    static SchoolFile::Template t(setUpApp, BenchSize::of(kHistory, 500), kSeed, kSchool);
-    return t;
-}
-
-// The same school (the same draws) in a database of the test server, built once; empty without one.
-QString serverTemplate()
-{
-    static const QString name = [] {
-        AppScope scope;
-        QTemporaryDir folder;
-        setUpApp(folder.path());
-        const QString database = BenchServer::openNewData(QStringLiteral("posting_school"));
-        if (database.isEmpty())
-            return QString();
-        App& a = app();
-        db::Connection& c = *a.RDB->RBData;
-        QRandomGenerator rng(kSeed);
-        c.begin();
-        SchoolFile::fillAccounts(c, rng, kSchool);
-        SchoolFile::fillHistory(c, BenchSize::of(kHistory, 500), rng);
-        if (!c.commit())
-            return QString();
-        SchoolFile::storePrices(*a.RDB);
-        // As a server that has run a while knows its tables.
-        c.execute(QStringLiteral("ANALYZE"));
-        a.RDB->RBData.reset();
-        return database;
-    }();
-    return name;
-}
 
 // A shape of a day: how many entries over how many accounts.
 struct Shape {
@@ -143,19 +84,6 @@ QVector<db::Params> pendingEntries(Report report, const Shape& shape)
     return rows;
 }
 
-// The posting of a lunch report as its window runs it, with the window's file writers.
-class FilePosting : public MealPosting {
-public:
-    explicit FilePosting(RowTable& list)
-    {
-        reportType = QStringLiteral("Lunch");
-        Trans = QStringLiteral("L");
-        cTable = &list;
-    }
-    bool BackupMeal() override { return cTable && MealReportFiles::BackupMeal(*cTable); }
-    QString SaveMeal(qint64 count) override { return MealReportFiles::SaveMeal(*this, count); }
-};
-
 // One posting of the report on a fresh copy of the school on the back end, timed alone on the
 // benchmark's timer; its wall time in milliseconds (the server's own work included). Nothing, with
 // the benchmark skipped, when the copy could not be opened or the report did not post whole.
@@ -170,10 +98,10 @@ std::optional<double> postOnce(benchmark::State& state, Backend backend, Report 
         AppScope scope;
         App& a = app();
         if (backend == Backend::DataFile) {
-            SchoolFile::openCopy(fileTemplate(), dir.path(), setUpApp);
+            SchoolFile::openCopy(PostingSchool::fileTemplate(), dir.path(), PostingSchool::setUpApp);
         } else {
-            copy.emplace(serverTemplate(), QStringLiteral("posting"));
-            setUpApp(dir.path());
+            copy.emplace(PostingSchool::serverTemplate(), QStringLiteral("posting"));
+            PostingSchool::setUpApp(dir.path());
             BenchServer::openCopy(*copy);
         }
         db::Connection* c = a.RDB->RBData.get();
@@ -229,8 +157,8 @@ std::optional<double> postOnce(benchmark::State& state, Backend backend, Report 
 void postPaired(benchmark::State& state, Report report)
 {
     const Shape shape = shapeOf(state);
-    fileTemplate();
-    if (serverTemplate().isEmpty()) {
+    PostingSchool::fileTemplate();
+    if (PostingSchool::serverTemplate().isEmpty()) {
         state.SkipWithError("no test server (LUNCHROOM_PGTEST_ENV)");
         return;
     }

@@ -82,14 +82,13 @@ QString numberArray(const QList<qint64>& numbers)
 }
 
 bool selectByNumbers(db::Connection& c, const QString& head, const QList<qint64>& numbers, const QString& tail,
-                     QVector<QStringList>& rows, bool holdOnServer)
+                     QVector<QStringList>& rows, const QString& serverLock)
 {
     rows.clear();
     if (numbers.isEmpty())
         return true;
     if (c.hasSessionLocks())
-        return c.selectTexts(head + QStringLiteral(" = ANY (CAST(? AS bigint[]))") + tail +
-                                 (holdOnServer ? QStringLiteral(" FOR NO KEY UPDATE") : QString()),
+        return c.selectTexts(head + QStringLiteral(" = ANY (CAST(? AS bigint[]))") + tail + serverLock,
                              {numberArray(numbers)}, rows);
     QVector<QStringList> piece;
     for (qsizetype at = 0; at < numbers.size();) {

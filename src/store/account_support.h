@@ -30,12 +30,13 @@ QList<qint64> sortedNumbers(const QStringList& ids);
 // The server's array text of the numbers ("{1,2,3}"), bound to "= ANY (CAST(? AS bigint[]))".
 QString numberArray(const QList<qint64>& numbers);
 
-// Runs "head = ANY (...numbers...) tail" (the server, one statement; holdOnServer adds the row
-// lock of a posting's hold) or "head IN (?, ...) tail" (the data file, as many numbers a
-// statement as it takes values, in a few fixed counts) and gives the rows of all of them, each
-// as the program moves its texts. False (the error state set) when a statement failed.
+// Runs "head = ANY (...numbers...) tail serverLock" (the server, one statement; serverLock a row
+// lock such as " FOR UPDATE", which a data file held whole by its transaction needs not) or "head
+// IN (?, ...) tail" (the data file, as many numbers a statement as it takes values, in a few fixed
+// counts) and gives the rows of all of them, each as the program moves its texts. False (the
+// error state set) when a statement failed.
 bool selectByNumbers(db::Connection& c, const QString& head, const QList<qint64>& numbers, const QString& tail,
-                     QVector<QStringList>& rows, bool holdOnServer = false);
+                     QVector<QStringList>& rows, const QString& serverLock = QString());
 
 // The text with every double and single quotation mark removed (how some writers clean the texts
 // they store).

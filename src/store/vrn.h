@@ -1038,7 +1038,7 @@ public:
     // store asks its operator anything meanwhile (it writes what it holds back, so that questions
     // come in the order of the entries); false when the posting was left: then nothing is asked.
     // False (reported) when the read failed; no stretch is open then.
-    static constexpr int PostingStretchEntries = 1024;
+    static constexpr int PostingStretchEntries = 4096;
     bool OpenPostingStretch(const QStringList& accountIDs, const QStringList& familyIDs, bool familiesOfAccounts,
                             bool hold, std::function<bool()> beforeAsking = {});
     // Writes what the open stretch changed and closes it; false (reported) when a write failed,

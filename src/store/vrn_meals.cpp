@@ -74,13 +74,34 @@ qint64 VRN::DepBulk(const QString& accountID, const QString& amount, const QStri
 
 namespace {
 
+// Deletes pending rows by their row ids, as one delete after another would: changes, when given,
+// gets what each removed (a row listed twice is removed by the first). On the server one
+// statement for all of them.
 bool deleteRows(db::Connection& c, const QVector<qint64>& rowIds, QVector<qint64>* changes = nullptr)
 {
-    QVector<db::Params> values;
-    values.reserve(rowIds.size());
-    for (qint64 id : rowIds)
-        values.push_back({id});
-    return c.executeEach(QStringLiteral("DELETE FROM Meal WHERE rowid = ?"), values, changes);
+    if (!c.hasSessionLocks() || rowIds.size() < 2) {
+        QVector<db::Params> values;
+        values.reserve(rowIds.size());
+        for (qint64 id : rowIds)
+            values.push_back({id});
+        return c.executeEach(QStringLiteral("DELETE FROM Meal WHERE rowid = ?"), values, changes);
+    }
+    QList<qint64> ids(rowIds.cbegin(), rowIds.cend());
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    auto rows = c.select(QStringLiteral("DELETE FROM Meal WHERE rowid = ANY (CAST(? AS bigint[])) RETURNING rowid"),
+                         {AccountSupport::numberArray(ids)});
+    if (!rows)
+        return false;
+    QSet<qint64> removed;
+    for (int r = 0; r < rows->rowCount(); ++r)
+        removed.insert(db::RecordSet::asInteger(rows->at(r, 0)));
+    if (changes) {
+        changes->clear();
+        for (const qint64 id : rowIds)
+            *changes << (removed.remove(id) ? 1 : 0);
+    }
+    return true;
 }
 
 }  // namespace
@@ -144,53 +165,71 @@ bool VRN::MealDeletePost(const RowTable& list, QVector<int>* notPending, QVector
 {
     // Runs inside the posting transaction and under the posting lock; the report decides on
     // commit or rollback. An entry that another station's posting removed since the list was
-    // loaded deletes nothing here: the count of each delete tells which entries are still this
-    // report's.
+    // loaded is not there any more: what each listed row holds now tells which entries are still
+    // this report's.
     if (!RBData)
         return false;
-    // Every listed row at once (a round trip to the server for many of them), then a look at each
-    // that deleted nothing.
-    QVector<int> listed;
-    QVector<db::Params> values;
+    QList<qint64> ids;
+    for (int r = 0; r < list.rowCount(); ++r)
+        if (const qint64 id = list.cell(r, MealReportRowIdColumn).toLongLong(); id > 0)
+            ids << id;
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    // Read together, and held on the server as they are read (from the lowest row id up).
+    QVector<QStringList> rows;
+    if (!AccountSupport::selectByNumbers(
+            *RBData, QStringLiteral("SELECT rowid, MealID, MealDate, MealAmt, MealTrans, TransNumber FROM Meal WHERE rowid"),
+            ids, QStringLiteral(" ORDER BY rowid"), rows, QStringLiteral(" FOR UPDATE")))
+        return false;
+    QHash<qint64, QStringList> stored;
+    for (QStringList& row : rows)
+        stored.insert(row.value(0).toLongLong(), std::move(row));
+    QVector<qint64> taken;
+    QVector<int> takenRows;
+    QVector<RenumberedEntry> moved;
+    QSet<qint64> seen;
     for (int r = 0; r < list.rowCount(); ++r) {
         const qint64 id = list.cell(r, MealReportRowIdColumn).toLongLong();
         if (id <= 0)
             continue;
-        listed << r;
-        values.push_back({id, list.cell(r, 0), list.cell(r, 3)});
-    }
-    QVector<qint64> deleted;
-    if (!RBData->executeEach(QStringLiteral("DELETE FROM Meal") + kListedEntry, values, &deleted))
-        return false;
-    for (qsizetype k = 0; k < listed.size(); ++k) {
-        if (deleted.value(k) == 1)
+        const auto it = stored.constFind(id);
+        // A row listed twice is the entry once.
+        if (it == stored.cend() || seen.contains(id)) {
+            if (notPending)
+                *notPending << r;
             continue;
-        const int r = listed.at(k);
-        const qint64 id = list.cell(r, MealReportRowIdColumn).toLongLong();
+        }
+        const QStringList& row = *it;
+        // The listed entry, and not a later one given the same row id (on a data file).
+        const bool listed = row.value(1) == list.cell(r, 0) && row.value(2) == list.cell(r, 3);
         // Change ID moves an account's pending entries to its new number in the same rows, and a
         // row id is never given out again: the row that still holds the listed date, number, kind
-        // and amount is the listed entry, now under the number its account has. A row gone, or
-        // one that differs in any of these, is no longer this list's entry.
-        auto rows = RBData->select(QStringLiteral("SELECT MealID, MealDate, MealAmt, MealTrans, TransNumber FROM Meal "
-                                                  "WHERE rowid = ?"),
-                                   {id});
-        if (!rows)
-            return false;
-        const bool same = rows->rowCount() == 1 && rows->text(QStringLiteral("MealDate")) == list.cell(r, 3) &&
-                          rows->text(QStringLiteral("MealAmt")) == list.cell(r, 2) &&
-                          rows->text(QStringLiteral("MealTrans")) == list.cell(r, 4) &&
-                          rows->text(QStringLiteral("TransNumber")) == list.cell(r, 5);
-        const QString accountNow = same ? rows->text(QStringLiteral("MealID")) : QString();
-        // Deleted only as read: an entry a till voided meanwhile is gone.
-        if (same && !RBData->execute(QStringLiteral("DELETE FROM Meal") + kListedEntry, {id, accountNow, list.cell(r, 3)}))
-            return false;
-        if (same && RBData->changes() == 1) {
-            if (renumbered)
-                *renumbered << RenumberedEntry{r, accountNow};
-        } else if (notPending) {
-            *notPending << r;
+        // and amount is the listed entry, now under the number its account has. A row that differs
+        // in any of these is no longer this list's entry.
+        const bool same = row.value(2) == list.cell(r, 3) && row.value(3) == list.cell(r, 2) &&
+                          row.value(4) == list.cell(r, 4) && row.value(5) == list.cell(r, 5);
+        if (!listed && !same) {
+            if (notPending)
+                *notPending << r;
+            continue;
         }
+        seen.insert(id);
+        taken << id;
+        takenRows << r;
+        if (!listed)
+            moved << RenumberedEntry{r, row.value(1)};
     }
+    QVector<qint64> deleted;
+    if (!deleteRows(*RBData, taken, &deleted))
+        return false;
+    for (qsizetype k = 0; k < taken.size(); ++k)
+        if (deleted.value(k) != 1 && notPending)
+            *notPending << takenRows.at(k);
+    if (notPending)
+        std::sort(notPending->begin(), notPending->end());
+    for (const RenumberedEntry& m : std::as_const(moved))
+        if (renumbered && !(notPending && notPending->contains(m.row)))
+            *renumbered << m;
     return true;
 }
 
@@ -381,6 +420,30 @@ std::optional<QVector<qint64>> VRN::PendingHolds(const QVector<CountedEntry>& en
 {
     if (!RBData)
         return std::nullopt;
+    if (RBData->hasSessionLocks() && entries.size() > 1) {
+        // The rows held as they are read (from the lowest row id up) in one statement, each then
+        // compared with its listing.
+        QList<qint64> ids;
+        for (const CountedEntry& e : entries)
+            ids << e.rowId;
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        QVector<QStringList> rows;
+        if (!AccountSupport::selectByNumbers(*RBData,
+                                             QStringLiteral("SELECT rowid, MealID, MealDate FROM Meal WHERE rowid"), ids,
+                                             QStringLiteral(" ORDER BY rowid"), rows, QStringLiteral(" FOR NO KEY UPDATE")))
+            return std::nullopt;
+        QHash<qint64, QStringList> stored;
+        for (QStringList& row : rows)
+            stored.insert(row.value(0).toLongLong(), std::move(row));
+        QVector<qint64> held;
+        held.reserve(entries.size());
+        for (const CountedEntry& e : entries) {
+            const auto it = stored.constFind(e.rowId);
+            held << (it != stored.cend() && it->value(1) == e.accountID && it->value(2) == e.date ? 1 : 0);
+        }
+        return held;
+    }
     QVector<db::Params> values;
     values.reserve(entries.size());
     for (const CountedEntry& e : entries)

@@ -48,7 +48,7 @@ bool readRows(db::Connection& c, bool family, const QList<qint64>& numbers, bool
                                              (family ? QStringLiteral("Families") : QStringLiteral("Students")) +
                                              QStringLiteral(" WHERE ") + key,
                                          numbers, QStringLiteral(" ORDER BY ") + key + QStringLiteral(", rowid"), rows,
-                                         hold))
+                                         hold ? QStringLiteral(" FOR NO KEY UPDATE") : QString()))
         return false;
     for (QStringList& row : rows)
         if (const auto n = keyOf(family, row.value(keyAt)); n && held.contains(*n))
