@@ -57,26 +57,10 @@ SchoolFile::Template& templ()
 // (a run changes it); empty without a server.
 QString serverTemplate()
 {
-    static const QString name = [] {
-        AppScope scope;
-        QTemporaryDir folder;
-        setUpApp(folder.path());
-        const QString database = BenchServer::openNewData(QStringLiteral("import_school"));
-        if (database.isEmpty())
-            return QString();
-        App& a = app();
-        db::Connection& c = *a.RDB->RBData;
+    static const QString name = BenchServer::schoolTemplate(QStringLiteral("import_school"), setUpApp, [](db::Connection& c) {
         QRandomGenerator rng(5);
-        c.begin();
         SchoolFile::fillAccounts(c, rng);
-        if (!c.commit())
-            return QString();
-        SchoolFile::storePrices(*a.RDB);
-        // As a server that has run a while knows its tables.
-        c.execute(QStringLiteral("ANALYZE"));
-        a.RDB->RBData.reset();
-        return database;
-    }();
+    });
     return name;
 }
 

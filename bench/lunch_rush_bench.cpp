@@ -49,6 +49,11 @@ QString at(const QTime& start, qint64 seconds)
     return QDateTime(kDay, start).addSecs(seconds).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+QString today()
+{
+    return kDay.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
 // ---------------------------------------------------------------------------------------------
 // The children: a station and the office
 // ---------------------------------------------------------------------------------------------
@@ -186,7 +191,7 @@ int office(const QStringList& args)
         a.RDB->DepLoadReport(list);
         DepositPosting posting;
         posting.Dtable = &list;
-        posting.reportDateText = kDay.toString(QStringLiteral("yyyy-MM-dd"));
+        posting.reportDateText = today();
         QElapsedTimer t;
         t.start();
         posting.Continue1_Action();
@@ -270,30 +275,30 @@ double percentile(std::vector<qint64> us, double share)
     return double(us[std::min(rank, us.size()) - 1]) / 1000.0;
 }
 
-qint64 centsOf(db::Connection& c, const QString& sql)
-{
-    qint64 sum = 0;
-    auto rows = c.select(sql);
-    for (int r = 0; rows && r < rows->rowCount(); ++r)
-        sum += CentsValue(db::RecordSet::asText(rows->at(r, 0)));
-    return sum;
-}
-
-QStringList texts(db::Connection& c, const QString& sql)
+QStringList texts(db::Connection& c, const QString& sql, const db::Params& values = {})
 {
     QStringList out;
-    auto rows = c.select(sql);
+    auto rows = c.select(sql, values);
     for (int r = 0; rows && r < rows->rowCount(); ++r)
         out << db::RecordSet::asText(rows->at(r, 0));
     return out;
+}
+
+qint64 centsOf(db::Connection& c, const QString& sql, const db::Params& values = {})
+{
+    qint64 sum = 0;
+    for (const QString& amount : texts(c, sql, values))
+        sum += CentsValue(amount);
+    return sum;
 }
 
 // Every entry written is posted once or still pending, never both, and none was lost: empty, or
 // what is wrong.
 QString eachOnce(db::Connection& c, const QSet<QString>& written, const QString& trans, const QString& kind)
 {
-    const QStringList history = texts(c, QStringLiteral("SELECT MealDate FROM History WHERE Trans = '%1' AND MealDate >= '2026-12-16'").arg(trans));
-    const QStringList pending = texts(c, QStringLiteral("SELECT MealDate FROM Meal WHERE MealType = '%1'").arg(kind));
+    const QStringList history =
+        texts(c, QStringLiteral("SELECT MealDate FROM History WHERE Trans = ? AND MealDate >= ?"), {trans, today()});
+    const QStringList pending = texts(c, QStringLiteral("SELECT MealDate FROM Meal WHERE MealType = ?"), {kind});
     const QSet<QString> posted(history.cbegin(), history.cend());
     const QSet<QString> waiting(pending.cbegin(), pending.cend());
     if (posted.size() != history.size())
@@ -436,8 +441,10 @@ void BM_LunchRush(benchmark::State& state)
         QString wrong = eachOnce(*c, lunches, QStringLiteral("L"), QStringLiteral("L"));
         if (wrong.isEmpty())
             wrong = eachOnce(*c, credits, QStringLiteral("D"), QStringLiteral("D"));
-        const qint64 credited = centsOf(*c, QStringLiteral("SELECT Amount FROM History WHERE Trans = 'D' AND MealDate >= '2026-12-16'"));
-        const qint64 charged = centsOf(*c, QStringLiteral("SELECT Amount FROM History WHERE Trans = 'L' AND MealDate >= '2026-12-16'"));
+        // The run's history rows: the school's year before lies before its day.
+        const QString ofTheDay = QStringLiteral("SELECT Amount FROM History WHERE Trans = ? AND MealDate >= ?");
+        const qint64 credited = centsOf(*c, ofTheDay, {QStringLiteral("D"), today()});
+        const qint64 charged = centsOf(*c, ofTheDay, {QStringLiteral("L"), today()});
         if (wrong.isEmpty() && centsOf(*c, money) != before + credited - charged)
             wrong = QStringLiteral("the balances do not add up to the cent");
         c.reset();

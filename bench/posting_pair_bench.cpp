@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <algorithm>
+#include <functional>
 #include <numeric>
 #include <optional>
 
@@ -104,6 +105,15 @@ std::optional<double> postOnce(benchmark::State& state, Backend backend, Report 
             PostingSchool::setUpApp(dir.path());
             BenchServer::openCopy(*copy);
         }
+        // The report's run alone on the benchmark's timer, and its wall time.
+        const auto timed = [&](const std::function<void()>& run) {
+            QElapsedTimer wall;
+            state.ResumeTiming();
+            wall.start();
+            run();
+            ms = wall.nsecsElapsed() / 1e6;
+            state.PauseTiming();
+        };
         db::Connection* c = a.RDB->RBData.get();
         const QString insert = QStringLiteral("INSERT INTO Meal (MealType, MealAmt, MealID, MealName, MealTrans, "
                                               "MealDate, TransNumber, AlaCarte) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
@@ -115,12 +125,7 @@ std::optional<double> postOnce(benchmark::State& state, Backend backend, Report 
             VectorRowTable list;
             a.RDB->MealLoadReport(QStringLiteral("L"), 0, list);
             FilePosting posting(list);
-            QElapsedTimer wall;
-            state.ResumeTiming();
-            wall.start();
-            posting.ContinueMealReport_Action();
-            ms = wall.nsecsElapsed() / 1e6;
-            state.PauseTiming();
+            timed([&] { posting.ContinueMealReport_Action(); });
             if (posting.left() || a.MealPostError != 0)
                 failure = QStringLiteral("the lunch report did not post");
         } else {
@@ -130,12 +135,7 @@ std::optional<double> postOnce(benchmark::State& state, Backend backend, Report 
             DepositPosting posting;
             posting.Dtable = &list;
             posting.reportDateText = QStringLiteral("2026-12-16");
-            QElapsedTimer wall;
-            state.ResumeTiming();
-            wall.start();
-            posting.Continue1_Action();
-            ms = wall.nsecsElapsed() / 1e6;
-            state.PauseTiming();
+            timed([&] { posting.Continue1_Action(); });
             if (!posting.committed())
                 failure = QStringLiteral("the deposit report did not post");
         }

@@ -57,27 +57,12 @@ inline SchoolFile::Template& fileTemplate()
 // The same school (the same draws) in a database of the test server, built once; empty without one.
 inline QString serverTemplate()
 {
-    static const QString name = [] {
-        AppScope scope;
-        QTemporaryDir folder;
-        setUpApp(folder.path());
-        const QString database = BenchServer::openNewData(QStringLiteral("posting_school"));
-        if (database.isEmpty())
-            return QString();
-        App& a = app();
-        db::Connection& c = *a.RDB->RBData;
-        QRandomGenerator rng(kSeed);
-        c.begin();
-        SchoolFile::fillAccounts(c, rng, kSchool);
-        SchoolFile::fillHistory(c, BenchSize::of(kHistory, 500), rng);
-        if (!c.commit())
-            return QString();
-        SchoolFile::storePrices(*a.RDB);
-        // As a server that has run a while knows its tables.
-        c.execute(QStringLiteral("ANALYZE"));
-        a.RDB->RBData.reset();
-        return database;
-    }();
+    static const QString name =
+        BenchServer::schoolTemplate(QStringLiteral("posting_school"), setUpApp, [](db::Connection& c) {
+            QRandomGenerator rng(kSeed);
+            SchoolFile::fillAccounts(c, rng, kSchool);
+            SchoolFile::fillHistory(c, BenchSize::of(kHistory, 500), rng);
+        });
     return name;
 }
 

@@ -3,10 +3,13 @@
 #include "app/app.h"
 #include "bench_server.h"
 #include "platform/null_ui.h"
+#include "school_file.h"
 #include "store/server_schema.h"
 #include "store/vrn.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 namespace BenchServer {
@@ -28,6 +31,31 @@ inline QString openNewData(const QString& purpose)
         a.RDB->RBData->execute(statement);
     a.RDB->UpdateTables();
     return name;
+}
+
+// A database of this run with a school in it, to be made once and copied for each run: fill puts
+// its rows in, in one transaction of the application object that setUp readies for a folder, whose
+// prices are then stored. Empty without a server or when it could not be filled.
+inline QString schoolTemplate(const QString& purpose, void (*setUp)(const QString& folder),
+                              const std::function<void(db::Connection&)>& fill)
+{
+    AppScope scope;
+    QTemporaryDir folder;
+    setUp(folder.path());
+    const QString database = openNewData(purpose);
+    if (database.isEmpty())
+        return QString();
+    App& a = app();
+    db::Connection& c = *a.RDB->RBData;
+    c.begin();
+    fill(c);
+    if (!c.commit())
+        return QString();
+    SchoolFile::storePrices(*a.RDB);
+    // As a server that has run a while knows its tables.
+    c.execute(QStringLiteral("ANALYZE"));
+    a.RDB->RBData.reset();
+    return database;
 }
 
 // A copy of a prepared database of the test server for one run (a run changes it), made from it
