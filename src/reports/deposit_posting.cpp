@@ -6,6 +6,7 @@
 #include "app/app_shell.h"
 #include "app/money.h"
 #include "main_window/qev_client.h"
+#include "main_window/qev_loading.h"
 #include "platform/printer.h"
 #include "store/posting_money.h"
 #include "store/vrn.h"
@@ -191,6 +192,8 @@ void DepositPosting::finishRun()
                                                 QStringLiteral("deposits' accounts were given other numbers after the "
                                                                "list was loaded; they were credited under their numbers "
                                                                "now"));
+    if (!posted.isEmpty() && !m_otherName.isEmpty())
+        posted += QLatin1Char('\r') + QEV::otherNameMessage(m_otherName);
     if (!posted.isEmpty() && noLongerPending() > 0) {
         // What is pending now, as the main window's report button will count it.
         vrn.CountMealType();
@@ -272,6 +275,7 @@ void DepositPosting::DoDeposit()
             progress.setMaximum(count);
             // Stretch by stretch: the accounts and pending rows of a stretch are held and read at
             // once, and what its entries changed is written once, when it has been gone through.
+            int credited = 0;
             for (int from = 0; from < count; from += VRN::PostingStretchEntries) {
                 const int to = std::min(count, from + VRN::PostingStretchEntries);
                 if (!openStretch(from, to))
@@ -279,13 +283,21 @@ void DepositPosting::DoDeposit()
                 for (int row = from; row < to; ++row) {
                     progress.setValue(row + 1);
                     progress.refresh();
-                    if (postEntry(row) == Step::Left)
+                    const Step step = postEntry(row);
+                    if (step == Step::Left)
                         return;
+                    credited += step == Step::Posted;
                 }
                 if (!writeStretch())
                     return;
             }
             progress.close();
+            if (isOnline() && credited == 0 && !m_otherName.isEmpty()) {
+                a.ui().message(QEV::otherNameMessage(m_otherName) +
+                               QStringLiteral(" No payment of this report was credited, so nothing was posted."));
+                leavePosting();
+                return;
+            }
             if (noLongerPending() == count) {
                 // Nothing of the list was still pending: no empty summary, nothing to commit.
                 a.ui().message(notCreditedAgainText() +
@@ -353,6 +365,8 @@ DepositPosting::Step DepositPosting::postEntry(int row)
                 return Step::Left;
             }
         }
+        if (const Step payee = onlinePayee(row); payee != Step::Posted)
+            return payee;
     }
 
     // A listed deposit is credited only while its pending row is still there: held now, under the
@@ -572,6 +586,37 @@ DepositPosting::Step DepositPosting::creditEntry(int row, bool family, const QSt
         }
         leavePosting();
         return Step::Left;
+    }
+}
+
+DepositPosting::Step DepositPosting::onlinePayee(int row)
+{
+    App& a = app();
+    const QString account = Dtable->cell(row, ColID).trimmed();
+    const QString name = Dtable->cell(row, ColName);
+    const QString reference = Dtable->cell(row, ColReference);
+    for (int attempts = 0;;) {
+        // Read inside the transaction, with the listed accounts held: no number moves meanwhile.
+        const std::optional<VRN::AccountHolder> holder = a.RDB->AccountHolderNow(account);
+        if (holder) {
+            // An account that is not there is the crediting's to ask about.
+            if (!holder->found || QEV::namesOnLine(name, holder->names))
+                return Step::Posted;
+            m_otherName << QStringLiteral("# ") + account + QLatin1Char(' ') + name + QLatin1Char(' ') +
+                               App::SDollars(Dtable->cell(row, ColAmount)) + QStringLiteral(", reference ") +
+                               reference + QStringLiteral(" (# ") + account + QStringLiteral(" is ") + holder->shown +
+                               QStringLiteral(" now)");
+            markNotPosted(row, QStringLiteral("Other name"));
+            return Step::Skipped;
+        }
+        const QString answer = a.ui().ask(question(QStringLiteral("The account # ") + account +
+                                                       QStringLiteral(" could not be read, so the payment ") + reference +
+                                                       QStringLiteral(" cannot be posted safely."),
+                                                   kExplainTwo, {kTryAgain, kExit}));
+        if (answer != kTryAgain || ++attempts >= 10) {
+            leavePosting();
+            return Step::Left;
+        }
     }
 }
 

@@ -109,6 +109,10 @@ private:
     enum class Step { Posted, Skipped, Left };
     Step postEntry(int row);
     Step creditEntry(int row, bool family, const QString& account, const QString& amount);
+    // An online payment is credited to its line's account only while the name on the line is
+    // that account's (or, for a family, its members'): Posted when it may be, Skipped (named in
+    // m_otherName) when another child holds the number now, Left when the run was left.
+    Step onlinePayee(int row);
     // Holds the pending rows of the list rows from to to and opens the store's stretch of their
     // accounts (VRN::OpenPostingStretch); false (reported, the posting left) when that failed.
     bool openStretch(int from, int to);
@@ -160,4 +164,7 @@ private:
     // while the report posted (pending still, under that number).
     QStringList m_postedElsewhere, m_accountDeleted, m_removedElsewhere, m_renumberedDuring;
     QStringList m_renumbered;
+    // The online payments not credited because the name on their line is not their account's
+    // now, as "# ID Name amount, reference R (# ID is Name now)".
+    QStringList m_otherName;
 };

@@ -139,7 +139,8 @@ private:
     // or of an update by key ("UPDATE t SET a = ?, b = ? WHERE k = ?") as one statement over
     // arrays of their values, under one guard, as runPipelined runs them: the server plans it
     // once and writes the rows together. Nothing (and nothing run) for a statement of another
-    // shape, a type the values cannot go as, or an update whose key comes twice.
+    // shape, a type the values cannot go as, an update whose key comes twice, or one that writes
+    // its key.
     std::optional<bool> runTogether(const QString& translatedSql, const Prepared& p, const QVector<Params>& values,
                                     qsizetype from, QVector<qint64>* changes);
     // Runs a statement without values (and the savepoint statements held back before it).

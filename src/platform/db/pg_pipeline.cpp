@@ -259,6 +259,10 @@ std::optional<bool> PgConnection::runTogether(const QString& sql, const Prepared
     // texts.
     if (!shape->insert && !pg::isIntegerType(p.paramTypes.last()) && p.paramTypes.last() != pg::TextOid)
         return std::nullopt;
+    // An update that writes its key: one after another, a run finds the rows an earlier run gave
+    // the key it names, where one statement matches every run against the rows as they were.
+    if (!shape->insert && shape->columns.contains(shape->key, Qt::CaseInsensitive))
+        return std::nullopt;
     QStringList casts;
     for (const unsigned type : p.paramTypes) {
         const QString array = pg::arrayTypeName(type);
