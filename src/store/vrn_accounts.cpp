@@ -158,16 +158,18 @@ bool loadAccount(VRN& vrn, const QString& id, bool withPicture)
             return false;
         }
         QStringList posting;
-        posting.reserve(postingAt.size());
         if (!rows.isEmpty()) {
             const QStringList& row = rows.first();
             for (size_t k = 0; k < n; ++k)
                 a.*(kStudentFields[k].property) = row.value(qsizetype(k));
-            for (const qsizetype k : postingAt)
-                posting << row.value(k);
+            // What the stretch holds is the posting's already.
+            if (!held) {
+                posting.reserve(postingAt.size());
+                for (const qsizetype k : postingAt)
+                    posting << row.value(k);
+            }
             found = true;
         }
-        // What the stretch holds is the posting's already.
         vrn.keepPostingRead(false, held ? 0 : *number, static_cast<int>(rows.size()), std::move(posting));
     }
     if (!found) {

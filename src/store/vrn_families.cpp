@@ -95,12 +95,12 @@ bool VRN::FamilyGet(const QString& familyID)
         }
     }
     if (number) {
+        // What the stretch holds is the posting's already.
         QStringList posting;
-        if (!rows.isEmpty()) {
+        if (!rows.isEmpty() && !held) {
             for (const qsizetype k : postingAt)
                 posting << rows.first().value(k);
         }
-        // What the stretch holds is the posting's already.
         keepPostingRead(true, held ? 0 : *number, static_cast<int>(rows.size()), std::move(posting));
     }
     if (rows.isEmpty()) {
