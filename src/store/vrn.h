@@ -870,8 +870,9 @@ public:
     // station can take it until the transaction ends: 1 held, 0 no longer pending, -1 the
     // statement failed.
     qint64 PendingHold(qint64 rowId, const QString& accountID, const QString& date);
-    // PendingHold of many rows, in few round trips: 1 or 0 for each; nothing when a statement
-    // failed.
+    // PendingHold of many rows: 1 or 0 for each; nothing when a statement failed. On the server
+    // the rows of those row ids are held in one statement as they are read (from the lowest row id
+    // up), each then compared with its listing.
     std::optional<QVector<qint64>> PendingHolds(const QVector<CountedEntry>& entries);
     // The entries of a list reloaded from a backup file (no row ids) that must not be charged:
     // those the History holds already (posted before: the same meal date and history code) and

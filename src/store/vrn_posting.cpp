@@ -8,7 +8,10 @@
 // stored ones, not from a copy loaded earlier, so a change made meanwhile by another station is
 // never overwritten, and the values written are read back into the buffers for the history row.
 // What the account's look-up read moments before is the stored row as long as the held file has
-// not changed since, and is used instead of reading the row a second time.
+// not changed since, and is used instead of reading the row a second time. A report's posting
+// reads its accounts by stretches of its list (vrn_posting_stretch.cpp): an account its open
+// stretch holds is charged or credited from what the stretch read (held as it was read) and
+// changed since, and written when the stretch closes.
 #include "store/vrn.h"
 
 #include "app/app.h"
