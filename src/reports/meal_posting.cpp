@@ -220,12 +220,14 @@ void MealPosting::GetEnrolled()
         {"F", &EnrolledFree}, {"R", &EnrolledReduced}, {"R2", &EnrolledR2}, {"A", &EnrolledAdult},
         {"P1", &EnrolledP1},  {"P2", &EnrolledP2},     {"P3", &EnrolledP3}, {"CG", &EnrolledGC},
         {"AG", &EnrolledGA}};
-    for (const auto& [code, target] : codes) {
-        const int count = a.RDB->CountStudentCursor(
-            QStringLiteral("Select rowid,Status from students WHERE CAST(status AS TEXT) = ?"),
-            {QString::fromLatin1(code)});
-        *target = QString::number(count);
-        if (QLatin1String(code) == QLatin1String("P1") && count == 0)
+    QStringList statuses;
+    for (const auto& [code, target] : codes)
+        statuses << QString::fromLatin1(code);
+    // One read for all of them.
+    const QVector<int> counts = a.RDB->CountStudentsByStatus(statuses);
+    for (qsizetype k = 0; k < statuses.size(); ++k) {
+        *codes[k].second = QString::number(counts.value(k));
+        if (statuses.at(k) == QLatin1String("P1") && counts.value(k) == 0)
             a.ui().beep();
     }
 }

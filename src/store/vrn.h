@@ -261,6 +261,9 @@ public:
     // The number of rows of a SELECT over Students (rows whose ID is 0 or below are not counted).
     // A query that fails is reported, then "there are no matches", and counts 0.
     int CountStudentCursor(const QString& query, const db::Params& values = {});
+    // How many accounts hold each status, compared as stored text, in one statement; a read that
+    // fails is reported as above and counts 0 for each.
+    QVector<int> CountStudentsByStatus(const QStringList& statuses);
     // "<rows>:<sum of the third column>" of a SELECT; "0:" when it fails or has no row.
     QString AddStudentCursor(const QString& query, const db::Params& values = {});
     // The class lists window's rows (ID, Last, First[, balance]) of the accounts meeting the

@@ -45,7 +45,9 @@ TEST_F(MealPostingRun, RealLunchReportChargesCountsWritesHistoryAndSummary)
     EXPECT_EQ(a().Work.at(1, 6), "Paid");
     EXPECT_EQ(p.AlaCount[0], 1);
     EXPECT_EQ(p.AlaCount[1], 1);
-    EXPECT_EQ(p.EnrolledP1, "1");
+    // The accounts of each status, counted as stored.
+    EXPECT_EQ(QStringList({p.EnrolledP1, p.EnrolledReduced, p.EnrolledFree, p.EnrolledAdult}),
+              QStringList({"1", "1", "0", "0"}));
     EXPECT_FALSE(locked());
     EXPECT_EQ(p.backups, 1);
     EXPECT_EQ(p.saves, 1);
@@ -185,6 +187,8 @@ TEST_F(MealPostingRun, LowerCaseStatusAndP0)
         EXPECT_TRUE(other->isEmpty());
     EXPECT_EQ(a().Work.at(1, 6), "Reduced 2");
     EXPECT_EQ(a().Work.at(2, 6), "");
+    // Enrolled counts take the status as stored: "r2" is no R2.
+    EXPECT_EQ(p.EnrolledR2, "0");
 }
 
 TEST_F(MealPostingRun, ExitPostProcessAtTheFifthEntryLeavesTheDataFileAsItWas)
