@@ -181,29 +181,27 @@ void postPaired(benchmark::State& state, Report report)
     state.SetItemsProcessed(state.iterations() * 2 * shape.entries);
 }
 
-// Arguments: entries, accounts.
+// Arguments: entries, accounts: a school day, a busy day, and many entries of one account.
+void dayShapes(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"entries", "accounts"})
+        ->Args({1500, kSchool})
+        ->Args({10000, kSchool})
+        ->Args({4100, 1})
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond);
+}
+
 void BM_PostMealReport(benchmark::State& state)
 {
     postPaired(state, Report::Meal);
 }
-BENCHMARK(BM_PostMealReport)
-    ->ArgNames({"entries", "accounts"})
-    ->Args({1500, kSchool})
-    ->Args({10000, kSchool})
-    ->Args({4100, 1})
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PostMealReport)->Apply(dayShapes);
 
 void BM_PostDepositReport(benchmark::State& state)
 {
     postPaired(state, Report::Deposit);
 }
-BENCHMARK(BM_PostDepositReport)
-    ->ArgNames({"entries", "accounts"})
-    ->Args({1500, kSchool})
-    ->Args({10000, kSchool})
-    ->Args({4100, 1})
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PostDepositReport)->Apply(dayShapes);
 
 }  // namespace
