@@ -4,6 +4,8 @@
 #include "app/support_contact.h"
 #include "store/vrn.h"
 
+#include <algorithm>
+
 namespace AccountSupport {
 
 std::optional<qint64> accountNumber(const QString& text)
@@ -57,6 +59,56 @@ void recordFailure(const QString& lead, const QString& id, const QString& tail)
     if (a.RDB && a.RDB->RBData && a.RDB->RBData->connectionLost())
         return;
     a.quit();
+}
+
+QList<qint64> sortedNumbers(const QStringList& ids)
+{
+    QList<qint64> numbers;
+    for (const QString& id : ids)
+        if (const auto n = accountNumber(id))
+            numbers << *n;
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    return numbers;
+}
+
+QString numberArray(const QList<qint64>& numbers)
+{
+    QStringList texts;
+    texts.reserve(numbers.size());
+    for (qint64 n : numbers)
+        texts << QString::number(n);
+    return QLatin1Char('{') + texts.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+bool selectByNumbers(db::Connection& c, const QString& head, const QList<qint64>& numbers, const QString& tail,
+                     QVector<QStringList>& rows, const QString& serverLock)
+{
+    rows.clear();
+    if (numbers.isEmpty())
+        return true;
+    if (c.hasSessionLocks())
+        return c.selectTexts(head + QStringLiteral(" = ANY (CAST(? AS bigint[]))") + tail + serverLock,
+                             {numberArray(numbers)}, rows);
+    QVector<QStringList> piece;
+    for (qsizetype at = 0; at < numbers.size();) {
+        qsizetype n = 512;
+        while (n > 1 && (n > numbers.size() - at || n > c.mostValues()))
+            n /= 2;
+        db::Params values;
+        values.reserve(n);
+        for (qsizetype i = at; i < at + n; ++i)
+            values << numbers.at(i);
+        at += n;
+        if (!c.selectTexts(head + QStringLiteral(" IN (") + QStringList(n, QStringLiteral("?")).join(QStringLiteral(", ")) +
+                               QLatin1Char(')') + tail,
+                           values, piece)) {
+            rows.clear();
+            return false;
+        }
+        rows << piece;
+    }
+    return true;
 }
 
 bool readThroughLoss(VRN& vrn, const QString& routine, qint64 location, const std::function<bool()>& read)

@@ -25,6 +25,19 @@ std::optional<qint64> accountNumber(const QString& text);
 // (12.7 is 12), when from 1 to 999,999,999,999.
 std::optional<qint64> familyNumber(const QString& text);
 
+// The account numbers among the texts (accountNumber), each once, from the lowest up.
+QList<qint64> sortedNumbers(const QStringList& ids);
+// The server's array text of the numbers ("{1,2,3}"), bound to "= ANY (CAST(? AS bigint[]))".
+QString numberArray(const QList<qint64>& numbers);
+
+// Runs "head = ANY (...numbers...) tail serverLock" (the server, one statement; serverLock a row
+// lock such as " FOR UPDATE", which a data file held whole by its transaction needs not) or "head
+// IN (?, ...) tail" (the data file, as many numbers a statement as it takes values, in a few fixed
+// counts) and gives the rows of all of them, each as the program moves its texts. False (the
+// error state set) when a statement failed.
+bool selectByNumbers(db::Connection& c, const QString& head, const QList<qint64>& numbers, const QString& tail,
+                     QVector<QStringList>& rows, const QString& serverLock = QString());
+
 // The text with every double and single quotation mark removed (how some writers clean the texts
 // they store).
 QString cleanText(const QString& text);
