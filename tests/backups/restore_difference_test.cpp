@@ -37,7 +37,7 @@ TEST_F(RestoreDifference, TheOwnBackupNamesEveryStatusNameHouseholdAndBalanceItP
     EXPECT_EQ(ui().questions.last().explanation, QStringLiteral("Do you want to restore the file?"));
     EXPECT_EQ(dump(QStringLiteral("Students")) + dump(QStringLiteral("Families")), since);
 
-    EXPECT_EQ(click(QStringLiteral("Students"), backup, true, {QStringLiteral("Remove and Restore")}),
+    EXPECT_EQ(click(QStringLiteral("Students"), backup, true, {QStringLiteral("Restore")}),
               QStringLiteral("Your Tables have been restored"));
     EXPECT_EQ(students(101, QStringLiteral("Status")), QStringLiteral("P1"));
     EXPECT_EQ(students(102, QStringLiteral("Last")), QStringLiteral("Foster"));
@@ -51,7 +51,7 @@ TEST_F(RestoreDifference, TheOwnBackupNamesEveryStatusNameHouseholdAndBalanceItP
     // him, and the question says so; a record's own history under its number is no one else's.
     exec(QStringLiteral("INSERT INTO History (HistoryID, Trans, Amount) VALUES (101, 'L', '2.50')"));
     ASSERT_TRUE(rdb().DeleteRecord(QStringLiteral("101")));
-    EXPECT_EQ(click(QStringLiteral("Students"), backup, true, {QStringLiteral("Remove and Restore")}),
+    EXPECT_EQ(click(QStringLiteral("Students"), backup, true, {QStringLiteral("Restore")}),
               QStringLiteral("Your Tables have been restored"));
     EXPECT_EQ(ui().questions.last().message,
               QStringLiteral("It adds 1 account that is not stored now: 101 Lane, Leo (P1)."));
@@ -107,7 +107,7 @@ TEST_F(RestoreDifference, AMealRestoreNamesTheEntriesItAddsAndLeavesOutByKindAnd
     const QString backup = backUp(QStringLiteral("Meal"));
     exec(QStringLiteral("DELETE FROM Meal"));
     ASSERT_TRUE(rdb().DeleteRecord(QStringLiteral("104")));
-    EXPECT_EQ(click(QStringLiteral("Meal"), backup, false, {QStringLiteral("Remove and Restore")}),
+    EXPECT_EQ(click(QStringLiteral("Meal"), backup, false, {QStringLiteral("Restore")}),
               QStringLiteral("Your Tables have been restored\r\r1 entry was left out, as the account or family it names is "
                              "not the one the backup named: # 104 Dunn, Ed of 2026-12-15, a deposit of 15.00 (its account "
                              "is no longer stored)."));
@@ -158,7 +158,7 @@ TEST_F(RestoreDifference, AChangeWhileTheQuestionIsOpenIsAskedAgain)
         exec(QStringLiteral("UPDATE Students SET Balance = 5 WHERE ID = 101"));
         bool changed = false;
         ui().whileAsking = [&](const platform::Question& q) {
-            if (changed || !q.buttons.contains(QStringLiteral("Remove and Restore")))
+            if (changed || q.buttons.contains(QStringLiteral("Restore Table")))
                 return;
             changed = true;
             const QString sql = QStringLiteral("UPDATE Students SET Balance = 17.5 WHERE ID = 102");
@@ -168,7 +168,7 @@ TEST_F(RestoreDifference, AChangeWhileTheQuestionIsOpenIsAskedAgain)
                 exec(sql);
         };
         EXPECT_EQ(click(QStringLiteral("Students"), backup, true,
-                        {QStringLiteral("Remove and Restore"), QStringLiteral("Remove and Restore")}),
+                        {QStringLiteral("Restore"), QStringLiteral("Restore")}),
                   QStringLiteral("Your Tables have been restored"));
         ui().whileAsking = {};
         ASSERT_EQ(ui().questions.size(), 3);
@@ -198,7 +198,7 @@ TEST_F(RestoreDifference, ARestoreCutByALostServerSaysTheLossOnce)
     BackupRestore& w = BackupRestore::instance();
     w.ClearFirst->setChecked(true);
     ui().messages.clear();
-    ui().answers = {QStringLiteral("Restore Table"), QStringLiteral("Remove and Restore"), QStringLiteral("Retry")};
+    ui().answers = {QStringLiteral("Restore Table"), QStringLiteral("Restore"), QStringLiteral("Retry")};
     ui().fileAnswers.push_back(backup);
     w.StudentsRestore->click();
     qsizetype told = 0;

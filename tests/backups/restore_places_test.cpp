@@ -63,7 +63,7 @@ TEST_F(RestorePlaces, EachRestoreOfAChildMovedLinkedOrUnlinkedSincePutsHerWhereT
         EXPECT_EQ(whole(), since);
 
         EXPECT_EQ(click(table, table == QLatin1String("Students") ? students : families, true,
-                        {QStringLiteral("Remove and Restore")}),
+                        {QStringLiteral("Restore")}),
                   QStringLiteral("Your Tables have been restored"));
         EXPECT_EQ(places(), atBackup);
         const QString restored = whole();
@@ -81,7 +81,7 @@ TEST_F(RestorePlaces, ARecordBroughtBackTakesItsPlacesFromTheOneItLeft)
     const QString families = backUp(QStringLiteral("Families"));
     ASSERT_TRUE(rdb().DeleteRecord(QStringLiteral("101")));
     exec(QStringLiteral("UPDATE Families SET Students = '2:104:101:' WHERE FamilyID = 60"));  // a place left under 101
-    EXPECT_EQ(click(QStringLiteral("Students"), students, true, {QStringLiteral("Remove and Restore")}),
+    EXPECT_EQ(click(QStringLiteral("Students"), students, true, {QStringLiteral("Restore")}),
               QStringLiteral("Your Tables have been restored"));
     EXPECT_EQ(ui().questions.last().message,
               QStringLiteral("It changes the family of 1 account: Amy Doe leaves the list of family 60. \r\rIt adds 1 "
@@ -93,7 +93,7 @@ TEST_F(RestorePlaces, ARecordBroughtBackTakesItsPlacesFromTheOneItLeft)
               VRN::RecordGone::Done);
     exec(QStringLiteral("UPDATE Students SET FamilyID = 60 WHERE ID = 103"));
     ASSERT_TRUE(rdb().ListOnlyIn(103, 60));
-    EXPECT_EQ(click(QStringLiteral("Families"), families, true, {QStringLiteral("Remove and Restore")}),
+    EXPECT_EQ(click(QStringLiteral("Families"), families, true, {QStringLiteral("Restore")}),
               QStringLiteral("Your Tables have been restored"));
     EXPECT_EQ(ui().questions.last().message,
               QStringLiteral("It changes the family of 1 account: Gil Fox goes back from family 60 to family 59. \r\rIt "

@@ -1,6 +1,7 @@
 // What a restore changes is said before it changes it, in the second question ("Remove and
-// Restore" or Cancel): the entries a Meal restore deletes, the balances that go back, the changes
-// of number undone, the history a record brought back takes; through the window's buttons.
+// Restore" or Cancel where it takes something away, "Restore" or Cancel where it does not): the
+// entries a Meal restore deletes, the balances that go back, the changes of number undone, the
+// history a record brought back takes; through the window's buttons.
 #include "backups/restore_window_fixture.h"
 
 namespace {
@@ -80,6 +81,49 @@ TEST_F(RestoreQuestion, AStudentsRestoreSaysWhatGoesBack)
     EXPECT_EQ(students(102, QStringLiteral("Balance")).toDouble(), 20.0);
     EXPECT_EQ(students(103, QStringLiteral("Balance")).toDouble(), 5.0);
     EXPECT_EQ(students(101, QStringLiteral("Last")), QStringLiteral("Adams"));
+}
+
+// The button says what it does: a restore that only adds a record removes nothing and says
+// "Restore"; an account added while that question is open is one the backup does not hold, and the
+// question asked again removes it with "Remove and Restore".
+TEST_F(RestoreQuestion, TheButtonSaysWhetherTheRestoreRemovesAnything)
+{
+    addStudent(101, QStringLiteral("Adams"), QStringLiteral("Bo"));
+    addStudent(102, QStringLiteral("Baker"), QStringLiteral("Ann"));
+    const QString backup = backUp(QStringLiteral("Students"));
+    ASSERT_TRUE(rdb().DeleteRecord(QStringLiteral("102")));
+    const QStringList restore{QStringLiteral("Restore"), QStringLiteral("Cancel")};
+    const QStringList removeAndRestore{QStringLiteral("Remove and Restore"), QStringLiteral("Cancel")};
+
+    EXPECT_EQ(click(QStringLiteral("Students"), backup, true, {QStringLiteral("Cancel")}), QStringLiteral("No changes were made"));
+    ASSERT_EQ(ui().questions.size(), 2);
+    EXPECT_EQ(ui().questions.last().buttons, restore);
+    EXPECT_EQ(ui().questions.last().explanation, QStringLiteral("Do you want to restore the file?"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID = 102")), 0);
+    ui().questions.clear();
+
+    ui().whileAsking = [&](const platform::Question& q) {
+        if (q.buttons == restore)
+            addStudent(103, QStringLiteral("Cole"), QStringLiteral("Cy"));
+    };
+    EXPECT_TRUE(click(QStringLiteral("Students"), backup, true, {QStringLiteral("Restore"), QStringLiteral("Remove and Restore")})
+                    .startsWith(QStringLiteral("Your Tables have been restored")));
+    ui().whileAsking = {};
+    ASSERT_EQ(ui().questions.size(), 3);
+    EXPECT_EQ(ui().questions.at(1).buttons, restore);
+    EXPECT_EQ(ui().questions.at(2).buttons, removeAndRestore);
+    EXPECT_TRUE(ui().questions.at(2).message.contains(QStringLiteral("that the backup does not hold: 103 Cole, Cy")))
+        << ui().questions.at(2).message.toStdString();
+    EXPECT_EQ(students(102, QStringLiteral("Last")), QStringLiteral("Baker"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID = 103")), 0);
+    ui().questions.clear();
+
+    // Cancel of "Remove and Restore" changes nothing either.
+    addStudent(104, QStringLiteral("Dunn"), QStringLiteral("Di"));
+    const QString before = dump(QStringLiteral("Students"));
+    EXPECT_EQ(click(QStringLiteral("Students"), backup, true, {QStringLiteral("Cancel")}), QStringLiteral("No changes were made"));
+    EXPECT_EQ(ui().questions.last().buttons, removeAndRestore);
+    EXPECT_EQ(dump(QStringLiteral("Students")), before);
 }
 
 }  // namespace

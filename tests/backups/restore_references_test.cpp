@@ -62,7 +62,7 @@ TEST_F(RestoreReferences, AMealRestoreCreditsEachEntryToTheChildItWasFor)
     for (const bool clearFirst : {true, false}) {
         SCOPED_TRACE(clearFirst);
         exec(QStringLiteral("DELETE FROM Meal"));
-        EXPECT_EQ(click(QStringLiteral("Meal"), backup, clearFirst, {QStringLiteral("Remove and Restore")}),
+        EXPECT_EQ(click(QStringLiteral("Meal"), backup, clearFirst, {QStringLiteral("Restore")}),
                   QStringLiteral("Your Tables have been restored\r\r1 entry was posted since the backup and was not put "
                                  "back among the pending entries: # 505 East, Flo of 2026-12-15, a lunch.\r1 entry was "
                                  "left out, as the account or family it names is not the one the backup named: # 104 Dunn, "
@@ -91,7 +91,7 @@ TEST_F(RestoreReferences, AnOlderMealFileLeavesOutAnEntryWhoseNumberIsNowAnother
                               "MealID\tMealName\tMealType\tMealAmt\tMealTrans\tMealDate\tTransNumber\n"
                               "101\tAdams, Bo\tD\t20.00\t0\t2026-12-15\t1\n"
                               "101\tCole, Di\tL\tMeal\t1\t2026-12-15\t2\n");
-    EXPECT_EQ(click(QStringLiteral("Meal"), old, false, {QStringLiteral("Remove and Restore")}),
+    EXPECT_EQ(click(QStringLiteral("Meal"), old, false, {QStringLiteral("Restore")}),
               QStringLiteral("Your Tables have been restored\r\r1 entry was left out, as the account or family it names "
                              "is not the one the backup named: # 101 Adams, Bo of 2026-12-15, a deposit of 20.00 (101 is "
                              "now Cole, Di)."));
@@ -117,7 +117,7 @@ TEST_F(RestoreReferences, AChildsHouseholdIsTheOneSheNamedAtTheBackup)
     ASSERT_EQ(students(102, QStringLiteral("FamilyID")), QStringLiteral("68"));
     exec(QStringLiteral("UPDATE Students SET FamilyID = 57 WHERE ID = 101"));  // a wrong link, to be undone
 
-    EXPECT_EQ(click(QStringLiteral("Students"), backup, true, {QStringLiteral("Remove and Restore")}),
+    EXPECT_EQ(click(QStringLiteral("Students"), backup, true, {QStringLiteral("Restore")}),
               QStringLiteral("Your Tables have been restored\r\rUnlinked, as the family the backup names is no longer "
                              "stored: 101 Adams, Bo from family 57."));
     EXPECT_EQ(ui().questions.last().message, QStringLiteral("It changes the family of 1 account: Bo Adams leaves family 57."));
@@ -140,7 +140,7 @@ TEST_F(RestoreReferences, AHouseholdsMembersAreTheOnesItListedAtTheBackup)
     ASSERT_TRUE(rdb().DeleteRecord(QStringLiteral("101")));
     exec(QStringLiteral("UPDATE Families SET Students = '1:999:' WHERE FamilyID = 57"));
 
-    EXPECT_EQ(click(QStringLiteral("Families"), backup, true, {QStringLiteral("Remove and Restore")}),
+    EXPECT_EQ(click(QStringLiteral("Families"), backup, true, {QStringLiteral("Restore")}),
               QStringLiteral("Your Tables have been restored\r\rTaken out of the member lists, as the account the backup "
                              "names is no longer stored: 101 from family 57 Adams."));
     EXPECT_EQ(ui().questions.last().message,
@@ -203,7 +203,7 @@ TEST_F(RestoreReferences, ARecordBroughtBackStandsWhereItStood)
               VRN::RecordGone::Done);
     ASSERT_EQ(students(102, QStringLiteral("FamilyID")), QStringLiteral("0"));
 
-    EXPECT_EQ(click(QStringLiteral("Students"), accounts, true, {QStringLiteral("Remove and Restore")}),
+    EXPECT_EQ(click(QStringLiteral("Students"), accounts, true, {QStringLiteral("Restore")}),
               QStringLiteral("Your Tables have been restored\r\rUnlinked, as the family the backup names is no longer "
                              "stored: 102 Kemp, Ann from family 58; 103 Kemp, Cy from family 58."));
     EXPECT_EQ(ui().questions.last().message,
@@ -216,7 +216,7 @@ TEST_F(RestoreReferences, ARecordBroughtBackStandsWhereItStood)
 
     // Then Cy joined household 59; household 58 comes back with Ann and Cy, as it listed them.
     exec(QStringLiteral("UPDATE Students SET FamilyID = 59 WHERE ID = 103"));
-    EXPECT_EQ(click(QStringLiteral("Families"), households, true, {QStringLiteral("Remove and Restore")}),
+    EXPECT_EQ(click(QStringLiteral("Families"), households, true, {QStringLiteral("Restore")}),
               QStringLiteral("Your Tables have been restored"));
     EXPECT_EQ(ui().questions.last().message,
               QStringLiteral("It changes the family of 2 accounts: Ann Kemp goes back to family 58; Cy Kemp goes back from "
@@ -234,13 +234,13 @@ TEST_F(RestoreReferences, AnOlderFilesRecordsStandWhereTheirRowsSay)
     addFamily(57, QStringLiteral("Jones"), QStringLiteral("0"));
     addStudent(102, QStringLiteral("Kemp"), QStringLiteral("Ann"));
     EXPECT_EQ(click(QStringLiteral("Students"), write(QStringLiteral("Students"), "ID\tLast\tFirst\tFamilyID\n101\tJones\tBo\t57\n"),
-                    false, {QStringLiteral("Remove and Restore")}),
+                    false, {QStringLiteral("Restore")}),
               QStringLiteral("Your Tables have been restored"));
     EXPECT_EQ(ui().questions.last().message,
               QStringLiteral("It adds 1 account that is not stored now: 101 Jones, Bo (family 57)."));
     EXPECT_EQ(scalar(QStringLiteral("SELECT Students FROM Families WHERE FamilyID = 57")), QStringLiteral("1:101:"));
     EXPECT_EQ(click(QStringLiteral("Families"), write(QStringLiteral("Families"), "FamilyID\tLast\tStudents\n58\tKemp\t1:102:\n"),
-                    false, {QStringLiteral("Remove and Restore")}),
+                    false, {QStringLiteral("Restore")}),
               QStringLiteral("Your Tables have been restored"));
     EXPECT_EQ(ui().questions.last().message,
               QStringLiteral("It changes the family of 1 account: Ann Kemp goes back to family 58. \r\rIt adds 1 family "

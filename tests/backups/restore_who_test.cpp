@@ -51,14 +51,14 @@ TEST_F(RestoreWho, AnOlderFileAfterANameCorrectionNamesTheNumberAndKeepsTheRecor
                              "Smyth, Ann."));
     EXPECT_EQ(dump(QStringLiteral("Students")) + dump(QStringLiteral("Families")), before);
 
-    EXPECT_EQ(click(QStringLiteral("Students"), old, true, {QStringLiteral("Remove and Restore")}),
+    EXPECT_EQ(click(QStringLiteral("Students"), old, true, {QStringLiteral("Restore")}),
               QStringLiteral("Your Tables have been restored"));
     annKeepsWhatIsHers(ann);
     EXPECT_EQ(students(101, QStringLiteral("Last")), QStringLiteral("Smyth")) << "the office chose the backup's row";
 
     // A household's older row the same way: its members stay linked.
     const QString families = write(QStringLiteral("Families"), "FamilyID\tLast\tStudents\n57\tSmyth\t1:101:\n");
-    EXPECT_EQ(click(QStringLiteral("Families"), families, true, {QStringLiteral("Remove and Restore")}),
+    EXPECT_EQ(click(QStringLiteral("Families"), families, true, {QStringLiteral("Restore")}),
               QStringLiteral("Your Tables have been restored"));
     EXPECT_TRUE(ui().questions.last().message.contains(QStringLiteral("The backup holds 57 as Smyth; 57 is now Smith.")));
     EXPECT_EQ(students(101, QStringLiteral("FamilyID")), QStringLiteral("57"));
@@ -83,7 +83,7 @@ TEST_F(RestoreWho, InItsOwnDataFileTheKeyDecidesAndARecordEnteredAgainByHandIsTh
     const qint64 again = key(101);
     ASSERT_NE(again, 0);
 
-    EXPECT_EQ(click(QStringLiteral("Students"), backup, true, {QStringLiteral("Remove and Restore")}),
+    EXPECT_EQ(click(QStringLiteral("Students"), backup, true, {QStringLiteral("Restore")}),
               QStringLiteral("Your Tables have been restored"));
     EXPECT_EQ(ui().questions.last().message,
               QStringLiteral("It writes back what the backup holds for 1 account: 502 Baker, Bob: name Baker, Bob "
@@ -121,7 +121,7 @@ TEST_F(RestoreWho, AnotherDataFilesKeysReachNoRecordHere)
               QStringLiteral("The file cannot be restored without \"Clear Table First\": the account ID 101 on line 2 is "
                              "stored already. Nothing was restored."));
     exec(QStringLiteral("DELETE FROM Students WHERE ID = 101"));
-    EXPECT_EQ(click(QStringLiteral("Students"), other, false, {QStringLiteral("Remove and Restore")}),
+    EXPECT_EQ(click(QStringLiteral("Students"), other, false, {QStringLiteral("Restore")}),
               QStringLiteral("Your Tables have been restored"));
     EXPECT_EQ(ui().questions.last().message,
               QStringLiteral("It adds 2 accounts that are not stored now: 101 Zed, Zoe (P); 900 Yu, Yan (P)."));

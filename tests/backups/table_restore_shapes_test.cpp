@@ -77,7 +77,7 @@ TEST_F(RestoreShapes, ARecordComesBackUnderItsOwnKeyAndTheOneGivenItsNumberGoesW
     exec(QStringLiteral("UPDATE Students SET Last = 'Cole', First = 'Cy' WHERE ID = 101"));
     const QString old = write(QStringLiteral("Students"), "ID\tLast\tFirst\n101\tAdams\tBo\n102\tBaker\tAnn\n103\tDunn\tEd\n104\tEast\tFlo\n");
     const qint64 ed = key(103);
-    EXPECT_TRUE(click(QStringLiteral("Students"), old, true, {QStringLiteral("Remove and Restore")})
+    EXPECT_TRUE(click(QStringLiteral("Students"), old, true, {QStringLiteral("Restore")})
                     .startsWith(QStringLiteral("Your Tables have been restored")));
     EXPECT_EQ(ui().questions.last().message,
               QStringLiteral("The file does not say that this data file wrote it: its rows are matched by number, and it "
@@ -99,7 +99,7 @@ TEST_F(RestoreShapes, AKeyFromAnotherDataFileNamesNoRecordHere)
     const qint64 bo = key(101);
     const QByteArray text = "rowid\tID\tLast\tFirst\n" + QByteArray::number(bo) + "\t900\tZed\tZoe\n";
     EXPECT_EQ(click(QStringLiteral("Students"), write(QStringLiteral("Students"), text), false,
-                    {QStringLiteral("Remove and Restore")}),
+                    {QStringLiteral("Restore")}),
               QStringLiteral("Your Tables have been restored"));
     EXPECT_EQ(key(101), bo);
     EXPECT_EQ(scalar(QStringLiteral("SELECT Last FROM Students WHERE ID = 101")), QStringLiteral("Adams"));
@@ -163,7 +163,7 @@ TEST_F(RestoreShapes, PostedEntriesStayPostedAndNumbersAreStoredAsTheProgramWrit
     exec(QStringLiteral("INSERT INTO History (HistoryID, Trans, Amount, MealDate) VALUES (101, 'L', '2.50', '2026-12-15')"));
     exec(QStringLiteral("DELETE FROM Meal"));
 
-    EXPECT_EQ(click(QStringLiteral("Meal"), backup, true, {QStringLiteral("Remove and Restore")}),
+    EXPECT_EQ(click(QStringLiteral("Meal"), backup, true, {QStringLiteral("Restore")}),
               QStringLiteral("Your Tables have been restored\r\r1 entry was posted since the backup and was not put back "
                              "among the pending entries: # 101 Adams, Bo of 2026-12-15, a lunch."));
     EXPECT_EQ(dump(QStringLiteral("Meal")).count(QLatin1Char('\n')), 0) << dump(QStringLiteral("Meal")).toStdString();
@@ -171,7 +171,7 @@ TEST_F(RestoreShapes, PostedEntriesStayPostedAndNumbersAreStoredAsTheProgramWrit
 
     const QString written = write(QStringLiteral("Meal"), "MealID\tMealType\tMealAmt\tMealTrans\n0101\tL\tMeal\t1\n 102\tB\tMeal\t1\n"
                                                           "F057\tD\t5.00\t0\n");
-    EXPECT_TRUE(click(QStringLiteral("Meal"), written, false, {QStringLiteral("Remove and Restore")})
+    EXPECT_TRUE(click(QStringLiteral("Meal"), written, false, {QStringLiteral("Restore")})
                     .startsWith(QStringLiteral("Your Tables have been restored")));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal WHERE MealID IN ('101', '102', 'F57')")), 4);
 }
@@ -209,7 +209,7 @@ TEST_F(RestoreShapes, NothingIsStoredTwice)
 
     // A new family added from a file changes no family a window holds.
     const QString added = write(QStringLiteral("Families"), "FamilyID\tLast\n62\tEast\n");
-    EXPECT_EQ(click(QStringLiteral("Families"), added, false, {QStringLiteral("Remove and Restore")}),
+    EXPECT_EQ(click(QStringLiteral("Families"), added, false, {QStringLiteral("Restore")}),
               QStringLiteral("Your Tables have been restored"));
     EXPECT_FALSE(rdb().RestoredSince(QStringLiteral("Families"), mark));
 }
@@ -270,7 +270,7 @@ TEST_F(RestoreShapes, TheRestoreCountNeverOverflows)
     const std::optional<QString> mark = rdb().RestoreMark();
     const QString backup = backUp(QStringLiteral("Students"));
     exec(QStringLiteral("UPDATE Students SET First = 'Bob' WHERE ID = 101"));
-    EXPECT_EQ(click(QStringLiteral("Students"), backup, true, {QStringLiteral("Remove and Restore")}),
+    EXPECT_EQ(click(QStringLiteral("Students"), backup, true, {QStringLiteral("Restore")}),
               QStringLiteral("Your Tables have been restored"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT Note FROM Students WHERE ID = -1")), QStringLiteral("students=1"));
     EXPECT_TRUE(rdb().RestoredSince(QStringLiteral("Students"), mark));
@@ -288,7 +288,7 @@ TEST_F(RestoreShapes, ARowRefusedAmongRowsStoredTogetherIsNamedAndNothingStays)
     refuseInserts(QStringLiteral("Students"), QStringLiteral("ID"), QStringLiteral("103"));
     BackupRestore& w = BackupRestore::instance();
     w.ClearFirst->setChecked(true);
-    ui().answers = {QStringLiteral("Restore Table"), QStringLiteral("Remove and Restore")};
+    ui().answers = {QStringLiteral("Restore Table"), QStringLiteral("Restore")};
     ui().fileAnswers.push_back(backup);
     w.StudentsRestore->click();
     EXPECT_TRUE(ui().shown(QStringLiteral("This error happened after 2 good records. The bad record was:\r\r")))

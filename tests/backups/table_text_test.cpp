@@ -116,7 +116,7 @@ TEST_F(TableTextTest, AFailingLineRollsTheWholeRestoreBack)
     for (bool clearFirst : {true, false}) {
         // The accounts it adds are asked first, and with "Clear Table First" the removal of 201 and
         // 202, which the file does not hold.
-        ui().answers.push_back(QStringLiteral("Remove and Restore"));
+        ui().answers.push_back(clearFirst ? QStringLiteral("Remove and Restore") : QStringLiteral("Restore"));
         EXPECT_EQ(rdb().RestoreTablesFromText(QStringLiteral("Students"), file(QStringLiteral("Students")), clearFirst),
                   Failed);
         EXPECT_EQ(ui().lastMessage(), QStringLiteral("This error happened after 3 good records. The bad record was:\r\r"
@@ -152,7 +152,7 @@ TEST_F(TableTextTest, BlankLinesAreNoRowsAndABadKeyRefusesTheWholeFile)
     addStudent(201, QStringLiteral("Dee"), QStringLiteral("Di"));
     // Saved by another program: CR LF line ends, a blank line inside and two at the end.
     tableWriteFile(file(QStringLiteral("Students")), "ID\tLast\tFirst\r\n301\tFox\tFay\r\n\r\n302\tGay\tGus\r\n\r\n\r\n");
-    ui().answers.push_back(QStringLiteral("Remove and Restore"));
+    ui().answers.push_back(QStringLiteral("Restore"));
     ASSERT_EQ(rdb().RestoreTablesFromText(QStringLiteral("Students"), file(QStringLiteral("Students")), false), Restored);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID > 0")), 3);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID <> -1 AND (Last IS NULL OR Last = '')")), 0)
@@ -253,7 +253,7 @@ TEST_F(TableTextTest, PendingEntriesSettingsIdsAndTextsPassTheChecksOfTheWindows
                                  "D\t3\t-4\tBulk Ala Carte Deposit\t0\t2024/3/7\t\t\n"
                                  "S\tMeal\t301\tFox, Fay\t\t2024-03-07 09:00:00\t5\t\n";
     tableWriteFile(file(QStringLiteral("Meal")), goodMeals);
-    ui().answers.push_back(QStringLiteral("Remove and Restore"));
+    ui().answers.push_back(QStringLiteral("Restore"));
     ASSERT_EQ(rdb().RestoreTablesFromText(QStringLiteral("Meal"), file(QStringLiteral("Meal")), true), Restored)
         << ui().lastMessage().toStdString();
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal")), 7);
@@ -580,7 +580,7 @@ TEST_F(TableTextTest, ClearingTheAccountsKeepsTheirLockRow)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.constData());
         tableWriteFile(file(QStringLiteral("Students")), c.text);
-        ui().answers.push_back(QStringLiteral("Remove and Restore"));
+        ui().answers.push_back(QStringLiteral("Restore"));
         ASSERT_EQ(rdb().RestoreTablesFromText(QStringLiteral("Students"), file(QStringLiteral("Students")), c.clearFirst), Restored)
             << ui().lastMessage().toStdString();
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID = -1")), 1);

@@ -145,9 +145,9 @@ public:
                 BackupRestore& tables = BackupRestore::instance();
                 tables.ClearFirst->setChecked(true);
                 // The question of what the restore changes is asked again when an Add changed
-                // that while it was open.
-                ui().answers = {QStringLiteral("Restore Table"), QStringLiteral("Remove and Restore"),
-                                QStringLiteral("Remove and Restore")};
+                // that while it was open, with the button of what it changes then.
+                ui().answers = {QStringLiteral("Restore Table"), TableBackups::restoreAgreed(),
+                                TableBackups::restoreAgreed()};
                 ui().fileAnswers = {value};
                 const WhenShown applying(tables.WorkingOn, QStringLiteral("Clearing Table"), [] {
                     say(QStringLiteral("applying"));

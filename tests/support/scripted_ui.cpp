@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 void ScriptedUi::message(const QString& text)
 {
     messages << text;
@@ -14,6 +16,15 @@ bool ScriptedUi::shown(const QString& part) const
             return true;
     }
     return false;
+}
+
+namespace {
+const QString FirstShownMark = QStringLiteral("<First shown>");
+}
+
+QString ScriptedUi::firstShown(const QStringList& captions)
+{
+    return FirstShownMark + captions.join(QLatin1Char('\n'));
 }
 
 QString ScriptedUi::ask(const platform::Question& question)
@@ -32,8 +43,17 @@ QString ScriptedUi::ask(const platform::Question& question)
         EXPECT_FALSE(a.isEmpty()) << "Escape does not answer the question \"" << question.message.toStdString() << '"';
         return a;
     }
+    if (a.startsWith(FirstShownMark)) {
+        const QStringList captions = a.mid(FirstShownMark.size()).split(QLatin1Char('\n'));
+        const auto shown = std::find_if(captions.cbegin(), captions.cend(),
+                                        [&](const QString& c) { return question.buttons.contains(c); });
+        if (shown != captions.cend())
+            return *shown;
+        a = captions.join(QStringLiteral(" or "));
+    }
     EXPECT_TRUE(question.buttons.contains(a)) << "The question \"" << question.message.toStdString()
-                                              << "\" has no button " << a.toStdString();
+                                              << "\" has no button " << a.toStdString() << " (it shows "
+                                              << question.buttons.join(QStringLiteral(", ")).toStdString() << ')';
     return a;
 }
 

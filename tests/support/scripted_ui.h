@@ -29,6 +29,9 @@ public:
     // An answer that presses Escape (or the close box): the question gets what the real one
     // gives then; a question that Escape cannot answer fails the test.
     static inline const QString Escape = QStringLiteral("<Escape>");
+    // An answer that presses the first of the captions that the question shows, for a question
+    // whose buttons follow what it asks about; a question that shows none of them fails the test.
+    static QString firstShown(const QStringList& captions);
     std::deque<std::optional<QString>> promptAnswers;  // nullopt = cancel
     std::deque<QString> fileAnswers;                // paths for open/save/folder dialogs ("" = cancel)
     bool shift = false;

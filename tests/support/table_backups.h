@@ -44,11 +44,18 @@ inline QString backUp(ScriptedUi& ui, const QString& table, const QString& folde
     return made.size() == 1 ? QDir(folder).filePath(made.first()) : QString();
 }
 
+// The button that agrees to the restore's second question, whichever it shows: "Remove and
+// Restore" where the restore takes records or entries away, "Restore" where it takes nothing.
+inline QString restoreAgreed()
+{
+    return ScriptedUi::firstShown({QStringLiteral("Remove and Restore"), QStringLiteral("Restore")});
+}
+
 // Restores the table from the file with "Clear Table First", and clears what the window said.
 // The restore's second question, which shows whatever it changes, is answered yes. removes names
-// the records the file does not hold ("103 Cole, Cy"), whose removal that question must name;
-// asks: what else it must say ("The balance of 1 account goes back"). With either, the question
-// must be asked.
+// the records the file does not hold ("103 Cole, Cy"), whose removal that question must name
+// (and its button "Remove and Restore"); asks: what else it must say ("The balance of 1 account
+// goes back"). With either, the question must be asked.
 inline void restore(ScriptedUi& ui, const QString& table, const QString& file, const QString& removes = {},
                     const QString& asks = {})
 {
@@ -66,11 +73,11 @@ inline void restore(ScriptedUi& ui, const QString& table, const QString& file, c
     constexpr int kAskedMost = 10;
     ui.answers.push_back(QStringLiteral("Restore Table"));
     for (int i = 0; i < kAskedMost; ++i)
-        ui.answers.push_back(QStringLiteral("Remove and Restore"));
+        ui.answers.push_back(restoreAgreed());
     ui.fileAnswers.push_back(file);
     const qsizetype asked = ui.questions.size();
     button->click();
-    while (!ui.answers.empty() && ui.answers.front() == QLatin1String("Remove and Restore"))
+    while (!ui.answers.empty() && ui.answers.front() == restoreAgreed())
         ui.answers.pop_front();
     ASSERT_LT(ui.questions.size(), asked + 1 + kAskedMost);
     if (!removes.isEmpty() || !asks.isEmpty()) {
@@ -78,6 +85,8 @@ inline void restore(ScriptedUi& ui, const QString& table, const QString& file, c
         EXPECT_TRUE(removes.isEmpty() ||
                     ui.questions.last().message.contains(QStringLiteral(" that the backup does not hold: ") + removes))
             << ui.questions.last().message.toStdString();
+        EXPECT_TRUE(removes.isEmpty() || ui.questions.last().buttons.value(0) == QLatin1String("Remove and Restore"))
+            << ui.questions.last().buttons.join(QStringLiteral(", ")).toStdString();
         EXPECT_TRUE(ui.questions.last().message.contains(asks)) << ui.questions.last().message.toStdString();
     }
     ASSERT_TRUE(ui.lastMessage().startsWith(QStringLiteral("Your Tables have been restored")))

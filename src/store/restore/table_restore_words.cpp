@@ -187,6 +187,13 @@ QString question(const QString& table, const Plan& plan)
     return said.join(QStringLiteral(" \r\r"));
 }
 
+QString agreeButton(const Plan& plan)
+{
+    // Told apart as explanation() tells them apart, so that the button does what the line asks.
+    return !plan.difference.removed.isEmpty() || !plan.entriesDeleted.isEmpty() ? QStringLiteral("Remove and Restore")
+                                                                                 : QStringLiteral("Restore");
+}
+
 QString explanation(const Plan& plan)
 {
     if (!plan.difference.removed.isEmpty())

@@ -17,6 +17,9 @@ namespace TableRestoreWords {
 QString question(const QString& table, const TableRestorePlan::Plan& plan);
 // The line below it, which asks for the answer.
 QString explanation(const TableRestorePlan::Plan& plan);
+// The button that agrees: "Remove and Restore" where the plan removes records or deletes pending
+// entries, as the line below the question asks; "Restore" where it takes nothing away.
+QString agreeButton(const TableRestorePlan::Plan& plan);
 
 // Why the restore stops: records it would take away have pending entries.
 QString pendingRefusal(const QString& table, const QStringList& pending);

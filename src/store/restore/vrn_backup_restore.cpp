@@ -252,8 +252,11 @@ bool agreedToChange(App& a, const QString& question, const TableRestorePlan::Pla
     q.icon = platform::Icon::Caution;
     q.message = question;
     q.explanation = TableRestoreWords::explanation(plan);
-    q.buttons = {QStringLiteral("Remove and Restore"), QStringLiteral("Cancel")};
-    return a.ui().ask(q) == QLatin1String("Remove and Restore");
+    // The button says what it does: it removes nothing where the plan takes nothing away. Asked
+    // again for a plan that changed meanwhile, the button follows that plan.
+    const QString agree = TableRestoreWords::agreeButton(plan);
+    q.buttons = {agree, QStringLiteral("Cancel")};
+    return a.ui().ask(q) == agree;
 }
 
 // One round of the restore under its holds, given back when it goes unless committed. A restore
