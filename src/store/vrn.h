@@ -117,7 +117,9 @@ public:
     // Every posting that writes balances (meal and deposit reports, online payments, Move Money)
     // runs under the lock, so two postings never hold accounts at once. Takes it, or tells the
     // operator that it is held (or could not be set) and returns false; nothing has changed then.
-    bool TakePostingLock();
+    // With sayHeld false, a lock another station holds is left to the caller to tell (a refused
+    // statement is still shown in the database's own words: lockFailed()).
+    bool TakePostingLock(bool sayHeld = true);
     // Frees the lock after a posting that has ended (committed or rolled back), telling the
     // operator when the row could not be reset.
     void GivePostingLockBack();

@@ -411,7 +411,8 @@ TEST_F(FamilyAddStations, AFamilyManagerAddWhileAnImportStoresTheNumberStoresOne
 
 // The wizard's Change Data asks before it adds an account that the file names and the store has
 // not; the station presses Add for household 1000 while that question is open, after the run
-// looked the number up.
+// looked the number up. Nothing is held while the question is open: the station stores the
+// household, and the run, looking again after the answer, does not give the number twice.
 TEST_F(FamilyAddStations, AFamilyManagerAddWhileAChangeImportAsksToAddTheNumberStoresOneHolder)
 {
     ASSERT_TRUE(launch());
@@ -433,10 +434,12 @@ TEST_F(FamilyAddStations, AFamilyManagerAddWhileAChangeImportAsksToAddTheNumberS
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID = 1000")) +
                   count(QStringLiteral("SELECT count(*) FROM Families WHERE FamilyID = 1000")),
               1);
-    // Under the run's hold the station could not add it: the account is the run's.
-    EXPECT_EQ(totals.imported, 1);
-    ASSERT_EQ(station.size(), 1);
-    EXPECT_TRUE(station.first().contains(QStringLiteral("press Add Family again"))) << station.first().toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Families WHERE FamilyID = 1000")), 1);
+    EXPECT_TRUE(station.isEmpty()) << station.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(totals.imported, 0);
+    EXPECT_EQ(totals.rejected, 1);
+    EXPECT_TRUE(run.log.contains(QStringLiteral("Record 1000 skipped: a family has the ID 1000.")))
+        << run.log.join(QLatin1Char('\n')).toStdString();
 }
 
 // The import and the station's Add start at about the same moment, now one a little ahead, now

@@ -1,0 +1,289 @@
+// An import's question left standing at one station, while another station, a process of its own
+// on the same database (the server, or one data file that two programs share), goes through its
+// day: it posts a meal report and a deposit report, adds an account and a family, restores a table
+// and runs Change ID, each through its own window, as if no import were running. The import then
+// goes on with the answer, and what the other station stored stays.
+#include "account_fix/change_id_window.h"
+#include "accounts/data_window.h"
+#include "backups/backup_restore_window.h"
+#include "families/families_window.h"
+#include "import/import_wizard_window.h"
+#include "main_window/launcher.h"
+#include "main_window/launcher_windows_gui.h"
+#include "main_window/menu_commands.h"
+#include "platform/db/pg_connection.h"
+#include "platform/db/sqlite_connection.h"
+#include "platform/printer.h"
+#include "reports/deposit_report_window.h"
+#include "reports/meal_report_window.h"
+#include "store/store_fixture.h"
+#include "support/child_process.h"
+#include "support/offscreen.h"
+#include "support/table_backups.h"
+#include "ui/calendar_date_widget.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <cstdio>
+
+namespace {
+
+void say(const QString& line)
+{
+    std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
+
+QString hear()
+{
+    char buffer[512];
+    if (!std::fgets(buffer, sizeof buffer, stdin))
+        return {};
+    return QString::fromUtf8(buffer).trimmed();
+}
+
+// The other station: at each line it does one step of the office's day through the window a user
+// opens for it, tells every message it was shown, and ends with "done".
+class OfficeStation : public AppFixture {
+public:
+    void TestBody() override {}
+
+    int run(const QStringList& args)
+    {
+        const bool server = args.value(0) == QLatin1String("server");
+        App& s = a();
+        s.postgres = server;
+        s.RdbDataFile = args.value(1);
+        std::unique_ptr<db::Connection> connection;
+        if (server) {
+            auto pg = std::make_unique<db::PgConnection>();
+            if (!pg->connect(testServerParameters(s.RdbDataFile))) {
+                say(QStringLiteral("failed ") + pg->errorMessage());
+                return 2;
+            }
+            connection = std::move(pg);
+        } else {
+            auto file = std::make_unique<db::SqliteConnection>();
+            if (!file->open(s.RdbDataFile, false, {})) {
+                say(QStringLiteral("failed ") + file->errorMessage());
+                return 2;
+            }
+            connection = std::move(file);
+        }
+        s.RDB = std::make_unique<VRN>();
+        s.RDB->setConnection(std::move(connection));
+        s.OpenFlag = true;
+        s.SetExternals();
+        QDir().mkpath(documentsFolder() + QStringLiteral("/print"));
+        s.setPrinter(std::make_unique<platform::PdfPrinter>(documentsFolder() + QStringLiteral("/print")));
+        s.SchoolName = QStringLiteral("Hill School");
+        s.Teachers = QStringList{QString(), QStringLiteral("Smith")};
+        say(QStringLiteral("ready"));
+        for (QString line = hear(); !line.isEmpty() && line != QLatin1String("quit"); line = hear()) {
+            ui().messages.clear();
+            ui().questions.clear();
+            ui().answers.clear();
+            const QStringList words = line.split(QLatin1Char(' '));
+            step(words.value(0), words.mid(1));
+            offscreen::deleteWorkingWindows();
+            offscreen::settle();
+            for (QString m : std::as_const(ui().messages))
+                say(QStringLiteral("said\t") + m.replace(QLatin1Char('\r'), QStringLiteral(" | ")));
+            say(QStringLiteral("done"));
+        }
+        return 0;
+    }
+
+private:
+    void step(const QString& what, const QStringList& values)
+    {
+        WindowDirectory windows;
+        if (what == QLatin1String("meal")) {
+            Launcher::press(QStringLiteral("LunchRptBtn"), windows);
+            offscreen::settle();
+            MealReport::instance().ContinueMealReport->click();
+        } else if (what == QLatin1String("deposit")) {
+            Launcher::press(QStringLiteral("DepositRptBtn"), windows);
+            offscreen::settle();
+            DepositReport& w = DepositReport::instance();
+            w.CalendarDate1->SetDate(QStringLiteral("2026-12-16"));
+            w.Continue1->click();
+        } else if (what == QLatin1String("account")) {
+            Launcher::press(QStringLiteral("AccountManagerBtn"), windows);
+            offscreen::settle();
+            Data& w = Data::instance();
+            w.ID->setText(values.value(0));
+            w.Last->setText(QStringLiteral("Station"));
+            w.First->setText(QStringLiteral("Sam"));
+            w.Teacher->setEditText(QStringLiteral("Smith"));
+            w.Status->setText(QStringLiteral("P1"));
+            w.SaveNew->click();
+        } else if (what == QLatin1String("family")) {
+            Launcher::press(QStringLiteral("FamilyManagerBtn"), windows);
+            offscreen::settle();
+            Families& w = Families::instance();
+            w.ClearFields();
+            w.FamilyIDEF->setText(values.value(0));
+            w.LastEf->setText(QStringLiteral("Station"));
+            w.AddFamily->click();
+        } else if (what == QLatin1String("restore")) {
+            MenuCommands::run(QStringLiteral("UtilitiesBackupRestoreTables"), windows);
+            offscreen::settle();
+            BackupRestore& w = BackupRestore::instance();
+            w.ClearFirst->setChecked(true);
+            ui().answers = {QStringLiteral("Restore Table"), QStringLiteral("Remove and Restore")};
+            ui().fileAnswers = {values.value(0)};
+            w.FamiliesRestore->click();
+        } else if (what == QLatin1String("changeid")) {
+            MenuCommands::run(QStringLiteral("UtilitiesChangeAccountID"), windows);
+            offscreen::settle();
+            ChangeIDWnd& w = ChangeIDWnd::instance();
+            w.OldID->setText(values.value(0));
+            offscreen::key(w.OldID, Qt::Key_Tab);
+            w.NewID->clear();
+            offscreen::type(w.NewID, values.value(1));
+            w.Save->click();
+        }
+    }
+};
+
+[[maybe_unused]] const bool registered = ChildProcess::add("office-station", [](const QStringList& args) {
+    OfficeStation station;
+    return station.run(args);
+});
+
+class ImportQuestionStations : public StoreFixture {
+protected:
+    void SetUp() override
+    {
+        StoreFixture::SetUp();
+        // The lunch and milk prices the meal report reads when it opens.
+        const QStringList lunch{"0", "0.40", "0.45", "2.50", "2.75", "3.00", "3.50", "1.50", "4.00", "2.00"};
+        for (int i = 0; i < 10; ++i) {
+            rdb().PerfAdd(QString::number(101 + i), lunch[i]);
+            rdb().PerfAdd(QString::number(121 + i), QStringLiteral("0.35"));
+        }
+        for (qint64 id = 101; id <= 103; ++id)
+            addStudent(id, QStringLiteral("Doe"), QStringLiteral("Jo") + QString::number(id),
+                       {{QStringLiteral("Balance"), QStringLiteral("10.00")}, {QStringLiteral("Status"), QStringLiteral("P1")}});
+        addStudent(7, QStringLiteral("Old"), QStringLiteral("Amy"), {{QStringLiteral("Status"), QStringLiteral("P1")}});
+        addFamily(50, QStringLiteral("Kept"), QStringLiteral("0:"));
+        rdb().AddMealRecord(QStringLiteral("L"), QStringLiteral("Meal"), QStringLiteral("101"), QStringLiteral("Doe, Jo101"),
+                            1, QStringLiteral("2026-12-16 11:00:00"), 1, QString());
+        rdb().AddMealRecord(QStringLiteral("D"), QStringLiteral("5.00"), QStringLiteral("102"), QStringLiteral("Doe, Jo102"),
+                            0, QStringLiteral("2026-12-16 08:00:00"), 1, QString());
+        const auto guard = TableBackups::windowClosedAtEnd();
+        families = TableBackups::backUp(ui(), QStringLiteral("Families"), documentsFolder() + QStringLiteral("/f"));
+        ui().messages.clear();
+    }
+    void TearDown() override
+    {
+        if (m_station.state() != QProcess::NotRunning) {
+            m_station.write("quit\n");
+            if (!m_station.waitForFinished(20000))
+                m_station.kill();
+            m_station.waitForFinished(5000);
+        }
+        offscreen::deleteWorkingWindows();
+        offscreen::settle();
+        StoreFixture::TearDown();
+    }
+
+    bool launch()
+    {
+        const QString database = onServer() ? a().RdbDataFile : programFile(a().RdbDataFile);
+        m_station.setProgram(QCoreApplication::applicationFilePath());
+        m_station.setArguments(ChildProcess::arguments(
+            "office-station", {onServer() ? QStringLiteral("server") : QStringLiteral("file"), database}));
+        m_station.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_station.start();
+        return waitLine() == QLatin1String("ready");
+    }
+    QString waitLine()
+    {
+        QDeadlineTimer deadline(60000);
+        while (!m_station.canReadLine() && !deadline.hasExpired() && m_station.state() != QProcess::NotRunning)
+            m_station.waitForReadyRead(50);
+        return m_station.canReadLine() ? QString::fromUtf8(m_station.readLine()).trimmed() : QString();
+    }
+    // Has the station do one step, and returns what it was told.
+    QStringList stationDoes(const QString& step)
+    {
+        m_station.write((step + QLatin1Char('\n')).toUtf8());
+        m_station.waitForBytesWritten(5000);
+        QStringList said;
+        for (QString line = waitLine(); line != QLatin1String("done"); line = waitLine()) {
+            if (line.isEmpty()) {
+                ADD_FAILURE() << "the station said nothing more after " << step.toStdString();
+                break;
+            }
+            said << line.section(QLatin1Char('\t'), 1);
+        }
+        return said;
+    }
+
+    QString families;
+    QProcess m_station;
+};
+
+TEST_F(ImportQuestionStations, WhileAnImportQuestionStandsAnotherStationWorksAsUsual)
+{
+    ASSERT_FALSE(families.isEmpty());
+    ASSERT_TRUE(launch());
+    QHash<QString, QStringList> told;
+    ui().whileAsking = [&](const platform::Question& q) {
+        if (!q.message.startsWith(QStringLiteral("A record with an ID you are trying to import already exists")))
+            return;
+        for (const QString& step : {QStringLiteral("meal"), QStringLiteral("deposit"), QStringLiteral("account 160"),
+                                    QStringLiteral("restore ") + families, QStringLiteral("family 161"),
+                                    QStringLiteral("changeid 103 203")})
+            told.insert(step.section(QLatin1Char(' '), 0, 0), stationDoes(step));
+    };
+
+    WindowDirectory windows;
+    ui().answers = {QStringLiteral("Go to Import")};
+    ASSERT_TRUE(MenuCommands::run(QStringLiteral("FileImportRecords"), windows));
+    ImportWizardWnd& w = ImportWizardWnd::instance();
+    const QString roster = programFile(QStringLiteral("roster.txt"));
+    QFile file(roster);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("ID\tLast\tFirst\n5\tNew\tEve\n7\tNew\tBob\n8\tNew\tCy\n");
+    file.close();
+    ui().fileAnswers = {roster};
+    w.BtnGetFile->click();
+    w.BtnAutoMatch->click();
+    ASSERT_TRUE(w.BtnImport->isEnabled());
+    ui().answers = {QStringLiteral("Replace Original Record")};
+    w.BtnImport->click();
+
+    ASSERT_EQ(ui().questions.size(), 2);
+    EXPECT_EQ(told.value(QStringLiteral("meal")), QStringList{QStringLiteral("The Meal Report was posted successfully.")});
+    EXPECT_EQ(told.value(QStringLiteral("deposit")),
+              QStringList{QStringLiteral("The deposit report was posted successfully.")});
+    EXPECT_EQ(told.value(QStringLiteral("account")), QStringList{});
+    ASSERT_EQ(told.value(QStringLiteral("restore")).size(), 1);
+    EXPECT_TRUE(told.value(QStringLiteral("restore")).first().startsWith(QStringLiteral("Your Tables have been restored")))
+        << told.value(QStringLiteral("restore")).first().toStdString();
+    EXPECT_EQ(told.value(QStringLiteral("family")), QStringList{});
+    EXPECT_EQ(told.value(QStringLiteral("changeid")), QStringList{});
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join(QLatin1Char('\n')).toStdString();
+
+    // What the station did stands, and so does what the import did around it.
+    EXPECT_EQ(students(101, QStringLiteral("Balance")).toDouble(), 7.5);
+    EXPECT_EQ(students(102, QStringLiteral("Balance")).toDouble(), 15.0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal")), 0);
+    EXPECT_EQ(students(160, QStringLiteral("Last")), QStringLiteral("Station"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Families WHERE FamilyID IN (50, 161)")), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID = 103")), 0);
+    EXPECT_EQ(students(203, QStringLiteral("First")), QStringLiteral("Jo103"));
+    EXPECT_EQ(students(5, QStringLiteral("First")), QStringLiteral("Eve"));
+    EXPECT_EQ(students(7, QStringLiteral("First")), QStringLiteral("Bob"));
+    EXPECT_EQ(students(8, QStringLiteral("First")), QStringLiteral("Cy"));
+}
+
+}  // namespace
