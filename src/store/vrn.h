@@ -210,17 +210,23 @@ public:
     // meanwhile is not reported: with givenTo, to whom it was given ("another account", "a
     // family"), which the caller tells (NumberJustGiven). Outside a transaction of its caller the
     // add holds the families for adding, as the Family Manager's Add does, so that an account and
-    // a household never share a number. App.pict is emptied.
-    bool AddRecord(QString* givenTo = nullptr);
+    // a household never share a number. App.pict is emptied. With held, whether nothing was added
+    // because another writer held the numbers (or the file) longer than an Add waits, which the
+    // caller tells (AddHeld).
+    bool AddRecord(QString* givenTo = nullptr, bool* held = nullptr);
     // The row AddRecord inserts, from the student buffer; nothing (told) when the buffer's ID is no
     // account number or the data is not open.
     std::optional<db::Record> NewAccountRow();
     // AddRecord's insert of a row that NewAccountRow gave, under its number.
-    bool AddAccountRow(qint64 number, const db::Record& row, QString* givenTo = nullptr);
+    bool AddAccountRow(qint64 number, const db::Record& row, QString* givenTo = nullptr, bool* held = nullptr);
     // What an Add is told when its number was given meanwhile, at another station or by a
     // restore: what ("family ID 800", "ID 101"), to whom ("another family", "an account") and
     // what was not added ("this family").
     static QString NumberJustGiven(const QString& what, const QString& toWhom, const QString& notAdded);
+    // What an Add is told when another writer held the numbers longer than it waits (another
+    // station's Add, import or restore; on a data file, another program that writes it): what
+    // ("the account 160") and what to do ("press Add New Record again").
+    static QString AddHeld(const QString& what, const QString& again);
 
     // ---- Photos (vrn_accounts_photos.cpp): JPEG bytes in Pictures, one row per account ----
     // Stores the bytes as the account's photo in place of any earlier one, both steps together;

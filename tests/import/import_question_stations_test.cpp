@@ -21,6 +21,7 @@
 #include "support/offscreen.h"
 #include "support/table_backups.h"
 #include "ui/calendar_date_widget.h"
+#include "ui/sortable_listbox_widget.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -123,6 +124,19 @@ private:
             w.Teacher->setEditText(QStringLiteral("Smith"));
             w.Status->setText(QStringLiteral("P1"));
             w.SaveNew->click();
+        } else if (what == QLatin1String("save")) {
+            Launcher::press(QStringLiteral("AccountManagerBtn"), windows);
+            offscreen::settle();
+            Data& w = Data::instance();
+            for (int i = 0; i < w.ListAccounts->ListCount(); ++i)
+                if (w.ListAccounts->Cell(i, 0) == values.value(0)) {
+                    w.ListAccounts->SetListIndex(i);
+                    w.ListAccounts_DoubleClick();
+                }
+            // The replace left the class empty, as the file has none.
+            w.Teacher->setEditText(QStringLiteral("Smith"));
+            w.Phone->setText(QStringLiteral("555-0100"));
+            w.SaveNew->click();
         } else if (what == QLatin1String("family")) {
             Launcher::press(QStringLiteral("FamilyManagerBtn"), windows);
             offscreen::settle();
@@ -171,6 +185,8 @@ protected:
         for (qint64 id = 101; id <= 103; ++id)
             addStudent(id, QStringLiteral("Doe"), QStringLiteral("Jo") + QString::number(id),
                        {{QStringLiteral("Balance"), QStringLiteral("10.00")}, {QStringLiteral("Status"), QStringLiteral("P1")}});
+        addStudent(4, QStringLiteral("Old"), QStringLiteral("Dee"),
+                   {{QStringLiteral("Status"), QStringLiteral("P1")}, {QStringLiteral("Teacher"), QStringLiteral("Smith")}});
         addStudent(7, QStringLiteral("Old"), QStringLiteral("Amy"), {{QStringLiteral("Status"), QStringLiteral("P1")}});
         addFamily(50, QStringLiteral("Kept"), QStringLiteral("0:"));
         rdb().AddMealRecord(QStringLiteral("L"), QStringLiteral("Meal"), QStringLiteral("101"), QStringLiteral("Doe, Jo101"),
@@ -237,9 +253,12 @@ TEST_F(ImportQuestionStations, WhileAnImportQuestionStandsAnotherStationWorksAsU
     ASSERT_TRUE(launch());
     QHash<QString, QStringList> told;
     ui().whileAsking = [&](const platform::Question& q) {
-        if (!q.message.startsWith(QStringLiteral("A record with an ID you are trying to import already exists")))
+        if (!q.message.startsWith(QStringLiteral("A record with an ID you are trying to import already exists")) ||
+            !q.message.endsWith(QStringLiteral("Record ID: 7")))
             return;
+        // Among them a save of the account the import replaced before this question.
         for (const QString& step : {QStringLiteral("meal"), QStringLiteral("deposit"), QStringLiteral("account 160"),
+                                    QStringLiteral("save 4"),
                                     QStringLiteral("restore ") + families, QStringLiteral("family 161"),
                                     QStringLiteral("changeid 103 203")})
             told.insert(step.section(QLatin1Char(' '), 0, 0), stationDoes(step));
@@ -252,20 +271,21 @@ TEST_F(ImportQuestionStations, WhileAnImportQuestionStandsAnotherStationWorksAsU
     const QString roster = programFile(QStringLiteral("roster.txt"));
     QFile file(roster);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("ID\tLast\tFirst\n5\tNew\tEve\n7\tNew\tBob\n8\tNew\tCy\n");
+    file.write("ID\tLast\tFirst\n4\tNew\tDan\n5\tNew\tEve\n7\tNew\tBob\n8\tNew\tCy\n");
     file.close();
     ui().fileAnswers = {roster};
     w.BtnGetFile->click();
     w.BtnAutoMatch->click();
     ASSERT_TRUE(w.BtnImport->isEnabled());
-    ui().answers = {QStringLiteral("Replace Original Record")};
+    ui().answers = {QStringLiteral("Replace Original Record"), QStringLiteral("Replace Original Record")};
     w.BtnImport->click();
 
-    ASSERT_EQ(ui().questions.size(), 2);
+    ASSERT_EQ(ui().questions.size(), 3);
     EXPECT_EQ(told.value(QStringLiteral("meal")), QStringList{QStringLiteral("The Meal Report was posted successfully.")});
     EXPECT_EQ(told.value(QStringLiteral("deposit")),
               QStringList{QStringLiteral("The deposit report was posted successfully.")});
     EXPECT_EQ(told.value(QStringLiteral("account")), QStringList{});
+    EXPECT_EQ(told.value(QStringLiteral("save")), QStringList{});
     ASSERT_EQ(told.value(QStringLiteral("restore")).size(), 1);
     EXPECT_TRUE(told.value(QStringLiteral("restore")).first().startsWith(QStringLiteral("Your Tables have been restored")))
         << told.value(QStringLiteral("restore")).first().toStdString();
@@ -281,6 +301,8 @@ TEST_F(ImportQuestionStations, WhileAnImportQuestionStandsAnotherStationWorksAsU
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Families WHERE FamilyID IN (50, 161)")), 2);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID = 103")), 0);
     EXPECT_EQ(students(203, QStringLiteral("First")), QStringLiteral("Jo103"));
+    EXPECT_EQ(students(4, QStringLiteral("First")), QStringLiteral("Dan"));
+    EXPECT_EQ(students(4, QStringLiteral("Phone")), QStringLiteral("555-0100"));
     EXPECT_EQ(students(5, QStringLiteral("First")), QStringLiteral("Eve"));
     EXPECT_EQ(students(7, QStringLiteral("First")), QStringLiteral("Bob"));
     EXPECT_EQ(students(8, QStringLiteral("First")), QStringLiteral("Cy"));
