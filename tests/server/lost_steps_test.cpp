@@ -240,6 +240,27 @@ TEST_F(LostFamilyAdd, AnAddToldAsNotDoneAddsNothingAndTheNextAddAddsIt)
     EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('|').toStdString();
 }
 
+// Retry on the notice connects again and the Add goes on: the family is stored once, and no
+// report of the list filled after it (a stray "there are no matches") follows.
+TEST_F(LostFamilyAdd, AnAddRetriedAfterTheLossStoresTheFamilyOnceWithNoOtherWord)
+{
+    WindowDirectory windows;
+    ASSERT_TRUE(Launcher::press("FamilyManagerBtn", windows));
+    Families& w = Families::instance();
+    w.FamilyIDEF->setText(QStringLiteral("41"));
+    w.LastEf->setText(QStringLiteral("Retried"));
+
+    endServerSession(*rdb().RBData);
+    ui().answers = {QStringLiteral("Retry")};
+    w.AddFamily->click();
+    offscreen::settle();
+    ASSERT_EQ(ui().questions.size(), 1);
+    EXPECT_EQ(ui().questions[0].message, App::lostConnectionText());
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('|').toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Families WHERE FamilyID = 41")), QStringLiteral("1"));
+    EXPECT_EQ(w.FamilyList->ListCount(), 1);
+}
+
 class LostCounts : public LunchWindowFixture {};
 
 // A working window closed while the server is away counts the pending entries for the report
@@ -331,6 +352,30 @@ TEST_F(LostWindowOpen, TheFamilyManagerOpenedWhileTheServerIsAwayOpensWholeOnceI
     EXPECT_EQ(w.FamilyList->Cell(0, 1), QStringLiteral("Newman"));
     EXPECT_GT(w.ListAccounts->ListCount(), 0);
     EXPECT_EQ(ui().questions.size(), 2);
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('|').toStdString();
+}
+
+// The same, with the Family Manager the first step after the server stopped, from the launcher.
+TEST_F(LostWindowOpen, TheFamilyManagerOpenedFirstWhileTheServerIsAwayClosesWithTheNotice)
+{
+    exec(QStringLiteral("INSERT INTO Families (FamilyID, Last, First, Students) VALUES (40, 'Newman', 'Ann', '0')"));
+    ASSERT_NO_FATAL_FAILURE(stopServer());
+    ui().answers = {QStringLiteral("OK")};
+    Launcher::press("FamilyManagerBtn", windows);
+    offscreen::settle();
+    ASSERT_NO_FATAL_FAILURE(expectOneNotice(ui()));
+    EXPECT_FALSE(Families::exists()) << "no empty Family Manager";
+
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    ASSERT_TRUE(Launcher::press("FamilyManagerBtn", windows));
+    offscreen::settle();
+    ASSERT_TRUE(Families::exists());
+    Families& w = Families::instance();
+    EXPECT_TRUE(w.isVisible());
+    ASSERT_EQ(w.FamilyList->ListCount(), 1);
+    EXPECT_EQ(w.FamilyList->Cell(0, 1), QStringLiteral("Newman"));
+    EXPECT_GT(w.ListAccounts->ListCount(), 0);
+    EXPECT_EQ(ui().questions.size(), 1);
     EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('|').toStdString();
 }
 
