@@ -225,26 +225,17 @@ constexpr qsizetype kReadAhead = 256;
 // The accounts a changing run reads ahead and the changes it holds back to write together.
 constexpr qsizetype kChangesAhead = 4096;
 
-// The run's view of its window: whatever the run shows goes out after the new accounts and the
-// changes that it holds back are stored, so that the log and the number read in the order of the
-// file's lines.
+// The run's view of its window: what the run shows while it holds new accounts or changes back
+// goes out when they are stored, each in its place among what their storing shows, so that the
+// log and the number read in the order of the file's lines (see RunState::show).
 class InOrderView : public ImportView {
 public:
-    InOrderView(ImportView& shown, std::function<void()> first) : m_shown(shown), m_first(std::move(first)) {}
-    void AddLog(const QString& text) override
-    {
-        m_first();
-        m_shown.AddLog(text);
-    }
-    void setRecordNumber(const QString& number) override
-    {
-        m_first();
-        m_shown.setRecordNumber(number);
-    }
+    explicit InOrderView(std::function<void(bool log, const QString& text)> show) : m_show(std::move(show)) {}
+    void AddLog(const QString& text) override { m_show(true, text); }
+    void setRecordNumber(const QString& number) override { m_show(false, number); }
 
 private:
-    ImportView& m_shown;
-    std::function<void()> m_first;
+    std::function<void(bool, const QString&)> m_show;
 };
 
 // The whole run inside one change of the data file; committed by its owner at the end.
@@ -255,7 +246,7 @@ public:
     RunState& operator=(const RunState&) = delete;
     VRN& vrn;
     ImportView& shown;
-    InOrderView view{shown, [this] { flush(); }};
+    InOrderView view{[this](bool log, const QString& text) { show(log, text); }};
     ImportTotals totals;
     bool stop = false;
 
@@ -266,6 +257,8 @@ public:
     // A run that changes existing accounts: it reads them ahead, as many lines at once, and holds
     // its changes back to write them together.
     bool changing = false;
+    // A run that only adds the accounts whose IDs are new ("MESH").
+    bool meshing = false;
     // A change held back: the account, and its names as the line leaves them, for its "Change
     // Status" row.
     struct Change {
@@ -273,6 +266,7 @@ public:
         QString id;
         VRN::ImportChange change;
         QString name;
+        qsizetype shownBefore = 0;  // what the run showed before the line, in shownLater
     };
 
     void rejected(const QString& logLine)
@@ -294,11 +288,38 @@ public:
     {
         rejected(QStringLiteral("Record ") + id + QStringLiteral(" skipped: ") + problem + QLatin1Char('.'));
     }
-    // Stores what the run holds back: new accounts and changes.
+    // Stores what the run holds back: new accounts and changes, and what was shown meanwhile.
     void flush()
     {
         storeHeld();
         storeChanges();
+        // Inside a store (a look-up that failed there), its own end shows the rest.
+        if (!storing)
+            showLater(shownLater.size());
+    }
+    // A log line (log) or a number for the window: shown now, or, while accounts or changes are
+    // held back, after what storing those before it shows. A line that writes a log line need not
+    // store what the lines before it hold back.
+    void show(bool log, const QString& text)
+    {
+        if (held.isEmpty() && changes.isEmpty() && !storing && shownLater.isEmpty()) {
+            log ? shown.AddLog(text) : shown.setRecordNumber(text);
+            return;
+        }
+        shownLater.push_back({log, text});
+    }
+    // Shows what waits to be shown up to the place given (what was shown before the held line at
+    // that place); all of it empties the list.
+    void showLater(qsizetype upTo)
+    {
+        for (; shownSoFar < upTo && shownSoFar < shownLater.size(); ++shownSoFar) {
+            const Shown& s = shownLater.at(shownSoFar);
+            s.log ? shown.AddLog(s.text) : shown.setRecordNumber(s.text);
+        }
+        if (shownSoFar >= shownLater.size()) {
+            shownLater.clear();
+            shownSoFar = 0;
+        }
     }
     // What the run holds while it reads and stores lines: the posting lock (no posting may hold
     // the accounts and families meanwhile), its change of the data file and, for a run that adds
@@ -448,7 +469,8 @@ public:
             rejected(QStringLiteral("Record rejected: ") + id);
             return;
         }
-        held.push_back({number, id, lineNumber, std::move(*row)});
+        held.push_back({number, id, lineNumber, std::move(*row), shownLater.size()});
+        heldNumbers.insert(number);
         known[number].accounts = 1;
         if (held.size() >= kHeldAccounts)
             storeHeld();
@@ -463,6 +485,7 @@ public:
             return;
         storing = true;
         const QVector<Held> rows = std::exchange(held, {});
+        heldNumbers.clear();
         QVector<std::pair<qint64, db::Record>> list;
         list.reserve(rows.size());
         for (const Held& h : rows)
@@ -478,6 +501,7 @@ public:
         }
         bool refused = false;
         for (const Held& h : rows) {
+            showLater(h.shownBefore);
             if (together && pending.contains(h.number)) {
                 shown.AddLog(pendingRefusal(h.id, pending.value(h.number)));
                 ++totals.rejected;
@@ -524,6 +548,7 @@ public:
                              QStringLiteral(" It shows as this account's history."));
         }
         storing = false;
+        showLater(shownLater.size());
     }
     // The log line of a line taken again after its question: what the question named under the ID
     // changed at another station while it was open.
@@ -564,7 +589,8 @@ public:
     void change(qint64 number, const QString& id, const QStringList& columns, const QStringList& loaded)
     {
         App& a = app();
-        Change c{number, id, {number, columns, {}, a.Status}, a.Last + QStringLiteral(", ") + a.First};
+        Change c{number, id, {number, columns, {}, a.Status}, a.Last + QStringLiteral(", ") + a.First,
+                 shownLater.size()};
         // A line of empty cells changes nothing, and counts as changed.
         if (!columns.isEmpty()) {
             const auto edit = VRN::OpenRecordEdit(columns, loaded);
@@ -594,6 +620,7 @@ public:
         const auto saved = vrn.ImportSaveChanges(together);
         qsizetype k = 0;
         for (const Change& c : list) {
+            showLater(c.shownBefore);
             bool done = true;
             if (!c.change.columns.isEmpty()) {
                 const VRN::FormSaved one = saved ? saved->at(k++) : save(c);
@@ -613,6 +640,7 @@ public:
             }
         }
         storing = false;
+        showLater(shownLater.size());
     }
     // One change written alone through the compare-and-write, with its "Change Status" row: Saved
     // when it was stored.
@@ -737,7 +765,9 @@ public:
             if (!(ahead = readAhead(*number, index, line.number)))
                 return std::nullopt;
             n = ahead->accounts;
-            if (n > 0) {
+            // A mesh passes over an account that exists, neither writing it nor asking: what the
+            // read ahead found holds, unless the account is one the run holds back unstored.
+            if (n > 0 && (!meshing || heldNumbers.contains(*number))) {
                 // A line that writes over an account or asks about it looks it up as it is now,
                 // after what the run holds back is stored.
                 storeHeld();
@@ -857,9 +887,18 @@ private:
         QString id;
         int lineNumber = 0;
         db::Record row;
+        qsizetype shownBefore = 0;  // what the run showed before the line, in shownLater
     };
     QVector<Held> held;
+    QSet<qint64> heldNumbers;
     bool storing = false;
+    // What the run showed while it held accounts or changes back, not shown yet from shownSoFar on.
+    struct Shown {
+        bool log = true;  // a log line; else the number
+        QString text;
+    };
+    QVector<Shown> shownLater;
+    qsizetype shownSoFar = 0;
     // What the store holds under the IDs read ahead, and under those this run added.
     QHash<qint64, VRN::ImportKnown> known;
     QVector<Change> changes;
@@ -921,6 +960,7 @@ ImportTotals ImportRun::ImportRecords(const ImportSetup& setup)
         run.map = &map;
         run.names = setup.names;
         run.changing = mode == QLatin1String("CHANGE");
+        run.meshing = mode == QLatin1String("MESH");
 
         run.routine = QStringLiteral("ImportRecords");
         run.adding = true;

@@ -3,8 +3,10 @@
 #include "app/app.h"
 #include "app/money.h"
 #include "store/account_support.h"
+#include "store/posting_money.h"
 
 #include <QSet>
+#include <algorithm>
 
 namespace QEV {
 
@@ -96,6 +98,56 @@ QString loadFailure(const QString& reason)
 {
     return QStringLiteral("The online payments could not be loaded, so none are listed.\r") + reason +
            QStringLiteral("\rClose the deposit report and try the online deposits again later.");
+}
+
+namespace {
+
+// The words of a name in small letters; an apostrophe joins, anything else but a letter or digit
+// parts ("O'Brien" is "obrien", "Smith-Jones" is "smith" and "jones").
+QStringList nameWords(QString name)
+{
+    for (const QChar apostrophe : {QChar(u'\''), QChar(u'\u2019'), QChar(u'`')})
+        name.remove(apostrophe);
+    QStringList words;
+    QString word;
+    for (const QChar c : name.toLower()) {
+        if (c.isLetterOrNumber()) {
+            word += c;
+        } else if (!word.isEmpty()) {
+            words << word;
+            word.clear();
+        }
+    }
+    if (!word.isEmpty())
+        words << word;
+    return words;
+}
+
+}  // namespace
+
+bool namesOnLine(const QString& lineName, const QVector<std::pair<QString, QString>>& names)
+{
+    const QStringList onLine = nameWords(lineName);
+    const auto standsOnLine = [&](const QString& part) {
+        const QStringList words = nameWords(part);
+        return !words.isEmpty() && std::all_of(words.cbegin(), words.cend(),
+                                               [&](const QString& w) { return onLine.contains(w); });
+    };
+    return std::any_of(names.cbegin(), names.cend(),
+                       [&](const auto& n) { return standsOnLine(n.first) || standsOnLine(n.second); });
+}
+
+QString otherNameMessage(const QStringList& payments)
+{
+    return PostingMoney::postedElsewhere(
+        payments,
+        QStringLiteral("online payment was not credited, because the name on its line is not that of the account that "
+                       "holds its number now; it is offered again at the next import, and can be entered by hand in "
+                       "the deposit window under the right account with its payment reference as the reference"),
+        QStringLiteral("online payments were not credited, because the names on their lines are not those of the "
+                       "accounts that hold their numbers now; they are offered again at the next import, and can be "
+                       "entered by hand in the deposit window under the right accounts with their payment references "
+                       "as the references"));
 }
 
 }  // namespace QEV

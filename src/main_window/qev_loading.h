@@ -32,4 +32,12 @@ QString refusedMessage(const QStringList& refused);
 // The words shown when loading failed, for the reason given.
 QString loadFailure(const QString& reason);
 
+// Whether the name on a payment line is one of these (last, first) names: every word of the last
+// name, or every word of the first name, stands among the line's words (letter case, apostrophes
+// and the order of the words aside). A line without a name bears none.
+bool namesOnLine(const QString& lineName, const QVector<std::pair<QString, QString>>& names);
+// The closing message's words for the payments not credited because the name on their line is
+// not their account's now, each as "# ID Name amount, reference R (# ID is Name now)".
+QString otherNameMessage(const QStringList& payments);
+
 }  // namespace QEV

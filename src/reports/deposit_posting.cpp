@@ -6,6 +6,7 @@
 #include "app/app_shell.h"
 #include "app/money.h"
 #include "main_window/qev_client.h"
+#include "main_window/qev_loading.h"
 #include "platform/printer.h"
 #include "store/posting_money.h"
 #include "store/vrn.h"
@@ -189,6 +190,8 @@ void DepositPosting::finishRun()
                                                 QStringLiteral("deposits' accounts were given other numbers after the "
                                                                "list was loaded; they were credited under their numbers "
                                                                "now"));
+    if (!posted.isEmpty() && !m_otherName.isEmpty())
+        posted += QLatin1Char('\r') + QEV::otherNameMessage(m_otherName);
     if (!posted.isEmpty() && noLongerPending() > 0) {
         // What is pending now, as the main window's report button will count it.
         vrn.CountMealType();
@@ -268,13 +271,22 @@ void DepositPosting::DoDeposit()
             progress.show();
             progress.setTitle(QStringLiteral("Posting Deposits..."));
             progress.setMaximum(count);
+            int credited = 0;
             for (int row = 0; row < count; ++row) {
                 progress.setValue(row + 1);
                 progress.refresh();
-                if (postEntry(row) == Step::Left)
+                const Step step = postEntry(row);
+                if (step == Step::Left)
                     return;
+                credited += step == Step::Posted;
             }
             progress.close();
+            if (isOnline() && credited == 0 && !m_otherName.isEmpty()) {
+                a.ui().message(QEV::otherNameMessage(m_otherName) +
+                               QStringLiteral(" No payment of this report was credited, so nothing was posted."));
+                leavePosting();
+                return;
+            }
             if (noLongerPending() == count) {
                 // Nothing of the list was still pending: no empty summary, nothing to commit.
                 a.ui().message(notCreditedAgainText() +
@@ -339,6 +351,8 @@ DepositPosting::Step DepositPosting::postEntry(int row)
                 return Step::Left;
             }
         }
+        if (const Step payee = onlinePayee(row); payee != Step::Posted)
+            return payee;
     }
 
     // A listed deposit is credited only while its pending row is still there: held now, under the
@@ -465,6 +479,37 @@ DepositPosting::Step DepositPosting::creditEntry(int row, bool family, const QSt
         }
         leavePosting();
         return Step::Left;
+    }
+}
+
+DepositPosting::Step DepositPosting::onlinePayee(int row)
+{
+    App& a = app();
+    const QString account = Dtable->cell(row, ColID).trimmed();
+    const QString name = Dtable->cell(row, ColName);
+    const QString reference = Dtable->cell(row, ColReference);
+    for (int attempts = 0;;) {
+        // Read inside the transaction, with the listed accounts held: no number moves meanwhile.
+        const std::optional<VRN::AccountHolder> holder = a.RDB->AccountHolderNow(account);
+        if (holder) {
+            // An account that is not there is the crediting's to ask about.
+            if (!holder->found || QEV::namesOnLine(name, holder->names))
+                return Step::Posted;
+            m_otherName << QStringLiteral("# ") + account + QLatin1Char(' ') + name + QLatin1Char(' ') +
+                               App::SDollars(Dtable->cell(row, ColAmount)) + QStringLiteral(", reference ") +
+                               reference + QStringLiteral(" (# ") + account + QStringLiteral(" is ") + holder->shown +
+                               QStringLiteral(" now)");
+            markNotPosted(row, QStringLiteral("Other name"));
+            return Step::Skipped;
+        }
+        const QString answer = a.ui().ask(question(QStringLiteral("The account # ") + account +
+                                                       QStringLiteral(" could not be read, so the payment ") + reference +
+                                                       QStringLiteral(" cannot be posted safely."),
+                                                   kExplainTwo, {kTryAgain, kExit}));
+        if (answer != kTryAgain || ++attempts >= 10) {
+            leavePosting();
+            return Step::Left;
+        }
     }
 }
 

@@ -107,6 +107,10 @@ private:
     enum class Step { Posted, Skipped, Left };
     Step postEntry(int row);
     Step creditEntry(int row, bool family, const QString& account, const QString& amount);
+    // An online payment is credited to its line's account only while the name on the line is
+    // that account's (or, for a family, its members'): Posted when it may be, Skipped (named in
+    // m_otherName) when another child holds the number now, Left when the run was left.
+    Step onlinePayee(int row);
     bool stillPending(int row);
     // A half of a balance moved into a family account (written by the move, not the deposit
     // window): posted to the balance only, and no deposit.
@@ -145,4 +149,7 @@ private:
     // while the report posted (pending still, under that number).
     QStringList m_postedElsewhere, m_accountDeleted, m_removedElsewhere, m_renumberedDuring;
     QStringList m_renumbered;
+    // The online payments not credited because the name on their line is not their account's
+    // now, as "# ID Name amount, reference R (# ID is Name now)".
+    QStringList m_otherName;
 };

@@ -950,6 +950,7 @@ bool MealPosting::skipPostedBackupEntries()
     alreadyPosted.clear();
     stillPending.clear();
     postedUnderAnother.clear();
+    otherHolder.clear();
     if (!cTable)
         return true;
     // A backup file holds entries that a posting took off the pending list. Posted, they are in
@@ -971,9 +972,13 @@ bool MealPosting::skipPostedBackupEntries()
         if (!f->numberNow.isEmpty())
             entry += (f->where == Where::Unsure ? QStringLiteral(" (see # ") : QStringLiteral(" (now # ")) +
                      f->numberNow + QLatin1Char(')');
-        (f->where == Where::History   ? alreadyPosted
-         : f->where == Where::Pending ? stillPending
-                                      : postedUnderAnother)
+        if (f->where == Where::OtherHolder)
+            entry += QStringLiteral(" (# ") + cTable->cell(f->row, 0) + QStringLiteral(" is ") + f->nameNow +
+                     QStringLiteral(" now)");
+        (f->where == Where::History       ? alreadyPosted
+         : f->where == Where::Pending     ? stillPending
+         : f->where == Where::OtherHolder ? otherHolder
+                                          : postedUnderAnother)
             .prepend(entry);
         if (!cTable->takeRow(f->row)) {
             a.ui().message(QStringLiteral("The report list could not be brought up to date, so nothing was posted. "
@@ -1009,6 +1014,13 @@ QString MealPosting::backupSkippedText() const
             QStringLiteral("entries were not charged: the histories of other accounts hold postings of the same time and "
                            "kind, which may be these entries' under numbers given since; please check before charging "
                            "them by hand"));
+    if (!otherHolder.isEmpty())
+        parts << PostingMoney::postedElsewhere(
+            otherHolder,
+            QStringLiteral("entry was not charged: its number belongs to an account of another name now; please check "
+                           "before charging it by hand"),
+            QStringLiteral("entries were not charged: their numbers belong to accounts of other names now; please "
+                           "check before charging them by hand"));
     return parts.join(QLatin1Char('\r'));
 }
 
@@ -1090,7 +1102,9 @@ bool MealPosting::ContinueMealReport_Action()
     } else if (!trial && !loadingBackup) {
         // The listed entries are taken off the pending list first, under the lock and inside the
         // transaction, so that the list backup file holds exactly the entries this run charges.
-        if (!takeListedEntries() || !BackupMeal()) {
+        // A rebuilt list's entries from the file are held against the history and the pending
+        // entries before that, while the listed pending entries are pending still.
+        if ((Rebuild && !compareRebuiltEntries(true)) || !takeListedEntries() || !BackupMeal()) {
             // Nothing is posted without its backup: undo, free the lock, and stop.
             aborted = true;
         }

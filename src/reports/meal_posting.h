@@ -85,6 +85,12 @@ public:
     // posting of the same moment (as "# ID Name (see # ID)"): perhaps theirs under a number given
     // since, perhaps another child's.
     QStringList postedUnderAnother;
+    // The entries of such a list, or of a rebuilt one, that were never posted and whose number an
+    // account of another name holds now (as "# ID Name (# ID is Name now)"): not charged.
+    QStringList otherHolder;
+    // The entries of a rebuilt list found in the history under the number their child has now (as
+    // "# ID Name (now # ID)"): marked as posted and listed under that number.
+    QStringList rebuiltRenumbered;
     // The accounts whose history row could not be written (skipped, or tried until the tries ran
     // out) although the account was charged.
     QStringList historyNotWritten;
@@ -96,6 +102,15 @@ public:
     void takeShownPrices();
 
     // ---- Operations ----
+    // Holds the entries a rebuild read from a file (the rows without a row id) against what was
+    // posted, as a reloaded backup's are (VRN::mealCompare): those the history holds are marked as
+    // posted and listed under their child's number now; those still pending and those whose
+    // number an account of another name holds now leave the list. The rebuild runs it on the rows
+    // it read (posting false); CONTINUE again, under the posting lock. False (said) when nothing
+    // may be posted.
+    bool compareRebuiltEntries(bool posting);
+    // What the rebuild says of the entries above; empty when there is nothing to say.
+    QString rebuiltText() const;
     // The CONTINUE button: lock, dates, bulk totals, transaction, backup and removal of the
     // listed pending entries, the posting, commit or rollback, lock released. Returns false
     // when the run was refused before it began (the window stays open for another try).

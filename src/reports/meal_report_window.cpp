@@ -696,11 +696,13 @@ void MealReport::btnRebuildMeal_Action()
                 m_rows->addRow(row);
         }
     }
-    if (a.RDB)
-        a.RDB->mealCompare(*m_rows);
+    m_posting->cTable = m_rows.get();
+    const bool compared = m_posting->compareRebuiltEntries(false);
     m_rebuilt = true;
     m_posting->Rebuild = true;
     showCount();
     cTable->setColumnWidths(QStringLiteral("18%,33%,14%,30%,,,,,5%"));
-    a.ui().message(QStringLiteral("Your report has been rebuilt!"));
+    const QString found = compared ? m_posting->rebuiltText() : QString();
+    a.ui().message(QStringLiteral("Your report has been rebuilt!") +
+                   (found.isEmpty() ? QString() : QLatin1Char('\r') + found));
 }

@@ -277,6 +277,16 @@ public:
     bool ChangeTeacher(const QString& id, const QString& teacher);
     // True when an account has that ID.
     bool SearchSingle(const QString& id);
+    // Who holds an account now ("F" + number for a family): found false when no one does; shown
+    // as "Last, First" ("family Last, First"); and the (last, first) names an online payment for it
+    // may carry: the student's, or the family's and each of its members'. Nothing when a
+    // statement failed (reported).
+    struct AccountHolder {
+        bool found = false;
+        QString shown;
+        QVector<std::pair<QString, QString>> names;
+    };
+    std::optional<AccountHolder> AccountHolderNow(const QString& account);
 
     // ---- Deletion, year-end clearing (vrn_accounts_changes.cpp) ----
     // Removes the account with its pending entries and everything else that belongs to it by its
@@ -869,14 +879,17 @@ public:
     // the listed name now, the same child renumbered. A posting of the same moment left under
     // another number and another name may be this entry's after a renumbering and a corrected
     // name, or another child's: the entry is not charged (Unsure). Each posting or pending row
-    // accounts for one listed entry only. mealCode is the history code of a meal of the report
-    // ("L", "B" or "S"). Runs inside the posting transaction, under the posting lock. False when a
-    // statement failed (reported).
+    // accounts for one listed entry only. An entry found nowhere is charged to its number only
+    // while the account there bears the listed name: one of another name now is someone else, or
+    // the child under a corrected name (OtherHolder, with that name). mealCode is the history code
+    // of a meal of the report ("L", "B" or "S"). Runs inside the posting transaction, under the
+    // posting lock. False when a statement failed (reported).
     struct BackupEntryFound {
-        enum class Where { History, Pending, Unsure };
+        enum class Where { History, Pending, Unsure, OtherHolder };
         int row = 0;
         Where where = Where::History;
         QString numberNow;  // the number it was found under, when not the listed one
+        QString nameNow;    // OtherHolder: the name the listed number's account bears now
     };
     bool BackupEntriesPosted(const RowTable& list, const QString& mealCode, QVector<BackupEntryFound>* found);
     // Removes exactly the pending deposits a deposit report posted.
@@ -1064,7 +1077,12 @@ public:
 
     // -- A la carte tally and report comparison (vrn_history_queries.cpp) --
     QString AlaCarteSearch(RowTable& list, const QString& month, const QString& year);
-    void mealCompare(RowTable& list);
+    // Marks with "X" (column 8) the entries of a rebuilt meal report list that stand in the
+    // history, each known as a reloaded backup's entry is (BackupEntriesPosted): the entries read
+    // from the file (no row id) with every finding, those posted and those of the same moment
+    // that may be theirs (Unsure) marked; the list's pending entries only when posted. found
+    // receives the findings by list row. False when a statement failed (reported).
+    bool mealCompare(RowTable& list, const QString& mealCode, QVector<BackupEntryFound>* found);
 
     // ===================================================================================
     // Summaries and applications (vrn_summaries*.cpp, vrn_applications*.cpp)

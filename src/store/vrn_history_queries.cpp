@@ -213,18 +213,44 @@ QString VRN::AlaCarteSearch(RowTable& list, const QString& month, const QString&
     return QString::number(rows->rowCount());
 }
 
-void VRN::mealCompare(RowTable& list)
+bool VRN::mealCompare(RowTable& list, const QString& mealCode, QVector<BackupEntryFound>* found)
 {
     if (list.rowCount() == 0) {
         app().ui().message(QStringLiteral("There is nothing to compare."));
-        return;
+        return true;
     }
-    if (!RBData)
-        return;
-    for (int i = 0; i < list.rowCount(); ++i) {
-        auto rows = RBData->select(QStringLiteral("SELECT rowid FROM History WHERE HistoryID = ? AND MealDate = ? LIMIT 1"),
-                                   {list.cell(i, 0), list.cell(i, 3)});
-        if (rows && rows->rowCount() > 0)
-            list.setCell(i, 8, QStringLiteral("X"));
+    // The entries read from the file (no row id) and the pending entries of the list are held
+    // against the postings apart: a pending entry is found among the pending rows as itself, and
+    // must not stand for an entry of the file that is the same entry.
+    using Where = BackupEntryFound::Where;
+    QVector<BackupEntryFound> findings;
+    for (const bool pending : {false, true}) {
+        VectorRowTable rows;
+        QVector<int> rowOf;
+        for (int r = 0; r < list.rowCount(); ++r) {
+            if ((list.cell(r, MealReportRowIdColumn).toLongLong() > 0) != pending)
+                continue;
+            QStringList cells;
+            for (int c = 0; c < MealReportRowIdColumn; ++c)
+                cells << list.cell(r, c);
+            rows.addRow(cells);
+            rowOf << r;
+        }
+        QVector<BackupEntryFound> of;
+        if (!rows.rows.isEmpty() && !BackupEntriesPosted(rows, mealCode, &of))
+            return false;
+        for (BackupEntryFound& f : of) {
+            f.row = rowOf.at(f.row);
+            // A pending entry stays the posting's to take off the pending list, unless the history
+            // holds it already.
+            if (!pending || f.where == Where::History)
+                findings << f;
+        }
     }
+    for (const BackupEntryFound& f : std::as_const(findings))
+        if (f.where == Where::History || f.where == Where::Unsure)
+            list.setCell(f.row, 8, QStringLiteral("X"));
+    if (found)
+        *found = findings;
+    return true;
 }

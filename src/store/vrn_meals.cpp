@@ -242,7 +242,8 @@ bool VRN::BackupEntriesPosted(const RowTable& list, const QString& mealCode, QVe
     for (int r = 0; r < list.rowCount(); ++r) {
         Entry& e = entries[r];
         e.id = list.cell(r, 0);
-        e.name = list.cell(r, 1);
+        // A rebuilt list has the till's names as written; a reloaded one, without quotes.
+        e.name = listedName(list.cell(r, 1));
         const QString date = list.cell(r, 3);
         const QString kind = list.cell(r, 4).trimmed();
         const QString code = kind == QLatin1String("1")   ? mealCode
@@ -290,7 +291,7 @@ bool VRN::BackupEntriesPosted(const RowTable& list, const QString& mealCode, QVe
     const auto record = [&](int r, BackupEntryFound::Where where, const QString& account) {
         entries[r].matched = true;
         if (found)
-            *found << BackupEntryFound{r, where, account == entries[r].id ? QString() : account};
+            *found << BackupEntryFound{r, where, account == entries[r].id ? QString() : account, QString()};
     };
     // Takes the first candidate of the row's pool that fits; false when none does, nothing when a
     // look-up failed (reported).
@@ -351,6 +352,18 @@ bool VRN::BackupEntriesPosted(const RowTable& list, const QString& mealCode, QVe
         if (!entries[r].matched)
             take(r, historyPools, entries[r].historyKey, Where::Unsure,
                  [](Candidate&) -> std::optional<bool> { return true; });
+    }
+    // Never posted: charged to the number only while its account bears the listed name. A
+    // number without an account is the posting's own "not found".
+    for (int r = 0; r < n; ++r) {
+        const Entry& e = entries[r];
+        if (e.matched || !e.account)
+            continue;
+        const std::optional<QString> name = nameNow(*e.account);
+        if (!name)
+            return false;
+        if (!name->isEmpty() && *name != e.name && found)
+            *found << BackupEntryFound{r, Where::OtherHolder, QString(), *name};
     }
     return true;
 }

@@ -18,6 +18,7 @@
 #include <QThread>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <cstdio>
 
@@ -47,10 +48,35 @@ QString hear()
     return QString::fromUtf8(buffer).trimmed();
 }
 
+// Runs once when the label is drawn showing a text that begins with the one given: a window that
+// works on while the main thread is busy draws its label at once, so the moment it tells is the
+// moment the work is at.
+class WhenShown : public QObject {
+public:
+    WhenShown(QLabel* label, QString begins, std::function<void()> then)
+        : m_label(label), m_begins(std::move(begins)), m_then(std::move(then))
+    {
+        label->installEventFilter(this);
+    }
+    ~WhenShown() override { m_label->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_label && event->type() == QEvent::Paint && m_then && m_label->text().startsWith(m_begins))
+            std::exchange(m_then, nullptr)();
+        return false;
+    }
+
+private:
+    QLabel* m_label;
+    QString m_begins;
+    std::function<void()> m_then;
+};
+
 // The other station: opens the Family Manager (and the tables window) on the database, then at
 // each line "add AT N" presses Add for family N at the moment AT, at "restore AT FILE" restores
-// the families from the file with "Clear Table First", and tells what it was told, ending each
-// with "done".
+// the families from the file with "Clear Table First" (saying "applying" when the restore, its
+// change open, has read what is stored and planned, before it writes anything, and going on at
+// the next line it hears), and tells what it was told, ending each with "done".
 class FamilyStation : public AppFixture {
 public:
     void TestBody() override {}
@@ -82,6 +108,7 @@ public:
         s.OpenFlag = true;
         s.SetExternals();
         WindowDirectory().show(QStringLiteral("Families"));
+        BackupRestore::instance();
         QCoreApplication::processEvents();
         Families& w = Families::instance();
         say(QStringLiteral("ready"));
@@ -122,6 +149,10 @@ public:
                 ui().answers = {QStringLiteral("Restore Table"), QStringLiteral("Remove and Restore"),
                                 QStringLiteral("Remove and Restore")};
                 ui().fileAnswers = {value};
+                const WhenShown applying(tables.WorkingOn, QStringLiteral("Clearing Table"), [] {
+                    say(QStringLiteral("applying"));
+                    hear();
+                });
                 waitUntil(moment);
                 tables.FamiliesRestore->click();
             }
@@ -299,6 +330,10 @@ TEST_F(FamilyAddStations, TwoAddsOfOneNumberAtOnceStoreOneHousehold)
     }
 }
 
+// The office presses Add for the number of a household it deleted while another station's
+// restore of a backup that holds that household has read what is stored, and not yet written: the
+// Add waits for the restore (a bounded wait, then told in words), and the number names the one
+// household the restore brought back.
 TEST_F(FamilyAddStations, AnAddMeetingARestoreThatBringsTheNumberBackStoresOneHousehold)
 {
     addFamily(900, QStringLiteral("Kept"), QStringLiteral("0:"));
@@ -312,10 +347,9 @@ TEST_F(FamilyAddStations, AnAddMeetingARestoreThatBringsTheNumberBackStoresOneHo
     Families& w = open();
     ASSERT_TRUE(launch());
     ui().whileAsking = [](const platform::Question&) { QThread::msleep(kReadingMs); };
-    for (int round = 0; round < 10; ++round) {
+    const int bound = std::exchange(VRN::SaveLockWaitMs, 300);
+    for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        // The office deleted the household, and then adds a new one under its number while
-        // another station restores the backup that holds the old one.
         exec(QStringLiteral("DELETE FROM Families WHERE FamilyID = 900"));
         ui().messages.clear();
         ui().questions.clear();
@@ -323,23 +357,24 @@ TEST_F(FamilyAddStations, AnAddMeetingARestoreThatBringsTheNumberBackStoresOneHo
         w.ClearFields();
         w.FamilyIDEF->setText(QStringLiteral("900"));
         w.LastEf->setText(QStringLiteral("Office"));
-        waitUntil(send(QStringLiteral("restore"), backup, (round % 5 - 1) * 20));
+        send(QStringLiteral("restore"), backup);
+        ASSERT_EQ(waitLine(), QStringLiteral("applying"));
         w.AddFamily->click();
+        m_station.write("go\n");
+        m_station.waitForBytesWritten(5000);
         const QStringList station = told();
 
         ASSERT_EQ(count(QStringLiteral("SELECT count(*) FROM Families WHERE FamilyID = 900")), 1)
             << station.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(family(900, QStringLiteral("Last")), QStringLiteral("Kept"));
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Families WHERE FamilyID = 901")), 1);
         ASSERT_EQ(station.size(), 1) << station.join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(station.first().startsWith(QStringLiteral("Your Tables have been restored")))
             << station.first().toStdString();
-        if (family(900, QStringLiteral("Last")) == QLatin1String("Kept") && !ui().messages.isEmpty()) {
-            ASSERT_EQ(ui().messages.size(), 1);
-            EXPECT_TRUE(toldInWords(ui().messages.first(), QStringLiteral("900"))) << ui().lastMessage().toStdString();
-        } else {
-            EXPECT_TRUE(ui().messages.isEmpty()) << ui().lastMessage().toStdString();
-        }
+        ASSERT_EQ(ui().messages.size(), 1);
+        EXPECT_TRUE(toldInWords(ui().messages.first(), QStringLiteral("900"))) << ui().lastMessage().toStdString();
     }
+    VRN::SaveLockWaitMs = bound;
 }
 
 // An ID with a history row of an account gone: each Add asks first, and its user reads a moment.

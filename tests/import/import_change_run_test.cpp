@@ -6,6 +6,8 @@
 #include "support/scripted_ui.h"
 
 #include <QFile>
+#include <QMap>
+#include <QSet>
 #include <functional>
 #include <utility>
 
@@ -76,11 +78,15 @@ protected:
     }
 };
 
-// More lines than a run reads or writes at once, among them an account changed twice close
-// together and once more at the end, a write the store refuses, a status word that names no code
-// and (in the wizard) an ID no account has.
+// More lines than a run reads or writes at once: a first batch of 4,096 lines whose changes go
+// together, among them status words that name no code (logged, in their places); then a second,
+// with a write the store refuses (that part saved line by line, a status word after it logged
+// after its refusal), an account changed twice close together, (in the wizard) an ID no account
+// has, and an account of the first batch changed once more at the end.
 TEST_F(ImportChangeRunTest, ALongRosterIsWrittenLineByLineAndLoggedInTheOrderOfItsLines)
 {
+    constexpr int kFirst = 10000, kEnd = 14400, kRefused = 14100, kMissing = 14200, kTwice = 14122, kLate = 10003;
+    const QSet<int> maybe{10500, 11500, 12500, 13500, 14140};
     refuseUpdates(QStringLiteral("Last"), QStringLiteral("Refuse"));
     for (const bool changePass : {false, true}) {
         SCOPED_TRACE(changePass ? "change pass" : "CHANGE");
@@ -88,46 +94,75 @@ TEST_F(ImportChangeRunTest, ALongRosterIsWrittenLineByLineAndLoggedInTheOrderOfI
         exec(QStringLiteral("DELETE FROM History"));
         view = LoggingView();
         ui().messages.clear();
+        QVector<db::Params> accounts;
+        for (int id = kFirst; id < kEnd; ++id)
+            if (id != kMissing)
+                accounts << db::Params{id, QStringLiteral("Old"), QStringLiteral("Amy"), QStringLiteral("P1")};
         ASSERT_TRUE(rdb().RBData->begin());
-        for (int id = 2000; id < 3100; ++id)
-            if (id != 2200)
-                addStudent(id, QStringLiteral("Old"), QStringLiteral("Amy"), {{QStringLiteral("Status"), QStringLiteral("P1")}});
+        ASSERT_TRUE(rdb().RBData->executeEach(
+            QStringLiteral("INSERT INTO Students (ID, Last, First, Status) VALUES (?, ?, ?, ?)"), accounts));
         ASSERT_TRUE(rdb().RBData->commit());
+        // The roster, and what each account holds after it, with the accounts whose status changed.
         QByteArray text = "ID\tLast\tStatus\n";
-        for (int id = 2000; id < 3100; ++id) {
-            text += QByteArray::number(id) + '\t' + (id == 2100 ? QByteArray("Refuse") : "Last" + QByteArray::number(id)) +
-                    '\t' + (id == 2150 ? "Maybe" : id % 3 == 0 ? "F" : "P1") + '\n';
-            if (id == 2010)
-                text += "2005\tTwice\tR\n";
+        QMap<int, QString> after;
+        QStringList statusRows;
+        const auto line = [&](int id, const QByteArray& last, const char* status) {
+            text += QByteArray::number(id) + '\t' + last + '\t' + status + '\n';
+            if (id == kMissing || id == kRefused)
+                return;
+            const QString before = after.value(id, QStringLiteral("Old|P1")).section(QLatin1Char('|'), 1);
+            const QString now = qstrcmp(status, "Maybe") == 0 ? before : QLatin1String(status);
+            if (now != before)
+                statusRows << QString::number(id);
+            after[id] = QString::fromLatin1(last) + QLatin1Char('|') + now;
+        };
+        for (int id = kFirst; id < kEnd; ++id) {
+            line(id, id == kRefused ? QByteArray("Refuse") : "Last" + QByteArray::number(id),
+                 maybe.contains(id) ? "Maybe" : id % 3 == 0 ? "F" : "P1");
+            if (id == 14150)
+                line(kTwice, "Twice", "R");
         }
-        text += "2002\tLate\tF\n";
+        line(kLate, "Late", "F");
+        after[kRefused] = QStringLiteral("Old|P1");
         ui().answers = {QStringLiteral("Don't Add New")};
         const ImportTotals t = change(text, changePass);
 
-        EXPECT_EQ(t.changed, 1100);
+        EXPECT_EQ(t.changed, kEnd - kFirst) << "every line less the refused one and the ID of no account, and two again";
         EXPECT_EQ(t.rejected, changePass ? 2 : 1) << "the refused write, and the change pass's ID of no account";
         EXPECT_EQ(t.ignored, changePass ? 0 : 1);
         EXPECT_EQ(ui().messages.size(), 1) << "only the refused write is told";
-        EXPECT_EQ(students(2005, QStringLiteral("Last")), QStringLiteral("Twice"));
-        EXPECT_EQ(students(2005, QStringLiteral("Status")), QStringLiteral("R"));
-        EXPECT_EQ(students(2002, QStringLiteral("Last")), QStringLiteral("Late"));
-        EXPECT_EQ(students(2002, QStringLiteral("Status")), QStringLiteral("F"));
-        EXPECT_EQ(students(2100, QStringLiteral("Last")), QStringLiteral("Old"));
-        EXPECT_EQ(students(2150, QStringLiteral("Status")), QStringLiteral("P1"));
-        EXPECT_EQ(students(3099, QStringLiteral("Last")), QStringLiteral("Last3099"));
-        // One row for each status a line changed: the IDs divisible by 3 (less 2100 where its write
-        // was refused), 2005 and 2002 once each.
-        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM History WHERE Trans = 'Change Status'")), 368);
-        EXPECT_EQ(scalar(QStringLiteral("SELECT Amount FROM History WHERE HistoryID = 2005")), QStringLiteral("R"));
+        QStringList stored;
+        auto rows = rdb().RBData->select(QStringLiteral("SELECT ID, Last, Status FROM Students WHERE ID > 0 ORDER BY ID"));
+        ASSERT_TRUE(rows);
+        for (int r = 0; r < rows->rowCount(); ++r)
+            stored << db::RecordSet::asText(rows->at(r, 0)) + QLatin1Char('|') + db::RecordSet::asText(rows->at(r, 1)) +
+                          QLatin1Char('|') + db::RecordSet::asText(rows->at(r, 2));
+        QStringList expected;
+        for (auto it = after.cbegin(); it != after.cend(); ++it)
+            expected << QString::number(it.key()) + QLatin1Char('|') + it.value();
+        EXPECT_EQ(stored, expected);
+        // One row for each status a line changed, each in the change of its line.
+        QStringList historyRows;
+        rows = rdb().RBData->select(QStringLiteral("SELECT HistoryID FROM History WHERE Trans = 'Change Status'"));
+        ASSERT_TRUE(rows);
+        for (int r = 0; r < rows->rowCount(); ++r)
+            historyRows << db::RecordSet::asText(rows->at(r, 0));
+        historyRows.sort();
+        statusRows.sort();
+        EXPECT_EQ(historyRows, statusRows);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT Amount FROM History WHERE HistoryID = ?"), {kTwice}), QStringLiteral("R"));
 
         QStringList numbers{QString()};
         for (qint64 n = 1; n <= t.changed; ++n)
             numbers << QString::number(n);
         EXPECT_EQ(view.numbers, numbers);
-        QStringList inOrder{QStringLiteral("Record rejected: 2100"),
-                            QStringLiteral("Record 2150: the status \"Maybe\" is no status code; P1 kept.")};
+        QStringList inOrder;
+        for (const int id : {10500, 11500, 12500, 13500})
+            inOrder << QStringLiteral("Record %1: the status \"Maybe\" is no status code; P1 kept.").arg(id);
+        inOrder << QStringLiteral("Record rejected: 14100")
+                << QStringLiteral("Record 14140: the status \"Maybe\" is no status code; P1 kept.");
         if (!changePass)
-            inOrder << QStringLiteral("Record Ignored: 2200");
+            inOrder << QStringLiteral("Record Ignored: 14200");
         expectInOrder(inOrder);
     }
 }

@@ -733,6 +733,48 @@ TEST_F(ImportRunTest, ALongRosterIsStoredAndLoggedInTheOrderOfItsLines)
     }
 }
 
+// A mesh over more lines than a run looks up at once passes over every account that exists and
+// adds the new IDs: a new ID again a few lines on is passed over, one whose add the store refused
+// is tried again (and told again), and a family's ID is skipped.
+TEST_F(ImportRunTest, AMeshOfALongRosterAddsTheNewIdsAndPassesOverTheAccountsThatExist)
+{
+    refuseInserts(QStringLiteral("Students"), QStringLiteral("Last"), QStringLiteral("Refuse"));
+    exec(QStringLiteral("INSERT INTO Families (FamilyID, Last, First) VALUES (1700, 'Fam', 'Ily')"));
+    ASSERT_TRUE(rdb().RBData->begin());
+    for (int id = 1000; id < 1600; ++id)
+        addStudent(id, QStringLiteral("Old"), QStringLiteral("Amy"));
+    ASSERT_TRUE(rdb().RBData->commit());
+    QByteArray text;
+    for (int id = 1000; id < 1900; ++id) {
+        text += QByteArray::number(id) + '\t' + (id == 1800 ? QByteArray("Refuse") : "Last" + QByteArray::number(id)) +
+                "\tFirst\n";
+        if (id == 1660)
+            text += "1650\tAgain\tSoon\n";
+        if (id == 1805)
+            text += "1800\tRefuse\tAgain\n";
+    }
+    text += "1005\tAgain\tLate\n";
+    const ImportTotals t = run(QStringLiteral("MESH"), text);
+
+    EXPECT_EQ(t.imported, 298);
+    EXPECT_EQ(t.ignored, 602) << "the 600 accounts, 1650 again and 1005 again";
+    EXPECT_EQ(t.rejected, 3);
+    EXPECT_TRUE(ui().questions.isEmpty());
+    EXPECT_EQ(accounts(), 898);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Students WHERE ID BETWEEN 1000 AND 1599 AND Last = 'Old'")), 600);
+    EXPECT_EQ(students(1650, QStringLiteral("Last")), QStringLiteral("Last1650"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Students WHERE ID IN (1700, 1800)")), 0);
+    QStringList numbers{QString()};
+    for (int n = 1; n <= 298; ++n)
+        numbers << QString::number(n);
+    EXPECT_EQ(view.numbers, numbers);
+    const QStringList lines = view.lines();
+    const qsizetype family = lines.indexOf(QStringLiteral("Record 1700 skipped: a family has the ID 1700."));
+    EXPECT_GE(family, 0) << view.log.toStdString();
+    EXPECT_EQ(lines.count(QStringLiteral("Record rejected: 1800")), 2) << view.log.toStdString();
+    EXPECT_GT(lines.indexOf(QStringLiteral("Record rejected: 1800")), family);
+}
+
 TEST_F(ImportRunTest, AnIdAnotherStationGaveWhileAQuestionWasOpenIsAskedAboutNotAddedAgain)
 {
     addStudent(7, QStringLiteral("Old"), QStringLiteral("Amy"));

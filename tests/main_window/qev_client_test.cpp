@@ -55,6 +55,38 @@ TEST(QevReply, PaymentLinesAndTheirFields)
     EXPECT_EQ(shortLine.field(13), QString());
 }
 
+// The name on a payment line confirms its account when it bears the account's last name or its
+// first name, each word for word (a family's members count for the family).
+TEST(QevNames, ALineBearsTheLastOrTheFirstNameOfItsAccount)
+{
+    using Names = QVector<std::pair<QString, QString>>;
+    const Names anna{{"Smith", "Anna"}};
+    struct Case {
+        const char* line;
+        Names names;
+        bool bears;
+    };
+    const Case cases[] = {
+        {"Smith, Anna", anna, true},
+        {"SMITH, anna", anna, true},
+        {"Anna Smith", anna, true},
+        {"Smith, Ann", anna, true},   // the last name
+        {"Smyth, Anna", anna, true},  // the first name
+        {"Smyth, Ann", anna, false},
+        {"Cole, Cy", anna, false},
+        {"Smithers, Annabel", anna, false},  // words, not parts of words
+        {"", anna, false},
+        {"OBrien, K", {{"O'Brien", "Kate"}}, true},
+        {"Jones, Ann", {{"Smith-Jones", "Anna"}}, false},  // every word of the last name
+        {"Smith Jones, Ann", {{"Smith-Jones", "Anna"}}, true},
+        {"Small, Bob", {{"Jones", "Pat"}, {"Small", "Bob"}}, true},  // a member of the family
+        {"Smith, Anna", {{"", ""}}, false},
+        {"Smith, Anna", {}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QEV::namesOnLine(QString::fromUtf8(c.line), c.names), c.bears) << c.line;
+}
+
 TEST(QevRequest, StartDate)
 {
     struct Case {

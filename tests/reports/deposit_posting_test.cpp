@@ -374,9 +374,15 @@ protected:
                             "'REF-OLD')"));
         pending = pend(QStringLiteral("1003"), QStringLiteral("7.00"));
     }
+    // A line of the payment service: the account's number and its holder's name.
     void payment(const QString& account, const QString& amount, const QString& date, const QString& reference)
     {
-        list.addRow({account, QStringLiteral("Payer ") + account, amount, date, "0", "0", reference, QString()});
+        const bool family = account.startsWith(QLatin1Char('F'));
+        const QString name = scalar(family ? QStringLiteral("SELECT Last || ', ' || First FROM Families WHERE FamilyID = ?")
+                                           : QStringLiteral("SELECT Last || ', ' || First FROM Students WHERE ID = ?"),
+                                    {account.mid(family ? 1 : 0).toLongLong()});
+        list.addRow({account, name.isEmpty() ? QStringLiteral("Payer ") + account : name, amount, date, "0", "0",
+                     reference, QString()});
     }
     QString setting412() { return scalar(QStringLiteral("SELECT PValue FROM Prefs WHERE PNumber = '412'")); }
     qint64 pending = 0;
@@ -407,6 +413,35 @@ TEST_F(OnlineDepositTest, EachPaymentIsCreditedOnceAndTheLastImportStaysBeforeAn
     EXPECT_EQ(shell().qevLast, setting412());
     EXPECT_EQ(p.onlinePosted, 1);
     EXPECT_EQ(a().Work.at(2, 4), QStringLiteral("Already posted"));
+}
+
+// A family's payment may carry the name of one of its children. A run in which every line names a
+// child the number does not belong to credits no one and is not posted: the next import starts
+// where the last one did.
+TEST_F(OnlineDepositTest, AFamilysPaymentCarriesAMembersNameAndARunThatCreditsNoOneIsNotPosted)
+{
+    list.addRow({"F57", "Small, Bob", "10.00", "2026-12-01", "0", "0", "REF-F", QString()});
+    RecordingDepositPosting p;
+    ASSERT_TRUE(run(p));
+    EXPECT_TRUE(p.committed());
+    EXPECT_EQ(familyBalance(57), QStringLiteral("50"));
+
+    list.clear();
+    list.addRow({"1001", "Cole, Cy", "9.00", "2026-12-02", "0", "0", "REF-X", QString()});
+    list.addRow({"1002", "Small, Bob", "5.00", "2026-11-25", "0", "0", "REF-OLD", QString()});  // posted before
+    const QString before = state();
+    const QString last = setting412();
+    RecordingDepositPosting q;
+    ASSERT_TRUE(run(q));
+    EXPECT_FALSE(q.committed());
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(setting412(), last);
+    EXPECT_EQ(ui().lastMessage(),
+              QStringLiteral("1 online payment was not credited, because the name on its line is not that of the "
+                             "account that holds its number now; it is offered again at the next import, and can be "
+                             "entered by hand in the deposit window under the right account with its payment reference "
+                             "as the reference: # 1001 Cole, Cy 9.00, reference REF-X (# 1001 is Smith, Anna now). No "
+                             "payment of this report was credited, so nothing was posted."));
 }
 
 TEST_F(OnlineDepositTest, AllPostedRecordsTheStartOfThePosting)

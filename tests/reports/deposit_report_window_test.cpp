@@ -238,6 +238,82 @@ TEST_F(OnlineLoadingTest, UnsoundPaymentLinesAreNamedAndNotPosted)
     EXPECT_EQ(scalar("SELECT PValue FROM Prefs WHERE PNumber = '412'"), QStringLiteral("2026-12-01 00:00:00"));
 }
 
+// A payment line names its account by number and carries the child's name. After the number was
+// given to another child (Change ID and the old number given again, a swap entered crosswise) the
+// payment is credited to no one: the closing message names it with its amount and reference, and
+// the next import offers it again for the office to post by hand.
+TEST_F(OnlineLoadingTest, APaymentIsNeverCreditedToAChildWhoseNameIsNotOnItsLine)
+{
+    const auto changeID = &AppFixture::changeIDStatements;
+    const QString posted = QStringLiteral("The deposit report was posted successfully.\r");
+    struct Case {
+        const char* what;
+        QStringList elsewhere;  // at another station, after the payments were made
+        bool numberGivenAgain;  // Cole, Cy gets 1001
+        QString anna, kate;     // their balances at the end
+        QStringList offeredAgain;
+        QString told;
+    };
+    const Case cases[] = {
+        {"Change ID, the number given again", changeID(1001, 3001), true, "5.5", "4", {"REF-1"},
+         posted + "1 online payment was not credited, because the name on its line is not that of the account that "
+                  "holds its number now; it is offered again at the next import, and can be entered by hand in the "
+                  "deposit window under the right account with its payment reference as the reference: # 1001 Smith, "
+                  "Anna 25.00, reference REF-1 (# 1001 is Cole, Cy now)."},
+        {"a swap entered crosswise", changeID(1001, 9999) + changeID(1003, 1001) + changeID(9999, 1003), false, "5.5",
+         "0", {"REF-1", "REF-3"},
+         posted + "2 online payments were not credited, because the names on their lines are not those of the accounts "
+                  "that hold their numbers now; they are offered again at the next import, and can be entered by hand "
+                  "in the deposit window under the right accounts with their payment references as the references: "
+                  "# 1001 Smith, Anna 25.00, reference REF-1 (# 1001 is O'Brien, Kate now); # 1003 O'Brien, Kate 4.00, "
+                  "reference REF-3 (# 1003 is Smith, Anna now)."},
+        {"the same children", {}, false, "30.5", "4", {}, posted.chopped(1)},
+    };
+    server.setReply("10001\t1001\tLunch\tREF-1\tx\tSmith, Anna\tx\t25.00\tx\tx\t2026-12-01\n"
+                    "10002\tF57\tLunch\tREF-2\tx\tJones, Pat\tx\t10.00\tx\tx\t2026-12-02\n"
+                    "10003\t1003\tLunch\tREF-3\tx\tO'Brien, Kate\tx\t4.00\tx\tx\t2026-12-03\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        exec(QStringLiteral("DELETE FROM Students"));
+        exec(QStringLiteral("DELETE FROM Families"));
+        exec(QStringLiteral("DELETE FROM History WHERE AlaCarte <> 'REF-OLD'"));
+        exec(QStringLiteral("DELETE FROM Summaries"));
+        exec(QStringLiteral("DELETE FROM Prefs WHERE PNumber = '412'"));
+        a().QEVLast.clear();
+        addAccounts();
+        atAnotherStation(c.elsewhere);
+        if (c.numberGivenAgain)
+            addStudent(1001, QStringLiteral("Cole"), QStringLiteral("Cy"), QStringLiteral("0"));
+
+        DepositReport& w = load();
+        ASSERT_EQ(w.rows().size(), 3);
+        ui().messages.clear();
+        w.Continue1_Action();
+        ASSERT_TRUE(closed());
+        EXPECT_TRUE(ui().shown(c.told)) << ui().messages.join("\n---\n").toStdString();
+        EXPECT_EQ(scalar("SELECT Balance FROM Students WHERE First = 'Anna'"), c.anna);
+        EXPECT_EQ(scalar("SELECT Balance FROM Students WHERE First = 'Kate'"), c.kate);
+        EXPECT_EQ(familyBalance(57), QStringLiteral("50"));
+        if (c.numberGivenAgain) {
+            EXPECT_EQ(balance(1001), QStringLiteral("0"));
+        }
+        for (const QString& reference : c.offeredAgain)
+            EXPECT_EQ(scalar("SELECT count(*) FROM History WHERE AlaCarte = ?", {reference}), QStringLiteral("0"));
+
+        // The next import asks from the day of the first payment left, and lists what is left.
+        DepositReport& again = load();
+        QStringList listed;
+        for (const QStringList& row : again.rows())
+            listed << row.value(6);
+        EXPECT_EQ(listed, c.offeredAgain);
+        if (!c.offeredAgain.isEmpty()) {
+            EXPECT_TRUE(server.requests().last().body.contains("StartDate=2026-12-01&"));
+        }
+        delete &again;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 // A listed deposit that Change ID moved to its account's new number is still the deposit picked
 // and goes, so that the next report does not credit it; one deleted at another station meanwhile
 // is not shown as deleted: the user is told, and the report lists the deposits as stored.
@@ -307,12 +383,7 @@ TEST_F(DepositReportWindowTest, ADeleteThatDeletesNothingSaysWhyAndShowsTheListA
 // now, and each deposit left out is told as what became of it.
 TEST_F(DepositReportWindowTest, ContinueCreditsARenumberedDepositAndSaysWhatBecameOfTheRest)
 {
-    // What Change ID writes for an account, as the other station's statements.
-    const auto changeID = [](int from, int to) {
-        return QStringList{QStringLiteral("UPDATE Students SET ID = %2 WHERE ID = %1").arg(from).arg(to),
-                           QStringLiteral("UPDATE History SET HistoryID = %2 WHERE HistoryID = %1").arg(from).arg(to),
-                           QStringLiteral("UPDATE Meal SET MealID = '%2' WHERE MealID = '%1'").arg(from).arg(to)};
-    };
+    const auto changeID = &AppFixture::changeIDStatements;
     const QString posted = QStringLiteral("The deposit report was posted successfully.");
     struct Case {
         const char* what;

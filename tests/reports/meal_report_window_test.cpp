@@ -525,8 +525,8 @@ TEST_F(MealReportWindow, ARefusedDeleteAfterARebuildKeepsTheRebuiltRowsAndThePos
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("mealamt\tmealid\tmealname\tmealtrans\tmealtype\tMealDate\tTransNumber\tAlaCarte\n"
-            "Meal\t102\tName 102\t1\tL\t2026/12/15 11:00\t5\t\n"
-            "Meal\t104\tName 104\t1\tL\t2026/12/15 11:05\t6\t\n");  // already in the history
+            "Meal\t102\tName, 102\t1\tL\t2026/12/15 11:00\t5\t\n"
+            "Meal\t104\tName, 104\t1\tL\t2026/12/15 11:05\t6\t\n");  // already in the history
     f.close();
     for (qint64 id : {101, 102, 103, 104, 105})
         addStudent(id, "Name", QString::number(id), {{"Balance", "10.00"}, {"Status", "P1"}});
@@ -594,12 +594,7 @@ TEST_F(MealReportWindow, ARefusedDeleteAfterARebuildKeepsTheRebuiltRowsAndThePos
 // deleted there is passed over and told as what became of it, and a corrected name changes nothing.
 TEST_F(MealReportWindow, AnEntryRenumberedAfterTheListingIsChargedToItsChildUnderItsNumberNow)
 {
-    // What Change ID writes for an account, as the other station's statements.
-    const auto changeID = [](int from, int to) {
-        return QStringList{QStringLiteral("UPDATE Students SET ID = %2 WHERE ID = %1").arg(from).arg(to),
-                           QStringLiteral("UPDATE History SET HistoryID = %2 WHERE HistoryID = %1").arg(from).arg(to),
-                           QStringLiteral("UPDATE Meal SET MealID = '%2' WHERE MealID = '%1'").arg(from).arg(to)};
-    };
+    const auto changeID = &AppFixture::changeIDStatements;
     const QString posted = QStringLiteral("The Meal Report was posted successfully.");
     struct Case {
         const char* what;

@@ -120,7 +120,7 @@ TEST_F(ReportArchives, RebuildAppendsSkipsEntriesAlreadyListedMarksPostedOnesAnd
     addStudent(101, "Doe", "Jo", {{"Balance", "10.00"}, {"Status", "P1"}});
     addStudent(102, "Roe", "Al", {{"Balance", "10.00"}, {"Status", "P1"}});
     sale("101", "1");
-    exec("INSERT INTO History (HistoryID, MealDate) VALUES (?, ?)", {"102", "2026/12/15 11:00"});
+    exec("INSERT INTO History (HistoryID, Trans, MealDate) VALUES (?, 'L', ?)", {"102", "2026/12/15 11:00"});
     const QString file = documentsFolder() + "/rebuild.txt";
     writeFile(file, header + "Meal\t101\tName 101\t1\tL\t2026/12/16\t1\t\n"   // still pending: on the list
                              "Meal\t102\tRoe, Al\t\tL\t2026/12/15 11:00\t5\t\n"  // already in the history
@@ -284,7 +284,7 @@ TEST_F(ReportArchives, AReloadedBackupChargesOnlyEntriesThatWereNeverPosted)
     writeFile(ext("RptBackup") + "Lunch-2026-12-16 09_00_00.txt",
               header + "Meal\t101\tName 101\t1\tL\t2026/12/16\t1\t\n"
                        "Meal\t102\tName 102\t1\tL\t2026/12/16\t2\t\n"
-                       "Meal\t103\tName 103\t1\tL\t2026/12/16\t7\t\n");
+                       "Meal\t103\tDoe, 103\t1\tL\t2026/12/16\t7\t\n");
     ui().messages.clear();
     reloadBackup("Lunch-2026-12-16 09_00_00.txt");
     EXPECT_EQ(balance(101), 750);
@@ -319,20 +319,17 @@ TEST_F(ReportArchives, AReloadedBackupChargesOnlyEntriesThatWereNeverPosted)
 // A posted report's backup reloaded after its child's number was given to another child (Change
 // ID at another station, a swap through a spare number) charges neither: the posting is found in
 // the history under whatever number its child has now. Where the history only shows a posting of
-// the same moment under another number and another name, nothing is charged and the user is told.
+// the same moment under another number and another name, nothing is charged and the user is told;
+// so is an entry never posted whose number a child of another name holds now.
 TEST_F(ReportArchives, AReloadedBackupNeverChargesAChildGivenTheNumberSince)
 {
+    const auto changeID = &AppFixture::changeIDStatements;
     a().setPrinter(std::make_unique<platform::PdfPrinter>(programFolder()));
-    const auto changeID = [](int from, int to) {
-        return QStringList{QStringLiteral("UPDATE Students SET ID = %2 WHERE ID = %1").arg(from).arg(to),
-                           QStringLiteral("UPDATE History SET HistoryID = %2 WHERE HistoryID = %1").arg(from).arg(to),
-                           QStringLiteral("UPDATE Meal SET MealID = '%2' WHERE MealID = '%1'").arg(from).arg(to)};
-    };
     const QString nothingLeft = QStringLiteral("\rNo entry of this backup was left to post, so nothing was posted.");
     const QString postedAlready = QStringLiteral("1 entry had been posted already and was not charged again: # 101 Doe, Ann");
     struct Case {
         const char* what;
-        bool posted;  // false: the backup of a posting that was undone, its entry pending again
+        bool posted;  // false: a backup of entries never posted, pending again unless taken off below
         QStringList elsewhere;
         bool numberGivenAgain;  // a new child Cy gets 101 afterwards
         QString told;
@@ -353,6 +350,10 @@ TEST_F(ReportArchives, AReloadedBackupNeverChargesAChildGivenTheNumberSince)
         {"pending again, renumbered, its number given again", false, changeID(101, 1101), true,
          "1 entry is still pending and was not charged from the backup; the meal report posts it: # 101 Doe, Ann (now # "
          "1101)." + nothingLeft},
+        {"never posted, renumbered, its number given again", false,
+         QStringList{"DELETE FROM Meal"} + changeID(101, 1101), true,
+         "1 entry was not charged: its number belongs to an account of another name now; please check before charging "
+         "it by hand: # 101 Doe, Ann (# 101 is Roe, Cy now)." + nothingLeft},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -375,14 +376,11 @@ TEST_F(ReportArchives, AReloadedBackupNeverChargesAChildGivenTheNumberSince)
         const QStringList files = backups.entryList(QDir::Files);
         ASSERT_EQ(files.size(), 1);
 
-        std::unique_ptr<db::Connection> other = otherStation();
-        ASSERT_TRUE(other);
-        for (const QString& sql : c.elsewhere)
-            ASSERT_TRUE(other->execute(sql)) << sql.toStdString() << ": " << other->errorMessage().toStdString();
-        other.reset();
+        atAnotherStation(c.elsewhere);
         if (c.numberGivenAgain)
             addStudent(101, "Roe", "Cy", {{"Balance", "10.00"}, {"Status", "P1"}});
         const QString history = dump("History");
+        const QString pending = dump("Meal");
         ui().messages.clear();
         reloadBackup(files.first());
 
@@ -395,7 +393,107 @@ TEST_F(ReportArchives, AReloadedBackupNeverChargesAChildGivenTheNumberSince)
             }
         }
         EXPECT_EQ(dump("History"), history);
-        EXPECT_EQ(scalar("SELECT count(*) FROM Meal"), c.posted ? "0" : "1");
+        EXPECT_EQ(dump("Meal"), pending);
+        EXPECT_FALSE(locked());
+        EXPECT_FALSE(MealReport::exists());
+    }
+}
+
+// A report rebuilt from a till's list backup, through Utilities > Rebuild Lunch and CONTINUE,
+// charges only the lunches that were never posted, each to the child it was sold to: a lunch the
+// history holds is found under whatever number its child has now (Change ID, a swap through a
+// spare number), and an entry whose number another child holds now is left for the office. What
+// another station posts between the rebuild and CONTINUE is not charged again either.
+TEST_F(ReportArchives, ARebuiltReportNeverChargesAPostedLunchAgainNorAChildGivenTheNumberSince)
+{
+    const auto changeID = &AppFixture::changeIDStatements;
+    a().setPrinter(std::make_unique<platform::PdfPrinter>(programFolder()));
+    const QString rebuilt = QStringLiteral("Your report has been rebuilt!");
+    const QString posted = QStringLiteral("The Meal Report was posted successfully.");
+    struct Case {
+        const char* what;
+        QStringList postedBefore;  // whose lunch a lunch report posted: Bo's (101), Al's (102)
+        QStringList elsewhere;     // at another station after that
+        bool numberGivenAgain;     // a new child Cy gets 101 afterwards
+        QStringList postedAfterRebuild;  // whose lunch another station posts after the rebuild
+        qint64 bo, al;             // their balances at the end, in cents
+        QString rebuildTold, told;
+    };
+    const Case cases[] = {
+        {"Change ID, its number given again", {"101", "102"}, changeID(101, 201), true, {}, 750, 750,
+         rebuilt + "\r1 entry had been posted already under the number its account has now; it is marked as posted "
+                   "and listed under that number: # 101 Doe, Bo (now # 201).",
+         posted},
+        {"swapped through a spare", {"101", "102"}, changeID(101, 9999) + changeID(102, 101) + changeID(9999, 102),
+         false, {}, 750, 750,
+         rebuilt + "\r2 entries had been posted already under the numbers their accounts have now; they are marked as "
+                   "posted and listed under those numbers: # 101 Doe, Bo (now # 102); # 102 Doe, Al (now # 101).",
+         posted},
+        {"never posted, its number given to another child since", {"102"}, changeID(101, 201), true, {}, 1000, 750,
+         rebuilt + "\r1 entry was left off the list and will not be charged: its number belongs to an account of "
+                   "another name now; please check before charging it by hand: # 101 Doe, Bo (# 101 is Roe, Cy now).",
+         posted},
+        {"never posted, the same child", {"102"}, {}, false, {}, 750, 750, rebuilt, posted},
+        {"posted at another station after the rebuild", {}, {}, false, {"101"}, 1000, 750, rebuilt,
+         posted + "\r1 entry had been posted already and was not charged again: # 101 Doe, Bo."},
+    };
+    const QString file = documentsFolder() + "/Lunch-2026-12-16 12_00_00.txt";
+    // The till's closing list backup: no kind in the mealtrans field.
+    writeFile(file, header + "Meal\t101\tDoe, Bo\t\tL\t2026/12/16 11:00:01\t1\t\n"
+                             "Meal\t102\tDoe, Al\t\tL\t2026/12/16 11:00:02\t2\t\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* table : {"Meal", "History", "Summaries"})
+            exec(QStringLiteral("DELETE FROM ") + table);
+        exec("DELETE FROM Students WHERE ID > 0");
+        addStudent(101, "Doe", "Bo", {{"Balance", "10.00"}, {"Status", "P1"}});
+        addStudent(102, "Doe", "Al", {{"Balance", "10.00"}, {"Status", "P1"}});
+        const auto lunch = [&](const QString& id) {
+            return id == "101" ? QStringList{"Doe, Bo", "2026/12/16 11:00:01", "1"}
+                               : QStringList{"Doe, Al", "2026/12/16 11:00:02", "2"};
+        };
+        for (const QString& id : c.postedBefore) {
+            const QStringList l = lunch(id);
+            rdb().AddMealRecord("L", "Meal", id, l[0], 1, l[1], l[2].toLongLong(), {});
+        }
+        if (!c.postedBefore.isEmpty()) {
+            postLunchReport();
+            ASSERT_EQ(scalar("SELECT count(*) FROM History WHERE Trans = 'L'"), QString::number(c.postedBefore.size()));
+        }
+        atAnotherStation(c.elsewhere);
+        if (c.numberGivenAgain)
+            addStudent(101, "Roe", "Cy", {{"Balance", "10.00"}, {"Status", "P1"}});
+
+        WindowDirectory windows;
+        ASSERT_TRUE(MenuCommands::run(QStringLiteral("UtilitiesRebuildLunch"), windows));
+        ASSERT_TRUE(MealReport::exists());
+        MealReport& w = MealReport::instance();
+        ASSERT_FALSE(w.btnRebuildMeal->isHidden());
+        ui().messages.clear();
+        ui().answers = {"Rebuild Meal Report"};
+        ui().fileAnswers = {file};
+        w.btnRebuildMeal->click();
+        EXPECT_EQ(ui().lastMessage(), c.rebuildTold);
+
+        for (const QString& id : c.postedAfterRebuild)
+            atAnotherStation({QStringLiteral("INSERT INTO History (HistoryID, Trans, Amount, MealDate) VALUES (%1, 'L', "
+                                             "'2.50', '%2')")
+                                  .arg(id, lunch(id)[1])});
+        ui().messages.clear();
+        ui().answers = {"No"};  // no summary for the rebuilt report
+        w.AutoDeposit->setChecked(false);
+        w.ContinueMealReport->click();
+        flush();
+        EXPECT_TRUE(ui().shown(c.told)) << ui().messages.join("\n---\n").toStdString();
+        EXPECT_EQ(CentsValue(scalar("SELECT Balance FROM Students WHERE First = 'Bo'")), c.bo);
+        EXPECT_EQ(CentsValue(scalar("SELECT Balance FROM Students WHERE First = 'Al'")), c.al);
+        if (c.numberGivenAgain) {
+            EXPECT_EQ(CentsValue(students(101, "Balance")), 1000);
+            EXPECT_EQ(scalar("SELECT count(*) FROM History WHERE HistoryID = 101"), "0");
+        }
+        // Each lunch stands once in the history, the one posted at another station included.
+        EXPECT_EQ(scalar("SELECT count(*) FROM History WHERE Trans = 'L'"),
+                  QString::number((c.bo == 750 || !c.postedAfterRebuild.isEmpty()) + (c.al == 750)));
         EXPECT_FALSE(locked());
         EXPECT_FALSE(MealReport::exists());
     }

@@ -186,10 +186,10 @@ TEST_F(SqlSemanticsTest, AnUpdateByKeyRunForManyValuesWritesWhatEachRunWould)
     EXPECT_EQ(changes, (QVector<qint64>{1, 1}));
     EXPECT_EQ(row(6), QStringLiteral("Y|2|2"));
     // A text key that names every row, and one that names none.
-    const QString byTeacher = QStringLiteral("UPDATE Students SET Teacher = ? WHERE Teacher = ?");
+    const QString byTeacher = QStringLiteral("UPDATE Students SET Zip = ? WHERE Teacher = ?");
     ASSERT_TRUE(c().executeEach(byTeacher, {{QStringLiteral("U"), QStringLiteral("T")}}, &changes));
     ASSERT_TRUE(c().executeEach(byTeacher,
-                                {{QStringLiteral("R"), QStringLiteral("U")}, {QStringLiteral("Q"), QStringLiteral("none")}},
+                                {{QStringLiteral("R"), QStringLiteral("T")}, {QStringLiteral("Q"), QStringLiteral("none")}},
                                 &changes));
     EXPECT_EQ(changes, (QVector<qint64>{6, 0}));
     // A run the table refuses fails the call, and a savepoint taken before undoes it whole.
@@ -227,10 +227,44 @@ TEST_F(SqlSemanticsTest, AnUpdateByKeyRunForManyValuesWritesWhatEachRunWould)
     EXPECT_EQ(changes, (QVector<qint64>{1, 1, 1}));
     ASSERT_TRUE(c().commit());
     EXPECT_EQ(row(1), QStringLiteral("a\"b|12.5|7"));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT Teacher FROM Students WHERE ID = 3")), QStringLiteral("R"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Zip FROM Students WHERE ID = 3")), QStringLiteral("R"));
     EXPECT_EQ(column(QStringLiteral("SELECT MealID || ':' || COALESCE(MealName, '-') FROM Meal ORDER BY rowid")),
               (QStringList{QStringLiteral("m1:x"), QStringLiteral("m\\2:-"), QStringLiteral("m\"3\":{,}"),
                            QStringLiteral("m4:NULL")}));
+}
+
+// Runs of an update that writes its own key, where one run's new value is the key another run
+// names: one after another, the second run finds the row the first one wrote.
+TEST_F(SqlSemanticsTest, AnUpdateOfItsOwnKeyRunForManyValuesWritesWhatEachRunWould)
+{
+    struct Case {
+        const char* update;
+        const char* read;  // the rows' keys afterwards, in the order of their IDs
+        QVector<db::Params> runs;
+        QVector<qint64> changes;
+        QStringList after;
+    };
+    const QVector<Case> cases{
+        {"UPDATE Students SET ID = ? WHERE ID = ?", "SELECT ID FROM Students WHERE ID > 0 ORDER BY ID",
+         {{qint64(1002), qint64(1001)}, {qint64(1003), qint64(1002)}}, {1, 1}, {QStringLiteral("1003"), QStringLiteral("2000")}},
+        {"UPDATE Students SET Teacher = ? WHERE Teacher = ?", "SELECT Teacher FROM Students WHERE ID > 0 ORDER BY ID",
+         {{QStringLiteral("U"), QStringLiteral("T")}, {QStringLiteral("R"), QStringLiteral("U")}}, {2, 2},
+         {QStringLiteral("R"), QStringLiteral("R")}},
+    };
+    for (const Case& k : cases) {
+        exec(QStringLiteral("DELETE FROM Students WHERE ID > 0"));
+        for (const qint64 id : {1001, 2000})
+            exec(QStringLiteral("INSERT INTO Students (ID, Teacher) VALUES (?, 'T')"), {id});
+        ASSERT_TRUE(c().begin());
+        // The text prepared by a run that changes nothing, so that the chain goes as the runs after it.
+        const QString update = QLatin1String(k.update);
+        QVector<qint64> changes;
+        ASSERT_TRUE(c().executeEach(update, {{QStringLiteral("1"), QStringLiteral("1")}}, &changes));
+        ASSERT_TRUE(c().executeEach(update, k.runs, &changes)) << c().errorMessage().toStdString();
+        EXPECT_EQ(changes, k.changes) << k.update;
+        ASSERT_TRUE(c().commit());
+        EXPECT_EQ(column(QLatin1String(k.read)), k.after) << k.update;
+    }
 }
 
 // A statement of more values than a back end takes is refused in plain words, and the session

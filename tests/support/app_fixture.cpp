@@ -132,6 +132,21 @@ void AppFixture::refuseInserts(const QString& table, const QString& column, cons
     }
 }
 
+void AppFixture::atAnotherStation(const QStringList& statements)
+{
+    std::unique_ptr<db::Connection> other = otherStation();
+    ASSERT_TRUE(other);
+    for (const QString& sql : statements)
+        ASSERT_TRUE(other->execute(sql)) << sql.toStdString() << ": " << other->errorMessage().toStdString();
+}
+
+QStringList AppFixture::changeIDStatements(int from, int to)
+{
+    return {QStringLiteral("UPDATE Students SET ID = %2 WHERE ID = %1").arg(from).arg(to),
+            QStringLiteral("UPDATE History SET HistoryID = %2 WHERE HistoryID = %1").arg(from).arg(to),
+            QStringLiteral("UPDATE Meal SET MealID = '%2' WHERE MealID = '%1'").arg(from).arg(to)};
+}
+
 std::unique_ptr<db::Connection> AppFixture::otherStation()
 {
     if (onServer()) {

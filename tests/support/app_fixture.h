@@ -62,6 +62,11 @@ protected:
     void refuseInserts(const QString& table, const QString& column, const QString& value);
     // A connection of its own to the open database, as another station has.
     std::unique_ptr<db::Connection> otherStation();
+    // Runs the statements at another station (otherStation), failing the test at the first that fails.
+    void atAnotherStation(const QStringList& statements);
+    // What Change ID writes for an account, as statements: the account, its history and its
+    // pending entries go to the new number.
+    static QStringList changeIDStatements(int from, int to);
     // Whether the open database has an index of this name.
     bool hasIndex(const QString& name);
     // How the database would run a query, as the engine describes it (the names of the indexes it

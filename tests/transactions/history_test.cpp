@@ -196,17 +196,30 @@ TEST_F(HistoryQueries, AlaCarteTally)
     EXPECT_EQ(other.cell(0, 3), "");
 }
 
+// A rebuilt entry is marked as posted by a posting of its own time and kind (a deposit or a
+// correction of the same moment is none), and so is a pending entry of the list; no mark is taken
+// away.
 TEST_F(HistoryQueries, MealCompareMarksEntriesAlreadyPosted)
 {
     VectorRowTable list;
-    rdb().mealCompare(list);
+    EXPECT_TRUE(rdb().mealCompare(list, "L", nullptr));
     EXPECT_EQ(ui().lastMessage(), "There is nothing to compare.");
     addHistory(101, "D", "2026-12-16 12:00:00", "", "2026-12-16 10:00:00");
+    addHistory(101, "L", "2026-12-16 12:00:00", "", "2026-12-16 10:00:02");
+    addHistory(102, "M", "2026-12-16 12:00:00", "", "2026-12-16 10:00:03");
     list.rows = {{"101", "", "Meal", "2026-12-16 10:00:00", "1", "1", "", "L", ""},
                  {"101", "", "Meal", "2026-12-16 10:00:01", "1", "2", "", "L", "X"},
-                 {"102", "", "Meal", "2026-12-16 10:00:00", "1", "3", "", "L", ""}};
-    rdb().mealCompare(list);
-    EXPECT_EQ(column(list, 8), (QStringList{"X", "X", ""}));
+                 {"101", "", "Meal", "2026-12-16 10:00:02", "1", "3", "", "L", ""},
+                 {"102", "", "Milk", "2026-12-16 10:00:03", "2", "4", "", "L", ""},
+                 {"101", "", "Meal", "2026-12-16 10:00:04", "1", "5", "", "L", "", "5"},
+                 {"101", "", "Meal", "2026-12-16 10:00:02", "1", "3", "", "L", "", "6"}};
+    QVector<VRN::BackupEntryFound> found;
+    EXPECT_TRUE(rdb().mealCompare(list, "L", &found));
+    EXPECT_EQ(column(list, 8), (QStringList{"", "X", "X", "X", "", "X"}));
+    QVector<int> rows;
+    for (const auto& f : found)
+        rows << f.row;
+    EXPECT_EQ(rows, (QVector<int>{2, 3, 5}));
 }
 
 }  // namespace

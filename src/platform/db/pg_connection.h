@@ -113,11 +113,24 @@ private:
     // translate() of a statement, kept by its text.
     const Translation& translated(const QString& sql);
     const Prepared* prepare(const QString& translatedSql, int paramCount);
+    // What a pipeline under the guard gave back.
+    struct Guarded {
+        bool entered = false;  // the client library took the pipeline
+        bool guardTaken = false;
+        bool released = false;
+        bool told = false;  // a refusal is in the error state
+    };
+    // Sends in one pipeline the savepoints held back, the guard, a run of the prepared statement
+    // for each of the count encoded lists of values at runs, and the guard's release, and takes
+    // every result: each run's goes to onRun, which clears or keeps it. The first refusal of a
+    // savepoint held back or of the guard is told, and with tellRuns that of a run or of the
+    // release too.
+    Guarded sendGuarded(const Prepared& p, const PgEncoded* runs, qsizetype count, bool tellRuns,
+                        const std::function<void(pg_result*)>& onRun);
     // Runs a prepared statement inside its own savepoint, taken and released in the same round
     // trip; guardTaken tells whether the savepoint was taken (false: the statement did not run,
     // the error state set when the server said why). The statement's result, for the caller to clear.
-    pg_result* runGuarded(const Prepared& p, int count, const char* const* values, const int* lengths,
-                          const int* formats, bool& guardTaken);
+    pg_result* runGuarded(const Prepared& p, const PgEncoded& values, bool& guardTaken);
     // Runs a prepared statement once for each of the encoded lists of values in one pipeline,
     // inside one guard taken and released in the same round trip; a run that fails leaves the
     // rest unrun and is undone with every run before it (false, the error state set).
@@ -126,7 +139,8 @@ private:
     // or of an update by key ("UPDATE t SET a = ?, b = ? WHERE k = ?") as one statement over
     // arrays of their values, under one guard, as runPipelined runs them: the server plans it
     // once and writes the rows together. Nothing (and nothing run) for a statement of another
-    // shape, a type the values cannot go as, or an update whose key comes twice.
+    // shape, a type the values cannot go as, an update whose key comes twice, or one that writes
+    // its key.
     std::optional<bool> runTogether(const QString& translatedSql, const Prepared& p, const QVector<Params>& values,
                                     qsizetype from, QVector<qint64>* changes);
     // Runs a statement without values (and the savepoint statements held back before it).

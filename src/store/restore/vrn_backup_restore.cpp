@@ -24,14 +24,6 @@ using TableRestorePlan::columnIndex;
 using TableRestorePlan::Row;
 using TableRestorePlan::shownRecord;
 
-// Numbers, not texts: an empty field goes in as NULL there, which both back ends accept.
-bool restoreNumericType(const QString& declared)
-{
-    const QString t = declared.toUpper();
-    return t.contains(QLatin1String("INT")) || t.contains(QLatin1String("FLOA")) || t.contains(QLatin1String("REAL")) ||
-           t.contains(QLatin1String("DOUB")) || t.contains(QLatin1String("NUM"));
-}
-
 bool isTable(const QString& table, const char* name)
 {
     return table.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
@@ -311,47 +303,6 @@ QString closingNote(const QString& table, const TableRestorePlan::Plan& plan, co
     return note.join(QLatin1Char('\r'));
 }
 
-// A record brought back stands again where it stood: a child in the list of the household her
-// row names, a household's listed members linked to it, when the file tells that what the row
-// names is the same record (confirmed); otherwise it is left as it is. What could not be put back
-// is added to notBack, what the file cannot tell to unknown. False when a statement failed.
-bool placesBack(VRN& vrn, bool students, const QStringList& header, const Row& row, qint64 number, qint64 key,
-                bool confirmed, QStringList& notBack, QStringList& unknown)
-{
-    const qsizetype naming = columnIndex(header, students ? QStringLiteral("FamilyID") : QStringLiteral("Students"));
-    if (naming < 0)
-        return true;
-    const auto household =
-        AccountSupport::familyNumber(students ? Money::trimBlanks(row.values.at(naming)) : row.number);
-    if (!household)
-        return true;
-    const QString inFamily = QStringLiteral(" (family ") + QString::number(*household);
-    if (students) {
-        if (confirmed) {
-            const std::optional<QString> out = TableRestoreApply::childBackInList(vrn, number, *household);
-            if (!out)
-                return false;
-            if (!out->isEmpty())
-                notBack << shownRecord(row) + inFamily + QStringLiteral(", ") + *out + QLatin1Char(')');
-        } else {
-            const std::optional<bool> out = TableRestoreApply::childLeftOutOfList(vrn, number, *household);
-            if (!out)
-                return false;
-            if (*out)
-                unknown << shownRecord(row) + inFamily + QLatin1Char(')');
-        }
-        return true;
-    }
-    const std::optional<QStringList> members =
-        confirmed ? TableRestoreApply::membersLinkedAgain(vrn, key, *household, row.values.at(naming))
-                  : TableRestoreApply::membersLeftUnlinked(vrn, row.values.at(naming));
-    if (!members)
-        return false;
-    for (const QString& member : *members)
-        (confirmed ? notBack : unknown) << member + QStringLiteral(" (family ") + shownRecord(row) + QLatin1Char(')');
-    return true;
-}
-
 }  // namespace
 
 VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString& file, bool clearFirst,
@@ -384,7 +335,6 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
     const bool message = isTable(table, "Message");
     const bool students = isTable(table, "Students");
     const bool families = isTable(table, "Families");
-    const bool records = students || families;  // known by a number and names
     const auto refuse = [&](const QString& why) {
         a.ui().message(why + QStringLiteral(" Nothing was restored."));
         wheel(false);
@@ -409,9 +359,6 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
     if (!checked.file)
         return refuse(checked.refusal);
     const TableRestoreFile::File& backup = *checked.file;
-    const QStringList& header = backup.header;
-    const QString& messageText = backup.messageText;
-    const qsizetype keyColumn = backup.keyColumn;
     const bool empty = backup.empty;
     if (empty && clearFirst) {
         platform::Question q;
@@ -427,7 +374,6 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
         }
     }
 
-    const bool keyed = TableRestoreChecks::keyedTable(table);
     const QString what = students ? QStringLiteral("account") : QStringLiteral("family");
     const QString whatMany = students ? QStringLiteral("accounts") : QStringLiteral("families");
     // The second question the user agreed to; asked again when the plan says otherwise by then.
@@ -480,11 +426,7 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
         if (!plan.refusal.isEmpty())
             return refuseOpen(plan.refusal);
         const QVector<Row>& stored = now->rows;
-        const QVector<Row>& rows = plan.rows;
-        const QVector<bool>& skip = plan.skip;
-        const TableRestorePlan::Matched& matched = plan.matched;
         const QVector<qsizetype>& removed = plan.removed;
-        const bool keysCount = plan.keys != TableRestorePlan::FileKeys::None;
 
         // What the store lists as belonging to what the plan takes away or brings back: pending
         // entries stop the restore; the rest is said in the question.
@@ -499,7 +441,6 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
                 QStringLiteral(", added since, with pending entries that a restore would leave to the next holder of ") +
                 (belongs->pending.size() == 1 ? QStringLiteral("its number") : QStringLiteral("their numbers")) +
                 QStringLiteral(". Post or delete those entries first."));
-        QStringList removedWith;  // what went or was set apart with them, in words
 
         // The second question, asked again when the plan says otherwise by then.
         const QString question = secondQuestion(table, plan, *belongs);
@@ -529,212 +470,16 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
             continue;
         }
 
-        // Then the change, through the store's event functions: what goes goes with what belongs
-        // to it, a number moves with what stands under it, a number given has back what was kept
-        // apart for its record.
-        QStringList placesNotBack;  // a record brought back that could not stand where it stood
-        QStringList placesUnknown;  // one whose places a file matched by number cannot tell
-        bool changed = false;  // whether a record stored before was changed or taken away
-        qsizetype added = 0;
-        QVector<qint64> changedKeys;  // the records changed, put back or taken away, by key
-        if (clearFirst) {
-            working(QStringLiteral("Clearing Table: ") + table);
-            if (keyed) {
-                // A household an older file kept in several rows loses one of them only: its number,
-                // and what belongs to it, stay with the rows the file holds.
-                QSet<QString> numbersKept;
-                for (qsizetype f = 0; f < rows.size(); ++f)
-                    if (matched.storedOf.at(f) >= 0)
-                        numbersKept.insert(stored.at(matched.storedOf.at(f)).number);
-                for (const qsizetype s : std::as_const(removed)) {
-                    const Row& r = stored.at(s);
-                    if (records && !r.number.isEmpty() && !(families && numbersKept.contains(r.number))) {
-                        QString refusal;
-                        const std::optional<QStringList> went = RestoreTakesAway(students, r.number, r.key, &refusal);
-                        // A till that stored an entry for it since the question stops the restore.
-                        if (!went && !refusal.isEmpty())
-                            return refuseOpen(QStringLiteral("The file cannot be restored with \"Clear Table First\": ") +
-                                              refusal);
-                        if (!went)
-                            return failed();
-                        removedWith << *went;
-                    }
-                    if (!RBData->execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE rowid = ?"), {r.key}))
-                        return failed();
-                    changedKeys << r.key;
-                    changed = true;
-                }
-                // A record the backup holds under another number goes back to it with what belongs
-                // to it, through a number no record has, so that two swapped numbers never meet.
-                if (records) {
-                    QSet<QString> used;
-                    for (const Row& r : std::as_const(stored))
-                        used.insert(r.number);
-                    for (const Row& r : std::as_const(rows))
-                        used.insert(r.number);
-                    qint64 spare = AccountSupport::MaxAccountNumber;
-                    QVector<std::pair<qsizetype, qint64>> moving;  // file row, spare number
-                    for (qsizetype f = 0; f < rows.size(); ++f) {
-                        const qsizetype s = matched.storedOf.at(f);
-                        const auto from = AccountSupport::accountNumber(s >= 0 ? stored.at(s).number : QString());
-                        if (s < 0 || skip.at(f) || stored.at(s).number == rows.at(f).number || !from ||
-                            !AccountSupport::accountNumber(rows.at(f).number))
-                            continue;
-                        while (used.contains(QString::number(spare)))
-                            --spare;
-                        used.insert(QString::number(spare));
-                        if (!NumberMoves(students ? Holder::Account : Holder::Household, *from, spare, stored.at(s).key,
-                                         QStringLiteral("RestoreTablesFromText")))
-                            return failed();
-                        moving.push_back({f, spare});
-                        changedKeys << stored.at(s).key;
-                    }
-                    for (const auto& [f, through] : std::as_const(moving))
-                        if (!NumberMoves(students ? Holder::Account : Holder::Household, through,
-                                         rows.at(f).number.toLongLong(), stored.at(matched.storedOf.at(f)).key,
-                                         QStringLiteral("RestoreTablesFromText")))
-                            return failed();
-                    changed = changed || !moving.isEmpty();
-                }
-            } else {
-                RBData->execute(QStringLiteral("DELETE FROM ") + table);
-                if (CheckDatabaseError(QStringLiteral("Truncating records.")))
-                    return undo();
-                changed = true;
-            }
-        }
-        working(QStringLiteral("Restoring Records in Table: ") + table);
-
-        if (message) {
-            RBData->insert(QStringLiteral("Message"), {{QStringLiteral("Notes"), messageText}});
-            CheckError(QStringLiteral("RestoreTablesFromText"), 3);
-            if (CheckDatabaseError(QStringLiteral("Restoring records.")))
-                return undo();
-            changed = true;
-        } else {
-            qint64 good = 0;
-            // Equal as the table holds them: a number the same however it is written ("4.5", "4.50").
-            const auto sameValues = [&](const QStringList& x, const QStringList& y) {
-                for (qsizetype k = 0; k < header.size(); ++k) {
-                    if (k == keyColumn || x.value(k) == y.value(k))
-                        continue;
-                    if (!restoreNumericType(declared.value(header.at(k).toLower())))
-                        return false;
-                    bool okX = false, okY = false;
-                    const double dx = Money::trimBlanks(x.value(k)).toDouble(&okX);
-                    const double dy = Money::trimBlanks(y.value(k)).toDouble(&okY);
-                    if (!okX || !okY || dx != dy)
-                        return false;
-                }
-                return true;
-            };
-            const auto valueOf = [&](const Row& row, qsizetype k) -> QVariant {
-                const QString& value = row.values.at(k);
-                if (value.isEmpty() && restoreNumericType(declared.value(header.at(k).toLower())))
-                    return QVariant();
-                return value;
-            };
-            // A record stored here is handed to the giving of its number only when something
-            // stands under that number or its key: a restore into a new data file stores thousands
-            // of records that nothing names.
-            QSet<qint64> namedNumbers, keysApart;
-            if (records) {
-                QVector<qint64> numbers;
-                for (qsizetype f = 0; f < rows.size(); ++f)
-                    if (const auto n = AccountSupport::accountNumber(rows.at(f).number);
-                        n && !skip.at(f) && matched.storedOf.at(f) < 0)
-                        numbers << *n;
-                const Holder holder = students ? Holder::Account : Holder::Household;
-                const auto named = NumbersWithBelongings(holder, numbers);
-                const auto apart = KeysSetApart(holder);
-                if (!named || !apart)
-                    return failed();
-                namedNumbers = *named;
-                keysApart = *apart;
-            }
-            for (qsizetype f = 0; f < rows.size(); ++f) {
-                const Row& row = rows.at(f);
-                if (skip.at(f))
-                    continue;
-                const qsizetype s = matched.storedOf.at(f);
-                if (s >= 0) {
-                    // The same record: written in place under its key, so that a writer waiting for
-                    // its row goes on with it, and nothing changes when nothing differs.
-                    const Row& was = stored.at(s);
-                    if (sameValues(was.values, row.values)) {
-                        ++good;
-                        continue;
-                    }
-                    QStringList sets;
-                    db::Params params;
-                    for (const QString& column : std::as_const(tableColumns)) {
-                        sets << column + QStringLiteral(" = ?");
-                        const qsizetype k = columnIndex(header, column);
-                        params << (k >= 0 ? valueOf(row, k) : QVariant());
-                    }
-                    params << was.key;
-                    changedKeys << was.key;
-                    // The row was read in this change, but no other station is kept from it: one
-                    // that took it away meanwhile stops the restore rather than lose the record.
-                    if (RBData->execute(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
-                                            sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE rowid = ?"),
-                                        params) &&
-                        RBData->changes() != 1)
-                        return refuseOpen(QStringLiteral("The file cannot be restored: ") +
-                                          (records ? QStringLiteral("the ") + what + QLatin1Char(' ') + shownRecord(was)
-                                                   : QStringLiteral("a pending entry of line ") +
-                                                         QString::number(row.line + 1)) +
-                                          QStringLiteral(" was taken away at another station while the restore ran. "
-                                                         "Please restore the file again."));
-                    changed = true;
-                } else {
-                    db::Record record;
-                    const bool underKey = keysCount && row.key > 0 && !matched.keyTaken.at(f) &&
-                                          !(students && row.number == QLatin1String("-1"));
-                    if (underKey) {
-                        record.push_back({QStringLiteral("rowid"), row.key});
-                        changedKeys << row.key;
-                    }
-                    for (qsizetype k = 0; k < header.size(); ++k)
-                        if (k != keyColumn)
-                            record.push_back({header.at(k), valueOf(row, k)});
-                    RBData->insert(table, record);
-                    ++added;
-                }
-                CheckError(QStringLiteral("RestoreTablesFromText"), 2);
-                if (CheckDatabaseError(QStringLiteral("Restoring records."))) {
-                    undo();
-                    a.ui().message(QStringLiteral("This error happened after ") + QString::number(good) +
-                                   QStringLiteral(" good records. The bad record was:") + QStringLiteral("\r\r") +
-                                   TableRestoreChecks::shownLine(lines.at(row.line)));
-                    return TableRestore::Failed;
-                }
-                // A record brought back under its key has back what its delete kept apart; a new
-                // one takes nothing a record gone left under its number.
-                if (s < 0 && records) {
-                    const auto number = AccountSupport::accountNumber(row.number);
-                    const qint64 key =
-                        keysCount && row.key > 0 && !matched.keyTaken.at(f) ? row.key : RBData->lastInsertId();
-                    if (number && (namedNumbers.contains(*number) || keysApart.contains(key)) &&
-                        !RestoreBringsBack(students, row.number, key))
-                        return failed();
-                    // And its places: a child in her household's list, a household's members linked.
-                    if (number && !placesBack(*this, students, header, row, *number, key, plan.namesConfirmed.at(f),
-                                              placesNotBack, placesUnknown))
-                        return failed();
-                }
-                ++good;
-            }
-            // A key put back is never given to another record afterwards.
-            if (keyed && !RBData->keepKeysPastStored(table))
-                return failed();
-        }
-        // Counted in the same change when it changed what was stored: a window open across the
-        // restore tells its record was restored since, not changed elsewhere. Rows only added are
-        // no change to a record a window holds.
-        if (changed || !changedKeys.isEmpty() || (!keyed && added > 0)) {
-            if (!CountTableRestore(table, keyed ? std::optional<QVector<qint64>>(changedKeys) : std::nullopt))
-                return failed();
+        // Then the change, as the plan says, through the store's event functions.
+        const TableRestoreApply::Applied applied = TableRestoreApply::apply(
+            *this, {table, backup, lines, declared, tableColumns, *now, plan, clearFirst, working});
+        if (applied.result == TableRestoreApply::Applied::Refused)
+            return refuseOpen(applied.refusal);
+        if (applied.result != TableRestoreApply::Applied::Done) {
+            undo();
+            if (!applied.afterUndo.isEmpty())
+                a.ui().message(applied.afterUndo);
+            return TableRestore::Failed;
         }
         if (!RBData->commit())
             return failed();
@@ -742,7 +487,8 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
         lock.reset();
         wheel(false);
 
-        m_restoreNote = closingNote(table, plan, placesNotBack, placesUnknown, removedNames, removedWith);
+        m_restoreNote = closingNote(table, plan, applied.placesNotBack, applied.placesUnknown, removedNames,
+                                    applied.removedWith);
         break;
     }
     // Settings restored under the running program are taken up at once, so that nothing holding
