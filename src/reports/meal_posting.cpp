@@ -323,36 +323,50 @@ qint64 MealPosting::PostHistory(const QString& historyID, const QString& name, c
                                 const QString& eligibility)
 {
     App& a = app();
-    int attempts = 0;
-    for (;;) {
-        if (a.RDB->AddMealDepositHistoryRecord(historyID, name, trans, amount, balance, transDate, mealDate, alaCarte,
-                                               transNumber, eligibility) == 1)
-            return 1;
-        // The question is put together only when a row could not be written.
-        platform::Question q;
-        q.message = QStringLiteral("I'm having trouble posting the history for account # ") + historyID;
-        q.explanation = QStringList{QStringLiteral("Please choose one of the following: "), QString(),
-                                    QStringLiteral("1) Try Again"), QStringLiteral("2) Skip and check record later"),
-                                    QStringLiteral("3) Exit Post Process with out saving chages")}
-                            .join(QLatin1Char('\r'));
-        q.buttons = {QStringLiteral("Try Again"), QStringLiteral("Skip"), QStringLiteral("Exit Post Process")};
-        q.icon = platform::Icon::Caution;
-        const QString answer = a.ui().ask(q);
-        if (answer == QLatin1String("Try Again")) {
-            if (++attempts >= 10) {
-                historyNotWritten << historyID;
-                return 1;
-            }
-            continue;
-        }
-        if (answer == QLatin1String("Skip")) {
-            historyNotWritten << historyID;
-            return 1;
-        }
-        // Exit Post Process, and the Escape key that presses it.
-        leavePosting();
+    if (a.RDB->AddMealDepositHistoryRecord(historyID, name, trans, amount, balance, transDate, mealDate, alaCarte,
+                                           transNumber, eligibility) == 1)
+        return 1;
+    // The question is put together only when a row could not be written.
+    platform::Question q;
+    q.message = QStringLiteral("I'm having trouble posting the history for account # ") + historyID;
+    q.explanation = QStringList{QStringLiteral("Please choose one of the following: "), QString(),
+                                QStringLiteral("1) Try Again"), QStringLiteral("2) Skip and check record later"),
+                                QStringLiteral("3) Exit Post Process with out saving chages")}
+                        .join(QLatin1Char('\r'));
+    q.buttons = {QStringLiteral("Try Again"), QStringLiteral("Skip"), QStringLiteral("Exit Post Process")};
+    q.icon = platform::Icon::Caution;
+    const QString key = QStringLiteral("history ") + historyID;
+    const std::optional<QString> answer = answerTo(key, q);
+    if (!answer)
+        return 0;
+    // Tried again by the run begun anew: asked again when it fails again, given up after ten tries.
+    if (*answer == QLatin1String("Try Again") && ++m_tries[key] < 10) {
+        m_answered.remove(key);
+        answerTo(key, q);
         return 0;
     }
+    historyNotWritten << historyID;
+    return 1;
+}
+
+std::optional<QString> MealPosting::answerTo(const QString& key, const platform::Question& question)
+{
+    if (const auto it = m_answered.constFind(key); it != m_answered.constEnd())
+        return *it;
+    m_asking = Asking{key, question};
+    ProgressHandle::shared().close();
+    return std::nullopt;
+}
+
+bool MealPosting::goOnPastMissing(const QString& key)
+{
+    const VRN::Unposted& said = app().RDB->unposted();
+    platform::Question q;
+    q.message = said.message;
+    q.explanation = said.explanation;
+    q.buttons = {QStringLiteral("Continue"), QStringLiteral("Abort Report")};
+    q.icon = platform::Icon::Caution;
+    return answerTo(key, q).has_value();
 }
 
 QStringList MealPosting::summaryRecords() const
@@ -435,10 +449,10 @@ void MealPosting::PostMeal()
                 RunState*& run;
                 ~Done() { run = nullptr; }
             } done{m_run};
-            for (int row = 0; row < n && !m_left && !a.ending(); ++row)
+            for (int row = 0; row < n && !stopped() && !a.ending(); ++row)
                 postEntry(row, postingNumber, progress);
         }
-        if (m_left || a.ending())
+        if (stopped() || a.ending())
             return;
 
         // Closing phase.
@@ -461,15 +475,8 @@ void MealPosting::PostMeal()
         if (!isTrial()) {
             TrayQty = plus(TrayQty, WorkersQty);
             TrayMilkQty = plus(TrayMilkQty, WorkersQty);
-            bool save = true;
-            if (Rebuild) {
-                platform::Question q;
-                q.message = QStringLiteral(
-                    "You seem to be posting from a rebuilt meal. Do you want to post a summary for this report?");
-                q.buttons = {QStringLiteral("Yes"), QStringLiteral("No")};
-                q.icon = platform::Icon::Note;
-                save = a.ui().ask(q) == QLatin1String("Yes");
-            }
+            // A rebuilt report's question was asked before the run took anything.
+            const bool save = !Rebuild || m_answered.value(QStringLiteral("summary")) == QLatin1String("Yes");
             if (save)
                 SaveMealSummary();
             Rebuild = false;
@@ -520,8 +527,8 @@ void MealPosting::postEntry(int row, qint64& postingNumber, ProgressHandle& prog
         if (!trial) {
             ++postingNumber;
             // Asks "Continue" / "Abort Report" for the missing account; nothing is written.
-            if (vrn.PostStudentMeal(entryID, VRN::MealCharge{}) == VRN::PostResult::Aborted)
-                m_left = true;
+            if (vrn.PostStudentMeal(entryID, VRN::MealCharge{}) == VRN::PostResult::Missing)
+                goOnPastMissing(QStringLiteral("account ") + entryID);
         }
         return;
     }
@@ -624,10 +631,8 @@ void MealPosting::postEntry(int row, qint64& postingNumber, ProgressHandle& prog
             const QString first = a.First;
             const QString famID = a.FamID;
             const VRN::PostResult posted = vrn.PostStudentMeal(entryID, charge);
-            if (posted == VRN::PostResult::Aborted) {
-                m_left = true;
+            if (posted == VRN::PostResult::Missing && !goOnPastMissing(QStringLiteral("account ") + entryID))
                 return;
-            }
             // A refused write (the server gave up a wait for the row) charged nothing: a history
             // row beside it would say otherwise, so the whole posting is undone instead.
             if (posted == VRN::PostResult::Failed)
@@ -637,10 +642,8 @@ void MealPosting::postEntry(int row, qint64& postingNumber, ProgressHandle& prog
                 return;
             if (family) {
                 const VRN::PostResult familyPosted = vrn.PostFamilyMeal(famID, price);
-                if (familyPosted == VRN::PostResult::Aborted) {
-                    m_left = true;
+                if (familyPosted == VRN::PostResult::Missing && !goOnPastMissing(QStringLiteral("family ") + famID))
                     return;
-                }
                 if (familyPosted == VRN::PostResult::Failed)
                     throw std::runtime_error("family not written");
                 if (PostHistory(famID, entryName, code.left(1) + QStringLiteral("--") + first, price, a.FamBalance,
@@ -890,10 +893,12 @@ bool MealPosting::takeListedEntries()
     App& a = app();
     VRN& vrn = *a.RDB;
     postedRowIds.clear();
-    notChargedAgain.clear();
-    accountDeleted.clear();
-    removedElsewhere.clear();
-    renumbered.clear();
+    if (!m_again) {
+        notChargedAgain.clear();
+        accountDeleted.clear();
+        removedElsewhere.clear();
+        renumbered.clear();
+    }
     const int n = cTable ? cTable->rowCount() : 0;
     for (int r = 0; r < n; ++r) {
         const qint64 id = cTable->cell(r, VRN::MealReportRowIdColumn).toLongLong();
@@ -947,10 +952,12 @@ bool MealPosting::takeListedEntries()
 bool MealPosting::skipPostedBackupEntries()
 {
     App& a = app();
-    alreadyPosted.clear();
-    stillPending.clear();
-    postedUnderAnother.clear();
-    otherHolder.clear();
+    if (!m_again) {
+        alreadyPosted.clear();
+        stillPending.clear();
+        postedUnderAnother.clear();
+        otherHolder.clear();
+    }
     if (!cTable)
         return true;
     // A backup file holds entries that a posting took off the pending list. Posted, they are in
@@ -1041,6 +1048,53 @@ bool MealPosting::holdListedAccounts()
 bool MealPosting::ContinueMealReport_Action()
 {
     App& a = app();
+    const MealPosting fresh = *this;
+    for (;;) {
+        const bool done = postOnce();
+        if (!m_asking)
+            return done;
+        // Stopped at a question, undone, the lock given back: what the run found of the list (the
+        // entries it took off, the numbers it changed) stays with the list and is said at the end;
+        // everything else begins anew.
+        const Asking asking = *std::exchange(m_asking, std::nullopt);
+        const QHash<QString, QString> answered = m_answered;
+        const QHash<QString, int> tries = m_tries;
+        QVector<QStringList> found;
+        QStringList* const lists[] = {&notChargedAgain, &accountDeleted, &removedElsewhere, &renumbered,
+                                      &alreadyPosted,   &stillPending,   &postedUnderAnother, &otherHolder,
+                                      &rebuiltRenumbered};
+        for (const QStringList* list : lists)
+            found << *list;
+        dropBackup();
+        static_cast<MealPosting&>(*this) = fresh;
+        m_answered = answered;
+        m_tries = tries;
+        for (int i = 0; i < found.size(); ++i)
+            *lists[i] = found[i];
+        m_again = true;
+        const QString answer = a.ui().ask(asking.question);
+        if (answer == QLatin1String("Abort Report") || answer == QLatin1String("Exit Post Process") ||
+            !asking.question.buttons.contains(answer)) {
+            // Nothing was posted: the run was undone before the question.
+            a.MealPostError = 1;
+            m_left = true;
+            a.LastReportFlag = false;
+            a.Which.clear();
+            a.BackupPath.clear();
+            a.loadingBackup = false;
+            m_windowClosed = true;
+            closeWindow();
+            if (answer == QLatin1String("Abort Report"))
+                a.quit();
+            return true;
+        }
+        m_answered.insert(asking.key, answer);
+    }
+}
+
+bool MealPosting::postOnce()
+{
+    App& a = app();
     VRN& vrn = *a.RDB;
     GetTodaysDate();
     if (!workerFieldsClean()) {
@@ -1057,6 +1111,15 @@ bool MealPosting::ContinueMealReport_Action()
     if (const QString unusable = vrn.UnusableSettingsMessage(VRN::SettingsShown::Prices); !unusable.isEmpty()) {
         a.ui().message(unusable + QStringLiteral(" Correct it in Preferences, then press CONTINUE again; nothing was posted."));
         return false;
+    }
+    // Asked before the run takes anything: whether a rebuilt report posts its summary.
+    if (!isTrial() && Rebuild && !m_answered.contains(QStringLiteral("summary"))) {
+        platform::Question q;
+        q.message =
+            QStringLiteral("You seem to be posting from a rebuilt meal. Do you want to post a summary for this report?");
+        q.buttons = {QStringLiteral("Yes"), QStringLiteral("No")};
+        q.icon = platform::Icon::Note;
+        m_answered.insert(QStringLiteral("summary"), a.ui().ask(q));
     }
     const QString externals = a.ExternalsLocation;
     if (!vrn.TakePostingLock())
@@ -1117,7 +1180,7 @@ bool MealPosting::ContinueMealReport_Action()
     if (!aborted) {
         a.MealPostError = 0;
         PostMeal();
-        if (a.MealPostError == 0 && !m_left && !a.ending())
+        if (a.MealPostError == 0 && !stopped() && !a.ending())
             committed = commitPosting();
         else
             vrn.SectionRollBackPostMeal();
@@ -1129,6 +1192,8 @@ bool MealPosting::ContinueMealReport_Action()
     if (!committed)
         releaseLock();
     vrn.LockRelease();
+    if (m_asking)
+        return true;
     // The report's file and printout follow a posting that holds: a committed run or a trial.
     if ((committed || (trial && a.MealPostError == 3)) && !m_left) {
         const qint64 count = entryCount;

@@ -107,6 +107,10 @@ public:
     void LockRelease();
     // True while this station holds the lock it took with LockSet.
     bool holdsLock() const { return m_holdsLock; }
+    // True while this station holds what other stations wait for: the posting lock, or an open
+    // transaction (its rows, the numbers for adding, the data file). A lost server session holds
+    // nothing: the server let go of it all.
+    bool holdsAnything() const;
     // True when the last LockSet failed because the database refused its statement.
     bool lockFailed() const { return m_lockFailed; }
     // At start-up of a station on its own data file: a lock row left held by a posting that
@@ -1004,13 +1008,21 @@ public:
         QString alaCarte;
         QString lastTransactionDate;
     };
-    enum class PostResult { Posted, Skipped, Aborted, Failed };
+    // Missing: the account (or family) is not there, or is there twice: nothing was written, and
+    // unposted() says what the posting asks its operator ("Continue" / "Abort Report") once it
+    // holds nothing any more.
+    enum class PostResult { Posted, Missing, Failed };
     // Charges the entry to the account in the database itself (the row is locked for the posting
     // transaction and changed from its stored values) and reads the new values back into the
-    // current-account buffer. A missing account asks "Continue" / "Abort Report".
+    // current-account buffer.
     PostResult PostStudentMeal(const QString& id, const MealCharge& charge);
     // Takes the price from the family balance; the new balance is read back into App.FamBalance.
     PostResult PostFamilyMeal(const QString& familyID, const QString& price);
+    // The question of the last Missing: its message and its explanation.
+    struct Unposted {
+        QString message, explanation;
+    };
+    const Unposted& unposted() const { return m_unposted; }
     // What the look-up of an account (or a family) read of the columns a posting changes, kept
     // while the data file stays held and unchanged, so that posting to it needs no second read
     // (vrn_accounts.cpp and vrn_families.cpp keep it, vrn_posting.cpp uses it): the number of
@@ -1321,6 +1333,8 @@ public:
     void ExportSearchCriteria(const QString& statement);
 
 private:
+    // Notes the question of a missing account or family and gives Missing.
+    PostResult missing(const QString& message, const QString& explanation);
     // The columns of an edit a compare-and-write writes against the texts stored now: those the
     // user changed, less those another station changed when the user keeps theirs (SaveRecordEdit
     // tells the rule). Fills saved.theirs.
@@ -1340,6 +1354,7 @@ private:
     // The settings cache: the value of each settings number, first row wins.
     QHash<QString, QString> m_perfs;
     bool m_holdsLock = false;
+    Unposted m_unposted;
     bool m_lockFailed = false;
     // Ends a held day counter, then shows the error of the statement that failed before: no
     // message waits for the cashier while the transaction holds the file.

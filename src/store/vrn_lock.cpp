@@ -81,6 +81,15 @@ void VRN::LockRelease()
     m_holdsLock = false;
     if (RBData && RBData->isOpen())
         RBData->releaseSessionLock(PostingLockKey);
+    // What was said while the lock was held is shown now.
+    app().showHeldBack();
+}
+
+bool VRN::holdsAnything() const
+{
+    if (!RBData || !RBData->isOpen() || RBData->connectionLost())
+        return false;
+    return m_holdsLock || RBData->inTransaction();
 }
 
 bool VRN::TakePostingLock(bool sayHeld)

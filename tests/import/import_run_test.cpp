@@ -394,6 +394,8 @@ TEST_F(ImportRunTest, AFailedLookupStopsTheRunWithOneMessage)
     const ImportTotals t = run(QStringLiteral("MESH"), "8\tA\ta\n9\tB\tb\n");
     EXPECT_TRUE(t.stopped);
     EXPECT_EQ(t.imported, 0);
+    // Said once the lock is given back (its row went with the table).
+    rdb().LockRelease();
     ASSERT_EQ(ui().messages.size(), 1);
     EXPECT_TRUE(ui().messages[0].startsWith(QStringLiteral("The import stopped at line 1: the accounts could not be looked up")));
 }

@@ -138,6 +138,46 @@ TEST_F(DepositReportFixture, SkippedAndMissingDepositsStayPending)
     EXPECT_EQ(a().Work.at(2, 4), QStringLiteral("Not posted"));
 }
 
+// A question of the deposit posting waits with nothing held: meanwhile another station takes the
+// posting lock, writes an account of the report and deletes one of its deposits. The posting,
+// begun again with the answer, credits what is pending then and says what was taken off meanwhile.
+TEST_F(DepositReportFixture, ADepositPostingQuestionWaitsWithNothingHeld)
+{
+    pend(QStringLiteral("1001"), QStringLiteral("4.00"));
+    const qint64 missing = pend(QStringLiteral("1999"), QStringLiteral("6.00"));
+    const qint64 deleted = pend(QStringLiteral("1003"), QStringLiteral("2.00"));
+    auto other = otherStation();
+    ASSERT_TRUE(other);
+    other->setLockWait(500);
+    ui().whileAsking = [&](const platform::Question&) {
+        if (onServer()) {
+            ASSERT_TRUE(other->trySessionLock(VRN::PostingLockKey));
+            other->releaseSessionLock(VRN::PostingLockKey);
+        }
+        ASSERT_TRUE(other->begin());
+        ASSERT_TRUE(other->execute(QStringLiteral("UPDATE Students SET Phone = '555' WHERE ID = 1001")))
+            << other->errorMessage().toStdString();
+        ASSERT_TRUE(other->execute(QStringLiteral("DELETE FROM Meal WHERE rowid = ?"), {deleted}))
+            << other->errorMessage().toStdString();
+        ASSERT_TRUE(other->commit()) << other->errorMessage().toStdString();
+    };
+    ui().answers = {QStringLiteral("Skip")};
+    RecordingDepositPosting p;
+
+    ASSERT_TRUE(run(p));
+
+    EXPECT_TRUE(p.committed());
+    ASSERT_EQ(ui().questions.size(), 1);
+    EXPECT_EQ(balance(1001), QStringLiteral("9.5"));
+    EXPECT_EQ(balance(1003), QStringLiteral("0"));
+    EXPECT_EQ(scalar("SELECT Phone FROM Students WHERE ID = 1001"), QStringLiteral("555"));
+    EXPECT_EQ(scalar("SELECT group_concat(CAST(rowid AS TEXT)) FROM Meal"), QString::number(missing));
+    EXPECT_EQ(scalar("SELECT count(*) FROM History WHERE Trans = 'D'"), QStringLiteral("1"));
+    EXPECT_TRUE(ui().shown(QStringLiteral("1 deposit was not credited: it was taken off the pending deposits after "
+                                          "the list was loaded")))
+        << ui().messages.join('|').toStdString();
+}
+
 // A deposit another station posted while this list was open is left out; the rest is posted,
 // and the closing message names what was left and counts what is pending now.
 TEST_F(DepositReportFixture, ADepositPostedElsewhereMeanwhileIsNotCreditedTwice)

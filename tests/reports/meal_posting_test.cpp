@@ -233,6 +233,48 @@ TEST_F(MealPostingRun, HistoryQuestionTryAgainAndSkip)
     EXPECT_TRUE(ui().shown("The Meal Report was posted, but 1 history row could not be written, for account # 101."));
 }
 
+// A question of the posting waits with nothing held: meanwhile another station takes the posting
+// lock, holds and writes the accounts of the report, and voids an entry of it. The posting, begun
+// again with the answer, charges what is pending then, and says what was taken off meanwhile.
+TEST_F(MealPostingRun, APostingQuestionWaitsWithNothingHeld)
+{
+    addStudent(101, "Doe", "Jo", {{"Balance", "10.00"}, {"Status", "P1"}});
+    addStudent(102, "Roe", "Al", {{"Balance", "10.00"}, {"Status", "P1"}});
+    addStudent(103, "Poe", "Ed", {{"Balance", "10.00"}, {"Status", "P1"}});
+    sale("101", "1");
+    sale("102", "1");
+    sale("103", "1");
+    refuseInserts("History", "HistoryID", "101");
+    RecordingPosting p;
+    load(p);
+    auto other = otherStation();
+    ASSERT_TRUE(other);
+    other->setLockWait(500);
+    ui().whileAsking = [&](const platform::Question&) {
+        if (onServer()) {
+            ASSERT_TRUE(other->trySessionLock(VRN::PostingLockKey));
+            other->releaseSessionLock(VRN::PostingLockKey);
+        }
+        ASSERT_TRUE(other->begin());
+        ASSERT_TRUE(other->execute("UPDATE Students SET Phone = '555' WHERE ID IN (101, 102)"))
+            << other->errorMessage().toStdString();
+        ASSERT_TRUE(other->execute("DELETE FROM Meal WHERE MealID = '103'")) << other->errorMessage().toStdString();
+        ASSERT_TRUE(other->commit()) << other->errorMessage().toStdString();
+    };
+    ui().answers = {"Skip"};
+    ASSERT_TRUE(p.ContinueMealReport_Action());
+    ASSERT_EQ(ui().questions.size(), 1);
+    EXPECT_EQ(students(101, "Balance"), "7.5");
+    EXPECT_EQ(students(102, "Balance"), "7.5");
+    EXPECT_EQ(students(103, "Balance"), "10");
+    EXPECT_EQ(students(102, "Phone"), "555");
+    EXPECT_EQ(history("HistoryID"), "102");
+    EXPECT_EQ(scalar("SELECT count(*) FROM Meal"), "0");
+    EXPECT_TRUE(ui().shown("1 entry was not charged: it was taken off the pending entries after the list was loaded"))
+        << ui().messages.join('|').toStdString();
+    EXPECT_TRUE(ui().shown("1 history row could not be written, for account # 101."));
+}
+
 // Posted entries that cannot be removed from the pending list stop the run, and it is said.
 TEST_F(MealPostingRun, PendingRowsThatCannotBeDeletedAreReported)
 {
