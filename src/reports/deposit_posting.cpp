@@ -105,54 +105,22 @@ bool DepositPosting::Continue1_Action()
     if (m_running)
         return false;
     const DepositPosting fresh = *this;
-    for (;;) {
-        const bool done = postOnce();
-        if (!m_asking)
-            return done;
-        // Stopped at a question, undone, the lock given back: the numbers the list was given
-        // stay with it and are said at the end; everything else begins anew.
-        const Asking asking = *std::exchange(m_asking, std::nullopt);
-        const QHash<QString, QString> answered = m_answered;
-        const QHash<QString, int> tries = m_tries;
+    // Begun again after a question: the numbers the list was given stay with it and are said at
+    // the end; everything else begins anew.
+    const auto again = [&] {
         const QStringList renumbered = m_renumbered;
         if (!m_backupFile.isEmpty())
             QFile::remove(m_backupFile);
         static_cast<DepositPosting&>(*this) = fresh;
-        m_answered = answered;
-        m_tries = tries;
         m_renumbered = renumbered;
-        const QString answer = a.ui().ask(asking.question);
-        if (answer == kExit || !asking.question.buttons.contains(answer)) {
-            // Nothing was posted: the run was undone before the question.
-            a.MealPostError = 1;
-            m_left = true;
-            closeWindow();
-            return true;
-        }
-        m_answered.insert(asking.key, answer);
-    }
-}
-
-std::optional<QString> DepositPosting::answerTo(const QString& key, const platform::Question& question)
-{
-    if (const auto it = m_answered.constFind(key); it != m_answered.constEnd())
-        return *it;
-    m_asking = Asking{key, question};
-    ProgressHandle::shared().close();
-    return std::nullopt;
-}
-
-std::optional<QString> DepositPosting::retried(const QString& key, const platform::Question& question,
-                                               const QString& giveUp)
-{
-    const std::optional<QString> answer = answerTo(key, question);
-    if (!answer || *answer != kTryAgain)
-        return answer;
-    // Tried again by the run begun anew: asked again when it fails again, given up after ten tries.
-    if (++m_tries[key] >= 10)
-        return giveUp;
-    m_answered.remove(key);
-    return answerTo(key, question);
+    };
+    const auto left = [&](const QString&) {
+        // Nothing was posted: the run was undone before the question.
+        a.MealPostError = 1;
+        m_left = true;
+        closeWindow();
+    };
+    return m_questions.run(a.ui(), {kExit}, [this] { return postOnce(); }, again, left);
 }
 
 bool DepositPosting::postOnce()
@@ -212,7 +180,7 @@ void DepositPosting::finishRun()
     App& a = app();
     VRN& vrn = *a.RDB;
     db::Connection* c = vrn.RBData.get();
-    if (m_asking) {
+    if (m_questions.stopped()) {
         // Undone and let go before the question is asked.
         vrn.SectionRollBackPostDeposit();
         if (vrn.holdsLock())
@@ -404,7 +372,7 @@ DepositPosting::Step DepositPosting::postEntry(int row)
                 }
                 break;
             }
-            const std::optional<QString> answer = retried(
+            const std::optional<QString> answer = m_questions.retried(
                 QStringLiteral("search ") + reference,
                 question(QStringLiteral("The history could not be searched for the payment reference ") + reference +
                              QStringLiteral(", so the payment cannot be posted safely."),
@@ -519,7 +487,7 @@ DepositPosting::Step DepositPosting::creditEntry(int row, bool family, const QSt
     }
     const QString account = (family ? QStringLiteral("F") : QString()) + id;
     const std::optional<QString> answer =
-        missing ? answerTo(QStringLiteral("missing ") + account,
+        missing ? m_questions.answerTo(QStringLiteral("missing ") + account,
                            question(QStringLiteral("There is no ") + kind + QStringLiteral(" account # ") + id +
                                         QStringLiteral(", so its deposit of ") + App::SDollars(amount) +
                                         QStringLiteral(" cannot be posted. The deposit stays pending."),
@@ -528,7 +496,7 @@ DepositPosting::Step DepositPosting::creditEntry(int row, bool family, const QSt
                                                 QStringLiteral("2) Exit Post Process with out saving chages")}
                                         .join(QLatin1Char('\r')),
                                     {kSkip, kExit}))
-                : retried(QStringLiteral("credit ") + account,
+                : m_questions.retried(QStringLiteral("credit ") + account,
                           question(QStringLiteral("The program experienced trouble posting to ") + kind +
                                        QStringLiteral(" account # ") + id,
                                    kExplainThree, {kTryAgain, kSkip, kExit}),
@@ -564,7 +532,7 @@ DepositPosting::Step DepositPosting::onlinePayee(int row)
             return Step::Skipped;
         }
         const std::optional<QString> answer =
-            retried(QStringLiteral("payee ") + reference,
+            m_questions.retried(QStringLiteral("payee ") + reference,
                     question(QStringLiteral("The account # ") + account + QStringLiteral(" could not be read, so the payment ") +
                                  reference + QStringLiteral(" cannot be posted safely."),
                              kExplainTwo, {kTryAgain, kExit}),
@@ -759,14 +727,14 @@ qint64 DepositPosting::PostHistory(const QString& account, const QString& amount
                  online ? kExplainTwo : kExplainThree,
                  online ? QStringList{kTryAgain, kExit} : QStringList{kTryAgain, kSkip, kExit});
     const QString key = QStringLiteral("history ") + account;
-    const std::optional<QString> answer = retried(key, q, online ? kExit : kSkip);
+    const std::optional<QString> answer = m_questions.retried(key, q, online ? kExit : kSkip);
     if (!answer)
         return 0;
     if (*answer == kSkip) {
         m_historyNotWritten << account;
         return 1;
     }
-    if (m_tries.value(key) >= 10)
+    if (m_questions.tries(key) >= 10)
         a.ui().message(QStringLiteral("The history of an online payment could not be written after ten attempts. "
                                       "Nothing has been posted; please try the online deposits again later."));
     leavePosting();
@@ -796,13 +764,13 @@ qint64 DepositPosting::SaveDepositSummary()
     App& a = app();
     if (a.RDB->AddSummaryRecord(summaryRecord()) == 1)
         return 1;
-    const std::optional<QString> answer = retried(
+    const std::optional<QString> answer = m_questions.retried(
         QStringLiteral("summary"),
         question(QStringLiteral("I'm having trouble saving the summary "), kExplainTwo, {kTryAgain, kExit}), kExit);
     if (!answer)
         return 0;
     // A run is not committed without its summary: the month's summaries would lack it.
-    if (m_tries.value(QStringLiteral("summary")) >= 10)
+    if (m_questions.tries(QStringLiteral("summary")) >= 10)
         a.ui().message(QStringLiteral("The summary of the deposit report could not be saved after ten attempts. "
                                       "Nothing has been posted; please try the deposit report again."));
     leavePosting();

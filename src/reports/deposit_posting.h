@@ -1,14 +1,12 @@
 #pragma once
 
-#include "platform/ui.h"
+#include "reports/posting_questions.h"
 #include "store/row_table.h"
 
 #include <QDateTime>
-#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVector>
-#include <optional>
 
 // One deposit report run: what the deposit report window's Continue button does, with the
 // window's totals and report date. A real run credits the listed pending deposits (removing
@@ -107,21 +105,8 @@ protected:
     void leavePosting();
 
 private:
-    // No question waits for its answer while the run holds the lock and its change: a question it
-    // meets (an account gone, a write the data file refuses) stops it, it is undone and lets go,
-    // the question is asked, and the run begins again with the answer, which it takes from here.
-    // A question is known by a key ("history 101").
-    struct Asking {
-        QString key;
-        platform::Question question;
-    };
-    // One run of Continue; stops at the first question it has no answer to (m_asking).
+    // One run of Continue; stops at the first question it has no answer to (PostingQuestions).
     bool postOnce();
-    // The answer given to the question of key, or nothing: the run stops for it.
-    std::optional<QString> answerTo(const QString& key, const platform::Question& question);
-    // The answer to a question whose Try Again begins the run again: Try Again while the tries
-    // (ten) last, then giveUp; nothing when the run stops for the question.
-    std::optional<QString> retried(const QString& key, const platform::Question& question, const QString& giveUp);
     enum class Step { Posted, Skipped, Left };
     Step postEntry(int row);
     Step creditEntry(int row, bool family, const QString& account, const QString& amount);
@@ -153,10 +138,7 @@ private:
     QString onlineLastImport() const;
     void finishRun();
 
-    std::optional<Asking> m_asking;
-    // The answers given so far, by the key of their question, and how often each was tried again.
-    QHash<QString, QString> m_answered;
-    QHash<QString, int> m_tries;
+    PostingQuestions m_questions;
     // The list backup file of the run, once written.
     QString m_backupFile;
     bool m_left = false;

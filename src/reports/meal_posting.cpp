@@ -335,27 +335,11 @@ qint64 MealPosting::PostHistory(const QString& historyID, const QString& name, c
                         .join(QLatin1Char('\r'));
     q.buttons = {QStringLiteral("Try Again"), QStringLiteral("Skip"), QStringLiteral("Exit Post Process")};
     q.icon = platform::Icon::Caution;
-    const QString key = QStringLiteral("history ") + historyID;
-    const std::optional<QString> answer = answerTo(key, q);
-    if (!answer)
+    // Skipped, or tried ten times: the account is charged without it, and the closing message says so.
+    if (!m_questions.retried(QStringLiteral("history ") + historyID, q, QStringLiteral("Skip")))
         return 0;
-    // Tried again by the run begun anew: asked again when it fails again, given up after ten tries.
-    if (*answer == QLatin1String("Try Again") && ++m_tries[key] < 10) {
-        m_answered.remove(key);
-        answerTo(key, q);
-        return 0;
-    }
     historyNotWritten << historyID;
     return 1;
-}
-
-std::optional<QString> MealPosting::answerTo(const QString& key, const platform::Question& question)
-{
-    if (const auto it = m_answered.constFind(key); it != m_answered.constEnd())
-        return *it;
-    m_asking = Asking{key, question};
-    ProgressHandle::shared().close();
-    return std::nullopt;
 }
 
 bool MealPosting::goOnPastMissing(const QString& key)
@@ -366,7 +350,7 @@ bool MealPosting::goOnPastMissing(const QString& key)
     q.explanation = said.explanation;
     q.buttons = {QStringLiteral("Continue"), QStringLiteral("Abort Report")};
     q.icon = platform::Icon::Caution;
-    return answerTo(key, q).has_value();
+    return m_questions.answerTo(key, q).has_value();
 }
 
 QStringList MealPosting::summaryRecords() const
@@ -476,7 +460,7 @@ void MealPosting::PostMeal()
             TrayQty = plus(TrayQty, WorkersQty);
             TrayMilkQty = plus(TrayMilkQty, WorkersQty);
             // A rebuilt report's question was asked before the run took anything.
-            const bool save = !Rebuild || m_answered.value(QStringLiteral("summary")) == QLatin1String("Yes");
+            const bool save = !Rebuild || m_questions.answerOf(QStringLiteral("summary")) == QLatin1String("Yes");
             if (save)
                 SaveMealSummary();
             Rebuild = false;
@@ -1049,47 +1033,36 @@ bool MealPosting::ContinueMealReport_Action()
 {
     App& a = app();
     const MealPosting fresh = *this;
-    for (;;) {
-        const bool done = postOnce();
-        if (!m_asking)
-            return done;
-        // Stopped at a question, undone, the lock given back: what the run found of the list (the
-        // entries it took off, the numbers it changed) stays with the list and is said at the end;
-        // everything else begins anew.
-        const Asking asking = *std::exchange(m_asking, std::nullopt);
-        const QHash<QString, QString> answered = m_answered;
-        const QHash<QString, int> tries = m_tries;
-        QVector<QStringList> found;
+    // Begun again after a question: what the run found of the list (the entries it took off, the
+    // numbers it changed) stays with the list and is said at the end; everything else begins anew.
+    const auto again = [&] {
         QStringList* const lists[] = {&notChargedAgain, &accountDeleted, &removedElsewhere, &renumbered,
                                       &alreadyPosted,   &stillPending,   &postedUnderAnother, &otherHolder,
                                       &rebuiltRenumbered};
+        QVector<QStringList> found;
         for (const QStringList* list : lists)
             found << *list;
         dropBackup();
         static_cast<MealPosting&>(*this) = fresh;
-        m_answered = answered;
-        m_tries = tries;
         for (int i = 0; i < found.size(); ++i)
             *lists[i] = found[i];
         m_again = true;
-        const QString answer = a.ui().ask(asking.question);
-        if (answer == QLatin1String("Abort Report") || answer == QLatin1String("Exit Post Process") ||
-            !asking.question.buttons.contains(answer)) {
-            // Nothing was posted: the run was undone before the question.
-            a.MealPostError = 1;
-            m_left = true;
-            a.LastReportFlag = false;
-            a.Which.clear();
-            a.BackupPath.clear();
-            a.loadingBackup = false;
-            m_windowClosed = true;
-            closeWindow();
-            if (answer == QLatin1String("Abort Report"))
-                a.quit();
-            return true;
-        }
-        m_answered.insert(asking.key, answer);
-    }
+    };
+    const auto left = [&](const QString& answer) {
+        // Nothing was posted: the run was undone before the question.
+        a.MealPostError = 1;
+        m_left = true;
+        a.LastReportFlag = false;
+        a.Which.clear();
+        a.BackupPath.clear();
+        a.loadingBackup = false;
+        m_windowClosed = true;
+        closeWindow();
+        if (answer == QLatin1String("Abort Report"))
+            a.quit();
+    };
+    return m_questions.run(a.ui(), {QStringLiteral("Abort Report"), QStringLiteral("Exit Post Process")},
+                           [this] { return postOnce(); }, again, left);
 }
 
 bool MealPosting::postOnce()
@@ -1113,13 +1086,13 @@ bool MealPosting::postOnce()
         return false;
     }
     // Asked before the run takes anything: whether a rebuilt report posts its summary.
-    if (!isTrial() && Rebuild && !m_answered.contains(QStringLiteral("summary"))) {
+    if (!isTrial() && Rebuild && !m_questions.answered(QStringLiteral("summary"))) {
         platform::Question q;
         q.message =
             QStringLiteral("You seem to be posting from a rebuilt meal. Do you want to post a summary for this report?");
         q.buttons = {QStringLiteral("Yes"), QStringLiteral("No")};
         q.icon = platform::Icon::Note;
-        m_answered.insert(QStringLiteral("summary"), a.ui().ask(q));
+        m_questions.answer(QStringLiteral("summary"), a.ui().ask(q));
     }
     const QString externals = a.ExternalsLocation;
     if (!vrn.TakePostingLock())
@@ -1192,7 +1165,7 @@ bool MealPosting::postOnce()
     if (!committed)
         releaseLock();
     vrn.LockRelease();
-    if (m_asking)
+    if (m_questions.stopped())
         return true;
     // The report's file and printout follow a posting that holds: a committed run or a trial.
     if ((committed || (trial && a.MealPostError == 3)) && !m_left) {

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "platform/ui.h"
+#include "reports/posting_questions.h"
 #include "store/row_table.h"
 
 #include <QDate>
-#include <QHash>
 #include <QMap>
 #include <QSet>
 #include <QString>
@@ -174,23 +173,12 @@ protected:
     void leavePosting();
 
 private:
-    // No question waits for its answer while the run holds the lock and its change: a question it
-    // meets (an account gone, a history row the data file refuses) stops it, it is undone and lets
-    // go, the question is asked, and the run begins again with the answer, which it takes from
-    // here. A question is known by a key ("history 101").
-    struct Asking {
-        QString key;
-        platform::Question question;
-    };
-    // One run of CONTINUE; stops at the first question it has no answer to (m_asking).
+    // One run of CONTINUE; stops at the first question it has no answer to (PostingQuestions).
     bool postOnce();
-    // The answer given to the question of key, or nothing: the run stops for it (it is asked once
-    // the run is undone).
-    std::optional<QString> answerTo(const QString& key, const platform::Question& question);
     // Whether the run goes on past the missing account or family the store told of (its question
     // answered "Continue").
     bool goOnPastMissing(const QString& key);
-    bool stopped() const { return m_left || m_asking.has_value(); }
+    bool stopped() const { return m_left || m_questions.stopped(); }
     void postEntry(int row, qint64& postingNumber, ProgressHandle& progress);
     bool commitPosting();
     // Takes the listed entries off the pending list (real runs); entries no longer pending leave
@@ -229,13 +217,10 @@ private:
 
     bool m_left = false;
     bool m_windowClosed = false;
-    std::optional<Asking> m_asking;
+    PostingQuestions m_questions;
     // A run begun again after a question: what the first found of the list (the entries it took
     // off, the numbers it changed) stays, with the list, and is added to, not found anew.
     bool m_again = false;
-    // The answers given so far, by the key of their question, and how often each was tried again.
-    QHash<QString, QString> m_answered;
-    QHash<QString, int> m_tries;
     // The prices the report showed (takeShownPrices); empty until taken.
     QMap<int, PriceShown> m_shownPrices;
     // What the run keeps while it goes through the entries (meal_posting.cpp).

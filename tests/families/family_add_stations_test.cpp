@@ -11,6 +11,7 @@
 #include "platform/db/pg_connection.h"
 #include "platform/db/sqlite_connection.h"
 #include "support/child_process.h"
+#include "support/station_process.h"
 #include "support/table_backups.h"
 
 #include <QCoreApplication>
@@ -24,11 +25,8 @@
 
 namespace {
 
-void say(const QString& line)
-{
-    std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stdout);
-    std::fflush(stdout);
-}
+using StationProcess::hear;
+using StationProcess::say;
 
 // Waits until the moment (milliseconds since the epoch) that both stations were given.
 void waitUntil(qint64 moment)
@@ -39,14 +37,6 @@ void waitUntil(qint64 moment)
 
 // A user reads a question for a moment before answering it: another station goes on meanwhile.
 constexpr int kReadingMs = 60;
-
-QString hear()
-{
-    char buffer[512];
-    if (!std::fgets(buffer, sizeof buffer, stdin))
-        return {};
-    return QString::fromUtf8(buffer).trimmed();
-}
 
 // Runs once when the label is drawn showing a text that begins with the one given: a window that
 // works on while the main thread is busy draws its label at once, so the moment it tells is the
@@ -83,30 +73,9 @@ public:
 
     int run(const QStringList& args)
     {
-        const bool server = args.value(0) == QLatin1String("server");
         App& s = a();
-        s.postgres = server;
-        s.RdbDataFile = args.value(1);
-        std::unique_ptr<db::Connection> connection;
-        if (server) {
-            auto pg = std::make_unique<db::PgConnection>();
-            if (!pg->connect(testServerParameters(s.RdbDataFile))) {
-                say(QStringLiteral("failed ") + pg->errorMessage());
-                return 2;
-            }
-            connection = std::move(pg);
-        } else {
-            auto file = std::make_unique<db::SqliteConnection>();
-            if (!file->open(s.RdbDataFile, false, {})) {
-                say(QStringLiteral("failed ") + file->errorMessage());
-                return 2;
-            }
-            connection = std::move(file);
-        }
-        s.RDB = std::make_unique<VRN>();
-        s.RDB->setConnection(std::move(connection));
-        s.OpenFlag = true;
-        s.SetExternals();
+        if (!StationProcess::open(s, args.value(0) == QLatin1String("server"), args.value(1)))
+            return 2;
         WindowDirectory().show(QStringLiteral("Families"));
         BackupRestore::instance();
         QCoreApplication::processEvents();

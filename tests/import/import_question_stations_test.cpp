@@ -11,14 +11,13 @@
 #include "main_window/launcher.h"
 #include "main_window/launcher_windows_gui.h"
 #include "main_window/menu_commands.h"
-#include "platform/db/pg_connection.h"
-#include "platform/db/sqlite_connection.h"
 #include "platform/printer.h"
 #include "reports/deposit_report_window.h"
 #include "reports/meal_report_window.h"
 #include "store/store_fixture.h"
 #include "support/child_process.h"
 #include "support/offscreen.h"
+#include "support/station_process.h"
 #include "support/table_backups.h"
 #include "ui/calendar_date_widget.h"
 #include "ui/sortable_listbox_widget.h"
@@ -30,23 +29,11 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
-#include <cstdio>
 
 namespace {
 
-void say(const QString& line)
-{
-    std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stdout);
-    std::fflush(stdout);
-}
-
-QString hear()
-{
-    char buffer[512];
-    if (!std::fgets(buffer, sizeof buffer, stdin))
-        return {};
-    return QString::fromUtf8(buffer).trimmed();
-}
+using StationProcess::hear;
+using StationProcess::say;
 
 // The other station: at each line it does one step of the office's day through the window a user
 // opens for it, tells every message it was shown, and ends with "done".
@@ -56,30 +43,9 @@ public:
 
     int run(const QStringList& args)
     {
-        const bool server = args.value(0) == QLatin1String("server");
         App& s = a();
-        s.postgres = server;
-        s.RdbDataFile = args.value(1);
-        std::unique_ptr<db::Connection> connection;
-        if (server) {
-            auto pg = std::make_unique<db::PgConnection>();
-            if (!pg->connect(testServerParameters(s.RdbDataFile))) {
-                say(QStringLiteral("failed ") + pg->errorMessage());
-                return 2;
-            }
-            connection = std::move(pg);
-        } else {
-            auto file = std::make_unique<db::SqliteConnection>();
-            if (!file->open(s.RdbDataFile, false, {})) {
-                say(QStringLiteral("failed ") + file->errorMessage());
-                return 2;
-            }
-            connection = std::move(file);
-        }
-        s.RDB = std::make_unique<VRN>();
-        s.RDB->setConnection(std::move(connection));
-        s.OpenFlag = true;
-        s.SetExternals();
+        if (!StationProcess::open(s, args.value(0) == QLatin1String("server"), args.value(1)))
+            return 2;
         QDir().mkpath(documentsFolder() + QStringLiteral("/print"));
         s.setPrinter(std::make_unique<platform::PdfPrinter>(documentsFolder() + QStringLiteral("/print")));
         s.SchoolName = QStringLiteral("Hill School");

@@ -21,9 +21,31 @@ public:
     QStringList lines() const { return log.split(QChar(13)); }
 };
 
+// Answers a question only after another station has written meanwhile.
+class WritesWhileAsking : public ScriptedUi {
+public:
+    std::function<void()> meanwhile;
+    QString ask(const platform::Question& question) override
+    {
+        if (meanwhile)
+            std::exchange(meanwhile, nullptr)();
+        return ScriptedUi::ask(question);
+    }
+};
+
 class ImportRunTest : public StoreFixture {
 protected:
     RecordingView view;
+
+    // A new log, and questions answered only after what the other station does meanwhile.
+    WritesWhileAsking& answeredAfterOtherStation()
+    {
+        view = RecordingView();
+        auto asking = std::make_unique<WritesWhileAsking>();
+        WritesWhileAsking& questions = *asking;
+        a().setUi(std::move(asking));
+        return questions;
+    }
 
     QString writeFile(const QByteArray& bytes)
     {
@@ -294,18 +316,6 @@ TEST_F(ImportRunTest, AReplaceKeepsAStatusTheFileDoesNotCarryAndRecordsOneItChan
     EXPECT_EQ(scalar(QStringLiteral("SELECT HistoryID || '|' || Trans || '|' || Amount FROM History")),
               QStringLiteral("7|Change Status|R"));
 }
-
-// Answers a question only after another station has written meanwhile.
-class WritesWhileAsking : public ScriptedUi {
-public:
-    std::function<void()> meanwhile;
-    QString ask(const platform::Question& question) override
-    {
-        if (meanwhile)
-            std::exchange(meanwhile, nullptr)();
-        return ScriptedUi::ask(question);
-    }
-};
 
 TEST_F(ImportRunTest, AReplaceKeepsWhatAnotherStationStoredWhileTheQuestionWasOpen)
 {
@@ -837,10 +847,7 @@ TEST_F(ImportRunTest, AnAnswerIsCarriedOutOnWhatTheStoreHoldsAfterIt)
         exec(QStringLiteral("DELETE FROM Students WHERE ID > 0"));
         exec(QStringLiteral("DELETE FROM Families"));
         addStudent(7, QStringLiteral("Old"), QStringLiteral("Amy"));
-        view = RecordingView();
-        auto asking = std::make_unique<WritesWhileAsking>();
-        WritesWhileAsking& questions = *asking;
-        a().setUi(std::move(asking));
+        WritesWhileAsking& questions = answeredAfterOtherStation();
         auto other = otherStation();
         ASSERT_TRUE(other);
         questions.meanwhile = [&] {
@@ -899,10 +906,7 @@ TEST_F(ImportRunTest, HoldsTakenElsewhereAfterAnAnswerStopTheRunAtItsLine)
         SCOPED_TRACE(c.what);
         exec(QStringLiteral("DELETE FROM Students WHERE ID > 0"));
         addStudent(7, QStringLiteral("Old"), QStringLiteral("Amy"));
-        view = RecordingView();
-        auto asking = std::make_unique<WritesWhileAsking>();
-        WritesWhileAsking& questions = *asking;
-        a().setUi(std::move(asking));
+        WritesWhileAsking& questions = answeredAfterOtherStation();
         auto other = otherStation();
         ASSERT_TRUE(other);
         questions.meanwhile = [&] {

@@ -1,5 +1,6 @@
 // The deposit report run on a real data file: posting, trial, leaving, retries, files, printout.
 #include "reports/deposit_report_fixture.h"
+#include "support/other_station.h"
 #include "support/pdf_pages.h"
 
 #include <gtest/gtest.h>
@@ -148,18 +149,9 @@ TEST_F(DepositReportFixture, ADepositPostingQuestionWaitsWithNothingHeld)
     const qint64 deleted = pend(QStringLiteral("1003"), QStringLiteral("2.00"));
     auto other = otherStation();
     ASSERT_TRUE(other);
-    other->setLockWait(500);
     ui().whileAsking = [&](const platform::Question&) {
-        if (onServer()) {
-            ASSERT_TRUE(other->trySessionLock(VRN::PostingLockKey));
-            other->releaseSessionLock(VRN::PostingLockKey);
-        }
-        ASSERT_TRUE(other->begin());
-        ASSERT_TRUE(other->execute(QStringLiteral("UPDATE Students SET Phone = '555' WHERE ID = 1001")))
-            << other->errorMessage().toStdString();
-        ASSERT_TRUE(other->execute(QStringLiteral("DELETE FROM Meal WHERE rowid = ?"), {deleted}))
-            << other->errorMessage().toStdString();
-        ASSERT_TRUE(other->commit()) << other->errorMessage().toStdString();
+        anotherStationWrites(*other, {{QStringLiteral("UPDATE Students SET Phone = '555' WHERE ID = 1001"), {}},
+                                      {QStringLiteral("DELETE FROM Meal WHERE rowid = ?"), {deleted}}});
     };
     ui().answers = {QStringLiteral("Skip")};
     RecordingDepositPosting p;

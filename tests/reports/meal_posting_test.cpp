@@ -1,4 +1,5 @@
 #include "meal_report_fixture.h"
+#include "support/other_station.h"
 
 namespace {
 
@@ -249,17 +250,9 @@ TEST_F(MealPostingRun, APostingQuestionWaitsWithNothingHeld)
     load(p);
     auto other = otherStation();
     ASSERT_TRUE(other);
-    other->setLockWait(500);
     ui().whileAsking = [&](const platform::Question&) {
-        if (onServer()) {
-            ASSERT_TRUE(other->trySessionLock(VRN::PostingLockKey));
-            other->releaseSessionLock(VRN::PostingLockKey);
-        }
-        ASSERT_TRUE(other->begin());
-        ASSERT_TRUE(other->execute("UPDATE Students SET Phone = '555' WHERE ID IN (101, 102)"))
-            << other->errorMessage().toStdString();
-        ASSERT_TRUE(other->execute("DELETE FROM Meal WHERE MealID = '103'")) << other->errorMessage().toStdString();
-        ASSERT_TRUE(other->commit()) << other->errorMessage().toStdString();
+        anotherStationWrites(*other, {{"UPDATE Students SET Phone = '555' WHERE ID IN (101, 102)", {}},
+                                      {"DELETE FROM Meal WHERE MealID = '103'", {}}});
     };
     ui().answers = {"Skip"};
     ASSERT_TRUE(p.ContinueMealReport_Action());

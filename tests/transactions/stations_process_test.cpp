@@ -11,6 +11,7 @@
 #include "store/vrn.h"
 #include "transactions_fixture.h"
 #include "support/child_process.h"
+#include "support/station_process.h"
 #include "support/wait.h"
 #include "ui/progress.h"
 
@@ -36,19 +37,8 @@ QString entryDate(qint64 k)
 // The child: one station
 // ---------------------------------------------------------------------------------------------
 
-void say(const QString& line)
-{
-    std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stdout);
-    std::fflush(stdout);
-}
-
-QString hear()
-{
-    char buffer[256];
-    if (!std::fgets(buffer, sizeof buffer, stdin))
-        return {};
-    return QString::fromUtf8(buffer).trimmed();
-}
+using StationProcess::hear;
+using StationProcess::say;
 
 // Stops the posting at one entry until the process is killed.
 class HoldAtEntry : public ProgressHandle::Display {
