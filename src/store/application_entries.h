@@ -54,10 +54,11 @@ StudentWritten addEntry(VRN& vrn, qint64 key, const QString& shownID);
 StudentWritten updateStatus(VRN& vrn, qint64 key, const QString& shownID);
 
 // The entries of a deleted account are the school's record of that child: they are kept, linked
-// to a text no account number can be ("Deleted 101 #57": the number it had and its lasting key,
-// when known), so that no later holder of the number lists them, counts them or takes a status
-// from them. The application analysis and its roster still show them under that child.
-QString deletedLink(qint64 number, qint64 key);
+// to a text no account number can be ("Deleted 101 #57 @6fdf...": the number it had, its lasting
+// key and its identity, when known), so that no later holder of the number lists them, counts them
+// or takes a status from them, and only that child, brought back, takes them again. The
+// application analysis and its roster still show them under that child.
+QString deletedLink(qint64 number, qint64 key, const QString& identity = {});
 // The number a kept entry's link names ("101"); nothing for any other link.
 std::optional<QString> deletedNumber(const QString& link);
 

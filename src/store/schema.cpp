@@ -1,5 +1,7 @@
 #include "store/schema.h"
 
+#include <QRegularExpression>
+
 namespace Schema {
 
 namespace {
@@ -22,7 +24,7 @@ const QVector<Table>& tables()
         make("Families", {{"FamilyID", "Integer"}, {"First", "Text"}, {"Last", "Text"}, {"Address", "Text"},
                           {"City", "Text"}, {"State", "Text"}, {"Zip", "Text"}, {"Phone", "Text"}, {"Email", "Text"},
                           {"Students", "Text"}, {"FamilyPIN", "Text"}, {"Status", "Text"}, {"Note", "Text"},
-                          {"Family_Amt", "float"}, {"Dep_Total", "Text"}}),
+                          {"Family_Amt", "float"}, {"Dep_Total", "Text"}, {IdentityColumn, IdentityDeclaration}}),
         make("Application", {{"ApplicationDate", "Text"}, {"ApplicationMethod", "Text"}, {"ApplicationLink", "Text"},
                              {"ApplicationStatus", "Text"}, {"ApplicationYear", "Text"}, {"ApplicationNumber", "Text"}}),
         make("History", {{"Amount", "Text"}, {"Balance", "Text"}, {"HistoryID", "Integer"}, {"Trans", "Text"},
@@ -31,7 +33,8 @@ const QVector<Table>& tables()
         make("Letters", {{"ID", "Integer NOT NULL PRIMARY KEY AUTOINCREMENT UNIQUE"}, {"Active", "Text"},
                          {"Subject", "Text"}, {"Letter", "Text"}}),
         make("Meal", {{"MealAmt", "Text"}, {"AlaCarte", "Text"}, {"MealID", "Text"}, {"MealName", "Text"},
-                      {"MealTrans", "integer"}, {"MealDate", "Text"}, {"TransNumber", "Integer"}, {"MealType", "Text"}}),
+                      {"MealTrans", "integer"}, {"MealDate", "Text"}, {"TransNumber", "Integer"}, {"MealType", "Text"},
+                      {IdentityColumn, IdentityDeclaration}}),
         make("Message", {{"Notes", "Text"}}),
         make("ParentCheck", {{"Date", "Text"}, {"Who", "Text"}, {"Location", "Text"}}),
         make("Pictures", {{"PictureID", "Integer"}, {"Image", "Blob"}}),
@@ -47,7 +50,7 @@ const QVector<Table>& tables()
               {"Snacks", "Integer"},       {"State", "Text"},           {"Status", "Text"},
               {"Teacher", "Text"},         {"Track", "Integer"},        {"Zip", "Text"},
               {"FamilyID", "integer"},     {"EnrollmentDate", "Text"},  {"BirthDate", "Text"},
-              {"Email", "Text"}},
+              {"Email", "Text"},           {IdentityColumn, IdentityDeclaration}},
              "primary key (ID)"),
         make("Summaries", {{"Type", "Text"},  {"Date", "Text"},    {"FW", "Text"},      {"RW", "Text"},
                            {"PW", "Text"},    {"AW", "Text"},      {"Free", "Text"},    {"Reduced", "Text"},
@@ -58,28 +61,51 @@ const QVector<Table>& tables()
     return all;
 }
 
-QStringList indexesAfter(const QString& table)
+bool identified(const QString& table)
 {
-    if (table == QLatin1String("Letters"))
-        return {QStringLiteral("CREATE INDEX history_historyid_index ON History (HistoryID);"),
-                QStringLiteral("CREATE INDEX history_transdate_index ON History (TransDate);"),
-                QStringLiteral("CREATE INDEX history_alacarte_index ON History (AlaCarte);"),
-                QStringLiteral("CREATE INDEX history_mealdate_trans_index ON History (MealDate, Trans);")};
-    if (table == QLatin1String("Meal"))
-        return {QStringLiteral("CREATE INDEX meal_mealid_index ON Meal (MealID);")};
-    if (table == QLatin1String("Pictures"))
-        return {QStringLiteral("CREATE INDEX pictures_pictureid_index ON Pictures (PictureID);")};
-    if (table == QLatin1String("Students"))
-        return {QStringLiteral("CREATE INDEX studentidindex ON students (id);"),
-                QStringLiteral("CREATE INDEX studentstatusindex on students (status);")};
-    return {};
+    for (const char* name : {"Students", "Families", "Meal"})
+        if (table.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
-QString createStatement(const Table& table)
+bool isIdentity(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral("^[0-9a-f]{32}$"));
+    return form.match(text).hasMatch();
+}
+
+QString identityIndex(const QString& table, bool ifMissing)
+{
+    return QStringLiteral("CREATE UNIQUE INDEX ") + (ifMissing ? QStringLiteral("IF NOT EXISTS ") : QString()) +
+           table.toLower() + QStringLiteral("_guid_index ON ") + table + QStringLiteral(" (") +
+           QLatin1String(IdentityColumn) + QStringLiteral(");");
+}
+
+QStringList indexesAfter(const QString& table, bool withIdentity)
+{
+    QStringList out = withIdentity && identified(table) ? QStringList{identityIndex(table, false)} : QStringList();
+    if (table == QLatin1String("Letters"))
+        out << QStringList{QStringLiteral("CREATE INDEX history_historyid_index ON History (HistoryID);"),
+                           QStringLiteral("CREATE INDEX history_transdate_index ON History (TransDate);"),
+                           QStringLiteral("CREATE INDEX history_alacarte_index ON History (AlaCarte);"),
+                           QStringLiteral("CREATE INDEX history_mealdate_trans_index ON History (MealDate, Trans);")};
+    if (table == QLatin1String("Meal"))
+        out << QStringLiteral("CREATE INDEX meal_mealid_index ON Meal (MealID);");
+    if (table == QLatin1String("Pictures"))
+        out << QStringLiteral("CREATE INDEX pictures_pictureid_index ON Pictures (PictureID);");
+    if (table == QLatin1String("Students"))
+        out << QStringList{QStringLiteral("CREATE INDEX studentidindex ON students (id);"),
+                           QStringLiteral("CREATE INDEX studentstatusindex on students (status);")};
+    return out;
+}
+
+QString createStatement(const Table& table, bool withIdentity)
 {
     QStringList parts;
     for (const Column& c : table.columns)
-        parts << c.name + QLatin1Char(' ') + c.type;
+        if (withIdentity || c.name != QLatin1String(IdentityColumn))
+            parts << c.name + QLatin1Char(' ') + c.type;
     if (!table.constraint.isEmpty())
         parts << table.constraint;
     return QStringLiteral("CREATE TABLE ") + table.name + QStringLiteral(" (") + parts.join(QStringLiteral(", ")) +

@@ -18,12 +18,29 @@ struct Table {
     QString constraint;  // table constraint after the columns, or empty
 };
 
+// The column of each account, family and pending entry that holds its identity: 32 lowercase
+// hex characters drawn at random when the record is made, by the store itself (the column's
+// default), so that no door can forget it. A copy of the data file shares the records that existed
+// when it was made; every record made afterwards, in either copy, has one the other can never give.
+inline constexpr const char* IdentityColumn = "Guid";
+// Its declaration: a new row takes a random value of its own. The server maps the default to its
+// own random source (PgConnection::serverType).
+inline constexpr const char* IdentityDeclaration = "Text NOT NULL DEFAULT (lower(hex(randomblob(16))))";
+// Whether the table's records carry an identity (Students, Families, Meal).
+bool identified(const QString& table);
+// Whether the text is an identity as the store gives them.
+bool isIdentity(const QString& text);
+// The unique index of the table's identities (ifMissing: made only where it is not there yet).
+QString identityIndex(const QString& table, bool ifMissing);
+
 // Every table in creation order, with the index statements that follow each.
 const QVector<Table>& tables();
-// The index statements that follow a table's creation ("" when none).
-QStringList indexesAfter(const QString& table);
-// The creation statement of one table.
-QString createStatement(const Table& table);
+// The index statements that follow a table's creation ("" when none); withIdentity: those of the
+// identity column too.
+QStringList indexesAfter(const QString& table, bool withIdentity = true);
+// The creation statement of one table; withIdentity false leaves the identity column out (a file
+// for outside readers, an older file's table in a test).
+QString createStatement(const Table& table, bool withIdentity = true);
 const Table* find(const QString& name);
 
 }  // namespace Schema

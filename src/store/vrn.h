@@ -806,8 +806,15 @@ public:
     // gives many numbers at once hands only these to NumberGiven and LeftUnder: nothing stands
     // under the others); nothing when a read failed (reported).
     std::optional<QSet<qint64>> NumbersWithBelongings(Holder holder, const QVector<qint64>& numbers);
-    // The lasting keys of records gone whose belongings are kept apart ("Deleted 101 #57" gives 57).
-    std::optional<QSet<qint64>> KeysSetApart(Holder holder);
+    // The lasting keys of records gone whose belongings are kept apart ("Deleted 101 #57 @6fdf..."
+    // gives 57), each with the number and the identity (empty when the link has none) of the record
+    // that had it, as its links name them: only that record, brought back, has them again.
+    struct KeptApart {
+        QString number;
+        QString identity;
+        bool operator==(const KeptApart&) const = default;
+    };
+    std::optional<QHash<qint64, QVector<KeptApart>>> KeysSetApart(Holder holder);
 
     // An account linked to a household (0 for none) stands in that household's member list and in
     // no other: it is taken out of every other household's list and, where the household is stored

@@ -581,17 +581,19 @@ ApplicationListed::StudentWritten ApplicationListed::resetStudent(VRN& vrn, qint
     return written;
 }
 
-QString ApplicationListed::deletedLink(qint64 number, qint64 key)
+QString ApplicationListed::deletedLink(qint64 number, qint64 key, const QString& identity)
 {
     QString link = QStringLiteral("Deleted ") + QString::number(number);
     if (key > 0)
         link += QStringLiteral(" #") + QString::number(key);
+    if (key > 0 && !identity.isEmpty())
+        link += QStringLiteral(" @") + identity;
     return link;
 }
 
 std::optional<QString> ApplicationListed::deletedNumber(const QString& link)
 {
-    static const QRegularExpression kept(QStringLiteral("^Deleted (\\d+)( #\\d+)?$"));
+    static const QRegularExpression kept(QStringLiteral("^Deleted (\\d+)( #\\d+( @[0-9a-f]+)?)?$"));
     const QRegularExpressionMatch match = kept.match(link);
     if (!match.hasMatch())
         return std::nullopt;

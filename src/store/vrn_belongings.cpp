@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "store/account_support.h"
 #include "store/application_entries.h"
+#include "store/schema.h"
 #include "app/money.h"
 
 #include <QRegularExpression>
@@ -125,12 +126,30 @@ std::optional<qint64> keyOf(VRN& vrn, VRN::Holder holder, qint64 number)
     return rows->rowCount() > 0 ? db::RecordSet::asInteger(rows->at(0, 0)) : 0;
 }
 
-// The key a set-apart link names ("Deleted 101 #57" names 57); 0 for none.
-qint64 setApartKey(const QString& link)
+// What a set-apart link names of the record gone: "Deleted 101 #57 @6fdf..." names the key 57, the
+// number 101 and the identity; key 0 for a link that names no key.
+struct SetApartLink {
+    qint64 key = 0;
+    VRN::KeptApart record;
+};
+SetApartLink setApartLink(const QString& link)
 {
-    static const QRegularExpression kept(QStringLiteral("^Deleted \\d+ #(\\d+)$"));
+    static const QRegularExpression kept(QStringLiteral("^Deleted (\\d+) #(\\d+)(?: @([0-9a-f]+))?$"));
     const QRegularExpressionMatch match = kept.match(link);
-    return match.hasMatch() ? match.captured(1).toLongLong() : 0;
+    if (!match.hasMatch())
+        return {};
+    return {match.captured(2).toLongLong(), {match.captured(1), match.captured(3)}};
+}
+
+// The identity of the record with the key; empty when it has none (or is gone).
+std::optional<QString> identityOf(VRN& vrn, VRN::Holder holder, qint64 key)
+{
+    auto rows = vrn.RBData->select(QStringLiteral("SELECT ") + QLatin1String(Schema::IdentityColumn) +
+                                       QStringLiteral(" FROM ") + ownTable(holder) + QStringLiteral(" WHERE rowid = ?"),
+                                   {key});
+    if (!rows)
+        return std::nullopt;
+    return rows->rowCount() > 0 ? rows->text(0) : QString();
 }
 
 }  // namespace
@@ -259,6 +278,17 @@ VRN::RecordGone VRN::RecordGoes(Holder holder, qint64 number, qint64 key, Pendin
         }
         key = *found;
     }
+    // What is set apart names the record by its identity too: a record of another copy of the data
+    // file that a restore puts under this key never takes it.
+    QString identity;
+    if (key > 0) {
+        const auto found = identityOf(*this, holder, key);
+        if (!found) {
+            change.fail(6);
+            return stop(RecordGone::Failed);
+        }
+        identity = *found;
+    }
     // The record's own row, by its key: another account given the number is never touched. A
     // household stored in several rows under its number (a data file has no key on it) goes whole.
     if (holder == Holder::Account && key > 0 &&
@@ -278,7 +308,7 @@ VRN::RecordGone VRN::RecordGoes(Holder holder, qint64 number, qint64 key, Pendin
         case OnGo::SetApart: {
             // The school's record of the child stays, linked to a text no number can be, so that
             // no later holder of the number takes it as its own; it comes back with the key.
-            const QString link = ApplicationListed::deletedLink(number, key);
+            const QString link = ApplicationListed::deletedLink(number, key, identity);
             if (change.execute(2, QStringLiteral("UPDATE ") + b.table + QStringLiteral(" SET ") + b.column +
                                       QStringLiteral(" = ?") + where,
                                {link, bound(b, number)}) &&
@@ -373,16 +403,21 @@ bool VRN::NumberGiven(Holder holder, qint64 number, qint64 key, const QString& r
                            {ApplicationListed::deletedLink(number, 0), bound(b, number)});
             if (key <= 0 || !change.ok())
                 continue;
-            // Those set apart at this record's going come back to it, whatever number it had then.
+            // Those set apart at this record's going come back to it, whatever number it had then;
+            // a link that names another identity was another record's, under the same key in
+            // another copy of the data file.
+            const auto identity = identityOf(*this, holder, key);
             QVector<QStringList> rows;
-            if (!RBData->selectTexts(QStringLiteral("SELECT rowid, ") + b.column + QStringLiteral(" FROM ") + b.table +
+            if (!identity ||
+                !RBData->selectTexts(QStringLiteral("SELECT rowid, ") + b.column + QStringLiteral(" FROM ") + b.table +
                                          QStringLiteral(" WHERE ") + b.column + QStringLiteral(" LIKE ?"),
-                                     {QStringLiteral("Deleted % #") + QString::number(key)}, rows)) {
+                                     {QStringLiteral("Deleted % #") + QString::number(key) + QLatin1Char('%')}, rows)) {
                 change.fail(3);
                 continue;
             }
             for (const QStringList& row : std::as_const(rows))
-                if (setApartKey(row.value(1)) == key)
+                if (const SetApartLink link = setApartLink(row.value(1));
+                    link.key == key && (link.record.identity.isEmpty() || link.record.identity == *identity))
                     change.execute(3, QStringLiteral("UPDATE ") + b.table + QStringLiteral(" SET ") + b.column +
                                           QStringLiteral(" = ? WHERE rowid = ?"),
                                    {bound(b, number), row.value(0).toLongLong()});
@@ -458,9 +493,9 @@ std::optional<QSet<qint64>> VRN::NumbersWithBelongings(Holder holder, const QVec
     return found;
 }
 
-std::optional<QSet<qint64>> VRN::KeysSetApart(Holder holder)
+std::optional<QHash<qint64, QVector<VRN::KeptApart>>> VRN::KeysSetApart(Holder holder)
 {
-    QSet<qint64> keys;
+    QHash<qint64, QVector<KeptApart>> keys;
     if (!isOpen())
         return std::nullopt;
     for (const Belonging& b : Belongings()) {
@@ -474,8 +509,8 @@ std::optional<QSet<qint64>> VRN::KeysSetApart(Holder holder)
             return std::nullopt;
         }
         for (const QStringList& v : std::as_const(values))
-            if (const qint64 key = setApartKey(v.value(0)); key > 0)
-                keys.insert(key);
+            if (const SetApartLink link = setApartLink(v.value(0)); link.key > 0 && !keys[link.key].contains(link.record))
+                keys[link.key] << link.record;
     }
     return keys;
 }

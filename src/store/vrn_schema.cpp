@@ -76,9 +76,12 @@ QString VRN::CreateDataFile(const QString& kind)
         db::SqliteConnection file;
         if (file.open(target, true, key)) {
             ok = file.begin();
+            // The upload file goes to an outside service, which has no use for the records'
+            // identities.
+            const bool identities = k != QLatin1String("UPLOAD");
             for (const Schema::Table& t : Schema::tables()) {
-                ok = ok && file.execute(Schema::createStatement(t));
-                for (const QString& index : Schema::indexesAfter(t.name))
+                ok = ok && file.execute(Schema::createStatement(t, identities));
+                for (const QString& index : Schema::indexesAfter(t.name, identities))
                     ok = ok && file.execute(index);
             }
             if (k == QLatin1String("BACKUP")) {
@@ -184,8 +187,10 @@ std::optional<QString> VRN::KeyPendingEntries()
     // account's row id there was its number, which Change ID changes. The pending entries, the
     // accounts and the families are given ids that are never handed out again and never change
     // (the server's row ids are so already), so that a list, a form or a till visit knows its
-    // record by it. Older files are rebuilt once, keeping every row with its id, all three tables
-    // in one change: a rebuild that fails leaves the file as it was.
+    // record by it, and each of their records an identity of its own (Schema::IdentityColumn),
+    // drawn at random, which no copy of the file gives again. Older files are rebuilt once,
+    // keeping every row with its id, all three tables in one change: a rebuild that fails leaves
+    // the file as it was.
     if (!RBData || RBData->hasSessionLocks())
         return std::nullopt;
     db::Connection& c = *RBData;
@@ -205,16 +210,31 @@ std::optional<QString> VRN::KeyPendingEntries()
         c.select(QStringLiteral("SELECT count(*) FROM sqlite_master"));
         return std::optional<QString>(whyNotUpdated(code, words));
     };
+    const QString identity = QLatin1String(Schema::IdentityColumn);
     for (const Keyed& k : keyed) {
         const QString table = QLatin1String(k.table);
         auto sql = c.select(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?"), {table});
         if (!sql)
             return failed();
-        if (sql->rowCount() == 0 || sql->text(0).contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive))
+        if (sql->rowCount() == 0)
             continue;
         auto columns = c.columnList(table);
         if (!columns)
             return failed();
+        bool identified = false;
+        for (int r = 0; r < columns->rowCount(); ++r)
+            identified = identified || columns->at(r, 0).toString().compare(identity, Qt::CaseInsensitive) == 0;
+        const bool keyed = sql->text(0).contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
+        if (keyed && identified)
+            continue;
+        // A table keyed already keeps the keys it gave: none of them is given again after the rebuild.
+        qint64 given = 0;
+        if (keyed) {
+            auto seq = c.select(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"), {table});
+            if (!seq)
+                return failed();
+            given = seq->rowCount() > 0 ? db::RecordSet::asInteger(seq->at(0, 0)) : 0;
+        }
         QStringList definitions{QStringLiteral("rowid INTEGER PRIMARY KEY AUTOINCREMENT")};
         QStringList names{QStringLiteral("rowid")};
         for (int r = 0; r < columns->rowCount(); ++r) {
@@ -223,9 +243,15 @@ std::optional<QString> VRN::KeyPendingEntries()
             QString definition = (name + QLatin1Char(' ') + declaredType(columns->at(r, 1).toString())).trimmed();
             if (k.number && column.compare(QLatin1String(k.number), Qt::CaseInsensitive) == 0)
                 definition += QStringLiteral(" NOT NULL");
+            // An identity the table holds already is kept; a new row draws its own.
+            if (column.compare(identity, Qt::CaseInsensitive) == 0)
+                definition = name + QLatin1Char(' ') + QLatin1String(Schema::IdentityDeclaration);
             definitions << definition;
             names << name;
         }
+        // Every record stored gets its identity now, each one drawn on its own.
+        if (!identified)
+            definitions << identity + QLatin1Char(' ') + QLatin1String(Schema::IdentityDeclaration);
         if (k.number)
             definitions << QStringLiteral("UNIQUE (%1)").arg(QLatin1String(k.number));
         const QString list = names.join(QStringLiteral(", "));
@@ -247,6 +273,13 @@ std::optional<QString> VRN::KeyPendingEntries()
                               QStringLiteral(") SELECT ") + list + QStringLiteral(" FROM ") + table) &&
                     c.execute(QStringLiteral("DROP TABLE ") + table) &&
                     c.execute(QStringLiteral("ALTER TABLE ") + work + QStringLiteral(" RENAME TO ") + table);
+        if (given > 0)
+            done = done &&
+                   c.execute(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) SELECT ?, 0 WHERE NOT EXISTS "
+                                            "(SELECT 1 FROM sqlite_sequence WHERE name = ?)"),
+                             {table, table}) &&
+                   c.execute(QStringLiteral("UPDATE sqlite_sequence SET seq = ? WHERE name = ? AND seq < ?"),
+                             {given, table, given});
         for (int r = 0; r < indexes->rowCount(); ++r)
             done = done && c.execute(db::RecordSet::asText(indexes->at(r, 0)));
         if (!done)
@@ -310,6 +343,23 @@ bool VRN::UpdateTables()
     addColumn(QStringLiteral("Students"), QStringLiteral("BirthDate"));
     addColumn(QStringLiteral("Application"), QStringLiteral("ApplicationDate"));
     addColumn(QStringLiteral("Application"), QStringLiteral("ApplicationNotes"));
+    // Each record's identity, drawn for every stored row as the column is added (the data file's
+    // tables have it from their rebuild above), and found by it at once.
+    for (const char* table : {"Students", "Families", "Meal"}) {
+        auto columns = RBData->columnList(QLatin1String(table));
+        if (!columns || columns->rowCount() == 0) {
+            reportError();
+            continue;
+        }
+        if (!CheckFields(QLatin1String(Schema::IdentityColumn), *columns)) {
+            RBData->execute(QStringLiteral("ALTER TABLE ") + QLatin1String(table) + QStringLiteral(" ADD ") +
+                            QLatin1String(Schema::IdentityColumn) + QLatin1Char(' ') +
+                            QLatin1String(Schema::IdentityDeclaration));
+            reportError();
+        }
+        RBData->execute(Schema::identityIndex(QLatin1String(table), true));
+        reportError();
+    }
 
     // The look-ups of the till, of the payment duplicate test and of the history by account and
     // period need these on older files too.

@@ -343,6 +343,13 @@ TEST_F(UploadFileTest, MadeEncryptedWithoutSecretsAndOpensTheUploaderPage)
     EXPECT_EQ(rows(keyed, QStringLiteral("SELECT TransDate, TransNumber, Eligibility FROM History")),
               QStringLiteral("2024-03-05 08:00:00|12|NULL"));
     EXPECT_EQ(rows(keyed, QStringLiteral("SELECT count(*) FROM Pictures")), QStringLiteral("0"));
+    // The records' identities are the program's own: the service gets none.
+    for (const char* table : {"Students", "Families", "Meal"}) {
+        auto columns = keyed.columnList(QLatin1String(table));
+        ASSERT_TRUE(columns && columns->rowCount() > 0) << table;
+        for (int c = 0; c < columns->rowCount(); ++c)
+            EXPECT_NE(db::RecordSet::asText(columns->at(c, 0)), QStringLiteral("Guid")) << table;
+    }
 }
 
 TEST_F(UploadFileTest, AFailedUploadKeepsTheLastGoodFileAndOpensNoPage)

@@ -9,62 +9,101 @@ namespace {
 
 using namespace TableRestorePlan;
 
-// Now: Bo (key 11) holds 501, Di (key 14) 101, Ann (12) 103; household Jones (key 21) is 68,
-// Smith (key 24) 57.
+// Now: Bo (key 11, identity i-bo) holds 501 and is in household Jones, Di (key 14) 101, Ann (12)
+// 103, Mary Smith (15) 107 in household Smith; household Jones (key 21) is 68, Smith (key 24) 57,
+// entered again by hand (a new identity).
 Named office()
 {
     Named n;
-    n.accounts.add({11, QStringLiteral("501"), {QStringLiteral("Adams"), QStringLiteral("Bo")}});
-    n.accounts.add({14, QStringLiteral("101"), {QStringLiteral("Cole"), QStringLiteral("Di")}});
-    n.accounts.add({12, QStringLiteral("103"), {QStringLiteral("Baker"), QStringLiteral("Ann")}});
-    n.households.add({21, QStringLiteral("68"), {QStringLiteral("Jones"), QString()}});
-    n.households.add({24, QStringLiteral("57"), {QStringLiteral("Smith"), QStringLiteral("Al")}});
+    n.accounts.add({11, "501", {"Adams", "Bo"}, "i-bo", "68", {}, {}});
+    n.accounts.add({14, "101", {"Cole", "Di"}, "i-di", {}, {}, {}});
+    n.accounts.add({12, "103", {"Baker", "Ann"}, "i-ann", {}, {}, {}});
+    n.accounts.add({15, "107", {"Smith", "Mary"}, "i-mary-again", "57", {}, {}});
+    n.households.add({21, "68", {"Jones", QString()}, "i-jones", {}, {"501"}, {"Adams, Bo"}});
+    n.households.add({24, "57", {"Smith", "Al"}, "i-smith-again", {}, {"107"}, {"Smith, Mary"}});
     return n;
 }
 
+// One rule for every number inside a row: the identity beside it (a keyed file of the previous
+// version: the key, when its number or names agree), else the stored record with the number whose
+// names agree with the row (entered again by hand), else none.
 TEST(RestorePlan, EachNumberInsideARowNamesTheRecordItNamedAtTheBackup)
 {
     const Named now = office();
-    const std::optional<QString> none;
+    const Beside none;
+    const auto key = [](const char* k) { return Beside{Beside::Key, QString::fromLatin1(k)}; };
+    const auto identity = [](const char* i) { return Beside{Beside::Identity, QString::fromLatin1(i)}; };
+    const Holding bo{"101", {"Adams", "Bo"}, {}}, ann{"102", {"Baker", "Ann"}, {}}, mary{"107", {"Smith", "Mary"}, {}};
+    const Holding smith{"57", {"Smith", "Al"}, {}};
+    const auto entry = [](const char* name) { return Holding{{}, {}, QString::fromLatin1(name)}; };
     const struct Case {
         const char* shape;
         Naming naming;
         QString value;
-        std::optional<QString> keys;  // none: the file carries no keys that count here
-        QString name;
+        Beside beside;
+        Holding row;
         QString stored;  // the value written
         bool leftOut;
         QStringList unlinked;
     } cases[] = {
-        {"entry of a child renumbered", Naming::Entry, "101", QString("11"), "Adams, Bo", "501", false, {}},
-        {"entry of a household renumbered", Naming::Entry, "F57", QString("21"), "Jones", "F68", false, {}},
-        {"entry of a child gone", Naming::Entry, "104", QString("13"), "Dunn, Ed", "104", true, {}},
-        {"entry of a bulk account", Naming::Entry, "-4", QString(""), "Bulk", "-4", false, {}},
-        {"entry the backup knew no account for", Naming::Entry, "777", QString(""), "Fox, Fay", "777", false, {}},
-        {"entry the backup knew no account for, its number another's now", Naming::Entry, "101", QString(""),
-         "Cole, Di", "101", true, {}},
-        {"older file: the holder's own entry", Naming::Entry, "101", none, "Cole, Di", "101", false, {}},
-        {"older file: any case and quotes", Naming::Entry, "101", none, "COLE, D'i", "101", false, {}},
-        {"older file: another's entry", Naming::Entry, "101", none, "Adams, Bo", "101", true, {}},
-        {"older file: no name to compare", Naming::Entry, "101", none, "", "101", false, {}},
-        {"older file: nobody holds it", Naming::Entry, "301", none, "Fox, Fay", "301", false, {}},
-        {"older file: a family deposit", Naming::Entry, "F57", none, "Smith Family", "F57", false, {}},
-        {"older file: another family's deposit", Naming::Entry, "F57", none, "Jones Family", "F57", true, {}},
-        {"child of a household renumbered", Naming::Household, "57", QString("21"), "", "68", false, {}},
-        {"child of a household gone", Naming::Household, "57", QString("22"), "", "0", false, {"57"}},
-        {"child of no household", Naming::Household, "0", QString(""), "", "0", false, {}},
-        {"child of a household not stored at the backup", Naming::Household, "99", QString(""), "", "99", false, {}},
-        {"child of a household not stored at the backup, its number another's now", Naming::Household, "57",
-         QString(""), "", "0", false, {"57"}},
-        {"older file: a child's household", Naming::Household, "57", none, "", "57", false, {}},
-        {"members renumbered and gone", Naming::Members, "3:101:102:104:", QString("11:12:13"), "", "2:501:103:", false,
-         {"104"}},
-        {"members unchanged", Naming::Members, "2:501:103:", QString("11:12"), "", "2:501:103:", false, {}},
-        {"older file: members", Naming::Members, "2:101:102:", none, "", "2:101:102:", false, {}},
+        {"entry of a child renumbered", Naming::Entry, "101", key("11"), entry("Adams, Bo"), "501", false, {}},
+        {"entry of a household renumbered", Naming::Entry, "F57", key("21"), entry("Jones"), "F68", false, {}},
+        {"entry of a child gone", Naming::Entry, "104", key("13"), entry("Dunn, Ed"), "104", true, {}},
+        {"entry of a bulk account", Naming::Entry, "-4", key(""), entry("Bulk"), "-4", false, {}},
+        {"entry the backup knew no account for", Naming::Entry, "777", key(""), entry("Fox, Fay"), "777", false, {}},
+        {"entry the backup knew no account for, its number another's now", Naming::Entry, "101", key(""),
+         entry("Cole, Di"), "101", true, {}},
+        {"entry under the key of another copy's child", Naming::Entry, "103", key("11"), entry("Cole, Cy"), "103", true, {}},
+        {"entry of a child entered again by hand, by key", Naming::Entry, "101", key("13"), entry("Cole, Di"), "101",
+         false, {}},
+        {"entry of a child renumbered, by identity", Naming::Entry, "101", identity("i-bo"), entry("Adams, Bo"), "501",
+         false, {}},
+        {"entry of a child entered again by hand", Naming::Entry, "101", identity("i-di-before"), entry("Cole, Di"),
+         "101", false, {}},
+        {"entry of a child gone, its number another's", Naming::Entry, "101", identity("i-ed"), entry("Dunn, Ed"), "101",
+         true, {}},
+        {"entry of a household entered again by hand", Naming::Entry, "F57", identity("i-smith"), entry("Smith"), "F57",
+         false, {}},
+        {"family deposit of a household entered again, in a member's name", Naming::Entry, "F57", identity("i-smith"),
+         entry("Smith, Mary"), "F57", false, {}},
+        {"older file: the holder's own entry", Naming::Entry, "101", none, entry("Cole, Di"), "101", false, {}},
+        {"older file: any case and quotes", Naming::Entry, "101", none, entry("COLE, D'i"), "101", false, {}},
+        {"older file: another's entry", Naming::Entry, "101", none, entry("Adams, Bo"), "101", true, {}},
+        {"older file: no name to compare", Naming::Entry, "101", none, entry(""), "101", false, {}},
+        {"older file: nobody holds it", Naming::Entry, "301", none, entry("Fox, Fay"), "301", false, {}},
+        {"older file: a family deposit", Naming::Entry, "F57", none, entry("Smith Family"), "F57", false, {}},
+        {"older file: a family deposit at the till, in a member's name", Naming::Entry, "F57", none,
+         entry("Smith, Mary"), "F57", false, {}},
+        {"older file: another family's deposit", Naming::Entry, "F57", none, entry("Jones Family"), "F57", true, {}},
+        {"child of a household renumbered", Naming::Household, "57", key("21"), bo, "68", false, {}},
+        {"child of a household gone", Naming::Household, "57", key("22"), ann, "0", false, {"57"}},
+        {"child of no household", Naming::Household, "0", key(""), bo, "0", false, {}},
+        {"child of a household not stored at the backup", Naming::Household, "99", key(""), bo, "99", false, {}},
+        {"child of a household not stored at the backup, its number another's now", Naming::Household, "57", key(""),
+         bo, "0", false, {"57"}},
+        {"child of a household renumbered, by identity", Naming::Household, "57", identity("i-jones"), bo, "68", false,
+         {}},
+        {"child of a household entered again by hand, which lists her", Naming::Household, "57", identity("i-smith"),
+         mary, "57", false, {}},
+        {"child of a household gone, its number another's", Naming::Household, "57", identity("i-kemp"), ann, "0",
+         false, {"57"}},
+        {"older file: a child's household", Naming::Household, "57", none, ann, "57", false, {}},
+        {"members renumbered and gone", Naming::Members, "3:101:102:104:", key("11:12:13"), {"68", {"Jones", ""}, {}},
+         "2:501:103:", false, {"104"}},
+        {"members unchanged", Naming::Members, "2:501:103:", key("11:12"), {"68", {"Jones", ""}, {}}, "2:501:103:",
+         false, {}},
+        {"members by identity, one entered again by hand", Naming::Members, "3:101:107:104:",
+         identity("i-bo:i-mary:i-ed"), smith, "2:501:107:", false, {"104"}},
+        {"older file: members", Naming::Members, "2:101:102:", none, smith, "2:101:102:", false, {}},
+        {"history of a child renumbered", Naming::Number, "101", identity("i-bo"), {}, "501", false, {}},
+        {"history of a household renumbered", Naming::Number, "57", identity("i-jones"), {}, "68", false, {}},
+        {"history of a record gone stays under its number", Naming::Number, "101", identity("i-ed"), {}, "101", false, {}},
+        {"history the backup knew no record for", Naming::Number, "101", identity(""), {}, "101", false, {}},
+        {"older file: history", Naming::Number, "101", none, {}, "101", false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shape);
-        const Reached got = reach(c.naming, c.value, c.keys, c.name, now);
+        const Reached got = reach(c.naming, c.value, c.beside, c.row, now);
         EXPECT_EQ(got.value, c.stored);
         EXPECT_EQ(got.leftOut, c.leftOut);
         EXPECT_EQ(got.unlinked, c.unlinked);
@@ -72,57 +111,83 @@ TEST(RestorePlan, EachNumberInsideARowNamesTheRecordItNamedAtTheBackup)
 }
 
 // What a backup writes beside the numbers is what the restore reads back.
-TEST(RestorePlan, TheKeysABackupWritesAreTheOnesARestoreReads)
+TEST(RestorePlan, TheIdentitiesABackupWritesAreTheOnesARestoreReads)
 {
     const Named now = office();
-    EXPECT_EQ(referenceKeys(Naming::Entry, QStringLiteral("501"), now), QStringLiteral("11"));
-    EXPECT_EQ(referenceKeys(Naming::Entry, QStringLiteral("F68"), now), QStringLiteral("21"));
-    EXPECT_EQ(referenceKeys(Naming::Entry, QStringLiteral("-4"), now), QString());
-    EXPECT_EQ(referenceKeys(Naming::Household, QStringLiteral("0"), now), QString());
-    EXPECT_EQ(referenceKeys(Naming::Members, QStringLiteral("3:501:999:103:"), now), QStringLiteral("11:0:12"));
-    const Reached back = reach(Naming::Members, QStringLiteral("3:501:999:103:"), QStringLiteral("11:0:12"), {}, now);
+    EXPECT_EQ(referenceIdentities(Naming::Entry, QStringLiteral("501"), now), QStringLiteral("i-bo"));
+    EXPECT_EQ(referenceIdentities(Naming::Entry, QStringLiteral("F68"), now), QStringLiteral("i-jones"));
+    EXPECT_EQ(referenceIdentities(Naming::Entry, QStringLiteral("-4"), now), QString());
+    EXPECT_EQ(referenceIdentities(Naming::Household, QStringLiteral("0"), now), QString());
+    EXPECT_EQ(referenceIdentities(Naming::Members, QStringLiteral("3:501:999:103:"), now), QStringLiteral("i-bo::i-ann"));
+    EXPECT_EQ(referenceIdentities(Naming::Number, QStringLiteral("68"), now), QStringLiteral("i-jones"));
+    const Reached back = reach(Naming::Members, QStringLiteral("3:501:999:103:"), {Beside::Identity, "i-bo::i-ann"},
+                               {"68", {"Jones", ""}, {}}, now);
     EXPECT_EQ(back.value, QStringLiteral("2:501:103:"));
     EXPECT_EQ(back.unlinked, QStringList{QStringLiteral("999")});
 }
 
 // Who each row of a file is, for each kind of file: stored now are Bo (key 1, 101), Ann (key 2,
 // 102, entered again by hand after her delete) and Cy (key 3, 103).
-TEST(RestorePlan, WhoARowIsDependsOnWhoseKeysTheFileCarries)
+TEST(RestorePlan, WhoARowIsDependsOnWhatTheFileCarries)
 {
-    const auto row = [](qint64 key, const char* number, const char* last, const char* first) {
+    const auto row = [](qint64 key, const char* number, const char* last, const char* first, const char* identity = "") {
         Row r;
         r.key = key;
         r.number = QString::fromLatin1(number);
         r.names = QStringList{QString::fromLatin1(last), QString::fromLatin1(first)};
+        r.identity = QString::fromLatin1(identity);
         return r;
     };
-    const QVector<Row> stored{row(1, "101", "Adams", "Bo"), row(2, "102", "Baker", "Ann"), row(3, "103", "Cole", "Cy")};
+    const QVector<Row> stored{row(1, "101", "Adams", "Bo", "i-bo"), row(2, "102", "Baker", "Ann", "i-ann-again"),
+                              row(3, "103", "Cole", "Cy", "i-cy")};
     const auto plainlySame = [](const Row& f, const Row& s) { return f.number == s.number || f.names == s.names; };
+    const auto oneNameAgrees = [](const Row& f, const Row& s) {
+        return f.number == s.number || f.names.value(0) == s.names.value(0) || f.names.value(1) == s.names.value(1);
+    };
     const struct Case {
         const char* shape;
         FileKeys keys;
+        bool identities;
         Row file;
         qsizetype is;  // the stored row it is, -1: a new record
         bool keyTaken;
+        qsizetype keyOfAnother;
     } cases[] = {
-        {"own: renumbered and renamed since", FileKeys::Own, row(1, "501", "Adams", "Bob"), 0, false},
-        {"own: deleted and entered again by hand", FileKeys::Own, row(7, "102", "Baker", "Ann"), 1, false},
-        {"own: deleted, its number another's now", FileKeys::Own, row(7, "102", "Baker", "Di"), -1, false},
-        {"unsaid: renumbered and renamed is a stranger", FileKeys::Unsaid, row(1, "501", "Adams", "Bob"), -1, true},
-        {"unsaid: renumbered", FileKeys::Unsaid, row(1, "501", "Adams", "Bo"), 0, false},
-        {"none: by number whatever the names", FileKeys::None, row(3, "101", "Smyth", "Ann"), 0, false},
-        {"none: a number not stored", FileKeys::None, row(1, "900", "Adams", "Bo"), -1, false},
+        {"own: renumbered and renamed since", FileKeys::Own, false, row(1, "501", "Adams", "Bob"), 0, false, -1},
+        {"own: a copy's record under the key", FileKeys::Own, false, row(1, "1008", "Eve", "Ed"), -1, true, 0},
+        {"own: deleted and entered again by hand", FileKeys::Own, false, row(7, "102", "Baker", "Ann"), 1, false, -1},
+        {"own: deleted, its number another's now", FileKeys::Own, false, row(7, "102", "Baker", "Di"), -1, false, -1},
+        {"unsaid: renumbered and renamed is a stranger", FileKeys::Unsaid, false, row(1, "501", "Adams", "Bob"), -1, true,
+         0},
+        {"unsaid: renumbered", FileKeys::Unsaid, false, row(1, "501", "Adams", "Bo"), 0, false, -1},
+        {"unsaid: deleted and entered again by hand", FileKeys::Unsaid, false, row(7, "102", "Baker", "Ann"), 1, false,
+         -1},
+        {"none: by number whatever the names", FileKeys::None, false, row(3, "101", "Smyth", "Ann"), 0, false, -1},
+        {"none: a number not stored", FileKeys::None, false, row(1, "900", "Adams", "Bo"), -1, false, -1},
+        {"identity: renumbered and renamed, under another key", FileKeys::Own, true, row(9, "501", "Adamz", "Bob", "i-bo"),
+         0, false, -1},
+        {"identity: a copy's record under the key", FileKeys::Own, true, row(1, "1008", "Cole", "Cy", "i-cy-copy"), -1,
+         true, -1},
+        {"identity: not stored, the number and names are", FileKeys::Own, true, row(1, "101", "Adams", "Bo", "i-bo-before"),
+         0, false, -1},
+        {"identity: deleted and entered again by hand", FileKeys::None, true, row(7, "102", "Baker", "Ann", "i-ann"), 1,
+         false, -1},
+        {"identity: of another data file, a number stored", FileKeys::None, true, row(1, "103", "Zed", "Zoe", "i-zoe"), -1,
+         false, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shape);
-        const Matched m = match({c.file}, stored, c.keys, false, plainlySame);
+        const MatchRules rules{c.keys, c.identities, false, c.keys != FileKeys::None || c.identities,
+                               c.keys == FileKeys::Own ? oneNameAgrees : plainlySame};
+        const Matched m = match({c.file}, stored, rules);
         EXPECT_EQ(m.storedOf.value(0), c.is);
         EXPECT_EQ(m.keyTaken.value(0), c.keyTaken);
+        EXPECT_EQ(m.keyOfAnother.value(0), c.keyOfAnother);
         EXPECT_EQ(m.unmatched.size(), c.is >= 0 ? 2 : 3);
     }
     // Only a file whose keys do not count names the numbers it holds under other names.
     const QVector<Row> file{row(0, "101", "Smyth", "Ann"), row(0, "103", "Cole", "Cy")};
-    const Matched byNumber = match(file, stored, FileKeys::None, false, plainlySame);
+    const Matched byNumber = match(file, stored, MatchRules{FileKeys::None, false, false, false, plainlySame});
     EXPECT_EQ(renamedNumbers(file, stored, byNumber),
               QStringList{QStringLiteral("the backup holds 101 as Smyth, Ann; 101 is now Adams, Bo")});
 }
@@ -146,10 +211,25 @@ QString summary(const Plan& p)
     for (const auto& [name, list] : lists)
         if (!list.isEmpty())
             parts << QLatin1String(name) + QStringLiteral(": ") + list.join(QStringLiteral("; "));
+    if (!p.keysOfOthers.isEmpty())
+        parts << QStringLiteral("keys of others: ") + p.keysOfOthers.join(QStringLiteral("; "));
     if (p.balances.count > 0)
         parts << QStringLiteral("balances %1 %2").arg(p.balances.count).arg(p.balances.cents);
     if (!p.entriesDeleted.isEmpty())
         parts << QStringLiteral("deletes ") + p.entriesDeleted;
+    // Under which key each added row of a keyed file goes ("new": one of its own), and the
+    // identity a row without one takes back.
+    QStringList under, back;
+    for (qsizetype f = 0; f < p.rows.size(); ++f)
+        if (!p.skip.at(f) && p.matched.storedOf.at(f) < 0) {
+            under << (p.underKey.at(f) > 0 ? QString::number(p.underKey.at(f)) : QStringLiteral("new"));
+            if (p.rows.at(f).identity.isEmpty() && !p.identityOf.at(f).isEmpty())
+                back << p.identityOf.at(f).left(4);
+        }
+    if (p.keys != FileKeys::None && !under.isEmpty())
+        parts << QStringLiteral("under: ") + under.join(QLatin1Char(' '));
+    if (!back.isEmpty())
+        parts << QStringLiteral("back as: ") + back.join(QLatin1Char(' '));
     return parts.join(QStringLiteral(" | "));
 }
 
@@ -158,6 +238,9 @@ TEST(RestorePlan, ThePlanOfEachShapeOfRestore)
 {
     const QString students = QStringLiteral("Students"), families = QStringLiteral("Families"), meal = QStringLiteral("Meal");
     const QString mealHead = QStringLiteral("rowid@me\tMealID\tMealName\tMealType\tMealAmt\tMealTrans\tMealDate\tMealID.rowid");
+    // Identities as the store gives them: Bo's, Cy's, Ed's and the lock row's.
+    const QString bo(32, QLatin1Char('b')), cy(32, QLatin1Char('c')), ed(32, QLatin1Char('e')), lock(32, QLatin1Char('f'));
+    const QString withIdentity = QStringLiteral("rowid@me\tID\tLast\tFirst\tGuid");
     const struct Case {
         const char* shape;
         QString table;
@@ -166,6 +249,7 @@ TEST(RestorePlan, ThePlanOfEachShapeOfRestore)
         QVector<Holder> accounts, households;           // besides the stored rows of the table
         bool clearFirst;
         QString plan;
+        QHash<qint64, QVector<Stored::Apart>> apart = {};  // applications kept apart under keys
     } cases[] = {
         {"own file: a child renumbered, her household renumbered, her balance posted",
          students, {"rowid@me\tID\tLast\tFirst\tBalance\tFamilyID\tFamilyID.rowid", "1\t101\tAdams\tBo\t10\t57\t21"},
@@ -199,6 +283,33 @@ TEST(RestorePlan, ThePlanOfEachShapeOfRestore)
          {"rowid@me\tFamilyID\tLast\tStudents\tStudents.rowid", "21\t57\tJones\t2:101:102:\t11:12"},
          {{21, "21\t57\tJones\t1:501:"}}, {{11, "501", {"Jones", "Bo"}}}, {}, true,
          "is 0 | links: 102 from family 57 Jones"},
+        {"own file without identities: a copy's record under the key of one made here", students,
+         {"rowid@me\tID\tLast\tFirst", "1\t1008\tCole\tCy"}, {{1, "1\t1009\tEve\tEd"}}, {}, {}, true,
+         "is -1 | removed: 0 | keys of others: the backup holds 1008 Cole, Cy under the key of 1009 Eve, Ed here | "
+         "under: new"},
+        {"own file without identities: an entry under the key of one sold here", meal,
+         {mealHead, "3\t101\tAdams, Bo\tD\t20.00\t0\t2026-12-15\t11"}, {{3, "3\t102\tBaker, Ann\tL\tMeal\t1\t2026-12-16"}},
+         {{11, "101", {"Adams", "Bo"}}, {12, "102", {"Baker", "Ann"}}}, {}, true,
+         "is -1 | removed: 0 | keys of others: the backup holds # 101 Adams, Bo of 2026-12-15 under the key of # 102 "
+         "Baker, Ann of 2026-12-16 here | deletes 1 lunch | under: new"},
+        {"identities: renumbered and renamed since, under another key", students,
+         {withIdentity, "1\t101\tAdams\tBo\t" + bo}, {{4, "4\t501\tAdamz\tBob\t" + bo}}, {}, {}, true,
+         "is 0 | renumbered: 501 Adamz, Bob becomes 101 again"},
+        {"identities: a copy's record under a stored key and number", students, {withIdentity, "1\t1009\tCole\tCy\t" + cy},
+         {{1, "1\t1009\tEve\tEd\t" + ed}}, {}, {}, true, "is -1 | removed: 0 | under: new"},
+        {"identities: a record brought back under its key, another under a deleted child's", students,
+         {withIdentity, "7\t900\tZed\tZoe\t" + cy, "8\t103\tDunn\tEd\t" + ed}, {}, {}, {}, false, "is -1 -1 | under: new 8",
+         {{7, {{"103", ed}}}, {8, {{"103", ed}}}}},
+        {"older keyed file: a child brought back under her key takes her identity back", students,
+         {"rowid\tID\tLast\tFirst", "7\t900\tZed\tZoe", "8\t103\tDunn\tEd"}, {}, {}, {}, false,
+         "is -1 -1 | under: new 8 | back as: eeee", {{7, {{"103", ed}}}, {8, {{"103", ed}}}}},
+        {"the lock row's identity", students, {"ID\tLast\tGuid", "201\tCole\t" + lock}, {}, {}, {}, true,
+         "refused: The file cannot be restored: on line 2, the record identity " + lock +
+             " is the identity of the program's own lock row, which no restore replaces."},
+        {"a household moved to a bulk number", families, {"rowid@me\tFamilyID\tLast", "21\t-2\tJones"},
+         {{21, "21\t57\tJones"}}, {}, {}, true,
+         "refused: The file cannot be restored: on line 2, it holds the family 57 Jones under -2, and the numbers of the "
+         "bulk accounts are never given to a family."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shape);
@@ -211,6 +322,8 @@ TEST(RestorePlan, ThePlanOfEachShapeOfRestore)
         now.origin = QStringLiteral("me");
         now.lockRowKept = true;
         now.lockRowKey = 9;
+        now.lockRowIdentity = lock;
+        now.keptApart = c.apart;
         for (const auto& [key, values] : c.stored) {
             Row r;
             r.key = key;

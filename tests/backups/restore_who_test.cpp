@@ -99,10 +99,11 @@ TEST_F(RestoreWho, AnotherDataFilesKeysReachNoRecordHere)
     addStudent(101, QStringLiteral("Adams"), QStringLiteral("Bo"), {{QStringLiteral("Status"), QStringLiteral("F")}});
     addStudent(103, QStringLiteral("Dunn"), QStringLiteral("Ed"));
     const qint64 bo = key(101), ed = key(103);
+    const QString edIdentity = students(103, QStringLiteral("Guid"));
     exec(QStringLiteral("INSERT INTO Application (ApplicationLink, ApplicationStatus) VALUES ('103', 'F')"));
     ASSERT_TRUE(rdb().DeleteRecord(QStringLiteral("103")));
     const QString setApart = scalar(QStringLiteral("SELECT ApplicationLink FROM Application"));
-    ASSERT_EQ(setApart, ApplicationListed::deletedLink(103, ed));
+    ASSERT_EQ(setApart, ApplicationListed::deletedLink(103, ed, edIdentity));
     ASSERT_TRUE(TableRestoreFile::origin(rdb(), true).has_value());
     const QByteArray text = "rowid@00000000000000aa\tID\tLast\tFirst\tStatus\n" + QByteArray::number(bo) +
                             "\t101\tZed\tZoe\tP\n" + QByteArray::number(ed) + "\t900\tYu\tYan\tP\n";
@@ -139,29 +140,34 @@ TEST_F(RestoreWho, AnOlderKeyedFileNamesANumberHeldUnderOtherNames)
 }
 
 // Numbers and keys no file row may take are refused in words, before anything changes: the lock
-// row's key, and a real account's move to a bulk account's number.
+// row's key, a real account's move to a bulk account's number, and a household's.
 TEST_F(RestoreWho, BulkAndLockRowNumbersAreRefusedInWords)
 {
     addStudent(101, QStringLiteral("Adams"), QStringLiteral("Bo"));
+    addFamily(57, QStringLiteral("Jones"), QStringLiteral("0"));
     const qint64 bo = key(101);
+    const qint64 jones = rdb().FamilyKey(57).value_or(0);
     const QString lock = scalar(QStringLiteral("SELECT rowid FROM Students WHERE ID = -1"));
-    const QString before = dump(QStringLiteral("Students"));
+    const QString before = dump(QStringLiteral("Students")) + dump(QStringLiteral("Families"));
     const struct Case {
+        QString table;
         QByteArray text;
         QString said;
     } cases[] = {
-        {"rowid\tID\tLast\tFirst\n" + lock.toUtf8() + "\t201\tCole\tCy\n",
+        {QStringLiteral("Students"), "rowid\tID\tLast\tFirst\n" + lock.toUtf8() + "\t201\tCole\tCy\n",
          QStringLiteral("The file cannot be restored: on line 2, the record key ") + lock +
              QStringLiteral(" is the key of the program's own lock row, which no restore replaces.")},
-        {"rowid\tID\tLast\tFirst\n" + QByteArray::number(bo) + "\t-2\tAdams\tBo\n",
+        {QStringLiteral("Students"), "rowid\tID\tLast\tFirst\n" + QByteArray::number(bo) + "\t-2\tAdams\tBo\n",
          QStringLiteral("The file cannot be restored: on line 2, it holds the account 101 Adams, Bo under -2, and the "
                         "numbers of the bulk accounts and of the lock row are never given to another account.")},
+        {QStringLiteral("Families"), "rowid\tFamilyID\tLast\n" + QByteArray::number(jones) + "\t-2\tJones\n",
+         QStringLiteral("The file cannot be restored: on line 2, it holds the family 57 Jones under -2, and the numbers "
+                        "of the bulk accounts are never given to a family.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.constData());
-        EXPECT_EQ(click(QStringLiteral("Students"), write(QStringLiteral("Students"), c.text), true),
-                  c.said + QStringLiteral(" Nothing was restored."));
-        EXPECT_EQ(dump(QStringLiteral("Students")), before);
+        EXPECT_EQ(click(c.table, write(c.table, c.text), true), c.said + QStringLiteral(" Nothing was restored."));
+        EXPECT_EQ(dump(QStringLiteral("Students")) + dump(QStringLiteral("Families")), before);
     }
 }
 

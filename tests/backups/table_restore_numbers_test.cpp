@@ -101,6 +101,7 @@ TEST_F(RestoreNumbersAndKeys, AKeyPutBackIsNeverGivenToTheNextRecord)
         other[keyAt] = QString::number(farKey);
         other[numberAt] = QString::number(base + 301);
         other[lastAt] = QStringLiteral("Cole");
+        other[header.indexOf(QStringLiteral("Guid"))] = QString(32, QLatin1Char('c'));  // a record of its own
         lines << other.join(QLatin1Char('\t'));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());

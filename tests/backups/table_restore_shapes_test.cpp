@@ -28,6 +28,7 @@ TEST_F(RestoreShapes, ARecordComesBackUnderItsOwnKeyAndTheOneGivenItsNumberGoesW
     exec(QStringLiteral("INSERT INTO Application (ApplicationLink, ApplicationStatus) VALUES ('102', 'F')"));
     exec(QStringLiteral("INSERT INTO History (HistoryID, Trans, Amount) VALUES (104, 'D', '5.00')"));
     const qint64 bo = key(101), ann = key(102), flo = key(104);
+    const QString annIdentity = students(102, QStringLiteral("Guid"));
     const QString backup = backUp(QStringLiteral("Students"));
     ASSERT_FALSE(backup.isEmpty());
     QFile file(backup);
@@ -46,7 +47,7 @@ TEST_F(RestoreShapes, ARecordComesBackUnderItsOwnKeyAndTheOneGivenItsNumberGoesW
     ASSERT_TRUE(rdb().ChangeAccountID(QStringLiteral("104"), QStringLiteral("504")));
     ASSERT_EQ(scalar(QStringLiteral("SELECT HistoryID FROM History")), QStringLiteral("504"));
     ASSERT_EQ(scalar(QStringLiteral("SELECT ApplicationLink FROM Application")),
-              ApplicationListed::deletedLink(102, ann));
+              ApplicationListed::deletedLink(102, ann, annIdentity));
 
     const QString said = click(QStringLiteral("Students"), backup, true, {QStringLiteral("Remove and Restore")});
     ASSERT_EQ(ui().questions.size(), 2);
@@ -209,7 +210,8 @@ TEST_F(RestoreShapes, NothingIsStoredTwice)
 }
 
 // What a file cannot mean is refused in words before anything changes: a column named twice, a
-// bulk account twice, a key twice or not a key (also beside a number that names another record).
+// bulk account twice, a key or an identity twice or not one (also beside a number that names
+// another record).
 TEST_F(RestoreShapes, AFileThatNamesSomethingTwiceIsRefusedInWords)
 {
     addStudent(101, QStringLiteral("Adams"), QStringLiteral("Bo"));
@@ -235,6 +237,15 @@ TEST_F(RestoreShapes, AFileThatNamesSomethingTwiceIsRefusedInWords)
         {"ID\tLast\tFamilyID.rowid\tFamilyID.rowid\n201\tCole\t5\t5\n",
          QStringLiteral("The file cannot be restored: its first line names the column \"FamilyID.rowid\" twice, and a "
                         "row holds one value for each column.")},
+        {"ID\tLast\tGuid\n201\tCole\tABC\n",
+         QStringLiteral("The file cannot be restored: on line 2, the Guid \"ABC\" is not a record identity (32 of the "
+                        "characters 0-9 and a-f).")},
+        {"ID\tLast\tGuid\n201\tCole\t" + QByteArray(32, 'a') + "\n202\tDunn\t" + QByteArray(32, 'a') + "\n",
+         QStringLiteral("The file cannot be restored: lines 2 and 3 both hold the record identity ") + QString(32, 'a') +
+             QStringLiteral(", and an identity names one record only.")},
+        {"ID\tLast\tFamilyID\tFamilyID.Guid\n201\tCole\t57\t" + QByteArray(32, 'a') + ":\n",
+         QStringLiteral("The file cannot be restored: on line 2, the FamilyID.Guid \"") + QString(32, 'a') +
+             QStringLiteral(":\" is not a record identity (32 of the characters 0-9 and a-f).")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.constData());

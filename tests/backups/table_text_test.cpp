@@ -80,8 +80,9 @@ TEST_F(TableTextTest, ValuesWithTabsAndLineBreaksComeBackInTheirOwnRowAndColumn)
     const QList<QByteArray> lines = tableReadFile(file(QStringLiteral("Students"))).split('\n');
     ASSERT_EQ(lines.size(), 6) << "header, four rows (the lock row too), and the closing line end";
     // Each account's lasting key comes first, under the name of the data file that gave it, then
-    // the columns in the table's order, and last the key of the family each account names.
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^rowid@[0-9a-f]{16}\tAddress\tAla_Carte\tBalance\t.*\tFamilyID\\.rowid$"))
+    // the columns in the table's order (its identity last of them), and last the identity of the
+    // family each account names.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^rowid@[0-9a-f]{16}\tAddress\tAla_Carte\tBalance\t.*\tGuid\tFamilyID\\.Guid$"))
                     .match(QString::fromUtf8(lines.first()))
                     .hasMatch())
         << lines.first().toStdString();

@@ -35,9 +35,11 @@ TEST_F(SchemaTest, NewDataFileHasEveryTableColumnTypeAndIndex)
         EXPECT_TRUE(tables.contains(QLatin1String(t))) << t;
     const QString indexes = runSqlite3(file, QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND name NOT LIKE 'sqlite_%' ORDER BY name;"));
     EXPECT_EQ(indexes.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
-              (QStringList{QStringLiteral("history_alacarte_index"), QStringLiteral("history_historyid_index"),
-                           QStringLiteral("history_mealdate_trans_index"), QStringLiteral("history_transdate_index"), QStringLiteral("meal_mealid_index"),
-                           QStringLiteral("pictures_pictureid_index"), QStringLiteral("studentidindex"),
+              (QStringList{QStringLiteral("families_guid_index"), QStringLiteral("history_alacarte_index"),
+                           QStringLiteral("history_historyid_index"), QStringLiteral("history_mealdate_trans_index"),
+                           QStringLiteral("history_transdate_index"), QStringLiteral("meal_guid_index"),
+                           QStringLiteral("meal_mealid_index"), QStringLiteral("pictures_pictureid_index"),
+                           QStringLiteral("studentidindex"), QStringLiteral("students_guid_index"),
                            QStringLiteral("studentstatusindex")}));
 
     const QString schema = schemaOf(file);
@@ -46,17 +48,17 @@ TEST_F(SchemaTest, NewDataFileHasEveryTableColumnTypeAndIndex)
         "deposit_total:float,extra:text,first:text,grade:text,id:integer,last:text,last_deposit:float,"
         "last_deposit_date:text,last_transaction_date:text,lunches:integer,marked:text,milks:integer,note:text,"
         "phone:text,pin:text,snacks:integer,state:text,status:text,teacher:text,track:integer,zip:text,"
-        "familyid:integer,enrollmentdate:text,birthdate:text,email:text")))
+        "familyid:integer,enrollmentdate:text,birthdate:text,email:text,guid:text")))
         << schema.toStdString();
     EXPECT_TRUE(schema.toLower().contains(QStringLiteral(
         "families|familyid:integer,first:text,last:text,address:text,city:text,state:text,zip:text,phone:text,"
-        "email:text,students:text,familypin:text,status:text,note:text,family_amt:float,dep_total:text")));
+        "email:text,students:text,familypin:text,status:text,note:text,family_amt:float,dep_total:text,guid:text")));
     EXPECT_TRUE(schema.toLower().contains(QStringLiteral(
         "history|amount:text,balance:text,historyid:integer,trans:text,mealdate:text,transnumber:integer,"
         "alacarte:text,transdate:text,eligibility:text")));
     EXPECT_TRUE(schema.toLower().contains(QStringLiteral(
         "meal|mealamt:text,alacarte:text,mealid:text,mealname:text,mealtrans:integer,mealdate:text,"
-        "transnumber:integer,mealtype:text")));
+        "transnumber:integer,mealtype:text,guid:text")));
     EXPECT_TRUE(schema.toLower().contains(QStringLiteral("letters|id:integer,active:text,subject:text,letter:text")));
     EXPECT_TRUE(schema.toLower().contains(QStringLiteral("pictures|pictureid:integer,image:blob")));
     EXPECT_TRUE(schema.toLower().contains(QStringLiteral("prefs|pnumber:text,pvalue:text")));

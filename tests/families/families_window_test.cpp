@@ -523,6 +523,7 @@ TEST_F(FamilyManager, AMemberDeletedWithItsFamilyLeavesItsApplicationsToNoLaterH
     exec(QStringLiteral("INSERT INTO Application (ApplicationLink, ApplicationStatus, ApplicationDate) VALUES "
                         "('103', 'F', '2026-09-01')"));
     const QString key = scalar(QStringLiteral("SELECT rowid FROM Students WHERE ID = 103"));
+    const QString identity = scalar(QStringLiteral("SELECT Guid FROM Students WHERE ID = 103"));
     Families& w = open();
     w.RemoveStudents->setChecked(true);
     openFamily(w, QStringLiteral("20"));
@@ -531,7 +532,7 @@ TEST_F(FamilyManager, AMemberDeletedWithItsFamilyLeavesItsApplicationsToNoLaterH
     ASSERT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID = 103")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Application WHERE ApplicationLink = '103'")), 0);
     EXPECT_EQ(scalar(QStringLiteral("SELECT ApplicationLink FROM Application WHERE ApplicationStatus = 'F'")),
-              QStringLiteral("Deleted 103 #") + key);
+              QStringLiteral("Deleted 103 #") + key + QStringLiteral(" @") + identity);
 }
 
 // Another station moves a member to another family while the family is open here: the delete acts

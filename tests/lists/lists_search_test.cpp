@@ -152,6 +152,7 @@ TEST_F(ListsSearchTest, DeletedAccountsKeepTheirApplicationsApartFromTheirNumber
     exec(QStringLiteral("INSERT INTO Application (ApplicationLink, ApplicationStatus) VALUES ('2', 'F'), ('4', 'R'), "
                         "('4', 'F')"));
     const QString key = scalar(QStringLiteral("SELECT rowid FROM Students WHERE ID = 4"));
+    const QString identity = scalar(QStringLiteral("SELECT Guid FROM Students WHERE ID = 4"));
     Lists& w = open();
     choose(w.BtnStudentSearch, QStringLiteral("Show All Delinquent consider Family"));
     ASSERT_EQ(column(w.STable, 0), (QStringList{"2", "4"}));
@@ -160,7 +161,7 @@ TEST_F(ListsSearchTest, DeletedAccountsKeepTheirApplicationsApartFromTheirNumber
     ASSERT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Students WHERE ID IN (2, 4)")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Application WHERE ApplicationLink IN ('2', '4')")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Application WHERE ApplicationLink = ?"),
-                    {QStringLiteral("Deleted 4 #") + key}),
+                    {QStringLiteral("Deleted 4 #") + key + QStringLiteral(" @") + identity}),
               2);
 }
 

@@ -70,6 +70,7 @@ TEST_F(Belongings, EveryDoorThatDeletesCarriesEveryBelonging)
         addStudent(101, QStringLiteral("Smith"), QStringLiteral("Ann"), {{"FamilyID", 57}, {"Balance", 0}});
         addFamily(57, QStringLiteral("Smith"), QStringLiteral("1:101:"));
         const qint64 key = keyOf(101);
+        const QString identity = students(101, QStringLiteral("Guid"));
         plantAll(Holder::Account, 101);
         ASSERT_TRUE(door.run(key));
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID = 101")), 0);
@@ -79,7 +80,7 @@ TEST_F(Belongings, EveryDoorThatDeletesCarriesEveryBelonging)
             SCOPED_TRACE(name(b));
             EXPECT_EQ(under(b, 101), b.onGo == Belonging::OnGo::Keep ? 1 : 0);
             if (b.onGo == Belonging::OnGo::SetApart) {
-                EXPECT_EQ(setApartAs(b, ApplicationListed::deletedLink(101, key)), 1);
+                EXPECT_EQ(setApartAs(b, ApplicationListed::deletedLink(101, key, identity)), 1);
             }
         }
     }
@@ -191,9 +192,11 @@ TEST_F(Belongings, EveryDoorThatGivesANumberCarriesEveryBelonging)
         }
 
     // Taken away by a restore and brought back under its key: its applications come back to it,
-    // none of another child's with them.
+    // none of another child's with them. A record of another copy of the data file under the same
+    // key (another identity) takes none of them.
     exec(QStringLiteral("DELETE FROM Meal"));
     const qint64 key = keyOf(101);
+    const QString identity = students(101, QStringLiteral("Guid"));
     for (const Belonging& b : VRN::Belongings())
         if (b.holder == Holder::Account && b.onGo == Belonging::OnGo::SetApart)
             plant(b, 101);
@@ -201,18 +204,24 @@ TEST_F(Belongings, EveryDoorThatGivesANumberCarriesEveryBelonging)
     const VRN::RecordGone gone = rdb().RecordGoes(Holder::Account, 101, key, VRN::PendingOnGo::Refuse);
     ASSERT_EQ(gone.result, VRN::RecordGone::Done);
     EXPECT_TRUE(rdb().RBData->inTransaction()) << "the caller's transaction is its own to end";
-    EXPECT_TRUE(gone.removed.contains(QStringLiteral("1 application set apart as \"Deleted 101 #") + QString::number(key) +
-                                      QLatin1Char('"')))
+    EXPECT_TRUE(gone.removed.contains(QStringLiteral("1 application set apart as \"") +
+                                      ApplicationListed::deletedLink(101, key, identity) + QLatin1Char('"')))
         << gone.removed.join(QLatin1Char('|')).toStdString();
-    exec(QStringLiteral("INSERT INTO Students (rowid, ID, Last, First) VALUES (?, 101, 'New', 'Nina')"), {key});
-    ASSERT_TRUE(rdb().NumberGiven(Holder::Account, 101, key));
-    ASSERT_TRUE(rdb().RBData->commit());
-    for (const Belonging& b : VRN::Belongings()) {
-        if (b.holder == Holder::Account && b.onGo == Belonging::OnGo::SetApart) {
-            EXPECT_EQ(under(b, 101), 1) << name(b);
-            EXPECT_EQ(setApartAs(b, ApplicationListed::deletedLink(101, 0)), 1) << name(b);
+    for (const bool same : {false, true}) {
+        SCOPED_TRACE(same);
+        exec(QStringLiteral("DELETE FROM Students WHERE rowid = ?"), {key});
+        exec(same ? QStringLiteral("INSERT INTO Students (rowid, ID, Last, First, Guid) VALUES (?, 101, 'New', 'Nina', ?)")
+                  : QStringLiteral("INSERT INTO Students (rowid, ID, Last, First) VALUES (?, 101, 'New', 'Nina')"),
+             same ? QVector<QVariant>{key, identity} : QVector<QVariant>{key});
+        ASSERT_TRUE(rdb().NumberGiven(Holder::Account, 101, key));
+        for (const Belonging& b : VRN::Belongings()) {
+            if (b.holder == Holder::Account && b.onGo == Belonging::OnGo::SetApart) {
+                EXPECT_EQ(under(b, 101), same ? 1 : 0) << name(b);
+                EXPECT_EQ(setApartAs(b, ApplicationListed::deletedLink(101, 0)), 1) << name(b);
+            }
         }
     }
+    ASSERT_TRUE(rdb().RBData->commit());
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include "store/schema.h"
 #include "store_fixture.h"
 
+#include <QSet>
+
 namespace {
 
 class LastingKey : public StoreFixture {};
@@ -54,9 +56,9 @@ TEST_F(LastingKey, AnOlderDataFileKeepsItsAccountsAndFamilies)
         GTEST_SKIP() << "the server's row ids are lasting keys already";
     for (const char* table : {"Students", "Families"}) {
         exec(QStringLiteral("DROP TABLE %1").arg(QLatin1String(table)));
-        exec(Schema::createStatement(*Schema::find(QLatin1String(table))));
+        exec(Schema::createStatement(*Schema::find(QLatin1String(table)), false));
     }
-    for (const QString& index : Schema::indexesAfter(QStringLiteral("Students")))
+    for (const QString& index : Schema::indexesAfter(QStringLiteral("Students"), false))
         exec(index);
     exec(QStringLiteral("INSERT INTO Students (ID, Last, First, Balance, Status) VALUES (-1, 'Lock', '', 0, ''), "
                         "(101, 'Adams', 'Amy', 12.5, 'F'), (205, 'Baker', 'Bo', -3, 'P1')"));
@@ -95,6 +97,72 @@ TEST_F(LastingKey, AnOlderDataFileKeepsItsAccountsAndFamilies)
     EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(sql, ';') FROM sqlite_master WHERE name IN "
                                     "('Students', 'Families')")),
               kept);
+}
+
+// Every account, family and pending entry has an identity of its own, drawn by the store as the
+// row is stored, whatever door stores it; an older data file's records (of the earliest layout,
+// or keyed already by the previous version) each get one at the upgrade, once, and a key once
+// given is not given again after it.
+TEST_F(LastingKey, EveryRecordHasAnIdentityOfItsOwnFromTheStoreAndFromTheUpgrade)
+{
+    const auto identities = [this](const QString& table) {
+        QVector<QStringList> rows;
+        EXPECT_TRUE(rdb().RBData->selectTexts(QStringLiteral("SELECT Guid FROM ") + table + QStringLiteral(" ORDER BY rowid"),
+                                              {}, rows));
+        QStringList all;
+        for (const QStringList& r : std::as_const(rows)) {
+            EXPECT_TRUE(Schema::isIdentity(r.value(0))) << table.toStdString() << ": " << r.value(0).toStdString();
+            all << r.value(0);
+        }
+        EXPECT_EQ(QSet<QString>(all.cbegin(), all.cend()).size(), all.size()) << table.toStdString();
+        return all;
+    };
+    addStudent(101, QStringLiteral("Adams"), QStringLiteral("Amy"));
+    addFamily(7, QStringLiteral("Adams"), QStringLiteral("1:101:"));
+    ASSERT_TRUE(rdb().AddMealRecord(QStringLiteral("L"), QStringLiteral("Meal"), QStringLiteral("101"),
+                                    QStringLiteral("Adams, Amy"), 1, QStringLiteral("2026-12-16 10:30"), 1, QString()) > 0);
+    for (const char* table : {"Students", "Families", "Meal"})
+        EXPECT_EQ(identities(QLatin1String(table)).size(), QLatin1String(table) == QLatin1String("Students") ? 2 : 1);
+    // No door gives a record another's identity.
+    EXPECT_FALSE(rdb().RBData->execute(QStringLiteral("UPDATE Students SET Guid = (SELECT Guid FROM Students WHERE ID = -1) "
+                                                      "WHERE ID = 101")));
+
+    // An older file: its tables without identities, one keyed by the previous version, whose
+    // highest key was deleted.
+    const QVector<std::pair<QString, bool>> older{{QStringLiteral("Students"), false},
+                                                   {QStringLiteral("Families"), true},
+                                                   {QStringLiteral("Meal"), true}};
+    qint64 deleted = 0;
+    for (const auto& [table, keyed] : older) {
+        if (onServer()) {
+            exec(QStringLiteral("DROP INDEX ") + table.toLower() + QStringLiteral("_guid_index"));
+            exec(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" DROP COLUMN Guid"));
+            continue;
+        }
+        exec(QStringLiteral("DROP TABLE ") + table);
+        QString create = Schema::createStatement(*Schema::find(table), false);
+        if (keyed)
+            create.replace(QStringLiteral(" ("), QStringLiteral(" (rowid INTEGER PRIMARY KEY AUTOINCREMENT, "));
+        exec(create);
+    }
+    for (int i = 0; i < 3; ++i) {
+        addStudent(201 + i, QStringLiteral("Baker"), QStringLiteral("Bo"));
+        addFamily(301 + i, QStringLiteral("Baker"), QStringLiteral("0"));
+    }
+    deleted = rdb().FamilyKey(303).value_or(0);
+    exec(QStringLiteral("DELETE FROM Families WHERE FamilyID = 303"));
+    rdb().UpdateTables();
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('\n').toStdString();
+    EXPECT_EQ(identities(QStringLiteral("Students")).size(), count(QStringLiteral("SELECT count(*) FROM Students")));
+    const QStringList families = identities(QStringLiteral("Families"));
+    EXPECT_EQ(families.size(), count(QStringLiteral("SELECT count(*) FROM Families")));
+    EXPECT_GE(families.size(), 2);
+    addFamily(303, QStringLiteral("Cole"), QStringLiteral("0"));
+    EXPECT_GT(rdb().FamilyKey(303).value_or(0), deleted);
+    EXPECT_EQ(identities(QStringLiteral("Families")).mid(0, families.size()), families);
+    // Once: the next start keeps them.
+    rdb().UpdateTables();
+    EXPECT_EQ(identities(QStringLiteral("Families")).mid(0, families.size()), families);
 }
 
 }  // namespace

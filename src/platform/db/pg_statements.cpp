@@ -359,6 +359,9 @@ QString PgConnection::serverType(const QString& declared)
         type = QStringLiteral("bytea");
     else
         type = QStringLiteral("text");
+    // A record's identity, drawn at random as each row is stored: the server draws it from its own
+    // random source, in the same form (32 lowercase hex characters).
+    rest.replace(QLatin1String("lower(hex(randomblob(16)))"), QLatin1String("replace(gen_random_uuid()::text, '-', '')"));
     return type + rest;
 }
 

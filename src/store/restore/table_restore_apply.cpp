@@ -8,6 +8,7 @@
 #include "app/money.h"
 #include "store/account_support.h"
 #include "store/restore/table_restore_checks.h"
+#include "store/schema.h"
 #include "store/vrn.h"
 
 #include <QSet>
@@ -101,7 +102,6 @@ Applied apply(VRN& vrn, const Planned& planned)
     const QVector<bool>& skip = plan.skip;
     const TableRestorePlan::Matched& matched = plan.matched;
     const QVector<qsizetype>& removed = plan.removed;
-    const bool keysCount = plan.keys != TableRestorePlan::FileKeys::None;
     const bool message = isTable(table, "Message");
     const bool students = isTable(table, "Students");
     const bool families = isTable(table, "Families");
@@ -199,10 +199,14 @@ Applied apply(VRN& vrn, const Planned& planned)
         changed = true;
     } else {
         qint64 good = 0;
+        // A stored record keeps its identity, and a record added takes the one the plan gives it
+        // (or a new one, drawn by the table).
+        const qsizetype identityColumn = planned.file.identityColumn;
+        const QString identityName = QLatin1String(Schema::IdentityColumn);
         // Equal as the table holds them: a number the same however it is written ("4.5", "4.50").
         const auto sameValues = [&](const QStringList& x, const QStringList& y) {
             for (qsizetype k = 0; k < header.size(); ++k) {
-                if (k == keyColumn || x.value(k) == y.value(k))
+                if (k == keyColumn || k == identityColumn || x.value(k) == y.value(k))
                     continue;
                 if (!restoreNumericType(declared.value(header.at(k).toLower())))
                     return false;
@@ -223,7 +227,8 @@ Applied apply(VRN& vrn, const Planned& planned)
         // A record stored here is handed to the giving of its number only when something
         // stands under that number or its key: a restore into a new data file stores thousands
         // of records that nothing names.
-        QSet<qint64> namedNumbers, keysApart;
+        QSet<qint64> namedNumbers;
+        QHash<qint64, QVector<VRN::KeptApart>> keysApart;
         if (records) {
             QVector<qint64> numbers;
             for (qsizetype f = 0; f < rows.size(); ++f)
@@ -238,10 +243,16 @@ Applied apply(VRN& vrn, const Planned& planned)
             namedNumbers = *named;
             keysApart = *apart;
         }
-        for (qsizetype f = 0; f < rows.size(); ++f) {
+        // Rows under keys of their own go in after those under the keys they had, which no key the
+        // table gives can then meet.
+        QVector<qsizetype> order;
+        for (const bool ownKey : {false, true})
+            for (qsizetype f = 0; f < rows.size(); ++f)
+                if (!skip.at(f) && (matched.storedOf.at(f) < 0 && plan.underKey.value(f) <= 0) == ownKey)
+                    order << f;
+        bool keysKept = false;
+        for (const qsizetype f : std::as_const(order)) {
             const Row& row = rows.at(f);
-            if (skip.at(f))
-                continue;
             const qsizetype s = matched.storedOf.at(f);
             if (s >= 0) {
                 // The same record: written in place under its key, so that a writer waiting for
@@ -254,6 +265,8 @@ Applied apply(VRN& vrn, const Planned& planned)
                 QStringList sets;
                 db::Params params;
                 for (const QString& column : std::as_const(tableColumns)) {
+                    if (column.compare(identityName, Qt::CaseInsensitive) == 0)
+                        continue;
                     sets << column + QStringLiteral(" = ?");
                     const qsizetype k = columnIndex(header, column);
                     params << (k >= 0 ? valueOf(row, k) : QVariant());
@@ -275,15 +288,21 @@ Applied apply(VRN& vrn, const Planned& planned)
                 changed = true;
             } else {
                 db::Record record;
-                const bool underKey = keysCount && row.key > 0 && !matched.keyTaken.at(f) &&
-                                      !(students && row.number == QLatin1String("-1"));
-                if (underKey) {
-                    record.push_back({QStringLiteral("rowid"), row.key});
-                    changedKeys << row.key;
+                const qint64 underKey = plan.underKey.value(f);
+                if (underKey > 0) {
+                    record.push_back({QStringLiteral("rowid"), underKey});
+                    changedKeys << underKey;
+                } else if (!keysKept && keyed) {
+                    // A key put back by hand does not move the server's counter of keys.
+                    if (!vrn.RBData->keepKeysPastStored(table))
+                        return failed();
+                    keysKept = true;
                 }
                 for (qsizetype k = 0; k < header.size(); ++k)
-                    if (k != keyColumn)
+                    if (k != keyColumn && k != identityColumn)
                         record.push_back({header.at(k), valueOf(row, k)});
+                if (const QString identity = plan.identityOf.value(f); !identity.isEmpty())
+                    record.push_back({identityName, identity});
                 vrn.RBData->insert(table, record);
                 ++added;
             }
@@ -298,8 +317,7 @@ Applied apply(VRN& vrn, const Planned& planned)
             // one takes nothing a record gone left under its number.
             if (s < 0 && records) {
                 const auto number = AccountSupport::accountNumber(row.number);
-                const qint64 key =
-                    keysCount && row.key > 0 && !matched.keyTaken.at(f) ? row.key : vrn.RBData->lastInsertId();
+                const qint64 key = plan.underKey.value(f) > 0 ? plan.underKey.value(f) : vrn.RBData->lastInsertId();
                 if (number && (namedNumbers.contains(*number) || keysApart.contains(key)) &&
                     !vrn.RestoreBringsBack(students, row.number, key))
                     return failed();

@@ -2,7 +2,9 @@
 #include "store/restore/table_restore_file.h"
 
 #include "app/money.h"
+#include "store/account_support.h"
 #include "store/restore/table_restore_checks.h"
+#include "store/schema.h"
 #include "store/vrn.h"
 
 #include <QRandomGenerator>
@@ -66,7 +68,8 @@ Read read(const QString& table, const QStringList& lines, const QHash<QString, Q
     // are the file's, not the table's.
     const QString keyName = TableRestoreChecks::KeyColumnName();
     const QVector<TableRestorePlan::Reference>& references = TableRestorePlan::references(table);
-    QVector<qsizetype> referenceColumns(references.size(), -1);
+    // For each reference, the columns of the keys and of the identities beside its numbers.
+    QVector<qsizetype> referenceColumns(references.size(), -1), identityColumns(references.size(), -1);
     QVector<qsizetype> tableColumns;  // the header's columns that go into the table
     QStringList unknown;
     for (qsizetype k = 0; k < header.size(); ++k) {
@@ -76,13 +79,16 @@ Read read(const QString& table, const QStringList& lines, const QHash<QString, Q
             header[k] = keyName;
         }
         bool reference = false;
-        for (qsizetype r = 0; keyed && r < references.size(); ++r)
-            if (references.at(r).keyColumn.compare(name, Qt::CaseInsensitive) == 0) {
-                if (referenceColumns.at(r) >= 0)
+        for (qsizetype r = 0; r < references.size(); ++r)
+            for (auto [column, at] : {std::pair{references.at(r).keyColumn, &referenceColumns[r]},
+                                      std::pair{references.at(r).identityColumn, &identityColumns[r]}}) {
+                if (column.isEmpty() || column.compare(name, Qt::CaseInsensitive) != 0)
+                    continue;
+                if (*at >= 0)
                     return refused(QStringLiteral("The file cannot be restored: its first line names the column ") +
                                    TableRestoreChecks::quoted(name) +
                                    QStringLiteral(" twice, and a row holds one value for each column."));
-                referenceColumns[r] = k;
+                *at = k;
                 reference = true;
             }
         if (reference)
@@ -110,8 +116,12 @@ Read read(const QString& table, const QStringList& lines, const QHash<QString, Q
                        QStringLiteral(": its first line does not name the column ") + key + QLatin1Char('.'));
     file.header = columns;
     file.keyColumn = keyed ? columnIndex(columns, keyName) : -1;
+    file.identityColumn =
+        Schema::identified(table) ? columnIndex(columns, QLatin1String(Schema::IdentityColumn)) : -1;
     for (const qsizetype c : std::as_const(referenceColumns))
         file.referencesKeyed << (c >= 0);
+    for (const qsizetype c : std::as_const(identityColumns))
+        file.referencesIdentified << (c >= 0);
 
     // The rows, each checked before anything changes: blank lines are no rows, and one row that
     // cannot be restored refuses the whole file.
@@ -131,16 +141,33 @@ Read read(const QString& table, const QStringList& lines, const QHash<QString, Q
             row.values << VRN::decodeTextValue(fields.at(k));
         for (const qsizetype c : std::as_const(referenceColumns))
             row.referenceKeys << (c >= 0 ? Money::trimBlanks(fields.at(c)) : QString());
+        for (const qsizetype c : std::as_const(identityColumns))
+            row.referenceIdentities << (c >= 0 ? Money::trimBlanks(fields.at(c)) : QString());
         const QString problem = TableRestoreChecks::rowProblem(table, columns, row.values);
         if (!problem.isEmpty())
             return refusedLine(i, problem);
+        // An identity as the store gives them, or none.
+        if (file.identityColumn >= 0) {
+            const QString identity = Money::trimBlanks(row.values.at(file.identityColumn));
+            if (!identity.isEmpty() && !Schema::isIdentity(identity))
+                return refusedLine(i, QStringLiteral("the ") + QLatin1String(Schema::IdentityColumn) + QLatin1Char(' ') +
+                                          TableRestoreChecks::quoted(identity) +
+                                          QStringLiteral(" is not a record identity (32 of the characters 0-9 and a-f)"));
+        }
         for (qsizetype r = 0; r < references.size(); ++r) {
+            const bool many = references.at(r).naming == TableRestorePlan::Naming::Members;
             const QString& keys = row.referenceKeys.at(r);
             static const QRegularExpression keyList(QStringLiteral("^[0-9]*(:[0-9]+)*$"));
-            if (!keyList.match(keys).hasMatch() ||
-                (references.at(r).naming != TableRestorePlan::Naming::Members && keys.contains(QLatin1Char(':'))))
+            if (!keyList.match(keys).hasMatch() || (!many && keys.contains(QLatin1Char(':'))))
                 return refusedLine(i, QStringLiteral("the ") + references.at(r).keyColumn + QLatin1Char(' ') +
                                           TableRestoreChecks::quoted(keys) + QStringLiteral(" is not a record key"));
+            const QString& identities = row.referenceIdentities.at(r);
+            const QStringList each = identities.split(QLatin1Char(':'));
+            if ((!many && each.size() > 1) ||
+                !std::all_of(each.cbegin(), each.cend(), [](const QString& one) { return one.isEmpty() || Schema::isIdentity(one); }))
+                return refusedLine(i, QStringLiteral("the ") + references.at(r).identityColumn + QLatin1Char(' ') +
+                                          TableRestoreChecks::quoted(identities) +
+                                          QStringLiteral(" is not a record identity (32 of the characters 0-9 and a-f)"));
         }
         // A pending entry's account as every other door writes and finds it ("101", "F57").
         if (entryColumn >= 0)
@@ -155,6 +182,7 @@ Read read(const QString& table, const QStringList& lines, const QHash<QString, Q
     // is refused in words, before anything changes.
     QHash<QString, qsizetype> seenNumbers;
     QHash<qint64, qsizetype> seenKeys;
+    QHash<QString, qsizetype> seenIdentities;
     for (const Row& row : std::as_const(file.rows)) {
         if (records && !row.number.isEmpty() && !(students && row.number == QLatin1String("-1"))) {
             if (const auto first = seenNumbers.constFind(row.number); first != seenNumbers.constEnd())
@@ -173,6 +201,14 @@ Read read(const QString& table, const QStringList& lines, const QHash<QString, Q
                                QStringLiteral(" both hold the record key ") + QString::number(row.key) +
                                QStringLiteral(", and a key names one record only."));
             seenKeys.insert(row.key, row.line);
+        }
+        if (!row.identity.isEmpty()) {
+            if (const auto first = seenIdentities.constFind(row.identity); first != seenIdentities.constEnd())
+                return refused(QStringLiteral("The file cannot be restored: lines ") + QString::number(*first + 1) +
+                               QStringLiteral(" and ") + QString::number(row.line + 1) +
+                               QStringLiteral(" both hold the record identity ") + row.identity +
+                               QStringLiteral(", and an identity names one record only."));
+            seenIdentities.insert(row.identity, row.line);
         }
     }
     file.empty = file.rows.isEmpty();
@@ -214,20 +250,42 @@ std::optional<TableRestorePlan::Named> namedNow(VRN& vrn)
     if (!vrn.isOpen())
         return std::nullopt;
     TableRestorePlan::Named named;
-    for (const bool households : {false, true}) {
+    // Accounts first: a household knows its members by their numbers and names, and the names of
+    // the accounts that name it.
+    QHash<QString, QStringList> naming;  // household number -> the names of the accounts naming it
+    QVector<TableRestorePlan::Holder> households;
+    for (const bool household : {false, true}) {
         QVector<QStringList> rows;
-        if (!vrn.RBData->selectTexts(households ? QStringLiteral("SELECT rowid, FamilyID, Last, First FROM Families")
-                                                : QStringLiteral("SELECT rowid, ID, Last, First FROM Students WHERE ID <> -1"),
-                                     {}, rows))
+        if (!vrn.RBData->selectTexts(
+                household ? QStringLiteral("SELECT rowid, FamilyID, Last, First, Guid, Students FROM Families")
+                          : QStringLiteral("SELECT rowid, ID, Last, First, Guid, FamilyID FROM Students WHERE ID <> -1"),
+                {}, rows))
             return std::nullopt;
         for (const QStringList& r : std::as_const(rows)) {
             TableRestorePlan::Holder h;
             h.key = r.value(0).toLongLong();
-            h.number = households ? TableRestorePlan::familyNumberText(r.value(1))
-                                  : TableRestorePlan::accountNumberText(r.value(1));
+            h.number = household ? TableRestorePlan::familyNumberText(r.value(1))
+                                 : TableRestorePlan::accountNumberText(r.value(1));
             h.names = QStringList{r.value(2), r.value(3)};
-            (households ? named.households : named.accounts).add(h);
+            h.identity = r.value(4);
+            if (household) {
+                for (const QString& id : AccountSupport::memberIds(r.value(5)))
+                    h.members << TableRestorePlan::accountNumberText(id);
+                households << h;
+                continue;
+            }
+            h.household = TableRestorePlan::familyNumberText(r.value(5));
+            if (!h.household.isEmpty())
+                naming[h.household] << TableRestorePlan::shownNames(h.names);
+            named.accounts.add(h);
         }
+    }
+    for (TableRestorePlan::Holder& h : households) {
+        h.linkedNames = naming.value(h.number);
+        for (const QString& member : std::as_const(h.members))
+            if (const TableRestorePlan::Holder* account = named.accounts.ofNumber(member))
+                h.memberNames << TableRestorePlan::shownNames(account->names);
+        named.households.add(h);
     }
     return named;
 }

@@ -2,6 +2,7 @@
 
 #include "app/money.h"
 #include "store/account_support.h"
+#include "store/schema.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -67,6 +68,9 @@ qsizetype columnIndex(const QStringList& header, const QString& column)
 
 void nameRow(const QString& table, const QStringList& header, Row& row)
 {
+    if (Schema::identified(table))
+        if (const qsizetype identity = columnIndex(header, QLatin1String(Schema::IdentityColumn)); identity >= 0)
+            row.identity = Money::trimBlanks(row.values.value(identity));
     const bool students = table.compare(QLatin1String("Students"), Qt::CaseInsensitive) == 0;
     const bool families = table.compare(QLatin1String("Families"), Qt::CaseInsensitive) == 0;
     if (!students && !families)
@@ -79,13 +83,14 @@ void nameRow(const QString& table, const QStringList& header, Row& row)
     row.names = QStringList{last >= 0 ? row.values.value(last) : QString(), first >= 0 ? row.values.value(first) : QString()};
 }
 
-Matched match(const QVector<Row>& file, const QVector<Row>& stored, FileKeys keys, bool byValues,
-              const std::function<bool(const Row& file, const Row& stored)>& sameRecord)
+Matched match(const QVector<Row>& file, const QVector<Row>& stored, const MatchRules& rules)
 {
     Matched m;
     m.storedOf.fill(-1, file.size());
     m.keyTaken.fill(false, file.size());
+    m.keyOfAnother.fill(-1, file.size());
     QVector<bool> taken(stored.size(), false);
+    const bool byValues = rules.byValues;
     // Stored rows in key order, each standing for one file row.
     const auto byIdentity = [&](const std::function<QString(const Row&)>& identity, const QVector<bool>& asked) {
         QHash<QString, QList<qsizetype>> pool;
@@ -103,30 +108,54 @@ Matched match(const QVector<Row>& file, const QVector<Row>& stored, FileKeys key
             taken[s] = true;
         }
     };
-    if (keys != FileKeys::None) {
-        QHash<qint64, qsizetype> byKey;
+    QHash<qint64, qsizetype> byKey;
+    for (qsizetype s = 0; s < stored.size(); ++s)
+        byKey.insert(stored.at(s).key, s);
+    QVector<bool> notFound(file.size(), false);
+    if (rules.identities) {
+        // By descent: the identity decides, whatever the key, number and names are now.
+        QHash<QString, qsizetype> byDescent;
         for (qsizetype s = 0; s < stored.size(); ++s)
-            byKey.insert(stored.at(s).key, s);
-        QVector<bool> keyGone(file.size(), false);
+            if (!stored.at(s).identity.isEmpty())
+                byDescent.insert(stored.at(s).identity, s);
         for (qsizetype f = 0; f < file.size(); ++f) {
-            const auto it = byKey.constFind(file.at(f).key);
-            if (file.at(f).key <= 0 || it == byKey.cend()) {
-                keyGone[f] = true;
-                continue;
-            }
-            if (!taken.at(*it) && (keys == FileKeys::Own || sameRecord(file.at(f), stored.at(*it)))) {
+            const auto it = file.at(f).identity.isEmpty() ? byDescent.cend() : byDescent.constFind(file.at(f).identity);
+            if (it != byDescent.cend() && !taken.at(*it)) {
                 m.storedOf[f] = *it;
                 taken[*it] = true;
             } else {
-                m.keyTaken[f] = true;
+                notFound[f] = true;
             }
         }
-        // Entered again by hand under a key of its own: the same number and names.
-        if (keys == FileKeys::Own && !byValues)
-            byIdentity([](const Row& r) { return r.number + QChar(0) + valuesText(r.names); }, keyGone);
+    } else if (rules.keys != FileKeys::None) {
+        for (qsizetype f = 0; f < file.size(); ++f) {
+            const auto it = byKey.constFind(file.at(f).key);
+            if (file.at(f).key <= 0 || it == byKey.cend()) {
+                notFound[f] = true;
+                continue;
+            }
+            if (!taken.at(*it) && rules.sameRecord(file.at(f), stored.at(*it))) {
+                m.storedOf[f] = *it;
+                taken[*it] = true;
+            } else {
+                m.keyOfAnother[f] = *it;
+                notFound[f] = true;
+            }
+        }
     } else {
         byIdentity([&](const Row& r) { return byValues ? valuesText(r.values) : r.number; },
                    QVector<bool>(file.size(), true));
+    }
+    // Entered again by hand under a key of its own: the same number and names.
+    if (rules.enteredAgain && !byValues)
+        byIdentity([](const Row& r) { return r.number + QChar(0) + valuesText(r.names); }, notFound);
+    for (qsizetype f = 0; f < file.size(); ++f) {
+        if (m.storedOf.at(f) >= 0) {
+            m.keyOfAnother[f] = -1;
+            continue;
+        }
+        // Its key names another record here: it is stored under one of its own.
+        m.keyTaken[f] = rules.keys != FileKeys::None && file.at(f).key > 0 && byKey.contains(file.at(f).key);
     }
     for (qsizetype s = 0; s < stored.size(); ++s)
         if (!taken.at(s))

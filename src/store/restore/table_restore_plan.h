@@ -10,23 +10,27 @@
 #include <optional>
 
 // The plan of a table restore, made from the file and from what the table holds now before
-// anything changes: which stored record each row of the file is (in the data file that wrote the
-// backup by its lasting key, otherwise by its number), what each number inside a row names now
-// (by the key the program's own backups carry beside it), which stored records the file does not
-// hold, which rows are stored already, posted since or left out and why, and what the question
-// says. Widget-free and free of the database object, so that its rules are tested as shapes.
+// anything changes: which stored record each row of the file is and what each number inside a
+// row names now, by one rule (the record's identity where the file carries it and it names a
+// stored record; else the stored record with the file's number and names, entered again by hand;
+// else none, and that is named), which stored records the file does not hold, which rows are
+// stored already, posted since or left out and why, under which key a row brought back is stored,
+// and what the question says. Widget-free and free of the database object, so that its rules are
+// tested as shapes.
 namespace TableRestorePlan {
 
 // A row of the table as it is stored now, or of the file.
 struct Row {
     qint64 key = 0;          // the lasting key (0: none, a file without keys, or a table without them)
+    QString identity;        // the record's identity (empty: none, a file written before records had them)
     QString number;          // the account ID or family number as the program writes it (empty: none)
     QStringList names;       // Last and First, where the table has them
     QStringList values;      // every value of the row, in the file's column order
     qsizetype line = -1;     // the file's line (index), for a row of the file
-    // For a row of the file, one for each of the table's references: the key the file holds beside
-    // the number (empty: none).
+    // For a row of the file, one for each of the table's references: the key and the identity
+    // the file holds beside the number (empty: none).
     QStringList referenceKeys;
+    QStringList referenceIdentities;
 };
 
 // The number of an account row ("101", "-2"; the ID as the program writes it), of a family row
@@ -39,17 +43,20 @@ QString entryAccountText(const QString& text);
 
 // The column's index in the header (any letter case), -1 when it has none.
 qsizetype columnIndex(const QStringList& header, const QString& column);
-// Sets the row's number and names from its values (header: the columns of its values), as the
-// restore of the table tells a record: an account's ID, a family's number, Last and First.
+// Sets the row's number, names and identity from its values (header: the columns of its values),
+// as the restore of the table tells a record: an account's ID, a family's number, Last and First.
 void nameRow(const QString& table, const QStringList& header, Row& row);
 
 // What becomes of each row of the file and of each stored row.
 struct Matched {
     // For each file row (same order): the stored row it is (index into stored), or -1 for a new one.
     QVector<qsizetype> storedOf;
-    // For each file row: its key is another stored record's (a file of another data file), so it
-    // is stored under a key of its own.
+    // For each file row: its key is another stored record's (a file of another data file, or of
+    // another copy of this one), so it is stored under a key of its own.
     QVector<bool> keyTaken;
+    // For each file row of a file without identities: the stored row its key names when that is
+    // plainly another record (-1: none), which the question names.
+    QVector<qsizetype> keyOfAnother;
     // The stored rows the file does not hold (indexes into stored).
     QVector<qsizetype> unmatched;
 };
@@ -58,15 +65,24 @@ struct Matched {
 // which data file wrote it, or none that count here (a file without keys, or another data file's).
 enum class FileKeys { Own, Unsaid, None };
 
-// Keyed tables: which stored row each file row is.
-// Own: the key decides, whatever the number and names are now; a row whose key is no longer
-// stored is the stored record with its number and names, when one was entered again by hand.
-// Unsaid: a file row is the stored row of its key when it is plainly the same record (sameRecord:
-// the number or the names agree, or the entry's moment and amount); otherwise keyTaken.
-// None: the stored row with its number (byValues: with all its values, for pending entries), each
-// stored row taken once, in key order.
-Matched match(const QVector<Row>& file, const QVector<Row>& stored, FileKeys keys, bool byValues,
-              const std::function<bool(const Row& file, const Row& stored)>& sameRecord);
+// Which stored row each file row is.
+// identities: the stored row of the row's identity, whatever its key, number and names are now.
+// Otherwise, keys Own or Unsaid: the stored row of its key when it is plainly the same record
+// (sameRecord: for a file written here, the number or one of the names agree, or the entry's moment,
+// kind and amount; for an older file that does not say, the number or both names, or the entry's
+// moment, number and amount); otherwise keyTaken, and keyOfAnother names the stored row.
+// Then, enteredAgain: a row not found so is the stored record with its number and names, when one
+// was entered again by hand.
+// None without identities: the stored row with its number (byValues: with all its values, for
+// pending entries), each stored row taken once, in key order.
+struct MatchRules {
+    FileKeys keys = FileKeys::None;
+    bool identities = false;
+    bool byValues = false;
+    bool enteredAgain = false;
+    std::function<bool(const Row& file, const Row& stored)> sameRecord;
+};
+Matched match(const QVector<Row>& file, const QVector<Row>& stored, const MatchRules& rules);
 
 // For a file whose keys do not count here: each number the file holds under other names than are
 // stored now, in the question's words ("the backup holds 101 as Smyth, Ann; 101 is now Smith, Ann").
@@ -84,38 +100,63 @@ struct Holder {
     qint64 key = 0;
     QString number;     // as the program writes it
     QStringList names;  // Last and First
+    QString identity{};  // empty: none
+    // An account: the household it names. A household: the accounts it lists, by number and by
+    // names ("Last, First"), and the names of the accounts that name it.
+    QString household{};
+    QStringList members{}, memberNames{}, linkedNames{};
 };
 class Holders {
 public:
     void add(const Holder& holder);
     const Holder* ofKey(qint64 key) const;
+    const Holder* ofIdentity(const QString& identity) const;
     // The record under the number (of a household kept in several rows, the first); none: null.
     const Holder* ofNumber(const QString& number) const;
 
 private:
     QHash<qint64, Holder> m_byKey;
     QHash<QString, qint64> m_keyOfNumber;
+    QHash<QString, qint64> m_keyOfIdentity;
 };
 struct Named {
     Holders accounts, households;
 };
 
 // How a column names other records: a pending entry's account or household ("101", "F57"), a
-// child's household, or a household's member list ("2:101:102:").
-enum class Naming { Entry, Household, Members };
+// child's household, a household's member list ("2:101:102:"), or a history row's account or
+// household (a bare number of either).
+enum class Naming { Entry, Household, Members, Number };
 struct Reference {
-    QString column;     // the column that holds the number
-    QString keyColumn;  // the column beside it in the program's backups: the named record's key
+    QString column;          // the column that holds the number
+    QString keyColumn;       // the column beside it in the keyed backups of the previous version: the record's key
+    QString identityColumn;  // the column beside it in the program's backups: the named record's identity
     Naming naming;
 };
 // The references of the table's rows (none for a table whose rows name no record by number).
 const QVector<Reference>& references(const QString& table);
-// Whether the column is the key column of one of the table's references.
+// Whether the column is the key or identity column of one of the table's references.
 bool referenceKeyColumn(const QString& table, const QString& column);
 
-// What a backup writes beside the value: the lasting key of the record it names now ("" when it
-// names none); for a member list, one key for each member (0: no account holds it), as "17:18".
-QString referenceKeys(Naming naming, const QString& value, const Named& now);
+// What a backup writes beside the value: the identity of the record it names now ("" when it
+// names none); for a member list, one for each member (empty: no account holds it), joined by ":".
+QString referenceIdentities(Naming naming, const QString& value, const Named& now);
+
+// What the file holds beside a number that names a record: nothing (an older file, or keys that
+// count for another data file), the record's lasting key (a keyed file written here by the
+// previous version: "0" or empty, none), or its identity (empty: it named none at the backup).
+struct Beside {
+    enum Kind { Nothing, Key, Identity };
+    Kind kind = Nothing;
+    QString text;
+};
+// The row that holds the number, as the file has it: its number and names, and a pending entry's
+// name (MealName).
+struct Holding {
+    QString number;
+    QStringList names;
+    QString entryName;
+};
 
 // What becomes of the value when a row is restored.
 struct Reached {
@@ -123,15 +164,20 @@ struct Reached {
     bool leftOut = false;   // an entry whose record is gone, or is no longer the one it named
     QString why;            // for an entry left out, in words ("its account is no longer stored")
     QStringList unlinked;   // the numbers unlinked or taken out of the list, as the file held them
-    bool confirmed = false; // the named record is the one the backup named, by its key
+    bool confirmed = false; // the named record is the one the backup named
 };
-// keys: what the file holds beside the value (nothing: the file carries no keys for it, or its
-// keys count for another data file). entryName: a pending entry's MealName. A file without keys
-// leaves out an entry whose name differs from the holder's of its number now.
-Reached reach(Naming naming, const QString& value, const std::optional<QString>& keys, const QString& entryName,
-              const Named& now);
+// Who the number names, by one rule: the record of the identity (or of the key, when its number
+// or names agree) beside it; else the stored record with the file's number whose names agree with
+// the row (entered again by hand: an entry's name is its account's or its household's or one of
+// the household's members'; a child's household lists her or has her surname; a member names the
+// household or has its surname); else none, and the entry is left out or the link unlinked. A file
+// that carries nothing beside the numbers leaves out an entry whose name is not that of its
+// number's holder now; a history row of a record gone stays under its number, as its delete left
+// its history.
+Reached reach(Naming naming, const QString& value, const Beside& beside, const Holding& row, const Named& now);
 // Whether a pending entry's name is the name of the record (as the till and the deposit window
-// write it: "Last, First" of an account, at most 29 characters; a family's surname in it).
+// write it: "Last, First" of an account, at most 29 characters; of a household, its surname in it
+// or one of its members' names, as a family deposit at the till is written).
 bool entryNameAgrees(const QString& entryName, const Holder& holder, bool household);
 
 // ---- What a restore changes, in the words of its question ----
@@ -153,8 +199,10 @@ struct File {
     QStringList header;           // the table's columns, as the file names them ("rowid": the key)
     QVector<TableRestorePlan::Row> rows;
     qsizetype keyColumn = -1;     // the key column in header, -1 when the file carries no keys
+    qsizetype identityColumn = -1;  // the identity column in header, -1 when the file carries none
     QString origin;               // the data file that wrote it, when the file says (empty: not said)
     QVector<bool> referencesKeyed;  // for each of the table's references: the file carries its keys
+    QVector<bool> referencesIdentified;  // and its identities
     QString messageText;          // the Message table's text
     bool empty = false;           // no rows (for the Message table: no text line)
 };
@@ -166,6 +214,13 @@ struct Stored {
     QString origin;            // the name of this data file (empty: it has none)
     bool lockRowKept = false;  // the accounts' lock row is there
     qint64 lockRowKey = 0;
+    QString lockRowIdentity;
+    // The keys of records gone whose applications are kept apart, with the number and identity
+    // (empty: not known) of the record each link names.
+    struct Apart {
+        QString number, identity;
+    };
+    QHash<qint64, QVector<Apart>> keptApart;
     // The history of the days the file's entries were made: what a posting wrote, as posted() counts it.
     QHash<QString, QHash<QString, qsizetype>> postedByDay;
 };
@@ -194,6 +249,15 @@ struct Plan {
     QStringList linksLeftOut;      // links and list places unlinked, as a record gone
     QStringList renamed;           // numbers the file holds under other names (a file matched by number)
     QStringList renumbered;        // changes of number undone ("503 Cole, Cy becomes 103 again")
+    // Rows of a file without identities whose key names another record here ("the backup holds
+    // 1008 Cole, Cy under the key of 1009 Eve, Ed here"): stored as records of their own.
+    QStringList keysOfOthers;
+    // For each row added to the table (matched.storedOf -1, not skipped): the key it is stored
+    // under (0: a key of its own), and the identity (empty: one drawn anew). A row goes back under
+    // its key only where no stored record has it and what was kept apart under it (applications)
+    // is that record's.
+    QVector<qint64> underKey;
+    QStringList identityOf;
     QString entriesDeleted;        // the pending entries it deletes, in words
     BalancesBack balances;         // the balances that go back
 };

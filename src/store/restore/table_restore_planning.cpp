@@ -4,6 +4,7 @@
 
 #include "app/money.h"
 #include "store/account_support.h"
+#include "store/schema.h"
 
 #include <QSet>
 
@@ -92,24 +93,36 @@ Plan plan(const QString& table, const File& file, const Stored& now, bool clearF
         p.refusal = why;
         return p;
     };
+    const auto onLine = [](const Row& row) {
+        return QStringLiteral("The file cannot be restored: on line ") + QString::number(row.line + 1) + QStringLiteral(", ");
+    };
 
     // Whose keys the file carries: a backup names the data file that wrote it, and its keys count
-    // only there.
+    // only there (and in its copies). Who its records are, it says by their identities, wherever
+    // it was written.
     if (file.keyColumn >= 0)
         p.keys = file.origin.isEmpty() ? FileKeys::Unsaid : file.origin == now.origin ? FileKeys::Own : FileKeys::None;
     const bool keysCount = p.keys != FileKeys::None;
-    // The lock row's key is the program's own: no row of a file takes it.
-    if (students && keysCount && now.lockRowKey > 0)
-        for (const Row& row : file.rows)
-            if (row.key == now.lockRowKey && row.number != QLatin1String("-1"))
-                return refused(QStringLiteral("The file cannot be restored: on line ") + QString::number(row.line + 1) +
-                               QStringLiteral(", the record key ") + QString::number(row.key) +
+    const bool identities = file.identityColumn >= 0;
+    // The lock row's key and identity are the program's own: no row of a file takes them.
+    if (students)
+        for (const Row& row : file.rows) {
+            if (row.number == QLatin1String("-1"))
+                continue;
+            if (keysCount && now.lockRowKey > 0 && row.key == now.lockRowKey)
+                return refused(onLine(row) + QStringLiteral("the record key ") + QString::number(row.key) +
                                QStringLiteral(" is the key of the program's own lock row, which no restore replaces."));
+            if (!row.identity.isEmpty() && row.identity == now.lockRowIdentity)
+                return refused(onLine(row) + QStringLiteral("the record identity ") + row.identity +
+                               QStringLiteral(" is the identity of the program's own lock row, which no restore "
+                                              "replaces."));
+        }
 
-    // What each number inside a row names now: the number its record has now; an entry whose
-    // record is gone (or, in a file without keys, whose name is another's) is left out, a link or
-    // list place to a record gone is unlinked, each named. The keys beside the numbers count
-    // where the file says it was written.
+    // What each number inside a row names now, by the one rule (reach): the number its record has
+    // now; an entry whose record is gone (or, in a file that carries nothing beside its numbers,
+    // whose name is another's) is left out, a link or list place to a record gone is unlinked, each
+    // named. The keys beside the numbers count where the file says it was written; the identities
+    // wherever it was.
     p.rows = file.rows;
     p.skip.fill(false, p.rows.size());
     p.namesConfirmed.fill(false, p.rows.size());
@@ -121,11 +134,13 @@ Plan plan(const QString& table, const File& file, const Stored& now, bool clearF
             const qsizetype c = columnIndex(header, references.at(r).column);
             if (c < 0)
                 continue;
-            const std::optional<QString> keys = p.keys == FileKeys::Own && file.referencesKeyed.value(r)
-                                                    ? std::optional<QString>(row.referenceKeys.value(r))
-                                                    : std::nullopt;
-            const Reached got = reach(references.at(r).naming, row.values.at(c), keys,
-                                      nameColumn >= 0 ? row.values.at(nameColumn) : QString(), now.named);
+            Beside beside;
+            if (file.referencesIdentified.value(r))
+                beside = {Beside::Identity, row.referenceIdentities.value(r)};
+            else if (p.keys == FileKeys::Own && file.referencesKeyed.value(r))
+                beside = {Beside::Key, row.referenceKeys.value(r)};
+            const Holding holding{row.number, row.names, nameColumn >= 0 ? row.values.at(nameColumn) : QString()};
+            const Reached got = reach(references.at(r).naming, row.values.at(c), beside, holding, now.named);
             row.values[c] = got.value;
             p.namesConfirmed[f] = got.confirmed;
             if (got.leftOut) {
@@ -138,22 +153,32 @@ Plan plan(const QString& table, const File& file, const Stored& now, bool clearF
         }
     }
 
-    // A row of the file and a stored row under one key are one record when that is plain (a file
-    // that does not say which data file wrote it): an account or family whose number or names
-    // agree (renumbered, or renamed, since), an entry of the same moment and amount.
+    // A row of the file and a stored row under one key are one record when that is plain: written
+    // here, unless the number and both names differ (a copy of this data file gives its next key
+    // to a record of its own), or an entry's moment, kind and amount differ; of an older file that
+    // does not say which data file wrote it, an account or family whose number or names agree
+    // (renumbered, or renamed, since), an entry of the same moment, number and amount.
     const qsizetype entryDate = columnIndex(header, QStringLiteral("MealDate"));
     const qsizetype entryNumber = columnIndex(header, QStringLiteral("TransNumber"));
     const qsizetype entryAmount = columnIndex(header, QStringLiteral("MealAmt"));
+    const qsizetype entryTrans = columnIndex(header, QStringLiteral("MealTrans"));
+    const qsizetype entryType = columnIndex(header, QStringLiteral("MealType"));
+    const bool own = p.keys == FileKeys::Own;
     const auto sameRecord = [&](const Row& f, const Row& s) {
         if (records)
-            return f.number == s.number || f.names == s.names;
-        for (const qsizetype k : {entryDate, entryNumber, entryAmount})
+            return f.number == s.number || f.names == s.names ||
+                   (own && (f.names.value(0) == s.names.value(0) || f.names.value(1) == s.names.value(1)));
+        const std::initializer_list<qsizetype> moment{entryDate, entryTrans, entryType, entryAmount};
+        const std::initializer_list<qsizetype> older{entryDate, entryNumber, entryAmount};
+        for (const qsizetype k : own ? moment : older)
             if (k >= 0 && f.values.value(k) != s.values.value(k))
                 return false;
         return true;
     };
+    MatchRules rules{p.keys, identities, false, keysCount || identities, sameRecord};
     p.matched.storedOf.fill(-1, p.rows.size());
     p.matched.keyTaken.fill(false, p.rows.size());
+    p.matched.keyOfAnother.fill(-1, p.rows.size());
     const auto leaveOut = [&](const QVector<qsizetype>& rowsStored) {
         for (const qsizetype f : rowsStored)
             if (!p.skip[f]) {
@@ -168,7 +193,7 @@ Plan plan(const QString& table, const File& file, const Stored& now, bool clearF
 
     const QString what = students ? QStringLiteral("account") : QStringLiteral("family");
     if (records) {
-        p.matched = match(p.rows, stored, p.keys, false, sameRecord);
+        p.matched = match(p.rows, stored, rules);
         if (!clearFirst) {
             // Added to the table: a number or a record stored already cannot be added a second time.
             QSet<QString> numbers;
@@ -184,7 +209,7 @@ Plan plan(const QString& table, const File& file, const Stored& now, bool clearF
                     return refused(QStringLiteral("The file cannot be restored without \"Clear Table First\": the ") +
                                    (students ? QStringLiteral("account ID ") : QStringLiteral("family number ")) +
                                    row.number + line + QStringLiteral(" is stored already."));
-                if (keysCount && p.matched.storedOf.at(f) >= 0)
+                if ((keysCount || identities) && p.matched.storedOf.at(f) >= 0)
                     return refused(QStringLiteral("The file cannot be restored without \"Clear Table First\": the ") +
                                    what + line + QStringLiteral(" is stored already, as ") +
                                    shownRecord(stored.at(p.matched.storedOf.at(f))) + QLatin1Char('.'));
@@ -194,17 +219,20 @@ Plan plan(const QString& table, const File& file, const Stored& now, bool clearF
             p.removed = p.matched.unmatched;
         }
     } else if (meal) {
+        rules.enteredAgain = false;
         if (clearFirst) {
-            p.matched = match(p.rows, stored, p.keys, !keysCount, sameRecord);
+            rules.byValues = !keysCount && !identities;
+            p.matched = match(p.rows, stored, rules);
             p.removed = p.matched.unmatched;
-        } else if (keysCount) {
-            // An entry stored already under its key is not added again.
-            const Matched m = match(p.rows, stored, p.keys, false, sameRecord);
+        } else if (keysCount || identities) {
+            // An entry stored already (under its key, or its identity) is not added again.
+            const Matched m = match(p.rows, stored, rules);
             QVector<qsizetype> already;
             for (qsizetype f = 0; f < p.rows.size(); ++f)
                 if (m.storedOf.at(f) >= 0)
                     already.push_back(f);
             p.matched.keyTaken = m.keyTaken;
+            p.matched.keyOfAnother = m.keyOfAnother;
             leaveOut(already);
         } else {
             leaveOut(storedAlready(p.rows, stored));
@@ -218,16 +246,14 @@ Plan plan(const QString& table, const File& file, const Stored& now, bool clearF
     // a second time.
     if (meal) {
         const qsizetype entryColumn = columnIndex(header, QStringLiteral("MealID"));
-        const qsizetype trans = columnIndex(header, QStringLiteral("MealTrans"));
-        const qsizetype type = columnIndex(header, QStringLiteral("MealType"));
         QHash<QString, QHash<QString, qsizetype>> byDay = now.postedByDay;
         for (qsizetype f = 0; f < p.rows.size(); ++f) {
             const Row& row = p.rows.at(f);
             // Pending now (the same entry stored), it is no posted entry.
             if (p.skip.at(f) || p.matched.storedOf.at(f) >= 0 || entryColumn < 0 || entryDate < 0)
                 continue;
-            const auto as = postedAs(row.values.at(entryColumn), trans >= 0 ? row.values.at(trans) : QString(),
-                                     type >= 0 ? row.values.at(type) : QString());
+            const auto as = postedAs(row.values.at(entryColumn), entryTrans >= 0 ? row.values.at(entryTrans) : QString(),
+                                     entryType >= 0 ? row.values.at(entryType) : QString());
             if (!as)
                 continue;
             QHash<QString, qsizetype>& pool = byDay[row.values.at(entryDate)];
@@ -248,20 +274,25 @@ Plan plan(const QString& table, const File& file, const Stored& now, bool clearF
     }
 
     // Accounts and families share one number space: no row takes a number the other kind holds.
-    // Nor does a real account take a bulk account's number or the lock row's, or the reverse.
+    // Nor does a real account or family take a bulk account's number or the lock row's, or the
+    // reverse.
+    const qsizetype numberColumn = columnIndex(header, students ? QStringLiteral("ID") : QStringLiteral("FamilyID"));
     if (records)
         for (qsizetype f = 0; f < p.rows.size(); ++f) {
             const Row& row = p.rows.at(f);
             const qsizetype s = p.matched.storedOf.at(f);
             if (p.skip.at(f))
                 continue;
-            if (students && s >= 0 && stored.at(s).number != row.number &&
+            const QString given = row.number.isEmpty() && numberColumn >= 0 ? Money::trimBlanks(row.values.value(numberColumn))
+                                                                            : row.number;
+            if (s >= 0 && stored.at(s).number != row.number &&
                 (!AccountSupport::accountNumber(stored.at(s).number) || !AccountSupport::accountNumber(row.number)))
-                return refused(QStringLiteral("The file cannot be restored: on line ") + QString::number(row.line + 1) +
-                               QStringLiteral(", it holds the account ") + shownRecord(stored.at(s)) +
-                               QStringLiteral(" under ") + row.number +
-                               QStringLiteral(", and the numbers of the bulk accounts and of the lock row are never given "
-                                              "to another account."));
+                return refused(onLine(row) + QStringLiteral("it holds the ") + what + QLatin1Char(' ') +
+                               shownRecord(stored.at(s)) + QStringLiteral(" under ") + (given.isEmpty() ? QStringLiteral("no number") : given) +
+                               (students ? QStringLiteral(", and the numbers of the bulk accounts and of the lock row are "
+                                                          "never given to another account.")
+                                         : QStringLiteral(", and the numbers of the bulk accounts are never given to a "
+                                                          "family.")));
             const Holder* other = students ? now.named.households.ofNumber(row.number) : now.named.accounts.ofNumber(row.number);
             if (row.number.isEmpty() || !other || (s >= 0 && stored.at(s).number == row.number))
                 continue;
@@ -274,10 +305,42 @@ Plan plan(const QString& table, const File& file, const Stored& now, bool clearF
                            QStringLiteral(", and accounts and families share one number space."));
         }
 
-    // What the question says: the numbers a file that does not say it was written here holds
-    // under other names (an older keyed file's key may be another data file's, equal to the
-    // number there), the entries deleted, the balances that go back, the changes of number undone.
-    if (records && p.keys != FileKeys::Own && clearFirst) {
+    // Under which key and with which identity each row added to the table is stored: its own key
+    // where no stored record has it and whatever a delete kept apart under it (applications) was
+    // this record's, by its identity or, in a file without identities, by its number; otherwise a
+    // key of its own. A record brought back so has its identity again.
+    p.underKey.fill(0, p.rows.size());
+    p.identityOf.fill(QString(), p.rows.size());
+    QSet<qint64> storedKeys;
+    for (const Row& s : stored)
+        storedKeys.insert(s.key);
+    for (qsizetype f = 0; f < p.rows.size(); ++f) {
+        const Row& row = p.rows.at(f);
+        if (p.skip.at(f) || p.matched.storedOf.at(f) >= 0)
+            continue;
+        if (identities && Schema::isIdentity(row.identity))
+            p.identityOf[f] = row.identity;
+        if (!keysCount || row.key <= 0 || p.matched.keyTaken.at(f) || storedKeys.contains(row.key) ||
+            row.key == now.lockRowKey || (students && row.number == QLatin1String("-1")))
+            continue;
+        const QVector<Stored::Apart> apart = now.keptApart.value(row.key);
+        const auto its = [&](const Stored::Apart& a) {
+            return !a.identity.isEmpty() && !row.identity.isEmpty() ? a.identity == row.identity : a.number == row.number;
+        };
+        if (!std::all_of(apart.cbegin(), apart.cend(), its))
+            continue;
+        p.underKey[f] = row.key;
+        if (p.identityOf.at(f).isEmpty())
+            for (const Stored::Apart& a : apart)
+                if (Schema::isIdentity(a.identity))
+                    p.identityOf[f] = a.identity;
+    }
+
+    // What the question says: the numbers a file matched by number holds under other names (an
+    // older keyed file's key may be another data file's, equal to the number there), the rows
+    // whose key is another record's here, the entries deleted, the balances that go back, the
+    // changes of number undone.
+    if (records && p.keys != FileKeys::Own && !identities && clearFirst) {
         QVector<Row> asked;
         Matched shown;
         for (qsizetype f = 0; f < p.rows.size(); ++f)
@@ -287,6 +350,14 @@ Plan plan(const QString& table, const File& file, const Stored& now, bool clearF
             }
         p.renamed = renamedNumbers(asked, stored, shown);
     }
+    if (!identities && clearFirst)
+        for (qsizetype f = 0; f < p.rows.size(); ++f)
+            if (const qsizetype s = p.matched.keyOfAnother.value(f, -1); s >= 0 && !p.skip.at(f))
+                p.keysOfOthers << QStringLiteral("the backup holds ") +
+                                      (records ? shownRecord(p.rows.at(f)) : shownEntry(header, p.rows.at(f))) +
+                                      QStringLiteral(" under the key of ") +
+                                      (records ? shownRecord(stored.at(s)) : shownEntry(header, stored.at(s))) +
+                                      QStringLiteral(" here");
     // (A file without rows empties the table only when the user agreed to that before.)
     if (meal && clearFirst && !file.empty && !p.removed.isEmpty())
         p.entriesDeleted = entriesInWords(header, stored, p.removed);

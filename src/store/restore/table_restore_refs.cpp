@@ -1,9 +1,12 @@
-// The numbers inside a restored row: which record each one names, by the lasting key the
-// program's own backups carry beside it, and the number that record has now.
+// The numbers inside a restored row: which record each one names, by the identity the program's
+// own backups carry beside it (a keyed backup of the previous version: the lasting key), else by
+// the number and names, and the number that record has now.
 #include "store/restore/table_restore_plan.h"
 
 #include "app/money.h"
 #include "store/account_support.h"
+
+#include <functional>
 
 namespace TableRestorePlan {
 
@@ -42,6 +45,50 @@ std::optional<qint64> keyText(const QString& text)
     return ok && key > 0 ? std::optional<qint64>(key) : std::nullopt;
 }
 
+bool sameName(const QString& a, const QString& b)
+{
+    const QString x = plainName(a);
+    return !x.isEmpty() && x == plainName(b);
+}
+
+// A name as an entry writes it: "Last, First", cut to 29 characters, or whole.
+bool nameOf(const QString& entryName, const QString& last, const QString& first)
+{
+    const QString name = plainName(entryName);
+    const QString full = last + QStringLiteral(", ") + first;
+    return name == plainName(AccountSupport::firstCharacters(full, 29)) || name == plainName(full);
+}
+
+// What the number names, by the one rule: the record of the identity (or of the key; of an entry,
+// whose name the file holds, when its number or name agree); else the stored record with the
+// file's number whose names agree (entered again by hand). Gone: the file names a record that is
+// not stored; NoneNamed: the file says the number named no record at the backup; NotSaid: the
+// file carries nothing beside it.
+enum class Found { Record, Gone, NoneNamed, NotSaid };
+struct Resolved {
+    Found found = Found::NotSaid;
+    const Holder* holder = nullptr;
+};
+Resolved resolve(const Beside& beside, const Holders& holders, const QString& number,
+                 const std::function<bool(const Holder&)>& agrees, bool keyChecked = false)
+{
+    if (beside.kind == Beside::Nothing)
+        return {};
+    const std::optional<qint64> key = beside.kind == Beside::Key ? keyText(beside.text) : std::nullopt;
+    const QString identity = beside.kind == Beside::Identity ? Money::trimBlanks(beside.text) : QString();
+    if (!key && identity.isEmpty())
+        return {Found::NoneNamed, nullptr};
+    const Holder* named = key ? holders.ofKey(*key) : holders.ofIdentity(identity);
+    // A key of the previous version's files may be another copy's record: beside an entry, whose
+    // name the file holds, it is the one named only when its number or name agree.
+    if (named && (!key || !keyChecked || named->number == number || agrees(*named)))
+        return {Found::Record, named};
+    const Holder* again = number.isEmpty() ? nullptr : holders.ofNumber(number);
+    if (again && again != named && agrees(*again))
+        return {Found::Record, again};
+    return {Found::Gone, nullptr};
+}
+
 }  // namespace
 
 void Holders::add(const Holder& holder)
@@ -50,12 +97,20 @@ void Holders::add(const Holder& holder)
     const auto it = m_keyOfNumber.constFind(holder.number);
     if (!holder.number.isEmpty() && (it == m_keyOfNumber.cend() || holder.key < *it))
         m_keyOfNumber.insert(holder.number, holder.key);
+    if (!holder.identity.isEmpty())
+        m_keyOfIdentity.insert(holder.identity, holder.key);
 }
 
 const Holder* Holders::ofKey(qint64 key) const
 {
     const auto it = m_byKey.constFind(key);
     return it == m_byKey.cend() ? nullptr : &*it;
+}
+
+const Holder* Holders::ofIdentity(const QString& identity) const
+{
+    const auto it = m_keyOfIdentity.constFind(identity);
+    return it == m_keyOfIdentity.cend() ? nullptr : ofKey(*it);
 }
 
 const Holder* Holders::ofNumber(const QString& number) const
@@ -67,49 +122,64 @@ const Holder* Holders::ofNumber(const QString& number) const
 const QVector<Reference>& references(const QString& table)
 {
     static const QVector<Reference> none;
-    static const QVector<Reference> meal{{QStringLiteral("MealID"), QStringLiteral("MealID.rowid"), Naming::Entry}};
+    static const QVector<Reference> meal{
+        {QStringLiteral("MealID"), QStringLiteral("MealID.rowid"), QStringLiteral("MealID.Guid"), Naming::Entry}};
     static const QVector<Reference> students{
-        {QStringLiteral("FamilyID"), QStringLiteral("FamilyID.rowid"), Naming::Household}};
+        {QStringLiteral("FamilyID"), QStringLiteral("FamilyID.rowid"), QStringLiteral("FamilyID.Guid"), Naming::Household}};
     static const QVector<Reference> families{
-        {QStringLiteral("Students"), QStringLiteral("Students.rowid"), Naming::Members}};
+        {QStringLiteral("Students"), QStringLiteral("Students.rowid"), QStringLiteral("Students.Guid"), Naming::Members}};
+    // A history row names its account or household by number only.
+    static const QVector<Reference> history{{QStringLiteral("HistoryID"), QString(), QStringLiteral("HistoryID.Guid"), Naming::Number}};
     if (table.compare(QLatin1String("Meal"), Qt::CaseInsensitive) == 0)
         return meal;
     if (table.compare(QLatin1String("Students"), Qt::CaseInsensitive) == 0)
         return students;
     if (table.compare(QLatin1String("Families"), Qt::CaseInsensitive) == 0)
         return families;
+    if (table.compare(QLatin1String("History"), Qt::CaseInsensitive) == 0)
+        return history;
     return none;
 }
 
 bool referenceKeyColumn(const QString& table, const QString& column)
 {
     for (const Reference& r : references(table))
-        if (r.keyColumn.compare(column, Qt::CaseInsensitive) == 0)
+        if ((!r.keyColumn.isEmpty() && r.keyColumn.compare(column, Qt::CaseInsensitive) == 0) ||
+            r.identityColumn.compare(column, Qt::CaseInsensitive) == 0)
             return true;
     return false;
 }
 
-QString referenceKeys(Naming naming, const QString& value, const Named& now)
+QString referenceIdentities(Naming naming, const QString& value, const Named& now)
 {
     switch (naming) {
     case Naming::Entry: {
         const auto e = entryNumber(value);
         const Holder* h = !e ? nullptr : e->household ? now.households.ofNumber(e->number) : now.accounts.ofNumber(e->number);
-        return h ? QString::number(h->key) : QString();
+        return h ? h->identity : QString();
     }
     case Naming::Household: {
         const auto n = AccountSupport::familyNumber(Money::trimBlanks(value));
         const Holder* h = n ? now.households.ofNumber(QString::number(*n)) : nullptr;
-        return h ? QString::number(h->key) : QString();
+        return h ? h->identity : QString();
     }
     case Naming::Members: {
-        QStringList keys;
+        QStringList identities;
         for (const QString& id : AccountSupport::memberIds(value)) {
             const auto n = AccountSupport::accountNumber(id);
             const Holder* h = n ? now.accounts.ofNumber(QString::number(*n)) : nullptr;
-            keys << QString::number(h ? h->key : 0);
+            identities << (h ? h->identity : QString());
         }
-        return keys.join(QLatin1Char(':'));
+        return identities.join(QLatin1Char(':'));
+    }
+    case Naming::Number: {
+        const auto n = AccountSupport::accountNumber(Money::trimBlanks(value));
+        if (!n)
+            return {};
+        const Holder* h = now.accounts.ofNumber(QString::number(*n));
+        if (!h)
+            h = now.households.ofNumber(QString::number(*n));
+        return h ? h->identity : QString();
     }
     }
     return {};
@@ -121,81 +191,104 @@ bool entryNameAgrees(const QString& entryName, const Holder& holder, bool househ
     if (name.isEmpty())
         return true;
     const QString last = plainName(holder.names.value(0));
-    if (household)
-        return last.isEmpty() || name.contains(last);
-    const QString full = plainName(AccountSupport::firstCharacters(
-        holder.names.value(0) + QStringLiteral(", ") + holder.names.value(1), 29));
-    return name == full || name == plainName(holder.names.value(0) + QStringLiteral(", ") + holder.names.value(1));
+    if (!household)
+        return nameOf(entryName, holder.names.value(0), holder.names.value(1));
+    if (last.isEmpty() || name.contains(last))
+        return true;
+    // A family deposit at the till carries the name of the member who brought it.
+    for (const QStringList* names : {&holder.memberNames, &holder.linkedNames})
+        for (const QString& member : *names)
+            if (nameOf(entryName, member.section(QStringLiteral(", "), 0, 0), member.section(QStringLiteral(", "), 1)))
+                return true;
+    return false;
 }
 
-Reached reach(Naming naming, const QString& value, const std::optional<QString>& keys, const QString& entryName,
-              const Named& now)
+Reached reach(Naming naming, const QString& value, const Beside& beside, const Holding& row, const Named& now)
 {
     Reached r;
     r.value = value;
+    const auto held = [](const Holder& h) {
+        QString names = h.names.value(0);
+        if (!h.names.value(1).isEmpty())
+            names += QStringLiteral(", ") + h.names.value(1);
+        return h.number + QStringLiteral(" is now ") + names;
+    };
     switch (naming) {
     case Naming::Entry: {
         const auto e = entryNumber(value);
         if (!e)
             return r;  // a bulk account: no record
         const Holders& holders = e->household ? now.households : now.accounts;
-        const QString kind = e->household ? QStringLiteral("family") : QStringLiteral("account");
         const QString prefix = e->household ? QStringLiteral("F") : QString();
-        if (const auto key = keys ? keyText(*keys) : std::nullopt) {
-            if (const Holder* h = holders.ofKey(*key)) {
-                r.value = prefix + h->number;
-                r.confirmed = true;
-            } else {
-                r.leftOut = true;
-                r.why = QStringLiteral("its ") + kind + QStringLiteral(" is no longer stored");
-            }
-            return r;
-        }
-        // No key beside it: in a file that carries them, its number named no record at the backup,
-        // and the record holding it now is another; otherwise the holder of the number now, when
-        // the entry's name is his.
-        const Holder* h = holders.ofNumber(e->number);
-        if (h && (keys || !entryNameAgrees(entryName, *h, e->household))) {
+        const auto agrees = [&](const Holder& h) { return entryNameAgrees(row.entryName, h, e->household); };
+        const Resolved got = resolve(beside, holders, e->number, agrees, true);
+        const Holder* holder = holders.ofNumber(e->number);
+        switch (got.found) {
+        case Found::Record:
+            r.value = prefix + got.holder->number;
+            r.confirmed = true;
+            break;
+        case Found::Gone:
             r.leftOut = true;
-            QString names = h->names.value(0);
-            if (!h->names.value(1).isEmpty())
-                names += QStringLiteral(", ") + h->names.value(1);
-            r.why = e->number + QStringLiteral(" is now ") + names;
+            r.why = QStringLiteral("its ") + (e->household ? QStringLiteral("family") : QStringLiteral("account")) +
+                    QStringLiteral(" is no longer stored");
+            break;
+        case Found::NoneNamed:
+            // Its number named no record at the backup, and the record holding it now is another.
+            if (holder) {
+                r.leftOut = true;
+                r.why = held(*holder);
+            }
+            break;
+        case Found::NotSaid:
+            // The holder of the number now, when the entry's name is his.
+            if (holder && !agrees(*holder)) {
+                r.leftOut = true;
+                r.why = held(*holder);
+            }
+            break;
         }
         return r;
     }
     case Naming::Household: {
-        const auto key = keys ? keyText(*keys) : std::nullopt;
         const auto n = AccountSupport::familyNumber(Money::trimBlanks(value));
+        if (!n)
+            return r;
+        const QString number = QString::number(*n);
+        const QString child = shownNames(row.names);
+        const auto agrees = [&](const Holder& h) {
+            return (!row.number.isEmpty() && h.members.contains(row.number)) ||
+                   (!child.isEmpty() && std::any_of(h.memberNames.cbegin(), h.memberNames.cend(),
+                                                    [&](const QString& m) { return sameName(m, child); })) ||
+                   sameName(h.names.value(0), row.names.value(0));
+        };
+        const Resolved got = resolve(beside, now.households, number, agrees);
         // A link that named no household at the backup does not link to the one holding its number now.
-        if (keys && !key && n && now.households.ofNumber(QString::number(*n))) {
+        if (got.found == Found::Gone || (got.found == Found::NoneNamed && now.households.ofNumber(number))) {
             r.value = QStringLiteral("0");
-            r.unlinked << QString::number(*n);
-            return r;
-        }
-        if (!key || !n)
-            return r;
-        if (const Holder* h = now.households.ofKey(*key)) {
-            r.value = h->number;
+            r.unlinked << number;
+        } else if (got.found == Found::Record) {
+            r.value = got.holder->number;
             r.confirmed = true;
-        } else {
-            r.value = QStringLiteral("0");
-            r.unlinked << QString::number(*n);
         }
         return r;
     }
     case Naming::Members: {
-        if (!keys)
+        if (beside.kind == Beside::Nothing)
             return r;
         const QStringList ids = AccountSupport::memberIds(value);
-        const QStringList memberKeys = keys->split(QLatin1Char(':'));
+        const QStringList memberKeys = beside.text.split(QLatin1Char(':'));
+        const auto agrees = [&](const Holder& h) {
+            return (!row.number.isEmpty() && h.household == row.number) || sameName(h.names.value(0), row.names.value(0));
+        };
         QStringList kept;
         for (qsizetype i = 0; i < ids.size(); ++i) {
-            const auto key = keyText(memberKeys.value(i));
-            const Holder* h = key ? now.accounts.ofKey(*key) : nullptr;
-            if (h) {
-                if (!kept.contains(h->number))
-                    kept << h->number;
+            const auto n = AccountSupport::accountNumber(ids.at(i));
+            const Resolved got = resolve({beside.kind, memberKeys.value(i)}, now.accounts,
+                                         n ? QString::number(*n) : QString(), agrees);
+            if (got.found == Found::Record) {
+                if (!kept.contains(got.holder->number))
+                    kept << got.holder->number;
             } else {
                 r.unlinked << ids.at(i);
             }
@@ -204,6 +297,20 @@ Reached reach(Naming naming, const QString& value, const std::optional<QString>&
         if (r.unlinked.isEmpty() && AccountSupport::memberIds(value) == kept)
             r.value = value;  // unchanged, as the file writes it
         r.confirmed = true;
+        return r;
+    }
+    case Naming::Number: {
+        // A history row goes under the number its record has now; of a record gone, it stays
+        // under its number, as the record's delete left it.
+        if (beside.kind != Beside::Identity || beside.text.isEmpty() || !AccountSupport::accountNumber(value))
+            return r;
+        const Holder* h = now.accounts.ofIdentity(beside.text);
+        if (!h)
+            h = now.households.ofIdentity(beside.text);
+        if (h && h->number != TableRestorePlan::accountNumberText(value)) {
+            r.value = h->number;
+            r.confirmed = true;
+        }
         return r;
     }
     }

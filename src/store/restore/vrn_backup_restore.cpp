@@ -79,11 +79,19 @@ std::optional<TableRestorePlan::Stored> storedNow(VRN& vrn, const QString& table
         now.rows.push_back(r);
     }
     if (students) {
-        auto held = c.select(QStringLiteral("SELECT rowid FROM Students WHERE ID = -1"));
+        auto held = c.select(QStringLiteral("SELECT rowid, Guid FROM Students WHERE ID = -1"));
         if (!held)
             return std::nullopt;
         now.lockRowKept = held->rowCount() > 0;
         now.lockRowKey = now.lockRowKept ? db::RecordSet::asInteger(held->at(0, 0)) : 0;
+        now.lockRowIdentity = now.lockRowKept ? held->text(1) : QString();
+        // Whose applications a delete kept apart under each key: only that record takes the key again.
+        const auto apart = vrn.KeysSetApart(VRN::Holder::Account);
+        if (!apart)
+            return std::nullopt;
+        for (auto it = apart->cbegin(); it != apart->cend(); ++it)
+            for (const VRN::KeptApart& k : it.value())
+                now.keptApart[it.key()] << TableRestorePlan::Stored::Apart{k.number, k.identity};
     }
     if (!TableRestorePlan::references(table).isEmpty()) {
         const auto named = TableRestoreFile::namedNow(vrn);
@@ -177,8 +185,9 @@ std::optional<Belongs> belongingsOf(VRN& vrn, const QString& table, const TableR
 }
 
 // The second question, in the plan's words: what the restore removes or deletes, the numbers a
-// file matched by number holds under other names, the balances that go back, the changes of
-// number it undoes and the history a record brought back takes; empty when it has nothing to say.
+// file matched by number holds under other names, the rows whose key is another record's here,
+// the balances that go back, the changes of number it undoes and the history a record brought
+// back takes; empty when it has nothing to say.
 QString secondQuestion(const QString& table, const TableRestorePlan::Plan& plan, const Belongs& belongs)
 {
     const bool students = isTable(table, "Students");
@@ -224,6 +233,12 @@ QString secondQuestion(const QString& table, const TableRestorePlan::Plan& plan,
                          : QString()) +
                     QStringLiteral(" Restoring it writes the backup's rows under those numbers.");
     }
+    if (!plan.keysOfOthers.isEmpty())
+        said << QStringLiteral("The file's keys name other records here than its rows (a copy of this data file gives "
+                               "the keys it has not given yet to records of its own): ") +
+                    someRecords(plan.keysOfOthers) + QStringLiteral(". Restoring it stores those rows as ") +
+                    (isTable(table, "Meal") ? QStringLiteral("entries") : QStringLiteral("records")) +
+                    QStringLiteral(" of their own.");
     if (!plan.entriesDeleted.isEmpty())
         said << QStringLiteral("Restoring this file with \"Clear Table First\" deletes ") +
                     plural(plan.removed.size(), QStringLiteral("pending entry"), QStringLiteral("pending entries")) +

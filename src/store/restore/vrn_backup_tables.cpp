@@ -342,18 +342,19 @@ bool VRN::BackupTablesToText(const QString& table, const QString& folder, TableT
     }
     // The accounts, the families and the pending entries carry their lasting keys, first, so
     // that a restore puts each record back under the key every window and list knows it by.
-    // The key column names the data file that wrote the keys: they count there only. Beside each
-    // number that names another record stands, last, that record's key, so that a restore writes
-    // the number the record has then.
+    // The key column names the data file that wrote the keys: they count there only. Each of
+    // those records carries its identity (a column of its table), which counts wherever the file
+    // is restored. Beside each number that names another record stands, last, that record's
+    // identity, so that a restore writes the number the record has then.
     const bool keyed = TableRestoreChecks::keyedTable(table);
     std::optional<TableRestorePlan::Named> named;
     QVector<std::pair<qsizetype, TableRestorePlan::Naming>> referencing;  // column of the number, how it names
     QString keyHeading = TableRestoreChecks::KeyColumnName();
     // The records named and the rows are read from one snapshot, so that a number another station
-    // moves meanwhile is written beside the key of the record that held it.
+    // moves meanwhile is written beside the identity of the record that held it.
     bool snapshot = false;
-    if (keyed) {
-        const std::optional<QString> origin = TableRestoreFile::origin(*this, true);
+    if (keyed || !TableRestorePlan::references(table).isEmpty()) {
+        const std::optional<QString> origin = keyed ? TableRestoreFile::origin(*this, true) : std::optional<QString>(QString());
         snapshot = origin && !RBData->inTransaction() && RBData->beginSnapshot();
         named = TableRestoreFile::namedNow(*this);
         if (!origin || !named) {
@@ -366,12 +367,13 @@ bool VRN::BackupTablesToText(const QString& table, const QString& folder, TableT
         }
         if (!origin->isEmpty())
             keyHeading += QLatin1Char('@') + *origin;
-        names.prepend(TableRestoreChecks::KeyColumnName());
-        quoted.prepend(TableRestoreChecks::KeyColumnName());
-        if (!origin->isEmpty())
-            for (const TableRestorePlan::Reference& r : TableRestorePlan::references(table))
-                if (const qsizetype k = TableRestorePlan::columnIndex(names, r.column); k >= 0)
-                    referencing.push_back({k, r.naming});
+        if (keyed) {
+            names.prepend(TableRestoreChecks::KeyColumnName());
+            quoted.prepend(TableRestoreChecks::KeyColumnName());
+        }
+        for (const TableRestorePlan::Reference& r : TableRestorePlan::references(table))
+            if (const qsizetype k = TableRestorePlan::columnIndex(names, r.column); k >= 0)
+                referencing.push_back({k, r.naming});
     }
     // Money columns are written as money: a float's text would carry noise ("690411.3199999999")
     // that the restore's own money check refuses.
@@ -410,7 +412,7 @@ bool VRN::BackupTablesToText(const QString& table, const QString& folder, TableT
     for (const auto& [k, naming] : std::as_const(referencing))
         for (const TableRestorePlan::Reference& r : TableRestorePlan::references(table))
             if (r.naming == naming)
-                headings << r.keyColumn;
+                headings << r.identityColumn;
     file.write(headings.join(QLatin1Char('\t')).toUtf8() + '\n');
     qint64 written = 0;
     for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
@@ -426,7 +428,7 @@ bool VRN::BackupTablesToText(const QString& table, const QString& folder, TableT
                 values << encodeTextValue(v);
         }
         for (const auto& [k, naming] : std::as_const(referencing))
-            values << TableRestorePlan::referenceKeys(naming, rows->text(k), *named);
+            values << TableRestorePlan::referenceIdentities(naming, rows->text(k), *named);
         file.write(values.join(QLatin1Char('\t')).toUtf8() + '\n');
         ++written;
     }
