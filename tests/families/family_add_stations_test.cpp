@@ -11,7 +11,7 @@
 #include "platform/db/pg_connection.h"
 #include "platform/db/sqlite_connection.h"
 #include "support/child_process.h"
-#include "support/station_process.h"
+#include "support/station_child.h"
 #include "support/table_backups.h"
 
 #include <QCoreApplication>
@@ -25,8 +25,8 @@
 
 namespace {
 
-using StationProcess::hear;
-using StationProcess::say;
+using Stations::hear;
+using Stations::say;
 
 // Waits until the moment (milliseconds since the epoch) that both stations were given.
 void waitUntil(qint64 moment)
@@ -67,15 +67,13 @@ private:
 // the families from the file with "Clear Table First" (saying "applying" when the restore, its
 // change open, has read what is stored and planned, before it writes anything, and going on at
 // the next line it hears), and tells what it was told, ending each with "done".
-class FamilyStation : public AppFixture {
+class FamilyStation : public Stations::Child {
 public:
-    void TestBody() override {}
-
     int run(const QStringList& args)
     {
-        App& s = a();
-        if (!StationProcess::open(s, args.value(0) == QLatin1String("server"), args.value(1)))
+        if (!openDatabase(args))
             return 2;
+        App& s = a();
         WindowDirectory().show(QStringLiteral("Families"));
         BackupRestore::instance();
         QCoreApplication::processEvents();
@@ -174,57 +172,27 @@ class FamilyAddStations : public FamiliesFixture {
 protected:
     void TearDown() override
     {
-        if (m_station.state() != QProcess::NotRunning) {
-            m_station.write("quit\n");
-            if (!m_station.waitForFinished(10000))
-                m_station.kill();
-            m_station.waitForFinished(5000);
-        }
+        m_station.reset();
         FamiliesFixture::TearDown();
     }
 
     bool launch()
     {
-        const QString database = onServer() ? a().RdbDataFile : programFile(a().RdbDataFile);
-        m_station.setProgram(QCoreApplication::applicationFilePath());
-        m_station.setArguments(ChildProcess::arguments(
-            "family-station", {onServer() ? QStringLiteral("server") : QStringLiteral("file"), database}));
-        m_station.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_station.start();
-        return waitLine() == QLatin1String("ready");
+        m_station = std::make_unique<Stations::Station>();
+        return m_station->launch("family-station", onServer(),
+                                 onServer() ? a().RdbDataFile : programFile(a().RdbDataFile));
     }
-    // The next line the station says; empty when none came in time.
-    QString waitLine()
-    {
-        QDeadlineTimer deadline(30000);
-        while (!m_station.canReadLine() && !deadline.hasExpired() && m_station.state() != QProcess::NotRunning)
-            m_station.waitForReadyRead(50);
-        return m_station.canReadLine() ? QString::fromUtf8(m_station.readLine()).trimmed() : QString();
-    }
+    QString waitLine() { return m_station->waitLine(); }
     // Tells the station what to do at a moment a little ahead (and shifted by shift ms), and
     // returns that moment for this station.
     qint64 send(const QString& what, const QString& value, int shift = 0)
     {
         const qint64 moment = QDateTime::currentMSecsSinceEpoch() + 200;
-        m_station.write((what + QLatin1Char(' ') + QString::number(moment + shift) + QLatin1Char(' ') + value +
-                         QLatin1Char('\n'))
-                            .toUtf8());
-        m_station.waitForBytesWritten(5000);
+        m_station->write(what + QLatin1Char(' ') + QString::number(moment + shift) + QLatin1Char(' ') + value);
         return moment;
     }
     // What the station was told, once it is done.
-    QStringList told()
-    {
-        QStringList said;
-        for (QString line = waitLine(); line != QLatin1String("done"); line = waitLine()) {
-            if (line.isEmpty()) {
-                ADD_FAILURE() << "the station said nothing more";
-                break;
-            }
-            said << line.section(QLatin1Char('\t'), 1);
-        }
-        return said;
-    }
+    QStringList told() { return m_station->told(); }
 
     // What an Add that did not store its family may have been told: the number was taken when it
     // looked, was given while it stored, or its wait for the other writer ran out.
@@ -265,7 +233,7 @@ protected:
             << station.first().toStdString();
     }
 
-    QProcess m_station;
+    std::unique_ptr<Stations::Station> m_station;
 };
 
 // Each number still has a history row of a record gone, so that each Add asks about it first and
@@ -329,8 +297,7 @@ TEST_F(FamilyAddStations, AnAddMeetingARestoreThatBringsTheNumberBackStoresOneHo
         send(QStringLiteral("restore"), backup);
         ASSERT_EQ(waitLine(), QStringLiteral("applying"));
         w.AddFamily->click();
-        m_station.write("go\n");
-        m_station.waitForBytesWritten(5000);
+        m_station->write(QStringLiteral("go"));
         const QStringList station = told();
 
         ASSERT_EQ(count(QStringLiteral("SELECT count(*) FROM Families WHERE FamilyID = 900")), 1)

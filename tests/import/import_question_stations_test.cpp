@@ -17,35 +17,31 @@
 #include "store/store_fixture.h"
 #include "support/child_process.h"
 #include "support/offscreen.h"
-#include "support/station_process.h"
+#include "support/station_child.h"
 #include "support/table_backups.h"
 #include "ui/calendar_date_widget.h"
 #include "ui/sortable_listbox_widget.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 
 namespace {
 
-using StationProcess::hear;
-using StationProcess::say;
+using Stations::hear;
+using Stations::say;
 
 // The other station: at each line it does one step of the office's day through the window a user
 // opens for it, tells every message it was shown, and ends with "done".
-class OfficeStation : public AppFixture {
+class OfficeStation : public Stations::Child {
 public:
-    void TestBody() override {}
-
     int run(const QStringList& args)
     {
-        App& s = a();
-        if (!StationProcess::open(s, args.value(0) == QLatin1String("server"), args.value(1)))
+        if (!openDatabase(args))
             return 2;
+        App& s = a();
         QDir().mkpath(documentsFolder() + QStringLiteral("/print"));
         s.setPrinter(std::make_unique<platform::PdfPrinter>(documentsFolder() + QStringLiteral("/print")));
         s.SchoolName = QStringLiteral("Hill School");
@@ -165,12 +161,7 @@ protected:
     }
     void TearDown() override
     {
-        if (m_station.state() != QProcess::NotRunning) {
-            m_station.write("quit\n");
-            if (!m_station.waitForFinished(20000))
-                m_station.kill();
-            m_station.waitForFinished(5000);
-        }
+        m_station.reset();
         offscreen::deleteWorkingWindows();
         offscreen::settle();
         StoreFixture::TearDown();
@@ -178,39 +169,19 @@ protected:
 
     bool launch()
     {
-        const QString database = onServer() ? a().RdbDataFile : programFile(a().RdbDataFile);
-        m_station.setProgram(QCoreApplication::applicationFilePath());
-        m_station.setArguments(ChildProcess::arguments(
-            "office-station", {onServer() ? QStringLiteral("server") : QStringLiteral("file"), database}));
-        m_station.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_station.start();
-        return waitLine() == QLatin1String("ready");
-    }
-    QString waitLine()
-    {
-        QDeadlineTimer deadline(60000);
-        while (!m_station.canReadLine() && !deadline.hasExpired() && m_station.state() != QProcess::NotRunning)
-            m_station.waitForReadyRead(50);
-        return m_station.canReadLine() ? QString::fromUtf8(m_station.readLine()).trimmed() : QString();
+        m_station = std::make_unique<Stations::Station>();
+        return m_station->launch("office-station", onServer(),
+                                 onServer() ? a().RdbDataFile : programFile(a().RdbDataFile));
     }
     // Has the station do one step, and returns what it was told.
     QStringList stationDoes(const QString& step)
     {
-        m_station.write((step + QLatin1Char('\n')).toUtf8());
-        m_station.waitForBytesWritten(5000);
-        QStringList said;
-        for (QString line = waitLine(); line != QLatin1String("done"); line = waitLine()) {
-            if (line.isEmpty()) {
-                ADD_FAILURE() << "the station said nothing more after " << step.toStdString();
-                break;
-            }
-            said << line.section(QLatin1Char('\t'), 1);
-        }
-        return said;
+        m_station->write(step);
+        return m_station->told();
     }
 
     QString families;
-    QProcess m_station;
+    std::unique_ptr<Stations::Station> m_station;
 };
 
 TEST_F(ImportQuestionStations, WhileAnImportQuestionStandsAnotherStationWorksAsUsual)
