@@ -1,5 +1,6 @@
 // The benchmarks run inside a QApplication on the offscreen platform, as the tests do, so that a
 // benchmark can draw a window. The program ends with a failure when a benchmark reported an error.
+#include "bench_child.h"
 #include "bench_size.h"
 
 #include <QApplication>
@@ -45,6 +46,15 @@ int main(int argc, char** argv)
     argv[argc] = nullptr;
     QApplication application(argc, argv);
     QLocale::setDefault(QLocale::c());
+    if (argc > 2 && std::strcmp(argv[1], "--child") == 0) {
+        const auto step = BenchChild::steps().find(argv[2]);
+        if (step == BenchChild::steps().end())
+            return 3;
+        QStringList args;
+        for (int i = 3; i < argc; ++i)
+            args << QString::fromLocal8Bit(argv[i]);
+        return step->second(args);
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -74,7 +74,7 @@ struct Run {
     }
 };
 
-void BM_PostDepositReport(benchmark::State& state)
+void BM_PostDepositReportOfLargeSchool(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     templ();
@@ -98,7 +98,7 @@ void BM_PostDepositReport(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_PostDepositReport)->Arg(2000)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PostDepositReportOfLargeSchool)->Arg(2000)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // The same reads and writes, bare: the list written to a file; per deposit the account's (or the
 // family's) read and write, the pending row's delete by row id and the history row; one summary

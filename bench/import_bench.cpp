@@ -81,55 +81,12 @@ SchoolFile::Template& templ()
 // (a run changes it); empty without a server.
 QString serverTemplate()
 {
-    static const QString name = [] {
-        AppScope scope;
-        QTemporaryDir folder;
-        setUpApp(folder.path());
-        const QString database = BenchServer::openNewData(QStringLiteral("import_school"));
-        if (database.isEmpty())
-            return QString();
-        App& a = app();
-        db::Connection& c = *a.RDB->RBData;
+    static const QString name = BenchServer::schoolTemplate(QStringLiteral("import_school"), setUpApp, [](db::Connection& c) {
         QRandomGenerator rng(5);
-        c.begin();
         SchoolFile::fillAccounts(c, rng);
-        if (!c.commit())
-            return QString();
-        SchoolFile::storePrices(*a.RDB);
-        // As a server that has run a while knows its tables.
-        c.execute(QStringLiteral("ANALYZE"));
-        a.RDB->RBData.reset();
-        return database;
-    }();
+    });
     return name;
 }
-
-// A copy of the server's school for one run, dropped when the run is done.
-class ServerCopy {
-public:
-    ServerCopy()
-    {
-        const QString from = serverTemplate();
-        auto admin = BenchServer::connectTo(QStringLiteral("postgres"));
-        const QString name = QStringLiteral("bench_import_run_%1").arg(QCoreApplication::applicationPid());
-        if (from.isEmpty() || !admin)
-            return;
-        admin->execute(QStringLiteral("DROP DATABASE IF EXISTS ") + name);
-        if (admin->execute(QStringLiteral("CREATE DATABASE ") + name + QStringLiteral(" TEMPLATE ") + from))
-            m_name = name;
-    }
-    ~ServerCopy()
-    {
-        if (m_name.isEmpty())
-            return;
-        if (auto admin = BenchServer::connectTo(QStringLiteral("postgres")))
-            admin->execute(QStringLiteral("DROP DATABASE IF EXISTS ") + m_name);
-    }
-    const QString& name() const { return m_name; }
-
-private:
-    QString m_name;
-};
 
 QString roster(const QString& folder, Roster kind)
 {
@@ -170,22 +127,14 @@ bool importOnce(benchmark::State& state, Backend backend, Roster kind, double& w
     bool ok = true;
     {
         QTemporaryDir dir;
-        std::optional<ServerCopy> copy;
+        std::optional<BenchServer::Copy> copy;
         AppScope scope;
         if (backend == Backend::DataFile) {
             SchoolFile::openCopy(templ(), dir.path(), setUpApp);
         } else {
-            copy.emplace();
+            copy.emplace(serverTemplate(), QStringLiteral("import"));
             setUpApp(dir.path());
-            App& a = app();
-            a.postgres = true;
-            a.RDB = std::make_unique<VRN>();
-            if (!copy->name().isEmpty())
-                a.RDB->setConnection(BenchServer::connectTo(copy->name()));
-            if (a.RDB->isOpen()) {
-                a.RDB->PerfsMassLoad();
-                a.RDB->PrefsReadRates();
-            }
+            BenchServer::openCopy(*copy);
         }
         App& a = app();
         if (!a.RDB->isOpen()) {

@@ -144,11 +144,11 @@ void postReport(benchmark::State& state, bool window)
     state.SetItemsProcessed(state.iterations() * n);
 }
 
-void BM_PostMealReport(benchmark::State& state)
+void BM_PostMealReportOfLargeSchool(benchmark::State& state)
 {
     postReport(state, false);
 }
-BENCHMARK(BM_PostMealReport)->Arg(1500)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PostMealReportOfLargeSchool)->Arg(1500)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // The same posting with the progress window drawn on every entry's refresh.
 void BM_PostMealReportProgressWindow(benchmark::State& state)

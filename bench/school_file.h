@@ -40,10 +40,10 @@ inline int familyOf(int account)
 }
 
 // Accounts and families, in the open transaction of c.
-inline void fillAccounts(db::Connection& c, QRandomGenerator& rng)
+inline void fillAccounts(db::Connection& c, QRandomGenerator& rng, int accounts = kAccounts)
 {
     const QStringList statuses = {QStringLiteral("P1"), QStringLiteral("F"), QStringLiteral("R")};
-    for (int i = 0; i < kAccounts; ++i) {
+    for (int i = 0; i < accounts; ++i) {
         const qint64 cents = balanceCents(rng);
         const int family = familyOf(i);
         c.execute(QStringLiteral("INSERT INTO Students (ID, Last, First, Status, Balance, Lunches, Milks, Ala_Carte, "
@@ -115,7 +115,7 @@ struct Template {
     QTemporaryDir dir;
     QString file;
 
-    Template(void (*setUp)(const QString& folder), int history, quint32 seed)
+    Template(void (*setUp)(const QString& folder), int history, quint32 seed, int accounts = kAccounts)
     {
         AppScope scope;
         setUp(dir.path());
@@ -127,7 +127,7 @@ struct Template {
         db::Connection& c = *a.RDB->RBData;
         QRandomGenerator rng(seed);
         c.begin();
-        fillAccounts(c, rng);
+        fillAccounts(c, rng, accounts);
         if (history > 0)
             fillHistory(c, history, rng);
         c.commit();

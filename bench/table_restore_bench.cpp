@@ -4,7 +4,8 @@
 //    the backup, so that every account is written back in place under its key;
 //  - BM_RestoreIntoEmpty: into an emptied table (as into a newly made data file), every account
 //    stored anew under its key.
-// Each run should take a few seconds at most on the server, well under that on the data file.
+// Each run, the restore's question answered as the office would, stays under 1 s on the data file
+// and under 3 s on the server.
 #include "app/app.h"
 #include "bench_server.h"
 #include "bench_size.h"

@@ -228,6 +228,7 @@ void BackupRestore::RestoreButton(const QString& table, bool clearFirst)
         a.ui().message(QStringLiteral("Process Canceled..."));
         return;
     }
+    const int lossesTold = a.lostNoticesSaid();
     const VRN::TableRestore outcome = a.RDB && a.RDB->isOpen()
                                           ? a.RDB->RestoreTablesFromText(table, file, clearFirst, this)
                                           : VRN::TableRestore::Failed;
@@ -237,7 +238,8 @@ void BackupRestore::RestoreButton(const QString& table, bool clearFirst)
         a.ui().message(QStringLiteral("Your Tables have been restored") +
                        (note.isEmpty() ? QString() : QStringLiteral("\r\r") + note));
     }
-    else if (outcome == VRN::TableRestore::Failed)
+    // A lost server has been told once, and the restore was not done: that is all there is to say.
+    else if (outcome == VRN::TableRestore::Failed && a.lostNoticesSaid() == lossesTold)
         a.ui().message(QStringLiteral("A Fatal error occurred. Please check your connection information."));
 }
 

@@ -18,7 +18,9 @@
 #include <QRegularExpression>
 #include <QFile>
 #include <QSaveFile>
+#include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -301,14 +303,23 @@ void DepositPosting::DoDeposit()
             progress.show();
             progress.setTitle(QStringLiteral("Posting Deposits..."));
             progress.setMaximum(count);
+            // Stretch by stretch: the accounts and pending rows of a stretch are held and read at
+            // once, and what its entries changed is written once, when it has been gone through.
             int credited = 0;
-            for (int row = 0; row < count; ++row) {
-                progress.setValue(row + 1);
-                progress.refresh();
-                const Step step = postEntry(row);
-                if (step == Step::Left)
+            for (int from = 0; from < count; from += VRN::PostingStretchEntries) {
+                const int to = std::min(count, from + VRN::PostingStretchEntries);
+                if (!openStretch(from, to))
                     return;
-                credited += step == Step::Posted;
+                for (int row = from; row < to; ++row) {
+                    progress.setValue(row + 1);
+                    progress.refresh();
+                    const Step step = postEntry(row);
+                    if (step == Step::Left)
+                        return;
+                    credited += step == Step::Posted;
+                }
+                if (!writeStretch())
+                    return;
             }
             progress.close();
             if (isOnline() && credited == 0 && !m_otherName.isEmpty()) {
@@ -356,7 +367,10 @@ DepositPosting::Step DepositPosting::postEntry(int row)
 
     if (isOnline()) {
         // An online payment is credited once: its reference is looked for again now, inside the
-        // transaction, so a payment posted meanwhile (or listed twice) is not credited again.
+        // transaction, so a payment posted meanwhile (or listed twice) is not credited again. The
+        // history rows held back go first, so that a payment listed twice finds the first.
+        if (!writeHeldHistory())
+            return Step::Left;
         for (;;) {
             const std::optional<bool> held =
                 vrn.RBData ? QEV::historyHolds(*vrn.RBData, reference) : std::optional<bool>();
@@ -392,13 +406,11 @@ DepositPosting::Step DepositPosting::postEntry(int row)
     // lock and inside the transaction, so that no other station can take it before the commit.
     const qint64 rowId = Dtable->cell(row, ColRowId).toLongLong();
     if (!isTrial() && !isOnline() && rowId > 0) {
-        const qint64 held = vrn.PendingHold(rowId, Dtable->cell(row, ColID), entryDate);
-        if (held < 0) {
-            vrn.CheckError(QStringLiteral("DepositPending"), 1);
-            leavePosting();
-            return Step::Left;
-        }
-        if (held == 0) {
+        // Held with the stretch's other pending rows as it opened.
+        if (m_pendingHeld.value(row) == 0) {
+            // What became of it is read from the history: this run's rows go there first.
+            if (!writeHeldHistory())
+                return Step::Left;
             // Not this run's any more: the closing message says what became of it.
             const QString entry =
                 QStringLiteral("# ") + account + QLatin1Char(' ') + name + QStringLiteral(" ") + App::SDollars(amount);
@@ -423,8 +435,9 @@ DepositPosting::Step DepositPosting::postEntry(int row)
     const Step credited = creditEntry(row, family, id, amount);
     if (credited != Step::Posted)
         return credited;
-    if (!isTrial() && !isOnline() && !stillPending(row))
-        return Step::Left;
+    // Exactly the pending row that was credited goes, when the stretch is written.
+    if (!isTrial() && !isOnline() && rowId > 0)
+        m_credited << row;
 
     WorkTable& work = a.Work;
     const int w = row + 1;
@@ -446,10 +459,101 @@ DepositPosting::Step DepositPosting::postEntry(int row)
     } else {
         AddStatus(amount, family ? QStringLiteral("F") : QStringLiteral("S"));
     }
-    if (!isTrial() && NumericValue(work.at(w, 1)) > 0 &&
-        PostHistory(work.at(w, 1), amount, entryDate, work.at(w, 4), reference) == 0)
-        return Step::Left;
+    if (!isTrial() && NumericValue(work.at(w, 1)) > 0)
+        m_history.push_back({.historyID = work.at(w, 1),
+                             .trans = QStringLiteral("D"),
+                             .amount = amount,
+                             .balance = work.at(w, 4),
+                             .transDate = ReportDate,
+                             .mealDate = entryDate,
+                             .alaCarte = reference,
+                             .transNumber = 0,
+                             .eligibility = QString()});
     return Step::Posted;
+}
+
+bool DepositPosting::openStretch(int from, int to)
+{
+    App& a = app();
+    VRN& vrn = *a.RDB;
+    m_pendingHeld.clear();
+    m_credited.clear();
+    QStringList students, families;
+    QVector<VRN::CountedEntry> pending;
+    QVector<int> pendingRows;
+    for (int r = from; r < to; ++r) {
+        const QString account = Dtable->cell(r, ColID).trimmed();
+        if (account.startsWith(QLatin1Char('F'), Qt::CaseInsensitive))
+            families << account.mid(1).left(25);
+        else
+            students << account;
+        const qint64 rowId = Dtable->cell(r, ColRowId).toLongLong();
+        if (!isTrial() && !isOnline() && rowId > 0) {
+            pending.push_back({rowId, Dtable->cell(r, ColID), Dtable->cell(r, ColDate)});
+            pendingRows << r;
+        }
+    }
+    // A listed deposit is credited only while its pending row is still there: held now, under the
+    // lock and inside the transaction, so that no other station can take it before the commit.
+    const std::optional<QVector<qint64>> held = vrn.PendingHolds(pending);
+    if (!held) {
+        vrn.CheckError(QStringLiteral("DepositPending"), 1);
+        leavePosting();
+        return false;
+    }
+    for (qsizetype k = 0; k < pendingRows.size(); ++k)
+        m_pendingHeld.insert(pendingRows.at(k), held->value(k));
+    if (!vrn.OpenPostingStretch(students, families, false, !isTrial(), [this] { return writeHeldHistory(); })) {
+        leavePosting();
+        return false;
+    }
+    return true;
+}
+
+bool DepositPosting::writeStretch()
+{
+    App& a = app();
+    VRN& vrn = *a.RDB;
+    if (!vrn.WritePostingStretch()) {
+        leavePosting();
+        return false;
+    }
+    QVector<qint64> rowIds;
+    for (const int row : std::as_const(m_credited))
+        rowIds << Dtable->cell(row, ColRowId).toLongLong();
+    QVector<qint64> removed;
+    const bool ran = vrn.DepDelete(rowIds, &removed);
+    for (qsizetype k = 0; k < m_credited.size(); ++k) {
+        if (ran && removed.value(k) == 1)
+            continue;
+        const int row = m_credited.at(k);
+        if (ran)
+            a.ui().message(QStringLiteral("The deposit of ") + App::SDollars(Dtable->cell(row, ColAmount)) +
+                           QStringLiteral(" for account # ") + Dtable->cell(row, ColID) +
+                           QStringLiteral(" is no longer pending: it was posted or deleted at another station while "
+                                          "this report was open. Nothing has been posted. Open the deposit report "
+                                          "again to post the deposits that are still pending."));
+        leavePosting();
+        return false;
+    }
+    m_credited.clear();
+    return writeHeldHistory();
+}
+
+bool DepositPosting::writeHeldHistory()
+{
+    if (m_left || m_questions.stopped())
+        return false;
+    if (m_history.isEmpty())
+        return true;
+    const QVector<VRN::PostingHistoryRow> rows = std::exchange(m_history, {});
+    if (app().RDB->AddMealDepositHistoryRecords(rows))
+        return true;
+    // One by one, each that cannot be written with its question.
+    for (const VRN::PostingHistoryRow& r : rows)
+        if (PostHistory(r.historyID, r.amount, r.mealDate, r.balance, r.alaCarte) == 0)
+            return false;
+    return true;
 }
 
 DepositPosting::Step DepositPosting::creditEntry(int row, bool family, const QString& id, const QString& amount)
@@ -473,6 +577,9 @@ DepositPosting::Step DepositPosting::creditEntry(int row, bool family, const QSt
     }
     if (done == 1)
         return Step::Posted;
+    // What the entries before it had to say comes first.
+    if (!writeHeldHistory())
+        return Step::Left;
 
     // An account that is not there cannot be posted however often it is tried.
     bool missing = false;
@@ -550,27 +657,6 @@ bool DepositPosting::isMovedBalance(int row) const
            Dtable->cell(row, ColMealTrans).trimmed() == QString::number(VRN::MovedBalanceKind);
 }
 
-bool DepositPosting::stillPending(int row)
-{
-    App& a = app();
-    VRN& vrn = *a.RDB;
-    const qint64 rowId = Dtable->cell(row, ColRowId).toLongLong();
-    if (rowId <= 0)
-        return true;
-    // Exactly the pending row that was credited goes, in the same transaction.
-    const bool ran = vrn.DepDelete(QVector<qint64>{rowId});
-    if (ran && vrn.RBData->changes() == 1)
-        return true;
-    if (ran)
-        a.ui().message(QStringLiteral("The deposit of ") + App::SDollars(Dtable->cell(row, ColAmount)) +
-                       QStringLiteral(" for account # ") + Dtable->cell(row, ColID) +
-                       QStringLiteral(" is no longer pending: it was posted or deleted at another station while "
-                                      "this report was open. Nothing has been posted. Open the deposit report again "
-                                      "to post the deposits that are still pending."));
-    leavePosting();
-    return false;
-}
-
 QString DepositPosting::notCreditedAgainText() const
 {
     QStringList parts;
@@ -607,13 +693,15 @@ void DepositPosting::takeNumbersNow()
     App& a = app();
     VRN& vrn = *a.RDB;
     const int n = Dtable ? Dtable->rowCount() : 0;
+    QVector<VRN::ListedPending> entries;
+    entries.reserve(n);
+    for (int r = 0; r < n; ++r)
+        entries.push_back({Dtable->cell(r, ColRowId).toLongLong(), Dtable->cell(r, ColDate), Dtable->cell(r, ColAmount),
+                           Dtable->cell(r, ColMealTrans), Dtable->cell(r, ColTransNumber)});
+    const QStringList numbersNow = vrn.RenumberedPendings(entries);
     for (int r = 0; r < n; ++r) {
-        const qint64 rowId = Dtable->cell(r, ColRowId).toLongLong();
-        if (rowId <= 0)
-            continue;
         const QString listed = Dtable->cell(r, ColID);
-        const QString now = vrn.RenumberedPending(rowId, Dtable->cell(r, ColDate), Dtable->cell(r, ColAmount),
-                                                  Dtable->cell(r, ColMealTrans), Dtable->cell(r, ColTransNumber));
+        const QString now = numbersNow.value(r);
         if (now.isEmpty() || now == listed)
             continue;
         m_renumbered << QStringLiteral("# ") + listed.trimmed() + QLatin1Char(' ') + Dtable->cell(r, ColName) +

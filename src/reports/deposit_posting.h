@@ -2,8 +2,10 @@
 
 #include "reports/posting_questions.h"
 #include "store/row_table.h"
+#include "store/vrn.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -114,7 +116,15 @@ private:
     // that account's (or, for a family, its members'): Posted when it may be, Skipped (named in
     // m_otherName) when another child holds the number now, Left when the run was left.
     Step onlinePayee(int row);
-    bool stillPending(int row);
+    // Holds the pending rows of the list rows from to to and opens the store's stretch of their
+    // accounts (VRN::OpenPostingStretch); false (reported, the posting left) when that failed.
+    bool openStretch(int from, int to);
+    // Writes what the stretch changed, removes the pending rows it credited (exactly those), then
+    // writes its history rows; false when the posting was left.
+    bool writeStretch();
+    // Writes the history rows held back: all together, or one by one with the question of each
+    // that cannot be written. False when the posting was left.
+    bool writeHeldHistory();
     // A half of a balance moved into a family account (written by the move, not the deposit
     // window): posted to the balance only, and no deposit.
     bool isMovedBalance(int row) const;
@@ -143,6 +153,11 @@ private:
     QString m_backupFile;
     bool m_left = false;
     bool m_committed = false;
+    // The open stretch's pending rows as they were held (list row: 1 held, 0 no longer pending),
+    // the list rows it credited, and its history rows not written yet.
+    QHash<int, qint64> m_pendingHeld;
+    QVector<int> m_credited;
+    QVector<VRN::PostingHistoryRow> m_history;
     bool m_running = false;
     bool m_failed = false;
     QDateTime m_start;

@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -112,6 +113,8 @@ struct MealPosting::RunState {
     Tally TrayQty, TrayAmt, TrayMilkQty, TrayMilkAmt, MilkQty, MilkAmt, AlaQty, AlaAmt, ChargedAmount;
     // By category: F R R2 P1 P2 P3 A CG AG.
     Tally qty[9], amt[9], ala[9];
+    // The history rows of the open stretch's entries, not written yet, in their order.
+    QVector<VRN::PostingHistoryRow> history;
 };
 
 MealPosting::MealPosting()
@@ -217,12 +220,14 @@ void MealPosting::GetEnrolled()
         {"F", &EnrolledFree}, {"R", &EnrolledReduced}, {"R2", &EnrolledR2}, {"A", &EnrolledAdult},
         {"P1", &EnrolledP1},  {"P2", &EnrolledP2},     {"P3", &EnrolledP3}, {"CG", &EnrolledGC},
         {"AG", &EnrolledGA}};
-    for (const auto& [code, target] : codes) {
-        const int count = a.RDB->CountStudentCursor(
-            QStringLiteral("Select rowid,Status from students WHERE CAST(status AS TEXT) = ?"),
-            {QString::fromLatin1(code)});
-        *target = QString::number(count);
-        if (QLatin1String(code) == QLatin1String("P1") && count == 0)
+    QStringList statuses;
+    for (const auto& [code, target] : codes)
+        statuses << QString::fromLatin1(code);
+    // One read for all of them.
+    const QVector<int> counts = a.RDB->CountStudentsByStatus(statuses);
+    for (qsizetype k = 0; k < statuses.size(); ++k) {
+        *codes[k].second = QString::number(counts.value(k));
+        if (statuses.at(k) == QLatin1String("P1") && counts.value(k) == 0)
             a.ui().beep();
     }
 }
@@ -272,7 +277,7 @@ void MealPosting::AlaAdd(const QString& items)
         const int cell = code - 65;
         if (cell >= 0 && cell < static_cast<int>(AlaCount.size()))
             AlaCount[cell] += 1;
-        else
+        else if (writeHeldHistory())  // what the entries before it had to say comes first
             app().ui().message(QStringLiteral(
                 "You entered an ala carte item that wasn't set up properly. Either it was a data entry error or your "
                 "preferences are not set up properly. Please check the ala carte preferences."));
@@ -344,13 +349,50 @@ qint64 MealPosting::PostHistory(const QString& historyID, const QString& name, c
 
 bool MealPosting::goOnPastMissing(const QString& key)
 {
-    const VRN::Unposted& said = app().RDB->unposted();
+    VRN& vrn = *app().RDB;
+    const VRN::Unposted said = vrn.unposted();
+    // The entries before it first: what the run holds back of them may have a question of its own.
+    if (!m_questions.answered(key) && !vrn.BeforeAskingInStretch())
+        return false;
     platform::Question q;
     q.message = said.message;
     q.explanation = said.explanation;
     q.buttons = {QStringLiteral("Continue"), QStringLiteral("Abort Report")};
     q.icon = platform::Icon::Caution;
     return m_questions.answerTo(key, q).has_value();
+}
+
+bool MealPosting::openStretch(int from, int to)
+{
+    App& a = app();
+    QStringList ids;
+    for (int r = from; r < to; ++r)
+        ids << cTable->cell(r, 0);
+    // A trial holds nothing.
+    return a.RDB->OpenPostingStretch(ids, {}, a.FamilyBalance, !isTrial(), [this] { return writeHeldHistory(); });
+}
+
+void MealPosting::writeStretch()
+{
+    // A refused write charged nothing: the whole posting is undone, as for an entry's account.
+    if (!app().RDB->WritePostingStretch())
+        throw std::runtime_error("accounts not written");
+    writeHeldHistory();
+}
+
+bool MealPosting::writeHeldHistory()
+{
+    if (!m_run || m_run->history.isEmpty())
+        return !stopped();
+    const QVector<VRN::PostingHistoryRow> rows = std::exchange(m_run->history, {});
+    if (app().RDB->AddMealDepositHistoryRecords(rows))
+        return true;
+    // One by one, each that cannot be written with its question.
+    for (const VRN::PostingHistoryRow& r : rows)
+        if (PostHistory(r.historyID, QString(), r.trans, r.amount, r.balance, r.transDate, r.mealDate, r.alaCarte,
+                        r.transNumber, r.eligibility) == 0)
+            return false;
+    return true;
 }
 
 QStringList MealPosting::summaryRecords() const
@@ -433,8 +475,18 @@ void MealPosting::PostMeal()
                 RunState*& run;
                 ~Done() { run = nullptr; }
             } done{m_run};
-            for (int row = 0; row < n && !stopped() && !a.ending(); ++row)
-                postEntry(row, postingNumber, progress);
+            // Stretch by stretch: the accounts of a stretch are read at once, and what its entries
+            // changed is written once, when it has been gone through.
+            for (int from = 0; from < n && !stopped() && !a.ending(); from += VRN::PostingStretchEntries) {
+                const int to = std::min(n, from + VRN::PostingStretchEntries);
+                if (!openStretch(from, to))
+                    throw std::runtime_error("accounts not read");
+                for (int row = from; row < to && !stopped() && !a.ending(); ++row)
+                    postEntry(row, postingNumber, progress);
+                if (!stopped() && !a.ending())
+                    writeStretch();
+            }
+            vrn.DropPostingStretch();
         }
         if (stopped() || a.ending())
             return;
@@ -621,18 +673,30 @@ void MealPosting::postEntry(int row, qint64& postingNumber, ProgressHandle& prog
             // row beside it would say otherwise, so the whole posting is undone instead.
             if (posted == VRN::PostResult::Failed)
                 throw std::runtime_error("account not written");
-            if (PostHistory(entryID, entryName, code, price, family ? QString() : a.Balance, DateShort, mealDate,
-                            items, postingNumber, eligibility) == 0)
-                return;
+            m_run->history.push_back({.historyID = entryID,
+                                      .trans = code,
+                                      .amount = price,
+                                      .balance = family ? QString() : a.Balance,
+                                      .transDate = DateShort,
+                                      .mealDate = mealDate,
+                                      .alaCarte = items,
+                                      .transNumber = postingNumber,
+                                      .eligibility = eligibility});
             if (family) {
                 const VRN::PostResult familyPosted = vrn.PostFamilyMeal(famID, price);
                 if (familyPosted == VRN::PostResult::Missing && !goOnPastMissing(QStringLiteral("family ") + famID))
                     return;
                 if (familyPosted == VRN::PostResult::Failed)
                     throw std::runtime_error("family not written");
-                if (PostHistory(famID, entryName, code.left(1) + QStringLiteral("--") + first, price, a.FamBalance,
-                                DateShort, mealDate, items, postingNumber, QString()) == 0)
-                    return;
+                m_run->history.push_back({.historyID = famID,
+                                          .trans = code.left(1) + QStringLiteral("--") + first,
+                                          .amount = price,
+                                          .balance = a.FamBalance,
+                                          .transDate = DateShort,
+                                          .mealDate = mealDate,
+                                          .alaCarte = items,
+                                          .transNumber = postingNumber,
+                                          .eligibility = QString()});
             }
         }
     } else if (!trial) {

@@ -180,6 +180,15 @@ private:
     bool goOnPastMissing(const QString& key);
     bool stopped() const { return m_left || m_questions.stopped(); }
     void postEntry(int row, qint64& postingNumber, ProgressHandle& progress);
+    // Opens the store's stretch of the list rows from to to (VRN::OpenPostingStretch); false when
+    // their accounts could not be read (reported).
+    bool openStretch(int from, int to);
+    // Writes what the stretch changed (throws when its accounts could not be written), then its
+    // history rows.
+    void writeStretch();
+    // Writes the history rows held back: all together, or one by one with the question of each
+    // that cannot be written. False when the operator left the posting (or it was left before).
+    bool writeHeldHistory();
     bool commitPosting();
     // Takes the listed entries off the pending list (real runs); entries no longer pending leave
     // the list. False (said to the operator) when nothing may be posted.

@@ -26,6 +26,9 @@ public:
     {
         if (const auto it = m_answered.constFind(key); it != m_answered.constEnd())
             return *it;
+        // The first question the run met is the one asked.
+        if (m_asking)
+            return std::nullopt;
         m_asking = Asking{key, question};
         ProgressHandle::shared().close();
         return std::nullopt;

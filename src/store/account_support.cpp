@@ -4,6 +4,8 @@
 #include "app/support_contact.h"
 #include "store/vrn.h"
 
+#include <algorithm>
+
 namespace AccountSupport {
 
 std::optional<qint64> accountNumber(const QString& text)
@@ -59,6 +61,56 @@ void recordFailure(const QString& lead, const QString& id, const QString& tail)
     a.quit();
 }
 
+QList<qint64> sortedNumbers(const QStringList& ids)
+{
+    QList<qint64> numbers;
+    for (const QString& id : ids)
+        if (const auto n = accountNumber(id))
+            numbers << *n;
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    return numbers;
+}
+
+QString numberArray(const QList<qint64>& numbers)
+{
+    QStringList texts;
+    texts.reserve(numbers.size());
+    for (qint64 n : numbers)
+        texts << QString::number(n);
+    return QLatin1Char('{') + texts.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+bool selectByNumbers(db::Connection& c, const QString& head, const QList<qint64>& numbers, const QString& tail,
+                     QVector<QStringList>& rows, const QString& serverLock)
+{
+    rows.clear();
+    if (numbers.isEmpty())
+        return true;
+    if (c.hasSessionLocks())
+        return c.selectTexts(head + QStringLiteral(" = ANY (CAST(? AS bigint[]))") + tail + serverLock,
+                             {numberArray(numbers)}, rows);
+    QVector<QStringList> piece;
+    for (qsizetype at = 0; at < numbers.size();) {
+        qsizetype n = 512;
+        while (n > 1 && (n > numbers.size() - at || n > c.mostValues()))
+            n /= 2;
+        db::Params values;
+        values.reserve(n);
+        for (qsizetype i = at; i < at + n; ++i)
+            values << numbers.at(i);
+        at += n;
+        if (!c.selectTexts(head + QStringLiteral(" IN (") + QStringList(n, QStringLiteral("?")).join(QStringLiteral(", ")) +
+                               QLatin1Char(')') + tail,
+                           values, piece)) {
+            rows.clear();
+            return false;
+        }
+        rows << piece;
+    }
+    return true;
+}
+
 bool readThroughLoss(VRN& vrn, const QString& routine, qint64 location, const std::function<bool()>& read)
 {
     if (read())
@@ -93,6 +145,72 @@ QString memberList(const QStringList& ids)
     for (const QString& id : ids)
         text += id + QLatin1Char(':');
     return text;
+}
+
+QString listRewritten(const QString& list, qint64 from, std::optional<qint64> to)
+{
+    QStringList fields = list.split(QLatin1Char(':'));
+    QList<qint64> seen;
+    for (int i = 1; i < fields.size(); ++i) {
+        const auto id = accountNumber(fields[i]);
+        if (id == from)
+            fields[i] = to ? QString::number(*to) : QString();
+        const auto now = accountNumber(fields[i]);
+        if (now) {
+            if (seen.contains(*now))
+                fields[i].clear();
+            else
+                seen << *now;
+        }
+    }
+    return memberList(memberIds(fields.join(QLatin1Char(':'))));
+}
+
+bool listNames(const QString& list, qint64 account)
+{
+    const QStringList fields = list.split(QLatin1Char(':'));
+    for (int i = 1; i < fields.size(); ++i)
+        if (accountNumber(fields[i]) == account)
+            return true;
+    return false;
+}
+
+QVector<ListRow> listedOnlyIn(const QVector<ListRow>& rows, qint64 account, qint64 household)
+{
+    QVector<ListRow> changed;
+    QVector<const ListRow*> own;
+    for (const ListRow& row : rows) {
+        if (household > 0 && familyNumber(row.household) == household) {
+            own << &row;
+            continue;
+        }
+        if (listNames(row.list, account))
+            changed.push_back({row.key, row.household, listRewritten(row.list, account, std::nullopt)});
+    }
+    if (household <= 0 || own.isEmpty())
+        return changed;
+    // The lists are what the resynchronisation links by: the household's own list names the
+    // account among the members its count covers, or a link made at any door would be undone
+    // there.
+    const ListRow* naming = nullptr;
+    for (const ListRow* row : std::as_const(own)) {
+        const QStringList fields = row->list.split(QLatin1Char(':'));
+        const qsizetype covered = static_cast<qsizetype>(std::max(0.0, NumericValue(fields.value(0))));
+        for (qsizetype i = 1; i < fields.size(); ++i) {
+            if (accountNumber(fields[i]) != account)
+                continue;
+            if (i <= covered)
+                return changed;
+            naming = naming ? naming : row;
+        }
+    }
+    // Named past the count, the list is counted afresh; named nowhere, the account is added.
+    const ListRow& target = naming ? *naming : *own.first();
+    QStringList members = memberIds(target.list);
+    if (!naming)
+        members << QString::number(account);
+    changed.push_back({target.key, target.household, memberList(members)});
+    return changed;
 }
 
 QString unableToLockText()

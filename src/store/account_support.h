@@ -25,6 +25,19 @@ std::optional<qint64> accountNumber(const QString& text);
 // (12.7 is 12), when from 1 to 999,999,999,999.
 std::optional<qint64> familyNumber(const QString& text);
 
+// The account numbers among the texts (accountNumber), each once, from the lowest up.
+QList<qint64> sortedNumbers(const QStringList& ids);
+// The server's array text of the numbers ("{1,2,3}"), bound to "= ANY (CAST(? AS bigint[]))".
+QString numberArray(const QList<qint64>& numbers);
+
+// Runs "head = ANY (...numbers...) tail serverLock" (the server, one statement; serverLock a row
+// lock such as " FOR UPDATE", which a data file held whole by its transaction needs not) or "head
+// IN (?, ...) tail" (the data file, as many numbers a statement as it takes values, in a few fixed
+// counts) and gives the rows of all of them, each as the program moves its texts. False (the
+// error state set) when a statement failed.
+bool selectByNumbers(db::Connection& c, const QString& head, const QList<qint64>& numbers, const QString& tail,
+                     QVector<QStringList>& rows, const QString& serverLock = QString());
+
 // The text with every double and single quotation mark removed (how some writers clean the texts
 // they store).
 QString cleanText(const QString& text);
@@ -42,6 +55,24 @@ QStringList memberIds(const QString& list);
 // A member list written from member IDs: the count, then each ID, every field followed by ":";
 // "0" when there is none.
 QString memberList(const QStringList& ids);
+// The list with every field naming the account `from` put to `to` (nothing: taken out), once:
+// the count is made true again, and a member listed twice is listed once.
+QString listRewritten(const QString& list, qint64 from, std::optional<qint64> to);
+// Whether the list names the account in one of its fields.
+bool listNames(const QString& list, qint64 account);
+
+// A household's row with its member list, as the store keeps it (Families: rowid, FamilyID, Students).
+struct ListRow {
+    qint64 key = 0;
+    QString household;  // the FamilyID as stored
+    QString list;
+};
+// The one rule of the member lists: an account linked to a household (0: none) stands in that
+// household's list, among the members its count covers, and in no other. rows: every row whose
+// list names the account and every row of the household (those in key order). The rows whose
+// lists change, as they become (empty: the account stands where it should); a household kept in
+// several rows takes the account into its first row, unless another of its rows names it.
+QVector<ListRow> listedOnlyIn(const QVector<ListRow>& rows, qint64 account, qint64 household);
 
 // Several statements that must take effect together. Opens a transaction (or, inside one that a
 // caller already holds, a savepoint); unless commit() succeeds, everything is undone when the

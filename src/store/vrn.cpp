@@ -1,5 +1,7 @@
 #include "store/vrn.h"
 
+#include "store/posting_stretch.h"
+
 VRN::VRN() = default;
 
 VRN::~VRN() = default;

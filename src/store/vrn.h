@@ -21,6 +21,7 @@
 
 struct PrefsRecord;
 struct PrefsOpened;
+struct PostingStretch;
 
 // The database object: the one object through which every SQL statement of the program runs.
 // Its operations are grouped by concern into the src/store/vrn_*.cpp files, in the sections below.
@@ -272,6 +273,9 @@ public:
     // The number of rows of a SELECT over Students (rows whose ID is 0 or below are not counted).
     // A query that fails is reported, then "there are no matches", and counts 0.
     int CountStudentCursor(const QString& query, const db::Params& values = {});
+    // How many accounts hold each status, compared as stored text, in one statement; a read that
+    // fails is reported as above and counts 0 for each.
+    QVector<int> CountStudentsByStatus(const QStringList& statuses);
     // "<rows>:<sum of the third column>" of a SELECT; "0:" when it fails or has no row.
     QString AddStudentCursor(const QString& query, const db::Params& values = {});
     // The class lists window's rows (ID, Last, First[, balance]) of the accounts meeting the
@@ -877,10 +881,21 @@ public:
     // number it stands under now; empty when the row holds no such entry.
     QString RenumberedPending(qint64 rowId, const QString& date, const QString& amount, const QString& trans,
                               const QString& transNumber);
+    // RenumberedPending of many listed entries, in few statements: for each, in their order, the
+    // number it stands under now, or empty.
+    struct ListedPending {
+        qint64 rowId = 0;
+        QString date, amount, trans, transNumber;
+    };
+    QStringList RenumberedPendings(const QVector<ListedPending>& entries);
     // Holds one listed pending row (known as above) for the open transaction, so that no other
     // station can take it until the transaction ends: 1 held, 0 no longer pending, -1 the
     // statement failed.
     qint64 PendingHold(qint64 rowId, const QString& accountID, const QString& date);
+    // PendingHold of many rows: 1 or 0 for each; nothing when a statement failed. On the server
+    // the rows of those row ids are held in one statement as they are read (from the lowest row id
+    // up), each then compared with its listing.
+    std::optional<QVector<qint64>> PendingHolds(const QVector<CountedEntry>& entries);
     // The entries of a list reloaded from a backup file (no row ids) that must not be charged:
     // those the History holds already (posted before: the same meal date and history code) and
     // those still pending (the same date, entry number and kind), which the meal report of their
@@ -903,8 +918,9 @@ public:
         QString nameNow;    // OtherHolder: the name the listed number's account bears now
     };
     bool BackupEntriesPosted(const RowTable& list, const QString& mealCode, QVector<BackupEntryFound>* found);
-    // Removes exactly the pending deposits a deposit report posted.
-    bool DepDelete(const QVector<qint64>& rowIds);
+    // Removes exactly the pending deposits a deposit report posted; changes, when given, gets the
+    // rows each delete removed.
+    bool DepDelete(const QVector<qint64>& rowIds, QVector<qint64>* changes = nullptr);
     // Removes one listed entry: by its row id when the list has it (rowId above 0), else the first
     // row that agrees in kind, account, date, number and amount. True when a row was removed.
     bool DeleteMealItem(const QString& type, const QString& accountID, const QString& date, qint64 transNumber,
@@ -998,6 +1014,14 @@ public:
         QString amount;
     };
     bool AddHistoryRecords(const QVector<HistoryNote>& rows);
+    // AddMealDepositHistoryRecord of many rows, in their order, in few statements: all of them,
+    // or none (false, nothing reported).
+    struct PostingHistoryRow {
+        QString historyID, trans, amount, balance, transDate, mealDate, alaCarte;
+        qint64 transNumber = 0;
+        QString eligibility;
+    };
+    bool AddMealDepositHistoryRecords(const QVector<PostingHistoryRow>& rows);
     QString SaveDate();
     // Year-end carry-over rows.
     void PostHistoryStudentBalance();
@@ -1045,6 +1069,40 @@ public:
         qint64 mark = 0;    // the data file's unchanged mark when they were read
         QStringList values; // as the program moves them (RecordSet::asText)
     };
+
+    // -- Postings in stretches (vrn_posting_stretch.cpp) --
+    // A posting goes through its list in stretches of at most PostingStretchEntries entries. The
+    // accounts and families a stretch names (familiesOfAccounts: with the family of each account
+    // found) are read at once as it opens, on the server held for the posting as they are read (in
+    // the one lock order) unless the run is a trial. While it is open, the look-ups of those numbers
+    // (GetSingleRecordNoPicture, FamilyGet) and the charges and credits to them (PostStudentMeal,
+    // PostFamilyMeal, the deposit postings) read and change what the stretch holds, and
+    // WritePostingStretch writes each account and family it changed once. Numbers the stretch did
+    // not read go to the database as without one. beforeAsking is what the posting does before the
+    // store asks its operator anything meanwhile (it writes what it holds back, so that questions
+    // come in the order of the entries); false when the posting was left: then nothing is asked.
+    // False (reported) when the read failed; no stretch is open then.
+    static constexpr int PostingStretchEntries = 4096;
+    bool OpenPostingStretch(const QStringList& accountIDs, const QStringList& familyIDs, bool familiesOfAccounts,
+                            bool hold, std::function<bool()> beforeAsking = {});
+    // Writes what the open stretch changed and closes it; false (reported) when a write failed,
+    // and the posting is undone.
+    bool WritePostingStretch();
+    // Closes the open stretch without writing it (the posting was left or is undone).
+    void DropPostingStretch();
+    // What the open stretch read of a number: its rows, each with the columns of the account's (or
+    // the family's) look-up in their order, none when nothing has the number; nullptr when no
+    // stretch is open or it did not name the number.
+    const QVector<QStringList>* StretchRows(bool family, qint64 number) const;
+    // Gives columns of the number's first row in the open stretch new values, written when it
+    // closes; false when the stretch holds no row of the number. routine and location name the
+    // change in the report of a write that failed.
+    bool StretchChange(bool family, qint64 number, const db::Record& values, const QString& routine,
+                       qint64 location);
+    // Runs the open stretch's beforeAsking; true when there is none.
+    bool BeforeAskingInStretch();
+    // The columns the family look-up reads, in the order of its rows.
+    static const QStringList& familyLoadColumns();
 
     // -- Deposit posting (vrn_posting.cpp) --
     // 1 posted, 0 failed (no such account or family included). The new values are left in the
@@ -1354,6 +1412,7 @@ private:
     std::optional<PostingRead> takePostingRead(bool family, qint64 number);
     PostingRead m_studentRead;
     PostingRead m_familyRead;
+    std::unique_ptr<PostingStretch> m_stretch;
     // The last photo GetImage decoded, and its bytes.
     QByteArray m_decodedPhotoBytes;
     QImage m_decodedPhoto;
@@ -1378,5 +1437,7 @@ private:
     QHash<qint64, QString> m_laterDayCounters;
     qint64 m_lunchRowKey = 0;
     QString m_restoreNote;
+    // After a restore of the settings or the message: the running program takes them up.
+    void takeUpRestored(const QString& table);
     bool m_countLost = false;
 };

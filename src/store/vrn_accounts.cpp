@@ -148,22 +148,29 @@ bool loadAccount(VRN& vrn, const QString& id, bool withPicture)
                                    QStringLiteral(" FROM Students WHERE ID = ?");
         static const QVector<qsizetype> postingAt = VRN::postingPositions(false, columns);
         QVector<QStringList> rows;
-        if (!AccountSupport::readThroughLoss(vrn, QStringLiteral("GetSingleRecord"), 1,
-                                             [&] { return vrn.RBData->selectTexts(sql, {*number}, rows); })) {
+        const QVector<QStringList>* held = withPicture ? nullptr : vrn.StretchRows(false, *number);
+        if (held) {
+            // Read with the posting's stretch, and as the posting has changed it since.
+            rows = *held;
+        } else if (!AccountSupport::readThroughLoss(vrn, QStringLiteral("GetSingleRecord"), 1,
+                                                    [&] { return vrn.RBData->selectTexts(sql, {*number}, rows); })) {
             AccountSupport::recordFailure(kLoadFailure, id);
             return false;
         }
         QStringList posting;
-        posting.reserve(postingAt.size());
         if (!rows.isEmpty()) {
             const QStringList& row = rows.first();
             for (size_t k = 0; k < n; ++k)
                 a.*(kStudentFields[k].property) = row.value(qsizetype(k));
-            for (const qsizetype k : postingAt)
-                posting << row.value(k);
+            // What the stretch holds is the posting's already.
+            if (!held) {
+                posting.reserve(postingAt.size());
+                for (const qsizetype k : postingAt)
+                    posting << row.value(k);
+            }
             found = true;
         }
-        vrn.keepPostingRead(false, *number, static_cast<int>(rows.size()), std::move(posting));
+        vrn.keepPostingRead(false, held ? 0 : *number, static_cast<int>(rows.size()), std::move(posting));
     }
     if (!found) {
         // A miss leaves nothing behind: a caller that goes on regardless merges, shows or saves an

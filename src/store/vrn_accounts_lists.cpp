@@ -119,6 +119,31 @@ int VRN::CountStudentCursor(const QString& query, const db::Params& values)
     return n;
 }
 
+QVector<int> VRN::CountStudentsByStatus(const QStringList& statuses)
+{
+    QVector<int> counts(statuses.size(), 0);
+    if (!isOpen() || statuses.isEmpty())
+        return counts;
+    db::Params values;
+    for (const QString& status : statuses)
+        values << status;
+    QVector<QStringList> rows;
+    if (!RBData->selectTexts(QStringLiteral("SELECT CAST(Status AS TEXT), count(*) FROM Students WHERE CAST(Status AS "
+                                            "TEXT) IN (") +
+                                 QStringList(statuses.size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
+                                 QStringLiteral(") GROUP BY CAST(Status AS TEXT)"),
+                             values, rows)) {
+        CheckError(QStringLiteral("countStudentCursor"), 1);
+        app().ui().message(QStringLiteral("there are no matches"));
+        return counts;
+    }
+    for (const QStringList& row : std::as_const(rows))
+        for (qsizetype k = 0; k < statuses.size(); ++k)
+            if (statuses.at(k) == row.value(0))
+                counts[k] += row.value(1).toInt();
+    return counts;
+}
+
 QString VRN::AddStudentCursor(const QString& query, const db::Params& values)
 {
     if (!isOpen())

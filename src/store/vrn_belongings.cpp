@@ -70,27 +70,6 @@ std::optional<QVector<QStringList>> listsNaming(VRN& vrn, const Belonging& b, qi
     return naming;
 }
 
-// The list with every field naming from put to `to` (nothing: taken out), once: the count is made
-// true again, and a member listed twice is listed once.
-QString rewritten(const QString& list, qint64 from, std::optional<qint64> to)
-{
-    QStringList fields = list.split(QLatin1Char(':'));
-    QList<qint64> seen;
-    for (int i = 1; i < fields.size(); ++i) {
-        const auto id = accountNumber(fields[i]);
-        if (id == from)
-            fields[i] = to ? QString::number(*to) : QString();
-        const auto now = accountNumber(fields[i]);
-        if (now) {
-            if (seen.contains(*now))
-                fields[i].clear();
-            else
-                seen << *now;
-        }
-    }
-    return AccountSupport::memberList(AccountSupport::memberIds(fields.join(QLatin1Char(':'))));
-}
-
 // Rewrites every list of the belonging that names from (to: the new number, or nothing to take
 // it out), except the lists of household `keep`. The households changed, by number.
 std::optional<QStringList> rewriteLists(VRN& vrn, AtomicChange& change, const Belonging& b, qint64 from,
@@ -107,7 +86,7 @@ std::optional<QStringList> rewriteLists(VRN& vrn, AtomicChange& change, const Be
             continue;
         const QString sql = QStringLiteral("UPDATE ") + b.table + QStringLiteral(" SET ") + b.column +
                             QStringLiteral(" = ? WHERE rowid = ?");
-        const db::Params params{rewritten(row.value(2), from, to), row.value(0).toLongLong()};
+        const db::Params params{AccountSupport::listRewritten(row.value(2), from, to), row.value(0).toLongLong()};
         if (!(routine.isEmpty() ? change.execute(6, sql, params) : change.execute(routine, 1, sql, params)))
             return std::nullopt;
         changed << row.value(1);
@@ -643,48 +622,34 @@ std::optional<QStringList> VRN::ListOnlyIn(qint64 account, qint64 household)
     for (const Belonging& b : Belongings()) {
         if (b.holder != Holder::Account || b.form != Form::MemberList || !change.ok())
             continue;
-        // A household's own list keeps the account (0: none keeps it).
-        if (const auto lists = rewriteLists(*this, change, b, account, std::nullopt, household > 0 ? household : -1))
-            out << *lists;
-        if (household <= 0 || !change.ok())
-            continue;
-        // The lists are what the resynchronisation links by: the household's own list names the
-        // account among the members its count covers, or a link made at any door would be undone
-        // there. A household kept in several rows names it in the first, as its form shows and
-        // saves that one, unless another of its rows names it already.
-        QVector<QStringList> rows;
-        if (!RBData->selectTexts(QStringLiteral("SELECT rowid, ") + b.column + QStringLiteral(" FROM ") + b.table +
-                                     QStringLiteral(" WHERE FamilyID = ? ORDER BY rowid") +
-                                     (RBData->hasSessionLocks() ? QStringLiteral(" FOR NO KEY UPDATE") : QString()),
-                                 {household}, rows)) {
+        // The rows that name the account and the household's own, held against other writers.
+        const auto naming = listsNaming(*this, b, account);
+        QVector<QStringList> own;
+        if (!naming || (household > 0 && !RBData->selectTexts(QStringLiteral("SELECT rowid, FamilyID, ") + b.column +
+                                                                  QStringLiteral(" FROM ") + b.table +
+                                                                  QStringLiteral(" WHERE FamilyID = ? ORDER BY rowid") +
+                                                                  (RBData->hasSessionLocks() ? QStringLiteral(" FOR NO KEY UPDATE")
+                                                                                             : QString()),
+                                                              {household}, own))) {
             change.fail(7);
             continue;
         }
-        if (rows.isEmpty())
-            continue;
-        const QStringList* naming = nullptr;
-        bool counted = false;
-        for (const QStringList& row : std::as_const(rows)) {
-            const QStringList fields = row.value(1).split(QLatin1Char(':'));
-            const qsizetype covered = static_cast<qsizetype>(std::max(0.0, NumericValue(fields.value(0))));
-            for (qsizetype i = 1; i < fields.size() && !counted; ++i) {
-                if (accountNumber(fields[i]) != account)
-                    continue;
-                naming = naming ? naming : &row;
-                counted = i <= covered;
-            }
+        QVector<AccountSupport::ListRow> rows;
+        QSet<qint64> keys;
+        for (const QVector<QStringList>& part : {std::cref(*naming), std::cref(own)})
+            for (const QStringList& row : part)
+                if (const qint64 key = row.value(0).toLongLong(); !keys.contains(key)) {
+                    keys.insert(key);
+                    rows.push_back({key, row.value(1), row.value(2)});
+                }
+        for (const AccountSupport::ListRow& row : AccountSupport::listedOnlyIn(rows, account, household)) {
+            if (!change.execute(7, QStringLiteral("UPDATE ") + b.table + QStringLiteral(" SET ") + b.column +
+                                       QStringLiteral(" = ? WHERE rowid = ?"),
+                                {row.list, row.key}))
+                break;
+            if (household <= 0 || AccountSupport::familyNumber(row.household) != household)
+                out << row.household;
         }
-        if (counted)
-            continue;
-        // Named past the count, the list is counted afresh; named nowhere, the account is added.
-        const QStringList& target = naming ? *naming : rows.first();
-        QStringList members = AccountSupport::memberIds(target.value(1));
-        if (!naming)
-            members << QString::number(account);
-        change.execute(7,
-                       QStringLiteral("UPDATE ") + b.table + QStringLiteral(" SET ") + b.column +
-                           QStringLiteral(" = ? WHERE rowid = ?"),
-                       {AccountSupport::memberList(members), target.value(0).toLongLong()});
     }
     if (!change.commit())
         return std::nullopt;

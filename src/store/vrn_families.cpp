@@ -59,6 +59,17 @@ bool VRN::FamilyAdd()
     return added;
 }
 
+const QStringList& VRN::familyLoadColumns()
+{
+    static const QStringList columns = [] {
+        QStringList names;
+        for (const auto& field : kFamilyFields)
+            names << QString::fromLatin1(field.first);
+        return names;
+    }();
+    return columns;
+}
+
 bool VRN::FamilyGet(const QString& familyID)
 {
     App& a = app();
@@ -66,29 +77,31 @@ bool VRN::FamilyGet(const QString& familyID)
         AccountSupport::recordFailure(kGetFailure, familyID, QStringLiteral("."));
         return false;
     }
-    static const QStringList columns = [] {
-        QStringList names;
-        for (const auto& field : kFamilyFields)
-            names << QString::fromLatin1(field.first);
-        return names;
-    }();
+    const QStringList& columns = familyLoadColumns();
     static const QString sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
                                QStringLiteral(" FROM Families WHERE FamilyID = ? ORDER BY rowid");
     static const QVector<qsizetype> postingAt = postingPositions(true, columns);
     QVector<QStringList> rows;
     const auto number = familyNumber(familyID);
-    if (number) {
+    const QVector<QStringList>* held = number ? StretchRows(true, *number) : nullptr;
+    if (held) {
+        // Read with the posting's stretch, and as the posting has changed it since.
+        rows = *held;
+    } else if (number) {
         if (!AccountSupport::readThroughLoss(*this, QStringLiteral("FamilyGet"), 1,
                                              [&] { return RBData->selectTexts(sql, {*number}, rows); })) {
             AccountSupport::recordFailure(kGetFailure, familyID, QStringLiteral("."));
             return false;
         }
+    }
+    if (number) {
+        // What the stretch holds is the posting's already.
         QStringList posting;
-        if (!rows.isEmpty()) {
+        if (!rows.isEmpty() && !held) {
             for (const qsizetype k : postingAt)
                 posting << rows.first().value(k);
         }
-        keepPostingRead(true, *number, static_cast<int>(rows.size()), std::move(posting));
+        keepPostingRead(true, held ? 0 : *number, static_cast<int>(rows.size()), std::move(posting));
     }
     if (rows.isEmpty()) {
         // A miss empties the whole family buffer: no caller can use another family's values.

@@ -63,39 +63,69 @@ void VRN::AddHistoryRecord(const QString& historyID, const QString& name, const 
         CheckError(QStringLiteral("AddHistoryRecord"), 4);
 }
 
-bool VRN::AddHistoryRecords(const QVector<HistoryNote>& rows)
+namespace {
+
+// History rows in few statements, in their order. The server takes the rows of one insert run for
+// each of them as one statement; the data file steps through a statement of many rows faster than
+// through a row's statement each. False at the first statement that failed.
+bool insertHistoryRows(db::Connection& c, const QVector<db::Params>& rows)
 {
-    if (!RBData)
-        return false;
-    const QString now = SaveDate();
-    // The server takes the rows of one insert run for each of them as one statement; the data
-    // file steps through a statement of many rows faster than through a row's statement each.
-    if (RBData->hasSessionLocks()) {
-        QVector<db::Params> values;
-        values.reserve(rows.size());
-        for (const HistoryNote& row : rows)
-            values << historyRow(row.historyID, row.trans, row.amount, QString(), now, QString(), QString(), 0, QString());
-        return RBData->executeEach(kInsertHistory, values);
-    }
+    if (c.hasSessionLocks())
+        return c.executeEach(kInsertHistory, rows);
     // As many rows a statement as the data file takes values, in a few fixed counts.
     const QString oneRow = kInsertHistory.mid(kInsertHistory.lastIndexOf(QLatin1Char('(')));
     const QString head = kInsertHistory.left(kInsertHistory.lastIndexOf(QLatin1Char('(')));
     for (qsizetype at = 0; at < rows.size();) {
         qsizetype piece = 128;
-        while (piece > 1 && (piece > rows.size() - at || piece * 9 > RBData->mostValues()))
+        while (piece > 1 && (piece > rows.size() - at || piece * 9 > c.mostValues()))
             piece /= 2;
         QStringList marks;
         db::Params values;
         for (qsizetype i = at; i < at + piece; ++i) {
-            const HistoryNote& row = rows.at(i);
             marks << oneRow;
-            values << historyRow(row.historyID, row.trans, row.amount, QString(), now, QString(), QString(), 0, QString());
+            values << rows.at(i);
         }
         at += piece;
-        if (!RBData->execute(head + marks.join(QStringLiteral(", ")), values))
+        if (!c.execute(head + marks.join(QStringLiteral(", ")), values))
             return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool VRN::AddHistoryRecords(const QVector<HistoryNote>& rows)
+{
+    if (!RBData)
+        return false;
+    const QString now = SaveDate();
+    QVector<db::Params> values;
+    values.reserve(rows.size());
+    for (const HistoryNote& row : rows)
+        values << historyRow(row.historyID, row.trans, row.amount, QString(), now, QString(), QString(), 0, QString());
+    return insertHistoryRows(*RBData, values);
+}
+
+bool VRN::AddMealDepositHistoryRecords(const QVector<PostingHistoryRow>& rows)
+{
+    if (!RBData)
+        return false;
+    if (rows.isEmpty())
+        return true;
+    QVector<db::Params> values;
+    values.reserve(rows.size());
+    for (const PostingHistoryRow& r : rows)
+        values << historyRow(r.historyID, r.trans, r.amount, r.balance, r.transDate, r.mealDate, r.alaCarte,
+                             r.transNumber, r.eligibility);
+    // All or none: the caller writes them one by one when they cannot go together.
+    db::Connection& c = *RBData;
+    if (!c.execute(QStringLiteral("SAVEPOINT posting_history")))
+        return false;
+    if (insertHistoryRows(c, values))
+        return c.execute(QStringLiteral("RELEASE SAVEPOINT posting_history"));
+    c.execute(QStringLiteral("ROLLBACK TO SAVEPOINT posting_history"));
+    c.execute(QStringLiteral("RELEASE SAVEPOINT posting_history"));
+    return false;
 }
 
 void VRN::PostHistoryStudentBalance()

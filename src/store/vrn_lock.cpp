@@ -148,6 +148,8 @@ void VRN::SectionBeginPostDeposit()
 
 void VRN::SectionRollBackPostMeal()
 {
+    // What a stretch read is undone with the posting.
+    DropPostingStretch();
     // Only an open transaction is rolled back, so a second rollback is no error.
     if (!RBData || !RBData->inTransaction())
         return;

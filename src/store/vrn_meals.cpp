@@ -74,11 +74,32 @@ qint64 VRN::DepBulk(const QString& accountID, const QString& amount, const QStri
 
 namespace {
 
-bool deleteRows(db::Connection& c, const QVector<qint64>& rowIds)
+// Deletes pending rows by their row ids, as one delete after another would: changes, when given,
+// gets what each removed (a row listed twice is removed by the first). On the server one
+// statement for all of them.
+bool deleteRows(db::Connection& c, const QVector<qint64>& rowIds, QVector<qint64>* changes = nullptr)
 {
-    for (qint64 id : rowIds) {
-        if (!c.execute(QStringLiteral("DELETE FROM Meal WHERE rowid = ?"), {id}))
-            return false;
+    if (!c.hasSessionLocks() || rowIds.size() < 2) {
+        QVector<db::Params> values;
+        values.reserve(rowIds.size());
+        for (qint64 id : rowIds)
+            values.push_back({id});
+        return c.executeEach(QStringLiteral("DELETE FROM Meal WHERE rowid = ?"), values, changes);
+    }
+    QList<qint64> ids(rowIds.cbegin(), rowIds.cend());
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    auto rows = c.select(QStringLiteral("DELETE FROM Meal WHERE rowid = ANY (CAST(? AS bigint[])) RETURNING rowid"),
+                         {AccountSupport::numberArray(ids)});
+    if (!rows)
+        return false;
+    QSet<qint64> removed;
+    for (int r = 0; r < rows->rowCount(); ++r)
+        removed.insert(db::RecordSet::asInteger(rows->at(r, 0)));
+    if (changes) {
+        changes->clear();
+        for (const qint64 id : rowIds)
+            *changes << (removed.remove(id) ? 1 : 0);
     }
     return true;
 }
@@ -144,42 +165,71 @@ bool VRN::MealDeletePost(const RowTable& list, QVector<int>* notPending, QVector
 {
     // Runs inside the posting transaction and under the posting lock; the report decides on
     // commit or rollback. An entry that another station's posting removed since the list was
-    // loaded deletes nothing here: the count of each delete tells which entries are still this
-    // report's.
+    // loaded is not there any more: what each listed row holds now tells which entries are still
+    // this report's.
     if (!RBData)
         return false;
+    QList<qint64> ids;
+    for (int r = 0; r < list.rowCount(); ++r)
+        if (const qint64 id = list.cell(r, MealReportRowIdColumn).toLongLong(); id > 0)
+            ids << id;
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    // Read together, and held on the server as they are read (from the lowest row id up).
+    QVector<QStringList> rows;
+    if (!AccountSupport::selectByNumbers(
+            *RBData, QStringLiteral("SELECT rowid, MealID, MealDate, MealAmt, MealTrans, TransNumber FROM Meal WHERE rowid"),
+            ids, QStringLiteral(" ORDER BY rowid"), rows, QStringLiteral(" FOR UPDATE")))
+        return false;
+    QHash<qint64, QStringList> stored;
+    for (QStringList& row : rows)
+        stored.insert(row.value(0).toLongLong(), std::move(row));
+    QVector<qint64> taken;
+    QVector<int> takenRows;
+    QVector<RenumberedEntry> moved;
+    QSet<qint64> seen;
     for (int r = 0; r < list.rowCount(); ++r) {
         const qint64 id = list.cell(r, MealReportRowIdColumn).toLongLong();
         if (id <= 0)
             continue;
-        if (!RBData->execute(QStringLiteral("DELETE FROM Meal") + kListedEntry, {id, list.cell(r, 0), list.cell(r, 3)}))
-            return false;
-        if (RBData->changes() == 1)
+        const auto it = stored.constFind(id);
+        // A row listed twice is the entry once.
+        if (it == stored.cend() || seen.contains(id)) {
+            if (notPending)
+                *notPending << r;
             continue;
+        }
+        const QStringList& row = *it;
+        // The listed entry, and not a later one given the same row id (on a data file).
+        const bool listed = row.value(1) == list.cell(r, 0) && row.value(2) == list.cell(r, 3);
         // Change ID moves an account's pending entries to its new number in the same rows, and a
         // row id is never given out again: the row that still holds the listed date, number, kind
-        // and amount is the listed entry, now under the number its account has. A row gone, or
-        // one that differs in any of these, is no longer this list's entry.
-        auto rows = RBData->select(QStringLiteral("SELECT MealID, MealDate, MealAmt, MealTrans, TransNumber FROM Meal "
-                                                  "WHERE rowid = ?"),
-                                   {id});
-        if (!rows)
-            return false;
-        const bool same = rows->rowCount() == 1 && rows->text(QStringLiteral("MealDate")) == list.cell(r, 3) &&
-                          rows->text(QStringLiteral("MealAmt")) == list.cell(r, 2) &&
-                          rows->text(QStringLiteral("MealTrans")) == list.cell(r, 4) &&
-                          rows->text(QStringLiteral("TransNumber")) == list.cell(r, 5);
-        const QString accountNow = same ? rows->text(QStringLiteral("MealID")) : QString();
-        // Deleted only as read: an entry a till voided meanwhile is gone.
-        if (same && !RBData->execute(QStringLiteral("DELETE FROM Meal") + kListedEntry, {id, accountNow, list.cell(r, 3)}))
-            return false;
-        if (same && RBData->changes() == 1) {
-            if (renumbered)
-                *renumbered << RenumberedEntry{r, accountNow};
-        } else if (notPending) {
-            *notPending << r;
+        // and amount is the listed entry, now under the number its account has. A row that differs
+        // in any of these is no longer this list's entry.
+        const bool same = row.value(2) == list.cell(r, 3) && row.value(3) == list.cell(r, 2) &&
+                          row.value(4) == list.cell(r, 4) && row.value(5) == list.cell(r, 5);
+        if (!listed && !same) {
+            if (notPending)
+                *notPending << r;
+            continue;
         }
+        seen.insert(id);
+        taken << id;
+        takenRows << r;
+        if (!listed)
+            moved << RenumberedEntry{r, row.value(1)};
     }
+    QVector<qint64> deleted;
+    if (!deleteRows(*RBData, taken, &deleted))
+        return false;
+    for (qsizetype k = 0; k < taken.size(); ++k)
+        if (deleted.value(k) != 1 && notPending)
+            *notPending << takenRows.at(k);
+    if (notPending)
+        std::sort(notPending->begin(), notPending->end());
+    for (const RenumberedEntry& m : std::as_const(moved))
+        if (renumbered && !(notPending && notPending->contains(m.row)))
+            *renumbered << m;
     return true;
 }
 
@@ -379,11 +429,52 @@ qint64 VRN::PendingHold(qint64 rowId, const QString& accountID, const QString& d
     return RBData->changes() == 1 ? 1 : 0;
 }
 
-bool VRN::DepDelete(const QVector<qint64>& rowIds)
+std::optional<QVector<qint64>> VRN::PendingHolds(const QVector<CountedEntry>& entries)
+{
+    if (!RBData)
+        return std::nullopt;
+    if (RBData->hasSessionLocks() && entries.size() > 1) {
+        // The rows held as they are read (from the lowest row id up) in one statement, each then
+        // compared with its listing.
+        QList<qint64> ids;
+        for (const CountedEntry& e : entries)
+            ids << e.rowId;
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        QVector<QStringList> rows;
+        if (!AccountSupport::selectByNumbers(*RBData,
+                                             QStringLiteral("SELECT rowid, MealID, MealDate FROM Meal WHERE rowid"), ids,
+                                             QStringLiteral(" ORDER BY rowid"), rows, QStringLiteral(" FOR NO KEY UPDATE")))
+            return std::nullopt;
+        QHash<qint64, QStringList> stored;
+        for (QStringList& row : rows)
+            stored.insert(row.value(0).toLongLong(), std::move(row));
+        QVector<qint64> held;
+        held.reserve(entries.size());
+        for (const CountedEntry& e : entries) {
+            const auto it = stored.constFind(e.rowId);
+            held << (it != stored.cend() && it->value(1) == e.accountID && it->value(2) == e.date ? 1 : 0);
+        }
+        return held;
+    }
+    QVector<db::Params> values;
+    values.reserve(entries.size());
+    for (const CountedEntry& e : entries)
+        values.push_back({e.rowId, e.accountID, e.date});
+    QVector<qint64> held;
+    // As PendingHold, for each row.
+    if (!RBData->executeEach(QStringLiteral("UPDATE Meal SET MealAmt = MealAmt") + kListedEntry, values, &held))
+        return std::nullopt;
+    for (qint64& h : held)
+        h = h == 1 ? 1 : 0;
+    return held;
+}
+
+bool VRN::DepDelete(const QVector<qint64>& rowIds, QVector<qint64>* changes)
 {
     if (!RBData)
         return false;
-    const bool ok = deleteRows(*RBData, rowIds);
+    const bool ok = deleteRows(*RBData, rowIds, changes);
     if (!ok)
         CheckError(QStringLiteral("DepDelete"), 1);
     return ok;
@@ -609,20 +700,41 @@ VRN::NoLongerPending VRN::WhyNoLongerPending(const QString& kind, const QString&
 QString VRN::RenumberedPending(qint64 rowId, const QString& date, const QString& amount, const QString& trans,
                                const QString& transNumber)
 {
-    if (!RBData || rowId <= 0)
-        return {};
-    auto rows = RBData->select(
-        QStringLiteral("SELECT MealID, MealDate, MealAmt, MealTrans, TransNumber FROM Meal WHERE rowid = ?"), {rowId});
-    if (!rows) {
+    return RenumberedPendings({{rowId, date, amount, trans, transNumber}}).value(0);
+}
+
+QStringList VRN::RenumberedPendings(const QVector<ListedPending>& entries)
+{
+    QStringList now(entries.size());
+    QList<qint64> rowIds;
+    for (const ListedPending& e : entries)
+        if (e.rowId > 0)
+            rowIds << e.rowId;
+    if (!RBData || rowIds.isEmpty())
+        return now;
+    std::sort(rowIds.begin(), rowIds.end());
+    rowIds.erase(std::unique(rowIds.begin(), rowIds.end()), rowIds.end());
+    QVector<QStringList> rows;
+    if (!AccountSupport::selectByNumbers(
+            *RBData, QStringLiteral("SELECT rowid, MealID, MealDate, MealAmt, MealTrans, TransNumber FROM Meal WHERE rowid"),
+            rowIds, QString(), rows)) {
         RBData->clearError();
-        return {};
+        return now;
     }
-    if (rows->rowCount() != 1 || rows->text(QStringLiteral("MealDate")) != date ||
-        !ListedEntry::sameAmount(amount, rows->text(QStringLiteral("MealAmt"))) ||
-        rows->text(QStringLiteral("MealTrans")).trimmed() != trans.trimmed() ||
-        rows->text(QStringLiteral("TransNumber")).trimmed() != transNumber.trimmed())
-        return {};
-    return rows->text(QStringLiteral("MealID"));
+    QHash<qint64, QStringList> stored;
+    for (QStringList& row : rows)
+        stored.insert(row.value(0).toLongLong(), std::move(row));
+    for (qsizetype k = 0; k < entries.size(); ++k) {
+        const ListedPending& e = entries.at(k);
+        const auto it = stored.constFind(e.rowId);
+        if (e.rowId <= 0 || it == stored.cend())
+            continue;
+        const QStringList& row = *it;
+        if (row.value(2) == e.date && ListedEntry::sameAmount(e.amount, row.value(3)) &&
+            row.value(4).trimmed() == e.trans.trimmed() && row.value(5).trimmed() == e.transNumber.trimmed())
+            now[k] = row.value(1);
+    }
+    return now;
 }
 
 bool VRN::DeleteMealItem(const QString& type, const QString& accountID, const QString& date, qint64 transNumber,

@@ -8,7 +8,10 @@
 // stored ones, not from a copy loaded earlier, so a change made meanwhile by another station is
 // never overwritten, and the values written are read back into the buffers for the history row.
 // What the account's look-up read moments before is the stored row as long as the held file has
-// not changed since, and is used instead of reading the row a second time.
+// not changed since, and is used instead of reading the row a second time. A report's posting
+// reads its accounts by stretches of its list (vrn_posting_stretch.cpp): an account its open
+// stretch holds is charged or credited from what the stretch read (held as it was read) and
+// changed since, and written when the stretch closes.
 #include "store/vrn.h"
 
 #include "app/app.h"
@@ -55,6 +58,9 @@ VRN::PostResult VRN::missing(const QString& message, const QString& explanation)
 
 namespace {
 
+using AccountSupport::numberArray;
+using AccountSupport::sortedNumbers;
+
 // The one order in which every writer of several rows holds them on the server: the pending rows
 // first (a posting removes its listed entries before anything else), then the accounts from the
 // lowest number up, then the families from the lowest number up. Writers that keep it never wait
@@ -64,27 +70,6 @@ const QString kHoldStudentsInOrder =
     QStringLiteral("SELECT ID, FamilyID FROM Students WHERE ID = ANY (CAST(? AS bigint[])) ORDER BY ID FOR NO KEY UPDATE");
 const QString kHoldFamiliesInOrder = QStringLiteral(
     "SELECT FamilyID FROM Families WHERE FamilyID = ANY (CAST(? AS bigint[])) ORDER BY FamilyID, rowid FOR NO KEY UPDATE");
-
-// The server's array text of the numbers ("{1,2,3}").
-QString numberArray(const QList<qint64>& numbers)
-{
-    QStringList texts;
-    texts.reserve(numbers.size());
-    for (qint64 n : numbers)
-        texts << QString::number(n);
-    return QLatin1Char('{') + texts.join(QLatin1Char(',')) + QLatin1Char('}');
-}
-
-QList<qint64> sortedNumbers(const QStringList& ids)
-{
-    QList<qint64> numbers;
-    for (const QString& id : ids)
-        if (const auto n = AccountSupport::accountNumber(id))
-            numbers << *n;
-    std::sort(numbers.begin(), numbers.end());
-    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
-    return numbers;
-}
 
 }  // namespace
 
@@ -219,13 +204,23 @@ std::optional<VRN::PostingRead> VRN::takePostingRead(bool family, qint64 number)
 
 namespace {
 
-// The stored row of the account for its posting, held as the connection needs: on the server
-// the row is locked first; on a held data file it is counted by the read itself, or taken from
-// the look-up that read it moments before. The read names the posting columns in their order.
+// The stored row of the account for its posting, held as the connection needs: what the
+// posting's stretch read (and holds) of it; else on the server the row is locked first; on a held
+// data file it is counted by the read itself, or taken from the look-up that read it moments
+// before. The read names the posting columns in their order.
 StoredRow storedForPosting(db::Connection& c, const QString& hold, const QString& read, const QString& id,
-                           const std::optional<VRN::PostingRead>& kept)
+                           const std::optional<VRN::PostingRead>& kept, const QVector<QStringList>* held, bool family)
 {
     StoredRow stored;
+    if (held) {
+        static const QVector<qsizetype> studentAt = VRN::postingPositions(false, VRN::accountLoadColumns());
+        static const QVector<qsizetype> familyAt = VRN::postingPositions(true, VRN::familyLoadColumns());
+        stored.rows = held->size();
+        if (!held->isEmpty())
+            for (const qsizetype k : family ? familyAt : studentAt)
+                stored.values << held->first().value(k);
+        return stored;
+    }
     QVector<QStringList> rows;
     if (!c.holdsDatabase()) {
         stored.rows = holdRow(c, hold, id);
@@ -270,8 +265,10 @@ VRN::PostResult VRN::PostStudentMeal(const QString& id, const MealCharge& charge
         return PostResult::Failed;
     App& a = app();
     const auto number = AccountSupport::accountNumber(id);
+    const QVector<QStringList>* held = number ? StretchRows(false, *number) : nullptr;
     const StoredRow stored = storedForPosting(*RBData, kHoldStudent, kReadStudent, id,
-                                              takePostingRead(false, number.value_or(0)));
+                                              held ? std::nullopt : takePostingRead(false, number.value_or(0)), held,
+                                              false);
     if (stored.rows < 0) {
         CheckError(QStringLiteral("PostOpenRecord"), stored.failedAt);
         return PostResult::Failed;
@@ -297,7 +294,18 @@ VRN::PostResult VRN::PostStudentMeal(const QString& id, const MealCharge& charge
     const qint64 milks = RecordSet::asInteger(v[3]) + charge.milks;
     const qint64 snacks = RecordSet::asInteger(v[4]) + charge.snacks;
     const QString lastDate = charge.lastTransactionDate.isEmpty() ? v[6] : charge.lastTransactionDate;
-    if (!RBData->execute(QStringLiteral("UPDATE Students SET Balance = ?, Breakfasts = ?, Last_Transaction_Date = ?, "
+    // In a stretch the account is written when the stretch closes, once for all its entries.
+    const bool kept = held && StretchChange(false, *number,
+                                            {{QStringLiteral("Balance"), balance},
+                                             {QStringLiteral("Breakfasts"), breakfasts},
+                                             {QStringLiteral("Last_Transaction_Date"), lastDate},
+                                             {QStringLiteral("Lunches"), lunches},
+                                             {QStringLiteral("Milks"), milks},
+                                             {QStringLiteral("Snacks"), snacks},
+                                             {QStringLiteral("Ala_Carte"), alaCarte}},
+                                            QStringLiteral("PostOpenRecord"), 4);
+    if (!kept &&
+        !RBData->execute(QStringLiteral("UPDATE Students SET Balance = ?, Breakfasts = ?, Last_Transaction_Date = ?, "
                                         "Lunches = ?, Milks = ?, Snacks = ?, Ala_Carte = ? WHERE ID = ?"),
                          {balance, breakfasts, lastDate, lunches, milks, snacks, alaCarte, idValue(id)})) {
         CheckError(QStringLiteral("PostOpenRecord"), 4);
@@ -319,8 +327,10 @@ VRN::PostResult VRN::PostFamilyMeal(const QString& familyID, const QString& pric
         return PostResult::Failed;
     App& a = app();
     const auto number = AccountSupport::accountNumber(familyID);
+    const QVector<QStringList>* held = number ? StretchRows(true, *number) : nullptr;
     const StoredRow stored = storedForPosting(*RBData, kHoldFamily, kReadFamily, familyID,
-                                              takePostingRead(true, number.value_or(0)));
+                                              held ? std::nullopt : takePostingRead(true, number.value_or(0)), held,
+                                              true);
     if (stored.rows < 0) {
         CheckError(QStringLiteral("PostFamilyMeal"), stored.failedAt);
         return PostResult::Failed;
@@ -343,8 +353,10 @@ VRN::PostResult VRN::PostFamilyMeal(const QString& familyID, const QString& pric
     QString balance;
     if (!PostingMoney::plus(stored.values[0], -CentsValue(price), &balance))
         throw std::overflow_error("family balance out of range");
-    if (!RBData->execute(QStringLiteral("UPDATE Families SET Family_Amt = ? WHERE FamilyID = ?"),
-                         {balance, idValue(familyID)})) {
+    const bool kept = held && StretchChange(true, *number, {{QStringLiteral("Family_Amt"), balance}},
+                                            QStringLiteral("PostFamilyMeal"), 4);
+    if (!kept && !RBData->execute(QStringLiteral("UPDATE Families SET Family_Amt = ? WHERE FamilyID = ?"),
+                                  {balance, idValue(familyID)})) {
         CheckError(QStringLiteral("PostFamilyMeal"), 4);
         return PostResult::Failed;
     }
@@ -357,16 +369,38 @@ namespace {
 // The balance, deposit total and status of one account or family for a deposit, read after its
 // row is held (a real posting on the server); none when the number is no account number, has no
 // single row or a statement failed (that one reported).
-std::optional<QStringList> depositRow(VRN& vrn, const QString& hold, const QString& read, const QString& id, bool real,
-                                      const QString& routine)
+std::optional<QStringList> depositRow(VRN& vrn, bool family, const QString& hold, const QString& read, const QString& id,
+                                      bool real, const QString& routine)
 {
     if (!vrn.RBData)
         return std::nullopt;
     db::Connection& c = *vrn.RBData;
     // Only an account number is posted to. A held data file needs no hold: the read below
     // counts the rows.
-    if (real && !AccountSupport::accountNumber(id))
+    const auto number = AccountSupport::accountNumber(id);
+    if (real && !number)
         return std::nullopt;
+    if (const QVector<QStringList>* held = number ? vrn.StretchRows(family, *number) : nullptr) {
+        // What the posting's stretch read (and holds) of it, with what the posting credited since.
+        if (held->size() != 1)
+            return std::nullopt;
+        const auto positions = [](const QStringList& loaded, const QStringList& columns) {
+            QVector<qsizetype> at;
+            for (const QString& column : columns)
+                at << loaded.indexOf(column);
+            return at;
+        };
+        static const QVector<qsizetype> studentAt =
+            positions(VRN::accountLoadColumns(), {QStringLiteral("Balance"), QStringLiteral("Deposit_Total"),
+                                                  QStringLiteral("Status")});
+        static const QVector<qsizetype> familyAt =
+            positions(VRN::familyLoadColumns(), {QStringLiteral("Family_Amt"), QStringLiteral("Dep_Total"),
+                                                 QStringLiteral("Status")});
+        QStringList row;
+        for (const qsizetype k : family ? familyAt : studentAt)
+            row << held->first().value(k);
+        return row;
+    }
     if (real && !c.holdsDatabase()) {
         const qint64 held = holdRow(c, hold, id);
         if (held < 0)
@@ -406,23 +440,33 @@ qint64 postStudentDeposit(VRN& vrn, const QString& id, const QString& amount, Cr
     if (NumericValue(id) < 0)
         return 1;
     const QString routine = QStringLiteral("StudentPostDeposit");
-    const auto row = depositRow(vrn, kHoldStudent,
+    const auto row = depositRow(vrn, false, kHoldStudent,
                                 QStringLiteral("SELECT Balance, Deposit_Total, Status FROM Students WHERE ID = ?"), id,
                                 real, routine);
     const auto sums = row ? credited(*row, amount) : std::nullopt;
     if (!sums)
         return 0;
     App& a = app();
+    // In a stretch the account is written when the stretch closes, once for all its credits.
+    const auto number = AccountSupport::accountNumber(id);
+    const auto kept = [&](const db::Record& values) {
+        return number && vrn.StretchChange(false, *number, values, routine, 3);
+    };
     if (credit == Credit::Deposit) {
         const QString today = a.clock().today().toString(QStringLiteral("yyyy-MM-dd"));
-        if (!vrn.RBData->execute(QStringLiteral("UPDATE Students SET Balance = ?, Deposit_Total = ?, Last_Deposit = ?, "
+        if (!kept({{QStringLiteral("Balance"), sums->first},
+                   {QStringLiteral("Deposit_Total"), sums->second},
+                   {QStringLiteral("Last_Deposit"), App::SDollars(amount)},
+                   {QStringLiteral("Last_Deposit_Date"), today}}) &&
+            !vrn.RBData->execute(QStringLiteral("UPDATE Students SET Balance = ?, Deposit_Total = ?, Last_Deposit = ?, "
                                                 "Last_Deposit_Date = ? WHERE ID = ?"),
                                  {sums->first, sums->second, App::SDollars(amount), today, idValue(id)})) {
             vrn.CheckError(routine, 3);
             return 0;
         }
     } else if (credit == Credit::Moved) {
-        if (!vrn.RBData->execute(QStringLiteral("UPDATE Students SET Balance = ? WHERE ID = ?"),
+        if (!kept({{QStringLiteral("Balance"), sums->first}}) &&
+            !vrn.RBData->execute(QStringLiteral("UPDATE Students SET Balance = ? WHERE ID = ?"),
                                  {sums->first, idValue(id)})) {
             vrn.CheckError(routine, 3);
             return 0;
@@ -438,14 +482,24 @@ qint64 postFamilyDeposit(VRN& vrn, const QString& familyID, const QString& amoun
 {
     const bool real = credit != Credit::Trial;
     const QString routine = QStringLiteral("FamilyPostDeposit");
-    const auto row = depositRow(vrn, kHoldFamily,
+    const auto row = depositRow(vrn, true, kHoldFamily,
                                 QStringLiteral("SELECT Family_Amt, Dep_Total, Status FROM Families WHERE FamilyID = ?"),
                                 familyID, real, routine);
     const auto sums = row ? credited(*row, amount) : std::nullopt;
     if (!sums)
         return 0;
+    // In a stretch the family is written when the stretch closes, once for all its credits.
+    const auto number = AccountSupport::accountNumber(familyID);
+    const bool kept =
+        credit != Credit::Trial && number &&
+        vrn.StretchChange(true, *number,
+                          credit == Credit::Moved
+                              ? db::Record{{QStringLiteral("Family_Amt"), sums->first}}
+                              : db::Record{{QStringLiteral("Family_Amt"), sums->first},
+                                           {QStringLiteral("Dep_Total"), sums->second}},
+                          routine, 3);
     const bool written =
-        credit == Credit::Trial ||
+        credit == Credit::Trial || kept ||
         (credit == Credit::Moved
              ? vrn.RBData->execute(QStringLiteral("UPDATE Families SET Family_Amt = ? WHERE FamilyID = ?"),
                                    {sums->first, idValue(familyID)})

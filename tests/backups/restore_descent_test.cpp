@@ -151,7 +151,8 @@ TEST_F(RestoreDescent, RecordsMadeAfterACopyInEitherCopyAreNeverTakenForOneAnoth
         EXPECT_EQ(askedAndCancelled(QStringLiteral("Students"), tuesdayStudents,
                                     {QStringLiteral("Students"), QStringLiteral("Application")}),
                   QStringLiteral("Restoring this file with \"Clear Table First\" removes 1 account that the backup does "
-                                 "not hold: 1009 Eve, Ed; its applications are kept apart, as a delete keeps them."));
+                                 "not hold: 1009 Eve, Ed; its applications are kept apart, as a delete keeps them. \r\rIt "
+                                 "adds 1 account that is not stored now: 1009 Cole, Cy."));
         EXPECT_EQ(click(QStringLiteral("Students"), tuesdayStudents, true, {QStringLiteral("Remove and Restore")}),
                   QStringLiteral("Your Tables have been restored\r\rRemoved, as the backup does not hold it: 1009 Eve, "
                                  "Ed; with it: 1 application set apart as \"") +
@@ -163,8 +164,10 @@ TEST_F(RestoreDescent, RecordsMadeAfterACopyInEitherCopyAreNeverTakenForOneAnoth
 
         EXPECT_EQ(askedAndCancelled(QStringLiteral("Meal"), tuesdayMeal, {QStringLiteral("Meal")}),
                   QStringLiteral("Restoring this file with \"Clear Table First\" deletes 1 pending entry that the backup "
-                                 "does not hold, which no report will post then: 1 lunch."));
-        EXPECT_EQ(click(QStringLiteral("Meal"), tuesdayMeal, false), QStringLiteral("Your Tables have been restored"));
+                                 "does not hold, which no report will post then: 1 lunch. \r\rIt adds pending entries "
+                                 "that are not stored now, which the next reports post: 1 deposit of 20.00."));
+        EXPECT_EQ(click(QStringLiteral("Meal"), tuesdayMeal, false, {QStringLiteral("Remove and Restore")}),
+                  QStringLiteral("Your Tables have been restored"));
         EXPECT_EQ(pending(), QStringLiteral("1001 Adams, Bo Meal; 1009 Cole, Cy 20.00"));
     }
 }
@@ -206,10 +209,10 @@ TEST_F(RestoreDescent, ALastVersionsFileOfACopyNamesTheRecordItsKeyNamesHere)
     const qint64 ed = key(1009);
     EXPECT_EQ(askedAndCancelled(QStringLiteral("Students"), accounts, {QStringLiteral("Students")}),
               QStringLiteral("Restoring this file with \"Clear Table First\" removes 1 account that the backup does not "
-                             "hold: 1009 Eve, Ed.\r\rThe file's keys name other records here than its rows (a copy of this "
-                             "data file gives the keys it has not given yet to records of its own): the backup holds 1008 "
-                             "Cole, Cy under the key of 1009 Eve, Ed here. Restoring it stores those rows as records of "
-                             "their own."));
+                             "hold: 1009 Eve, Ed. \r\rThe file's keys name other records here than its rows (a copy of "
+                             "this data file gives the keys it has not given yet to records of its own): the backup holds "
+                             "1008 Cole, Cy under the key of 1009 Eve, Ed here. Restoring it stores those rows as records "
+                             "of their own. \r\rIt adds 1 account that is not stored now: 1008 Cole, Cy."));
     EXPECT_TRUE(click(QStringLiteral("Students"), accounts, true, {QStringLiteral("Remove and Restore")})
                     .startsWith(QStringLiteral("Your Tables have been restored")));
     EXPECT_NE(key(1008), ed);
@@ -221,7 +224,7 @@ TEST_F(RestoreDescent, ALastVersionsFileOfACopyNamesTheRecordItsKeyNamesHere)
     EXPECT_TRUE(asked.contains(QStringLiteral("the backup holds # 1008 Cole, Cy of 2026/12/16 under the key of # 1001 "
                                               "Adams, Bo of 2026-12-16 11:05 here")))
         << asked.toStdString();
-    EXPECT_EQ(click(QStringLiteral("Meal"), entries, false), QStringLiteral("Your Tables have been restored"));
+    EXPECT_EQ(click(QStringLiteral("Meal"), entries, false, {QStringLiteral("Remove and Restore")}), QStringLiteral("Your Tables have been restored"));
     EXPECT_EQ(pending(), QStringLiteral("1001 Adams, Bo Meal; 1008 Cole, Cy 20.00"));
 }
 
@@ -247,7 +250,7 @@ TEST_F(RestoreDescent, ARecordEnteredAgainByHandIsTheBackupsForEveryNumberThatNa
     exec(QStringLiteral("INSERT INTO Pictures (PictureID, Image) VALUES (101, NULL)"));
     const qint64 bo = key(101);
 
-    EXPECT_EQ(click(QStringLiteral("Meal"), meal, false), QStringLiteral("Your Tables have been restored"));
+    EXPECT_EQ(click(QStringLiteral("Meal"), meal, false, {QStringLiteral("Remove and Restore")}), QStringLiteral("Your Tables have been restored"));
     EXPECT_EQ(pending(), QStringLiteral("101 Adams, Bo 20.00; F57 Adams, Bo 40.00"));
     EXPECT_EQ(click(QStringLiteral("Students"), accounts, true), QStringLiteral("Your Tables have been restored"));
     EXPECT_EQ(key(101), bo);
@@ -278,7 +281,10 @@ TEST_F(RestoreDescent, APreviousVersionsFileKnowsAReentryAndADeletedChildsKey)
                                                                 "\t101\tAdams\tBo\tP\n" + QByteArray::number(ed) +
                                                                 "\t900\tZed\tZoe\tP\n");
 
-    EXPECT_EQ(click(QStringLiteral("Students"), older, true), QStringLiteral("Your Tables have been restored"));
+    EXPECT_EQ(click(QStringLiteral("Students"), older, true, {QStringLiteral("Remove and Restore")}), QStringLiteral("Your Tables have been restored"));
+    EXPECT_EQ(ui().questions.last().message,
+              QStringLiteral("It writes back what the backup holds for 1 account: 101 Adams, Bo: status F becomes P. \r\rIt "
+                             "adds 1 account that is not stored now: 900 Zed, Zoe (P)."));
     EXPECT_EQ(key(101), bo);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Pictures WHERE PictureID = 101")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Application WHERE ApplicationLink = '101'")), 1);
@@ -301,7 +307,7 @@ TEST_F(RestoreDescent, AnotherSchoolsPreviousVersionFileIsAddedUnderKeysOfItsOwn
     const QByteArray text = "rowid\tID\tLast\tFirst\n" + QByteArray::number(key(101)) + "\t501\tZed\tZoe\n" +
                             QByteArray::number(high + 1) + "\t502\tYu\tYan\n" + QByteArray::number(high + 2) +
                             "\t503\tXu\tXi\n";
-    EXPECT_EQ(click(QStringLiteral("Students"), write(QStringLiteral("Students"), text), false),
+    EXPECT_EQ(click(QStringLiteral("Students"), write(QStringLiteral("Students"), text), false, {QStringLiteral("Remove and Restore")}),
               QStringLiteral("Your Tables have been restored"));
     EXPECT_TRUE(scalar(ours).startsWith(before + QLatin1Char(';'))) << scalar(ours).toStdString();
     EXPECT_EQ(key(502), high + 1);
@@ -318,9 +324,10 @@ TEST_F(RestoreDescent, AFamilysTillDepositFromAnOlderFileIsTheHouseholds)
     const QString older = write(QStringLiteral("Meal"), "MealID\tMealName\tMealType\tMealAmt\tMealTrans\tMealDate\n"
                                                         "F501\tBrown, Mary\tD\t20.00\t0\t2026/12/16\n"
                                                         "F501\tGrey, Tom\tD\t5.00\t0\t2026/12/16\n");
-    EXPECT_EQ(click(QStringLiteral("Meal"), older, false),
+    EXPECT_EQ(click(QStringLiteral("Meal"), older, false, {QStringLiteral("Remove and Restore")}),
               QStringLiteral("Your Tables have been restored\r\r1 entry was left out, as the account or family it names "
-                             "is not the one the backup named: # F501 Grey, Tom of 2026/12/16 (501 is now Smith)."));
+                             "is not the one the backup named: # F501 Grey, Tom of 2026/12/16, a deposit of 5.00 (501 is now "
+                             "Smith)."));
     EXPECT_EQ(pending(), QStringLiteral("F501 Brown, Mary 20.00"));
 }
 

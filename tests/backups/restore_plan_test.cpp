@@ -2,6 +2,7 @@
 #include "store/schema.h"
 #include "store/restore/table_restore_file.h"
 #include "store/restore/table_restore_plan.h"
+#include "store/restore/table_restore_words.h"
 
 #include <gtest/gtest.h>
 
@@ -192,6 +193,25 @@ TEST(RestorePlan, WhoARowIsDependsOnWhatTheFileCarries)
               QStringList{QStringLiteral("the backup holds 101 as Smyth, Ann; 101 is now Adams, Bo")});
 }
 
+// The table's columns and their declared types, as a restore reads them.
+QHash<QString, QString> declaredOf(const QString& table)
+{
+    QHash<QString, QString> declared;
+    for (const Schema::Column& column : Schema::find(table)->columns)
+        declared.insert(column.name.toLower(), column.type);
+    return declared;
+}
+
+// What is stored in this data file ("me", its lock row under key 9), before the case's rows.
+Stored storedHere()
+{
+    Stored now;
+    now.origin = QStringLiteral("me");
+    now.lockRowKept = true;
+    now.lockRowKey = 9;
+    return now;
+}
+
 // The whole plan, as one line: which stored row each file row is ("-": left out), the stored rows
 // taken away, and each thing the closing message or the question names.
 QString summary(const Plan& p)
@@ -213,8 +233,8 @@ QString summary(const Plan& p)
             parts << QLatin1String(name) + QStringLiteral(": ") + list.join(QStringLiteral("; "));
     if (!p.keysOfOthers.isEmpty())
         parts << QStringLiteral("keys of others: ") + p.keysOfOthers.join(QStringLiteral("; "));
-    if (p.balances.count > 0)
-        parts << QStringLiteral("balances %1 %2").arg(p.balances.count).arg(p.balances.cents);
+    if (const Difference& d = p.difference; d.up + d.down > 0)
+        parts << QStringLiteral("balances up %1 by %2, down %3 by %4").arg(d.up).arg(d.upCents).arg(d.down).arg(d.downCents);
     if (!p.entriesDeleted.isEmpty())
         parts << QStringLiteral("deletes ") + p.entriesDeleted;
     // Under which key each added row of a keyed file goes ("new": one of its own), and the
@@ -254,7 +274,7 @@ TEST(RestorePlan, ThePlanOfEachShapeOfRestore)
         {"own file: a child renumbered, her household renumbered, her balance posted",
          students, {"rowid@me\tID\tLast\tFirst\tBalance\tFamilyID\tFamilyID.rowid", "1\t101\tAdams\tBo\t10\t57\t21"},
          {{1, "1\t501\tAdams\tBo\t7.5\t68"}}, {}, {{21, "68", {"Jones", ""}}}, true,
-         "is 0 | renumbered: 501 Adams, Bo becomes 101 again | balances 1 250"},
+         "is 0 | renumbered: 501 Adams, Bo becomes 101 again | balances up 1 by 250, down 0 by 0"},
         {"older file after a name correction", students, {"ID\tLast\tFirst", "101\tSmyth\tAnn"},
          {{1, "101\tSmith\tAnn"}}, {}, {}, true,
          "is 0 | renamed: the backup holds 101 as Smyth, Ann; 101 is now Smith, Ann"},
@@ -273,9 +293,9 @@ TEST(RestorePlan, ThePlanOfEachShapeOfRestore)
          "already."},
         {"an entry posted since, found under her number now", meal,
          {mealHead, "3\t105\tEast, Flo\tL\tMeal\t1\t2026-12-15\t11"}, {}, {{11, "505", {"East", "Flo"}}}, {}, true,
-         "is - | posted: # 505 East, Flo of 2026-12-15"},
+         "is - | posted: # 505 East, Flo of 2026-12-15, a lunch"},
         {"an entry of a child gone", meal, {mealHead, "3\t104\tDunn, Ed\tL\tMeal\t1\t2026-12-15\t13"}, {}, {}, {},
-         false, "is - | left out: # 104 Dunn, Ed of 2026-12-15 (its account is no longer stored)"},
+         false, "is - | left out: # 104 Dunn, Ed of 2026-12-15, a lunch (its account is no longer stored)"},
         {"entries stored since the backup", meal, {mealHead, "3\t101\tAdams, Bo\tL\tMeal\t1\t2026-12-16\t11"},
          {{3, "3\t101\tAdams, Bo\tL\tMeal\t1\t2026-12-16"}, {4, "4\t101\tAdams, Bo\tD1\t7.00\t0\t2026-12-16"}},
          {{11, "101", {"Adams", "Bo"}}}, {}, true, "is 0 | removed: 1 | deletes 1 deposit of 7.00"},
@@ -313,15 +333,10 @@ TEST(RestorePlan, ThePlanOfEachShapeOfRestore)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shape);
-        QHash<QString, QString> declared;
-        for (const Schema::Column& column : Schema::find(c.table)->columns)
-            declared.insert(column.name.toLower(), column.type);
+        const QHash<QString, QString> declared = declaredOf(c.table);
         const TableRestoreFile::Read read = TableRestoreFile::read(c.table, c.file, declared);
         ASSERT_TRUE(read.file) << read.refusal.toStdString();
-        Stored now;
-        now.origin = QStringLiteral("me");
-        now.lockRowKept = true;
-        now.lockRowKey = 9;
+        Stored now = storedHere();
         now.lockRowIdentity = lock;
         now.keptApart = c.apart;
         for (const auto& [key, values] : c.stored) {
@@ -341,6 +356,193 @@ TEST(RestorePlan, ThePlanOfEachShapeOfRestore)
                     QStringLiteral("2.50"));
         EXPECT_EQ(summary(plan(c.table, *read.file, now, c.clearFirst)), c.plan);
     }
+}
+
+// What a plan changes, as one line: each record and entry it writes back and how, what it adds
+// and removes, the balances up and down, each child whose family changes and where it puts her.
+QString difference(const Plan& p)
+{
+    if (!p.refusal.isEmpty())
+        return QStringLiteral("refused: ") + p.refusal;
+    const Difference& d = p.difference;
+    QStringList parts;
+    const std::pair<const char*, const Listed*> lists[] = {
+        {"changed", &d.changed}, {"added", &d.added},   {"removed", &d.removed}, {"moves", &d.moves},
+        {"key over number", &d.keyOverNumber}, {"entries changed", &d.entriesChanged}};
+    for (const auto& [name, list] : lists)
+        if (!list->isEmpty())
+            parts << QLatin1String(name) + QStringLiteral(": ") + list->first().join(QStringLiteral("; "));
+    if (d.up + d.down > 0)
+        parts << QStringLiteral("up %1 by %2, down %3 by %4").arg(d.up).arg(d.upCents).arg(d.down).arg(d.downCents);
+    if (!d.entriesAdded.isEmpty())
+        parts << QStringLiteral("entries added: ") + d.entriesAdded;
+    if (!p.linksLeftOut.isEmpty())
+        parts << QStringLiteral("links: ") + p.linksLeftOut.join(QStringLiteral("; "));
+    QStringList placed;
+    for (const Placement& place : p.placements)
+        placed << place.number + QStringLiteral(" in ") + QString::number(place.household) +
+                      (place.link ? QStringLiteral(" linked") : QString());
+    if (!placed.isEmpty())
+        parts << QStringLiteral("place ") + placed.join(QStringLiteral(", "));
+    return parts.isEmpty() ? QStringLiteral("no change") : parts.join(QStringLiteral(" | "));
+}
+
+// One table of shapes for what a restore changes. This data file is "me"; now: the households
+// 57 Doe (key 21) and 60 Eve (key 22), 58 Smith (key 23) and the accounts the case names, each with
+// her link; the lists as the case says.
+TEST(RestorePlan, WhatEachShapeChangesAndWhereEachChildStands)
+{
+    const QString students = QStringLiteral("Students"), families = QStringLiteral("Families"), meal = QStringLiteral("Meal");
+    const QString childHead = QStringLiteral("rowid@me\tID\tLast\tFirst\tStatus\tBalance\tFamilyID\tFamilyID.rowid");
+    const QString householdHead = QStringLiteral("rowid@me\tFamilyID\tLast\tFamily_Amt\tStudents\tStudents.rowid");
+    const struct Case {
+        const char* shape;
+        QString table;
+        QStringList file;
+        QVector<std::pair<qint64, QString>> stored;  // key, values in the file's columns
+        QVector<std::pair<Holder, QString>> accounts;  // besides the stored rows: each with her link
+        QStringList lists;                             // "57:1:101:": each household's list now
+        bool clearFirst;
+        QString changes;
+    } cases[] = {
+        {"a child moved since, her list with her", students, {childHead, "1\t101\tDoe\tAmy\tP1\t5\t57\t21"},
+         {{1, "1\t101\tDoe\tAmy\tP1\t5\t60"}}, {}, {"57:0", "60:1:101:"}, true,
+         "moves: Amy Doe goes back from family 60 to family 57 | place 101 in 57"},
+        {"a child unlinked since, another linked", students,
+         {childHead, "1\t101\tDoe\tAmy\tP1\t5\t57\t21", "2\t102\tFox\tFay\tP1\t5\t0\t"},
+         {{1, "1\t101\tDoe\tAmy\tP1\t5\t0"}, {2, "2\t102\tFox\tFay\tP1\t5\t57"}}, {}, {"57:1:102:"}, true,
+         "moves: Amy Doe goes back to family 57; Fay Fox leaves family 57 | place 101 in 57, 102 in 0"},
+        {"a child whose link stayed, listed by another household", students, {childHead, "1\t101\tDoe\tAmy\tP1\t5\t57\t21"},
+         {{1, "1\t101\tDoe\tAmy\tP1\t5\t57"}}, {}, {"57:1:101:", "60:1:101:"}, true,
+         "moves: Amy Doe leaves the list of family 60 | place 101 in 57"},
+        {"status, names and balances up and down", students,
+         {childHead, "1\t101\tFoster\tAnn\tP1\t10\t0\t", "2\t102\tLane\tLeo\tF\t5\t0\t"},
+         {{1, "1\t101\tForster\tAnn\tP1\t7.5\t0"}, {2, "2\t102\tLane\tLeo\tP1\t6\t0"}}, {}, {}, true,
+         "changed: 101 Forster, Ann: name Forster, Ann becomes Foster, Ann, balance 7.50 becomes 10.00; 102 Lane, Leo: "
+         "status P1 becomes F, balance 6.00 becomes 5.00 | up 1 by 250, down 1 by 100"},
+        {"a record brought back and one taken away, with their money", students,
+         {childHead, "1\t101\tAdams\tBo\tR\t10\t57\t21"}, {{2, "2\t102\tDunn\tDi\tP1\t-2.5\t0"}}, {},
+         {"57:0"}, true,
+         "added: 101 Adams, Bo (R, family 57, balance 10.00) | removed: 102 Dunn, Di (balance -2.50) | place 101 in 57"},
+        {"a household's corrected number beside its old key", students, {childHead, "1\t101\tDoe\tAmy\tP1\t5\t58\t21"},
+         {{1, "1\t101\tDoe\tAmy\tP1\t5\t57"}}, {}, {"57:1:101:"}, true,
+         "key over number: 101 Doe, Amy names family 58 Smith by number and family 57 Doe by key"},
+        {"a file without the balance column", students, {"ID\tLast\tFirst", "101\tAdams\tBo"}, {{1, "101\tAdams\tBo"}},
+         {}, {}, true, "changed: 101 Adams, Bo: balance 4.00 is emptied, as the file has no such column"},
+        {"a household restored links the members its list names and unlinks one it does not", families,
+         {householdHead, "21\t57\tDoe\t30\t1:101:\t11"}, {{21, "21\t57\tDoe\t30\t1:102:"}},
+         {{{11, "101", {"Doe", "Amy"}}, "60"}, {{12, "102", {"Doe", "Ben"}}, "57"}}, {"60:1:101:"}, true,
+         "moves: Amy Doe goes back from family 60 to family 57; Ben Doe leaves family 57 | place 101 in 57 linked, 102 in 0 linked"},
+        {"households taken away, with their balances", families, {householdHead, "21\t57\tDoe\t30\t0\t"},
+         {{21, "21\t57\tDoe\t12.5\t0"}, {22, "22\t60\tEve\t15\t0"}}, {}, {}, true,
+         "changed: 57 Doe: balance 12.50 becomes 30.00 | removed: 60 Eve (balance 15.00) | up 1 by 1750, down 0 by 0"},
+        {"an older file's household, its members by number", families, {"FamilyID\tLast\tStudents", "58\tKemp\t2:102:104:"},
+         {}, {{{12, "102", {"Kemp", "Ann"}}, "0"}}, {}, false,
+         "added: 58 Kemp | moves: Ann Kemp goes back to family 58 | links: 104 from family 58 Kemp | place 102 in 58 linked"},
+        {"pending entries added and one written back", meal,
+         {QStringLiteral("rowid@me\tMealID\tMealName\tMealType\tMealAmt\tMealTrans\tMealDate\tMealID.rowid"),
+          "3\t101\tAdams, Bo\tL\tMeal\t1\t2026-12-16\t11", "4\t101\tAdams, Bo\tD\t20.00\t0\t2026-12-16\t11",
+          "5\t101\tAdams, Bo\tD\t25.00\t0\t2026-12-16\t11"},
+         {{5, "5\t101\tAdams, B.\tD\t25.00\t0\t2026-12-16"}}, {{{11, "101", {"Adams", "Bo"}}, "0"}}, {}, true,
+         "entries changed: # 101 Adams, B. of 2026-12-16: MealName goes back to the backup's | entries added: 1 "
+         "lunch and 1 deposit of 20.00"},
+        {"the same rows", students, {childHead, "1\t101\tDoe\tAmy\tP1\t5.00\t57\t21"},
+         {{1, "1\t101\tDoe\tAmy\tP1\t5\t57"}}, {}, {"57:1:101:"}, true, "no change"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shape);
+        const QHash<QString, QString> declared = declaredOf(c.table);
+        const TableRestoreFile::Read read = TableRestoreFile::read(c.table, c.file, declared);
+        ASSERT_TRUE(read.file) << read.refusal.toStdString();
+        const QStringList& header = read.file->header;
+        Stored now = storedHere();
+        for (auto it = declared.cbegin(); it != declared.cend(); ++it)
+            if (it.value().contains(QLatin1String("INT"), Qt::CaseInsensitive) || it.value().contains(QLatin1String("REAL"), Qt::CaseInsensitive) ||
+                it.value().contains(QLatin1String("NUM"), Qt::CaseInsensitive))
+                now.numeric.insert(it.key());
+        // A file without its Balance column: the stored rows hold 4.00 there.
+        if (!header.contains(QStringLiteral("Balance")) && c.table == students)
+            now.absent << QStringLiteral("Balance");
+        for (const auto& [key, values] : c.stored) {
+            Row r;
+            r.key = key;
+            r.values = values.split(QLatin1Char('\t'));
+            if (!now.absent.isEmpty())
+                r.absent << QStringLiteral("4");
+            nameRow(c.table, header, r);
+            now.rows << r;
+            if (c.table == students) {
+                Holder h{key, r.number, r.names};
+                h.household = familyNumberText(r.values.value(columnIndex(header, QStringLiteral("FamilyID"))));
+                now.named.accounts.add(h);
+            } else if (c.table == families) {
+                now.named.households.add({key, r.number, r.names});
+            }
+        }
+        for (auto [holder, link] : c.accounts) {
+            holder.household = familyNumberText(link);
+            now.named.accounts.add(holder);
+        }
+        if (c.table != families)
+            for (const Holder& h : {Holder{21, "57", {"Doe", ""}}, Holder{22, "60", {"Eve", ""}}, Holder{23, "58", {"Smith", ""}}})
+                now.named.households.add(h);
+        for (const QString& list : c.lists) {
+            const qint64 number = list.section(QLatin1Char(':'), 0, 0).toLongLong();
+            const Holder* h = now.named.households.ofNumber(QString::number(number));
+            now.named.lists.push_back({h ? h->key : 0, QString::number(number), list.section(QLatin1Char(':'), 1)});
+        }
+        for (const Row& r : std::as_const(now.rows))
+            if (c.table == families)
+                now.named.lists.push_back({r.key, r.number, r.values.value(columnIndex(header, QStringLiteral("Students")))});
+        EXPECT_EQ(difference(plan(c.table, *read.file, now, c.clearFirst)), c.changes);
+    }
+}
+
+// The question words the plan: balances up and down apart, never as a sum that hides them; long
+// lists by their first ten and a count; paragraphs apart, each ending in a full stop.
+TEST(RestorePlan, TheQuestionWordsTheDifference)
+{
+    const auto words = [](qsizetype up, qint64 upCents, qsizetype down, qint64 downCents, qsizetype added) {
+        Plan p;
+        p.difference.up = up;
+        p.difference.upCents = upCents;
+        p.difference.down = down;
+        p.difference.downCents = downCents;
+        for (qsizetype i = 0; i < added; ++i)
+            p.difference.added.add([&] { return QString::number(101 + i); });
+        p.writes.fill({0}, up + down);
+        return TableRestoreWords::question(QStringLiteral("Students"), p);
+    };
+    const struct Case {
+        const char* shape;
+        QString said;
+    } cases[] = {
+        {"one up", words(1, 250, 0, 0, 0)},
+        {"several up", words(2, 500, 0, 0, 0)},
+        {"several down", words(0, 0, 2, 700, 0)},
+        {"up and down that cancel", words(2, 500, 1, 500, 0)},
+        {"twelve added", words(0, 0, 0, 0, 12)},
+    };
+    const QStringList expected{
+        "The balance of 1 account goes back to the backup's figure, 2.50 more; what was posted to it since stays in its history.",
+        "The balances of 2 accounts go back to the backup's figures, 5.00 more in all; what was posted to them since stays in their history.",
+        "The balances of 2 accounts go back to the backup's figures, 7.00 less in all; what was posted to them since stays in their history.",
+        "The balances of 3 accounts go back to the backup's figures: 2 go up by 5.00 in all, 1 goes down by 5.00; what was posted to them "
+        "since stays in their history.",
+        "It adds 12 accounts that are not stored now: 101; 102; 103; 104; 105; 106; 107; 108; 109; 110; and 2 more."};
+    for (qsizetype i = 0; i < qsizetype(std::size(cases)); ++i) {
+        SCOPED_TRACE(cases[i].shape);
+        EXPECT_EQ(cases[i].said, expected.at(i));
+    }
+    Plan both;
+    both.difference.up = 1;
+    both.difference.upCents = 100;
+    both.difference.added.add([] { return QStringLiteral("101 Adams, Bo"); });
+    both.renumbered << QStringLiteral("503 Cole, Cy becomes 103 again");
+    const QString said = TableRestoreWords::question(QStringLiteral("Students"), both);
+    for (const QString& paragraph : said.split(QStringLiteral(" \r\r")))
+        EXPECT_TRUE(paragraph.endsWith(QLatin1Char('.')) && !paragraph.contains(QLatin1Char('\r'))) << paragraph.toStdString();
+    EXPECT_EQ(said.count(QStringLiteral(". \r\r")), 2) << said.toStdString();
 }
 
 }  // namespace

@@ -66,10 +66,13 @@ TEST_F(RestoreQuestion, AStudentsRestoreSaysWhatGoesBack)
     EXPECT_EQ(click(QStringLiteral("Students"), backup, true, {QStringLiteral("Cancel")}), QStringLiteral("No changes were made"));
     EXPECT_EQ(ui().questions.last().message,
               QStringLiteral("Restoring this file with \"Clear Table First\" removes 1 account that the backup does not "
-                             "hold: 101 Dunn, Di.\r\rThe balances of 2 accounts go back to the backup's figures, 5.00 more "
-                             "in all; what was posted to them since stays in their history.\r\rIt undoes 1 change of "
-                             "number made since the backup: 503 Cole, Cy becomes 103 again.\r\rPut back under its number, "
-                             "101 Adams, Bo (1 history row) takes as its own the history stored under it."));
+                             "hold: 101 Dunn, Di (balance -2.50); its balance goes with it. \r\rIt writes back what the "
+                             "backup holds for 2 accounts: 102 Baker, Ann: balance 17.50 becomes 20.00; 503 Cole, Cy: "
+                             "balance 2.50 becomes 5.00. \r\rThe balances of 2 accounts go back to the backup's figures, "
+                             "5.00 more in all; what was posted to them since stays in their history. \r\rIt undoes 1 "
+                             "change of number made since the backup: 503 Cole, Cy becomes 103 again. \r\rIt adds 1 "
+                             "account that is not stored now: 101 Adams, Bo (balance 10.00). \r\rPut back under its "
+                             "number, 101 Adams, Bo (1 history row) takes as its own the history stored under it."));
     EXPECT_EQ(dump(QStringLiteral("Students")), before);
 
     EXPECT_TRUE(click(QStringLiteral("Students"), backup, true, {QStringLiteral("Remove and Restore")})

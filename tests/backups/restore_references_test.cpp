@@ -62,11 +62,19 @@ TEST_F(RestoreReferences, AMealRestoreCreditsEachEntryToTheChildItWasFor)
     for (const bool clearFirst : {true, false}) {
         SCOPED_TRACE(clearFirst);
         exec(QStringLiteral("DELETE FROM Meal"));
-        EXPECT_EQ(click(QStringLiteral("Meal"), backup, clearFirst),
+        EXPECT_EQ(click(QStringLiteral("Meal"), backup, clearFirst, {QStringLiteral("Remove and Restore")}),
                   QStringLiteral("Your Tables have been restored\r\r1 entry was posted since the backup and was not put "
-                                 "back among the pending entries: # 505 East, Flo of 2026-12-15.\r1 entry was left out, "
-                                 "as the account or family it names is not the one the backup named: # 104 Dunn, Ed of "
-                                 "2026-12-15 (its account is no longer stored)."));
+                                 "back among the pending entries: # 505 East, Flo of 2026-12-15, a lunch.\r1 entry was "
+                                 "left out, as the account or family it names is not the one the backup named: # 104 Dunn, "
+                                 "Ed of 2026-12-15, a lunch (its account is no longer stored)."));
+        // Each number that another child holds now is said before, with the child it goes to.
+        EXPECT_EQ(ui().questions.last().message,
+                  QStringLiteral("The file names records by numbers that other records hold now, beside the keys of the "
+                                 "records they named; the restore follows the keys: # 101 Adams, Bo of 2026-12-15 names "
+                                 "101 Cole, Di by number and 501 Adams, Bo by key; # 102 Baker, Ann of 2026-12-15 names "
+                                 "102 Cole, Cy by number and 103 Baker, Ann by key; # 103 Cole, Cy of 2026-12-15 names 103 "
+                                 "Baker, Ann by number and 102 Cole, Cy by key. \r\rIt adds pending entries that are not "
+                                 "stored now, which the next reports post: 2 lunches and 1 deposit of 20.00."));
         EXPECT_EQ(pending(), QStringLiteral("501 Adams, Bo 20.00; 103 Baker, Ann Meal; 102 Cole, Cy Meal"));
     }
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal WHERE MealID = '101'")), 0) << "nothing goes to Di";
@@ -83,9 +91,10 @@ TEST_F(RestoreReferences, AnOlderMealFileLeavesOutAnEntryWhoseNumberIsNowAnother
                               "MealID\tMealName\tMealType\tMealAmt\tMealTrans\tMealDate\tTransNumber\n"
                               "101\tAdams, Bo\tD\t20.00\t0\t2026-12-15\t1\n"
                               "101\tCole, Di\tL\tMeal\t1\t2026-12-15\t2\n");
-    EXPECT_EQ(click(QStringLiteral("Meal"), old, false),
+    EXPECT_EQ(click(QStringLiteral("Meal"), old, false, {QStringLiteral("Remove and Restore")}),
               QStringLiteral("Your Tables have been restored\r\r1 entry was left out, as the account or family it names "
-                             "is not the one the backup named: # 101 Adams, Bo of 2026-12-15 (101 is now Cole, Di)."));
+                             "is not the one the backup named: # 101 Adams, Bo of 2026-12-15, a deposit of 20.00 (101 is "
+                             "now Cole, Di)."));
     EXPECT_EQ(pending(), QStringLiteral("501 Adams, Bo 20.00; 101 Cole, Di Meal"));
 }
 
@@ -108,9 +117,10 @@ TEST_F(RestoreReferences, AChildsHouseholdIsTheOneSheNamedAtTheBackup)
     ASSERT_EQ(students(102, QStringLiteral("FamilyID")), QStringLiteral("68"));
     exec(QStringLiteral("UPDATE Students SET FamilyID = 57 WHERE ID = 101"));  // a wrong link, to be undone
 
-    EXPECT_EQ(click(QStringLiteral("Students"), backup, true),
+    EXPECT_EQ(click(QStringLiteral("Students"), backup, true, {QStringLiteral("Remove and Restore")}),
               QStringLiteral("Your Tables have been restored\r\rUnlinked, as the family the backup names is no longer "
                              "stored: 101 Adams, Bo from family 57."));
+    EXPECT_EQ(ui().questions.last().message, QStringLiteral("It changes the family of 1 account: Bo Adams leaves family 57."));
     EXPECT_EQ(students(101, QStringLiteral("FamilyID")), QStringLiteral("0"));
     EXPECT_EQ(students(102, QStringLiteral("FamilyID")), QStringLiteral("68"));
 }
@@ -130,9 +140,14 @@ TEST_F(RestoreReferences, AHouseholdsMembersAreTheOnesItListedAtTheBackup)
     ASSERT_TRUE(rdb().DeleteRecord(QStringLiteral("101")));
     exec(QStringLiteral("UPDATE Families SET Students = '1:999:' WHERE FamilyID = 57"));
 
-    EXPECT_EQ(click(QStringLiteral("Families"), backup, true),
+    EXPECT_EQ(click(QStringLiteral("Families"), backup, true, {QStringLiteral("Remove and Restore")}),
               QStringLiteral("Your Tables have been restored\r\rTaken out of the member lists, as the account the backup "
                              "names is no longer stored: 101 from family 57 Adams."));
+    EXPECT_EQ(ui().questions.last().message,
+              QStringLiteral("The file names a record by a number that another record holds now, beside the key of the "
+                             "record it named; the restore follows the key: family 57 Adams names 102 Cole, Di by number "
+                             "and 202 Adams, Ann by key. \r\rIt changes the family of 1 account: Ann Adams is put back in "
+                             "the list of family 57."));
     EXPECT_EQ(scalar(QStringLiteral("SELECT Students FROM Families WHERE FamilyID = 57")), QStringLiteral("1:202:"));
 }
 
@@ -164,7 +179,8 @@ TEST_F(RestoreReferences, NoRestoredRecordTakesANumberTheOtherKindHolds)
 
 // A restore is the undo of a mistaken delete: a child brought back stands again in her
 // household's list (and in no other), and a household brought back has its members linked to it
-// again; a member who names another household now stays where she is, and that is named.
+// again, a member who names another household now included, as its restored list says; each
+// change of family is asked first.
 TEST_F(RestoreReferences, ARecordBroughtBackStandsWhereItStood)
 {
     addFamily(57, QStringLiteral("Jones"), QStringLiteral("2:101:104:"));
@@ -187,42 +203,49 @@ TEST_F(RestoreReferences, ARecordBroughtBackStandsWhereItStood)
               VRN::RecordGone::Done);
     ASSERT_EQ(students(102, QStringLiteral("FamilyID")), QStringLiteral("0"));
 
-    EXPECT_EQ(click(QStringLiteral("Students"), accounts, true),
+    EXPECT_EQ(click(QStringLiteral("Students"), accounts, true, {QStringLiteral("Remove and Restore")}),
               QStringLiteral("Your Tables have been restored\r\rUnlinked, as the family the backup names is no longer "
                              "stored: 102 Kemp, Ann from family 58; 103 Kemp, Cy from family 58."));
+    EXPECT_EQ(ui().questions.last().message,
+              QStringLiteral("It changes the family of 1 account: Eve Jones leaves the list of family 59. \r\rIt adds 2 "
+                             "accounts that are not stored now: 101 Jones, Bo (family 57); 104 Jones, Eve (family 57)."));
     // Eve's row names household 57 by its key: she stands in its list, and in that one only.
     EXPECT_EQ(scalar(QStringLiteral("SELECT Students FROM Families WHERE FamilyID = 57")), QStringLiteral("2:101:104:"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT Students FROM Families WHERE FamilyID = 59")), QStringLiteral("0"));
     EXPECT_EQ(students(101, QStringLiteral("FamilyID")), QStringLiteral("57"));
 
-    // Then Cy joined household 59; household 58 comes back with Ann, not with Cy.
+    // Then Cy joined household 59; household 58 comes back with Ann and Cy, as it listed them.
     exec(QStringLiteral("UPDATE Students SET FamilyID = 59 WHERE ID = 103"));
-    EXPECT_EQ(click(QStringLiteral("Families"), households, true),
-              QStringLiteral("Your Tables have been restored\r\rBrought back, but not linked again to the family that "
-                             "lists them, as they name another family now: 103 Kemp, Cy, who names family 59 (family 58 "
-                             "Kemp)."));
+    EXPECT_EQ(click(QStringLiteral("Families"), households, true, {QStringLiteral("Remove and Restore")}),
+              QStringLiteral("Your Tables have been restored"));
+    EXPECT_EQ(ui().questions.last().message,
+              QStringLiteral("It changes the family of 2 accounts: Ann Kemp goes back to family 58; Cy Kemp goes back from "
+                             "family 59 to family 58. \r\rIt adds 1 family that is not stored now: 58 Kemp."));
     EXPECT_EQ(students(102, QStringLiteral("FamilyID")), QStringLiteral("58"));
-    EXPECT_EQ(students(103, QStringLiteral("FamilyID")), QStringLiteral("59"));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT Students FROM Families WHERE FamilyID = 58")), QStringLiteral("1:102:"));
+    EXPECT_EQ(students(103, QStringLiteral("FamilyID")), QStringLiteral("58"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Students FROM Families WHERE FamilyID = 58")), QStringLiteral("2:102:103:"));
 }
 
-// An older file tells no record by key: a child or household it brings back is not put into a
-// list or linked on the strength of a number, and what is left as it is, is named.
-TEST_F(RestoreReferences, WhatAnOlderFileCannotTellIsLeftAsItIsAndNamed)
+// An older file tells no record by key, and its rows still decide: a child it brings back stands
+// in the list of the household her row names, a household it brings back links the members its
+// list names; both are asked first.
+TEST_F(RestoreReferences, AnOlderFilesRecordsStandWhereTheirRowsSay)
 {
     addFamily(57, QStringLiteral("Jones"), QStringLiteral("0"));
     addStudent(102, QStringLiteral("Kemp"), QStringLiteral("Ann"));
     EXPECT_EQ(click(QStringLiteral("Students"), write(QStringLiteral("Students"), "ID\tLast\tFirst\tFamilyID\n101\tJones\tBo\t57\n"),
-                    false),
-              QStringLiteral("Your Tables have been restored\r\rBrought back, but not put back in the member list of the "
-                             "family each names, as the file does not say that this data file wrote it: 101 Jones, Bo "
-                             "(family 57)."));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT Students FROM Families WHERE FamilyID = 57")), QStringLiteral("0"));
+                    false, {QStringLiteral("Remove and Restore")}),
+              QStringLiteral("Your Tables have been restored"));
+    EXPECT_EQ(ui().questions.last().message,
+              QStringLiteral("It adds 1 account that is not stored now: 101 Jones, Bo (family 57)."));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Students FROM Families WHERE FamilyID = 57")), QStringLiteral("1:101:"));
     EXPECT_EQ(click(QStringLiteral("Families"), write(QStringLiteral("Families"), "FamilyID\tLast\tStudents\n58\tKemp\t1:102:\n"),
-                    false),
-              QStringLiteral("Your Tables have been restored\r\rBrought back, but its members were not linked to it again, "
-                             "as the file does not say that this data file wrote it: 102 Kemp, Ann (family 58 Kemp)."));
-    EXPECT_EQ(students(102, QStringLiteral("FamilyID")), QString());
+                    false, {QStringLiteral("Remove and Restore")}),
+              QStringLiteral("Your Tables have been restored"));
+    EXPECT_EQ(ui().questions.last().message,
+              QStringLiteral("It changes the family of 1 account: Ann Kemp goes back to family 58. \r\rIt adds 1 family "
+                             "that is not stored now: 58 Kemp."));
+    EXPECT_EQ(students(102, QStringLiteral("FamilyID")), QStringLiteral("58"));
 }
 
 }  // namespace

@@ -46,7 +46,9 @@ TEST_F(RestoreWho, AnOlderFileAfterANameCorrectionNamesTheNumberAndKeepsTheRecor
     EXPECT_EQ(ui().questions.last().message,
               QStringLiteral("The file does not say that this data file wrote it: its rows are matched by number, and it "
                              "holds numbers under other names than are stored now. The backup holds 101 as Smyth, Ann; "
-                             "101 is now Smith, Ann. Restoring it writes the backup's rows under those numbers."));
+                             "101 is now Smith, Ann. Restoring it writes the backup's rows under those numbers. \r\rIt "
+                             "writes back what the backup holds for 1 account: 101 Smith, Ann: name Smith, Ann becomes "
+                             "Smyth, Ann."));
     EXPECT_EQ(dump(QStringLiteral("Students")) + dump(QStringLiteral("Families")), before);
 
     EXPECT_EQ(click(QStringLiteral("Students"), old, true, {QStringLiteral("Remove and Restore")}),
@@ -84,7 +86,9 @@ TEST_F(RestoreWho, InItsOwnDataFileTheKeyDecidesAndARecordEnteredAgainByHandIsTh
     EXPECT_EQ(click(QStringLiteral("Students"), backup, true, {QStringLiteral("Remove and Restore")}),
               QStringLiteral("Your Tables have been restored"));
     EXPECT_EQ(ui().questions.last().message,
-              QStringLiteral("It undoes 1 change of number made since the backup: 502 Baker, Bob becomes 102 again."));
+              QStringLiteral("It writes back what the backup holds for 1 account: 502 Baker, Bob: name Baker, Bob "
+                             "becomes Baker, Bo. \r\rIt undoes 1 change of number made since the backup: 502 Baker, Bob "
+                             "becomes 102 again."));
     EXPECT_EQ(key(102), bo);
     EXPECT_EQ(students(102, QStringLiteral("First")), QStringLiteral("Bo"));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID = 502")), 0);
@@ -117,7 +121,10 @@ TEST_F(RestoreWho, AnotherDataFilesKeysReachNoRecordHere)
               QStringLiteral("The file cannot be restored without \"Clear Table First\": the account ID 101 on line 2 is "
                              "stored already. Nothing was restored."));
     exec(QStringLiteral("DELETE FROM Students WHERE ID = 101"));
-    EXPECT_EQ(click(QStringLiteral("Students"), other, false), QStringLiteral("Your Tables have been restored"));
+    EXPECT_EQ(click(QStringLiteral("Students"), other, false, {QStringLiteral("Remove and Restore")}),
+              QStringLiteral("Your Tables have been restored"));
+    EXPECT_EQ(ui().questions.last().message,
+              QStringLiteral("It adds 2 accounts that are not stored now: 101 Zed, Zoe (P); 900 Yu, Yan (P)."));
     EXPECT_NE(key(101), bo);
     EXPECT_NE(key(900), ed);
     EXPECT_EQ(scalar(QStringLiteral("SELECT ApplicationLink FROM Application")), setApart);

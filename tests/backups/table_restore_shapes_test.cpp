@@ -82,7 +82,9 @@ TEST_F(RestoreShapes, ARecordComesBackUnderItsOwnKeyAndTheOneGivenItsNumberGoesW
     EXPECT_EQ(ui().questions.last().message,
               QStringLiteral("The file does not say that this data file wrote it: its rows are matched by number, and it "
                              "holds numbers under other names than are stored now. The backup holds 101 as Adams, Bo; "
-                             "101 is now Cole, Cy. Restoring it writes the backup's rows under those numbers."));
+                             "101 is now Cole, Cy. Restoring it writes the backup's rows under those numbers. \r\rIt "
+                             "writes back what the backup holds for 1 account: 101 Cole, Cy: name Cole, Cy becomes "
+                             "Adams, Bo, balance 690411.32 is emptied, as the file has no such column."));
     EXPECT_EQ(key(102), ann);
     EXPECT_EQ(key(103), ed);
     EXPECT_EQ(key(101), bo);
@@ -96,7 +98,8 @@ TEST_F(RestoreShapes, AKeyFromAnotherDataFileNamesNoRecordHere)
     addStudent(101, QStringLiteral("Adams"), QStringLiteral("Bo"));
     const qint64 bo = key(101);
     const QByteArray text = "rowid\tID\tLast\tFirst\n" + QByteArray::number(bo) + "\t900\tZed\tZoe\n";
-    EXPECT_EQ(click(QStringLiteral("Students"), write(QStringLiteral("Students"), text), false),
+    EXPECT_EQ(click(QStringLiteral("Students"), write(QStringLiteral("Students"), text), false,
+                    {QStringLiteral("Remove and Restore")}),
               QStringLiteral("Your Tables have been restored"));
     EXPECT_EQ(key(101), bo);
     EXPECT_EQ(scalar(QStringLiteral("SELECT Last FROM Students WHERE ID = 101")), QStringLiteral("Adams"));
@@ -160,15 +163,16 @@ TEST_F(RestoreShapes, PostedEntriesStayPostedAndNumbersAreStoredAsTheProgramWrit
     exec(QStringLiteral("INSERT INTO History (HistoryID, Trans, Amount, MealDate) VALUES (101, 'L', '2.50', '2026-12-15')"));
     exec(QStringLiteral("DELETE FROM Meal"));
 
-    EXPECT_EQ(click(QStringLiteral("Meal"), backup, true),
+    EXPECT_EQ(click(QStringLiteral("Meal"), backup, true, {QStringLiteral("Remove and Restore")}),
               QStringLiteral("Your Tables have been restored\r\r1 entry was posted since the backup and was not put back "
-                             "among the pending entries: # 101 Adams, Bo of 2026-12-15."));
+                             "among the pending entries: # 101 Adams, Bo of 2026-12-15, a lunch."));
     EXPECT_EQ(dump(QStringLiteral("Meal")).count(QLatin1Char('\n')), 0) << dump(QStringLiteral("Meal")).toStdString();
     EXPECT_EQ(scalar(QStringLiteral("SELECT rowid FROM Meal WHERE MealID = '102'")).toLongLong(), annEntry);
 
     const QString written = write(QStringLiteral("Meal"), "MealID\tMealType\tMealAmt\tMealTrans\n0101\tL\tMeal\t1\n 102\tB\tMeal\t1\n"
                                                           "F057\tD\t5.00\t0\n");
-    EXPECT_TRUE(click(QStringLiteral("Meal"), written, false).startsWith(QStringLiteral("Your Tables have been restored")));
+    EXPECT_TRUE(click(QStringLiteral("Meal"), written, false, {QStringLiteral("Remove and Restore")})
+                    .startsWith(QStringLiteral("Your Tables have been restored")));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal WHERE MealID IN ('101', '102', 'F57')")), 4);
 }
 
@@ -205,7 +209,8 @@ TEST_F(RestoreShapes, NothingIsStoredTwice)
 
     // A new family added from a file changes no family a window holds.
     const QString added = write(QStringLiteral("Families"), "FamilyID\tLast\n62\tEast\n");
-    EXPECT_EQ(click(QStringLiteral("Families"), added, false), QStringLiteral("Your Tables have been restored"));
+    EXPECT_EQ(click(QStringLiteral("Families"), added, false, {QStringLiteral("Remove and Restore")}),
+              QStringLiteral("Your Tables have been restored"));
     EXPECT_FALSE(rdb().RestoredSince(QStringLiteral("Families"), mark));
 }
 
@@ -265,9 +270,31 @@ TEST_F(RestoreShapes, TheRestoreCountNeverOverflows)
     const std::optional<QString> mark = rdb().RestoreMark();
     const QString backup = backUp(QStringLiteral("Students"));
     exec(QStringLiteral("UPDATE Students SET First = 'Bob' WHERE ID = 101"));
-    EXPECT_EQ(click(QStringLiteral("Students"), backup, true), QStringLiteral("Your Tables have been restored"));
+    EXPECT_EQ(click(QStringLiteral("Students"), backup, true, {QStringLiteral("Remove and Restore")}),
+              QStringLiteral("Your Tables have been restored"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT Note FROM Students WHERE ID = -1")), QStringLiteral("students=1"));
     EXPECT_TRUE(rdb().RestoredSince(QStringLiteral("Students"), mark));
+}
+
+// The rows a restore stores together are still told one by one when the table refuses one: the
+// bad record is named after the good ones before it, and nothing of the restore stays.
+TEST_F(RestoreShapes, ARowRefusedAmongRowsStoredTogetherIsNamedAndNothingStays)
+{
+    for (int id = 101; id <= 104; ++id)
+        addStudent(id, QStringLiteral("Kid%1").arg(id), QStringLiteral("Ann"));
+    const QString backup = backUp(QStringLiteral("Students"));
+    exec(QStringLiteral("DELETE FROM Students WHERE ID > 0"));
+    const QString before = dump(QStringLiteral("Students"));
+    refuseInserts(QStringLiteral("Students"), QStringLiteral("ID"), QStringLiteral("103"));
+    BackupRestore& w = BackupRestore::instance();
+    w.ClearFirst->setChecked(true);
+    ui().answers = {QStringLiteral("Restore Table"), QStringLiteral("Remove and Restore")};
+    ui().fileAnswers.push_back(backup);
+    w.StudentsRestore->click();
+    EXPECT_TRUE(ui().shown(QStringLiteral("This error happened after 2 good records. The bad record was:\r\r")))
+        << ui().messages.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(ui().messages.filter(QStringLiteral("The bad record was:")).value(0).contains(QStringLiteral("\t103\tKid103\t")));
+    EXPECT_EQ(dump(QStringLiteral("Students")), before);
 }
 
 }  // namespace

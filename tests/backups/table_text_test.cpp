@@ -114,8 +114,9 @@ TEST_F(TableTextTest, AFailingLineRollsTheWholeRestoreBack)
     refuseInserts(QStringLiteral("Students"), QStringLiteral("ID"), QStringLiteral("304"));
     tableWriteFile(file(QStringLiteral("Students")), "ID\tLast\tFirst\r301\tFox\tFay\r302\tGay\tGus\r303\tHil\tHal\r304\tDup\tDan\r");
     for (bool clearFirst : {true, false}) {
-        if (clearFirst)  // the file does not hold 201 and 202: their removal is asked first
-            ui().answers.push_back(QStringLiteral("Remove and Restore"));
+        // The accounts it adds are asked first, and with "Clear Table First" the removal of 201 and
+        // 202, which the file does not hold.
+        ui().answers.push_back(QStringLiteral("Remove and Restore"));
         EXPECT_EQ(rdb().RestoreTablesFromText(QStringLiteral("Students"), file(QStringLiteral("Students")), clearFirst),
                   Failed);
         EXPECT_EQ(ui().lastMessage(), QStringLiteral("This error happened after 3 good records. The bad record was:\r\r"
@@ -151,6 +152,7 @@ TEST_F(TableTextTest, BlankLinesAreNoRowsAndABadKeyRefusesTheWholeFile)
     addStudent(201, QStringLiteral("Dee"), QStringLiteral("Di"));
     // Saved by another program: CR LF line ends, a blank line inside and two at the end.
     tableWriteFile(file(QStringLiteral("Students")), "ID\tLast\tFirst\r\n301\tFox\tFay\r\n\r\n302\tGay\tGus\r\n\r\n\r\n");
+    ui().answers.push_back(QStringLiteral("Remove and Restore"));
     ASSERT_EQ(rdb().RestoreTablesFromText(QStringLiteral("Students"), file(QStringLiteral("Students")), false), Restored);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID > 0")), 3);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID <> -1 AND (Last IS NULL OR Last = '')")), 0)
@@ -251,6 +253,7 @@ TEST_F(TableTextTest, PendingEntriesSettingsIdsAndTextsPassTheChecksOfTheWindows
                                  "D\t3\t-4\tBulk Ala Carte Deposit\t0\t2024/3/7\t\t\n"
                                  "S\tMeal\t301\tFox, Fay\t\t2024-03-07 09:00:00\t5\t\n";
     tableWriteFile(file(QStringLiteral("Meal")), goodMeals);
+    ui().answers.push_back(QStringLiteral("Remove and Restore"));
     ASSERT_EQ(rdb().RestoreTablesFromText(QStringLiteral("Meal"), file(QStringLiteral("Meal")), true), Restored)
         << ui().lastMessage().toStdString();
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal")), 7);
@@ -577,6 +580,7 @@ TEST_F(TableTextTest, ClearingTheAccountsKeepsTheirLockRow)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.constData());
         tableWriteFile(file(QStringLiteral("Students")), c.text);
+        ui().answers.push_back(QStringLiteral("Remove and Restore"));
         ASSERT_EQ(rdb().RestoreTablesFromText(QStringLiteral("Students"), file(QStringLiteral("Students")), c.clearFirst), Restored)
             << ui().lastMessage().toStdString();
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID = -1")), 1);
@@ -609,7 +613,8 @@ TEST_F(TableTextTest, ARestoreWaitsForAnotherStationsPosting)
     ASSERT_EQ(rdb().RestoreTablesFromText(QStringLiteral("Meal"), file(QStringLiteral("Meal")), true), Restored);
     EXPECT_EQ(ui().questions.last().message,
               QStringLiteral("Restoring this file with \"Clear Table First\" deletes 1 pending entry that the backup does "
-                             "not hold, which no report will post then: 1 lunch."));
+                             "not hold, which no report will post then: 1 lunch. \r\rIt adds pending entries that are "
+                             "not stored now, which the next reports post: 1 lunch."));
     EXPECT_EQ(scalar(QStringLiteral("SELECT MealID FROM Meal")), QStringLiteral("102"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT Track FROM Students WHERE ID = -1")), QStringLiteral("0")) << "the lock is given back";
 }

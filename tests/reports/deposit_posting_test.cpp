@@ -170,6 +170,56 @@ TEST_F(DepositReportFixture, ADepositPostingQuestionWaitsWithNothingHeld)
         << ui().messages.join('|').toStdString();
 }
 
+// What the posting asks comes in the order of its entries: a history row it could not write is
+// asked about before the missing account of a later deposit.
+TEST_F(DepositReportFixture, QuestionsComeInTheOrderOfTheEntries)
+{
+    refuseInserts(QStringLiteral("History"), QStringLiteral("HistoryID"), QStringLiteral("1001"));
+    pend(QStringLiteral("1001"), QStringLiteral("4.00"));
+    pend(QStringLiteral("1999"), QStringLiteral("6.00"));
+    ui().answers = {QStringLiteral("Skip"), QStringLiteral("Skip")};
+    RecordingDepositPosting p;
+
+    ASSERT_TRUE(run(p));
+
+    ASSERT_EQ(ui().questions.size(), 2);
+    EXPECT_EQ(ui().questions[0].message, QStringLiteral("I'm having trouble posting the history for account # 1001"));
+    EXPECT_EQ(ui().questions[1].message.left(36), QStringLiteral("There is no student account # 1999, "));
+    EXPECT_EQ(balance(1001), QStringLiteral("9.5"));
+}
+
+// The accounts of 4,096 deposits are read and written together: an account and a family credited
+// on both sides of that stretch are credited in turn, each deposit on what the one before left,
+// and exactly the pending rows credited go.
+TEST_F(DepositReportFixture, DepositsOnBothSidesOfAStretchAreCreditedInTurn)
+{
+    QVector<db::Params> rows;
+    for (int i = 0; i < 4100; ++i)
+        rows.push_back({QStringLiteral("D"), QStringLiteral("0.01"), i % 2 ? QStringLiteral("1001") : QStringLiteral("F57"),
+                        QStringLiteral("Name"), 0, QStringLiteral("2026-12-15 09:00:00"), i, QString()});
+    db::Connection& c = *a().RDB->RBData;
+    ASSERT_TRUE(c.begin());
+    ASSERT_TRUE(c.executeEach(QStringLiteral("INSERT INTO Meal (MealType, MealAmt, MealID, MealName, MealTrans, MealDate, "
+                                             "TransNumber, AlaCarte) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                              rows));
+    ASSERT_TRUE(c.commit());
+    a().RDB->DepLoadReport(list);
+    // Stored after the list was loaded: not listed, so not credited and not removed.
+    const qint64 late = pend(QStringLiteral("1001"), QStringLiteral("7.00"));
+    RecordingDepositPosting p;
+
+    ASSERT_TRUE(run(p));
+
+    EXPECT_TRUE(p.committed());
+    EXPECT_EQ(balance(1001), QStringLiteral("26"));
+    EXPECT_EQ(familyBalance(57), QStringLiteral("60.5"));
+    EXPECT_EQ(scalar("SELECT count(*) FROM History"), QStringLiteral("4100"));
+    EXPECT_EQ(scalar("SELECT Balance FROM History WHERE HistoryID = 1001 ORDER BY rowid DESC LIMIT 1"),
+              QStringLiteral("26.00"));
+    EXPECT_EQ(scalar("SELECT Balance FROM History WHERE HistoryID = 57 ORDER BY rowid LIMIT 1"), QStringLiteral("40.01"));
+    EXPECT_EQ(scalar("SELECT group_concat(CAST(rowid AS TEXT)) FROM Meal"), QString::number(late));
+}
+
 // A deposit another station posted while this list was open is left out; the rest is posted,
 // and the closing message names what was left and counts what is pending now.
 TEST_F(DepositReportFixture, ADepositPostedElsewhereMeanwhileIsNotCreditedTwice)

@@ -46,7 +46,9 @@ TEST_F(MealPostingRun, RealLunchReportChargesCountsWritesHistoryAndSummary)
     EXPECT_EQ(a().Work.at(1, 6), "Paid");
     EXPECT_EQ(p.AlaCount[0], 1);
     EXPECT_EQ(p.AlaCount[1], 1);
-    EXPECT_EQ(p.EnrolledP1, "1");
+    // The accounts of each status, counted as stored.
+    EXPECT_EQ(QStringList({p.EnrolledP1, p.EnrolledReduced, p.EnrolledFree, p.EnrolledAdult}),
+              QStringList({"1", "1", "0", "0"}));
     EXPECT_FALSE(locked());
     EXPECT_EQ(p.backups, 1);
     EXPECT_EQ(p.saves, 1);
@@ -186,6 +188,8 @@ TEST_F(MealPostingRun, LowerCaseStatusAndP0)
         EXPECT_TRUE(other->isEmpty());
     EXPECT_EQ(a().Work.at(1, 6), "Reduced 2");
     EXPECT_EQ(a().Work.at(2, 6), "");
+    // Enrolled counts take the status as stored: "r2" is no R2.
+    EXPECT_EQ(p.EnrolledR2, "0");
 }
 
 TEST_F(MealPostingRun, ExitPostProcessAtTheFifthEntryLeavesTheDataFileAsItWas)
@@ -266,6 +270,25 @@ TEST_F(MealPostingRun, APostingQuestionWaitsWithNothingHeld)
     EXPECT_TRUE(ui().shown("1 entry was not charged: it was taken off the pending entries after the list was loaded"))
         << ui().messages.join('|').toStdString();
     EXPECT_TRUE(ui().shown("1 history row could not be written, for account # 101."));
+}
+
+// What the posting asks comes in the order of its entries: a history row it could not write is
+// asked about before the missing account of a later entry.
+TEST_F(MealPostingRun, QuestionsComeInTheOrderOfTheEntries)
+{
+    addStudent(101, "Doe", "Jo", {{"Balance", "10.00"}, {"Status", "P1"}});
+    sale("101", "1");
+    sale("999", "1");
+    refuseInserts("History", "HistoryID", "101");
+    RecordingPosting p;
+    load(p);
+    ui().answers = {"Skip", "Continue"};
+    ASSERT_TRUE(p.ContinueMealReport_Action());
+    ASSERT_EQ(ui().questions.size(), 2);
+    EXPECT_EQ(ui().questions[0].message, "I'm having trouble posting the history for account # 101");
+    EXPECT_EQ(ui().questions[1].buttons, QStringList({"Continue", "Abort Report"}));
+    EXPECT_TRUE(ui().questions[1].message.contains("999"));
+    EXPECT_EQ(students(101, "Balance"), "7.5");
 }
 
 // Posted entries that cannot be removed from the pending list stop the run, and it is said.
@@ -619,22 +642,39 @@ TEST_F(MealPostingRun, TalliesOfTracksItemsAndRepeats)
     EXPECT_EQ(MealPosting::StatusCode("CG"), "");
 }
 
-// More than 4,000 entries post: the work table and the repeat checks have no fixed size.
+// More than 4,000 entries post: the work table and the repeat checks have no fixed size. The
+// accounts of 4,096 entries are read and written together; an account and a family charged on
+// both sides of that stretch are charged in turn, each entry from what the one before left.
 TEST_F(MealPostingRun, MoreThanFourThousandEntries)
 {
     a().Flag2Meal = true;
+    a().FamilyBalance = true;
     addStudent(101, "Doe", "Jo", {{"Balance", "0"}, {"Status", "F"}});
+    addFamily(7, "Roe", "1:102:", {{"Family_Amt", "1000.00"}});
+    addStudent(102, "Roe", "Al", {{"Balance", "5.00"}, {"Status", "P1"}, {"FamilyID", 7}});
     RecordingPosting p;
+    m_list.addRow({"102", "Roe, Al", "Meal", "2026/12/16", "1", "0", "", "L", "", ""});
     for (int i = 0; i < 4100; ++i)
-        m_list.addRow({"101", "Doe, Jo", "Meal", "2026/12/16", "1", QString::number(i), "", "L", "", ""});
+        m_list.addRow({"101", "Doe, Jo", "Meal", "2026/12/16", "1", QString::number(i + 1), "", "L", "", ""});
+    m_list.addRow({"102", "Roe, Al", "Meal", "2026/12/16", "1", "4101", "", "L", "", ""});
     p.cTable = &m_list;
     p.Trans = "L";
     p.reportType = "Lunch";
-    a().Which = "Trial Lunch";
     ASSERT_TRUE(p.ContinueMealReport_Action());
-    EXPECT_EQ(p.TrayQty, "4100");
-    EXPECT_EQ(p.AdultQty, "4099");
+    EXPECT_EQ(p.TrayQty, "4102");
+    EXPECT_EQ(p.AdultQty, "4100");
     EXPECT_EQ(a().Work.at(4100, 1), "101");
+    // The first lunch free, 4,099 more at the adult 3.50; the family pays 2.50, then 3.50.
+    EXPECT_EQ(students(101, "Balance"), "-14346.5");
+    EXPECT_EQ(students(101, "Lunches"), "4100");
+    EXPECT_EQ(students(102, "Balance"), "5");
+    EXPECT_EQ(students(102, "Lunches"), "2");
+    EXPECT_EQ(scalar("SELECT Family_Amt FROM Families WHERE FamilyID = 7"), "994");
+    EXPECT_EQ(scalar("SELECT count(*) FROM History"), "4104");
+    EXPECT_EQ(history("Balance", "HistoryID = 101 AND TransNumber = 4101"), "-14346.50");
+    EXPECT_EQ(history("HistoryID || ':' || Trans || ':' || Balance || ':' || TransNumber",
+                      "HistoryID = 7 OR HistoryID = 102"),
+              "102:L::1\n7:L--Al:997.50:1\n102:L::4102\n7:L--Al:994.00:4102");
 }
 
 }  // namespace

@@ -45,9 +45,10 @@ inline QString backUp(ScriptedUi& ui, const QString& table, const QString& folde
 }
 
 // Restores the table from the file with "Clear Table First", and clears what the window said.
-// removes names the records the file does not hold ("103 Cole, Cy"), whose removal the restore
-// asks about first and is told yes; empty when the restore removes nothing. asks: what else that
-// second question says ("The balance of 1 account goes back"), when it is asked for that.
+// The restore's second question, which shows whatever it changes, is answered yes. removes names
+// the records the file does not hold ("103 Cole, Cy"), whose removal that question must name;
+// asks: what else it must say ("The balance of 1 account goes back"). With either, the question
+// must be asked.
 inline void restore(ScriptedUi& ui, const QString& table, const QString& file, const QString& removes = {},
                     const QString& asks = {})
 {
@@ -60,14 +61,20 @@ inline void restore(ScriptedUi& ui, const QString& table, const QString& file, c
     QPushButton* button = buttons.value(table);
     ASSERT_TRUE(button) << table.toStdString();
     ASSERT_TRUE(tables.ClearFirst->isChecked());
+    // Asked again, as often as what the plan shows changed while the question was open (a till
+    // that sells meanwhile).
+    constexpr int kAskedMost = 10;
     ui.answers.push_back(QStringLiteral("Restore Table"));
-    if (!removes.isEmpty() || !asks.isEmpty())
+    for (int i = 0; i < kAskedMost; ++i)
         ui.answers.push_back(QStringLiteral("Remove and Restore"));
     ui.fileAnswers.push_back(file);
     const qsizetype asked = ui.questions.size();
     button->click();
+    while (!ui.answers.empty() && ui.answers.front() == QLatin1String("Remove and Restore"))
+        ui.answers.pop_front();
+    ASSERT_LT(ui.questions.size(), asked + 1 + kAskedMost);
     if (!removes.isEmpty() || !asks.isEmpty()) {
-        ASSERT_EQ(ui.questions.size(), asked + 2);
+        ASSERT_GE(ui.questions.size(), asked + 2);
         EXPECT_TRUE(removes.isEmpty() ||
                     ui.questions.last().message.contains(QStringLiteral(" that the backup does not hold: ") + removes))
             << ui.questions.last().message.toStdString();

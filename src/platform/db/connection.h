@@ -218,6 +218,11 @@ public:
     // server locks rows, never the database, and so never gives a mark.
     virtual std::optional<qint64> unchangedMark() const { return std::nullopt; }
     bool holdsDatabase() const { return unchangedMark().has_value(); }
+    // Outside every transaction: a stamp that stays the same while nothing in the database
+    // changes, by this connection or by any other, so that two equal stamps mean what was read
+    // before the first is still what is stored (a question asked in between changed nothing).
+    // Nothing where that cannot be told: the shared server, where other stations write at any time.
+    virtual std::optional<QString> quietStamp() { return std::nullopt; }
 
     // The database server's session was lost (a server restart, a dropped network): statements
     // fail with LostCode and LostMessage, never with the driver's own words. A transaction that

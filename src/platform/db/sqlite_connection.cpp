@@ -561,4 +561,16 @@ std::optional<qint64> SqliteConnection::unchangedMark() const
     return (m_transactionSerial << 32) + static_cast<quint32>(sqlite3_total_changes(m_db));
 }
 
+std::optional<QString> SqliteConnection::quietStamp()
+{
+    if (!m_db || !sqlite3_get_autocommit(m_db))
+        return std::nullopt;
+    // The file's own count of what other connections committed, and this connection's of the
+    // rows it changed (rolled back or not).
+    auto version = select(QStringLiteral("PRAGMA data_version"));
+    if (!version || version->rowCount() != 1)
+        return std::nullopt;
+    return version->text(0) + QLatin1Char(':') + QString::number(sqlite3_total_changes(m_db));
+}
+
 }  // namespace db

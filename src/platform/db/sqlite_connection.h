@@ -43,6 +43,7 @@ public:
     bool inTransaction() const override;
 
     std::optional<qint64> unchangedMark() const override;
+    std::optional<QString> quietStamp() override;
 
 protected:
     void applyLockWait(int milliseconds) override;

@@ -1,8 +1,7 @@
 // The last step of a table restore: the plan applied inside the restore's change, through the
 // store's event functions. What goes goes with what belongs to it, a number moves with what
-// stands under it, a number given has back what was kept apart for its record, and a record
-// brought back stands where it stood: a child in her household's list, a household's members
-// linked to it.
+// stands under it, a number given has back what was kept apart for its record, and every child
+// the plan places stands in the list of the household her link names and in no other.
 #include "store/restore/table_restore_apply.h"
 
 #include "app/money.h"
@@ -17,70 +16,56 @@ namespace TableRestoreApply {
 
 namespace {
 
-bool lists(const QString& list, qint64 account)
-{
-    for (const QString& id : AccountSupport::memberIds(list))
-        if (AccountSupport::accountNumber(id) == account)
-            return true;
-    return false;
-}
-
-using TableRestorePlan::columnIndex;
 using TableRestorePlan::Row;
 using TableRestorePlan::shownRecord;
 
-// Numbers, not texts: an empty field goes in as NULL there, which both back ends accept.
-bool restoreNumericType(const QString& declared)
-{
-    const QString t = declared.toUpper();
-    return t.contains(QLatin1String("INT")) || t.contains(QLatin1String("FLOA")) || t.contains(QLatin1String("REAL")) ||
-           t.contains(QLatin1String("DOUB")) || t.contains(QLatin1String("NUM"));
-}
-
-bool isTable(const QString& table, const char* name)
+bool appliesTo(const QString& table, const char* name)
 {
     return table.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
 }
 
-// A record brought back stands again where it stood: a child in the list of the household her
-// row names, a household's listed members linked to it, when the file tells that what the row
-// names is the same record (confirmed); otherwise it is left as it is. What could not be put back
-// is added to notBack, what the file cannot tell to unknown. False when a statement failed.
-bool placesBack(VRN& vrn, bool students, const QStringList& header, const Row& row, qint64 number, qint64 key,
-                bool confirmed, QStringList& notBack, QStringList& unknown)
+// One statement over the rows that take it, run together where the store can (on the server one
+// statement over arrays), and one row at a time where that failed, so that the bad row is found
+// and told as the restore tells a bad record.
+struct Runs {
+    bool update = false;
+    QVector<db::Params> values;
+    QVector<qsizetype> rows;  // the file row of each run
+};
+
+// How running the rows of a statement ended.
+struct RunsOutcome {
+    enum Kind { Done, Gone, Failed } kind = Done;
+    qsizetype row = -1;  // Gone: the row whose record another station took away; Failed: the bad one
+};
+
+RunsOutcome run(db::Connection& c, const QString& sql, const Runs& runs)
 {
-    const qsizetype naming = columnIndex(header, students ? QStringLiteral("FamilyID") : QStringLiteral("Students"));
-    if (naming < 0)
-        return true;
-    const auto household =
-        AccountSupport::familyNumber(students ? Money::trimBlanks(row.values.at(naming)) : row.number);
-    if (!household)
-        return true;
-    const QString inFamily = QStringLiteral(" (family ") + QString::number(*household);
-    if (students) {
-        if (confirmed) {
-            const std::optional<QString> out = childBackInList(vrn, number, *household);
-            if (!out)
-                return false;
-            if (!out->isEmpty())
-                notBack << shownRecord(row) + inFamily + QStringLiteral(", ") + *out + QLatin1Char(')');
-        } else {
-            const std::optional<bool> out = childLeftOutOfList(vrn, number, *household);
-            if (!out)
-                return false;
-            if (*out)
-                unknown << shownRecord(row) + inFamily + QLatin1Char(')');
+    const auto oneByOne = [&]() -> RunsOutcome {
+        for (qsizetype i = 0; i < runs.values.size(); ++i) {
+            if (!c.execute(sql, runs.values.at(i)))
+                return {RunsOutcome::Failed, runs.rows.at(i)};
+            if (runs.update && c.changes() != 1)
+                return {RunsOutcome::Gone, runs.rows.at(i)};
         }
-        return true;
+        return {};
+    };
+    if (runs.values.size() == 1 || !c.execute(QStringLiteral("SAVEPOINT restore_rows")))
+        return oneByOne();
+    QVector<qint64> changes;
+    if (c.executeEach(sql, runs.values, &changes)) {
+        if (!c.execute(QStringLiteral("RELEASE SAVEPOINT restore_rows")))
+            return {RunsOutcome::Failed, runs.rows.first()};
+        for (qsizetype i = 0; i < changes.size(); ++i)
+            if (runs.update && changes.at(i) != 1)
+                return {RunsOutcome::Gone, runs.rows.at(i)};
+        return {};
     }
-    const std::optional<QStringList> members =
-        confirmed ? membersLinkedAgain(vrn, key, *household, row.values.at(naming))
-                  : membersLeftUnlinked(vrn, row.values.at(naming));
-    if (!members)
-        return false;
-    for (const QString& member : *members)
-        (confirmed ? notBack : unknown) << member + QStringLiteral(" (family ") + shownRecord(row) + QLatin1Char(')');
-    return true;
+    // Which run failed is not told: undone together, then run one by one.
+    if (!c.execute(QStringLiteral("ROLLBACK TO SAVEPOINT restore_rows")) ||
+        !c.execute(QStringLiteral("RELEASE SAVEPOINT restore_rows")))
+        return {RunsOutcome::Failed, runs.rows.first()};
+    return oneByOne();
 }
 
 }  // namespace
@@ -88,26 +73,21 @@ bool placesBack(VRN& vrn, bool students, const QStringList& header, const Row& r
 Applied apply(VRN& vrn, const Planned& planned)
 {
     Applied done;
+    db::Connection& c = *vrn.RBData;
     const QString& table = planned.table;
-    const bool clearFirst = planned.clearFirst;
-    const QStringList& lines = planned.lines;
-    const QHash<QString, QString>& declared = planned.declared;
-    const QStringList& tableColumns = planned.tableColumns;
     const QStringList& header = planned.file.header;
-    const QString& messageText = planned.file.messageText;
     const qsizetype keyColumn = planned.file.keyColumn;
     const TableRestorePlan::Plan& plan = planned.plan;
-    const QVector<Row>& stored = planned.now.rows;
+    const TableRestorePlan::Stored& now = planned.now;
+    const QVector<Row>& stored = now.rows;
     const QVector<Row>& rows = plan.rows;
-    const QVector<bool>& skip = plan.skip;
-    const TableRestorePlan::Matched& matched = plan.matched;
-    const QVector<qsizetype>& removed = plan.removed;
-    const bool message = isTable(table, "Message");
-    const bool students = isTable(table, "Students");
-    const bool families = isTable(table, "Families");
+    const bool message = appliesTo(table, "Message");
+    const bool students = appliesTo(table, "Students");
+    const bool families = appliesTo(table, "Families");
     const bool records = students || families;  // known by a number and names
     const bool keyed = TableRestoreChecks::keyedTable(table);
-    const QString what = students ? QStringLiteral("account") : QStringLiteral("family");
+    const VRN::Holder holder = students ? VRN::Holder::Account : VRN::Holder::Household;
+    const QString routine = QStringLiteral("RestoreTablesFromText");
     // A failure reported (the statement's own error, when it left one), or a refusal to say.
     const auto failed = [&]() {
         vrn.CheckDatabaseError(QStringLiteral("Restoring records."));
@@ -123,16 +103,16 @@ Applied apply(VRN& vrn, const Planned& planned)
     bool changed = false;  // whether a record stored before was changed or taken away
     qsizetype added = 0;
     QVector<qint64> changedKeys;  // the records changed, put back or taken away, by key
-    if (clearFirst) {
+    if (planned.clearFirst) {
         planned.working(QStringLiteral("Clearing Table: ") + table);
         if (keyed) {
             // A household an older file kept in several rows loses one of them only: its number,
             // and what belongs to it, stay with the rows the file holds.
             QSet<QString> numbersKept;
             for (qsizetype f = 0; f < rows.size(); ++f)
-                if (matched.storedOf.at(f) >= 0)
-                    numbersKept.insert(stored.at(matched.storedOf.at(f)).number);
-            for (const qsizetype s : std::as_const(removed)) {
+                if (plan.matched.storedOf.at(f) >= 0)
+                    numbersKept.insert(stored.at(plan.matched.storedOf.at(f)).number);
+            for (const qsizetype s : plan.removed) {
                 const Row& r = stored.at(s);
                 if (records && !r.number.isEmpty() && !(families && numbersKept.contains(r.number))) {
                     QString refusal;
@@ -140,50 +120,28 @@ Applied apply(VRN& vrn, const Planned& planned)
                     // A till that stored an entry for it since the question stops the restore.
                     if (!went && !refusal.isEmpty())
                         return refused(QStringLiteral("The file cannot be restored with \"Clear Table First\": ") +
-                                          refusal);
+                                       refusal);
                     if (!went)
                         return failed();
                     done.removedWith << *went;
                 }
-                if (!vrn.RBData->execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE rowid = ?"), {r.key}))
+                if (!c.execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE rowid = ?"), {r.key}))
                     return failed();
                 changedKeys << r.key;
                 changed = true;
             }
-            // A record the backup holds under another number goes back to it with what belongs
-            // to it, through a number no record has, so that two swapped numbers never meet.
-            if (records) {
-                QSet<QString> used;
-                for (const Row& r : std::as_const(stored))
-                    used.insert(r.number);
-                for (const Row& r : std::as_const(rows))
-                    used.insert(r.number);
-                qint64 spare = AccountSupport::MaxAccountNumber;
-                QVector<std::pair<qsizetype, qint64>> moving;  // file row, spare number
-                for (qsizetype f = 0; f < rows.size(); ++f) {
-                    const qsizetype s = matched.storedOf.at(f);
-                    const auto from = AccountSupport::accountNumber(s >= 0 ? stored.at(s).number : QString());
-                    if (s < 0 || skip.at(f) || stored.at(s).number == rows.at(f).number || !from ||
-                        !AccountSupport::accountNumber(rows.at(f).number))
-                        continue;
-                    while (used.contains(QString::number(spare)))
-                        --spare;
-                    used.insert(QString::number(spare));
-                    if (!vrn.NumberMoves(students ? VRN::Holder::Account : VRN::Holder::Household, *from, spare, stored.at(s).key,
-                                     QStringLiteral("RestoreTablesFromText")))
+            // A record the backup holds under another number goes back to it with what belongs to
+            // it, through a number no record has, so that two swapped numbers never meet.
+            for (const bool second : {false, true})
+                for (const TableRestorePlan::NumberMove& m : plan.numberMoves) {
+                    if (!vrn.NumberMoves(holder, second ? m.through : m.from, second ? m.to : m.through, m.key, routine))
                         return failed();
-                    moving.push_back({f, spare});
-                    changedKeys << stored.at(s).key;
+                    if (!second)
+                        changedKeys << m.key;
+                    changed = true;
                 }
-                for (const auto& [f, through] : std::as_const(moving))
-                    if (!vrn.NumberMoves(students ? VRN::Holder::Account : VRN::Holder::Household, through,
-                                     rows.at(f).number.toLongLong(), stored.at(matched.storedOf.at(f)).key,
-                                     QStringLiteral("RestoreTablesFromText")))
-                        return failed();
-                changed = changed || !moving.isEmpty();
-            }
         } else {
-            vrn.RBData->execute(QStringLiteral("DELETE FROM ") + table);
+            c.execute(QStringLiteral("DELETE FROM ") + table);
             if (vrn.CheckDatabaseError(QStringLiteral("Truncating records.")))
                 return done;
             changed = true;
@@ -192,50 +150,57 @@ Applied apply(VRN& vrn, const Planned& planned)
     planned.working(QStringLiteral("Restoring Records in Table: ") + table);
 
     if (message) {
-        vrn.RBData->insert(QStringLiteral("Message"), {{QStringLiteral("Notes"), messageText}});
-        vrn.CheckError(QStringLiteral("RestoreTablesFromText"), 3);
+        c.insert(QStringLiteral("Message"), {{QStringLiteral("Notes"), planned.file.messageText}});
+        vrn.CheckError(routine, 3);
         if (vrn.CheckDatabaseError(QStringLiteral("Restoring records.")))
             return done;
         changed = true;
     } else {
-        qint64 good = 0;
-        // A stored record keeps its identity, and a record added takes the one the plan gives it
-        // (or a new one, drawn by the table).
-        const qsizetype identityColumn = planned.file.identityColumn;
-        const QString identityName = QLatin1String(Schema::IdentityColumn);
-        // Equal as the table holds them: a number the same however it is written ("4.5", "4.50").
-        const auto sameValues = [&](const QStringList& x, const QStringList& y) {
-            for (qsizetype k = 0; k < header.size(); ++k) {
-                if (k == keyColumn || k == identityColumn || x.value(k) == y.value(k))
-                    continue;
-                if (!restoreNumericType(declared.value(header.at(k).toLower())))
-                    return false;
-                bool okX = false, okY = false;
-                const double dx = Money::trimBlanks(x.value(k)).toDouble(&okX);
-                const double dy = Money::trimBlanks(y.value(k)).toDouble(&okY);
-                if (!okX || !okY || dx != dy)
-                    return false;
-            }
-            return true;
-        };
+        // Numbers, not texts: an empty field goes in as NULL there, which both back ends accept.
+        QVector<bool> numeric;
+        for (const QString& column : header)
+            numeric << now.numeric.contains(column.toLower());
         const auto valueOf = [&](const Row& row, qsizetype k) -> QVariant {
+            if (k >= header.size())
+                return QVariant();  // a column the file does not hold
             const QString& value = row.values.at(k);
-            if (value.isEmpty() && restoreNumericType(declared.value(header.at(k).toLower())))
+            if (value.isEmpty() && numeric.at(k))
                 return QVariant();
             return value;
         };
-        // A record stored here is handed to the giving of its number only when something
-        // stands under that number or its key: a restore into a new data file stores thousands
-        // of records that nothing names.
+        // The statements, each made once: an insert under the key the row had or under one of
+        // the store's giving, with the identity the plan gives it or one the table draws, and an
+        // update of each set of columns. A stored record keeps its identity.
+        const qsizetype identityColumn = planned.file.identityColumn;
+        QString inserts[2][2];
+        for (const bool underKey : {false, true})
+            for (const bool identified : {false, true}) {
+                QStringList names, marks;
+                if (underKey)
+                    names << QStringLiteral("rowid");
+                for (qsizetype k = 0; k < header.size(); ++k)
+                    if (k != keyColumn && k != identityColumn)
+                        names << header.at(k);
+                if (identified)
+                    names << QLatin1String(Schema::IdentityColumn);
+                for (qsizetype i = 0; i < names.size(); ++i)
+                    marks << QStringLiteral("?");
+                inserts[underKey][identified] = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") +
+                                                names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                                                marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+            }
+        QHash<QVector<qsizetype>, QString> updates;
+        // A record stored here is handed to the giving of its number only when something stands
+        // under that number or its key: a restore into a new data file stores thousands of
+        // records that nothing names.
         QSet<qint64> namedNumbers;
         QHash<qint64, QVector<VRN::KeptApart>> keysApart;
         if (records) {
             QVector<qint64> numbers;
             for (qsizetype f = 0; f < rows.size(); ++f)
                 if (const auto n = AccountSupport::accountNumber(rows.at(f).number);
-                    n && !skip.at(f) && matched.storedOf.at(f) < 0)
+                    n && !plan.skip.at(f) && plan.matched.storedOf.at(f) < 0)
                     numbers << *n;
-            const VRN::Holder holder = students ? VRN::Holder::Account : VRN::Holder::Household;
             const auto named = vrn.NumbersWithBelongings(holder, numbers);
             const auto apart = vrn.KeysSetApart(holder);
             if (!named || !apart)
@@ -243,192 +208,162 @@ Applied apply(VRN& vrn, const Planned& planned)
             namedNumbers = *named;
             keysApart = *apart;
         }
+
+        // The rows, each as the plan says: written in place under its key where it differs (only
+        // what differs), stored under the key it had, or stored anew; runs of one statement go
+        // together. good: how many rows were done before each, for the message on a bad one.
+        QVector<qint64> good(rows.size(), 0);
+        qint64 handled = 0;
+        QVector<QString> order;
+        QHash<QString, Runs> pending;
+        QVector<std::pair<qsizetype, qint64>> broughtBack;  // file row, the key it is stored under
+        const auto tellBad = [&](qsizetype f) {
+            vrn.CheckError(routine, 2);
+            vrn.CheckDatabaseError(QStringLiteral("Restoring records."));
+            done.afterUndo = QStringLiteral("This error happened after ") + QString::number(good.at(f)) +
+                             QStringLiteral(" good records. The bad record was:") + QStringLiteral("\r\r") +
+                             TableRestoreChecks::shownLine(planned.lines.at(rows.at(f).line));
+            return done;
+        };
+        const auto flush = [&](const QString& sql) -> std::optional<Applied> {
+            const Runs runs = pending.take(sql);
+            const RunsOutcome out = run(c, sql, runs);
+            if (out.kind == RunsOutcome::Failed)
+                return tellBad(out.row);
+            if (out.kind == RunsOutcome::Gone) {
+                // The row was read in this change, but no other station is kept from it: one that
+                // took it away meanwhile stops the restore rather than lose the record.
+                const Row& was = stored.at(plan.matched.storedOf.at(out.row));
+                return refused(QStringLiteral("The file cannot be restored: ") +
+                               (records ? QStringLiteral("the ") + (students ? QStringLiteral("account ") : QStringLiteral("family ")) +
+                                              shownRecord(was)
+                                        : QStringLiteral("a pending entry of line ") + QString::number(rows.at(out.row).line + 1)) +
+                               QStringLiteral(" was taken away at another station while the restore ran. "
+                                              "Please restore the file again."));
+            }
+            return std::nullopt;
+        };
+        constexpr qsizetype kRunsTogether = 4096;
         // Rows under keys of their own go in after those under the keys they had, which no key the
         // table gives can then meet.
-        QVector<qsizetype> order;
+        QVector<qsizetype> rowOrder;
         for (const bool ownKey : {false, true})
             for (qsizetype f = 0; f < rows.size(); ++f)
-                if (!skip.at(f) && (matched.storedOf.at(f) < 0 && plan.underKey.value(f) <= 0) == ownKey)
-                    order << f;
+                if (!plan.skip.at(f) && (plan.matched.storedOf.at(f) < 0 && plan.underKey.value(f) <= 0) == ownKey)
+                    rowOrder << f;
         bool keysKept = false;
-        for (const qsizetype f : std::as_const(order)) {
+        for (const qsizetype f : std::as_const(rowOrder)) {
             const Row& row = rows.at(f);
-            const qsizetype s = matched.storedOf.at(f);
+            good[f] = handled;
+            const qsizetype s = plan.matched.storedOf.at(f);
+            QString sql;
+            db::Params params;
             if (s >= 0) {
                 // The same record: written in place under its key, so that a writer waiting for
                 // its row goes on with it, and nothing changes when nothing differs.
-                const Row& was = stored.at(s);
-                if (sameValues(was.values, row.values)) {
-                    ++good;
+                const QVector<qsizetype>& writes = plan.writes.at(f);
+                ++handled;
+                if (writes.isEmpty())
                     continue;
+                auto update = updates.find(writes);
+                if (update == updates.end()) {
+                    QStringList sets;
+                    for (const qsizetype k : writes)
+                        sets << (k < header.size() ? header.at(k) : now.absent.at(k - header.size())) + QStringLiteral(" = ?");
+                    update = updates.insert(writes, QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
+                                                        sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE rowid = ?"));
                 }
-                QStringList sets;
-                db::Params params;
-                for (const QString& column : std::as_const(tableColumns)) {
-                    if (column.compare(identityName, Qt::CaseInsensitive) == 0)
-                        continue;
-                    sets << column + QStringLiteral(" = ?");
-                    const qsizetype k = columnIndex(header, column);
-                    params << (k >= 0 ? valueOf(row, k) : QVariant());
-                }
-                params << was.key;
-                changedKeys << was.key;
-                // The row was read in this change, but no other station is kept from it: one
-                // that took it away meanwhile stops the restore rather than lose the record.
-                if (vrn.RBData->execute(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
-                                        sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE rowid = ?"),
-                                    params) &&
-                    vrn.RBData->changes() != 1)
-                    return refused(QStringLiteral("The file cannot be restored: ") +
-                                      (records ? QStringLiteral("the ") + what + QLatin1Char(' ') + shownRecord(was)
-                                               : QStringLiteral("a pending entry of line ") +
-                                                     QString::number(row.line + 1)) +
-                                      QStringLiteral(" was taken away at another station while the restore ran. "
-                                                     "Please restore the file again."));
+                sql = *update;
+                for (const qsizetype k : writes)
+                    params << valueOf(row, k);
+                params << stored.at(s).key;
+                changedKeys << stored.at(s).key;
                 changed = true;
             } else {
-                db::Record record;
                 const qint64 underKey = plan.underKey.value(f);
-                if (underKey > 0) {
-                    record.push_back({QStringLiteral("rowid"), underKey});
-                    changedKeys << underKey;
-                } else if (!keysKept && keyed) {
-                    // A key put back by hand does not move the server's counter of keys.
-                    if (!vrn.RBData->keepKeysPastStored(table))
+                if (underKey <= 0 && !keysKept && keyed) {
+                    // The rows under the keys they had are in; a key put back by hand does not
+                    // move the server's counter of keys.
+                    for (const QString& waiting : std::as_const(order))
+                        if (pending.contains(waiting))
+                            if (const auto stop = flush(waiting))
+                                return *stop;
+                    if (!c.keepKeysPastStored(table))
                         return failed();
                     keysKept = true;
                 }
+                const QString identity = plan.identityOf.value(f);
+                params.reserve(header.size() + 2);
+                if (underKey > 0) {
+                    params << underKey;
+                    changedKeys << underKey;
+                }
                 for (qsizetype k = 0; k < header.size(); ++k)
                     if (k != keyColumn && k != identityColumn)
-                        record.push_back({header.at(k), valueOf(row, k)});
-                if (const QString identity = plan.identityOf.value(f); !identity.isEmpty())
-                    record.push_back({identityName, identity});
-                vrn.RBData->insert(table, record);
+                        params << valueOf(row, k);
+                if (!identity.isEmpty())
+                    params << identity;
                 ++added;
+                ++handled;
+                sql = inserts[underKey > 0][!identity.isEmpty()];
+                // A record stored under a key of the store's giving is stored alone, for its key.
+                if (records && underKey <= 0) {
+                    if (!c.execute(sql, params))
+                        return tellBad(f);
+                    broughtBack.push_back({f, c.lastInsertId()});
+                    continue;
+                }
+                if (records)
+                    broughtBack.push_back({f, underKey});
             }
-            vrn.CheckError(QStringLiteral("RestoreTablesFromText"), 2);
-            if (vrn.CheckDatabaseError(QStringLiteral("Restoring records."))) {
-                done.afterUndo = QStringLiteral("This error happened after ") + QString::number(good) +
-                                 QStringLiteral(" good records. The bad record was:") + QStringLiteral("\r\r") +
-                                 TableRestoreChecks::shownLine(lines.at(row.line));
-                return done;
+            auto it = pending.find(sql);
+            if (it == pending.end()) {
+                it = pending.insert(sql, Runs{s >= 0, {}, {}});
+                order << sql;
             }
-            // A record brought back under its key has back what its delete kept apart; a new
-            // one takes nothing a record gone left under its number.
-            if (s < 0 && records) {
-                const auto number = AccountSupport::accountNumber(row.number);
-                const qint64 key = plan.underKey.value(f) > 0 ? plan.underKey.value(f) : vrn.RBData->lastInsertId();
-                if (number && (namedNumbers.contains(*number) || keysApart.contains(key)) &&
-                    !vrn.RestoreBringsBack(students, row.number, key))
-                    return failed();
-                // And its places: a child in her household's list, a household's members linked.
-                if (number && !placesBack(vrn, students, header, row, *number, key, plan.namesConfirmed.at(f),
-                                          done.placesNotBack, done.placesUnknown))
-                    return failed();
-            }
-            ++good;
+            it->values << params;
+            it->rows << f;
+            if (it->values.size() == kRunsTogether)
+                if (const auto stop = flush(sql))
+                    return *stop;
+        }
+        for (const QString& sql : std::as_const(order))
+            if (pending.contains(sql))
+                if (const auto stop = flush(sql))
+                    return *stop;
+
+        // A record brought back under its key has back what its delete kept apart; a new one
+        // takes nothing a record gone left under its number.
+        for (const auto& [f, key] : std::as_const(broughtBack)) {
+            const auto number = AccountSupport::accountNumber(rows.at(f).number);
+            if (number && (namedNumbers.contains(*number) || keysApart.contains(key)) &&
+                !vrn.RestoreBringsBack(students, rows.at(f).number, key))
+                return failed();
         }
         // A key put back is never given to another record afterwards.
-        if (keyed && !vrn.RBData->keepKeysPastStored(table))
+        if (keyed && !c.keepKeysPastStored(table))
             return failed();
+        // Each child the plan places stands in the list of the household the restored table
+        // names for her, and in no other.
+        for (const TableRestorePlan::Placement& place : plan.placements) {
+            if (place.link && !c.execute(QStringLiteral("UPDATE Students SET FamilyID = ? WHERE rowid = ?"),
+                                         {place.household, place.account}))
+                return failed();
+            const auto number = AccountSupport::accountNumber(place.number);
+            if (number && !vrn.ListOnlyIn(*number, place.household))
+                return failed();
+            changed = true;
+        }
     }
     // Counted in the same change when it changed what was stored: a window open across the
-    // restore tells its record was restored since, not changed elsewhere. Rows only added are
-    // no change to a record a window holds.
+    // restore tells its record was restored since, not changed elsewhere. Rows only added are no
+    // change to a record a window holds.
     if (changed || !changedKeys.isEmpty() || (!keyed && added > 0)) {
         if (!vrn.CountTableRestore(table, keyed ? std::optional<QVector<qint64>>(changedKeys) : std::nullopt))
             return failed();
     }
     done.result = Applied::Done;
     return done;
-}
-
-std::optional<QString> childBackInList(VRN& vrn, qint64 account, qint64 household)
-{
-    db::Connection& c = *vrn.RBData;
-    QVector<QStringList> rows;
-    if (!c.selectTexts(QStringLiteral("SELECT rowid, FamilyID, Students FROM Families WHERE Students LIKE ? ORDER BY rowid"),
-                       {QStringLiteral("%") + QString::number(account) + QStringLiteral("%")}, rows))
-        return std::nullopt;
-    for (const QStringList& r : std::as_const(rows))
-        if (AccountSupport::familyNumber(r.value(1)) != household && lists(r.value(2), account))
-            return QStringLiteral("listed by family ") + r.value(1);
-    QVector<QStringList> own;
-    if (!c.selectTexts(QStringLiteral("SELECT rowid, Students FROM Families WHERE FamilyID = ? ORDER BY rowid"), {household},
-                       own))
-        return std::nullopt;
-    if (own.isEmpty())
-        return QStringLiteral("family ") + QString::number(household) + QStringLiteral(" is not stored");
-    for (const QStringList& r : std::as_const(own))
-        if (lists(r.value(1), account))
-            return QString();
-    QStringList ids = AccountSupport::memberIds(own.first().value(1));
-    ids << QString::number(account);
-    if (!c.execute(QStringLiteral("UPDATE Families SET Students = ? WHERE rowid = ?"),
-                   {AccountSupport::memberList(ids), own.first().value(0).toLongLong()}))
-        return std::nullopt;
-    return QString();
-}
-
-std::optional<QStringList> membersLinkedAgain(VRN& vrn, qint64 rowKey, qint64 household, const QString& list)
-{
-    db::Connection& c = *vrn.RBData;
-    QStringList notLinked, kept;
-    const QStringList ids = AccountSupport::memberIds(list);
-    for (const QString& id : ids) {
-        const auto account = AccountSupport::accountNumber(id);
-        QVector<QStringList> rows;
-        if (!account) {
-            kept << id;
-            continue;
-        }
-        if (!c.selectTexts(QStringLiteral("SELECT rowid, FamilyID, Last, First FROM Students WHERE ID = ?"), {*account}, rows))
-            return std::nullopt;
-        if (rows.isEmpty()) {
-            kept << id;
-            continue;
-        }
-        const QStringList& r = rows.first();
-        const auto names = AccountSupport::familyNumber(r.value(1));
-        if (names && *names != household) {
-            notLinked << id + QLatin1Char(' ') + r.value(2) + QStringLiteral(", ") + r.value(3) +
-                             QStringLiteral(", who names family ") + QString::number(*names);
-            continue;
-        }
-        kept << id;
-        if (!names && !c.execute(QStringLiteral("UPDATE Students SET FamilyID = ? WHERE rowid = ?"),
-                                 {household, r.value(0).toLongLong()}))
-            return std::nullopt;
-    }
-    if (kept != ids &&
-        !c.execute(QStringLiteral("UPDATE Families SET Students = ? WHERE rowid = ?"), {AccountSupport::memberList(kept), rowKey}))
-        return std::nullopt;
-    return notLinked;
-}
-
-std::optional<bool> childLeftOutOfList(VRN& vrn, qint64 account, qint64 household)
-{
-    QVector<QStringList> own;
-    if (!vrn.RBData->selectTexts(QStringLiteral("SELECT Students FROM Families WHERE FamilyID = ?"), {household}, own))
-        return std::nullopt;
-    return !own.isEmpty() && std::none_of(own.cbegin(), own.cend(), [&](const QStringList& r) { return lists(r.value(0), account); });
-}
-
-std::optional<QStringList> membersLeftUnlinked(VRN& vrn, const QString& list)
-{
-    QStringList unlinked;
-    for (const QString& id : AccountSupport::memberIds(list)) {
-        const auto account = AccountSupport::accountNumber(id);
-        QVector<QStringList> rows;
-        if (!account)
-            continue;
-        if (!vrn.RBData->selectTexts(QStringLiteral("SELECT FamilyID, Last, First FROM Students WHERE ID = ?"), {*account},
-                                     rows))
-            return std::nullopt;
-        if (!rows.isEmpty() && !AccountSupport::familyNumber(rows.first().value(0)))
-            unlinked << id + QLatin1Char(' ') + rows.first().value(1) + QStringLiteral(", ") + rows.first().value(2);
-    }
-    return unlinked;
 }
 
 }  // namespace TableRestoreApply

@@ -2,11 +2,9 @@
 
 #include "store/restore/table_restore_plan.h"
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <optional>
 
 class VRN;
 
@@ -19,9 +17,7 @@ namespace TableRestoreApply {
 struct Planned {
     QString table;
     const TableRestorePlan::File& file;
-    const QStringList& lines;              // the file's lines, for the message on a bad record
-    const QHash<QString, QString>& declared;  // the table's columns (lower case) and their declared types
-    const QStringList& tableColumns;       // the table's columns as it names them
+    const QStringList& lines;  // the file's lines, for the message on a bad record
     const TableRestorePlan::Stored& now;
     const TableRestorePlan::Plan& plan;
     bool clearFirst = false;
@@ -37,27 +33,12 @@ struct Applied {
     Result result = Failed;
     QString refusal;
     QString afterUndo;
-    QStringList placesNotBack;  // a record brought back that could not stand where it stood
-    QStringList placesUnknown;  // one whose places a file matched by number cannot tell
-    QStringList removedWith;    // what went or was set apart with the records taken away, in words
+    QStringList removedWith;  // what went or was set apart with the records taken away, in words
 };
+// Takes away what the plan removes (RecordGoes), gives back the numbers it moves (NumberMoves),
+// stores each row that differs from what is stored, has back for a record brought back what its
+// delete kept apart (NumberGiven), and puts each child the plan places where the restored table
+// says (ListOnlyIn).
 Applied apply(VRN& vrn, const Planned& planned);
-
-// A child brought back stands again in the member list of the household her row names, unless
-// another household lists her now. What could not be done, in words ("listed by family 58");
-// empty when she stands in her household's list; nothing when a statement failed.
-std::optional<QString> childBackInList(VRN& vrn, qint64 account, qint64 household);
-
-// A household brought back (its first row: rowKey) has its listed members linked to it again,
-// each one that names no other household now; one that does leaves its list. The members not
-// linked, in words ("102 Cole, Di, who names family 58"); nothing when a statement failed.
-std::optional<QStringList> membersLinkedAgain(VRN& vrn, qint64 rowKey, qint64 household, const QString& list);
-
-// Of a record brought back from a file whose keys do not count here (nothing tells that what its
-// row names is the same record): a child her household's list leaves out, or the members of a
-// household that are linked to none, as the two above would have put them back. Nothing when a
-// statement failed.
-std::optional<bool> childLeftOutOfList(VRN& vrn, qint64 account, qint64 household);
-std::optional<QStringList> membersLeftUnlinked(VRN& vrn, const QString& list);
 
 }  // namespace TableRestoreApply

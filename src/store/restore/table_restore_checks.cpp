@@ -390,37 +390,58 @@ QString keyColumn(const QString& table)
     return {};
 }
 
-QString rowProblem(const QString& table, const QStringList& header, const QStringList& values)
+RowCheck::RowCheck(const QString& table, const QStringList& header) : m_table(table), m_header(header)
+{
+    m_rules.resize(header.size());
+    for (qsizetype k = 0; k < header.size(); ++k)
+        for (int r = 0; r < int(std::size(kRules)); ++r)
+            if (table.compare(QLatin1String(kRules[r].table), Qt::CaseInsensitive) == 0 &&
+                header.at(k).compare(QLatin1String(kRules[r].column), Qt::CaseInsensitive) == 0)
+                m_rules[k] << r;
+    const QString key = keyColumn(table);
+    for (qsizetype k = 0; k < header.size() && !key.isEmpty(); ++k)
+        if (header.at(k).compare(key, Qt::CaseInsensitive) == 0) {
+            m_keyColumn = k;
+            break;
+        }
+    m_whole = table.compare(QLatin1String("Meal"), Qt::CaseInsensitive) == 0        ? Whole::Meal
+              : table.compare(QLatin1String("Prefs"), Qt::CaseInsensitive) == 0     ? Whole::Prefs
+              : table.compare(QLatin1String("Summaries"), Qt::CaseInsensitive) == 0 ? Whole::Summaries
+                                                                                    : Whole::None;
+}
+
+QString RowCheck::problem(const QStringList& values) const
 {
     // No text of the program holds a NUL character: the data file would keep it whole, the server
     // would cut the text at it.
-    for (qsizetype k = 0; k < header.size(); ++k) {
+    for (qsizetype k = 0; k < m_header.size(); ++k) {
         const QString value = values.value(k);
         if (const qsizetype at = value.indexOf(QChar(0)); at >= 0)
-            return QStringLiteral("the ") + header.at(k) + QStringLiteral(" \"") + value.left(std::min<qsizetype>(at, 40)) +
+            return QStringLiteral("the ") + m_header.at(k) + QStringLiteral(" \"") +
+                   value.left(std::min<qsizetype>(at, 40)) +
                    QStringLiteral("...\" holds a NUL character (code 0), which no text may hold");
     }
-    const Cells cells(header, values);
-    const QString key = keyColumn(table);
-    const QString rowKey = key.isEmpty() ? QString() : cells[key.toLatin1().constData()];
-    for (qsizetype k = 0; k < header.size(); ++k) {
-        for (const Rule& r : kRules) {
-            if (table.compare(QLatin1String(r.table), Qt::CaseInsensitive) != 0 ||
-                header.at(k).compare(QLatin1String(r.column), Qt::CaseInsensitive) != 0)
-                continue;
+    const QString rowKey = m_keyColumn >= 0 ? values.value(m_keyColumn) : QString();
+    for (qsizetype k = 0; k < m_header.size(); ++k)
+        for (const int r : m_rules.at(k)) {
             const QString value = values.value(k);
-            const QString problem = problemOf(r.kind, value, QLatin1String(r.table), rowKey);
+            const QString problem = problemOf(kRules[r].kind, value, QLatin1String(kRules[r].table), rowKey);
             if (!problem.isEmpty())
-                return cellProblem(QLatin1String(r.column), value, problem);
+                return cellProblem(QLatin1String(kRules[r].column), value, problem);
         }
+    const Cells cells(m_header, values);
+    switch (m_whole) {
+    case Whole::Meal: return mealRowProblem(cells);
+    case Whole::Prefs: return prefsRowProblem(cells);
+    case Whole::Summaries: return summariesRowProblem(cells);
+    case Whole::None: break;
     }
-    if (table.compare(QLatin1String("Meal"), Qt::CaseInsensitive) == 0)
-        return mealRowProblem(cells);
-    if (table.compare(QLatin1String("Prefs"), Qt::CaseInsensitive) == 0)
-        return prefsRowProblem(cells);
-    if (table.compare(QLatin1String("Summaries"), Qt::CaseInsensitive) == 0)
-        return summariesRowProblem(cells);
     return {};
+}
+
+QString rowProblem(const QString& table, const QStringList& header, const QStringList& values)
+{
+    return RowCheck(table, header).problem(values);
 }
 
 }  // namespace TableRestoreChecks

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVector>
 
 // What a table text backup must hold before a restore may put it into a table: the key column
 // of each table that has one (a whole number on every row), and the money, count, date, track,
@@ -28,6 +29,19 @@ QString moneyText(const QVariant& value);
 // case), values the row's decoded values in the same order; a value the row lacks is empty.
 // Columns are found by name, so a column the checks do not know is only held to having no NUL.
 QString rowProblem(const QString& table, const QStringList& header, const QStringList& values);
+// The same checks found once for a table and a header, for every row of a file.
+class RowCheck {
+public:
+    RowCheck(const QString& table, const QStringList& header);
+    QString problem(const QStringList& values) const;
+
+private:
+    QString m_table;
+    QStringList m_header;
+    QVector<QVector<int>> m_rules;  // for each column, the checks of its kind
+    qsizetype m_keyColumn = -1;
+    enum class Whole { None, Meal, Prefs, Summaries } m_whole = Whole::None;
+};
 
 // The text as a refusal quotes it: whole between quote marks when it is short; otherwise its first
 // characters, "..." and how long it is, so that a message never carries a huge cell or line.

@@ -126,6 +126,8 @@ Read read(const QString& table, const QStringList& lines, const QHash<QString, Q
     // The rows, each checked before anything changes: blank lines are no rows, and one row that
     // cannot be restored refuses the whole file.
     const qsizetype entryColumn = isTable(table, "Meal") ? columnIndex(columns, QStringLiteral("MealID")) : -1;
+    const TableRestoreChecks::RowCheck check(table, columns);
+    const TableRestorePlan::RowNamer name(table, columns);
     for (qsizetype i = 1; i < lines.size(); ++i) {
         if (lines.at(i).trimmed().isEmpty())
             continue;
@@ -143,7 +145,7 @@ Read read(const QString& table, const QStringList& lines, const QHash<QString, Q
             row.referenceKeys << (c >= 0 ? Money::trimBlanks(fields.at(c)) : QString());
         for (const qsizetype c : std::as_const(identityColumns))
             row.referenceIdentities << (c >= 0 ? Money::trimBlanks(fields.at(c)) : QString());
-        const QString problem = TableRestoreChecks::rowProblem(table, columns, row.values);
+        const QString problem = check.problem(row.values);
         if (!problem.isEmpty())
             return refusedLine(i, problem);
         // An identity as the store gives them, or none.
@@ -174,7 +176,7 @@ Read read(const QString& table, const QStringList& lines, const QHash<QString, Q
             row.values[entryColumn] = TableRestorePlan::entryAccountText(row.values.at(entryColumn));
         if (file.keyColumn >= 0)
             row.key = Money::trimBlanks(row.values.at(file.keyColumn)).toLongLong();
-        TableRestorePlan::nameRow(table, columns, row);
+        name(row);
         file.rows.push_back(row);
     }
 
@@ -257,7 +259,7 @@ std::optional<TableRestorePlan::Named> namedNow(VRN& vrn)
     for (const bool household : {false, true}) {
         QVector<QStringList> rows;
         if (!vrn.RBData->selectTexts(
-                household ? QStringLiteral("SELECT rowid, FamilyID, Last, First, Guid, Students FROM Families")
+                household ? QStringLiteral("SELECT rowid, FamilyID, Last, First, Guid, Students FROM Families ORDER BY rowid")
                           : QStringLiteral("SELECT rowid, ID, Last, First, Guid, FamilyID FROM Students WHERE ID <> -1"),
                 {}, rows))
             return std::nullopt;
@@ -269,6 +271,7 @@ std::optional<TableRestorePlan::Named> namedNow(VRN& vrn)
             h.names = QStringList{r.value(2), r.value(3)};
             h.identity = r.value(4);
             if (household) {
+                named.lists.push_back({h.key, r.value(1), r.value(5)});
                 for (const QString& id : AccountSupport::memberIds(r.value(5)))
                     h.members << TableRestorePlan::accountNumberText(id);
                 households << h;

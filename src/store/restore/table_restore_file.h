@@ -39,7 +39,8 @@ std::optional<QString> origin(VRN& vrn, bool make);
 // file: its lock row keeps no name. False when the statement failed.
 bool forgetOrigin(db::Connection& copy);
 
-// What every account and household is now: its key, number and names. Nothing when a read failed.
+// What every account and household is now: its key, number, names and identity, each account's
+// link and each household's list. Nothing when a read failed.
 std::optional<TableRestorePlan::Named> namedNow(VRN& vrn);
 
 }  // namespace TableRestoreFile

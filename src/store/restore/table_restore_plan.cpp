@@ -66,21 +66,33 @@ qsizetype columnIndex(const QStringList& header, const QString& column)
     return -1;
 }
 
-void nameRow(const QString& table, const QStringList& header, Row& row)
+RowNamer::RowNamer(const QString& table, const QStringList& header)
 {
     if (Schema::identified(table))
-        if (const qsizetype identity = columnIndex(header, QLatin1String(Schema::IdentityColumn)); identity >= 0)
-            row.identity = Money::trimBlanks(row.values.value(identity));
+        m_identity = columnIndex(header, QLatin1String(Schema::IdentityColumn));
     const bool students = table.compare(QLatin1String("Students"), Qt::CaseInsensitive) == 0;
     const bool families = table.compare(QLatin1String("Families"), Qt::CaseInsensitive) == 0;
-    if (!students && !families)
+    m_records = students || families;
+    m_students = students;
+    m_number = columnIndex(header, students ? QStringLiteral("ID") : QStringLiteral("FamilyID"));
+    m_last = columnIndex(header, QStringLiteral("Last"));
+    m_first = columnIndex(header, QStringLiteral("First"));
+}
+
+void RowNamer::operator()(Row& row) const
+{
+    if (m_identity >= 0)
+        row.identity = Money::trimBlanks(row.values.value(m_identity));
+    if (!m_records)
         return;
-    const qsizetype number = columnIndex(header, students ? QStringLiteral("ID") : QStringLiteral("FamilyID"));
-    const qsizetype last = columnIndex(header, QStringLiteral("Last"));
-    const qsizetype first = columnIndex(header, QStringLiteral("First"));
-    if (number >= 0)
-        row.number = students ? accountNumberText(row.values.value(number)) : familyNumberText(row.values.value(number));
-    row.names = QStringList{last >= 0 ? row.values.value(last) : QString(), first >= 0 ? row.values.value(first) : QString()};
+    if (m_number >= 0)
+        row.number = m_students ? accountNumberText(row.values.value(m_number)) : familyNumberText(row.values.value(m_number));
+    row.names = QStringList{m_last >= 0 ? row.values.value(m_last) : QString(), m_first >= 0 ? row.values.value(m_first) : QString()};
+}
+
+void nameRow(const QString& table, const QStringList& header, Row& row)
+{
+    RowNamer(table, header)(row);
 }
 
 Matched match(const QVector<Row>& file, const QVector<Row>& stored, const MatchRules& rules)
@@ -201,45 +213,58 @@ QVector<qsizetype> storedAlready(const QVector<Row>& file, const QVector<Row>& s
     return already;
 }
 
+namespace {
+
+// The kinds of pending entries as the office names them, in the order they are told.
+struct EntryKind {
+    const char* one;
+    const char* many;
+    bool money;
+};
+constexpr EntryKind kEntryKinds[] = {
+    {"lunch", "lunches", false},       {"breakfast", "breakfasts", false},
+    {"snack", "snacks", false},        {"milk", "milks", false},
+    {"a la carte sale", "a la carte sales", true},
+    {"deposit", "deposits", true},     {"deposit", "deposits", true},  // taken in, paid out
+    {"other entry", "other entries", false}};
+constexpr int kDepositIn = 5, kDepositOut = 6;
+
+// The kind of a row and its money (cents, when the kind has money and the amount reads).
+std::pair<int, std::optional<qint64>> entryKind(const QStringList& header, const Row& r)
+{
+    const QString code = Money::trimBlanks(r.values.value(columnIndex(header, QStringLiteral("MealTrans"))));
+    const QString first = Money::trimBlanks(r.values.value(columnIndex(header, QStringLiteral("MealType")))).left(1).toUpper();
+    const Money::Amount m = Money::read(r.values.value(columnIndex(header, QStringLiteral("MealAmt"))));
+    int k = code == QLatin1String("1")   ? (first == QLatin1String("B") ? 1 : first == QLatin1String("S") ? 2 : 0)
+            : code == QLatin1String("2") ? 3
+            : code == QLatin1String("3") ? 4
+            : code == QLatin1String("0") || first == QLatin1String("D") ? kDepositIn
+                                                                          : 7;
+    if (k == kDepositIn && m.ok && m.cents < 0)
+        k = kDepositOut;
+    return {k, kEntryKinds[k].money && m.ok ? std::optional<qint64>(m.cents) : std::nullopt};
+}
+
+}  // namespace
+
 QString entriesInWords(const QStringList& header, const QVector<Row>& rows, const QVector<qsizetype>& which)
 {
-    const qsizetype trans = columnIndex(header, QStringLiteral("MealTrans"));
-    const qsizetype type = columnIndex(header, QStringLiteral("MealType"));
-    const qsizetype amount = columnIndex(header, QStringLiteral("MealAmt"));
-    struct Kind {
-        QString one, many;
-        bool money = false;
-        qsizetype count = 0;
-        qint64 cents = 0;
-    };
-    QVector<Kind> kinds{{QStringLiteral("lunch"), QStringLiteral("lunches")},
-                        {QStringLiteral("breakfast"), QStringLiteral("breakfasts")},
-                        {QStringLiteral("snack"), QStringLiteral("snacks")},
-                        {QStringLiteral("milk"), QStringLiteral("milks")},
-                        {QStringLiteral("a la carte sale"), QStringLiteral("a la carte sales"), true},
-                        {QStringLiteral("deposit"), QStringLiteral("deposits"), true},
-                        {QStringLiteral("other entry"), QStringLiteral("other entries")}};
+    constexpr int kinds = int(std::size(kEntryKinds));
+    qsizetype count[kinds] = {};
+    qint64 cents[kinds] = {};
     for (const qsizetype i : which) {
-        const Row& r = rows.at(i);
-        const QString code = Money::trimBlanks(r.values.value(trans));
-        const QString first = Money::trimBlanks(r.values.value(type)).left(1).toUpper();
-        const qsizetype k = code == QLatin1String("1")
-                                ? (first == QLatin1String("B") ? 1 : first == QLatin1String("S") ? 2 : 0)
-                            : code == QLatin1String("2") ? 3
-                            : code == QLatin1String("3") ? 4
-                            : code == QLatin1String("0") || first == QLatin1String("D") ? 5
-                                                                                          : 6;
-        ++kinds[k].count;
-        if (const Money::Amount m = Money::read(r.values.value(amount)); kinds[k].money && m.ok)
-            kinds[k].cents += m.cents;
+        const auto [k, money] = entryKind(header, rows.at(i));
+        ++count[k];
+        cents[k] += money.value_or(0);
     }
     QStringList parts;
-    for (const Kind& k : std::as_const(kinds)) {
-        if (k.count == 0)
+    for (int k = 0; k < kinds; ++k) {
+        if (count[k] == 0)
             continue;
-        QString part = QString::number(k.count) + QLatin1Char(' ') + (k.count == 1 ? k.one : k.many);
-        if (k.money)
-            part += QStringLiteral(" of ") + Money::plain(k.cents) + (k.count == 1 ? QString() : QStringLiteral(" in all"));
+        QString part = QString::number(count[k]) + QLatin1Char(' ') +
+                       QLatin1String(count[k] == 1 ? kEntryKinds[k].one : kEntryKinds[k].many);
+        if (kEntryKinds[k].money)
+            part += QStringLiteral(" of ") + Money::plain(cents[k]) + (count[k] == 1 ? QString() : QStringLiteral(" in all"));
         parts << part;
     }
     if (parts.size() <= 1)
@@ -248,29 +273,57 @@ QString entriesInWords(const QStringList& header, const QVector<Row>& rows, cons
     return parts.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
 }
 
-BalancesBack balancesBack(const QStringList& header, const QString& column, const QVector<Row>& file,
-                          const QVector<Row>& stored, const QVector<qsizetype>& storedOf, const QVector<bool>& leftOut)
+QString entryInWords(const QStringList& header, const Row& row)
 {
-    BalancesBack back;
-    const qsizetype k = columnIndex(header, column);
-    if (k < 0)
-        return back;
-    for (qsizetype f = 0; f < file.size(); ++f) {
-        const qsizetype s = storedOf.value(f, -1);
-        if (s < 0 || leftOut.value(f))
-            continue;
-        // A stored float's text may carry noise ("19.649999999999999"): compared in cents.
-        const auto cents = [](const QString& text) {
-            const double v = Money::trimBlanks(text).toDouble();
-            return std::isfinite(v) && std::abs(v) < 1e15 ? std::llround(v * 100.0) : 0LL;
-        };
-        const qint64 from = cents(stored.at(s).values.value(k)), to = cents(file.at(f).values.value(k));
-        if (from == to)
-            continue;
-        ++back.count;
-        back.cents += to - from;
+    const auto [k, money] = entryKind(header, row);
+    if (k == 7)
+        return QStringLiteral("an entry of another kind");
+    const QString kind = QLatin1String(kEntryKinds[k].one);
+    return (kind.startsWith(QLatin1Char('a')) ? QStringLiteral("an ") : QStringLiteral("a ")) + kind +
+           (money ? QStringLiteral(" of ") + Money::plain(*money) : QString());
+}
+
+std::optional<Decimal> plainDecimal(const QString& text)
+{
+    // Blanks around it, as trimBlanks takes them away.
+    qsizetype from = 0, to = text.size();
+    while (from < to && text.at(from).isSpace())
+        ++from;
+    while (to > from && text.at(to - 1).isSpace())
+        --to;
+    Decimal d;
+    bool negative = false, point = false, digits = false;
+    for (qsizetype i = from; i < to; ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('-') && i == from) {
+            negative = true;
+        } else if (c == QLatin1Char('.') && !point) {
+            point = true;
+        } else if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            // Beyond 15 digits a double no longer holds every one.
+            if (d.mantissa >= 100000000000000LL)
+                return std::nullopt;
+            d.mantissa = d.mantissa * 10 + (c.unicode() - '0');
+            d.scale += point ? 1 : 0;
+            digits = true;
+        } else {
+            return std::nullopt;
+        }
     }
-    return back;
+    if (!digits)
+        return std::nullopt;
+    if (negative)
+        d.mantissa = -d.mantissa;
+    return d;
+}
+
+qint64 moneyCents(const QString& text)
+{
+    // Most cells are plain amounts: counted exactly, without reading them as a double.
+    if (const auto d = plainDecimal(text); d && d->scale <= 2)
+        return d->mantissa * (d->scale == 0 ? 100 : d->scale == 1 ? 10 : 1);
+    const double v = Money::trimBlanks(text).toDouble();
+    return std::isfinite(v) && std::abs(v) < 1e15 ? std::llround(v * 100.0) : 0;
 }
 
 }  // namespace TableRestorePlan

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "platform/db/connection.h"
+#include "store/account_support.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -26,6 +28,7 @@ struct Row {
     QString number;          // the account ID or family number as the program writes it (empty: none)
     QStringList names;       // Last and First, where the table has them
     QStringList values;      // every value of the row, in the file's column order
+    QStringList absent;      // for a stored row: its values in the table's columns the file does not hold
     qsizetype line = -1;     // the file's line (index), for a row of the file
     // For a row of the file, one for each of the table's references: the key and the identity
     // the file holds beside the number (empty: none).
@@ -46,6 +49,16 @@ qsizetype columnIndex(const QStringList& header, const QString& column);
 // Sets the row's number, names and identity from its values (header: the columns of its values),
 // as the restore of the table tells a record: an account's ID, a family's number, Last and First.
 void nameRow(const QString& table, const QStringList& header, Row& row);
+// The same, its columns found once for the rows of one header.
+class RowNamer {
+public:
+    RowNamer(const QString& table, const QStringList& header);
+    void operator()(Row& row) const;
+
+private:
+    bool m_records = false, m_students = false;
+    qsizetype m_identity = -1, m_number = -1, m_last = -1, m_first = -1;
+};
 
 // What becomes of each row of the file and of each stored row.
 struct Matched {
@@ -111,6 +124,8 @@ public:
     void add(const Holder& holder);
     const Holder* ofKey(qint64 key) const;
     const Holder* ofIdentity(const QString& identity) const;
+    // Every record, by its key.
+    const QHash<qint64, Holder>& all() const { return m_byKey; }
     // The record under the number (of a household kept in several rows, the first); none: null.
     const Holder* ofNumber(const QString& number) const;
 
@@ -121,6 +136,8 @@ private:
 };
 struct Named {
     Holders accounts, households;
+    // For the member lists: every household row with its list, in key order.
+    QVector<AccountSupport::ListRow> lists;
 };
 
 // How a column names other records: a pending entry's account or household ("101", "F57"), a
@@ -158,6 +175,13 @@ struct Holding {
     QString entryName;
 };
 
+
+
+// Where the file names a record by a number that another record holds now, beside the key or
+// identity of the record it named (a number the office corrected in the file, or one given again
+// since): each as "family 58 Smith by number and family 57 Jones by key". The restore follows the key.
+QStringList keyOverNumber(Naming naming, const QString& value, const Beside& beside, const Named& now);
+
 // What becomes of the value when a row is restored.
 struct Reached {
     QString value;          // the value to store: the number the named record has now
@@ -183,15 +207,20 @@ bool entryNameAgrees(const QString& entryName, const Holder& holder, bool househ
 // ---- What a restore changes, in the words of its question ----
 // The pending entries of the rows (indexes), by kind and with their money: "4 lunches, 1 milk and
 // 1 deposit of 7.00" (header: the columns of the rows' values).
+// Deposits taken in and paid out are counted apart ("2 deposits of 7.00 in all and 1 deposit of -5.00").
 QString entriesInWords(const QStringList& header, const QVector<Row>& rows, const QVector<qsizetype>& which);
-// The balances that go back to the backup's figures: of the file rows that are stored records
-// (matched, not left out), those whose balance column differs, and the change in all, in cents.
-struct BalancesBack {
-    qsizetype count = 0;
-    qint64 cents = 0;
+// One pending entry by its kind and money: "a lunch", "a milk", "an a la carte sale of 1.25",
+// "a deposit of 20.00".
+QString entryInWords(const QStringList& header, const Row& row);
+// A money cell in cents as the store keeps it (a float's text may carry noise, "19.649999999999999").
+qint64 moneyCents(const QString& text);
+// A number written as plain decimal digits ("-12.50", " 7 "): its digits and how many of them
+// follow the point; nothing for any other text, or more digits than a double holds.
+struct Decimal {
+    qint64 mantissa = 0;
+    int scale = 0;
 };
-BalancesBack balancesBack(const QStringList& header, const QString& column, const QVector<Row>& file,
-                          const QVector<Row>& stored, const QVector<qsizetype>& storedOf, const QVector<bool>& leftOut);
+std::optional<Decimal> plainDecimal(const QString& text);
 
 // ---- The plan of a restore ----
 // A table backup as the restore's first step read and checked it (TableRestoreFile::read).
@@ -212,6 +241,10 @@ struct Stored {
     QVector<Row> rows;         // the table's rows under their keys, in the file's column order (not the lock row)
     Named named;               // every account and household, for a table whose rows name them
     QString origin;            // the name of this data file (empty: it has none)
+    QSet<QString> numeric;     // the table's columns (lower case) that hold numbers
+    // The table's columns the file does not hold (each stored row's values in them: Row::absent):
+    // a row written in place keeps nothing in them.
+    QStringList absent;
     bool lockRowKept = false;  // the accounts' lock row is there
     qint64 lockRowKey = 0;
     QString lockRowIdentity;
@@ -233,6 +266,67 @@ void countPosted(QHash<QString, qsizetype>& pool, const QString& historyID, cons
 QString shownRecord(const Row& row);
 QString shownEntry(const QStringList& header, const Row& row);
 
+// A record the restore gives back an earlier number: it moves through a number no record has,
+// so that two swapped numbers never meet.
+struct NumberMove {
+    qint64 key = 0;  // the stored record's key
+    qint64 from = 0, through = 0, to = 0;
+};
+
+// A child the restore puts where the restored table says: in her household's list and in no
+// other (and, in a Families restore, linked to the household whose restored list names her).
+struct Placement {
+    qint64 account = 0;     // her key (0: a record the restore adds under a key of its own giving)
+    QString number;         // her number after the restore
+    qint64 household = 0;   // the household she stands in after it (0: none)
+    bool link = false;      // her link is written as well (a Families restore)
+};
+
+// What the store lists as belonging to the records the plan takes away or brings back, read
+// after the plan: pending entries stop the restore; the rest is said in the question.
+struct Belongs {
+    QStringList pending;        // records taken away that have pending entries
+    bool photo = false, listPlace = false, application = false, member = false;  // any of them has one
+    QStringList historyJoined;  // "101 Adams, Bo (3 history rows)": brought back where a record taken away leaves history
+};
+
+// A list the office reads: how many there are in all, and the first few in words (made only for
+// those, so that a restore of thousands of records words ten).
+class Listed {
+public:
+    static constexpr qsizetype Shown = 10;
+    qsizetype size() const { return m_count; }
+    bool isEmpty() const { return m_count == 0; }
+    const QStringList& first() const { return m_first; }
+    template <typename Words>
+    void add(const Words& words)
+    {
+        if (m_first.size() < Shown)
+            m_first << words();
+        ++m_count;
+    }
+
+private:
+    qsizetype m_count = 0;
+    QStringList m_first;
+};
+
+// The plan's whole difference from what is stored now, in the office's words.
+struct Difference {
+    Listed changed;             // records written in place: "1009 Eve, Ed: status F becomes P1"
+    Listed added;               // records the table does not hold now: "101 Adams, Bo (P1, family 57, balance 10.00)"
+    Listed removed;             // records taken away: "101 Dunn, Di (balance -2.50)"
+    Listed removedNames;        // the same, as the closing message names them: "101 Dunn, Di"
+    bool removedBalances = false;  // a record taken away has a balance, which goes with it
+    Listed moves;               // children whose household changes: "Amy Doe goes back from family 60 to family 57"
+    // The balances of the records written in place that go up, and those that go down.
+    qsizetype up = 0, down = 0;
+    qint64 upCents = 0, downCents = 0;
+    QString entriesAdded;       // the pending entries it adds, in words by kind and money
+    Listed entriesChanged;      // entries written in place: "# 101 Adams, Bo of 2026-12-15: a deposit of 25.00 becomes ..."
+    Listed keyOverNumber;       // "101 Doe, Amy names family 58 Smith by number and family 57 Jones by key"
+};
+
 // Who each row is, what each number in it names now, what goes, what comes back, what is left out
 // and why, and what the question says; or why the file cannot be restored.
 struct Plan {
@@ -243,7 +337,6 @@ struct Plan {
     qsizetype storedAlready = 0;   // of them, stored already
     Matched matched;               // which stored record each row is (-1: a new one, or added to the table)
     QVector<qsizetype> removed;    // stored rows the restore takes away (with "Clear Table First")
-    QVector<bool> namesConfirmed;  // the row's household or members are the ones it named, by key
     QStringList posted;            // entries posted since the backup, left out
     QStringList entriesLeftOut;    // entries whose record is gone or another's, with why
     QStringList linksLeftOut;      // links and list places unlinked, as a record gone
@@ -259,8 +352,23 @@ struct Plan {
     QVector<qint64> underKey;
     QStringList identityOf;
     QString entriesDeleted;        // the pending entries it deletes, in words
-    BalancesBack balances;         // the balances that go back
+    // For each file row stored in place: the columns it changes (indexes into the file's header,
+    // then past it into Stored::absent); empty: the row is stored as it is, and is not written.
+    QVector<QVector<qsizetype>> writes;
+    QVector<NumberMove> numberMoves;
+    QVector<Placement> placements;
+    // Of the rows brought back (indexes), those whose number a record taken away holds now: they
+    // take the history it leaves under the number (Belongs::historyJoined).
+    QVector<qsizetype> historyShared;
+    Difference difference;
+    Belongs belongs;
 };
 Plan plan(const QString& table, const File& file, const Stored& now, bool clearFirst);
+// Steps of plan(), each in a file of its own: what the rows change, record by record and entry by
+// entry; and where each child stands after the restore.
+void describe(const QString& table, const File& file, const Stored& now, Plan& p);
+void place(const QString& table, const File& file, const Stored& now, Plan& p);
+// Whether the plan changes anything that is stored (then the question is asked).
+bool changesAnything(const Plan& p);
 
 }  // namespace TableRestorePlan

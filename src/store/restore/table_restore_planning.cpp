@@ -125,7 +125,6 @@ Plan plan(const QString& table, const File& file, const Stored& now, bool clearF
     // wherever it was.
     p.rows = file.rows;
     p.skip.fill(false, p.rows.size());
-    p.namesConfirmed.fill(false, p.rows.size());
     const QVector<Reference>& references = TableRestorePlan::references(table);
     const qsizetype nameColumn = meal ? columnIndex(header, QStringLiteral("MealName")) : -1;
     for (qsizetype f = 0; f < p.rows.size(); ++f) {
@@ -141,11 +140,16 @@ Plan plan(const QString& table, const File& file, const Stored& now, bool clearF
                 beside = {Beside::Key, row.referenceKeys.value(r)};
             const Holding holding{row.number, row.names, nameColumn >= 0 ? row.values.at(nameColumn) : QString()};
             const Reached got = reach(references.at(r).naming, row.values.at(c), beside, holding, now.named);
+            for (const QString& d : keyOverNumber(references.at(r).naming, row.values.at(c), beside, now.named))
+                p.difference.keyOverNumber.add([&] {
+                    return (meal ? shownEntry(header, row) : (families ? QStringLiteral("family ") : QString()) + shownRecord(row)) +
+                           QStringLiteral(" names ") + d;
+                });
             row.values[c] = got.value;
-            p.namesConfirmed[f] = got.confirmed;
             if (got.leftOut) {
                 p.skip[f] = true;
-                p.entriesLeftOut << shownEntry(header, row) + QStringLiteral(" (") + got.why + QLatin1Char(')');
+                p.entriesLeftOut << shownEntry(header, row) + QStringLiteral(", ") + entryInWords(header, row) +
+                                        QStringLiteral(" (") + got.why + QLatin1Char(')');
             }
             for (const QString& gone : got.unlinked)
                 p.linksLeftOut << (students ? shownRecord(row) + QStringLiteral(" from family ") + gone
@@ -269,7 +273,7 @@ Plan plan(const QString& table, const File& file, const Stored& now, bool clearF
                 continue;
             --*it;
             p.skip[f] = true;
-            p.posted << shownEntry(header, row);
+            p.posted << shownEntry(header, row) + QStringLiteral(", ") + entryInWords(header, row);
         }
     }
 
@@ -362,15 +366,41 @@ Plan plan(const QString& table, const File& file, const Stored& now, bool clearF
     if (meal && clearFirst && !file.empty && !p.removed.isEmpty())
         p.entriesDeleted = entriesInWords(header, stored, p.removed);
     if (records && clearFirst) {
-        p.balances = balancesBack(header, students ? QStringLiteral("Balance") : QStringLiteral("Family_Amt"), p.rows,
-                                  stored, p.matched.storedOf, p.skip);
+        // A record the backup holds under another number goes back to it with what belongs to
+        // it, through a number no record has.
+        QSet<QString> used;
+        for (const Row& r : stored)
+            used.insert(r.number);
+        for (const Row& r : std::as_const(p.rows))
+            used.insert(r.number);
+        qint64 spare = AccountSupport::MaxAccountNumber;
         for (qsizetype f = 0; f < p.rows.size(); ++f) {
             const qsizetype s = p.matched.storedOf.at(f);
-            if (!p.skip.at(f) && s >= 0 && stored.at(s).number != p.rows.at(f).number)
-                p.renumbered << shownRecord(stored.at(s)) + QStringLiteral(" becomes ") + p.rows.at(f).number +
-                                    QStringLiteral(" again");
+            if (p.skip.at(f) || s < 0 || stored.at(s).number == p.rows.at(f).number)
+                continue;
+            p.renumbered << shownRecord(stored.at(s)) + QStringLiteral(" becomes ") + p.rows.at(f).number +
+                                QStringLiteral(" again");
+            const auto from = AccountSupport::accountNumber(stored.at(s).number);
+            const auto to = AccountSupport::accountNumber(p.rows.at(f).number);
+            if (!from || !to)
+                continue;
+            while (used.contains(QString::number(spare)))
+                --spare;
+            used.insert(QString::number(spare));
+            p.numberMoves.push_back({stored.at(s).key, *from, spare, *to});
         }
+        // A record brought back under a number that a record taken away holds now takes the
+        // history that one leaves under it.
+        QSet<QString> goingNumbers;
+        for (const qsizetype s : std::as_const(p.removed))
+            goingNumbers.insert(stored.at(s).number);
+        for (qsizetype f = 0; f < p.rows.size(); ++f)
+            if (!p.skip.at(f) && p.matched.storedOf.at(f) < 0 && !p.rows.at(f).number.isEmpty() &&
+                goingNumbers.contains(p.rows.at(f).number))
+                p.historyShared << f;
     }
+    describe(table, file, now, p);
+    place(table, file, now, p);
     return p;
 }
 

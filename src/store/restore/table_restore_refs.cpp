@@ -203,6 +203,56 @@ bool entryNameAgrees(const QString& entryName, const Holder& holder, bool househ
     return false;
 }
 
+namespace {
+
+// "family 57 Jones", "102 Cole, Di".
+QString shownHolder(const Holder& h, bool household)
+{
+    const QString names = shownNames(h.names);
+    return (household ? QStringLiteral("family ") : QString()) + h.number +
+           (names.isEmpty() ? QString() : QLatin1Char(' ') + names);
+}
+
+}  // namespace
+
+QStringList keyOverNumber(Naming naming, const QString& value, const Beside& beside, const Named& now)
+{
+    QStringList differ;
+    if (beside.kind == Beside::Nothing)
+        return differ;
+    // The record that the key or the identity beside the number names, by itself.
+    const auto pair = [&](const Holders& holders, const QString& number, const QString& besideText, bool household) {
+        const auto key = beside.kind == Beside::Key ? keyText(besideText) : std::nullopt;
+        const QString identity = beside.kind == Beside::Identity ? Money::trimBlanks(besideText) : QString();
+        const Holder* byKey = key ? holders.ofKey(*key) : !identity.isEmpty() ? holders.ofIdentity(identity) : nullptr;
+        const Holder* byNumber = holders.ofNumber(number);
+        if (byKey && byNumber && byKey->key != byNumber->key)
+            differ << shownHolder(*byNumber, household) + QStringLiteral(" by number and ") + shownHolder(*byKey, household) +
+                          QStringLiteral(" by key");
+    };
+    switch (naming) {
+    case Naming::Entry:
+        if (const auto e = entryNumber(value))
+            pair(e->household ? now.households : now.accounts, e->number, beside.text, e->household);
+        break;
+    case Naming::Household:
+        if (const auto n = AccountSupport::familyNumber(Money::trimBlanks(value)))
+            pair(now.households, QString::number(*n), beside.text, true);
+        break;
+    case Naming::Members: {
+        const QStringList ids = AccountSupport::memberIds(value);
+        const QStringList memberKeys = beside.text.split(QLatin1Char(':'));
+        for (qsizetype i = 0; i < ids.size(); ++i)
+            if (const auto n = AccountSupport::accountNumber(ids.at(i)))
+                pair(now.accounts, QString::number(*n), memberKeys.value(i), false);
+        break;
+    }
+    case Naming::Number:
+        break;
+    }
+    return differ;
+}
+
 Reached reach(Naming naming, const QString& value, const Beside& beside, const Holding& row, const Named& now)
 {
     Reached r;

@@ -1,26 +1,23 @@
 // The restore of one table from its table text backup, in steps: the file read and checked;
 // what is stored now read; the plan made (who each row is, what each number in it names now, what
-// goes, what comes back, what is left out and why); what belongs to it counted; the question asked
-// in the plan's words; then the change, through the store's event functions. Each account, family
-// and pending entry goes back under the lasting key it had, what the file does not hold is taken
-// away with what belongs to it, and nothing is stored twice.
+// goes, what comes back, what is left out, what changes and where each child stands); what
+// belongs to it counted; the question asked with the plan's whole difference; then the plan
+// applied through the store's event functions, and what it did told. Each account, family and
+// pending entry goes back under the lasting key it had, what the file does not hold is taken away
+// with what belongs to it, and nothing is stored twice.
 #include "store/vrn.h"
 
 #include "app/app.h"
-#include "app/money.h"
 #include "platform/text_lines.h"
 #include "store/account_support.h"
-#include "store/application_entries.h"
 #include "store/restore/table_restore_apply.h"
 #include "store/restore/table_restore_checks.h"
 #include "store/restore/table_restore_file.h"
 #include "store/restore/table_restore_plan.h"
-
-#include <QSet>
+#include "store/restore/table_restore_words.h"
 
 namespace {
 
-using TableRestorePlan::columnIndex;
 using TableRestorePlan::Row;
 using TableRestorePlan::shownRecord;
 
@@ -29,28 +26,29 @@ bool isTable(const QString& table, const char* name)
     return table.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
 }
 
-QString plural(qsizetype n, const QString& one, const QString& many)
+// Numbers, not texts: an empty field goes in as NULL there, which both back ends accept.
+bool numericType(const QString& declared)
 {
-    return QString::number(n) + QLatin1Char(' ') + (n == 1 ? one : many);
+    const QString t = declared.toUpper();
+    return t.contains(QLatin1String("INT")) || t.contains(QLatin1String("FLOA")) || t.contains(QLatin1String("REAL")) ||
+           t.contains(QLatin1String("DOUB")) || t.contains(QLatin1String("NUM"));
 }
 
-// The first few records of a list, and how many more.
-QString someRecords(const QStringList& records)
-{
-    constexpr qsizetype shown = 10;
-    QString text = records.mid(0, shown).join(QStringLiteral("; "));
-    if (records.size() > shown)
-        text += QStringLiteral("; and ") + QString::number(records.size() - shown) + QStringLiteral(" more");
-    return text;
-}
+// The table's columns, by their lower-case names, with their declared types, in the table's order.
+struct Columns {
+    QHash<QString, QString> declared;
+    QStringList names;
+};
 
 // The plan counts a balance moved by a posting among the deposits it writes.
 static_assert(VRN::MovedBalanceKind == 9);
 
 // What is stored now, for the plan: the table's rows under their keys in the file's column order
-// (never the lock row, which no restore matches, changes or removes), the accounts and households
-// the rows name, this data file's name, and the history of the days of the file's entries.
-std::optional<TableRestorePlan::Stored> storedNow(VRN& vrn, const QString& table, const TableRestoreFile::File& backup)
+// (never the lock row, which no restore matches, changes or removes) and what they hold in the
+// columns the file lacks, the accounts and households the rows name with their links and lists,
+// this data file's name, and the history of the days of the file's entries.
+std::optional<TableRestorePlan::Stored> storedNow(VRN& vrn, const QString& table, const TableRestoreFile::File& backup,
+                                                  const Columns& columns)
 {
     TableRestorePlan::Stored now;
     db::Connection& c = *vrn.RBData;
@@ -58,11 +56,19 @@ std::optional<TableRestorePlan::Stored> storedNow(VRN& vrn, const QString& table
     const bool keyed = TableRestoreChecks::keyedTable(table);
     if (isTable(table, "Message"))
         return now;
+    for (auto it = columns.declared.cbegin(); it != columns.declared.cend(); ++it)
+        if (numericType(it.value()))
+            now.numeric.insert(it.key());
     QStringList names;
     for (qsizetype k = 0; k < backup.header.size(); ++k)
         names << (k == backup.keyColumn ? QStringLiteral("rowid") : backup.header.at(k));
+    if (keyed)
+        for (const QString& column : columns.names)
+            if (!backup.header.contains(column, Qt::CaseInsensitive))
+                now.absent << column;
+    const QStringList read = names + now.absent;
     QString sql = QStringLiteral("SELECT ") + (keyed ? QStringLiteral("rowid") : QStringLiteral("0")) +
-                  (names.isEmpty() ? QString() : QStringLiteral(", ") + names.join(QStringLiteral(", "))) +
+                  (read.isEmpty() ? QString() : QStringLiteral(", ") + read.join(QStringLiteral(", "))) +
                   QStringLiteral(" FROM ") + table;
     if (students)
         sql += QStringLiteral(" WHERE ID <> -1");
@@ -71,12 +77,18 @@ std::optional<TableRestorePlan::Stored> storedNow(VRN& vrn, const QString& table
     QVector<QStringList> texts;
     if (!c.selectTexts(sql, {}, texts))
         return std::nullopt;
-    for (const QStringList& t : std::as_const(texts)) {
+    now.rows.reserve(texts.size());
+    const TableRestorePlan::RowNamer name(table, backup.header);
+    const qsizetype absentFrom = 1 + names.size();
+    for (QStringList& t : texts) {
         Row r;
         r.key = t.value(0).toLongLong();
-        r.values = t.mid(1);
-        TableRestorePlan::nameRow(table, backup.header, r);
-        now.rows.push_back(r);
+        r.absent = t.mid(absentFrom, now.absent.size());
+        t.erase(t.begin() + std::min<qsizetype>(t.size(), absentFrom), t.end());
+        t.removeFirst();
+        r.values = std::move(t);
+        name(r);
+        now.rows.push_back(std::move(r));
     }
     if (students) {
         auto held = c.select(QStringLiteral("SELECT rowid, Guid FROM Students WHERE ID = -1"));
@@ -94,10 +106,10 @@ std::optional<TableRestorePlan::Stored> storedNow(VRN& vrn, const QString& table
                 now.keptApart[it.key()] << TableRestorePlan::Stored::Apart{k.number, k.identity};
     }
     if (!TableRestorePlan::references(table).isEmpty()) {
-        const auto named = TableRestoreFile::namedNow(vrn);
+        auto named = TableRestoreFile::namedNow(vrn);
         if (!named)
             return std::nullopt;
-        now.named = *named;
+        now.named = std::move(*named);
     }
     if (backup.keyColumn >= 0) {
         const auto origin = TableRestoreFile::origin(vrn, false);
@@ -118,25 +130,18 @@ std::optional<TableRestorePlan::Stored> storedNow(VRN& vrn, const QString& table
     return now;
 }
 
-// What the store lists as belonging to the records the plan takes away or brings back.
-struct Belongs {
-    QStringList removedNames;   // the records taken away
-    QStringList pending;        // of them, those with pending entries (the restore stops)
-    bool photo = false, listPlace = false, application = false, member = false;  // any of them has one
-    QStringList historyJoined;  // records brought back under a number with history ("101 Adams, Bo (3 history rows)")
-};
-std::optional<Belongs> belongingsOf(VRN& vrn, const QString& table, const TableRestorePlan::Plan& plan,
-                                    const QVector<Row>& stored)
+// What the store lists as belonging to the records the plan takes away, and the history a record
+// brought back takes over from one taken away; false when a read failed.
+bool belongingsOf(VRN& vrn, const QString& table, TableRestorePlan::Plan& plan, const QVector<Row>& stored)
 {
-    Belongs b;
+    TableRestorePlan::Belongs& b = plan.belongs;
     const bool students = isTable(table, "Students");
     if (!students && !isTable(table, "Families"))
-        return b;
+        return true;
     const VRN::Holder holder = students ? VRN::Holder::Account : VRN::Holder::Household;
     using OnGo = VRN::Belonging::OnGo;
-    for (const qsizetype s : plan.removed) {
+    for (const qsizetype s : std::as_const(plan.removed)) {
         const Row& r = stored.at(s);
-        b.removedNames << shownRecord(r);
         const auto number = AccountSupport::accountNumber(r.number);
         if (!number)
             continue;
@@ -153,7 +158,7 @@ std::optional<Belongs> belongingsOf(VRN& vrn, const QString& table, const TableR
                 continue;
             const std::optional<qint64> n = vrn.CountBelonging(belonging, *number);
             if (!n)
-                return std::nullopt;
+                return false;
             if (has)
                 *has = *n > 0;
             else
@@ -162,160 +167,158 @@ std::optional<Belongs> belongingsOf(VRN& vrn, const QString& table, const TableR
         if (waiting)
             b.pending << shownRecord(r);
     }
-    // A record put back under a number takes as its own the history kept under it.
-    for (qsizetype f = 0; f < plan.rows.size(); ++f) {
+    for (const qsizetype f : std::as_const(plan.historyShared)) {
         const auto number = AccountSupport::accountNumber(plan.rows.at(f).number);
-        if (plan.skip.at(f) || plan.matched.storedOf.at(f) >= 0 || !number)
-            continue;
         qint64 kept = 0;
         for (const VRN::Belonging& belonging : VRN::Belongings()) {
-            if (belonging.holder != holder || belonging.onGo != OnGo::Keep)
+            if (!number || belonging.holder != holder || belonging.onGo != OnGo::Keep)
                 continue;
             const std::optional<qint64> n = vrn.CountBelonging(belonging, *number);
             if (!n)
-                return std::nullopt;
+                return false;
             kept += *n;
         }
         if (kept > 0)
-            b.historyJoined << shownRecord(plan.rows.at(f)) + QStringLiteral(" (") +
-                                   plural(kept, QStringLiteral("history row"), QStringLiteral("history rows")) +
-                                   QLatin1Char(')');
+            b.historyJoined << shownRecord(plan.rows.at(f)) + QStringLiteral(" (") + QString::number(kept) +
+                                   (kept == 1 ? QStringLiteral(" history row)") : QStringLiteral(" history rows)"));
     }
+    return true;
+}
+
+// The file read and checked against the table's columns: the header must name columns of this
+// table, so that a file of another table is refused before anything is deleted. Nothing when it
+// failed (reported) or was refused (refusal says why).
+struct Backup {
+    QStringList lines;
+    Columns columns;
+    TableRestoreFile::File file;
+};
+std::optional<Backup> readBackup(VRN& vrn, const QString& table, const QString& path, QString& refusal)
+{
+    Backup b;
+    const std::optional<QStringList> read = TextLines::read(path);
+    if (!read)
+        return std::nullopt;
+    b.lines = *read;
+    auto columns = vrn.RBData->columnList(table);
+    if (!columns || columns->rowCount() == 0) {
+        vrn.CheckDatabaseError(QStringLiteral("Restoring records."));
+        return std::nullopt;
+    }
+    for (columns->moveFirst(); !columns->eof(); columns->moveNext()) {
+        b.columns.declared.insert(columns->text(0).toLower(), columns->text(1));
+        b.columns.names << columns->text(0);
+    }
+    TableRestoreFile::Read checked = TableRestoreFile::read(table, b.lines, b.columns.declared);
+    if (!checked.file) {
+        refusal = checked.refusal;
+        return std::nullopt;
+    }
+    b.file = std::move(*checked.file);
     return b;
 }
 
-// The second question, in the plan's words: what the restore removes or deletes, the numbers a
-// file matched by number holds under other names, the rows whose key is another record's here,
-// the balances that go back, the changes of number it undoes and the history a record brought
-// back takes; empty when it has nothing to say.
-QString secondQuestion(const QString& table, const TableRestorePlan::Plan& plan, const Belongs& belongs)
+// The window's wheel, and what it says the restore is working on.
+struct Shown {
+    VRN::TableTextView* view = nullptr;
+    void wheel(bool on) const
+    {
+        if (view)
+            view->setWheel(on);
+    }
+    void working(const QString& text) const
+    {
+        if (view)
+            view->setWorkingOn(text);
+    }
+};
+
+// The question for a file without rows, which empties the table with "Clear Table First".
+bool agreedToEmpty(App& a, const QString& table)
 {
-    const bool students = isTable(table, "Students");
-    const QString what = students ? QStringLiteral("account") : QStringLiteral("family");
-    const QString whatMany = students ? QStringLiteral("accounts") : QStringLiteral("families");
-    const QStringList& removedNames = belongs.removedNames;
-    QStringList said;
-    if (!removedNames.isEmpty()) {
-        const bool one = removedNames.size() == 1;
-        QString sentence = QStringLiteral("Restoring this file with \"Clear Table First\" removes ") +
-                           plural(removedNames.size(), what, whatMany) +
-                           QStringLiteral(" that the backup does not hold: ") + someRecords(removedNames);
-        if (students) {
-            QStringList with;
-            if (belongs.photo)
-                with << (one ? QStringLiteral("its photo") : QStringLiteral("their photos"));
-            if (belongs.listPlace)
-                with << (one ? QStringLiteral("its places in family lists") : QStringLiteral("their places in family lists"));
-            if (!with.isEmpty())
-                sentence += QStringLiteral(", with ") + with.join(QStringLiteral(" and "));
-            sentence += belongs.application ? (one ? QStringLiteral("; its applications are kept apart, as a delete keeps them.")
-                                              : QStringLiteral("; their applications are kept apart, as a delete keeps "
-                                                               "them."))
-                                       : QStringLiteral(".");
-        } else {
-            sentence += belongs.member ? (one ? QStringLiteral("; the accounts of its members are unlinked from it.")
-                                              : QStringLiteral("; the accounts of their members are unlinked from "
-                                                               "them."))
-                                       : QStringLiteral(".");
-        }
-        said << sentence;
-    }
-    if (!plan.renamed.isEmpty()) {
-        QStringList sentences;
-        for (const QString& r : std::as_const(plan.renamed))
-            sentences << r.left(1).toUpper() + r.mid(1) + QLatin1Char('.');
-        constexpr qsizetype shownMost = 10;
-        said << QStringLiteral("The file does not say that this data file wrote it: its rows are matched by number, "
-                               "and it holds numbers under other names than are stored now. ") +
-                    sentences.mid(0, shownMost).join(QLatin1Char(' ')) +
-                    (sentences.size() > shownMost
-                         ? QStringLiteral(" And ") + QString::number(sentences.size() - shownMost) + QStringLiteral(" more.")
-                         : QString()) +
-                    QStringLiteral(" Restoring it writes the backup's rows under those numbers.");
-    }
-    if (!plan.keysOfOthers.isEmpty())
-        said << QStringLiteral("The file's keys name other records here than its rows (a copy of this data file gives "
-                               "the keys it has not given yet to records of its own): ") +
-                    someRecords(plan.keysOfOthers) + QStringLiteral(". Restoring it stores those rows as ") +
-                    (isTable(table, "Meal") ? QStringLiteral("entries") : QStringLiteral("records")) +
-                    QStringLiteral(" of their own.");
-    if (!plan.entriesDeleted.isEmpty())
-        said << QStringLiteral("Restoring this file with \"Clear Table First\" deletes ") +
-                    plural(plan.removed.size(), QStringLiteral("pending entry"), QStringLiteral("pending entries")) +
-                    QStringLiteral(" that the backup does not hold, which no report will post then: ") +
-                    plan.entriesDeleted + QLatin1Char('.');
-    if (const TableRestorePlan::BalancesBack& balances = plan.balances; balances.count > 0) {
-        const bool one = balances.count == 1;
-        said << (one ? QStringLiteral("The balance of 1 ") + what + QStringLiteral(" goes back to the backup's figure, ")
-                     : QStringLiteral("The balances of ") + plural(balances.count, what, whatMany) +
-                           QStringLiteral(" go back to the backup's figures, ")) +
-                    Money::plain(std::abs(balances.cents)) +
-                    (balances.cents >= 0 ? QStringLiteral(" more") : QStringLiteral(" less")) +
-                    (one ? QStringLiteral("; what was posted to it since stays in its history.")
-                         : QStringLiteral(" in all; what was posted to them since stays in their history."));
-    }
-    if (!plan.renumbered.isEmpty())
-        said << QStringLiteral("It undoes ") +
-                    plural(plan.renumbered.size(), QStringLiteral("change of number"), QStringLiteral("changes of number")) +
-                    QStringLiteral(" made since the backup: ") + someRecords(plan.renumbered) + QLatin1Char('.');
-    if (const QStringList& historyJoined = belongs.historyJoined; !historyJoined.isEmpty())
-        said << (historyJoined.size() == 1 ? QStringLiteral("Put back under its number, ")
-                                           : QStringLiteral("Put back under their numbers, ")) +
-                    someRecords(historyJoined) +
-                    (historyJoined.size() == 1 ? QStringLiteral(" takes as its own the history stored under it.")
-                                               : QStringLiteral(" take as their own the history stored under them."));
-    return said.join(QStringLiteral("\r\r"));
+    platform::Question q;
+    q.icon = platform::Icon::Caution;
+    q.message = QStringLiteral("The file holds no rows of the ") + table +
+                QStringLiteral(" table. Restoring it with \"Clear Table First\" leaves the table empty.");
+    q.explanation = QStringLiteral("Do you want to empty the ") + table + QStringLiteral(" table?");
+    q.buttons = {QStringLiteral("Empty the Table"), QStringLiteral("Cancel")};
+    return a.ui().ask(q) == QLatin1String("Empty the Table");
 }
 
-// What the closing message adds: rows stored already, entries posted since or left out, links
-// unlinked, places not put back, records removed and what went with them.
-QString closingNote(const QString& table, const TableRestorePlan::Plan& plan, const QStringList& placesNotBack,
-                    const QStringList& placesUnknown, const QStringList& removedNames, const QStringList& removedWith)
+// The second question, with the plan's whole difference.
+bool agreedToChange(App& a, const QString& question, const TableRestorePlan::Plan& plan)
 {
-    const bool students = isTable(table, "Students");
-    QStringList note;
-    if (plan.storedAlready > 0)
-        note << plural(plan.storedAlready, QStringLiteral("row of the file was"), QStringLiteral("rows of the file were")) +
-                    QStringLiteral(" stored already and ") +
-                    (plan.storedAlready == 1 ? QStringLiteral("was") : QStringLiteral("were")) +
-                    QStringLiteral(" not added again.");
-    if (!plan.posted.isEmpty())
-        note << plural(plan.posted.size(), QStringLiteral("entry was"), QStringLiteral("entries were")) +
-                    QStringLiteral(" posted since the backup and ") +
-                    (plan.posted.size() == 1 ? QStringLiteral("was") : QStringLiteral("were")) +
-                    QStringLiteral(" not put back among the pending entries: ") + someRecords(plan.posted) +
-                    QLatin1Char('.');
-    if (!plan.entriesLeftOut.isEmpty())
-        note << plural(plan.entriesLeftOut.size(), QStringLiteral("entry was"), QStringLiteral("entries were")) +
-                    QStringLiteral(" left out, as ") +
-                    (plan.entriesLeftOut.size() == 1 ? QStringLiteral("the account or family it names is")
-                                                : QStringLiteral("the accounts or families they name are")) +
-                    QStringLiteral(" not the one the backup named: ") + someRecords(plan.entriesLeftOut) + QLatin1Char('.');
-    if (!plan.linksLeftOut.isEmpty())
-        note << (students ? QStringLiteral("Unlinked, as the family the backup names is no longer stored: ")
-                          : QStringLiteral("Taken out of the member lists, as the account the backup names is no "
-                                           "longer stored: ")) +
-                    someRecords(plan.linksLeftOut) + QLatin1Char('.');
-    if (!placesNotBack.isEmpty())
-        note << (students ? QStringLiteral("Brought back, but not put back in the member list of the family each "
-                                           "names, as another family lists them now: ")
-                          : QStringLiteral("Brought back, but not linked again to the family that lists them, as "
-                                           "they name another family now: ")) +
-                    someRecords(placesNotBack) + QLatin1Char('.');
-    if (!placesUnknown.isEmpty())
-        note << (students ? QStringLiteral("Brought back, but not put back in the member list of the family each "
-                                           "names, as the file does not say that this data file wrote it: ")
-                          : QStringLiteral("Brought back, but its members were not linked to it again, as the file does "
-                                           "not say that this data file wrote it: ")) +
-                    someRecords(placesUnknown) + QLatin1Char('.');
-    if (!removedNames.isEmpty())
-        note << QStringLiteral("Removed, as the backup does not hold ") +
-                    (removedNames.size() == 1 ? QStringLiteral("it: ") : QStringLiteral("them: ")) +
-                    someRecords(removedNames) +
-                    (removedWith.isEmpty() ? QString() : QStringLiteral("; with ") + (removedNames.size() == 1 ? QStringLiteral("it: ") : QStringLiteral("them: ")) +
-                                                             removedWith.join(QStringLiteral(", "))) +
-                    QLatin1Char('.');
-    return note.join(QLatin1Char('\r'));
+    platform::Question q;
+    q.icon = platform::Icon::Caution;
+    q.message = question;
+    q.explanation = TableRestoreWords::explanation(plan);
+    q.buttons = {QStringLiteral("Remove and Restore"), QStringLiteral("Cancel")};
+    return a.ui().ask(q) == QLatin1String("Remove and Restore");
+}
+
+// One round of the restore under its holds, given back when it goes unless committed. A restore
+// rewrites whole tables: no posting may run meanwhile (it would charge again the entries it has
+// just posted, or post into accounts being replaced). No Add gives a number between the reads and
+// the restore's end: the Family Manager's and the Account Manager's Add hold the families for
+// adding while they check and store a number (accounts and households share one number space),
+// as the restore of either table does.
+class Round {
+public:
+    Round(VRN& vrn, const QString& table) : m_vrn(vrn)
+    {
+        m_lock.emplace(vrn);
+        if (!m_lock->taken())
+            return;
+        m_begun = vrn.RBData->begin();
+        m_open = m_begun && (!(isTable(table, "Families") || isTable(table, "Students")) ||
+                             vrn.RBData->holdForAdding(QStringLiteral("Families")));
+    }
+    ~Round() { giveBack(); }
+    Round(const Round&) = delete;
+    Round& operator=(const Round&) = delete;
+    bool locked() const { return m_lock && m_lock->taken(); }
+    bool open() const { return m_open; }
+    // Undone, and the lock given back.
+    void giveBack()
+    {
+        if (m_begun)
+            m_vrn.RBData->rollback();
+        m_begun = m_open = false;
+        m_lock.reset();
+    }
+    bool commit()
+    {
+        if (!m_vrn.RBData->commit())
+            return false;
+        m_begun = false;
+        giveBack();
+        return true;
+    }
+
+private:
+    VRN& m_vrn;
+    std::optional<AccountSupport::PostingLockHold> m_lock;
+    bool m_begun = false, m_open = false;
+};
+
+// What one round reads and plans: what is stored now, read before anything changes; the plan,
+// free of the database; and what belongs to what it takes away. Nothing when a read failed.
+struct Planned {
+    TableRestorePlan::Stored now;
+    TableRestorePlan::Plan plan;
+};
+std::optional<Planned> planNow(VRN& vrn, const QString& table, const Backup& backup, bool clearFirst)
+{
+    std::optional<TableRestorePlan::Stored> now = storedNow(vrn, table, backup.file, backup.columns);
+    if (!now)
+        return std::nullopt;
+    Planned planned{std::move(*now), {}};
+    planned.plan = TableRestorePlan::plan(table, backup.file, planned.now, clearFirst);
+    if (planned.plan.refusal.isEmpty() && !belongingsOf(vrn, table, planned.plan, planned.now.rows))
+        return std::nullopt;
+    if (planned.plan.refusal.isEmpty() && !planned.plan.belongs.pending.isEmpty())
+        planned.plan.refusal = TableRestoreWords::pendingRefusal(table, planned.plan.belongs.pending);
+    return planned;
 }
 
 }  // namespace
@@ -325,201 +328,99 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
 {
     App& a = app();
     m_restoreNote.clear();
-    const auto wheel = [view](bool on) {
-        if (view)
-            view->setWheel(on);
-    };
-    const auto working = [view](const QString& text) {
-        if (view)
-            view->setWorkingOn(text);
-    };
+    const Shown shown{view};
     if (view)
         view->showWorkingOn();
-    wheel(true);
-    working(QStringLiteral("Restoring Table: ") + table);
-    if (!isOpen()) {
-        wheel(false);
-        return TableRestore::Failed;
-    }
-    const std::optional<QStringList> read = TextLines::read(file);
-    if (!read) {
-        wheel(false);
-        return TableRestore::Failed;
-    }
-    const QStringList& lines = *read;
-    const bool message = isTable(table, "Message");
-    const bool students = isTable(table, "Students");
-    const bool families = isTable(table, "Families");
-    const auto refuse = [&](const QString& why) {
-        a.ui().message(why + QStringLiteral(" Nothing was restored."));
-        wheel(false);
-        return TableRestore::Refused;
+    shown.wheel(true);
+    shown.working(QStringLiteral("Restoring Table: ") + table);
+    const auto ended = [&](TableRestore outcome, const QString& said = {}) {
+        if (!said.isEmpty())
+            a.ui().message(said);
+        shown.wheel(false);
+        return outcome;
     };
+    const auto refused = [&](const QString& why) { return ended(TableRestore::Refused, why + QStringLiteral(" Nothing was restored.")); };
 
-    // The header must name columns of this table: a file of another table is refused before
-    // anything is deleted.
-    QHash<QString, QString> declared;  // column name (lower case) -> declared type
-    QStringList tableColumns;
-    auto columns = RBData->columnList(table);
-    if (!columns || columns->rowCount() == 0) {
-        CheckDatabaseError(QStringLiteral("Restoring records."));
-        wheel(false);
-        return TableRestore::Failed;
-    }
-    for (columns->moveFirst(); !columns->eof(); columns->moveNext()) {
-        declared.insert(columns->text(0).toLower(), columns->text(1));
-        tableColumns << columns->text(0);
-    }
-    const TableRestoreFile::Read checked = TableRestoreFile::read(table, lines, declared);
-    if (!checked.file)
-        return refuse(checked.refusal);
-    const TableRestoreFile::File& backup = *checked.file;
-    const bool empty = backup.empty;
-    if (empty && clearFirst) {
-        platform::Question q;
-        q.icon = platform::Icon::Caution;
-        q.message = QStringLiteral("The file holds no rows of the ") + table +
-                    QStringLiteral(" table. Restoring it with \"Clear Table First\" leaves the table empty.");
-        q.explanation = QStringLiteral("Do you want to empty the ") + table + QStringLiteral(" table?");
-        q.buttons = {QStringLiteral("Empty the Table"), QStringLiteral("Cancel")};
-        if (a.ui().ask(q) != QLatin1String("Empty the Table")) {
-            a.ui().message(QStringLiteral("No changes were made"));
-            wheel(false);
-            return TableRestore::Refused;
-        }
-    }
+    // The file, read and checked before anything of the table is read or changed.
+    QString refusal;
+    const std::optional<Backup> backup = isOpen() ? readBackup(*this, table, file, refusal) : std::nullopt;
+    if (!backup)
+        return refusal.isEmpty() ? ended(TableRestore::Failed) : refused(refusal);
+    if (backup->file.empty && clearFirst && !agreedToEmpty(a, table))
+        return ended(TableRestore::Refused, QStringLiteral("No changes were made"));
 
-    const QString what = students ? QStringLiteral("account") : QStringLiteral("family");
-    const QString whatMany = students ? QStringLiteral("accounts") : QStringLiteral("families");
-    // The second question the user agreed to; asked again when the plan says otherwise by then.
+    // Planned under the holds, asked with nothing held, then planned again, and asked again when
+    // the plan says otherwise by then; applied through the store's event functions; told.
     QString accepted;
+    // What the question showed, and the data's stamp while it was open: where nothing changed
+    // meanwhile, it is what the plan would be again.
+    std::optional<Planned> shownPlan;
+    std::optional<QString> shownAt;
+    const int lossesTold = a.lostNoticesSaid();
     for (;;) {
-        // A restore rewrites whole tables: no posting may run meanwhile (it would charge again the
-        // entries it has just posted, or post into accounts being replaced).
-        std::optional<AccountSupport::PostingLockHold> lock;
-        lock.emplace(*this);
-        if (!lock->taken()) {
-            wheel(false);
-            return TableRestore::Refused;
-        }
-        bool begun = false;
-        auto undo = [&]() {
-            if (begun)
-                RBData->rollback();
-            begun = false;
-            wheel(false);
-            return TableRestore::Failed;
-        };
-        // Refused after the change opened: undone, the lock given back, then said.
-        auto refuseOpen = [&](const QString& why) {
-            undo();
-            lock.reset();
-            return refuse(why);
-        };
+        const std::optional<QString> stamp = RBData->quietStamp();
+        Round round(*this, table);
+        if (!round.locked())
+            return ended(TableRestore::Refused);
         const auto failed = [&]() {
             CheckDatabaseError(QStringLiteral("Restoring records."));
-            return undo();
+            round.giveBack();
+            return ended(TableRestore::Failed);
         };
-        if (!RBData->begin()) {
-            CheckDatabaseError(QStringLiteral("Restoring records."));
-            wheel(false);
-            return TableRestore::Failed;
+        std::optional<Planned> planned;
+        if (round.open())
+            planned = shownPlan && stamp && stamp == shownAt ? std::move(shownPlan) : planNow(*this, table, *backup, clearFirst);
+        if (!planned)
+            return failed();
+        const TableRestorePlan::Plan& plan = planned->plan;
+        if (!plan.refusal.isEmpty()) {
+            round.giveBack();
+            return refused(plan.refusal);
         }
-        begun = true;
-        // No Add gives a number between the read below and the restore's end: the Family
-        // Manager's and the Account Manager's Add hold the families for adding while they check
-        // and store a number (accounts and households share one number space), as the restore of
-        // either table does.
-        if ((families || students) && !RBData->holdForAdding(QStringLiteral("Families")))
-            return failed();
-
-        // What is stored now, read before anything changes; then the plan, free of the database.
-        const std::optional<TableRestorePlan::Stored> now = storedNow(*this, table, backup);
-        if (!now)
-            return failed();
-        const TableRestorePlan::Plan plan = TableRestorePlan::plan(table, backup, *now, clearFirst);
-        if (!plan.refusal.isEmpty())
-            return refuseOpen(plan.refusal);
-        const QVector<Row>& stored = now->rows;
-        const QVector<qsizetype>& removed = plan.removed;
-
-        // What the store lists as belonging to what the plan takes away or brings back: pending
-        // entries stop the restore; the rest is said in the question.
-        const std::optional<Belongs> belongs = belongingsOf(*this, table, plan, stored);
-        if (!belongs)
-            return failed();
-        const QStringList& removedNames = belongs->removedNames;
-        if (!belongs->pending.isEmpty())
-            return refuseOpen(
-                QStringLiteral("The file cannot be restored with \"Clear Table First\": the backup does not hold the ") +
-                (belongs->pending.size() == 1 ? what : whatMany) + QLatin1Char(' ') + someRecords(belongs->pending) +
-                QStringLiteral(", added since, with pending entries that a restore would leave to the next holder of ") +
-                (belongs->pending.size() == 1 ? QStringLiteral("its number") : QStringLiteral("their numbers")) +
-                QStringLiteral(". Post or delete those entries first."));
-
-        // The second question, asked again when the plan says otherwise by then.
-        const QString question = secondQuestion(table, plan, *belongs);
-        if (!question.isEmpty() && question != accepted) {
-            // Nothing is held while the question is open; the plan is made again after it.
-            undo();
-            lock.reset();
-            platform::Question q;
-            q.icon = platform::Icon::Caution;
-            q.message = question;
-            q.explanation = !removedNames.isEmpty()
-                                ? QStringLiteral("Do you want to remove ") +
-                                      (removedNames.size() == 1 ? QStringLiteral("it") : QStringLiteral("them")) +
-                                      QStringLiteral(" and restore the file?")
-                                : !plan.entriesDeleted.isEmpty()
-                                ? QStringLiteral("Do you want to delete ") +
-                                      (removed.size() == 1 ? QStringLiteral("it") : QStringLiteral("them")) +
-                                      QStringLiteral(" and restore the file?")
-                                : QStringLiteral("Do you want to restore the file?");
-            q.buttons = {QStringLiteral("Remove and Restore"), QStringLiteral("Cancel")};
-            if (a.ui().ask(q) != QLatin1String("Remove and Restore")) {
-                a.ui().message(QStringLiteral("No changes were made"));
-                return TableRestore::Refused;
-            }
+        if (const QString question = TableRestoreWords::question(table, plan); !question.isEmpty() && question != accepted) {
+            round.giveBack();
+            shown.wheel(false);
+            shownAt = RBData->quietStamp();
+            if (!agreedToChange(a, question, plan))
+                return ended(TableRestore::Refused, QStringLiteral("No changes were made"));
+            shownPlan = std::move(planned);
             accepted = question;
-            wheel(true);
+            shown.wheel(true);
             continue;
         }
-
-        // Then the change, as the plan says, through the store's event functions.
         const TableRestoreApply::Applied applied = TableRestoreApply::apply(
-            *this, {table, backup, lines, declared, tableColumns, *now, plan, clearFirst, working});
-        if (applied.result == TableRestoreApply::Applied::Refused)
-            return refuseOpen(applied.refusal);
+            *this, {table, backup->file, backup->lines, planned->now, plan, clearFirst,
+                    [&](const QString& text) { shown.working(text); }});
         if (applied.result != TableRestoreApply::Applied::Done) {
-            undo();
-            if (!applied.afterUndo.isEmpty())
-                a.ui().message(applied.afterUndo);
-            return TableRestore::Failed;
+            round.giveBack();
+            if (applied.result == TableRestoreApply::Applied::Refused)
+                return refused(applied.refusal);
+            // A lost server has been told once; what it cut adds nothing to that.
+            return ended(TableRestore::Failed, a.lostNoticesSaid() == lossesTold ? applied.afterUndo : QString());
         }
-        if (!RBData->commit())
+        if (!round.commit())
             return failed();
-        begun = false;
-        lock.reset();
-        wheel(false);
-
-        m_restoreNote = closingNote(table, plan, applied.placesNotBack, applied.placesUnknown, removedNames,
-                                    applied.removedWith);
+        m_restoreNote = TableRestoreWords::closingNote(table, plan, applied.removedWith);
         break;
     }
-    // Settings restored under the running program are taken up at once, so that nothing holding
-    // the old values writes them back.
+    takeUpRestored(table);
+    return ended(TableRestore::Restored);
+}
+
+// Settings restored under the running program are taken up at once, so that nothing holding the
+// old values writes them back: all of them, the prices included, as the start-up loads them; what
+// cannot be used (a secret protected under another installation's key) is named.
+void VRN::takeUpRestored(const QString& table)
+{
     if (isTable(table, "Prefs")) {
-        // All of them, the prices included, as the start-up loads them; what cannot be used (a
-        // secret protected under another installation's key) is named.
         PerfsMassLoad();
         PrefsReadRates();
         PrefsReadTeachers();
         PrefsRead();
         ReportUnusableSettings();
-    } else if (message) {
+    } else if (isTable(table, "Message")) {
         MessageRead();
     }
-    return TableRestore::Restored;
 }
 
 // What belongs to an account or a family that a restore takes away goes as with its delete; its

@@ -1,0 +1,251 @@
+// The words of a table restore: its question, built from the plan's difference, and its closing
+// note. Each paragraph is one matter, ends with a full stop and stands apart from the next.
+#include "store/restore/table_restore_words.h"
+
+#include "app/money.h"
+
+namespace TableRestoreWords {
+
+namespace {
+
+using TableRestorePlan::Plan;
+
+bool restoresTable(const QString& table, const char* name)
+{
+    return table.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+QString counted(qsizetype n, const QString& one, const QString& many)
+{
+    return QString::number(n) + QLatin1Char(' ') + (n == 1 ? one : many);
+}
+
+// The kind of record the table holds, for one and for several.
+struct Kind {
+    QString one, many;
+};
+Kind kindOf(const QString& table)
+{
+    return restoresTable(table, "Students") ? Kind{QStringLiteral("account"), QStringLiteral("accounts")}
+                                            : Kind{QStringLiteral("family"), QStringLiteral("families")};
+}
+
+QString removals(const QString& table, const Plan& plan)
+{
+    const TableRestorePlan::Difference& d = plan.difference;
+    const TableRestorePlan::Belongs& b = plan.belongs;
+    const bool one = d.removed.size() == 1;
+    QString sentence = QStringLiteral("Restoring this file with \"Clear Table First\" removes ") +
+                       counted(d.removed.size(), kindOf(table).one, kindOf(table).many) +
+                       QStringLiteral(" that the backup does not hold: ") + someRecords(d.removed);
+    QStringList with, clauses;
+    if (b.photo)
+        with << (one ? QStringLiteral("its photo") : QStringLiteral("their photos"));
+    if (b.listPlace)
+        with << (one ? QStringLiteral("its places in family lists") : QStringLiteral("their places in family lists"));
+    if (!with.isEmpty())
+        sentence += QStringLiteral(", with ") + with.join(QStringLiteral(" and "));
+    if (d.removedBalances)
+        clauses << (one ? QStringLiteral("its balance goes with it") : QStringLiteral("their balances go with them"));
+    if (b.application)
+        clauses << (one ? QStringLiteral("its applications are kept apart, as a delete keeps them")
+                        : QStringLiteral("their applications are kept apart, as a delete keeps them"));
+    if (b.member)
+        clauses << (one ? QStringLiteral("the accounts of its members are unlinked from it")
+                        : QStringLiteral("the accounts of their members are unlinked from them"));
+    for (const QString& clause : std::as_const(clauses))
+        sentence += QStringLiteral("; ") + clause;
+    return sentence + QLatin1Char('.');
+}
+
+// More and less apart: a change up never hides one down.
+QString balances(const QString& table, const TableRestorePlan::Difference& d)
+{
+    const qsizetype all = d.up + d.down;
+    const Kind kind = kindOf(table);
+    const bool one = all == 1;
+    QString sentence = one ? QStringLiteral("The balance of 1 ") + kind.one + QStringLiteral(" goes back to the backup's figure")
+                           : QStringLiteral("The balances of ") + counted(all, kind.one, kind.many) +
+                                 QStringLiteral(" go back to the backup's figures");
+    if (one)
+        sentence += QStringLiteral(", ") + Money::plain(d.up ? d.upCents : d.downCents) +
+                    (d.up ? QStringLiteral(" more") : QStringLiteral(" less"));
+    else if (d.down == 0)
+        sentence += QStringLiteral(", ") + Money::plain(d.upCents) + QStringLiteral(" more in all");
+    else if (d.up == 0)
+        sentence += QStringLiteral(", ") + Money::plain(d.downCents) + QStringLiteral(" less in all");
+    else
+        sentence += QStringLiteral(": ") + counted(d.up, QStringLiteral("goes up by "), QStringLiteral("go up by ")) +
+                    Money::plain(d.upCents) + (d.up == 1 ? QString() : QStringLiteral(" in all")) + QStringLiteral(", ") +
+                    counted(d.down, QStringLiteral("goes down by "), QStringLiteral("go down by ")) +
+                    Money::plain(d.downCents) + (d.down == 1 ? QString() : QStringLiteral(" in all"));
+    return sentence + (one ? QStringLiteral("; what was posted to it since stays in its history.")
+                           : QStringLiteral("; what was posted to them since stays in their history."));
+}
+
+}  // namespace
+
+QString someRecords(const QStringList& records)
+{
+    constexpr qsizetype shown = TableRestorePlan::Listed::Shown;
+    QString text = records.mid(0, shown).join(QStringLiteral("; "));
+    if (records.size() > shown)
+        text += QStringLiteral("; and ") + QString::number(records.size() - shown) + QStringLiteral(" more");
+    return text;
+}
+
+QString someRecords(const TableRestorePlan::Listed& records)
+{
+    QString text = records.first().join(QStringLiteral("; "));
+    if (records.size() > records.first().size())
+        text += QStringLiteral("; and ") + QString::number(records.size() - records.first().size()) +
+                QStringLiteral(" more");
+    return text;
+}
+
+QString question(const QString& table, const Plan& plan)
+{
+    // A number the file corrected beside a key that the restore follows is said even where the
+    // restore changes nothing: the correction is not made.
+    if (!TableRestorePlan::changesAnything(plan) && plan.difference.keyOverNumber.isEmpty())
+        return {};
+    const TableRestorePlan::Difference& d = plan.difference;
+    const Kind kind = kindOf(table);
+    QStringList said;
+    if (!d.removed.isEmpty())
+        said << removals(table, plan);
+    if (!plan.renamed.isEmpty()) {
+        QStringList sentences;
+        for (const QString& r : plan.renamed)
+            sentences << r.left(1).toUpper() + r.mid(1) + QLatin1Char('.');
+        constexpr qsizetype shownMost = 10;
+        said << QStringLiteral("The file does not say that this data file wrote it: its rows are matched by number, "
+                               "and it holds numbers under other names than are stored now. ") +
+                    sentences.mid(0, shownMost).join(QLatin1Char(' ')) +
+                    (sentences.size() > shownMost
+                         ? QStringLiteral(" And ") + QString::number(sentences.size() - shownMost) + QStringLiteral(" more.")
+                         : QString()) +
+                    QStringLiteral(" Restoring it writes the backup's rows under those numbers.");
+    }
+    if (!plan.keysOfOthers.isEmpty())
+        said << QStringLiteral("The file's keys name other records here than its rows (a copy of this data file gives "
+                               "the keys it has not given yet to records of its own): ") +
+                    someRecords(plan.keysOfOthers) + QStringLiteral(". Restoring it stores those rows as ") +
+                    (restoresTable(table, "Meal") ? QStringLiteral("entries") : QStringLiteral("records")) +
+                    QStringLiteral(" of their own.");
+    if (!d.keyOverNumber.isEmpty())
+        said << QStringLiteral("The file names ") +
+                    (d.keyOverNumber.size() == 1 ? QStringLiteral("a record by a number that another record holds now, "
+                                                                  "beside the key of the record it named; the restore "
+                                                                  "follows the key: ")
+                                                 : QStringLiteral("records by numbers that other records hold now, "
+                                                                  "beside the keys of the records they named; the "
+                                                                  "restore follows the keys: ")) +
+                    someRecords(d.keyOverNumber) + QLatin1Char('.');
+    if (!plan.entriesDeleted.isEmpty())
+        said << QStringLiteral("Restoring this file with \"Clear Table First\" deletes ") +
+                    counted(plan.removed.size(), QStringLiteral("pending entry"), QStringLiteral("pending entries")) +
+                    QStringLiteral(" that the backup does not hold, which no report will post then: ") +
+                    plan.entriesDeleted + QLatin1Char('.');
+    if (!d.entriesChanged.isEmpty())
+        said << QStringLiteral("It writes back ") +
+                    counted(d.entriesChanged.size(), QStringLiteral("pending entry as the backup holds it"),
+                            QStringLiteral("pending entries as the backup holds them")) +
+                    QStringLiteral(": ") + someRecords(d.entriesChanged) + QLatin1Char('.');
+    if (!d.entriesAdded.isEmpty())
+        said << QStringLiteral("It adds pending entries that are not stored now, which the next reports post: ") +
+                    d.entriesAdded + QLatin1Char('.');
+    if (!d.changed.isEmpty())
+        said << QStringLiteral("It writes back what the backup holds for ") +
+                    counted(d.changed.size(), kind.one, kind.many) + QStringLiteral(": ") + someRecords(d.changed) +
+                    QLatin1Char('.');
+    if (d.up + d.down > 0)
+        said << balances(table, d);
+    if (!plan.renumbered.isEmpty())
+        said << QStringLiteral("It undoes ") +
+                    counted(plan.renumbered.size(), QStringLiteral("change of number"), QStringLiteral("changes of number")) +
+                    QStringLiteral(" made since the backup: ") + someRecords(plan.renumbered) + QLatin1Char('.');
+    if (!d.moves.isEmpty())
+        said << QStringLiteral("It changes the family of ") +
+                    counted(d.moves.size(), QStringLiteral("account"), QStringLiteral("accounts")) + QStringLiteral(": ") +
+                    someRecords(d.moves) + QLatin1Char('.');
+    if (!d.added.isEmpty())
+        said << QStringLiteral("It adds ") +
+                    counted(d.added.size(), kind.one + QStringLiteral(" that is not stored now"),
+                            kind.many + QStringLiteral(" that are not stored now")) +
+                    QStringLiteral(": ") + someRecords(d.added) + QLatin1Char('.');
+    if (const QStringList& joined = plan.belongs.historyJoined; !joined.isEmpty())
+        said << (joined.size() == 1 ? QStringLiteral("Put back under its number, ")
+                                    : QStringLiteral("Put back under their numbers, ")) +
+                    someRecords(joined) +
+                    (joined.size() == 1 ? QStringLiteral(" takes as its own the history stored under it.")
+                                        : QStringLiteral(" take as their own the history stored under them."));
+    // Nothing else the office would see changes (a row written back in a way no window shows).
+    if (said.isEmpty())
+        said << QStringLiteral("Restoring this file writes back what the backup holds.");
+    // Apart on the screen by an empty line, and by a space where a reader drops the line breaks.
+    return said.join(QStringLiteral(" \r\r"));
+}
+
+QString explanation(const Plan& plan)
+{
+    if (!plan.difference.removed.isEmpty())
+        return QStringLiteral("Do you want to remove ") +
+               (plan.difference.removed.size() == 1 ? QStringLiteral("it") : QStringLiteral("them")) +
+               QStringLiteral(" and restore the file?");
+    if (!plan.entriesDeleted.isEmpty())
+        return QStringLiteral("Do you want to delete ") + (plan.removed.size() == 1 ? QStringLiteral("it") : QStringLiteral("them")) +
+               QStringLiteral(" and restore the file?");
+    return QStringLiteral("Do you want to restore the file?");
+}
+
+QString pendingRefusal(const QString& table, const QStringList& pending)
+{
+    const Kind kind = kindOf(table);
+    return QStringLiteral("The file cannot be restored with \"Clear Table First\": the backup does not hold the ") +
+           (pending.size() == 1 ? kind.one : kind.many) + QLatin1Char(' ') + someRecords(pending) +
+           QStringLiteral(", added since, with pending entries that a restore would leave to the next holder of ") +
+           (pending.size() == 1 ? QStringLiteral("its number") : QStringLiteral("their numbers")) +
+           QStringLiteral(". Post or delete those entries first.");
+}
+
+QString closingNote(const QString& table, const Plan& plan, const QStringList& removedWith)
+{
+    const bool students = restoresTable(table, "Students");
+    const TableRestorePlan::Listed& removedNames = plan.difference.removedNames;
+    QStringList note;
+    if (plan.storedAlready > 0)
+        note << counted(plan.storedAlready, QStringLiteral("row of the file was"), QStringLiteral("rows of the file were")) +
+                    QStringLiteral(" stored already and ") +
+                    (plan.storedAlready == 1 ? QStringLiteral("was") : QStringLiteral("were")) +
+                    QStringLiteral(" not added again.");
+    if (!plan.posted.isEmpty())
+        note << counted(plan.posted.size(), QStringLiteral("entry was"), QStringLiteral("entries were")) +
+                    QStringLiteral(" posted since the backup and ") +
+                    (plan.posted.size() == 1 ? QStringLiteral("was") : QStringLiteral("were")) +
+                    QStringLiteral(" not put back among the pending entries: ") + someRecords(plan.posted) +
+                    QLatin1Char('.');
+    if (!plan.entriesLeftOut.isEmpty())
+        note << counted(plan.entriesLeftOut.size(), QStringLiteral("entry was"), QStringLiteral("entries were")) +
+                    QStringLiteral(" left out, as ") +
+                    (plan.entriesLeftOut.size() == 1 ? QStringLiteral("the account or family it names is")
+                                                     : QStringLiteral("the accounts or families they name are")) +
+                    QStringLiteral(" not the one the backup named: ") + someRecords(plan.entriesLeftOut) + QLatin1Char('.');
+    if (!plan.linksLeftOut.isEmpty())
+        note << (students ? QStringLiteral("Unlinked, as the family the backup names is no longer stored: ")
+                          : QStringLiteral("Taken out of the member lists, as the account the backup names is no "
+                                           "longer stored: ")) +
+                    someRecords(plan.linksLeftOut) + QLatin1Char('.');
+    if (!removedNames.isEmpty())
+        note << QStringLiteral("Removed, as the backup does not hold ") +
+                    (removedNames.size() == 1 ? QStringLiteral("it: ") : QStringLiteral("them: ")) +
+                    someRecords(removedNames) +
+                    (removedWith.isEmpty() ? QString()
+                                           : QStringLiteral("; with ") +
+                                                 (removedNames.size() == 1 ? QStringLiteral("it: ") : QStringLiteral("them: ")) +
+                                                 removedWith.join(QStringLiteral(", "))) +
+                    QLatin1Char('.');
+    return note.join(QLatin1Char('\r'));
+}
+
+}  // namespace TableRestoreWords
