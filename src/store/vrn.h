@@ -1078,9 +1078,10 @@ public:
     // (GetSingleRecordNoPicture, FamilyGet) and the charges and credits to them (PostStudentMeal,
     // PostFamilyMeal, the deposit postings) read and change what the stretch holds, and
     // WritePostingStretch writes each account and family it changed once. Numbers the stretch did
-    // not read go to the database as without one. beforeAsking is what the posting does before the
-    // store asks its operator anything meanwhile (it writes what it holds back, so that questions
-    // come in the order of the entries); false when the posting was left: then nothing is asked.
+    // not read go to the database as without one. beforeAsking is what the posting does before it
+    // stops for a question the store told of (a missing account): it writes what it holds back, so
+    // that questions come in the order of the entries; false when the posting was left, or stopped
+    // for a question of its own.
     // False (reported) when the read failed; no stretch is open then.
     static constexpr int PostingStretchEntries = 4096;
     bool OpenPostingStretch(const QStringList& accountIDs, const QStringList& familyIDs, bool familiesOfAccounts,
