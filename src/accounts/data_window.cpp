@@ -1304,11 +1304,14 @@ void Data::AddNew()
     // The account number as stored: "025" is account 25.
     a.ID = number;
     QString givenTo;
-    if (!a.RDB->AddRecord(&givenTo)) {
+    bool held = false;
+    if (!a.RDB->AddRecord(&givenTo, &held)) {
         a.ui().message(!givenTo.isEmpty()
                            ? VRN::NumberJustGiven(QStringLiteral("ID ") + number, givenTo, QStringLiteral("this account"))
-                           : QStringLiteral("The account ") + ID->text() +
-                                 QStringLiteral(" was not added. The form still holds what you entered."));
+                       : held ? VRN::AddHeld(QStringLiteral("the account ") + ID->text(),
+                                             QStringLiteral("press ") + SaveNew->text() + QStringLiteral(" again"))
+                              : QStringLiteral("The account ") + ID->text() +
+                                    QStringLiteral(" was not added. The form still holds what you entered."));
         ID->setFocus();
         return;
     }

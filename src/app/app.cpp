@@ -62,9 +62,17 @@ App::App()
     m_front.setFilter([this](const QString& text) {
         return sayConnectionLost() || (m_lostSaidAt >= 0 && text.contains(lostConnectionText()));
     });
+    m_front.setHolding([this] { return RDB && RDB->holdsAnything(); });
+    db::Connection::setTransactionEndHook([] {
+        if (appExists())
+            app().showHeldBack();
+    });
 }
 
-App::~App() = default;
+App::~App()
+{
+    db::Connection::setTransactionEndHook({});
+}
 
 void App::setUi(std::unique_ptr<platform::Ui> ui)
 {

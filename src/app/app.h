@@ -66,6 +66,9 @@ public:
     // step told moments before (a window opened right after another step's notice). Nothing when
     // the session is not lost.
     void sayConnectionLostAgain();
+    // Shows the plain messages said while this station held what other stations wait for, once
+    // it holds nothing any more (no box waits for a person while rows or the lock are held).
+    void showHeldBack() { m_front.showHeldBack(); }
     // How many notices of a lost connection were said so far. A save that finds the count grown
     // over its run was told as cut by the loss, and adds no report of its own that would call the
     // record gone or the change refused.

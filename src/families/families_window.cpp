@@ -527,11 +527,9 @@ QVector<VRN::ShownAccount> shownMembers(const SortableListbox* list)
 bool tellNotSaved(const Families& w, const VRN::FamilySaved& outcome, const QString& notDone)
 {
     App& a = app();
-    if (outcome.result == VRN::FormSaved::Held && outcome.addsHeld && a.postgres) {
-        a.ui().message(QStringLiteral("Another station is adding or restoring families at the moment, so the family ") +
-                       w.FamilyIDEF->text() +
-                       QStringLiteral(" could not be added now. Your entries are still in the form: press ") +
-                       w.AddFamily->text() + QStringLiteral(" again in a moment."));
+    if (outcome.result == VRN::FormSaved::Held && outcome.addsHeld) {
+        a.ui().message(VRN::AddHeld(QStringLiteral("the family ") + w.FamilyIDEF->text(),
+                                    QStringLiteral("press ") + w.AddFamily->text() + QStringLiteral(" again")));
         return true;
     }
     if (outcome.result == VRN::FormSaved::Held) {

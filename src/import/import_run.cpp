@@ -321,14 +321,62 @@ public:
             shownSoFar = 0;
         }
     }
-    // Accounts and households share one number space: from the start of the run's change to its
-    // end no other station's Family Manager's or Account Manager's Add, and no restore of the
-    // families or the accounts, can give a number (each holds the families for adding while it
-    // checks and stores one), so what the run reads under each number, the families' and the
-    // accounts' alike, stays true until it is stored, and nothing is given twice. Taken once,
-    // before the run reads anything: a data file lets a reader start writing only while no other
-    // writer holds it. A wait for another station's Add or restore is bounded, then told.
-    bool holdNumbers(AccountSupport::AtomicChange& change)
+    // What the run holds while it reads and stores lines: the posting lock (no posting may hold
+    // the accounts and families meanwhile), its change of the data file and, for a run that adds
+    // accounts, the numbers. Let go before each question and taken again after its answer, so
+    // that no station waits while a question is open: the lines before the question are kept.
+    std::optional<AccountSupport::PostingLockHold> lock;
+    std::optional<AccountSupport::AtomicChange> open;
+    QString routine;
+    bool adding = false;
+    // The totals of what the run has kept so far, and the line its open change began at (0 for
+    // the run's first change, before which nothing was kept).
+    ImportTotals kept;
+    int changeFrom = 0;
+
+    // Takes the holds: at the run's start (lineNumber 0), or after the question of that line. A
+    // refusal stops the run, told once.
+    bool take(int lineNumber)
+    {
+        using AccountSupport::PostingLockHold;
+        const bool again = lineNumber > 0;
+        lock.emplace(vrn, again ? PostingLockHold::HeldElsewhere::LeftToCaller : PostingLockHold::HeldElsewhere::Said);
+        bool held = lock->taken();
+        if (!held && again)
+            stoppedAt(lineNumber, lock->heldElsewhere()
+                                      ? QStringLiteral("another station is posting a report, restoring a table or "
+                                                       "changing accounts at the moment")
+                                      : QStringLiteral("the data file could not be held for the rest of the import"));
+        if (held) {
+            open.emplace(vrn, routine);
+            held = open->ok() && (!adding || holdNumbers(lineNumber));
+        }
+        if (!held) {
+            open.reset();
+            lock.reset();
+            stop = true;
+            totals.stopped = true;
+            return false;
+        }
+        changeFrom = lineNumber;
+        return true;
+    }
+    // The one message of a run stopped after a question: the lines before it stay.
+    void stoppedAt(int lineNumber, const QString& why)
+    {
+        app().ui().message(QStringLiteral("The import stopped at line ") + QString::number(lineNumber) +
+                           QStringLiteral(": ") + why +
+                           QStringLiteral(". The lines before it are kept; import the file again in a moment to "
+                                          "store the rest."));
+    }
+    // Accounts and households share one number space: while the run's change is open no other
+    // station's Family Manager's or Account Manager's Add, and no restore of the families or the
+    // accounts, can give a number (each holds the families for adding while it checks and stores
+    // one), so what the run reads under each number, the families' and the accounts' alike, stays
+    // true until it is stored, and nothing is given twice. Taken as the change opens, before the
+    // run reads anything: a data file lets a reader start writing only while no other writer holds
+    // it. A wait for another station's Add or restore is bounded, then told.
+    bool holdNumbers(int lineNumber)
     {
         bool held = false;
         bool ranOut = false;
@@ -339,26 +387,48 @@ public:
         }
         if (held)
             return true;
-        if (ranOut) {
-            change.abandon();
+        if (!ranOut) {
+            open->fail(1);
+        } else if (lineNumber > 0) {
+            open->abandon();
+            stoppedAt(lineNumber,
+                      QStringLiteral("another station is adding or restoring accounts or families at the moment"));
+        } else {
+            open->abandon();
             app().ui().message(QStringLiteral("Another station is adding or restoring accounts or families at the "
                                               "moment, so the import did not start and nothing was imported. Start it "
                                               "again in a moment."));
-        } else {
-            change.fail(1);
         }
         return false;
     }
-    // Keeps the run's change; when the data file refuses it, nothing of the run counts.
-    void commit(AccountSupport::AtomicChange& change, const QString& failure)
+    // Stores what the run holds back, keeps its open change and lets the holds go: before a
+    // question, and at the end. When the data file refuses the change, only what was kept before
+    // it counts (failure tells the user, when nothing was), and the run stops.
+    bool keep(const QString& failure)
     {
         flush();
-        if (!change.commit()) {
-            app().ui().message(failure);
-            totals = ImportTotals{};
-            totals.stopped = true;
-            view.setRecordNumber(QString());
+        const bool done = open && open->commit();
+        open.reset();
+        lock.reset();
+        if (done) {
+            kept = totals;
+            return true;
         }
+        app().ui().message(changeFrom == 0
+                               ? failure
+                               : QStringLiteral("The import could not be stored in the data file from line ") +
+                                     QString::number(changeFrom) + QStringLiteral(" on; the lines before it are kept."));
+        totals = kept;
+        totals.stopped = true;
+        stop = true;
+        view.setRecordNumber(changeFrom == 0 ? QString()
+                                             : QString::number(changing ? totals.changed : totals.imported));
+        return false;
+    }
+    // Before a question: nothing is held while it is open.
+    bool letGo()
+    {
+        return keep(QStringLiteral("The import could not be stored in the data file; nothing of it was kept."));
     }
     // A new account is not given an ID under which pending entries stand that no account holds:
     // the next report would post them to it. The windows ask first; a run cannot stop to ask, so
@@ -479,6 +549,14 @@ public:
         }
         storing = false;
         showLater(shownLater.size());
+    }
+    // The log line of a line taken again after its question: what the question named under the ID
+    // changed at another station while it was open.
+    static QString changedWhileAsked(const QString& id)
+    {
+        return QStringLiteral("Record ") + id +
+               QStringLiteral(": what is stored under this ID changed at another station while the question was "
+                              "open; the line is read again.");
     }
     // Other stations go on writing while a question is open: what was read ahead before it is
     // read again after it.
@@ -884,12 +962,9 @@ ImportTotals ImportRun::ImportRecords(const ImportSetup& setup)
         run.changing = mode == QLatin1String("CHANGE");
         run.meshing = mode == QLatin1String("MESH");
 
-        // A run of many accounts and their families: no posting may hold them meanwhile.
-        const AccountSupport::PostingLockHold lock(m_vrn);
-        AccountSupport::AtomicChange change(m_vrn, QStringLiteral("ImportRecords"));
-        if (!lock.taken() || !change.ok() || !run.holdNumbers(change)) {
-            run.totals.stopped = true;
-        } else {
+        run.routine = QStringLiteral("ImportRecords");
+        run.adding = true;
+        if (run.take(0)) {
             for (qsizetype n = 0; n < records.size() && !run.stop; ++n) {
                 const TabText::Record& record = records.at(n);
                 Line line{record.line, record.cells, &map, setup.names};
@@ -953,6 +1028,11 @@ ImportTotals ImportRun::ImportRecords(const ImportSetup& setup)
                         m_vrn.RecordStored({QStringLiteral("Students"), QStringLiteral("ID = ?"), {id}, {}, {}},
                                            VRN::openRecordColumns())
                             .value_or(QStringList());
+                    const auto shown = m_vrn.AccountKey(number);
+                    if (!shown) {
+                        run.lookUpFailed(record.line);
+                        break;
+                    }
                     if (!m_vrn.GetSingleRecordNoPicture(id)) {
                         run.rejected(QStringLiteral("Record rejected: ") + id);
                         continue;
@@ -967,8 +1047,34 @@ ImportTotals ImportRun::ImportRecords(const ImportSetup& setup)
                                     QStringLiteral(", ") + lineFirst;
                     q.buttons = {QStringLiteral("Replace Original Record"), QStringLiteral("Keep Original Record"),
                                  QStringLiteral("Abort")};
+                    if (!run.letGo())
+                        break;
                     const QString answer = a.ui().ask(q);
                     run.asked();
+                    if (answer != QLatin1String("Replace Original Record") &&
+                        answer != QLatin1String("Keep Original Record")) {
+                        run.view.AddLog(QStringLiteral("Import aborted by user."));
+                        run.totals.aborted = true;
+                        run.stop = true;
+                        break;
+                    }
+                    if (!run.take(record.line))
+                        break;
+                    // A replace writes over the account the question showed, which the holds keep
+                    // under its number from here on. Another account under the number now, or none:
+                    // the line is taken again as it finds the store.
+                    if (answer == QLatin1String("Replace Original Record")) {
+                        const auto now = m_vrn.AccountKey(number);
+                        if (!now) {
+                            run.lookUpFailed(record.line);
+                            break;
+                        }
+                        if (*now != *shown) {
+                            run.view.AddLog(run.changedWhileAsked(id));
+                            --n;
+                            continue;
+                        }
+                    }
                     if (answer == QLatin1String("Replace Original Record")) {
                         // The account is rewritten in place: its history, photo, pending entries,
                         // family and the money the file does not pair stay with it.
@@ -980,13 +1086,9 @@ ImportTotals ImportRun::ImportRecords(const ImportSetup& setup)
                             ++run.totals.replaced;
                         }
                         run.view.setRecordNumber(QString::number(run.totals.imported));
-                    } else if (answer == QLatin1String("Keep Original Record")) {
+                    } else {
                         run.view.AddLog(QStringLiteral("Duplicate Record: ") + a.ID + QStringLiteral("-----Kept Original"));
                         ++run.totals.ignored;
-                    } else {
-                        run.view.AddLog(QStringLiteral("Import aborted by user."));
-                        run.totals.aborted = true;
-                        run.stop = true;
                     }
                 } else if (mode == QLatin1String("CHANGE")) {
                     if (exists) {
@@ -1024,20 +1126,38 @@ ImportTotals ImportRun::ImportRecords(const ImportSetup& setup)
                     q.explanation = QStringLiteral("New Record: ") + CR + a.Last + QStringLiteral(", ") + a.First;
                     q.buttons = {QStringLiteral("Add New Record"), QStringLiteral("Don't Add New"),
                                  QStringLiteral("Abort")};
-                    run.flush();
+                    if (!run.letGo())
+                        break;
                     const QString answer = a.ui().ask(q);
                     run.asked();
-                    if (answer == QLatin1String("Add New Record")) {
-                        if (a.Status.isEmpty())
-                            a.Status = QStringLiteral("P1");
-                        run.add(id);
-                    } else if (answer == QLatin1String("Don't Add New")) {
-                        run.view.AddLog(QStringLiteral("Record Ignored: ") + a.ID);
-                        ++run.totals.ignored;
-                    } else {
+                    if (answer != QLatin1String("Add New Record") && answer != QLatin1String("Don't Add New")) {
                         run.view.AddLog(QStringLiteral("Import aborted by user"));
                         run.totals.aborted = true;
                         run.stop = true;
+                        break;
+                    }
+                    if (!run.take(record.line))
+                        break;
+                    if (answer == QLatin1String("Add New Record")) {
+                        // The number the question found free, still free under the holds; when
+                        // another station gave it meanwhile, the line is taken again as it finds
+                        // the store (a change of the account now there, or a family's number).
+                        const auto now = m_vrn.ImportKnownIDs({number});
+                        if (!now) {
+                            run.lookUpFailed(record.line);
+                            break;
+                        }
+                        if (now->value(number).accounts > 0 || now->value(number).family) {
+                            run.view.AddLog(run.changedWhileAsked(id));
+                            --n;
+                            continue;
+                        }
+                        if (a.Status.isEmpty())
+                            a.Status = QStringLiteral("P1");
+                        run.add(id);
+                    } else {
+                        run.view.AddLog(QStringLiteral("Record Ignored: ") + a.ID);
+                        ++run.totals.ignored;
                     }
                 } else if (mode == QLatin1String("MESH")) {
                     if (exists) {
@@ -1048,7 +1168,8 @@ ImportTotals ImportRun::ImportRecords(const ImportSetup& setup)
                     run.addHeld(number, id, record.line);
                 }
             }
-            run.commit(change, QStringLiteral("The import could not be stored in the data file; nothing of it was kept."));
+            if (run.open)
+                run.keep(QStringLiteral("The import could not be stored in the data file; nothing of it was kept."));
         }
         progress.close();
     }
@@ -1086,12 +1207,8 @@ ImportTotals ImportRun::ChangeData(const ImportSetup& setup)
         run.names = Names::Window;
         run.changing = true;
 
-        // A run of many accounts and their families: no posting may hold them meanwhile.
-        const AccountSupport::PostingLockHold lock(m_vrn);
-        AccountSupport::AtomicChange change(m_vrn, QStringLiteral("ChangeData"));
-        if (!lock.taken() || !change.ok()) {
-            run.totals.stopped = true;
-        } else {
+        run.routine = QStringLiteral("ChangeData");
+        if (run.take(0)) {
             for (qsizetype n = 0; n < records.size() && !run.stop; ++n) {
                 const TabText::Record& record = records.at(n);
                 Line line{record.line, record.cells, &map, Names::Window};
@@ -1130,8 +1247,7 @@ ImportTotals ImportRun::ChangeData(const ImportSetup& setup)
                 }
                 run.change(checked->id.toLongLong(), id, carried, loaded);
             }
-            run.commit(change,
-                       QStringLiteral("The changes could not be stored in the data file; nothing of them was kept."));
+            run.keep(QStringLiteral("The changes could not be stored in the data file; nothing of them was kept."));
         }
         progress.close();
     }

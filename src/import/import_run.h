@@ -39,8 +39,11 @@ struct ImportTotals {
 
 // The record import of the import windows. A run reads the whole file from its first line, each
 // record one account by its ID (a record is a line, or more where a quoted cell holds a line
-// break; a first line whose ID cell is a word is the column captions), and works in one transaction of the data file that it commits at
-// the end, also after "Abort" (the lines before it stay), so a large file takes seconds.
+// break; a first line whose ID cell is a word is the column captions), and works in one
+// transaction of the data file, so a large file takes seconds. Before each question the run keeps
+// what it has done and lets go of every hold, so that no station waits while the question is
+// open; after the answer it holds again and carries the answer out on what the store holds then.
+// After "Abort" the lines before it stay.
 class ImportRun {
 public:
     ImportRun(VRN& vrn, ImportView& view);

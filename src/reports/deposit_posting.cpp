@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QFile>
 #include <QSaveFile>
 #include <algorithm>
 #include <stdexcept>
@@ -105,6 +106,28 @@ bool DepositPosting::Continue1_Action()
     App& a = app();
     if (m_running)
         return false;
+    const DepositPosting fresh = *this;
+    // Begun again after a question: the numbers the list was given stay with it and are said at
+    // the end; everything else begins anew.
+    const auto again = [&] {
+        const QStringList renumbered = m_renumbered;
+        if (!m_backupFile.isEmpty())
+            QFile::remove(m_backupFile);
+        static_cast<DepositPosting&>(*this) = fresh;
+        m_renumbered = renumbered;
+    };
+    const auto left = [&](const QString&) {
+        // Nothing was posted: the run was undone before the question.
+        a.MealPostError = 1;
+        m_left = true;
+        closeWindow();
+    };
+    return m_questions.run(a.ui(), {kExit}, [this] { return postOnce(); }, again, left);
+}
+
+bool DepositPosting::postOnce()
+{
+    App& a = app();
     const QDateTime now = a.clock().now();
     // The date names the report file and dates the history rows: it must be a real date.
     if (!isReportDate(reportDateText)) {
@@ -159,6 +182,13 @@ void DepositPosting::finishRun()
     App& a = app();
     VRN& vrn = *a.RDB;
     db::Connection* c = vrn.RBData.get();
+    if (m_questions.stopped()) {
+        // Undone and let go before the question is asked.
+        vrn.SectionRollBackPostDeposit();
+        if (vrn.holdsLock())
+            vrn.GivePostingLockBack();
+        return;
+    }
     QString posted;  // the closing message of a committed run, shown once its report file is written
     if (a.MealPostError == 0 && !m_left && c && c->inTransaction()) {
         // The lock row is freed by the same commit.
@@ -341,7 +371,7 @@ DepositPosting::Step DepositPosting::postEntry(int row)
         // history rows held back go first, so that a payment listed twice finds the first.
         if (!writeHeldHistory())
             return Step::Left;
-        for (int attempts = 0;;) {
+        for (;;) {
             const std::optional<bool> held =
                 vrn.RBData ? QEV::historyHolds(*vrn.RBData, reference) : std::optional<bool>();
             if (held) {
@@ -356,12 +386,15 @@ DepositPosting::Step DepositPosting::postEntry(int row)
                 }
                 break;
             }
-            const QString answer = a.ui().ask(
+            const std::optional<QString> answer = m_questions.retried(
+                QStringLiteral("search ") + reference,
                 question(QStringLiteral("The history could not be searched for the payment reference ") + reference +
                              QStringLiteral(", so the payment cannot be posted safely."),
-                         kExplainTwo, {kTryAgain, kExit}));
-            if (answer != kTryAgain || ++attempts >= 10) {
-                leavePosting();
+                         kExplainTwo, {kTryAgain, kExit}),
+                kExit);
+            if (answer != kTryAgain) {
+                if (answer)
+                    leavePosting();
                 return Step::Left;
             }
         }
@@ -509,7 +542,7 @@ bool DepositPosting::writeStretch()
 
 bool DepositPosting::writeHeldHistory()
 {
-    if (m_left)
+    if (m_left || m_questions.stopped())
         return false;
     if (m_history.isEmpty())
         return true;
@@ -529,64 +562,60 @@ DepositPosting::Step DepositPosting::creditEntry(int row, bool family, const QSt
     VRN& vrn = *a.RDB;
     const bool trial = isTrial();
     const QString kind = family ? QStringLiteral("family") : QStringLiteral("student");
-    for (int attempts = 0;;) {
-        qint64 done = 0;
-        const bool moved = isMovedBalance(row);
-        if (family) {
-            a.FamID.clear();
-            done = trial   ? vrn.PostFamilyDepositTrial(id, amount)
-                   : moved ? vrn.PostFamilyMovedBalance(id, amount)
-                           : vrn.PostFamilyDeposit(id, amount);
-        } else {
-            a.ID.clear();
-            done = trial   ? vrn.PostStudentDepositTrial(id, amount)
-                   : moved ? vrn.PostStudentMovedBalance(id, amount)
-                           : vrn.PostStudentDeposit(id, amount);
-        }
-        if (done == 1)
-            return Step::Posted;
-        // What the entries before it had to say comes first.
-        if (!writeHeldHistory())
-            return Step::Left;
-
-        // An account that is not there cannot be posted however often it is tried.
-        bool missing = false;
-        if (family) {
-            auto rows = NumericValue(id) > 0 && vrn.RBData
-                            ? vrn.FamilyRecordset(QStringLiteral("SELECT FamilyID FROM Families WHERE FamilyID = ?"),
-                                                  {static_cast<qint64>(NumericValue(id))})
-                            : nullptr;
-            missing = NumericValue(id) <= 0 || (rows && rows->rowCount() == 0);
-        } else {
-            missing = !vrn.SearchSingle(id) && !(vrn.RBData && vrn.RBData->error());
-        }
-        QString answer;
-        if (missing) {
-            answer = a.ui().ask(question(
-                QStringLiteral("There is no ") + kind + QStringLiteral(" account # ") + id +
-                    QStringLiteral(", so its deposit of ") + App::SDollars(amount) +
-                    QStringLiteral(" cannot be posted. The deposit stays pending."),
-                QStringList{QStringLiteral("Please choose one of the following: "), QString(),
-                            QStringLiteral("1) Skip and check record later"),
-                            QStringLiteral("2) Exit Post Process with out saving chages")}
-                    .join(QLatin1Char('\r')),
-                {kSkip, kExit}));
-        } else {
-            answer = a.ui().ask(question(QStringLiteral("The program experienced trouble posting to ") + kind +
-                                             QStringLiteral(" account # ") + id,
-                                         kExplainThree, {kTryAgain, kSkip, kExit}));
-            if (answer == kTryAgain && ++attempts < 10)
-                continue;
-            if (answer == kTryAgain)
-                answer = kSkip;
-        }
-        if (answer == kSkip) {
-            markNotPosted(row, QStringLiteral("Not posted"));
-            return Step::Skipped;
-        }
-        leavePosting();
-        return Step::Left;
+    qint64 done = 0;
+    const bool moved = isMovedBalance(row);
+    if (family) {
+        a.FamID.clear();
+        done = trial   ? vrn.PostFamilyDepositTrial(id, amount)
+               : moved ? vrn.PostFamilyMovedBalance(id, amount)
+                       : vrn.PostFamilyDeposit(id, amount);
+    } else {
+        a.ID.clear();
+        done = trial   ? vrn.PostStudentDepositTrial(id, amount)
+               : moved ? vrn.PostStudentMovedBalance(id, amount)
+                       : vrn.PostStudentDeposit(id, amount);
     }
+    if (done == 1)
+        return Step::Posted;
+    // What the entries before it had to say comes first.
+    if (!writeHeldHistory())
+        return Step::Left;
+
+    // An account that is not there cannot be posted however often it is tried.
+    bool missing = false;
+    if (family) {
+        auto rows = NumericValue(id) > 0 && vrn.RBData
+                        ? vrn.FamilyRecordset(QStringLiteral("SELECT FamilyID FROM Families WHERE FamilyID = ?"),
+                                              {static_cast<qint64>(NumericValue(id))})
+                        : nullptr;
+        missing = NumericValue(id) <= 0 || (rows && rows->rowCount() == 0);
+    } else {
+        missing = !vrn.SearchSingle(id) && !(vrn.RBData && vrn.RBData->error());
+    }
+    const QString account = (family ? QStringLiteral("F") : QString()) + id;
+    const std::optional<QString> answer =
+        missing ? m_questions.answerTo(QStringLiteral("missing ") + account,
+                           question(QStringLiteral("There is no ") + kind + QStringLiteral(" account # ") + id +
+                                        QStringLiteral(", so its deposit of ") + App::SDollars(amount) +
+                                        QStringLiteral(" cannot be posted. The deposit stays pending."),
+                                    QStringList{QStringLiteral("Please choose one of the following: "), QString(),
+                                                QStringLiteral("1) Skip and check record later"),
+                                                QStringLiteral("2) Exit Post Process with out saving chages")}
+                                        .join(QLatin1Char('\r')),
+                                    {kSkip, kExit}))
+                : m_questions.retried(QStringLiteral("credit ") + account,
+                          question(QStringLiteral("The program experienced trouble posting to ") + kind +
+                                       QStringLiteral(" account # ") + id,
+                                   kExplainThree, {kTryAgain, kSkip, kExit}),
+                          kSkip);
+    if (!answer)
+        return Step::Left;
+    if (*answer == kSkip) {
+        markNotPosted(row, QStringLiteral("Not posted"));
+        return Step::Skipped;
+    }
+    leavePosting();
+    return Step::Left;
 }
 
 DepositPosting::Step DepositPosting::onlinePayee(int row)
@@ -595,7 +624,7 @@ DepositPosting::Step DepositPosting::onlinePayee(int row)
     const QString account = Dtable->cell(row, ColID).trimmed();
     const QString name = Dtable->cell(row, ColName);
     const QString reference = Dtable->cell(row, ColReference);
-    for (int attempts = 0;;) {
+    for (;;) {
         // Read inside the transaction, with the listed accounts held: no number moves meanwhile.
         const std::optional<VRN::AccountHolder> holder = a.RDB->AccountHolderNow(account);
         if (holder) {
@@ -609,14 +638,15 @@ DepositPosting::Step DepositPosting::onlinePayee(int row)
             markNotPosted(row, QStringLiteral("Other name"));
             return Step::Skipped;
         }
-        const QString answer = a.ui().ask(question(QStringLiteral("The account # ") + account +
-                                                       QStringLiteral(" could not be read, so the payment ") + reference +
-                                                       QStringLiteral(" cannot be posted safely."),
-                                                   kExplainTwo, {kTryAgain, kExit}));
-        if (answer != kTryAgain || ++attempts >= 10) {
+        const std::optional<QString> answer =
+            m_questions.retried(QStringLiteral("payee ") + reference,
+                    question(QStringLiteral("The account # ") + account + QStringLiteral(" could not be read, so the payment ") +
+                                 reference + QStringLiteral(" cannot be posted safely."),
+                             kExplainTwo, {kTryAgain, kExit}),
+                    kExit);
+        if (answer)
             leavePosting();
-            return Step::Left;
-        }
+        return Step::Left;
     }
 }
 
@@ -662,7 +692,6 @@ void DepositPosting::takeNumbersNow()
 {
     App& a = app();
     VRN& vrn = *a.RDB;
-    m_renumbered.clear();
     const int n = Dtable ? Dtable->rowCount() : 0;
     QVector<VRN::ListedPending> entries;
     entries.reserve(n);
@@ -776,33 +805,28 @@ qint64 DepositPosting::PostHistory(const QString& account, const QString& amount
                                    const QString& balance, const QString& reference)
 {
     App& a = app();
+    if (a.RDB->AddMealDepositHistoryRecord(account, QString(), QStringLiteral("D"), amount, balance, ReportDate,
+                                           entryDate, reference, 0, QString()) == 1)
+        return 1;
     // An online payment without its history row would be imported again: it has no Skip.
     const bool online = isOnline();
     const platform::Question q =
         question(QStringLiteral("I'm having trouble posting the history for account # ") + account,
                  online ? kExplainTwo : kExplainThree,
                  online ? QStringList{kTryAgain, kExit} : QStringList{kTryAgain, kSkip, kExit});
-    for (int attempts = 0;;) {
-        if (a.RDB->AddMealDepositHistoryRecord(account, QString(), QStringLiteral("D"), amount, balance, ReportDate,
-                                               entryDate, reference, 0, QString()) == 1)
-            return 1;
-        const QString answer = a.ui().ask(q);
-        if (answer == kTryAgain) {
-            if (++attempts < 10)
-                continue;
-            if (!online) {
-                m_historyNotWritten << account;
-                return 1;
-            }
-            a.ui().message(QStringLiteral("The history of an online payment could not be written after ten attempts. "
-                                          "Nothing has been posted; please try the online deposits again later."));
-        } else if (answer == kSkip && !online) {
-            m_historyNotWritten << account;
-            return 1;
-        }
-        leavePosting();
+    const QString key = QStringLiteral("history ") + account;
+    const std::optional<QString> answer = m_questions.retried(key, q, online ? kExit : kSkip);
+    if (!answer)
         return 0;
+    if (*answer == kSkip) {
+        m_historyNotWritten << account;
+        return 1;
     }
+    if (m_questions.tries(key) >= 10)
+        a.ui().message(QStringLiteral("The history of an online payment could not be written after ten attempts. "
+                                      "Nothing has been posted; please try the online deposits again later."));
+    leavePosting();
+    return 0;
 }
 
 qint64 DepositPosting::otherStatusCents() const
@@ -826,21 +850,19 @@ QString DepositPosting::summaryRecord() const
 qint64 DepositPosting::SaveDepositSummary()
 {
     App& a = app();
-    const platform::Question q =
-        question(QStringLiteral("I'm having trouble saving the summary "), kExplainTwo, {kTryAgain, kExit});
-    for (int attempts = 0;;) {
-        if (a.RDB->AddSummaryRecord(summaryRecord()) == 1)
-            return 1;
-        if (a.ui().ask(q) == kTryAgain) {
-            if (++attempts < 10)
-                continue;
-            // A run is not committed without its summary: the month's summaries would lack it.
-            a.ui().message(QStringLiteral("The summary of the deposit report could not be saved after ten attempts. "
-                                          "Nothing has been posted; please try the deposit report again."));
-        }
-        leavePosting();
+    if (a.RDB->AddSummaryRecord(summaryRecord()) == 1)
+        return 1;
+    const std::optional<QString> answer = m_questions.retried(
+        QStringLiteral("summary"),
+        question(QStringLiteral("I'm having trouble saving the summary "), kExplainTwo, {kTryAgain, kExit}), kExit);
+    if (!answer)
         return 0;
-    }
+    // A run is not committed without its summary: the month's summaries would lack it.
+    if (m_questions.tries(QStringLiteral("summary")) >= 10)
+        a.ui().message(QStringLiteral("The summary of the deposit report could not be saved after ten attempts. "
+                                      "Nothing has been posted; please try the deposit report again."));
+    leavePosting();
+    return 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -886,6 +908,7 @@ bool DepositPosting::BackupDeposit()
         a.quit();
         return false;
     }
+    m_backupFile = file.fileName();
     return true;
 }
 

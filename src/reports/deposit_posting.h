@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reports/posting_questions.h"
 #include "store/row_table.h"
 #include "store/vrn.h"
 
@@ -106,6 +107,8 @@ protected:
     void leavePosting();
 
 private:
+    // One run of Continue; stops at the first question it has no answer to (PostingQuestions).
+    bool postOnce();
     enum class Step { Posted, Skipped, Left };
     Step postEntry(int row);
     Step creditEntry(int row, bool family, const QString& account, const QString& amount);
@@ -145,6 +148,9 @@ private:
     QString onlineLastImport() const;
     void finishRun();
 
+    PostingQuestions m_questions;
+    // The list backup file of the run, once written.
+    QString m_backupFile;
     bool m_left = false;
     bool m_committed = false;
     // The open stretch's pending rows as they were held (list row: 1 held, 0 no longer pending),

@@ -328,36 +328,38 @@ qint64 MealPosting::PostHistory(const QString& historyID, const QString& name, c
                                 const QString& eligibility)
 {
     App& a = app();
-    int attempts = 0;
-    for (;;) {
-        if (a.RDB->AddMealDepositHistoryRecord(historyID, name, trans, amount, balance, transDate, mealDate, alaCarte,
-                                               transNumber, eligibility) == 1)
-            return 1;
-        // The question is put together only when a row could not be written.
-        platform::Question q;
-        q.message = QStringLiteral("I'm having trouble posting the history for account # ") + historyID;
-        q.explanation = QStringList{QStringLiteral("Please choose one of the following: "), QString(),
-                                    QStringLiteral("1) Try Again"), QStringLiteral("2) Skip and check record later"),
-                                    QStringLiteral("3) Exit Post Process with out saving chages")}
-                            .join(QLatin1Char('\r'));
-        q.buttons = {QStringLiteral("Try Again"), QStringLiteral("Skip"), QStringLiteral("Exit Post Process")};
-        q.icon = platform::Icon::Caution;
-        const QString answer = a.ui().ask(q);
-        if (answer == QLatin1String("Try Again")) {
-            if (++attempts >= 10) {
-                historyNotWritten << historyID;
-                return 1;
-            }
-            continue;
-        }
-        if (answer == QLatin1String("Skip")) {
-            historyNotWritten << historyID;
-            return 1;
-        }
-        // Exit Post Process, and the Escape key that presses it.
-        leavePosting();
+    if (a.RDB->AddMealDepositHistoryRecord(historyID, name, trans, amount, balance, transDate, mealDate, alaCarte,
+                                           transNumber, eligibility) == 1)
+        return 1;
+    // The question is put together only when a row could not be written.
+    platform::Question q;
+    q.message = QStringLiteral("I'm having trouble posting the history for account # ") + historyID;
+    q.explanation = QStringList{QStringLiteral("Please choose one of the following: "), QString(),
+                                QStringLiteral("1) Try Again"), QStringLiteral("2) Skip and check record later"),
+                                QStringLiteral("3) Exit Post Process with out saving chages")}
+                        .join(QLatin1Char('\r'));
+    q.buttons = {QStringLiteral("Try Again"), QStringLiteral("Skip"), QStringLiteral("Exit Post Process")};
+    q.icon = platform::Icon::Caution;
+    // Skipped, or tried ten times: the account is charged without it, and the closing message says so.
+    if (!m_questions.retried(QStringLiteral("history ") + historyID, q, QStringLiteral("Skip")))
         return 0;
-    }
+    historyNotWritten << historyID;
+    return 1;
+}
+
+bool MealPosting::goOnPastMissing(const QString& key)
+{
+    VRN& vrn = *app().RDB;
+    const VRN::Unposted said = vrn.unposted();
+    // The entries before it first: what the run holds back of them may have a question of its own.
+    if (!m_questions.answered(key) && !vrn.BeforeAskingInStretch())
+        return false;
+    platform::Question q;
+    q.message = said.message;
+    q.explanation = said.explanation;
+    q.buttons = {QStringLiteral("Continue"), QStringLiteral("Abort Report")};
+    q.icon = platform::Icon::Caution;
+    return m_questions.answerTo(key, q).has_value();
 }
 
 bool MealPosting::openStretch(int from, int to)
@@ -381,7 +383,7 @@ void MealPosting::writeStretch()
 bool MealPosting::writeHeldHistory()
 {
     if (!m_run || m_run->history.isEmpty())
-        return !m_left;
+        return !stopped();
     const QVector<VRN::PostingHistoryRow> rows = std::exchange(m_run->history, {});
     if (app().RDB->AddMealDepositHistoryRecords(rows))
         return true;
@@ -475,18 +477,18 @@ void MealPosting::PostMeal()
             } done{m_run};
             // Stretch by stretch: the accounts of a stretch are read at once, and what its entries
             // changed is written once, when it has been gone through.
-            for (int from = 0; from < n && !m_left && !a.ending(); from += VRN::PostingStretchEntries) {
+            for (int from = 0; from < n && !stopped() && !a.ending(); from += VRN::PostingStretchEntries) {
                 const int to = std::min(n, from + VRN::PostingStretchEntries);
                 if (!openStretch(from, to))
                     throw std::runtime_error("accounts not read");
-                for (int row = from; row < to && !m_left && !a.ending(); ++row)
+                for (int row = from; row < to && !stopped() && !a.ending(); ++row)
                     postEntry(row, postingNumber, progress);
-                if (!m_left && !a.ending())
+                if (!stopped() && !a.ending())
                     writeStretch();
             }
             vrn.DropPostingStretch();
         }
-        if (m_left || a.ending())
+        if (stopped() || a.ending())
             return;
 
         // Closing phase.
@@ -509,15 +511,8 @@ void MealPosting::PostMeal()
         if (!isTrial()) {
             TrayQty = plus(TrayQty, WorkersQty);
             TrayMilkQty = plus(TrayMilkQty, WorkersQty);
-            bool save = true;
-            if (Rebuild) {
-                platform::Question q;
-                q.message = QStringLiteral(
-                    "You seem to be posting from a rebuilt meal. Do you want to post a summary for this report?");
-                q.buttons = {QStringLiteral("Yes"), QStringLiteral("No")};
-                q.icon = platform::Icon::Note;
-                save = a.ui().ask(q) == QLatin1String("Yes");
-            }
+            // A rebuilt report's question was asked before the run took anything.
+            const bool save = !Rebuild || m_questions.answerOf(QStringLiteral("summary")) == QLatin1String("Yes");
             if (save)
                 SaveMealSummary();
             Rebuild = false;
@@ -568,8 +563,8 @@ void MealPosting::postEntry(int row, qint64& postingNumber, ProgressHandle& prog
         if (!trial) {
             ++postingNumber;
             // Asks "Continue" / "Abort Report" for the missing account; nothing is written.
-            if (vrn.PostStudentMeal(entryID, VRN::MealCharge{}) == VRN::PostResult::Aborted)
-                m_left = true;
+            if (vrn.PostStudentMeal(entryID, VRN::MealCharge{}) == VRN::PostResult::Missing)
+                goOnPastMissing(QStringLiteral("account ") + entryID);
         }
         return;
     }
@@ -672,10 +667,8 @@ void MealPosting::postEntry(int row, qint64& postingNumber, ProgressHandle& prog
             const QString first = a.First;
             const QString famID = a.FamID;
             const VRN::PostResult posted = vrn.PostStudentMeal(entryID, charge);
-            if (posted == VRN::PostResult::Aborted) {
-                m_left = true;
+            if (posted == VRN::PostResult::Missing && !goOnPastMissing(QStringLiteral("account ") + entryID))
                 return;
-            }
             // A refused write (the server gave up a wait for the row) charged nothing: a history
             // row beside it would say otherwise, so the whole posting is undone instead.
             if (posted == VRN::PostResult::Failed)
@@ -691,10 +684,8 @@ void MealPosting::postEntry(int row, qint64& postingNumber, ProgressHandle& prog
                                       .eligibility = eligibility});
             if (family) {
                 const VRN::PostResult familyPosted = vrn.PostFamilyMeal(famID, price);
-                if (familyPosted == VRN::PostResult::Aborted) {
-                    m_left = true;
+                if (familyPosted == VRN::PostResult::Missing && !goOnPastMissing(QStringLiteral("family ") + famID))
                     return;
-                }
                 if (familyPosted == VRN::PostResult::Failed)
                     throw std::runtime_error("family not written");
                 m_run->history.push_back({.historyID = famID,
@@ -950,10 +941,12 @@ bool MealPosting::takeListedEntries()
     App& a = app();
     VRN& vrn = *a.RDB;
     postedRowIds.clear();
-    notChargedAgain.clear();
-    accountDeleted.clear();
-    removedElsewhere.clear();
-    renumbered.clear();
+    if (!m_again) {
+        notChargedAgain.clear();
+        accountDeleted.clear();
+        removedElsewhere.clear();
+        renumbered.clear();
+    }
     const int n = cTable ? cTable->rowCount() : 0;
     for (int r = 0; r < n; ++r) {
         const qint64 id = cTable->cell(r, VRN::MealReportRowIdColumn).toLongLong();
@@ -1007,10 +1000,12 @@ bool MealPosting::takeListedEntries()
 bool MealPosting::skipPostedBackupEntries()
 {
     App& a = app();
-    alreadyPosted.clear();
-    stillPending.clear();
-    postedUnderAnother.clear();
-    otherHolder.clear();
+    if (!m_again) {
+        alreadyPosted.clear();
+        stillPending.clear();
+        postedUnderAnother.clear();
+        otherHolder.clear();
+    }
     if (!cTable)
         return true;
     // A backup file holds entries that a posting took off the pending list. Posted, they are in
@@ -1101,6 +1096,42 @@ bool MealPosting::holdListedAccounts()
 bool MealPosting::ContinueMealReport_Action()
 {
     App& a = app();
+    const MealPosting fresh = *this;
+    // Begun again after a question: what the run found of the list (the entries it took off, the
+    // numbers it changed) stays with the list and is said at the end; everything else begins anew.
+    const auto again = [&] {
+        QStringList* const lists[] = {&notChargedAgain, &accountDeleted, &removedElsewhere, &renumbered,
+                                      &alreadyPosted,   &stillPending,   &postedUnderAnother, &otherHolder,
+                                      &rebuiltRenumbered};
+        QVector<QStringList> found;
+        for (const QStringList* list : lists)
+            found << *list;
+        dropBackup();
+        static_cast<MealPosting&>(*this) = fresh;
+        for (int i = 0; i < found.size(); ++i)
+            *lists[i] = found[i];
+        m_again = true;
+    };
+    const auto left = [&](const QString& answer) {
+        // Nothing was posted: the run was undone before the question.
+        a.MealPostError = 1;
+        m_left = true;
+        a.LastReportFlag = false;
+        a.Which.clear();
+        a.BackupPath.clear();
+        a.loadingBackup = false;
+        m_windowClosed = true;
+        closeWindow();
+        if (answer == QLatin1String("Abort Report"))
+            a.quit();
+    };
+    return m_questions.run(a.ui(), {QStringLiteral("Abort Report"), QStringLiteral("Exit Post Process")},
+                           [this] { return postOnce(); }, again, left);
+}
+
+bool MealPosting::postOnce()
+{
+    App& a = app();
     VRN& vrn = *a.RDB;
     GetTodaysDate();
     if (!workerFieldsClean()) {
@@ -1117,6 +1148,15 @@ bool MealPosting::ContinueMealReport_Action()
     if (const QString unusable = vrn.UnusableSettingsMessage(VRN::SettingsShown::Prices); !unusable.isEmpty()) {
         a.ui().message(unusable + QStringLiteral(" Correct it in Preferences, then press CONTINUE again; nothing was posted."));
         return false;
+    }
+    // Asked before the run takes anything: whether a rebuilt report posts its summary.
+    if (!isTrial() && Rebuild && !m_questions.answered(QStringLiteral("summary"))) {
+        platform::Question q;
+        q.message =
+            QStringLiteral("You seem to be posting from a rebuilt meal. Do you want to post a summary for this report?");
+        q.buttons = {QStringLiteral("Yes"), QStringLiteral("No")};
+        q.icon = platform::Icon::Note;
+        m_questions.answer(QStringLiteral("summary"), a.ui().ask(q));
     }
     const QString externals = a.ExternalsLocation;
     if (!vrn.TakePostingLock())
@@ -1177,7 +1217,7 @@ bool MealPosting::ContinueMealReport_Action()
     if (!aborted) {
         a.MealPostError = 0;
         PostMeal();
-        if (a.MealPostError == 0 && !m_left && !a.ending())
+        if (a.MealPostError == 0 && !stopped() && !a.ending())
             committed = commitPosting();
         else
             vrn.SectionRollBackPostMeal();
@@ -1189,6 +1229,8 @@ bool MealPosting::ContinueMealReport_Action()
     if (!committed)
         releaseLock();
     vrn.LockRelease();
+    if (m_questions.stopped())
+        return true;
     // The report's file and printout follow a posting that holds: a committed run or a trial.
     if ((committed || (trial && a.MealPostError == 3)) && !m_left) {
         const qint64 count = entryCount;

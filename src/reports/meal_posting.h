@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reports/posting_questions.h"
 #include "store/row_table.h"
 
 #include <QDate>
@@ -8,6 +9,7 @@
 #include <QString>
 #include <QVector>
 #include <array>
+#include <optional>
 
 class ProgressHandle;
 
@@ -162,12 +164,21 @@ public:
     // The window's part: hide CONTINUE, close the window.
     virtual void hideContinue() {}
     virtual void closeWindow() {}
+    // The run was undone to ask a question and begins again: the list backup file it wrote goes,
+    // as the run begun again writes its own.
+    virtual void dropBackup() {}
 
 protected:
     // Leaves the posting: one rollback, the outcome 1, the progress window and the window closed.
     void leavePosting();
 
 private:
+    // One run of CONTINUE; stops at the first question it has no answer to (PostingQuestions).
+    bool postOnce();
+    // Whether the run goes on past the missing account or family the store told of (its question
+    // answered "Continue").
+    bool goOnPastMissing(const QString& key);
+    bool stopped() const { return m_left || m_questions.stopped(); }
     void postEntry(int row, qint64& postingNumber, ProgressHandle& progress);
     // Opens the store's stretch of the list rows from to to (VRN::OpenPostingStretch); false when
     // their accounts could not be read (reported).
@@ -215,6 +226,10 @@ private:
 
     bool m_left = false;
     bool m_windowClosed = false;
+    PostingQuestions m_questions;
+    // A run begun again after a question: what the first found of the list (the entries it took
+    // off, the numbers it changed) stays, with the list, and is added to, not found anew.
+    bool m_again = false;
     // The prices the report showed (takeShownPrices); empty until taken.
     QMap<int, PriceShown> m_shownPrices;
     // What the run keeps while it goes through the entries (meal_posting.cpp).

@@ -12,11 +12,13 @@
 bool MealPosting::compareRebuiltEntries(bool posting)
 {
     App& a = app();
-    rebuiltRenumbered.clear();
-    alreadyPosted.clear();
-    stillPending.clear();
-    postedUnderAnother.clear();
-    otherHolder.clear();
+    if (!(posting && m_again)) {
+        rebuiltRenumbered.clear();
+        alreadyPosted.clear();
+        stillPending.clear();
+        postedUnderAnother.clear();
+        otherHolder.clear();
+    }
     if (!cTable || !a.RDB)
         return true;
     QSet<int> markedBefore;

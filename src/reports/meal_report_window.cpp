@@ -19,6 +19,7 @@
 #include <QHash>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QFile>
 #include <QPointer>
 
 namespace {
@@ -36,7 +37,12 @@ const char* const kAmtNames[26] = {"aAmt", "bAmt", "cAmt", "dAmt", "eAmt", "fAmt
 class MealReportWindowPosting : public MealPosting {
 public:
     explicit MealReportWindowPosting(MealReport& w) : m_window(w) {}
-    bool BackupMeal() override { return cTable && MealReportFiles::BackupMeal(*cTable, nullptr, &which); }
+    bool BackupMeal() override { return cTable && MealReportFiles::BackupMeal(*cTable, &m_backup, &which); }
+    void dropBackup() override
+    {
+        if (!m_backup.isEmpty())
+            QFile::remove(std::exchange(m_backup, {}));
+    }
     QString SaveMeal(qint64 count) override { return MealReportFiles::SaveMeal(*this, count); }
     bool doMealReport(qint64 count) override
     {
@@ -47,6 +53,7 @@ public:
 
 private:
     MealReport& m_window;
+    QString m_backup;  // the list backup file of the run, once written
 };
 
 QLabel* mealReportLabel(QWidget* parent, const QString& text, int x, int y, int w, int h, int size = 12, bool bold = false)

@@ -220,7 +220,7 @@ QString unableToLockText()
                           "needs to be reset.");
 }
 
-PostingLockHold::PostingLockHold(VRN& vrn) : m_vrn(vrn)
+PostingLockHold::PostingLockHold(VRN& vrn, HeldElsewhere held) : m_vrn(vrn)
 {
     if (vrn.holdsLock() || !vrn.RBData) {
         m_taken = true;
@@ -230,7 +230,8 @@ PostingLockHold::PostingLockHold(VRN& vrn) : m_vrn(vrn)
         app().ui().message(unableToLockText());
         return;
     }
-    m_taken = m_own = vrn.TakePostingLock();
+    m_taken = m_own = vrn.TakePostingLock(held == HeldElsewhere::Said);
+    m_heldElsewhere = !m_taken && !vrn.lockFailed();
 }
 
 PostingLockHold::~PostingLockHold()

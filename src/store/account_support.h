@@ -137,18 +137,25 @@ private:
 // leaving its rows held with no lock to keep a posting away.
 class PostingLockHold {
 public:
-    explicit PostingLockHold(VRN& vrn);
+    // Whether a lock that another station holds is told here, or left to the caller (a refused
+    // statement is told in the database's own words either way).
+    enum class HeldElsewhere { Said, LeftToCaller };
+    explicit PostingLockHold(VRN& vrn, HeldElsewhere held = HeldElsewhere::Said);
     ~PostingLockHold();
     PostingLockHold(const PostingLockHold&) = delete;
     PostingLockHold& operator=(const PostingLockHold&) = delete;
 
-    // False when the lock was refused (the operator has been told).
+    // False when the lock was refused (the operator has been told, unless it was left to the
+    // caller).
     bool taken() const { return m_taken; }
+    // True when it was refused because another station holds it (or took it at that moment).
+    bool heldElsewhere() const { return m_heldElsewhere; }
 
 private:
     VRN& m_vrn;
     bool m_own = false;
     bool m_taken = false;
+    bool m_heldElsewhere = false;
 };
 
 // A read of one record that a lost server cut: its failure is reported (the loss's notice, whose

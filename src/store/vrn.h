@@ -108,6 +108,10 @@ public:
     void LockRelease();
     // True while this station holds the lock it took with LockSet.
     bool holdsLock() const { return m_holdsLock; }
+    // True while this station holds what other stations wait for: the posting lock, or an open
+    // transaction (its rows, the numbers for adding, the data file). A lost server session holds
+    // nothing: the server let go of it all.
+    bool holdsAnything() const;
     // True when the last LockSet failed because the database refused its statement.
     bool lockFailed() const { return m_lockFailed; }
     // At start-up of a station on its own data file: a lock row left held by a posting that
@@ -118,7 +122,9 @@ public:
     // Every posting that writes balances (meal and deposit reports, online payments, Move Money)
     // runs under the lock, so two postings never hold accounts at once. Takes it, or tells the
     // operator that it is held (or could not be set) and returns false; nothing has changed then.
-    bool TakePostingLock();
+    // With sayHeld false, a lock another station holds is left to the caller to tell (a refused
+    // statement is still shown in the database's own words: lockFailed()).
+    bool TakePostingLock(bool sayHeld = true);
     // Frees the lock after a posting that has ended (committed or rolled back), telling the
     // operator when the row could not be reset.
     void GivePostingLockBack();
@@ -209,17 +215,23 @@ public:
     // meanwhile is not reported: with givenTo, to whom it was given ("another account", "a
     // family"), which the caller tells (NumberJustGiven). Outside a transaction of its caller the
     // add holds the families for adding, as the Family Manager's Add does, so that an account and
-    // a household never share a number. App.pict is emptied.
-    bool AddRecord(QString* givenTo = nullptr);
+    // a household never share a number. App.pict is emptied. With held, whether nothing was added
+    // because another writer held the numbers (or the file) longer than an Add waits, which the
+    // caller tells (AddHeld).
+    bool AddRecord(QString* givenTo = nullptr, bool* held = nullptr);
     // The row AddRecord inserts, from the student buffer; nothing (told) when the buffer's ID is no
     // account number or the data is not open.
     std::optional<db::Record> NewAccountRow();
     // AddRecord's insert of a row that NewAccountRow gave, under its number.
-    bool AddAccountRow(qint64 number, const db::Record& row, QString* givenTo = nullptr);
+    bool AddAccountRow(qint64 number, const db::Record& row, QString* givenTo = nullptr, bool* held = nullptr);
     // What an Add is told when its number was given meanwhile, at another station or by a
     // restore: what ("family ID 800", "ID 101"), to whom ("another family", "an account") and
     // what was not added ("this family").
     static QString NumberJustGiven(const QString& what, const QString& toWhom, const QString& notAdded);
+    // What an Add is told when another writer held the numbers longer than it waits (another
+    // station's Add, import or restore; on a data file, another program that writes it): what
+    // ("the account 160") and what to do ("press Add New Record again").
+    static QString AddHeld(const QString& what, const QString& again);
 
     // ---- Photos (vrn_accounts_photos.cpp): JPEG bytes in Pictures, one row per account ----
     // Stores the bytes as the account's photo in place of any earlier one, both steps together;
@@ -1027,13 +1039,21 @@ public:
         QString alaCarte;
         QString lastTransactionDate;
     };
-    enum class PostResult { Posted, Skipped, Aborted, Failed };
+    // Missing: the account (or family) is not there, or is there twice: nothing was written, and
+    // unposted() says what the posting asks its operator ("Continue" / "Abort Report") once it
+    // holds nothing any more.
+    enum class PostResult { Posted, Missing, Failed };
     // Charges the entry to the account in the database itself (the row is locked for the posting
     // transaction and changed from its stored values) and reads the new values back into the
-    // current-account buffer. A missing account asks "Continue" / "Abort Report".
+    // current-account buffer.
     PostResult PostStudentMeal(const QString& id, const MealCharge& charge);
     // Takes the price from the family balance; the new balance is read back into App.FamBalance.
     PostResult PostFamilyMeal(const QString& familyID, const QString& price);
+    // The question of the last Missing: its message and its explanation.
+    struct Unposted {
+        QString message, explanation;
+    };
+    const Unposted& unposted() const { return m_unposted; }
     // What the look-up of an account (or a family) read of the columns a posting changes, kept
     // while the data file stays held and unchanged, so that posting to it needs no second read
     // (vrn_accounts.cpp and vrn_families.cpp keep it, vrn_posting.cpp uses it): the number of
@@ -1058,9 +1078,10 @@ public:
     // (GetSingleRecordNoPicture, FamilyGet) and the charges and credits to them (PostStudentMeal,
     // PostFamilyMeal, the deposit postings) read and change what the stretch holds, and
     // WritePostingStretch writes each account and family it changed once. Numbers the stretch did
-    // not read go to the database as without one. beforeAsking is what the posting does before the
-    // store asks its operator anything meanwhile (it writes what it holds back, so that questions
-    // come in the order of the entries); false when the posting was left: then nothing is asked.
+    // not read go to the database as without one. beforeAsking is what the posting does before it
+    // stops for a question the store told of (a missing account): it writes what it holds back, so
+    // that questions come in the order of the entries; false when the posting was left, or stopped
+    // for a question of its own.
     // False (reported) when the read failed; no stretch is open then.
     static constexpr int PostingStretchEntries = 4096;
     bool OpenPostingStretch(const QStringList& accountIDs, const QStringList& familyIDs, bool familiesOfAccounts,
@@ -1378,6 +1399,8 @@ public:
     void ExportSearchCriteria(const QString& statement);
 
 private:
+    // Notes the question of a missing account or family and gives Missing.
+    PostResult missing(const QString& message, const QString& explanation);
     // The columns of an edit a compare-and-write writes against the texts stored now: those the
     // user changed, less those another station changed when the user keeps theirs (SaveRecordEdit
     // tells the rule). Fills saved.theirs.
@@ -1398,6 +1421,7 @@ private:
     // The settings cache: the value of each settings number, first row wins.
     QHash<QString, QString> m_perfs;
     bool m_holdsLock = false;
+    Unposted m_unposted;
     bool m_lockFailed = false;
     // Ends a held day counter, then shows the error of the statement that failed before: no
     // message waits for the cashier while the transaction holds the file.

@@ -241,10 +241,12 @@ bool VRN::GetRecordByKey(qint64 key)
     return false;
 }
 
-bool VRN::AddRecord(QString* givenTo)
+bool VRN::AddRecord(QString* givenTo, bool* held)
 {
+    if (held)
+        *held = false;
     const auto row = NewAccountRow();
-    return row && AddAccountRow(*accountNumber(app().ID), *row, givenTo);
+    return row && AddAccountRow(*accountNumber(app().ID), *row, givenTo, held);
 }
 
 std::optional<db::Record> VRN::NewAccountRow()
@@ -269,10 +271,12 @@ std::optional<db::Record> VRN::NewAccountRow()
     return record;
 }
 
-bool VRN::AddAccountRow(qint64 number, const db::Record& row, QString* givenTo)
+bool VRN::AddAccountRow(qint64 number, const db::Record& row, QString* givenTo, bool* held)
 {
     if (givenTo)
         givenTo->clear();
+    if (held)
+        *held = false;
     if (!isOpen())
         return false;
     // The account, and the giving of its number (VRN::Belongings): what an account gone left
@@ -289,13 +293,15 @@ bool VRN::AddAccountRow(qint64 number, const db::Record& row, QString* givenTo)
         // Add waits a bounded time, then stores nothing, and its window keeps what was typed.
         const AccountSupport::BoundedWait wait(*this);
         QVector<QStringList> families;
-        const bool held = RBData->holdForAdding(QStringLiteral("Families"));
-        if (!held && wait.ranOut()) {
+        const bool holds = RBData->holdForAdding(QStringLiteral("Families"));
+        if (!holds && wait.ranOut()) {
             change.abandon();
             app().pict = QImage();
+            if (held)
+                *held = true;
             return false;
         }
-        if (!held ||
+        if (!holds ||
             !RBData->selectTexts(QStringLiteral("SELECT COUNT(*) FROM Families WHERE FamilyID = ?"), {number}, families))
             change.fail(97);
         else if (families.value(0).value(0).toLongLong() > 0) {
@@ -310,11 +316,14 @@ bool VRN::AddAccountRow(qint64 number, const db::Record& row, QString* givenTo)
         // checked has it now, and the caller tells that in words, not the database's refusal.
         const qint64 code = RBData->errorCode();
         const QString words = RBData->errorMessage();
-        auto held = RBData->select(QStringLiteral("SELECT COUNT(*) FROM Students WHERE ID = ?"), {number});
+        const bool ranOut = RBData->lockWaitLimited() && RBData->lockWaitRanOut();
+        auto stored = RBData->select(QStringLiteral("SELECT COUNT(*) FROM Students WHERE ID = ?"), {number});
         change.abandon();
-        if (givenTo && held && held->rowCount() > 0 && db::RecordSet::asInteger(held->at(0, 0)) > 0)
+        if (givenTo && stored && stored->rowCount() > 0 && db::RecordSet::asInteger(stored->at(0, 0)) > 0)
             *givenTo = QStringLiteral("another account");
-        else if (!(RBData->lockWaitLimited() && RBData->lockWaitRanOut()))
+        else if (ranOut && held)
+            *held = true;
+        else if (!ranOut)
             app().ui().message(routineReport(QStringLiteral("addRecordRdb"), code, 98, words));
     }
     if (inserted && !NumberGiven(Holder::Account, number))
@@ -331,6 +340,18 @@ bool VRN::AddAccountRow(qint64 number, const db::Record& row, QString* givenTo)
     const bool added = change.commit();
     app().pict = QImage();
     return added;
+}
+
+QString VRN::AddHeld(const QString& what, const QString& again)
+{
+    // On the server the numbers are held by another station that gives them (an Add, an import,
+    // a restore); a data file is held whole by any other program that writes it.
+    return (app().postgres ? QStringLiteral("Another station is adding, importing or restoring accounts or families at "
+                                            "the moment")
+                           : QStringLiteral("Another program is using the data file")) +
+           QStringLiteral(", so ") + what + QStringLiteral(" could not be added now. The form still holds what you "
+                                                           "entered: ") +
+           again + QStringLiteral(" in a moment.");
 }
 
 QString VRN::NumberJustGiven(const QString& what, const QString& toWhom, const QString& notAdded)

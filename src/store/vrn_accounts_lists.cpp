@@ -102,9 +102,11 @@ int VRN::CountStudentCursor(const QString& query, const db::Params& values)
 {
     if (!isOpen())
         return 0;
-    auto rows = RBData->select(query, values);
-    if (!rows) {
-        CheckError(QStringLiteral("countStudentCursor"), 1);
+    // A count a lost server cut is told once, and counted again once Retry has connected, so that
+    // the step goes on with the number it asked for.
+    std::unique_ptr<db::RecordSet> rows;
+    if (!AccountSupport::readThroughLoss(*this, QStringLiteral("countStudentCursor"), 1,
+                                         [&] { return bool(rows = RBData->select(query, values)); })) {
         app().ui().message(QStringLiteral("there are no matches"));
         return 0;
     }

@@ -144,11 +144,11 @@ int VRN::FamilyCount(const QString& query, const db::Params& values)
         app().ui().message(QStringLiteral("there are no matches"));
         return 0;
     }
-    auto rows = RBData->select(query, values);
-    if (!rows) {
-        CheckError(QStringLiteral("countFamilyCursor"), 1);
+    // As a count of accounts: told once when a lost server cut it, and counted again after Retry.
+    std::unique_ptr<db::RecordSet> rows;
+    if (!AccountSupport::readThroughLoss(*this, QStringLiteral("countFamilyCursor"), 1,
+                                         [&] { return bool(rows = RBData->select(query, values)); }))
         return 0;
-    }
     return rows->rowCount();
 }
 

@@ -348,11 +348,13 @@ QString VRN::HeldByPosting(const QString& what, const QString& again)
 
 QString HeldSave::message(const QString& what, const QString& where, const QString& again)
 {
-    // On the server the rows are held by another station's report. A data file has no other
-    // station, and this station's windows, till and postings all write through its one
-    // connection, so none of them keeps a save of its own waiting: only another program that has
-    // the file open (a copy tool, a program on another computer that shares the file) does.
-    const QString holder = app().postgres ? QStringLiteral("A report is posting at another station")
+    // On the server the rows are held by another station that changes many of them in one go: a
+    // report posting, an import, a restore, a bulk change. A data file has no other station, and
+    // this station's windows, till and postings all write through its one connection, so none of
+    // them keeps a save of its own waiting: only another program that has the file open (a copy
+    // tool, a program on another computer that shares the file) does.
+    const QString holder = app().postgres ? QStringLiteral("Another station is posting a report, importing, restoring "
+                                                           "or changing many accounts at the moment")
                                           : QStringLiteral("Another program is using the data file");
     return holder + QStringLiteral(", so ") + what + QStringLiteral(" could not be saved now. Your changes are still in ") +
            where + QStringLiteral(": ") + again + QStringLiteral(" in a moment.");

@@ -81,12 +81,24 @@ void VRN::LockRelease()
     m_holdsLock = false;
     if (RBData && RBData->isOpen())
         RBData->releaseSessionLock(PostingLockKey);
+    // What was said while the lock was held is shown now.
+    app().showHeldBack();
 }
 
-bool VRN::TakePostingLock()
+bool VRN::holdsAnything() const
+{
+    if (!RBData || !RBData->isOpen() || RBData->connectionLost())
+        return false;
+    return m_holdsLock || RBData->inTransaction();
+}
+
+bool VRN::TakePostingLock(bool sayHeld)
 {
     App& a = app();
+    m_lockFailed = false;
     if (LockCheck()) {
+        if (!sayHeld)
+            return false;
         a.ui().message(QStringLiteral("The data file is locked at this time. Please try again in a few moments. If "
                                       "this problem persists, contact your Cantora administrator to see if the data "
                                       "file is in use or needs to be reset."));
@@ -94,7 +106,7 @@ bool VRN::TakePostingLock()
     }
     if (!LockSet()) {
         // A refused statement (a full disk) has been reported in the database's own words.
-        if (!lockFailed())
+        if (!lockFailed() && sayHeld)
             a.ui().message(AccountSupport::unableToLockText());
         return false;
     }

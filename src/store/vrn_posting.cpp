@@ -47,26 +47,14 @@ qint64 holdRow(db::Connection& c, const QString& sql, const QString& id)
 const QString kHoldStudent = QStringLiteral("UPDATE Students SET Balance = Balance WHERE ID = ?");
 const QString kHoldFamily = QStringLiteral("UPDATE Families SET Family_Amt = Family_Amt WHERE FamilyID = ?");
 
-VRN::PostResult askContinue(VRN& vrn, const QString& message, const QString& explanation)
-{
-    App& a = app();
-    // The posting's earlier entries first: what it holds back may have a question of its own.
-    if (!vrn.BeforeAskingInStretch())
-        return VRN::PostResult::Aborted;
-    platform::Question q;
-    q.message = message;
-    q.explanation = explanation;
-    q.buttons = {QStringLiteral("Continue"), QStringLiteral("Abort Report")};
-    q.icon = platform::Icon::Caution;
-    if (a.ui().ask(q) == QLatin1String("Abort Report")) {
-        vrn.SectionRollBackPostMeal();
-        a.quit();
-        return VRN::PostResult::Aborted;
-    }
-    return VRN::PostResult::Skipped;
-}
-
 }  // namespace
+
+VRN::PostResult VRN::missing(const QString& message, const QString& explanation)
+{
+    // Asked by the posting once it has let go of its rows and the lock, never while it holds them.
+    m_unposted = {message, explanation};
+    return PostResult::Missing;
+}
 
 namespace {
 
@@ -286,8 +274,7 @@ VRN::PostResult VRN::PostStudentMeal(const QString& id, const MealCharge& charge
         return PostResult::Failed;
     }
     if (stored.rows != 1) {
-        return askContinue(
-            *this,
+        return missing(
             QStringLiteral("Error happened while posting to student account ") + id +
                 QStringLiteral(". This student may not exist."),
             QStringLiteral("You may try and cancel from this transaction, fix the issue and try the report again. This "
@@ -356,15 +343,13 @@ VRN::PostResult VRN::PostFamilyMeal(const QString& familyID, const QString& pric
                        "option would be to write this number down, continue with the report and fix it later. Which "
                        "would you like to do?");
     if (stored.rows == 0)
-        return askContinue(*this,
-                           QStringLiteral("Error happened while posting to family number ") + familyID +
-                               QStringLiteral(" and the family seems not to exist."),
-                           explanation);
+        return missing(QStringLiteral("Error happened while posting to family number ") + familyID +
+                           QStringLiteral(" and the family seems not to exist."),
+                       explanation);
     if (stored.rows > 1)
-        return askContinue(*this,
-                           QStringLiteral("Error happened while posting to family number ") + familyID +
-                               QStringLiteral(": the family is stored more than once."),
-                           explanation);
+        return missing(QStringLiteral("Error happened while posting to family number ") + familyID +
+                           QStringLiteral(": the family is stored more than once."),
+                       explanation);
     QString balance;
     if (!PostingMoney::plus(stored.values[0], -CentsValue(price), &balance))
         throw std::overflow_error("family balance out of range");

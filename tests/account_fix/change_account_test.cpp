@@ -158,7 +158,8 @@ TEST_F(EditAccount, ACorrectionOfAnAccountAPostingHoldsSaysSoAndKeepsTheEdit)
     ASSERT_TRUE(posting && posting->begin());
     ASSERT_TRUE(posting->execute(QStringLiteral("UPDATE Students SET Lunches = Lunches + 1 WHERE ID = 12")));
     w.SaveEdit->click();
-    const QString holder = onServer() ? QStringLiteral("A report is posting at another station")
+    const QString holder = onServer() ? QStringLiteral("Another station is posting a report, importing, restoring or "
+                                                       "changing many accounts at the moment")
                                       : QStringLiteral("Another program is using the data file");
     EXPECT_EQ(ui().messages, QStringList{holder + QStringLiteral(", so account 12 could not be saved now. Your "
                                                                  "changes are still in the form: press Save again in "

@@ -102,8 +102,13 @@ TEST_F(AccountAdd, AnAddWhileAnotherStationHoldsTheNumbersWaitsABoundedTime)
     ui().messages.clear();
     type(w, "101", "Mine", "Ann");
     w.SaveNew->click();
+    // Told who holds the numbers and what to do, as the data is kept.
     EXPECT_EQ(ui().messages,
-              QStringList{QStringLiteral("The account 101 was not added. The form still holds what you entered.")});
+              QStringList{(onServer() ? QStringLiteral("Another station is adding, importing or restoring accounts or "
+                                                       "families at the moment")
+                                      : QStringLiteral("Another program is using the data file")) +
+                          QStringLiteral(", so the account 101 could not be added now. The form still holds what you "
+                                         "entered: press Add New Record again in a moment.")});
     EXPECT_EQ(count("SELECT count(*) FROM Students WHERE ID = 101"), 0);
     EXPECT_EQ(w.Last->text(), QStringLiteral("Mine"));
     ASSERT_TRUE(other->rollback());

@@ -1004,7 +1004,8 @@ TEST_F(DataWindow, ASaveOfAnAccountAPostingHoldsSaysSoAndKeepsTheEdit)
     watchdog.join();
     ASSERT_FALSE(ranOut) << "the save waited for the posting's hold without a bound";
     // Told by the button's own name, and by the holder there can be on each kind of data.
-    const QString holder = onServer() ? QStringLiteral("A report is posting at another station")
+    const QString holder = onServer() ? QStringLiteral("Another station is posting a report, importing, restoring or "
+                                                       "changing many accounts at the moment")
                                       : QStringLiteral("Another program is using the data file");
     EXPECT_EQ(ui().messages, QStringList{holder + ", so account 101 could not be saved now. Your changes are still in "
                                                   "the form: press Save Current Record again in a moment."});

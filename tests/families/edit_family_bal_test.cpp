@@ -218,7 +218,8 @@ TEST_F(BalanceEditor, ASaveOfABalanceAPostingHoldsSaysSoAndKeepsTheEdit)
     ASSERT_TRUE(posting && posting->begin());
     ASSERT_TRUE(posting->execute(QStringLiteral("UPDATE Families SET Dep_Total = Dep_Total WHERE FamilyID = 20")));
     w.SaveEdit->click();
-    const QString holder = onServer() ? QStringLiteral("A report is posting at another station")
+    const QString holder = onServer() ? QStringLiteral("Another station is posting a report, importing, restoring or "
+                                                       "changing many accounts at the moment")
                                       : QStringLiteral("Another program is using the data file");
     EXPECT_EQ(ui().messages, QStringList{holder + QStringLiteral(", so the balance of family 20 could not be saved "
                                                                  "now. Your changes are still in the form: press "

@@ -743,7 +743,8 @@ TEST_F(FamilyManager, ASaveOrAddThatAPostingHoldsSaysSoAndKeepsTheEdit)
     ASSERT_TRUE(posting && posting->begin());
     ASSERT_TRUE(posting->execute(QStringLiteral("UPDATE Families SET Family_Amt = Family_Amt + 1 WHERE FamilyID = 20")));
     w.AddFamily->click();
-    const QString holder = onServer() ? QStringLiteral("A report is posting at another station")
+    const QString holder = onServer() ? QStringLiteral("Another station is posting a report, importing, restoring or "
+                                                       "changing many accounts at the moment")
                                       : QStringLiteral("Another program is using the data file");
     EXPECT_EQ(ui().messages, QStringList{holder + QStringLiteral(", so family 20 could not be saved now. Your "
                                                                  "changes are still in the form: press Save Family "
@@ -764,8 +765,13 @@ TEST_F(FamilyManager, ASaveOrAddThatAPostingHoldsSaysSoAndKeepsTheEdit)
     typeMember(w, QStringLiteral("101"));
     w.AddFamily->click();
     ASSERT_EQ(ui().messages.size(), 2);
-    EXPECT_EQ(ui().messages[1], holder + QStringLiteral(", so family 30 could not be saved now. Your changes are "
-                                                        "still in the form: press Add Family again in a moment."));
+    // On a data file the posting holds the whole file, the numbers with it.
+    EXPECT_EQ(ui().messages[1],
+              onServer() ? holder + QStringLiteral(", so family 30 could not be saved now. Your changes are still in "
+                                                   "the form: press Add Family again in a moment.")
+                         : QStringLiteral("Another program is using the data file, so the family 30 could not be added "
+                                          "now. The form still holds what you entered: press Add Family again in a "
+                                          "moment."));
     EXPECT_EQ(w.FamilyIDEF->text(), QStringLiteral("30"));
     EXPECT_EQ(rows(w.ListStudents), QStringList{"101 Ann Smith"});
     ASSERT_TRUE(posting->rollback());

@@ -11,6 +11,7 @@
 #include "platform/db/pg_connection.h"
 #include "platform/db/sqlite_connection.h"
 #include "support/child_process.h"
+#include "support/station_child.h"
 #include "support/table_backups.h"
 
 #include <QCoreApplication>
@@ -24,11 +25,8 @@
 
 namespace {
 
-void say(const QString& line)
-{
-    std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stdout);
-    std::fflush(stdout);
-}
+using Stations::hear;
+using Stations::say;
 
 // Waits until the moment (milliseconds since the epoch) that both stations were given.
 void waitUntil(qint64 moment)
@@ -39,14 +37,6 @@ void waitUntil(qint64 moment)
 
 // A user reads a question for a moment before answering it: another station goes on meanwhile.
 constexpr int kReadingMs = 60;
-
-QString hear()
-{
-    char buffer[512];
-    if (!std::fgets(buffer, sizeof buffer, stdin))
-        return {};
-    return QString::fromUtf8(buffer).trimmed();
-}
 
 // Runs once when the label is drawn showing a text that begins with the one given: a window that
 // works on while the main thread is busy draws its label at once, so the moment it tells is the
@@ -77,36 +67,13 @@ private:
 // the families from the file with "Clear Table First" (saying "applying" when the restore, its
 // change open, has read what is stored and planned, before it writes anything, and going on at
 // the next line it hears), and tells what it was told, ending each with "done".
-class FamilyStation : public AppFixture {
+class FamilyStation : public Stations::Child {
 public:
-    void TestBody() override {}
-
     int run(const QStringList& args)
     {
-        const bool server = args.value(0) == QLatin1String("server");
+        if (!openDatabase(args))
+            return 2;
         App& s = a();
-        s.postgres = server;
-        s.RdbDataFile = args.value(1);
-        std::unique_ptr<db::Connection> connection;
-        if (server) {
-            auto pg = std::make_unique<db::PgConnection>();
-            if (!pg->connect(testServerParameters(s.RdbDataFile))) {
-                say(QStringLiteral("failed ") + pg->errorMessage());
-                return 2;
-            }
-            connection = std::move(pg);
-        } else {
-            auto file = std::make_unique<db::SqliteConnection>();
-            if (!file->open(s.RdbDataFile, false, {})) {
-                say(QStringLiteral("failed ") + file->errorMessage());
-                return 2;
-            }
-            connection = std::move(file);
-        }
-        s.RDB = std::make_unique<VRN>();
-        s.RDB->setConnection(std::move(connection));
-        s.OpenFlag = true;
-        s.SetExternals();
         WindowDirectory().show(QStringLiteral("Families"));
         BackupRestore::instance();
         QCoreApplication::processEvents();
@@ -205,57 +172,27 @@ class FamilyAddStations : public FamiliesFixture {
 protected:
     void TearDown() override
     {
-        if (m_station.state() != QProcess::NotRunning) {
-            m_station.write("quit\n");
-            if (!m_station.waitForFinished(10000))
-                m_station.kill();
-            m_station.waitForFinished(5000);
-        }
+        m_station.reset();
         FamiliesFixture::TearDown();
     }
 
     bool launch()
     {
-        const QString database = onServer() ? a().RdbDataFile : programFile(a().RdbDataFile);
-        m_station.setProgram(QCoreApplication::applicationFilePath());
-        m_station.setArguments(ChildProcess::arguments(
-            "family-station", {onServer() ? QStringLiteral("server") : QStringLiteral("file"), database}));
-        m_station.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_station.start();
-        return waitLine() == QLatin1String("ready");
+        m_station = std::make_unique<Stations::Station>();
+        return m_station->launch("family-station", onServer(),
+                                 onServer() ? a().RdbDataFile : programFile(a().RdbDataFile));
     }
-    // The next line the station says; empty when none came in time.
-    QString waitLine()
-    {
-        QDeadlineTimer deadline(30000);
-        while (!m_station.canReadLine() && !deadline.hasExpired() && m_station.state() != QProcess::NotRunning)
-            m_station.waitForReadyRead(50);
-        return m_station.canReadLine() ? QString::fromUtf8(m_station.readLine()).trimmed() : QString();
-    }
+    QString waitLine() { return m_station->waitLine(); }
     // Tells the station what to do at a moment a little ahead (and shifted by shift ms), and
     // returns that moment for this station.
     qint64 send(const QString& what, const QString& value, int shift = 0)
     {
         const qint64 moment = QDateTime::currentMSecsSinceEpoch() + 200;
-        m_station.write((what + QLatin1Char(' ') + QString::number(moment + shift) + QLatin1Char(' ') + value +
-                         QLatin1Char('\n'))
-                            .toUtf8());
-        m_station.waitForBytesWritten(5000);
+        m_station->write(what + QLatin1Char(' ') + QString::number(moment + shift) + QLatin1Char(' ') + value);
         return moment;
     }
     // What the station was told, once it is done.
-    QStringList told()
-    {
-        QStringList said;
-        for (QString line = waitLine(); line != QLatin1String("done"); line = waitLine()) {
-            if (line.isEmpty()) {
-                ADD_FAILURE() << "the station said nothing more";
-                break;
-            }
-            said << line.section(QLatin1Char('\t'), 1);
-        }
-        return said;
-    }
+    QStringList told() { return m_station->told(); }
 
     // What an Add that did not store its family may have been told: the number was taken when it
     // looked, was given while it stored, or its wait for the other writer ran out.
@@ -296,7 +233,7 @@ protected:
             << station.first().toStdString();
     }
 
-    QProcess m_station;
+    std::unique_ptr<Stations::Station> m_station;
 };
 
 // Each number still has a history row of a record gone, so that each Add asks about it first and
@@ -360,8 +297,7 @@ TEST_F(FamilyAddStations, AnAddMeetingARestoreThatBringsTheNumberBackStoresOneHo
         send(QStringLiteral("restore"), backup);
         ASSERT_EQ(waitLine(), QStringLiteral("applying"));
         w.AddFamily->click();
-        m_station.write("go\n");
-        m_station.waitForBytesWritten(5000);
+        m_station->write(QStringLiteral("go"));
         const QStringList station = told();
 
         ASSERT_EQ(count(QStringLiteral("SELECT count(*) FROM Families WHERE FamilyID = 900")), 1)
@@ -446,7 +382,8 @@ TEST_F(FamilyAddStations, AFamilyManagerAddWhileAnImportStoresTheNumberStoresOne
 
 // The wizard's Change Data asks before it adds an account that the file names and the store has
 // not; the station presses Add for household 1000 while that question is open, after the run
-// looked the number up.
+// looked the number up. Nothing is held while the question is open: the station stores the
+// household, and the run, looking again after the answer, does not give the number twice.
 TEST_F(FamilyAddStations, AFamilyManagerAddWhileAChangeImportAsksToAddTheNumberStoresOneHolder)
 {
     ASSERT_TRUE(launch());
@@ -468,10 +405,12 @@ TEST_F(FamilyAddStations, AFamilyManagerAddWhileAChangeImportAsksToAddTheNumberS
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID = 1000")) +
                   count(QStringLiteral("SELECT count(*) FROM Families WHERE FamilyID = 1000")),
               1);
-    // Under the run's hold the station could not add it: the account is the run's.
-    EXPECT_EQ(totals.imported, 1);
-    ASSERT_EQ(station.size(), 1);
-    EXPECT_TRUE(station.first().contains(QStringLiteral("press Add Family again"))) << station.first().toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Families WHERE FamilyID = 1000")), 1);
+    EXPECT_TRUE(station.isEmpty()) << station.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(totals.imported, 0);
+    EXPECT_EQ(totals.rejected, 1);
+    EXPECT_TRUE(run.log.contains(QStringLiteral("Record 1000 skipped: a family has the ID 1000.")))
+        << run.log.join(QLatin1Char('\n')).toStdString();
 }
 
 // The import and the station's Add start at about the same moment, now one a little ahead, now

@@ -156,11 +156,11 @@ TEST_F(FamilyAdd, AnAddThatWaitedTooLongForAnotherAddOrARestoreSaysSoAndAddsAtTh
     ASSERT_TRUE(other->holdForAdding(QStringLiteral("Families"))) << other->errorMessage().toStdString();
     Families& w = open();
     add(w, QStringLiteral("800"), QStringLiteral("Mine"));
-    const QString held =
-        onServer() ? QStringLiteral("Another station is adding or restoring families at the moment, so the family 800 "
-                                    "could not be added now. Your entries are still in the form: press Add Family again "
-                                    "in a moment.")
-                   : VRN::HeldByPosting(QStringLiteral("family 800"), QStringLiteral("press Add Family again"));
+    const QString held = (onServer() ? QStringLiteral("Another station is adding, importing or restoring accounts or "
+                                                      "families at the moment")
+                                     : QStringLiteral("Another program is using the data file")) +
+                         QStringLiteral(", so the family 800 could not be added now. The form still holds what you "
+                                        "entered: press Add Family again in a moment.");
     EXPECT_EQ(ui().messages, QStringList{held});
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Families WHERE FamilyID = 800")), 0);
     EXPECT_EQ(w.LastEf->text(), QStringLiteral("Mine"));

@@ -21,9 +21,31 @@ public:
     QStringList lines() const { return log.split(QChar(13)); }
 };
 
+// Answers a question only after another station has written meanwhile.
+class WritesWhileAsking : public ScriptedUi {
+public:
+    std::function<void()> meanwhile;
+    QString ask(const platform::Question& question) override
+    {
+        if (meanwhile)
+            std::exchange(meanwhile, nullptr)();
+        return ScriptedUi::ask(question);
+    }
+};
+
 class ImportRunTest : public StoreFixture {
 protected:
     RecordingView view;
+
+    // A new log, and questions answered only after what the other station does meanwhile.
+    WritesWhileAsking& answeredAfterOtherStation()
+    {
+        view = RecordingView();
+        auto asking = std::make_unique<WritesWhileAsking>();
+        WritesWhileAsking& questions = *asking;
+        a().setUi(std::move(asking));
+        return questions;
+    }
 
     QString writeFile(const QByteArray& bytes)
     {
@@ -295,22 +317,8 @@ TEST_F(ImportRunTest, AReplaceKeepsAStatusTheFileDoesNotCarryAndRecordsOneItChan
               QStringLiteral("7|Change Status|R"));
 }
 
-// Answers a question only after another station has written meanwhile.
-class WritesWhileAsking : public ScriptedUi {
-public:
-    std::function<void()> meanwhile;
-    QString ask(const platform::Question& question) override
-    {
-        if (meanwhile)
-            std::exchange(meanwhile, nullptr)();
-        return ScriptedUi::ask(question);
-    }
-};
-
 TEST_F(ImportRunTest, AReplaceKeepsWhatAnotherStationStoredWhileTheQuestionWasOpen)
 {
-    if (!onServer())
-        GTEST_SKIP() << "the data file is held whole by the import's change: no other station writes meanwhile";
     addStudent(7, QStringLiteral("Old"), QStringLiteral("Amy"),
                {{QStringLiteral("Balance"), 12.5}, {QStringLiteral("Lunches"), 4}, {QStringLiteral("Status"), QStringLiteral("P2")}});
     auto asking = std::make_unique<WritesWhileAsking>();
@@ -396,6 +404,8 @@ TEST_F(ImportRunTest, AFailedLookupStopsTheRunWithOneMessage)
     const ImportTotals t = run(QStringLiteral("MESH"), "8\tA\ta\n9\tB\tb\n");
     EXPECT_TRUE(t.stopped);
     EXPECT_EQ(t.imported, 0);
+    // Said once the lock is given back (its row went with the table).
+    rdb().LockRelease();
     ASSERT_EQ(ui().messages.size(), 1);
     EXPECT_TRUE(ui().messages[0].startsWith(QStringLiteral("The import stopped at line 1: the accounts could not be looked up")));
 }
@@ -779,8 +789,6 @@ TEST_F(ImportRunTest, AMeshOfALongRosterAddsTheNewIdsAndPassesOverTheAccountsTha
 
 TEST_F(ImportRunTest, AnIdAnotherStationGaveWhileAQuestionWasOpenIsAskedAboutNotAddedAgain)
 {
-    if (!onServer())
-        GTEST_SKIP() << "the data file is held whole by the import's change: no other station writes meanwhile";
     addStudent(7, QStringLiteral("Old"), QStringLiteral("Amy"));
     auto asking = std::make_unique<WritesWhileAsking>();
     WritesWhileAsking& questions = *asking;
@@ -799,6 +807,132 @@ TEST_F(ImportRunTest, AnIdAnotherStationGaveWhileAQuestionWasOpenIsAskedAboutNot
     EXPECT_TRUE(questions.messages.isEmpty());
     EXPECT_EQ(students(9, QStringLiteral("Last")), QStringLiteral("Given"));
     EXPECT_EQ(students(8, QStringLiteral("Last")), QStringLiteral("New"));
+}
+
+// Nothing is held while a question is open: the answer is carried out on what the store holds
+// then. Another account under the ID than the one the question showed, or the ID taken since by
+// an account or a family: the line is read again, and asks again only where the store asks.
+TEST_F(ImportRunTest, AnAnswerIsCarriedOutOnWhatTheStoreHoldsAfterIt)
+{
+    const QString readAgain = QStringLiteral("Record %1: what is stored under this ID changed at another station while "
+                                             "the question was open; the line is read again.");
+    struct Case {
+        const char* what;
+        const char* mode;
+        const char* line;
+        const char* meanwhile;  // what the other station stores while the first question is open
+        QStringList answers;
+        int questions;
+        const char* afterwards;  // Last, First of the ID's account afterwards
+        qint64 imported, replaced, ignored, rejected, changed;
+        QString logLine;
+    } cases[] = {
+        {"another child under the ID", "IMPORT", "7\tNew\tBob\n",
+         "DELETE FROM Students WHERE ID = 7; INSERT INTO Students (ID, Last, First) VALUES (7, 'Given', 'Gil')",
+         {"Replace Original Record", "Keep Original Record"}, 2, "Given, Gil", 0, 0, 1, 0, 0, readAgain.arg(7)},
+        {"the child renumbered away", "IMPORT", "7\tNew\tBob\n", "UPDATE Students SET ID = 17 WHERE ID = 7",
+         {"Replace Original Record"}, 1, "New, Bob", 1, 0, 0, 0, 0, readAgain.arg(7)},
+        {"the child renamed", "IMPORT", "7\tNew\tBob\n", "UPDATE Students SET First = 'Amie' WHERE ID = 7",
+         {"Replace Original Record"}, 1, "New, Amie", 0, 1, 0, 0, 0,
+         QStringLiteral("Record 7: changed at another station meanwhile; kept as stored there: First")},
+        {"an account given the ID", "CHANGE", "8\tNew\tBob\n",
+         "INSERT INTO Students (ID, Last, First) VALUES (8, 'Given', 'Gil')", {"Add New Record"}, 1, "New, Bob", 0, 0,
+         0, 0, 1, readAgain.arg(8)},
+        {"a family given the ID", "CHANGE", "8\tNew\tBob\n",
+         "INSERT INTO Families (FamilyID, Last) VALUES (8, 'Given')", {"Add New Record"}, 1, "", 0, 0, 0, 1, 0,
+         QStringLiteral("Record 8 skipped: a family has the ID 8.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        exec(QStringLiteral("DELETE FROM Students WHERE ID > 0"));
+        exec(QStringLiteral("DELETE FROM Families"));
+        addStudent(7, QStringLiteral("Old"), QStringLiteral("Amy"));
+        WritesWhileAsking& questions = answeredAfterOtherStation();
+        auto other = otherStation();
+        ASSERT_TRUE(other);
+        questions.meanwhile = [&] {
+            for (const QString& sql : QString::fromLatin1(c.meanwhile).split(QStringLiteral("; ")))
+                ASSERT_TRUE(other->execute(sql)) << sql.toStdString() << ": " << other->errorMessage().toStdString();
+        };
+        questions.answers = {c.answers.begin(), c.answers.end()};
+        const ImportTotals t = run(QLatin1String(c.mode), c.line);
+        EXPECT_EQ(questions.questions.size(), c.questions);
+        if (c.questions == 2) {
+            EXPECT_EQ(questions.questions[1].explanation,
+                      QStringLiteral("EXISTING DATABASE RECORD: \rGiven, Gil\r\rRECORD YOU ARE IMPORTING: \rNew, Bob"));
+        }
+        const qint64 id = QByteArray(c.line).left(1).toLongLong();
+        EXPECT_EQ(scalar(QStringLiteral("SELECT Last || ', ' || First FROM Students WHERE ID = ?"), {id}),
+                  QLatin1String(c.afterwards));
+        EXPECT_EQ(t.imported, c.imported);
+        EXPECT_EQ(t.replaced, c.replaced);
+        EXPECT_EQ(t.ignored, c.ignored);
+        EXPECT_EQ(t.rejected, c.rejected);
+        EXPECT_EQ(t.changed, c.changed);
+        EXPECT_FALSE(t.stopped);
+        EXPECT_TRUE(view.lines().contains(c.logLine)) << view.log.toStdString();
+        EXPECT_TRUE(questions.messages.isEmpty()) << questions.lastMessage().toStdString();
+    }
+    EXPECT_EQ(students(17, QStringLiteral("Last")), QString()) << "the last case's data file holds no 17";
+}
+
+// The holds are taken again after the answer; when another station holds them by then, the run
+// stops at the question's line, and the lines before it stay stored.
+TEST_F(ImportRunTest, HoldsTakenElsewhereAfterAnAnswerStopTheRunAtItsLine)
+{
+    const int usualWait = VRN::SaveLockWaitMs;
+    VRN::SaveLockWaitMs = 300;
+    const auto restore = qScopeGuard([&] { VRN::SaveLockWaitMs = usualWait; });
+    struct Case {
+        const char* what;
+        bool serverOnly;
+        QString told;
+    } cases[] = {
+        {"a posting", true,
+         QStringLiteral("The import stopped at line 2: another station is posting a report, restoring a table or "
+                        "changing accounts at the moment. The lines before it are kept; import the file again in a "
+                        "moment to store the rest.")},
+        {"an Add", true,
+         QStringLiteral("The import stopped at line 2: another station is adding or restoring accounts or families at "
+                        "the moment. The lines before it are kept; import the file again in a moment to store the "
+                        "rest.")},
+        {"a program writing the data file", false,
+         QStringLiteral("The import stopped at line 2: the data file could not be held for the rest of the import. "
+                        "The lines before it are kept; import the file again in a moment to store the rest.")},
+    };
+    for (const Case& c : cases) {
+        if (c.serverOnly != onServer())
+            continue;
+        SCOPED_TRACE(c.what);
+        exec(QStringLiteral("DELETE FROM Students WHERE ID > 0"));
+        addStudent(7, QStringLiteral("Old"), QStringLiteral("Amy"));
+        WritesWhileAsking& questions = answeredAfterOtherStation();
+        auto other = otherStation();
+        ASSERT_TRUE(other);
+        questions.meanwhile = [&] {
+            if (QLatin1String(c.what) == QLatin1String("a posting")) {
+                ASSERT_TRUE(other->trySessionLock(VRN::PostingLockKey));
+                ASSERT_TRUE(other->execute(QStringLiteral("UPDATE Students SET Track = -1 WHERE ID = -1")));
+                return;
+            }
+            ASSERT_TRUE(other->begin());
+            ASSERT_TRUE(QLatin1String(c.what) == QLatin1String("an Add")
+                            ? other->holdForAdding(QStringLiteral("Families"))
+                            : other->execute(QStringLiteral("UPDATE Students SET First = 'Amy' WHERE ID = 7")));
+        };
+        questions.answers = {QStringLiteral("Replace Original Record")};
+        const ImportTotals t = run(QStringLiteral("IMPORT"), "5\tNew\tEve\n7\tNew\tBob\n8\tNew\tCy\n");
+        EXPECT_TRUE(t.stopped);
+        EXPECT_EQ(t.imported, 1);
+        EXPECT_EQ(t.replaced, 0);
+        ASSERT_FALSE(questions.messages.isEmpty());
+        EXPECT_EQ(questions.messages.last(), c.told);
+        other.reset();
+        EXPECT_EQ(students(5, QStringLiteral("Last")), QStringLiteral("New"));
+        EXPECT_EQ(students(7, QStringLiteral("Last")), QStringLiteral("Old"));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Students WHERE ID = 8")), 0);
+        exec(QStringLiteral("UPDATE Students SET Track = 0 WHERE ID = -1"));
+    }
 }
 
 }  // namespace

@@ -351,7 +351,8 @@ TEST_F(ImportWindowsTest, AHeldSaveOfTheMapsKeepsTheWindowWithWhatTheUserDid)
     auto posting = otherStation();
     ASSERT_TRUE(posting && posting->begin());
     ASSERT_TRUE(posting->execute(QStringLiteral("UPDATE Prefs SET PValue = PValue WHERE PNumber = '2000'")));
-    const QString held = (onServer() ? QStringLiteral("A report is posting at another station")
+    const QString held = (onServer() ? QStringLiteral("Another station is posting a report, importing, restoring or "
+                                                      "changing many accounts at the moment")
                                      : QStringLiteral("Another program is using the data file")) +
                          QStringLiteral(", so the import maps could not be saved now. Your changes are still in "
                                         "the list: ");

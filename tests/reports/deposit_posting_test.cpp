@@ -1,5 +1,6 @@
 // The deposit report run on a real data file: posting, trial, leaving, retries, files, printout.
 #include "reports/deposit_report_fixture.h"
+#include "support/other_station.h"
 #include "support/pdf_pages.h"
 
 #include <gtest/gtest.h>
@@ -136,6 +137,37 @@ TEST_F(DepositReportFixture, SkippedAndMissingDepositsStayPending)
     EXPECT_EQ(scalar("SELECT group_concat(CAST(rowid AS TEXT)) FROM (SELECT rowid FROM Meal ORDER BY rowid) AS m"), QString::number(missing) + ',' + QString::number(noFamily));
     EXPECT_EQ(scalar("SELECT Total FROM Summaries"), QStringLiteral("4"));
     EXPECT_EQ(a().Work.at(2, 4), QStringLiteral("Not posted"));
+}
+
+// A question of the deposit posting waits with nothing held: meanwhile another station takes the
+// posting lock, writes an account of the report and deletes one of its deposits. The posting,
+// begun again with the answer, credits what is pending then and says what was taken off meanwhile.
+TEST_F(DepositReportFixture, ADepositPostingQuestionWaitsWithNothingHeld)
+{
+    pend(QStringLiteral("1001"), QStringLiteral("4.00"));
+    const qint64 missing = pend(QStringLiteral("1999"), QStringLiteral("6.00"));
+    const qint64 deleted = pend(QStringLiteral("1003"), QStringLiteral("2.00"));
+    auto other = otherStation();
+    ASSERT_TRUE(other);
+    ui().whileAsking = [&](const platform::Question&) {
+        anotherStationWrites(*other, {{QStringLiteral("UPDATE Students SET Phone = '555' WHERE ID = 1001"), {}},
+                                      {QStringLiteral("DELETE FROM Meal WHERE rowid = ?"), {deleted}}});
+    };
+    ui().answers = {QStringLiteral("Skip")};
+    RecordingDepositPosting p;
+
+    ASSERT_TRUE(run(p));
+
+    EXPECT_TRUE(p.committed());
+    ASSERT_EQ(ui().questions.size(), 1);
+    EXPECT_EQ(balance(1001), QStringLiteral("9.5"));
+    EXPECT_EQ(balance(1003), QStringLiteral("0"));
+    EXPECT_EQ(scalar("SELECT Phone FROM Students WHERE ID = 1001"), QStringLiteral("555"));
+    EXPECT_EQ(scalar("SELECT group_concat(CAST(rowid AS TEXT)) FROM Meal"), QString::number(missing));
+    EXPECT_EQ(scalar("SELECT count(*) FROM History WHERE Trans = 'D'"), QStringLiteral("1"));
+    EXPECT_TRUE(ui().shown(QStringLiteral("1 deposit was not credited: it was taken off the pending deposits after "
+                                          "the list was loaded")))
+        << ui().messages.join('|').toStdString();
 }
 
 // What the posting asks comes in the order of its entries: a history row it could not write is

@@ -1,4 +1,5 @@
 #include "meal_report_fixture.h"
+#include "support/other_station.h"
 
 namespace {
 
@@ -235,6 +236,40 @@ TEST_F(MealPostingRun, HistoryQuestionTryAgainAndSkip)
     // The account was charged without its history row: the closing message says so.
     EXPECT_FALSE(ui().shown("posted successfully"));
     EXPECT_TRUE(ui().shown("The Meal Report was posted, but 1 history row could not be written, for account # 101."));
+}
+
+// A question of the posting waits with nothing held: meanwhile another station takes the posting
+// lock, holds and writes the accounts of the report, and voids an entry of it. The posting, begun
+// again with the answer, charges what is pending then, and says what was taken off meanwhile.
+TEST_F(MealPostingRun, APostingQuestionWaitsWithNothingHeld)
+{
+    addStudent(101, "Doe", "Jo", {{"Balance", "10.00"}, {"Status", "P1"}});
+    addStudent(102, "Roe", "Al", {{"Balance", "10.00"}, {"Status", "P1"}});
+    addStudent(103, "Poe", "Ed", {{"Balance", "10.00"}, {"Status", "P1"}});
+    sale("101", "1");
+    sale("102", "1");
+    sale("103", "1");
+    refuseInserts("History", "HistoryID", "101");
+    RecordingPosting p;
+    load(p);
+    auto other = otherStation();
+    ASSERT_TRUE(other);
+    ui().whileAsking = [&](const platform::Question&) {
+        anotherStationWrites(*other, {{"UPDATE Students SET Phone = '555' WHERE ID IN (101, 102)", {}},
+                                      {"DELETE FROM Meal WHERE MealID = '103'", {}}});
+    };
+    ui().answers = {"Skip"};
+    ASSERT_TRUE(p.ContinueMealReport_Action());
+    ASSERT_EQ(ui().questions.size(), 1);
+    EXPECT_EQ(students(101, "Balance"), "7.5");
+    EXPECT_EQ(students(102, "Balance"), "7.5");
+    EXPECT_EQ(students(103, "Balance"), "10");
+    EXPECT_EQ(students(102, "Phone"), "555");
+    EXPECT_EQ(history("HistoryID"), "102");
+    EXPECT_EQ(scalar("SELECT count(*) FROM Meal"), "0");
+    EXPECT_TRUE(ui().shown("1 entry was not charged: it was taken off the pending entries after the list was loaded"))
+        << ui().messages.join('|').toStdString();
+    EXPECT_TRUE(ui().shown("1 history row could not be written, for account # 101."));
 }
 
 // What the posting asks comes in the order of its entries: a history row it could not write is

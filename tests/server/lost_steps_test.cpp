@@ -240,6 +240,27 @@ TEST_F(LostFamilyAdd, AnAddToldAsNotDoneAddsNothingAndTheNextAddAddsIt)
     EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('|').toStdString();
 }
 
+// Retry on the notice connects again and the Add goes on: the family is stored once, and no
+// report of the list filled after it (a stray "there are no matches") follows.
+TEST_F(LostFamilyAdd, AnAddRetriedAfterTheLossStoresTheFamilyOnceWithNoOtherWord)
+{
+    WindowDirectory windows;
+    ASSERT_TRUE(Launcher::press("FamilyManagerBtn", windows));
+    Families& w = Families::instance();
+    w.FamilyIDEF->setText(QStringLiteral("41"));
+    w.LastEf->setText(QStringLiteral("Retried"));
+
+    endServerSession(*rdb().RBData);
+    ui().answers = {QStringLiteral("Retry")};
+    w.AddFamily->click();
+    offscreen::settle();
+    ASSERT_EQ(ui().questions.size(), 1);
+    EXPECT_EQ(ui().questions[0].message, App::lostConnectionText());
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('|').toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Families WHERE FamilyID = 41")), QStringLiteral("1"));
+    EXPECT_EQ(w.FamilyList->ListCount(), 1);
+}
+
 class LostCounts : public LunchWindowFixture {};
 
 // A working window closed while the server is away counts the pending entries for the report
@@ -303,35 +324,47 @@ protected:
     WindowDirectory windows;
 };
 
-// Opened while the server is away, right after another step was told of the loss, the Family Manager
-// stood open with empty lists and no word, and opened again once the server was back it was the same
-// empty window. It closes with the notice, and the next press opens it whole.
+// Opened from the launcher while the server is away (the first step since it stopped, or right
+// after another step was told of the loss), the Family Manager stood open with empty lists and no
+// word, and opened again once the server was back it was the same empty window. It closes with the
+// notice, and the next press opens it whole.
 TEST_F(LostWindowOpen, TheFamilyManagerOpenedWhileTheServerIsAwayOpensWholeOnceItIsBack)
 {
     exec(QStringLiteral("INSERT INTO Families (FamilyID, Last, First, Students) VALUES (40, 'Newman', 'Ann', '0')"));
-    ASSERT_NO_FATAL_FAILURE(stopServer());
-    ui().answers = {QStringLiteral("OK"), QStringLiteral("OK")};
-    Launcher::press("AccountManagerBtn", windows);
-    offscreen::settle();
-    ASSERT_NO_FATAL_FAILURE(expectOneNotice(ui()));
-    clock().set(clock().now().addMSecs(1100));
-    Launcher::press("FamilyManagerBtn", windows);
-    offscreen::settle();
-    EXPECT_EQ(ui().questions.size(), 2) << "the Family Manager's own notice";
-    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('|').toStdString();
-    EXPECT_FALSE(Families::exists()) << "no empty Family Manager";
+    for (const bool afterAnotherStep : {false, true}) {
+        SCOPED_TRACE(afterAnotherStep ? "after another step's notice" : "the first step");
+        ui().questions.clear();
+        ASSERT_NO_FATAL_FAILURE(stopServer());
+        ui().answers = {QStringLiteral("OK"), QStringLiteral("OK")};
+        if (afterAnotherStep) {
+            Launcher::press("AccountManagerBtn", windows);
+            offscreen::settle();
+            ASSERT_NO_FATAL_FAILURE(expectOneNotice(ui()));
+            clock().set(clock().now().addMSecs(1100));
+        }
+        Launcher::press("FamilyManagerBtn", windows);
+        offscreen::settle();
+        const qsizetype notices = afterAnotherStep ? 2 : 1;
+        EXPECT_EQ(ui().questions.size(), notices) << "the Family Manager's own notice";
+        EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('|').toStdString();
+        EXPECT_FALSE(Families::exists()) << "no empty Family Manager";
 
-    ASSERT_NO_FATAL_FAILURE(startServer());
-    ASSERT_TRUE(Launcher::press("FamilyManagerBtn", windows));
-    offscreen::settle();
-    ASSERT_TRUE(Families::exists());
-    Families& w = Families::instance();
-    EXPECT_TRUE(w.isVisible());
-    ASSERT_EQ(w.FamilyList->ListCount(), 1);
-    EXPECT_EQ(w.FamilyList->Cell(0, 1), QStringLiteral("Newman"));
-    EXPECT_GT(w.ListAccounts->ListCount(), 0);
-    EXPECT_EQ(ui().questions.size(), 2);
-    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('|').toStdString();
+        ASSERT_NO_FATAL_FAILURE(startServer());
+        ASSERT_TRUE(Launcher::press("FamilyManagerBtn", windows));
+        offscreen::settle();
+        ASSERT_TRUE(Families::exists());
+        Families& w = Families::instance();
+        EXPECT_TRUE(w.isVisible());
+        ASSERT_EQ(w.FamilyList->ListCount(), 1);
+        EXPECT_EQ(w.FamilyList->Cell(0, 1), QStringLiteral("Newman"));
+        EXPECT_GT(w.ListAccounts->ListCount(), 0);
+        EXPECT_EQ(ui().questions.size(), notices);
+        EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('|').toStdString();
+        offscreen::deleteWorkingWindows();
+        offscreen::settle();
+        ui().answers.clear();
+        QThread::msleep(1600);  // past the moment in which reports still count as the loss's
+    }
 }
 
 // Retry on the notice while a window opened (the server back meanwhile) connected again, but the

@@ -198,8 +198,9 @@ TEST_F(MultiStation, MealPostingDuringADepositPostingLosesNeitherChange)
     meal.join();
     EXPECT_EQ(posted, VRN::PostResult::Posted);
     one().SectionEndPostMeal();
-    EXPECT_EQ(ui().lastMessage(), QStringLiteral("The Meal Report was posted successfully."));
+    // Said once the lock is given back: no box waits for a person while it is held.
     ASSERT_TRUE(one().LockReset());
+    EXPECT_EQ(ui().lastMessage(), QStringLiteral("The Meal Report was posted successfully."));
 
     EXPECT_EQ(scalar(QStringLiteral("SELECT Family_Amt FROM Families WHERE FamilyID = 12")), QStringLiteral("67.5"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT Dep_Total FROM Families WHERE FamilyID = 12")), QStringLiteral("120.00"));

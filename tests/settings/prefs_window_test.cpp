@@ -493,7 +493,8 @@ TEST_F(PrefsWindow, ACloseWhileAPostingHoldsASettingSaysSoAndKeepsTheWindow)
     ASSERT_TRUE(posting && posting->begin());
     ASSERT_TRUE(posting->execute(QStringLiteral("UPDATE Prefs SET PValue = PValue WHERE PNumber = '321'")));
     EXPECT_FALSE(closeWindow(w));
-    const QString holder = onServer() ? QStringLiteral("A report is posting at another station")
+    const QString holder = onServer() ? QStringLiteral("Another station is posting a report, importing, restoring or "
+                                                       "changing many accounts at the moment")
                                       : QStringLiteral("Another program is using the data file");
     EXPECT_EQ(ui().messages, QStringList{holder + ", so the settings could not be saved now. Your changes are still in "
                                                   "the form: close Preferences again in a moment."});

@@ -178,9 +178,10 @@ TEST_F(ErrorsAndLockTest, APostingLockHoldInsideAnOpenChangeNeedsTheOwnersLock)
         const AccountSupport::PostingLockHold inner(vrn());
         EXPECT_FALSE(inner.taken());
         EXPECT_FALSE(vrn().holdsLock());
-        EXPECT_TRUE(ui().lastMessage().startsWith(QStringLiteral("I'm unable to lock the data file at this time.")))
-            << ui().lastMessage().toStdString();
     }
+    // Said once the change has ended: no box waits for a person while it is open.
+    EXPECT_TRUE(ui().lastMessage().startsWith(QStringLiteral("I'm unable to lock the data file at this time.")))
+        << ui().lastMessage().toStdString();
     EXPECT_FALSE(vrn().holdsLock());
     EXPECT_EQ(scalar(track), QStringLiteral("0"));
 }

@@ -1,11 +1,30 @@
 #include "support/scripted_ui.h"
 
+#include "app/app.h"
+#include "store/vrn.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
+namespace {
+
+// No box waits for a person while this station holds what other stations wait for: a question,
+// prompt or file dialog asked then, or a message that reached the screen then, fails the test.
+void expectNothingHeld(const char* kind, const QString& text)
+{
+    if (!appExists() || !app().RDB || !app().RDB->holdsAnything())
+        return;
+    ADD_FAILURE() << "A " << kind << " waits for a person while "
+                  << (app().RDB->holdsLock() ? "the posting lock" : "a transaction") << " is held: "
+                  << text.toStdString();
+}
+
+}  // namespace
+
 void ScriptedUi::message(const QString& text)
 {
+    expectNothingHeld("message", text);
     messages << text;
 }
 
@@ -29,6 +48,7 @@ QString ScriptedUi::firstShown(const QStringList& captions)
 
 QString ScriptedUi::ask(const platform::Question& question)
 {
+    expectNothingHeld("question", question.message);
     questions << question;
     if (whileAsking)
         whileAsking(question);
@@ -59,6 +79,7 @@ QString ScriptedUi::ask(const platform::Question& question)
 
 std::optional<QString> ScriptedUi::prompt(const QString& title, const QString& label, const QString&, bool)
 {
+    expectNothingHeld("prompt", label);
     prompts << label;
     if (promptAnswers.empty()) {
         ADD_FAILURE() << "Unexpected prompt: " << title.toStdString() << " / " << label.toStdString();
@@ -71,6 +92,7 @@ std::optional<QString> ScriptedUi::prompt(const QString& title, const QString& l
 
 QString ScriptedUi::nextFile(const QString& kind, const QString& caption)
 {
+    expectNothingHeld("file dialog", caption);
     fileDialogs << kind + QStringLiteral(": ") + caption;
     if (fileAnswers.empty()) {
         ADD_FAILURE() << "Unexpected " << kind.toStdString() << " dialog: " << caption.toStdString();

@@ -82,11 +82,11 @@ TEST_F(MealReportStations, ASecondStationPostingAtOnceIsRefused)
     ProgressHandle::setDisplayFactory({});
 
     EXPECT_TRUE(refused);
-    ASSERT_FALSE(secondMessages.isEmpty());
-    if (onServer())
-        EXPECT_TRUE(secondMessages.last().startsWith("The data file is locked at this time.")) << secondMessages.last().toStdString();
-    else
-        EXPECT_TRUE(secondMessages.last().startsWith("I'm unable to lock the data file")) << secondMessages.last().toStdString();
+    // In this one program the second station's refusal is said once the first has let go.
+    EXPECT_TRUE(secondMessages.isEmpty()) << secondMessages.join('|').toStdString();
+    ASSERT_FALSE(ui().messages.isEmpty());
+    EXPECT_TRUE(ui().shown(onServer() ? "The data file is locked at this time." : "I'm unable to lock the data file"))
+        << ui().messages.join('|').toStdString();
     EXPECT_TRUE(ui().shown("The Meal Report was posted successfully."));
     EXPECT_EQ(count("SELECT count(*) FROM History"), 3);
     EXPECT_EQ(count("SELECT count(*) FROM Meal"), 0);

@@ -154,48 +154,36 @@ TEST_F(MealPosting, FamilyPaysTheMealTheStudentKeepsTheCount)
     EXPECT_EQ(scalar("SELECT Family_Amt FROM Families WHERE FamilyID = 12"), "17.5");
 }
 
-TEST_F(MealPosting, MissingAccountOrFamilyAsksContinueOrAbort)
+// A missing account or family is charged nothing; the store asks nothing inside the posting, and
+// names what the posting asks about it once it holds nothing any more.
+TEST_F(MealPosting, MissingAccountOrFamilyIsNotChargedAndNamedForTheQuestion)
 {
     addStudent(101, "Doe", "Jo", {{"Balance", 10.0}, {"Lunches", 1}});
     addStudent(102, "Roe", "Al", {{"Balance", 10.0}, {"Lunches", 1}});
     rdb().SectionBeginPostMeal();
     EXPECT_EQ(rdb().PostStudentMeal("102", lunchAt("1.00")), VRN::PostResult::Posted);
 
-    ui().answers.push_back("Continue");
-    EXPECT_EQ(rdb().PostStudentMeal("555", lunchAt("1.00")), VRN::PostResult::Skipped);
-    ui().answers.push_back("Continue");
-    EXPECT_EQ(rdb().PostStudentMeal("-1", lunchAt("1.00")), VRN::PostResult::Skipped);  // the lock row
-    ASSERT_EQ(ui().questions.size(), 2);
-    EXPECT_EQ(ui().questions[0].message, "Error happened while posting to student account 555. This student may not exist.");
-    EXPECT_EQ(ui().questions[0].buttons, (QStringList{"Continue", "Abort Report"}));
+    EXPECT_EQ(rdb().PostStudentMeal("555", lunchAt("1.00")), VRN::PostResult::Missing);
+    EXPECT_EQ(rdb().unposted().message, "Error happened while posting to student account 555. This student may not exist.");
+    EXPECT_EQ(rdb().PostStudentMeal("-1", lunchAt("1.00")), VRN::PostResult::Missing);  // the lock row
 
     // The student row is written first; the family is missing.
     a().ID = "101";
     EXPECT_EQ(rdb().PostStudentMeal("101", lunchAt("")), VRN::PostResult::Posted);
-    ui().answers.push_back("Continue");
-    EXPECT_EQ(rdb().PostFamilyMeal("77", "2.50"), VRN::PostResult::Skipped);
-    EXPECT_EQ(ui().questions[2].message, "Error happened while posting to family number 77 and the family seems not to exist.");
-    EXPECT_TRUE(ui().questions[2].explanation.contains("The student with the family problem is: 101."));
+    EXPECT_EQ(rdb().PostFamilyMeal("77", "2.50"), VRN::PostResult::Missing);
+    EXPECT_EQ(rdb().unposted().message, "Error happened while posting to family number 77 and the family seems not to exist.");
+    EXPECT_TRUE(rdb().unposted().explanation.contains("The student with the family problem is: 101."));
     // A family stored twice cannot be charged: which row would hold the money?
     addFamily(13, "Twice", "0", {{"Family_Amt", 9.0}});
     addFamily(13, "Twice", "0", {{"Family_Amt", 9.0}});
-    ui().answers.push_back("Continue");
-    EXPECT_EQ(rdb().PostFamilyMeal("13", "2.50"), VRN::PostResult::Skipped);
-    EXPECT_TRUE(ui().questions[3].message.contains("stored more than once"));
+    EXPECT_EQ(rdb().PostFamilyMeal("13", "2.50"), VRN::PostResult::Missing);
+    EXPECT_TRUE(rdb().unposted().message.contains("stored more than once"));
     EXPECT_EQ(rdb().PostFamilyDeposit("13", "5.00"), 0);
+    EXPECT_TRUE(ui().questions.isEmpty());
     EXPECT_TRUE(a().RDB->RBData->inTransaction());
     rdb().SectionEnd();
     EXPECT_EQ(count("SELECT count(*) FROM Families WHERE FamilyID = 13 AND Family_Amt = 9"), 2);
     EXPECT_EQ(students(101, "Lunches"), "2");
-    EXPECT_EQ(students(102, "Balance"), "9");
-
-    // "Abort Report" undoes everything the posting did and ends the program.
-    rdb().SectionBeginPostMeal();
-    EXPECT_EQ(rdb().PostStudentMeal("102", lunchAt("1.00")), VRN::PostResult::Posted);
-    ui().answers.push_back("Abort Report");
-    EXPECT_EQ(rdb().PostStudentMeal("555", lunchAt("1.00")), VRN::PostResult::Aborted);
-    EXPECT_FALSE(a().RDB->RBData->inTransaction());
-    EXPECT_TRUE(a().ending());
     EXPECT_EQ(students(102, "Balance"), "9");
 }
 

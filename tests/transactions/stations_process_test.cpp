@@ -11,6 +11,7 @@
 #include "store/vrn.h"
 #include "transactions_fixture.h"
 #include "support/child_process.h"
+#include "support/station_child.h"
 #include "support/wait.h"
 #include "ui/progress.h"
 
@@ -36,19 +37,8 @@ QString entryDate(qint64 k)
 // The child: one station
 // ---------------------------------------------------------------------------------------------
 
-void say(const QString& line)
-{
-    std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stdout);
-    std::fflush(stdout);
-}
-
-QString hear()
-{
-    char buffer[256];
-    if (!std::fgets(buffer, sizeof buffer, stdin))
-        return {};
-    return QString::fromUtf8(buffer).trimmed();
-}
+using Stations::hear;
+using Stations::say;
 
 // Stops the posting at one entry until the process is killed.
 class HoldAtEntry : public ProgressHandle::Display {
@@ -63,38 +53,15 @@ public:
     }
 };
 
-class Station : public AppFixture {
+class Station : public Stations::Child {
 public:
-    void TestBody() override {}
-
     int run(const QStringList& args)
     {
         // "server NAME" or "file PATH", then the role and its values.
-        const bool server = args.value(0) == QLatin1String("server");
-        const QString database = args.value(1);
         const QString role = args.value(2);
+        if (!openDatabase(args))
+            return 2;
         App& s = a();
-        s.postgres = server;
-        s.RdbDataFile = database;
-        std::unique_ptr<db::Connection> connection;
-        if (server) {
-            auto pg = std::make_unique<db::PgConnection>();
-            if (!pg->connect(testServerParameters(database))) {
-                say(QStringLiteral("failed ") + pg->errorMessage());
-                return 2;
-            }
-            connection = std::move(pg);
-        } else {
-            auto file = std::make_unique<db::SqliteConnection>();
-            if (!file->open(database, false, {})) {
-                say(QStringLiteral("failed ") + file->errorMessage());
-                return 2;
-            }
-            connection = std::move(file);
-        }
-        s.RDB = std::make_unique<VRN>();
-        s.RDB->setConnection(std::move(connection));
-        s.OpenFlag = true;
         s.ExternalsLocation = documentsFolder() + QStringLiteral("/ZRExternals/");
         for (const char* sub : {"RptBackup", "Deposit"})
             QDir().mkpath(s.ExternalsLocation + QLatin1String(sub));

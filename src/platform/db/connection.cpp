@@ -4,6 +4,34 @@
 
 namespace db {
 
+namespace {
+std::function<void()>& transactionEndHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+}  // namespace
+
+void Connection::setTransactionEndHook(std::function<void()> hook)
+{
+    transactionEndHook() = std::move(hook);
+}
+
+void Connection::transactionEnded()
+{
+    if (inTransaction() || !transactionEndHook())
+        return;
+    const bool failed = m_error;
+    const qint64 code = m_errorCode;
+    const QString message = m_errorMessage;
+    const bool ranOut = m_waitRanOut;
+    transactionEndHook()();
+    m_error = failed;
+    m_errorCode = code;
+    m_errorMessage = message;
+    m_waitRanOut = ranOut;
+}
+
 int ColumnNames::indexOf(const QString& name) const
 {
     if (const auto it = m_found.constFind(name); it != m_found.constEnd())

@@ -166,6 +166,9 @@ public:
     virtual bool commit() = 0;
     virtual bool rollback() = 0;
     virtual bool inTransaction() const = 0;
+    // Called after any connection's transaction has ended (committed or rolled back): what the
+    // program held back while it held rows is let out then. One for the whole program.
+    static void setTransactionEndHook(std::function<void()> hook);
 
     // A lock of this connection's session, outside every transaction, that the database server
     // frees by itself when the session ends (a station that crashed or lost its network holds
@@ -284,6 +287,9 @@ public:
     void clearError() { setError(false, 0, {}); }
 
 protected:
+    // Runs the transaction-end hook once the transaction is over, keeping the error state of the
+    // statement that ended it for the caller.
+    void transactionEnded();
     virtual void applyLockWait(int milliseconds) { Q_UNUSED(milliseconds); }
     void reconnected()
     {

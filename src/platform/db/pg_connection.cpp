@@ -332,6 +332,20 @@ bool PgConnection::beginWith(const char* statement)
 
 bool PgConnection::commit()
 {
+    const bool done = endCommit();
+    transactionEnded();
+    return done;
+}
+
+bool PgConnection::rollback()
+{
+    const bool done = endRollback();
+    transactionEnded();
+    return done;
+}
+
+bool PgConnection::endCommit()
+{
     if (m_lost) {
         // The server undid the transaction when the session ended: nothing of it was stored.
         const bool wasOpen = m_lostOpen;
@@ -363,7 +377,7 @@ bool PgConnection::commit()
     return ok;
 }
 
-bool PgConnection::rollback()
+bool PgConnection::endRollback()
 {
     if (m_lost) {
         // Already undone by the server; the transaction is over for the program too.

@@ -104,6 +104,9 @@ protected:
     void applyLockWait(int milliseconds) override;
 
 private:
+    // commit() and rollback() without the transaction-end hook.
+    bool endCommit();
+    bool endRollback();
     struct Prepared {
         QByteArray name;
         QVector<unsigned int> paramTypes;

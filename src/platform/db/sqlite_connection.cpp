@@ -533,7 +533,9 @@ bool SqliteConnection::commit()
         clearError();
         return true;
     }
-    return execute(QStringLiteral("COMMIT TRANSACTION"));
+    const bool done = execute(QStringLiteral("COMMIT TRANSACTION"));
+    transactionEnded();
+    return done;
 }
 
 bool SqliteConnection::rollback()
@@ -542,7 +544,9 @@ bool SqliteConnection::rollback()
         clearError();
         return true;
     }
-    return execute(QStringLiteral("ROLLBACK TRANSACTION"));
+    const bool done = execute(QStringLiteral("ROLLBACK TRANSACTION"));
+    transactionEnded();
+    return done;
 }
 
 bool SqliteConnection::inTransaction() const
