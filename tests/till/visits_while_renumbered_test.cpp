@@ -68,7 +68,7 @@ public:
     }
 };
 
-[[maybe_unused]] const bool registered = ChildProcess::add("till-station", [](const QStringList& args) {
+[[maybe_unused]] const bool renumberedTillRegistered = ChildProcess::add("till-station", [](const QStringList& args) {
     TillStation station;
     return station.run(args);
 });

@@ -61,7 +61,7 @@ public:
     }
 };
 
-[[maybe_unused]] const bool registered = ChildProcess::add("restored-till-station", [](const QStringList& args) {
+[[maybe_unused]] const bool restoredTillRegistered = ChildProcess::add("restored-till-station", [](const QStringList& args) {
     RestoredTillStation station;
     return station.run(args);
 });
