@@ -16,13 +16,10 @@ namespace TableRestoreApply {
 
 namespace {
 
+using TableRestorePlan::isTable;
+
 using TableRestorePlan::Row;
 using TableRestorePlan::shownRecord;
-
-bool appliesTo(const QString& table, const char* name)
-{
-    return table.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
-}
 
 // One statement over the rows that take it, run together where the store can (on the server one
 // statement over arrays), and one row at a time where that failed, so that the bad row is found
@@ -81,9 +78,9 @@ Applied apply(VRN& vrn, const Planned& planned)
     const TableRestorePlan::Stored& now = planned.now;
     const QVector<Row>& stored = now.rows;
     const QVector<Row>& rows = plan.rows;
-    const bool message = appliesTo(table, "Message");
-    const bool students = appliesTo(table, "Students");
-    const bool families = appliesTo(table, "Families");
+    const bool message = isTable(table, "Message");
+    const bool students = isTable(table, "Students");
+    const bool families = isTable(table, "Families");
     const bool records = students || families;  // known by a number and names
     const bool keyed = TableRestoreChecks::keyedTable(table);
     const VRN::Holder holder = students ? VRN::Holder::Account : VRN::Holder::Household;

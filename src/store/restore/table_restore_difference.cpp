@@ -10,11 +10,6 @@ namespace TableRestorePlan {
 
 namespace {
 
-bool tableIs(const QString& table, const char* name)
-{
-    return table.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
-}
-
 // Equal as the table holds them: a number the same however it is written ("4.5", "4.50").
 bool sameValue(const QString& stored, const QString& restored, bool numeric)
 {
@@ -65,9 +60,9 @@ QString shownValue(const QString& value)
 
 void describe(const QString& table, const File& file, const Stored& now, Plan& p)
 {
-    const bool students = tableIs(table, "Students");
-    const bool families = tableIs(table, "Families");
-    const bool meal = tableIs(table, "Meal");
+    const bool students = isTable(table, "Students");
+    const bool families = isTable(table, "Families");
+    const bool meal = isTable(table, "Meal");
     const QStringList& header = file.header;
     const QVector<Row>& stored = now.rows;
     Difference& d = p.difference;

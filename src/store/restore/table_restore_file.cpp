@@ -14,13 +14,10 @@ namespace TableRestoreFile {
 
 namespace {
 
+using TableRestorePlan::isTable;
+
 using TableRestorePlan::columnIndex;
 using TableRestorePlan::Row;
-
-bool isTable(const QString& table, const char* name)
-{
-    return table.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
-}
 
 Read refused(const QString& why)
 {

@@ -17,11 +17,6 @@ namespace {
 
 using AccountSupport::ListRow;
 
-bool tableCalled(const QString& table, const char* name)
-{
-    return table.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
-}
-
 // The member lists as they stand once the rows are written, before any child is placed: found by
 // the accounts they name and by household.
 class Lists {
@@ -143,8 +138,8 @@ QVector<ListRow> placing(const Lists& lists, qint64 account, qint64 household)
 
 void place(const QString& table, const File& file, const Stored& now, Plan& p)
 {
-    const bool students = tableCalled(table, "Students");
-    const bool families = tableCalled(table, "Families");
+    const bool students = isTable(table, "Students");
+    const bool families = isTable(table, "Families");
     if (!students && !families)
         return;
     const QStringList& header = file.header;

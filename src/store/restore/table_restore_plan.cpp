@@ -58,6 +58,11 @@ QString entryAccountText(const QString& text)
     return n ? QString::number(*n) : text;
 }
 
+bool isTable(const QString& table, const char* name)
+{
+    return table.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
 qsizetype columnIndex(const QStringList& header, const QString& column)
 {
     for (qsizetype k = 0; k < header.size(); ++k)

@@ -46,6 +46,8 @@ QString entryAccountText(const QString& text);
 
 // The column's index in the header (any letter case), -1 when it has none.
 qsizetype columnIndex(const QStringList& header, const QString& column);
+// Whether the restore's table is the one named (any letter case, as the window and files name it).
+bool isTable(const QString& table, const char* name);
 // Sets the row's number, names and identity from its values (header: the columns of its values),
 // as the restore of the table tells a record: an account's ID, a family's number, Last and First.
 void nameRow(const QString& table, const QStringList& header, Row& row);

@@ -12,11 +12,6 @@ namespace TableRestorePlan {
 
 namespace {
 
-bool isTable(const QString& table, const char* name)
-{
-    return table.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
-}
-
 // The history code a posting writes for a pending entry, and the number its history row is kept
 // under; nothing for an entry no posting keeps in the history (a bulk deposit).
 struct Posted {

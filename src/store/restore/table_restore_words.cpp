@@ -8,12 +8,9 @@ namespace TableRestoreWords {
 
 namespace {
 
-using TableRestorePlan::Plan;
+using TableRestorePlan::isTable;
 
-bool restoresTable(const QString& table, const char* name)
-{
-    return table.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
-}
+using TableRestorePlan::Plan;
 
 QString counted(qsizetype n, const QString& one, const QString& many)
 {
@@ -26,7 +23,7 @@ struct Kind {
 };
 Kind kindOf(const QString& table)
 {
-    return restoresTable(table, "Students") ? Kind{QStringLiteral("account"), QStringLiteral("accounts")}
+    return isTable(table, "Students") ? Kind{QStringLiteral("account"), QStringLiteral("accounts")}
                                             : Kind{QStringLiteral("family"), QStringLiteral("families")};
 }
 
@@ -131,7 +128,7 @@ QString question(const QString& table, const Plan& plan)
         said << QStringLiteral("The file's keys name other records here than its rows (a copy of this data file gives "
                                "the keys it has not given yet to records of its own): ") +
                     someRecords(plan.keysOfOthers) + QStringLiteral(". Restoring it stores those rows as ") +
-                    (restoresTable(table, "Meal") ? QStringLiteral("entries") : QStringLiteral("records")) +
+                    (isTable(table, "Meal") ? QStringLiteral("entries") : QStringLiteral("records")) +
                     QStringLiteral(" of their own.");
     if (!d.keyOverNumber.isEmpty())
         said << QStringLiteral("The file names ") +
@@ -218,7 +215,7 @@ QString pendingRefusal(const QString& table, const QStringList& pending)
 
 QString closingNote(const QString& table, const Plan& plan, const QStringList& removedWith)
 {
-    const bool students = restoresTable(table, "Students");
+    const bool students = isTable(table, "Students");
     const TableRestorePlan::Listed& removedNames = plan.difference.removedNames;
     QStringList note;
     if (plan.storedAlready > 0)

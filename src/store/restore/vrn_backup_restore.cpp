@@ -18,13 +18,10 @@
 
 namespace {
 
+using TableRestorePlan::isTable;
+
 using TableRestorePlan::Row;
 using TableRestorePlan::shownRecord;
-
-bool isTable(const QString& table, const char* name)
-{
-    return table.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
-}
 
 // Numbers, not texts: an empty field goes in as NULL there, which both back ends accept.
 bool numericType(const QString& declared)
