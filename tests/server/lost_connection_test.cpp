@@ -11,8 +11,11 @@
 #include "support/wait.h"
 #include "till/window_fixture.h"
 
+#include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QThread>
 
 namespace {
@@ -503,6 +506,43 @@ TEST_F(LostConnection, EveryCallAskedForTheSessionsReturnRunsOnceInOrder)
     EXPECT_FALSE(station().execute(write));
     ASSERT_TRUE(station().execute(write));
     EXPECT_EQ(calls, (QStringList{"first", "second", "next time"}));
+}
+
+// A server stopped at once (an immediate shutdown, or one that crashed) leaves the station's
+// session through its local socket with only a warning: the client library takes the session as
+// open still after the first statement failed on it. That statement is the loss, told as such and
+// never in the driver's words ("server closed the connection unexpectedly"), so that the window
+// whose filling it cut closes with the one notice; the next one connects again.
+TEST(LostLocalSession, TheFirstStatementAfterAServerStoppedAtOnceIsTheLoss)
+{
+    // A server of its own: stopping the run's shared one would cut every other test off.
+    const QString script = QStringLiteral(LUNCHROOM_SOURCE_DIR "/scripts/test-postgres");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString env = dir.filePath(QStringLiteral("server.env"));
+    ASSERT_EQ(QProcess::execute(script, {QStringLiteral("start"), env}), 0);
+    QFile facts(env);
+    ASSERT_TRUE(facts.open(QIODevice::ReadOnly));
+    QHash<QString, QString> fact;
+    for (const QString& line : QString::fromUtf8(facts.readAll()).split(QLatin1Char('\n')))
+        fact.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1));
+    db::PgConnection::Parameters p;
+    p.host = fact.value(QStringLiteral("PGTEST_SOCKET"));
+    p.port = fact.value(QStringLiteral("PGTEST_PORT")).toInt();
+    p.user = fact.value(QStringLiteral("PGTEST_USER"));
+    p.caFile = fact.value(QStringLiteral("PGTEST_CA"));
+    p.database = QStringLiteral("postgres");
+    db::PgConnection station;
+    const bool connected = station.connect(p);
+    const bool read = connected && station.select(QStringLiteral("SELECT 1 AS one")) != nullptr;
+    EXPECT_EQ(QProcess::execute(script, {QStringLiteral("stop"), env}), 0);  // at once (-m immediate)
+    ASSERT_TRUE(connected) << station.errorMessage().toStdString();
+    ASSERT_TRUE(read) << station.errorMessage().toStdString();
+
+    EXPECT_FALSE(station.select(QStringLiteral("SELECT 2 AS two")));
+    EXPECT_TRUE(station.connectionLost());
+    EXPECT_EQ(station.errorCode(), db::Connection::LostCode);
+    EXPECT_EQ(station.errorMessage(), db::Connection::lostMessage());
 }
 
 }  // namespace

@@ -152,6 +152,12 @@ void PgConnection::fail(const PGresult* result, const QString& message)
     // The server ending the session (an administrator, a shutdown, a restart) or a broken link.
     const QByteArray state = result ? QByteArray(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QByteArray();
     const bool sessionEnded = state.startsWith("08") || state == "57P01" || state == "57P02" || state == "57P03";
+    // A server stopped at once (or crashed) ends a session on its local socket with a warning
+    // alone, and the client library can take the session as open still after a statement failed
+    // on it. A failure the server gave no state for is checked against the session by reading
+    // what waits there, which never waits itself.
+    if (!m_lost && !sessionEnded && state.isEmpty() && m_conn && PQstatus(m_conn) == CONNECTION_OK)
+        PQconsumeInput(m_conn);
     if (m_lost || (m_conn && PQstatus(m_conn) == CONNECTION_BAD) || sessionEnded) {
         markLost();
         return;
