@@ -12,8 +12,7 @@
 #include "bench_server.h"
 #include "server_data.h"
 #include "bench_size.h"
-#include "reports/meal_posting.h"
-#include "reports/meal_report_files.h"
+#include "file_posting.h"
 #include "school_file.h"
 #include "store/server_schema.h"
 #include "store/vrn.h"
@@ -184,18 +183,6 @@ ServerSchool& serverSchool()
     return s;
 }
 
-// The reloaded backup's posting with the window's file writers.
-class ReloadPosting : public MealPosting {
-public:
-    explicit ReloadPosting(VectorRowTable& list)
-    {
-        reportType = QStringLiteral("Lunch");
-        Trans = QStringLiteral("L");
-        cTable = &list;
-    }
-    QString SaveMeal(qint64 count) override { return MealReportFiles::SaveMeal(*this, count); }
-};
-
 void BM_ReloadMealBackup(benchmark::State& state)
 {
     fileSchool();
@@ -207,7 +194,8 @@ void BM_ReloadMealBackup(benchmark::State& state)
             AppScope scope;
             openFileCopy(dir.path());
             fillList(list);
-            ReloadPosting posting(list);
+            // A reloaded backup writes no list backup of its own.
+            FilePosting posting(list, false);
             state.ResumeTiming();
             posting.ContinueMealReport_Action();
             state.PauseTiming();

@@ -203,7 +203,7 @@ int office(const QStringList& args)
         a.WhichLastReport = 1;
         VectorRowTable list;
         a.RDB->MealLoadReport(QStringLiteral("L"), 0, list);
-        PostingSchool::FilePosting posting(list);
+        FilePosting posting(list);
         QElapsedTimer t;
         t.start();
         posting.ContinueMealReport_Action();

@@ -9,10 +9,8 @@
 // Each run works on a fresh copy of one prepared data file, with its own application object, so
 // the benchmarks of this file leave nothing behind for the others.
 #include "app/app.h"
-#include "platform/null_ui.h"
-#include "reports/meal_posting.h"
-#include "reports/meal_report_files.h"
 #include "bench_size.h"
+#include "file_posting.h"
 #include "school_file.h"
 #include "store/vrn.h"
 #include "ui/progress.h"
@@ -40,13 +38,10 @@ int historyRows()
 
 void setUpApp(const QString& folder)
 {
+    SchoolFile::plainApp(folder);
     App& a = app();
-    a.setUi(std::make_unique<platform::NullUi>(true));
-    a.setClock(std::make_unique<platform::FixedClock>(QDateTime(QDate(2026, 12, 16), QTime(13, 0))));
     QDir(folder).mkpath(QStringLiteral("Documents/ZRExternals"));
-    a.setPaths(platform::Paths(folder, folder + QStringLiteral("/Documents")));
     a.ExternalsLocation = folder + QStringLiteral("/Documents/ZRExternals/");
-    a.RdbDataFile = QStringLiteral("ZRD2011.vrn");
     a.RatesLunch[0] = QStringLiteral("0");
     a.RatesLunch[1] = QStringLiteral(".40");
     a.RatesLunch[3] = QStringLiteral("2.50");
@@ -89,25 +84,13 @@ struct Run {
     }
 };
 
-// The posting as the meal report window runs it, with the window's file writers.
-class FilePosting : public MealPosting {
-public:
-    explicit FilePosting(Run& run)
-    {
-        reportType = QStringLiteral("Lunch");
-        Trans = QStringLiteral("L");
-        cTable = &run.list;
-    }
-    bool BackupMeal() override { return cTable && MealReportFiles::BackupMeal(*cTable); }
-    QString SaveMeal(qint64 count) override { return MealReportFiles::SaveMeal(*this, count); }
-
-    // After the run: every entry gone from the pending table and the report file written.
-    static bool posted()
-    {
-        return app().RDB->RBData->select(QStringLiteral("SELECT count(*) FROM Meal"))->integer(0) == 0 &&
-               !QDir(app().ExternalsLocation + QStringLiteral("Lunch")).isEmpty();
-    }
-};
+// After a posting (file_posting.h: as the meal report window runs it): every entry gone from the
+// pending table and the report file written.
+bool posted()
+{
+    return app().RDB->RBData->select(QStringLiteral("SELECT count(*) FROM Meal"))->integer(0) == 0 &&
+           !QDir(app().ExternalsLocation + QStringLiteral("Lunch")).isEmpty();
+}
 
 void postReport(benchmark::State& state, bool window)
 {
@@ -119,7 +102,7 @@ void postReport(benchmark::State& state, bool window)
         state.PauseTiming();
         {
             Run run(n);
-            FilePosting posting(run);
+            FilePosting posting(run.list);
             if (window) {
                 // The posting draws into the window it finds open, once the platform has shown it.
                 ProgressHandle::shared().show();
@@ -132,7 +115,7 @@ void postReport(benchmark::State& state, bool window)
             state.ResumeTiming();
             posting.ContinueMealReport_Action();
             state.PauseTiming();
-            if (!FilePosting::posted()) {
+            if (!posted()) {
                 state.SkipWithError("the report did not post");
                 break;
             }
@@ -313,11 +296,11 @@ void BM_PostMealReportPaired(benchmark::State& state)
         };
         const auto runProgram = [&] {
             Run run(n);
-            FilePosting posting(run);
+            FilePosting posting(run.list);
             const double start = cpuSeconds();
             posting.ContinueMealReport_Action();
             program += cpuSeconds() - start;
-            if (!FilePosting::posted())
+            if (!posted())
                 state.SkipWithError("the report did not post");
         };
         // Each goes first in every other pair.

@@ -28,7 +28,6 @@
 
 namespace {
 
-using PostingSchool::FilePosting;
 using PostingSchool::kSchool;
 using PostingSchool::kSeed;
 using SchoolFile::kFirstId;

@@ -3,13 +3,11 @@
 // (school_file.h: one in ten in a family of two that pays from the family balance), a year's
 // history, the lunch and milk prices of the paying, free, reduced and adult categories stored, a
 // second lunch or milk charged as an adult's; and the lunch report's posting as its window runs
-// it, with the window's file writers.
+// it, with the window's file writers (file_posting.h).
 #include "app/app.h"
 #include "bench_server.h"
 #include "bench_size.h"
-#include "platform/null_ui.h"
-#include "reports/meal_posting.h"
-#include "reports/meal_report_files.h"
+#include "file_posting.h"
 #include "school_file.h"
 #include "server_data.h"
 #include "store/vrn.h"
@@ -26,14 +24,11 @@ constexpr int kHistory = 20000;
 
 inline void setUpApp(const QString& folder)
 {
+    SchoolFile::plainApp(folder);
     App& a = app();
-    a.setUi(std::make_unique<platform::NullUi>(true));
-    a.setClock(std::make_unique<platform::FixedClock>(QDateTime(QDate(2026, 12, 16), QTime(13, 0))));
     for (const char* sub : {"RptBackup", "Deposit"})
         QDir(folder).mkpath(QStringLiteral("Documents/ZRExternals/") + QLatin1String(sub));
-    a.setPaths(platform::Paths(folder, folder + QStringLiteral("/Documents")));
     a.ExternalsLocation = folder + QStringLiteral("/Documents/ZRExternals/");
-    a.RdbDataFile = QStringLiteral("ZRD2011.vrn");
     // F, R, P1 and the adult price a second lunch is charged; the milk likewise.
     a.RatesLunch[0] = QStringLiteral("0");
     a.RatesLunch[1] = QStringLiteral(".40");
@@ -65,18 +60,5 @@ inline QString serverTemplate()
         });
     return name;
 }
-
-// The posting of a lunch report as its window runs it, with the window's file writers.
-class FilePosting : public MealPosting {
-public:
-    explicit FilePosting(RowTable& list)
-    {
-        reportType = QStringLiteral("Lunch");
-        Trans = QStringLiteral("L");
-        cTable = &list;
-    }
-    bool BackupMeal() override { return cTable && MealReportFiles::BackupMeal(*cTable); }
-    QString SaveMeal(qint64 count) override { return MealReportFiles::SaveMeal(*this, count); }
-};
 
 }  // namespace PostingSchool
