@@ -104,6 +104,24 @@ bool deleteRows(db::Connection& c, const QVector<qint64>& rowIds, QVector<qint64
     return true;
 }
 
+// The pending rows of the row ids as they are stored now, by row id, each with its rowid first and
+// then the columns named: read together, and held on the server as they are read (from the lowest
+// row id up) under serverLock. Nothing (the error state set) when the read failed.
+std::optional<QHash<qint64, QStringList>> pendingRowsById(db::Connection& c, const QString& columns,
+                                                          QList<qint64> rowIds, const QString& serverLock = QString())
+{
+    std::sort(rowIds.begin(), rowIds.end());
+    rowIds.erase(std::unique(rowIds.begin(), rowIds.end()), rowIds.end());
+    QVector<QStringList> rows;
+    if (!AccountSupport::selectByNumbers(c, QStringLiteral("SELECT rowid, ") + columns + QStringLiteral(" FROM Meal WHERE rowid"),
+                                         rowIds, QStringLiteral(" ORDER BY rowid"), rows, serverLock))
+        return std::nullopt;
+    QHash<qint64, QStringList> stored;
+    for (QStringList& row : rows)
+        stored.insert(row.value(0).toLongLong(), std::move(row));
+    return stored;
+}
+
 }  // namespace
 
 namespace {
@@ -173,17 +191,11 @@ bool VRN::MealDeletePost(const RowTable& list, QVector<int>* notPending, QVector
     for (int r = 0; r < list.rowCount(); ++r)
         if (const qint64 id = list.cell(r, MealReportRowIdColumn).toLongLong(); id > 0)
             ids << id;
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    // Read together, and held on the server as they are read (from the lowest row id up).
-    QVector<QStringList> rows;
-    if (!AccountSupport::selectByNumbers(
-            *RBData, QStringLiteral("SELECT rowid, MealID, MealDate, MealAmt, MealTrans, TransNumber FROM Meal WHERE rowid"),
-            ids, QStringLiteral(" ORDER BY rowid"), rows, QStringLiteral(" FOR UPDATE")))
+    const auto read = pendingRowsById(*RBData, QStringLiteral("MealID, MealDate, MealAmt, MealTrans, TransNumber"), ids,
+                                      QStringLiteral(" FOR UPDATE"));
+    if (!read)
         return false;
-    QHash<qint64, QStringList> stored;
-    for (QStringList& row : rows)
-        stored.insert(row.value(0).toLongLong(), std::move(row));
+    const QHash<qint64, QStringList>& stored = *read;
     QVector<qint64> taken;
     QVector<int> takenRows;
     QVector<RenumberedEntry> moved;
@@ -434,26 +446,19 @@ std::optional<QVector<qint64>> VRN::PendingHolds(const QVector<CountedEntry>& en
     if (!RBData)
         return std::nullopt;
     if (RBData->hasSessionLocks() && entries.size() > 1) {
-        // The rows held as they are read (from the lowest row id up) in one statement, each then
-        // compared with its listing.
+        // The rows held as they are read in one statement, each then compared with its listing.
         QList<qint64> ids;
         for (const CountedEntry& e : entries)
             ids << e.rowId;
-        std::sort(ids.begin(), ids.end());
-        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-        QVector<QStringList> rows;
-        if (!AccountSupport::selectByNumbers(*RBData,
-                                             QStringLiteral("SELECT rowid, MealID, MealDate FROM Meal WHERE rowid"), ids,
-                                             QStringLiteral(" ORDER BY rowid"), rows, QStringLiteral(" FOR NO KEY UPDATE")))
+        const auto stored = pendingRowsById(*RBData, QStringLiteral("MealID, MealDate"), ids,
+                                            QStringLiteral(" FOR NO KEY UPDATE"));
+        if (!stored)
             return std::nullopt;
-        QHash<qint64, QStringList> stored;
-        for (QStringList& row : rows)
-            stored.insert(row.value(0).toLongLong(), std::move(row));
         QVector<qint64> held;
         held.reserve(entries.size());
         for (const CountedEntry& e : entries) {
-            const auto it = stored.constFind(e.rowId);
-            held << (it != stored.cend() && it->value(1) == e.accountID && it->value(2) == e.date ? 1 : 0);
+            const auto it = stored->constFind(e.rowId);
+            held << (it != stored->cend() && it->value(1) == e.accountID && it->value(2) == e.date ? 1 : 0);
         }
         return held;
     }
@@ -712,18 +717,12 @@ QStringList VRN::RenumberedPendings(const QVector<ListedPending>& entries)
             rowIds << e.rowId;
     if (!RBData || rowIds.isEmpty())
         return now;
-    std::sort(rowIds.begin(), rowIds.end());
-    rowIds.erase(std::unique(rowIds.begin(), rowIds.end()), rowIds.end());
-    QVector<QStringList> rows;
-    if (!AccountSupport::selectByNumbers(
-            *RBData, QStringLiteral("SELECT rowid, MealID, MealDate, MealAmt, MealTrans, TransNumber FROM Meal WHERE rowid"),
-            rowIds, QString(), rows)) {
+    const auto read = pendingRowsById(*RBData, QStringLiteral("MealID, MealDate, MealAmt, MealTrans, TransNumber"), rowIds);
+    if (!read) {
         RBData->clearError();
         return now;
     }
-    QHash<qint64, QStringList> stored;
-    for (QStringList& row : rows)
-        stored.insert(row.value(0).toLongLong(), std::move(row));
+    const QHash<qint64, QStringList>& stored = *read;
     for (qsizetype k = 0; k < entries.size(); ++k) {
         const ListedPending& e = entries.at(k);
         const auto it = stored.constFind(e.rowId);
