@@ -558,6 +558,25 @@ public:
                QStringLiteral(": what is stored under this ID changed at another station while the question was "
                               "open; the line is read again.");
     }
+    // Asks the question of the line with nothing held, and holds again after the answer: the
+    // answer, or nothing when the run stops there (the last button, Abort, or the close box, with
+    // the log line aborted; or the holds not taken again).
+    std::optional<QString> askWithNothingHeld(const platform::Question& q, int lineNumber, const QString& aborted)
+    {
+        if (!letGo())
+            return std::nullopt;
+        const QString answer = app().ui().ask(q);
+        asked();
+        if (!q.buttons.mid(0, q.buttons.size() - 1).contains(answer)) {
+            view.AddLog(aborted);
+            totals.aborted = true;
+            stop = true;
+            return std::nullopt;
+        }
+        if (!take(lineNumber))
+            return std::nullopt;
+        return answer;
+    }
     // Other stations go on writing while a question is open: what was read ahead before it is
     // read again after it.
     void asked()
@@ -1047,23 +1066,14 @@ ImportTotals ImportRun::ImportRecords(const ImportSetup& setup)
                                     QStringLiteral(", ") + lineFirst;
                     q.buttons = {QStringLiteral("Replace Original Record"), QStringLiteral("Keep Original Record"),
                                  QStringLiteral("Abort")};
-                    if (!run.letGo())
+                    const std::optional<QString> answer =
+                        run.askWithNothingHeld(q, record.line, QStringLiteral("Import aborted by user."));
+                    if (!answer)
                         break;
-                    const QString answer = a.ui().ask(q);
-                    run.asked();
-                    if (answer != QLatin1String("Replace Original Record") &&
-                        answer != QLatin1String("Keep Original Record")) {
-                        run.view.AddLog(QStringLiteral("Import aborted by user."));
-                        run.totals.aborted = true;
-                        run.stop = true;
-                        break;
-                    }
-                    if (!run.take(record.line))
-                        break;
-                    // A replace writes over the account the question showed, which the holds keep
-                    // under its number from here on. Another account under the number now, or none:
-                    // the line is taken again as it finds the store.
-                    if (answer == QLatin1String("Replace Original Record")) {
+                    if (*answer == QLatin1String("Replace Original Record")) {
+                        // A replace writes over the account the question showed, which the holds
+                        // keep under its number from here on. Another account under the number
+                        // now, or none: the line is taken again as it finds the store.
                         const auto now = m_vrn.AccountKey(number);
                         if (!now) {
                             run.lookUpFailed(record.line);
@@ -1074,8 +1084,6 @@ ImportTotals ImportRun::ImportRecords(const ImportSetup& setup)
                             --n;
                             continue;
                         }
-                    }
-                    if (answer == QLatin1String("Replace Original Record")) {
                         // The account is rewritten in place: its history, photo, pending entries,
                         // family and the money the file does not pair stay with it.
                         const QString stored = a.ID;
@@ -1126,19 +1134,11 @@ ImportTotals ImportRun::ImportRecords(const ImportSetup& setup)
                     q.explanation = QStringLiteral("New Record: ") + CR + a.Last + QStringLiteral(", ") + a.First;
                     q.buttons = {QStringLiteral("Add New Record"), QStringLiteral("Don't Add New"),
                                  QStringLiteral("Abort")};
-                    if (!run.letGo())
+                    const std::optional<QString> answer =
+                        run.askWithNothingHeld(q, record.line, QStringLiteral("Import aborted by user"));
+                    if (!answer)
                         break;
-                    const QString answer = a.ui().ask(q);
-                    run.asked();
-                    if (answer != QLatin1String("Add New Record") && answer != QLatin1String("Don't Add New")) {
-                        run.view.AddLog(QStringLiteral("Import aborted by user"));
-                        run.totals.aborted = true;
-                        run.stop = true;
-                        break;
-                    }
-                    if (!run.take(record.line))
-                        break;
-                    if (answer == QLatin1String("Add New Record")) {
+                    if (*answer == QLatin1String("Add New Record")) {
                         // The number the question found free, still free under the holds; when
                         // another station gave it meanwhile, the line is taken again as it finds
                         // the store (a change of the account now there, or a family's number).
