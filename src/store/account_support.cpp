@@ -81,6 +81,19 @@ QString numberArray(const QList<qint64>& numbers)
     return QLatin1Char('{') + texts.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
+QVector<qsizetype> columnPositions(const QStringList& names, const QStringList& columns)
+{
+    QVector<qsizetype> at;
+    at.reserve(names.size());
+    for (const QString& name : names) {
+        qsizetype k = 0;
+        while (k < columns.size() && name.compare(columns[k], Qt::CaseInsensitive) != 0)
+            ++k;
+        at << k;
+    }
+    return at;
+}
+
 bool selectByNumbers(db::Connection& c, const QString& head, const QList<qint64>& numbers, const QString& tail,
                      QVector<QStringList>& rows, const QString& serverLock)
 {

@@ -29,6 +29,9 @@ std::optional<qint64> familyNumber(const QString& text);
 QList<qint64> sortedNumbers(const QStringList& ids);
 // The server's array text of the numbers ("{1,2,3}"), bound to "= ANY (CAST(? AS bigint[]))".
 QString numberArray(const QList<qint64>& numbers);
+// Where each of the names stands among the columns of a read (letter case ignored): past the end,
+// so that a row's value() there is empty, where the read lacks it.
+QVector<qsizetype> columnPositions(const QStringList& names, const QStringList& columns);
 
 // Runs "head = ANY (...numbers...) tail serverLock" (the server, one statement; serverLock a row
 // lock such as " FOR UPDATE", which a data file held whole by its transaction needs not) or "head

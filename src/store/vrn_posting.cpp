@@ -168,14 +168,7 @@ const QStringList& VRN::postingColumns(bool family)
 
 QVector<qsizetype> VRN::postingPositions(bool family, const QStringList& columns)
 {
-    QVector<qsizetype> at;
-    for (const QString& column : postingColumns(family)) {
-        qsizetype k = 0;
-        while (k < columns.size() && column.compare(columns[k], Qt::CaseInsensitive) != 0)
-            ++k;
-        at << k;  // past the end, so read as empty, when the read lacks the column
-    }
-    return at;
+    return AccountSupport::columnPositions(postingColumns(family), columns);
 }
 
 void VRN::keepPostingRead(bool family, qint64 number, int rows, QStringList values)
@@ -384,18 +377,12 @@ std::optional<QStringList> depositRow(VRN& vrn, bool family, const QString& hold
         // What the posting's stretch read (and holds) of it, with what the posting credited since.
         if (held->size() != 1)
             return std::nullopt;
-        const auto positions = [](const QStringList& loaded, const QStringList& columns) {
-            QVector<qsizetype> at;
-            for (const QString& column : columns)
-                at << loaded.indexOf(column);
-            return at;
-        };
-        static const QVector<qsizetype> studentAt =
-            positions(VRN::accountLoadColumns(), {QStringLiteral("Balance"), QStringLiteral("Deposit_Total"),
-                                                  QStringLiteral("Status")});
-        static const QVector<qsizetype> familyAt =
-            positions(VRN::familyLoadColumns(), {QStringLiteral("Family_Amt"), QStringLiteral("Dep_Total"),
-                                                 QStringLiteral("Status")});
+        static const QVector<qsizetype> studentAt = AccountSupport::columnPositions(
+            {QStringLiteral("Balance"), QStringLiteral("Deposit_Total"), QStringLiteral("Status")},
+            VRN::accountLoadColumns());
+        static const QVector<qsizetype> familyAt = AccountSupport::columnPositions(
+            {QStringLiteral("Family_Amt"), QStringLiteral("Dep_Total"), QStringLiteral("Status")},
+            VRN::familyLoadColumns());
         QStringList row;
         for (const qsizetype k : family ? familyAt : studentAt)
             row << held->first().value(k);

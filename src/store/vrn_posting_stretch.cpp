@@ -18,10 +18,7 @@ using Held = PostingStretch::Held;
 
 qsizetype columnAt(const QStringList& columns, const QString& name)
 {
-    for (qsizetype k = 0; k < columns.size(); ++k)
-        if (columns.at(k).compare(name, Qt::CaseInsensitive) == 0)
-            return k;
-    return -1;
+    return AccountSupport::columnPositions({name}, columns).first();
 }
 
 // The number a row's key column holds.
