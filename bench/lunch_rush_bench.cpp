@@ -312,6 +312,53 @@ QString eachOnce(db::Connection& c, const QSet<QString>& written, const QString&
     return {};
 }
 
+// Stores the day before the rush: the first period's lunches, each child once, and the morning's
+// deposits, one in twenty to a family; each entry's time goes to lunches or credits. False when
+// they could not be stored.
+bool storeTheMorning(db::Connection& c, int firstPeriod, int deposits, QSet<QString>& lunches, QSet<QString>& credits)
+{
+    QVector<db::Params> rows;
+    QRandomGenerator rng(7);
+    for (int i = 0; i < firstPeriod; ++i) {
+        const QString when = at(QTime(9, 0), i);
+        rows.push_back({QStringLiteral("L"), QStringLiteral("Meal"), QString::number(kFirstId + i % kSchool),
+                        QStringLiteral("Name"), 1, when, i, QString()});
+        lunches << when;
+    }
+    for (int i = 0; i < deposits; ++i) {
+        const int account = int(rng.bounded(kSchool));
+        const int family = SchoolFile::familyOf(account);
+        const QString when = at(QTime(6, 0), i);
+        rows.push_back({QStringLiteral("D"), PostingMoney::text(500 + 5 * rng.bounded(800)),
+                        family > 0 && i % 20 == 0 ? QStringLiteral("F%1").arg(family)
+                                                  : QString::number(kFirstId + account),
+                        QStringLiteral("Name"), 0, when, i, QString()});
+        credits << when;
+    }
+    return c.begin() &&
+           c.executeEach(QStringLiteral("INSERT INTO Meal (MealType, MealAmt, MealID, MealName, MealTrans, MealDate, "
+                                        "TransNumber, AlaCarte) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                         rows) &&
+           c.commit();
+}
+
+// After the rush: every entry once, and the money to the cent (the balances of money, before the
+// rush at before): empty, or what is wrong.
+QString whatIsWrong(db::Connection& c, const QSet<QString>& lunches, const QSet<QString>& credits, const QString& money,
+                    qint64 before)
+{
+    QString wrong = eachOnce(c, lunches, QStringLiteral("L"), QStringLiteral("L"));
+    if (wrong.isEmpty())
+        wrong = eachOnce(c, credits, QStringLiteral("D"), QStringLiteral("D"));
+    // The run's history rows: the school's year before lies before its day.
+    const QString ofTheDay = QStringLiteral("SELECT Amount FROM History WHERE Trans = ? AND MealDate >= ?");
+    const qint64 credited = centsOf(c, ofTheDay, {QStringLiteral("D"), today()});
+    const qint64 charged = centsOf(c, ofTheDay, {QStringLiteral("L"), today()});
+    if (wrong.isEmpty() && centsOf(c, money) != before + credited - charged)
+        wrong = QStringLiteral("the balances do not add up to the cent");
+    return wrong;
+}
+
 void BM_LunchRush(benchmark::State& state)
 {
     const int stations = static_cast<int>(state.range(0));
@@ -332,32 +379,8 @@ void BM_LunchRush(benchmark::State& state)
             state.SkipWithError("the school's copy cannot be opened");
             return;
         }
-        // The first period's lunches, each child once, and the morning's deposits, one in twenty
-        // to a family.
         QSet<QString> lunches, credits;
-        QVector<db::Params> rows;
-        QRandomGenerator rng(7);
-        for (int i = 0; i < firstPeriod; ++i) {
-            const QString when = at(QTime(9, 0), i);
-            rows.push_back({QStringLiteral("L"), QStringLiteral("Meal"), QString::number(kFirstId + i % kSchool),
-                            QStringLiteral("Name"), 1, when, i, QString()});
-            lunches << when;
-        }
-        for (int i = 0; i < deposits; ++i) {
-            const int account = int(rng.bounded(kSchool));
-            const int family = SchoolFile::familyOf(account);
-            const QString when = at(QTime(6, 0), i);
-            rows.push_back({QStringLiteral("D"), PostingMoney::text(500 + 5 * rng.bounded(800)),
-                            family > 0 && i % 20 == 0 ? QStringLiteral("F%1").arg(family)
-                                                      : QString::number(kFirstId + account),
-                            QStringLiteral("Name"), 0, when, i, QString()});
-            credits << when;
-        }
-        if (!c->begin() ||
-            !c->executeEach(QStringLiteral("INSERT INTO Meal (MealType, MealAmt, MealID, MealName, MealTrans, MealDate, "
-                                           "TransNumber, AlaCarte) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                            rows) ||
-            !c->commit()) {
+        if (!storeTheMorning(*c, firstPeriod, deposits, lunches, credits)) {
             state.SkipWithError("the pending entries cannot be stored");
             return;
         }
@@ -437,16 +460,7 @@ void BM_LunchRush(benchmark::State& state)
         if (!done)
             faults << QStringLiteral("a station did not finish");
 
-        // Every entry once, and the money to the cent.
-        QString wrong = eachOnce(*c, lunches, QStringLiteral("L"), QStringLiteral("L"));
-        if (wrong.isEmpty())
-            wrong = eachOnce(*c, credits, QStringLiteral("D"), QStringLiteral("D"));
-        // The run's history rows: the school's year before lies before its day.
-        const QString ofTheDay = QStringLiteral("SELECT Amount FROM History WHERE Trans = ? AND MealDate >= ?");
-        const qint64 credited = centsOf(*c, ofTheDay, {QStringLiteral("D"), today()});
-        const qint64 charged = centsOf(*c, ofTheDay, {QStringLiteral("L"), today()});
-        if (wrong.isEmpty() && centsOf(*c, money) != before + credited - charged)
-            wrong = QStringLiteral("the balances do not add up to the cent");
+        const QString wrong = whatIsWrong(*c, lunches, credits, money, before);
         c.reset();
 
         const auto median = [](std::vector<double> v) {
