@@ -105,13 +105,10 @@ Applied apply(VRN& vrn, const Planned& planned)
         if (keyed) {
             // A household an older file kept in several rows loses one of them only: its number,
             // and what belongs to it, stay with the rows the file holds.
-            QSet<QString> numbersKept;
-            for (qsizetype f = 0; f < rows.size(); ++f)
-                if (plan.matched.storedOf.at(f) >= 0)
-                    numbersKept.insert(stored.at(plan.matched.storedOf.at(f)).number);
+            const QSet<qsizetype> recordsGone(plan.recordsGone.cbegin(), plan.recordsGone.cend());
             for (const qsizetype s : plan.removed) {
                 const Row& r = stored.at(s);
-                if (records && !r.number.isEmpty() && !(families && numbersKept.contains(r.number))) {
+                if (recordsGone.contains(s)) {
                     QString refusal;
                     const std::optional<QStringList> went = vrn.RestoreTakesAway(students, r.number, r.key, &refusal);
                     // A till that stored an entry for it since the question stops the restore.

@@ -137,7 +137,9 @@ bool belongingsOf(VRN& vrn, const QString& table, TableRestorePlan::Plan& plan, 
         return true;
     const VRN::Holder holder = students ? VRN::Holder::Account : VRN::Holder::Household;
     using OnGo = VRN::Belonging::OnGo;
-    for (const qsizetype s : std::as_const(plan.removed)) {
+    // A household an older file kept in several rows keeps its number, and what belongs to it,
+    // while the file holds one of them.
+    for (const qsizetype s : std::as_const(plan.recordsGone)) {
         const Row& r = stored.at(s);
         const auto number = AccountSupport::accountNumber(r.number);
         if (!number)
