@@ -188,7 +188,6 @@ Applied apply(VRN& vrn, const Planned& planned)
         // under that number or its key: a restore into a new data file stores thousands of
         // records that nothing names.
         QSet<qint64> namedNumbers;
-        QHash<qint64, QVector<VRN::KeptApart>> keysApart;
         if (records) {
             QVector<qint64> numbers;
             for (qsizetype f = 0; f < rows.size(); ++f)
@@ -196,11 +195,9 @@ Applied apply(VRN& vrn, const Planned& planned)
                     n && !plan.skip.at(f) && plan.matched.storedOf.at(f) < 0)
                     numbers << *n;
             const auto named = vrn.NumbersWithBelongings(holder, numbers);
-            const auto apart = vrn.KeysSetApart(holder);
-            if (!named || !apart)
+            if (!named)
                 return failed();
             namedNumbers = *named;
-            keysApart = *apart;
         }
 
         // The rows, each as the plan says: written in place under its key where it differs (only
@@ -330,7 +327,7 @@ Applied apply(VRN& vrn, const Planned& planned)
         // takes nothing a record gone left under its number.
         for (const auto& [f, key] : std::as_const(broughtBack)) {
             const auto number = AccountSupport::accountNumber(rows.at(f).number);
-            if (number && (namedNumbers.contains(*number) || keysApart.contains(key)) &&
+            if (number && (namedNumbers.contains(*number) || now.keptApart.contains(key)) &&
                 !vrn.RestoreBringsBack(students, rows.at(f).number, key))
                 return failed();
         }
