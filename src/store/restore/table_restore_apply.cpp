@@ -96,6 +96,13 @@ Applied apply(VRN& vrn, const Planned& planned)
         r.refusal = why;
         return r;
     };
+    // The rows were read in this change, but no other station is kept from them: one that took a
+    // record away meanwhile stops the restore rather than lose it (what: "the account 101 Adams, Bo").
+    const auto goneMeanwhile = [&](const QString& what) {
+        return refused(QStringLiteral("The file cannot be restored: ") + what +
+                       QStringLiteral(" was taken away at another station while the restore ran. "
+                                      "Please restore the file again."));
+    };
 
     bool changed = false;  // whether a record stored before was changed or taken away
     qsizetype added = 0;
@@ -222,15 +229,12 @@ Applied apply(VRN& vrn, const Planned& planned)
             if (out.kind == RunsOutcome::Failed)
                 return tellBad(out.row);
             if (out.kind == RunsOutcome::Gone) {
-                // The row was read in this change, but no other station is kept from it: one that
-                // took it away meanwhile stops the restore rather than lose the record.
                 const Row& was = stored.at(plan.matched.storedOf.at(out.row));
-                return refused(QStringLiteral("The file cannot be restored: ") +
-                               (records ? QStringLiteral("the ") + (students ? QStringLiteral("account ") : QStringLiteral("family ")) +
-                                              shownRecord(was)
-                                        : QStringLiteral("a pending entry of line ") + QString::number(rows.at(out.row).line + 1)) +
-                               QStringLiteral(" was taken away at another station while the restore ran. "
-                                              "Please restore the file again."));
+                return goneMeanwhile(records ? QStringLiteral("the ") +
+                                                   (students ? QStringLiteral("account ") : QStringLiteral("family ")) +
+                                                   shownRecord(was)
+                                             : QStringLiteral("a pending entry of line ") +
+                                                   QString::number(rows.at(out.row).line + 1));
             }
             return std::nullopt;
         };
@@ -337,9 +341,18 @@ Applied apply(VRN& vrn, const Planned& planned)
         // Each child the plan places stands in the list of the household the restored table
         // names for her, and in no other.
         for (const TableRestorePlan::Placement& place : plan.placements) {
-            if (place.link && !c.execute(QStringLiteral("UPDATE Students SET FamilyID = ? WHERE rowid = ?"),
-                                         {place.household, place.account}))
-                return failed();
+            if (place.link) {
+                if (!c.execute(QStringLiteral("UPDATE Students SET FamilyID = ? WHERE rowid = ?"),
+                               {place.household, place.account}))
+                    return failed();
+                // A child gone meanwhile would leave her number in the list she is put into.
+                if (c.changes() != 1) {
+                    const TableRestorePlan::Holder* child = now.named.accounts.ofKey(place.account);
+                    const QString names = child ? TableRestorePlan::shownNames(child->names) : QString();
+                    return goneMeanwhile(QStringLiteral("the account ") + place.number +
+                                         (names.isEmpty() ? QString() : QLatin1Char(' ') + names));
+                }
+            }
             const auto number = AccountSupport::accountNumber(place.number);
             if (number && !vrn.ListOnlyIn(*number, place.household))
                 return failed();
