@@ -145,6 +145,23 @@ TEST_F(RestoreShapes, ARecordAddedSinceWithPendingEntriesIsNamedAndNothingChange
     EXPECT_EQ(dump(QStringLiteral("Students")) + dump(QStringLiteral("Families")), before);
 }
 
+// A household an older file kept in several rows loses one of them only: its number stays, and
+// its pending entries with it, so they do not stop the restore.
+TEST_F(RestoreShapes, AHouseholdKeptInSeveralRowsKeepsItsPendingEntriesWhenOneRowGoes)
+{
+    addStudent(101, QStringLiteral("Adams"), QStringLiteral("Bo"), {{QStringLiteral("FamilyID"), 57}});
+    addFamily(57, QStringLiteral("Adams"), QStringLiteral("1:101:"));
+    addFamily(57, QStringLiteral("Adams"), QStringLiteral("0"));
+    exec(QStringLiteral("INSERT INTO Meal (MealID, MealType, MealAmt, MealTrans) VALUES ('F57', 'D', '20.00', 0)"));
+    const QString said = click(QStringLiteral("Families"),
+                               write(QStringLiteral("Families"), "FamilyID\tLast\tStudents\n57\tAdams\t1:101:\n"), true,
+                               {QStringLiteral("Remove and Restore")});
+    EXPECT_TRUE(said.startsWith(QStringLiteral("Your Tables have been restored"))) << said.toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Families WHERE FamilyID = 57")), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT MealID FROM Meal")), QStringLiteral("F57"));
+    EXPECT_EQ(students(101, QStringLiteral("FamilyID")), QStringLiteral("57"));
+}
+
 // Undoing a mistaken Clear Meal Table from a backup made before a report: what the report posted
 // is left out and named, the rest is pending again under its own key; the account numbers a file
 // writes otherwise ("0101", " 101", "F057") are stored as the program writes them.

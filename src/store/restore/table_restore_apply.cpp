@@ -96,6 +96,13 @@ Applied apply(VRN& vrn, const Planned& planned)
         r.refusal = why;
         return r;
     };
+    // The rows were read in this change, but no other station is kept from them: one that took a
+    // record away meanwhile stops the restore rather than lose it (what: "the account 101 Adams, Bo").
+    const auto goneMeanwhile = [&](const QString& what) {
+        return refused(QStringLiteral("The file cannot be restored: ") + what +
+                       QStringLiteral(" was taken away at another station while the restore ran. "
+                                      "Please restore the file again."));
+    };
 
     bool changed = false;  // whether a record stored before was changed or taken away
     qsizetype added = 0;
@@ -105,13 +112,10 @@ Applied apply(VRN& vrn, const Planned& planned)
         if (keyed) {
             // A household an older file kept in several rows loses one of them only: its number,
             // and what belongs to it, stay with the rows the file holds.
-            QSet<QString> numbersKept;
-            for (qsizetype f = 0; f < rows.size(); ++f)
-                if (plan.matched.storedOf.at(f) >= 0)
-                    numbersKept.insert(stored.at(plan.matched.storedOf.at(f)).number);
+            const QSet<qsizetype> recordsGone(plan.recordsGone.cbegin(), plan.recordsGone.cend());
             for (const qsizetype s : plan.removed) {
                 const Row& r = stored.at(s);
-                if (records && !r.number.isEmpty() && !(families && numbersKept.contains(r.number))) {
+                if (recordsGone.contains(s)) {
                     QString refusal;
                     const std::optional<QStringList> went = vrn.RestoreTakesAway(students, r.number, r.key, &refusal);
                     // A till that stored an entry for it since the question stops the restore.
@@ -191,7 +195,6 @@ Applied apply(VRN& vrn, const Planned& planned)
         // under that number or its key: a restore into a new data file stores thousands of
         // records that nothing names.
         QSet<qint64> namedNumbers;
-        QHash<qint64, QVector<VRN::KeptApart>> keysApart;
         if (records) {
             QVector<qint64> numbers;
             for (qsizetype f = 0; f < rows.size(); ++f)
@@ -199,11 +202,9 @@ Applied apply(VRN& vrn, const Planned& planned)
                     n && !plan.skip.at(f) && plan.matched.storedOf.at(f) < 0)
                     numbers << *n;
             const auto named = vrn.NumbersWithBelongings(holder, numbers);
-            const auto apart = vrn.KeysSetApart(holder);
-            if (!named || !apart)
+            if (!named)
                 return failed();
             namedNumbers = *named;
-            keysApart = *apart;
         }
 
         // The rows, each as the plan says: written in place under its key where it differs (only
@@ -228,15 +229,12 @@ Applied apply(VRN& vrn, const Planned& planned)
             if (out.kind == RunsOutcome::Failed)
                 return tellBad(out.row);
             if (out.kind == RunsOutcome::Gone) {
-                // The row was read in this change, but no other station is kept from it: one that
-                // took it away meanwhile stops the restore rather than lose the record.
                 const Row& was = stored.at(plan.matched.storedOf.at(out.row));
-                return refused(QStringLiteral("The file cannot be restored: ") +
-                               (records ? QStringLiteral("the ") + (students ? QStringLiteral("account ") : QStringLiteral("family ")) +
-                                              shownRecord(was)
-                                        : QStringLiteral("a pending entry of line ") + QString::number(rows.at(out.row).line + 1)) +
-                               QStringLiteral(" was taken away at another station while the restore ran. "
-                                              "Please restore the file again."));
+                return goneMeanwhile(records ? QStringLiteral("the ") +
+                                                   (students ? QStringLiteral("account ") : QStringLiteral("family ")) +
+                                                   shownRecord(was)
+                                             : QStringLiteral("a pending entry of line ") +
+                                                   QString::number(rows.at(out.row).line + 1));
             }
             return std::nullopt;
         };
@@ -333,7 +331,7 @@ Applied apply(VRN& vrn, const Planned& planned)
         // takes nothing a record gone left under its number.
         for (const auto& [f, key] : std::as_const(broughtBack)) {
             const auto number = AccountSupport::accountNumber(rows.at(f).number);
-            if (number && (namedNumbers.contains(*number) || keysApart.contains(key)) &&
+            if (number && (namedNumbers.contains(*number) || now.keptApart.contains(key)) &&
                 !vrn.RestoreBringsBack(students, rows.at(f).number, key))
                 return failed();
         }
@@ -343,9 +341,18 @@ Applied apply(VRN& vrn, const Planned& planned)
         // Each child the plan places stands in the list of the household the restored table
         // names for her, and in no other.
         for (const TableRestorePlan::Placement& place : plan.placements) {
-            if (place.link && !c.execute(QStringLiteral("UPDATE Students SET FamilyID = ? WHERE rowid = ?"),
-                                         {place.household, place.account}))
-                return failed();
+            if (place.link) {
+                if (!c.execute(QStringLiteral("UPDATE Students SET FamilyID = ? WHERE rowid = ?"),
+                               {place.household, place.account}))
+                    return failed();
+                // A child gone meanwhile would leave her number in the list she is put into.
+                if (c.changes() != 1) {
+                    const TableRestorePlan::Holder* child = now.named.accounts.ofKey(place.account);
+                    const QString names = child ? TableRestorePlan::shownNames(child->names) : QString();
+                    return goneMeanwhile(QStringLiteral("the account ") + place.number +
+                                         (names.isEmpty() ? QString() : QLatin1Char(' ') + names));
+                }
+            }
             const auto number = AccountSupport::accountNumber(place.number);
             if (number && !vrn.ListOnlyIn(*number, place.household))
                 return failed();

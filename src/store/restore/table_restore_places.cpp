@@ -157,18 +157,13 @@ void place(const QString& table, const File& file, const Stored& now, Plan& p)
         const Holder* a = named.accounts.ofKey(account);
         return a ? householdOf(a->household) : 0;
     };
-    // The records the restore takes away, each with what goes with it (a household an older file
-    // kept in several rows keeps its number while the file holds one of them).
-    QSet<QString> numbersKept;
-    for (qsizetype f = 0; f < p.rows.size(); ++f)
-        if (p.matched.storedOf.at(f) >= 0)
-            numbersKept.insert(stored.at(p.matched.storedOf.at(f)).number);
+    // The records the restore takes away, each with what goes with it.
     QSet<qint64> numbersGoing, rowsGoing;
-    for (const qsizetype s : std::as_const(p.removed)) {
+    for (const qsizetype s : std::as_const(p.removed))
         rowsGoing.insert(stored.at(s).key);
-        if (const auto n = AccountSupport::accountNumber(stored.at(s).number); n && !(families && numbersKept.contains(stored.at(s).number)))
+    for (const qsizetype s : std::as_const(p.recordsGone))
+        if (const auto n = AccountSupport::accountNumber(stored.at(s).number))
             numbersGoing.insert(*n);
-    }
 
     // The lists as they are now, for what the office sees change.
     Lists before;

@@ -339,6 +339,9 @@ struct Plan {
     qsizetype storedAlready = 0;   // of them, stored already
     Matched matched;               // which stored record each row is (-1: a new one, or added to the table)
     QVector<qsizetype> removed;    // stored rows the restore takes away (with "Clear Table First")
+    // Of them, the records that go with what belongs to them: a household an older file kept in
+    // several rows loses one of them only while the file holds another, and keeps its number.
+    QVector<qsizetype> recordsGone;
     QStringList posted;            // entries posted since the backup, left out
     QStringList entriesLeftOut;    // entries whose record is gone or another's, with why
     QStringList linksLeftOut;      // links and list places unlinked, as a record gone

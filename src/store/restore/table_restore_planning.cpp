@@ -216,6 +216,14 @@ Plan plan(const QString& table, const File& file, const Stored& now, bool clearF
             p.matched.storedOf.fill(-1, p.rows.size());
         } else {
             p.removed = p.matched.unmatched;
+            QSet<QString> numbersKept;
+            for (qsizetype f = 0; f < p.rows.size(); ++f)
+                if (p.matched.storedOf.at(f) >= 0)
+                    numbersKept.insert(stored.at(p.matched.storedOf.at(f)).number);
+            for (const qsizetype s : std::as_const(p.removed))
+                if (const QString& number = stored.at(s).number;
+                    !number.isEmpty() && !(families && numbersKept.contains(number)))
+                    p.recordsGone << s;
         }
     } else if (meal) {
         rules.enteredAgain = false;

@@ -94,8 +94,11 @@ std::optional<TableRestorePlan::Stored> storedNow(VRN& vrn, const QString& table
         now.lockRowKept = held->rowCount() > 0;
         now.lockRowKey = now.lockRowKept ? db::RecordSet::asInteger(held->at(0, 0)) : 0;
         now.lockRowIdentity = now.lockRowKept ? held->text(1) : QString();
-        // Whose applications a delete kept apart under each key: only that record takes the key again.
-        const auto apart = vrn.KeysSetApart(VRN::Holder::Account);
+    }
+    if (students || isTable(table, "Families")) {
+        // Whose belongings a delete kept apart under each key (an account's applications): only
+        // that record takes the key again.
+        const auto apart = vrn.KeysSetApart(students ? VRN::Holder::Account : VRN::Holder::Household);
         if (!apart)
             return std::nullopt;
         for (auto it = apart->cbegin(); it != apart->cend(); ++it)
@@ -137,7 +140,9 @@ bool belongingsOf(VRN& vrn, const QString& table, TableRestorePlan::Plan& plan, 
         return true;
     const VRN::Holder holder = students ? VRN::Holder::Account : VRN::Holder::Household;
     using OnGo = VRN::Belonging::OnGo;
-    for (const qsizetype s : std::as_const(plan.removed)) {
+    // A household an older file kept in several rows keeps its number, and what belongs to it,
+    // while the file holds one of them.
+    for (const qsizetype s : std::as_const(plan.recordsGone)) {
         const Row& r = stored.at(s);
         const auto number = AccountSupport::accountNumber(r.number);
         if (!number)
