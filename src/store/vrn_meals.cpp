@@ -432,13 +432,8 @@ bool VRN::BackupEntriesPosted(const RowTable& list, const QString& mealCode, QVe
 
 qint64 VRN::PendingHold(qint64 rowId, const QString& accountID, const QString& date)
 {
-    if (!RBData)
-        return -1;
-    // Changing the row in place locks it on the server (a station that would delete it waits for
-    // this transaction) and holds a data file whole; the count says whether it is still there.
-    if (!RBData->execute(QStringLiteral("UPDATE Meal SET MealAmt = MealAmt") + kListedEntry, {rowId, accountID, date}))
-        return -1;
-    return RBData->changes() == 1 ? 1 : 0;
+    const std::optional<QVector<qint64>> held = PendingHolds({{rowId, accountID, date}});
+    return held ? held->value(0) : -1;
 }
 
 std::optional<QVector<qint64>> VRN::PendingHolds(const QVector<CountedEntry>& entries)
@@ -467,7 +462,8 @@ std::optional<QVector<qint64>> VRN::PendingHolds(const QVector<CountedEntry>& en
     for (const CountedEntry& e : entries)
         values.push_back({e.rowId, e.accountID, e.date});
     QVector<qint64> held;
-    // As PendingHold, for each row.
+    // Changing each row in place locks it on the server (a station that would delete it waits for
+    // this transaction) and holds a data file whole; the count says whether it is still there.
     if (!RBData->executeEach(QStringLiteral("UPDATE Meal SET MealAmt = MealAmt") + kListedEntry, values, &held))
         return std::nullopt;
     for (qint64& h : held)
