@@ -10,6 +10,7 @@
 #include "ui/progress.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <utility>
@@ -340,7 +341,9 @@ public:
     {
         using AccountSupport::PostingLockHold;
         const bool again = lineNumber > 0;
-        lock.emplace(vrn, again ? PostingLockHold::HeldElsewhere::LeftToCaller : PostingLockHold::HeldElsewhere::Said);
+        // After an answer, a posting of a moment at another station is waited for: the answer is
+        // not lost to it.
+        lock.emplace(vrn, again ? PostingLockHold::HeldElsewhere::WaitedFor : PostingLockHold::HeldElsewhere::Said);
         bool held = lock->taken();
         if (!held && again)
             stoppedAt(lineNumber, lock->heldElsewhere()
@@ -356,10 +359,35 @@ public:
             lock.reset();
             stop = true;
             totals.stopped = true;
+            stoppedHere(lineNumber);
             return false;
         }
         changeFrom = lineNumber;
         return true;
+    }
+    // The line the run is at, the line it stopped at (0: before its first line) and, when the data
+    // file refused a change, the line that change began at (0: the run's first change).
+    int lineNow = 0;
+    int stopLine = -1;
+    int storedBefore = -1;
+    void stoppedHere(int lineNumber)
+    {
+        if (stopLine < 0)
+            stopLine = lineNumber;
+    }
+    // The log's line of a run that stopped: where, and what of it the totals below count.
+    QString stopped() const
+    {
+        const int line = std::max(stopLine, 0);
+        if (line == 0)
+            return QStringLiteral("The import did not start; nothing of it was stored.");
+        const int from = storedBefore >= 0 ? storedBefore : line;
+        const QString at = QStringLiteral("The import stopped at line ") + QString::number(line);
+        if (from == 0)
+            return at + QStringLiteral("; nothing of it was stored.");
+        return at + QStringLiteral("; what the lines before ") +
+               (from == line ? QStringLiteral("it") : QStringLiteral("line ") + QString::number(from)) +
+               QStringLiteral(" did is stored and counted below.");
     }
     // The one message of a run stopped after a question: the lines before it stay.
     void stoppedAt(int lineNumber, const QString& why)
@@ -421,6 +449,8 @@ public:
         totals = kept;
         totals.stopped = true;
         stop = true;
+        stoppedHere(lineNow);
+        storedBefore = changeFrom;
         view.setRecordNumber(changeFrom == 0 ? QString()
                                              : QString::number(changing ? totals.changed : totals.imported));
         return false;
@@ -894,6 +924,7 @@ public:
         if (stop)
             return;  // it stopped at an earlier line while they were stored
         stop = true;
+        stoppedHere(lineNumber);
         app().ui().message(QStringLiteral("The import stopped at line ") + QString::number(lineNumber) +
                            QStringLiteral(": the accounts could not be looked up (") + why +
                            QStringLiteral("). The lines before it are kept."));
@@ -983,9 +1014,16 @@ ImportTotals ImportRun::ImportRecords(const ImportSetup& setup)
 
         run.routine = QStringLiteral("ImportRecords");
         run.adding = true;
+        // A CHANGE line whose "Add New Record" found its number given meanwhile (its index), and the
+        // key of the account that the question about it showed, once answered to change it.
+        struct GivenMeanwhile {
+            qsizetype line = -1;
+            std::optional<qint64> confirmed;
+        } given;
         if (run.take(0)) {
             for (qsizetype n = 0; n < records.size() && !run.stop; ++n) {
                 const TabText::Record& record = records.at(n);
+                run.lineNow = record.line;
                 Line line{record.line, record.cells, &map, setup.names};
                 if (blankRecord(record))
                     continue;
@@ -1101,6 +1139,56 @@ ImportTotals ImportRun::ImportRecords(const ImportSetup& setup)
                 } else if (mode == QLatin1String("CHANGE")) {
                     if (exists) {
                         m_vrn.LoadAccountRead(*checked->stored);
+                        if (given.line == n) {
+                            // The line's "Add New Record" found its number given meanwhile to an
+                            // account its question never showed: nothing of the line is written
+                            // over that account without a question that names both, and the
+                            // change then goes to the account that question showed.
+                            const auto key = m_vrn.AccountKey(number);
+                            if (!key) {
+                                run.lookUpFailed(record.line);
+                                break;
+                            }
+                            if (!given.confirmed || *given.confirmed != *key) {
+                                run.view.AddLog(given.confirmed
+                                                    ? run.changedWhileAsked(id)
+                                                    : QStringLiteral("Record ") + id +
+                                                          QStringLiteral(": another station gave this ID to ") +
+                                                          a.Last + QStringLiteral(", ") + a.First +
+                                                          QStringLiteral(" while the question was open; ") +
+                                                          lineLast + QStringLiteral(", ") + lineFirst +
+                                                          QStringLiteral(" was not added."));
+                                platform::Question q;
+                                q.icon = platform::Icon::Caution;
+                                q.message = QStringLiteral("While the question was open, another station gave the ID "
+                                                           "you asked to add to the record below. What would you "
+                                                           "like to do?") +
+                                            CR + CR + QStringLiteral("Record ID: ") + idText;
+                                q.explanation = QStringLiteral("EXISTING DATABASE RECORD: ") + CR + a.Last +
+                                                QStringLiteral(", ") + a.First + CR + CR +
+                                                QStringLiteral("RECORD YOU ARE IMPORTING: ") + CR + lineLast +
+                                                QStringLiteral(", ") + lineFirst;
+                                q.buttons = {QStringLiteral("Change Existing Record"), QStringLiteral("Don't Change"),
+                                             QStringLiteral("Abort")};
+                                const qint64 shown = *key;
+                                const std::optional<QString> answer =
+                                    run.askWithNothingHeld(q, record.line, QStringLiteral("Import aborted by user"));
+                                if (!answer)
+                                    break;
+                                if (*answer == QLatin1String("Change Existing Record")) {
+                                    // Read again under the holds: the change is made when the
+                                    // account under the number is still the one shown.
+                                    given.confirmed = shown;
+                                    --n;
+                                    continue;
+                                }
+                                run.view.AddLog(QStringLiteral("Record Ignored: ") + id);
+                                ++run.totals.ignored;
+                                given = {};
+                                continue;
+                            }
+                            given = {};
+                        }
                         QStringList carried;
                         QStringList loaded;
                         for (int f = 0; f < FieldCount; ++f) {
@@ -1147,7 +1235,13 @@ ImportTotals ImportRun::ImportRecords(const ImportSetup& setup)
                             run.lookUpFailed(record.line);
                             break;
                         }
-                        if (now->value(number).accounts > 0 || now->value(number).family) {
+                        if (now->value(number).accounts > 0) {
+                            // Read again, the line finds the account and asks about it first.
+                            given = {n, std::nullopt};
+                            --n;
+                            continue;
+                        }
+                        if (now->value(number).family) {
                             run.view.AddLog(run.changedWhileAsked(id));
                             --n;
                             continue;
@@ -1174,6 +1268,8 @@ ImportTotals ImportRun::ImportRecords(const ImportSetup& setup)
         progress.close();
     }
 
+    if (run.totals.stopped)
+        m_view.AddLog(run.stopped());
     logTotals(m_view, {QString::number(run.totals.imported) + QStringLiteral(" Records were imported"),
                        QString::number(run.totals.replaced) + QStringLiteral(" Records were replaced"),
                        QString::number(run.totals.ignored) + QStringLiteral(" Records were ignored"),
@@ -1211,6 +1307,7 @@ ImportTotals ImportRun::ChangeData(const ImportSetup& setup)
         if (run.take(0)) {
             for (qsizetype n = 0; n < records.size() && !run.stop; ++n) {
                 const TabText::Record& record = records.at(n);
+                run.lineNow = record.line;
                 Line line{record.line, record.cells, &map, Names::Window};
                 if (record.unclosed) {
                     run.unclosedQuote(record.line);
@@ -1252,6 +1349,8 @@ ImportTotals ImportRun::ChangeData(const ImportSetup& setup)
         progress.close();
     }
 
+    if (run.totals.stopped)
+        m_view.AddLog(run.stopped());
     logTotals(m_view, {QString::number(run.totals.changed) + QStringLiteral(" Records were changed"),
                        QString::number(run.totals.rejected) + QStringLiteral(" Records were rejected")});
     return run.totals;

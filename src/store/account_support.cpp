@@ -243,7 +243,8 @@ PostingLockHold::PostingLockHold(VRN& vrn, HeldElsewhere held) : m_vrn(vrn)
         app().ui().message(unableToLockText());
         return;
     }
-    m_taken = m_own = vrn.TakePostingLock(held == HeldElsewhere::Said);
+    m_taken = m_own = held == HeldElsewhere::WaitedFor ? vrn.WaitForPostingLock()
+                                                       : vrn.TakePostingLock(held == HeldElsewhere::Said);
     m_heldElsewhere = !m_taken && !vrn.lockFailed();
 }
 

@@ -141,8 +141,9 @@ private:
 class PostingLockHold {
 public:
     // Whether a lock that another station holds is told here, or left to the caller (a refused
-    // statement is told in the database's own words either way).
-    enum class HeldElsewhere { Said, LeftToCaller };
+    // statement is told in the database's own words either way); WaitedFor leaves it to the
+    // caller once it has been waited for within the bound of every wait (VRN::WaitForPostingLock).
+    enum class HeldElsewhere { Said, LeftToCaller, WaitedFor };
     explicit PostingLockHold(VRN& vrn, HeldElsewhere held = HeldElsewhere::Said);
     ~PostingLockHold();
     PostingLockHold(const PostingLockHold&) = delete;

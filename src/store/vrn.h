@@ -125,6 +125,10 @@ public:
     // With sayHeld false, a lock another station holds is left to the caller to tell (a refused
     // statement is still shown in the database's own words: lockFailed()).
     bool TakePostingLock(bool sayHeld = true);
+    // As TakePostingLock(false), but a lock that another station holds is tried again until
+    // SaveLockWaitMs have passed, the bound of every wait for a held row: another station's
+    // posting, restore or Move Money holds it for moments. A refused statement ends the wait.
+    bool WaitForPostingLock();
     // Frees the lock after a posting that has ended (committed or rolled back), telling the
     // operator when the row could not be reset.
     void GivePostingLockBack();

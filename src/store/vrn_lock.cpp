@@ -4,6 +4,10 @@
 #include "app/app.h"
 #include "store/account_support.h"
 
+#include <QDeadlineTimer>
+#include <QThread>
+#include <algorithm>
+
 bool VRN::LockCheck()
 {
     App& a = app();
@@ -111,6 +115,20 @@ bool VRN::TakePostingLock(bool sayHeld)
         return false;
     }
     return true;
+}
+
+bool VRN::WaitForPostingLock()
+{
+    // The data file's write lock is waited for by the statement itself: the bound is set on it.
+    const AccountSupport::BoundedWait bound(*this);
+    const QDeadlineTimer deadline(SaveLockWaitMs);
+    for (;;) {
+        if (TakePostingLock(false))
+            return true;
+        if (lockFailed() || !RBData || RBData->connectionLost() || deadline.hasExpired())
+            return false;
+        QThread::msleep(std::min<qint64>(50, std::max<qint64>(deadline.remainingTime(), 1)));
+    }
 }
 
 void VRN::GivePostingLockBack()

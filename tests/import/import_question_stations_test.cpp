@@ -246,3 +246,67 @@ TEST_F(ImportQuestionStations, WhileAnImportQuestionStandsAnotherStationWorksAsU
 }
 
 }  // namespace
+
+namespace {
+
+// Change Data asks whether to add a number no account holds; while it asks, another station's
+// Account Manager adds an account under that number. "Add New Record" then writes nothing over
+// the account the question never showed: it asks again, naming both, and the account stays as the
+// other station stored it unless that question is answered to change it.
+TEST_F(ImportQuestionStations, AnAddAnsweredAfterAnotherStationGaveTheNumberAsksAgainNamingBoth)
+{
+    ASSERT_TRUE(launch());
+    QStringList told;
+    bool given = false;
+    ui().whileAsking = [&](const platform::Question& q) {
+        if (given || !q.message.startsWith(QStringLiteral("There is no existing record")) ||
+            !q.message.endsWith(QStringLiteral("Record ID: 9992")))
+            return;
+        given = true;
+        told = stationDoes(QStringLiteral("account 9992"));
+    };
+
+    WindowDirectory windows;
+    ui().answers = {QStringLiteral("Go to Import")};
+    ASSERT_TRUE(MenuCommands::run(QStringLiteral("FileImportRecords"), windows));
+    ImportWizardWnd& w = ImportWizardWnd::instance();
+    const QString roster = programFile(QStringLiteral("roster.txt"));
+    QFile file(roster);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("ID\tLast\tFirst\n9992\tNewman\tNora\n9993\tNew\tOla\n");
+    file.close();
+    ui().fileAnswers = {roster};
+    w.BtnGetFile->click();
+    w.BtnAutoMatch->click();
+    ASSERT_TRUE(w.BtnChangeData->isEnabled());
+    ui().answers = {QStringLiteral("Add New Record"), QStringLiteral("Don't Change"), QStringLiteral("Add New Record")};
+    w.BtnChangeData->click();
+
+    EXPECT_TRUE(given);
+    EXPECT_EQ(told, QStringList{});
+    // The menu's question first, then the import's three.
+    ASSERT_EQ(ui().questions.size(), 4);
+    EXPECT_EQ(ui().questions[2].message,
+              QStringLiteral("While the question was open, another station gave the ID you asked to add to the record "
+                             "below. What would you like to do?\r\rRecord ID: 9992"));
+    EXPECT_EQ(ui().questions[2].explanation,
+              QStringLiteral("EXISTING DATABASE RECORD: \rStation, Sam\r\rRECORD YOU ARE IMPORTING: \rNewman, Nora"));
+    EXPECT_TRUE(ui().questions[3].message.endsWith(QStringLiteral("Record ID: 9993")));
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join(QLatin1Char('\n')).toStdString();
+
+    // The other station's account is as it stored it, under its own key; the line added nobody.
+    EXPECT_EQ(students(9992, QStringLiteral("Last")), QStringLiteral("Station"));
+    EXPECT_EQ(students(9992, QStringLiteral("First")), QStringLiteral("Sam"));
+    EXPECT_EQ(students(9992, QStringLiteral("Teacher")), QStringLiteral("Smith"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE Last = 'Newman'")), 0);
+    EXPECT_EQ(students(9993, QStringLiteral("First")), QStringLiteral("Ola"));
+    const QStringList log = w.logText().split(QChar(13));
+    EXPECT_TRUE(log.contains(QStringLiteral("Record 9992: another station gave this ID to Station, Sam while the "
+                                            "question was open; Newman, Nora was not added.")))
+        << w.logText().toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Record Ignored: 9992")));
+    EXPECT_TRUE(log.contains(QStringLiteral("1 Records were imported")));
+    EXPECT_TRUE(log.contains(QStringLiteral("1 Records were ignored")));
+}
+
+}  // namespace

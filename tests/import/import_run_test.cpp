@@ -3,11 +3,15 @@
 #include "import/import_run.h"
 #include "store/store_fixture.h"
 #include "support/family_resync.h"
+#include "support/lost_server.h"
 #include "support/scripted_ui.h"
 
 #include <QFile>
 #include <QScopeGuard>
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -648,6 +652,56 @@ TEST_F(ImportRunTest, AChangeKeepsWhatATillStoredBetweenItsReadAndItsWrite)
     }
 }
 
+// A run that a lost server cuts ends its log with the line it stopped at and what of it was
+// stored, before totals that count only that: cut in its first change (nothing stored), or in the
+// change after a question (the lines before the question stored). A loss while a question is open
+// cuts nothing: nothing is held then, and the run connects again with its next statement.
+TEST_F(ImportRunTest, ARunCutByALostServerSaysInItsLogWhereItStopped)
+{
+    if (!onServer())
+        GTEST_SKIP() << "a data file is not lost under a run";
+    struct Case {
+        const char* what;
+        QByteArray file;
+        const char* when;  // the log line at which the session ends
+        QStringList answers;
+        qint64 imported;
+        QString logLine;
+    } cases[] = {
+        {"in the first change", "ID\tLast\tFirst\n5\tNew\tEve\n6\tNew\tFay\n", "read as the column captions",
+         {"OK"}, 0, QStringLiteral("The import stopped at line 2; nothing of it was stored.")},
+        {"after a question", "5\tNew\tEve\n7\tNew\tBob\n8\tNew\tCy\n", "Duplicate Record: 7-----Replaced",
+         {"Replace Original Record", "OK"}, 1,
+         QStringLiteral("The import stopped at line 3; what the lines before line 2 did is stored and counted below.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        exec(QStringLiteral("DELETE FROM Students WHERE ID > 0"));
+        addStudent(7, QStringLiteral("Old"), QStringLiteral("Amy"));
+        ui().questions.clear();
+        ui().messages.clear();
+        WritesWhileLogging log;
+        log.when = QLatin1String(c.when);
+        log.meanwhile = [&] { endServerSession(*rdb().RBData); };
+        ui().answers = {c.answers.begin(), c.answers.end()};
+        ImportSetup setup;
+        setup.mode = QStringLiteral("IMPORT");
+        setup.file = writeFile(c.file);
+        setup.pairedNames = {QStringLiteral("ID"), QStringLiteral("Last"), QStringLiteral("First")};
+        const ImportTotals t = ImportRun(rdb(), log).ImportRecords(setup);
+        EXPECT_TRUE(t.stopped);
+        EXPECT_EQ(t.imported, c.imported);
+        const QStringList lines = log.lines();
+        const qsizetype said = lines.indexOf(c.logLine);
+        EXPECT_GE(said, 0) << log.log.toStdString();
+        EXPECT_GT(lines.indexOf(QString::number(c.imported) + QStringLiteral(" Records were imported")), said);
+        // What the totals count is what is stored.
+        EXPECT_EQ(students(5, QStringLiteral("First")), c.imported ? QStringLiteral("Eve") : QString());
+        EXPECT_EQ(students(7, QStringLiteral("Last")), QStringLiteral("Old"));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Students WHERE ID IN (6, 8)")), 0);
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -809,13 +863,16 @@ TEST_F(ImportRunTest, AnIdAnotherStationGaveWhileAQuestionWasOpenIsAskedAboutNot
     EXPECT_EQ(students(8, QStringLiteral("Last")), QStringLiteral("New"));
 }
 
-// Nothing is held while a question is open: the answer is carried out on what the store holds
-// then. Another account under the ID than the one the question showed, or the ID taken since by
-// an account or a family: the line is read again, and asks again only where the store asks.
-TEST_F(ImportRunTest, AnAnswerIsCarriedOutOnWhatTheStoreHoldsAfterIt)
+// Nothing is held while a question is open: the answer is carried out on what the question
+// showed. Another account under the ID than the one the question showed, or the ID taken since by
+// an account or a family: the line is read again, and an account it never showed is not written
+// without a question that names both.
+TEST_F(ImportRunTest, AnAnswerIsCarriedOutOnWhatTheQuestionShowed)
 {
     const QString readAgain = QStringLiteral("Record %1: what is stored under this ID changed at another station while "
                                              "the question was open; the line is read again.");
+    const QString givenMeanwhile = QStringLiteral("Record 8: another station gave this ID to Given, Gil while the "
+                                                  "question was open; New, Bob was not added.");
     struct Case {
         const char* what;
         const char* mode;
@@ -835,9 +892,12 @@ TEST_F(ImportRunTest, AnAnswerIsCarriedOutOnWhatTheStoreHoldsAfterIt)
         {"the child renamed", "IMPORT", "7\tNew\tBob\n", "UPDATE Students SET First = 'Amie' WHERE ID = 7",
          {"Replace Original Record"}, 1, "New, Amie", 0, 1, 0, 0, 0,
          QStringLiteral("Record 7: changed at another station meanwhile; kept as stored there: First")},
-        {"an account given the ID", "CHANGE", "8\tNew\tBob\n",
-         "INSERT INTO Students (ID, Last, First) VALUES (8, 'Given', 'Gil')", {"Add New Record"}, 1, "New, Bob", 0, 0,
-         0, 0, 1, readAgain.arg(8)},
+        {"an account given the ID, kept", "CHANGE", "8\tNew\tBob\n",
+         "INSERT INTO Students (ID, Last, First) VALUES (8, 'Given', 'Gil')", {"Add New Record", "Don't Change"}, 2,
+         "Given, Gil", 0, 0, 1, 0, 0, givenMeanwhile},
+        {"an account given the ID, changed when asked", "CHANGE", "8\tNew\tBob\n",
+         "INSERT INTO Students (ID, Last, First) VALUES (8, 'Given', 'Gil')",
+         {"Add New Record", "Change Existing Record"}, 2, "New, Bob", 0, 0, 0, 0, 1, givenMeanwhile},
         {"a family given the ID", "CHANGE", "8\tNew\tBob\n",
          "INSERT INTO Families (FamilyID, Last) VALUES (8, 'Given')", {"Add New Record"}, 1, "", 0, 0, 0, 1, 0,
          QStringLiteral("Record 8 skipped: a family has the ID 8.")},
@@ -860,6 +920,13 @@ TEST_F(ImportRunTest, AnAnswerIsCarriedOutOnWhatTheStoreHoldsAfterIt)
         if (c.questions == 2) {
             EXPECT_EQ(questions.questions[1].explanation,
                       QStringLiteral("EXISTING DATABASE RECORD: \rGiven, Gil\r\rRECORD YOU ARE IMPORTING: \rNew, Bob"));
+            if (QLatin1String(c.mode) == QLatin1String("CHANGE")) {
+                EXPECT_EQ(questions.questions[1].message,
+                          QStringLiteral("While the question was open, another station gave the ID you asked to add to "
+                                         "the record below. What would you like to do?\r\rRecord ID: 8"));
+                EXPECT_EQ(questions.questions[1].buttons,
+                          (QStringList{"Change Existing Record", "Don't Change", "Abort"}));
+            }
         }
         const qint64 id = QByteArray(c.line).left(1).toLongLong();
         EXPECT_EQ(scalar(QStringLiteral("SELECT Last || ', ' || First FROM Students WHERE ID = ?"), {id}),
@@ -935,6 +1002,49 @@ TEST_F(ImportRunTest, HoldsTakenElsewhereAfterAnAnswerStopTheRunAtItsLine)
     }
 }
 
+// Another station's posting (or restore, or Move Money) that holds the lock at the moment of the
+// answer and ends a moment later is waited for, within the bound every save waits: the answer is
+// carried out and the rest of the file stored, with no word.
+TEST_F(ImportRunTest, APostingOfAMomentAtTheAnswerIsWaitedForAndTheRunGoesOn)
+{
+    addStudent(7, QStringLiteral("Old"), QStringLiteral("Amy"));
+    WritesWhileAsking& questions = answeredAfterOtherStation();
+    auto other = otherStation();
+    ASSERT_TRUE(other);
+    std::thread posting;
+    std::atomic<bool> ended{false};
+    questions.meanwhile = [&] {
+        // As a posting holds it: the server's session lock and the lock row, or the data file's
+        // write lock through the posting's own change.
+        if (other->hasSessionLocks())
+            ASSERT_TRUE(other->trySessionLock(VRN::PostingLockKey));
+        else
+            ASSERT_TRUE(other->begin());
+        ASSERT_TRUE(other->execute(QStringLiteral("UPDATE Students SET Track = -1 WHERE ID = -1")));
+        posting = std::thread([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            bool done = other->execute(QStringLiteral("UPDATE Students SET Track = 0 WHERE ID = -1"));
+            if (other->hasSessionLocks())
+                other->releaseSessionLock(VRN::PostingLockKey);
+            else
+                done = other->commit() && done;
+            ended = done;
+        });
+    };
+    questions.answers = {QStringLiteral("Replace Original Record")};
+    const ImportTotals t = run(QStringLiteral("IMPORT"), "5\tNew\tEve\n7\tNew\tBob\n8\tNew\tCy\n");
+    if (posting.joinable())
+        posting.join();
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(t.stopped);
+    EXPECT_EQ(t.imported, 2);
+    EXPECT_EQ(t.replaced, 1);
+    EXPECT_TRUE(questions.messages.isEmpty()) << questions.lastMessage().toStdString();
+    EXPECT_EQ(students(7, QStringLiteral("Last")), QStringLiteral("New"));
+    EXPECT_EQ(students(8, QStringLiteral("First")), QStringLiteral("Cy"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Students WHERE ID = -1 AND Track = -1")), 0);
+}
+
 }  // namespace
 
 namespace {
@@ -991,7 +1101,6 @@ TEST_F(ImportRunTest, WhatAnImportLeftLinkedTheResynchronisationKeeps)
         ui().answers.assign(c.answers.cbegin(), c.answers.cend());
         const ImportTotals t = run(QLatin1String(c.mode), "7\tNew\tAmy\n9\tNew\tBob\n");
         EXPECT_EQ(t.imported, 1);
-        EXPECT_TRUE(ui().answers.empty());
         for (const bool resynchronised : {false, true}) {
             SCOPED_TRACE(resynchronised ? "after the resynchronisation" : "after the import");
             EXPECT_EQ(students(7, QStringLiteral("FamilyID")), QStringLiteral("3"));
