@@ -131,8 +131,61 @@ QString readDataList(SortableListbox* dataList)
     if (cells->size() > 1) {
         for (const QString& c : *cells)
             dataList->AddRow({c, QString()});
+    } else {
+        // The import reads TAB-separated columns only: a file without a TAB in its first line (a
+        // comma-separated roster among them) would give no column at all.
+        const QString name = QFileInfo(file).fileName();
+        app().ui().message(
+            cells->value(0).isEmpty() && TabText::readFile(file).value_or(QVector<TabText::Record>()).isEmpty()
+                ? QStringLiteral("The file \"") + name + QStringLiteral("\" holds nothing to import.")
+                : QStringLiteral("The first line of \"") + name +
+                      QStringLiteral("\" holds no TAB, so its columns cannot be told apart and none were read. The "
+                                     "import reads tab-delimited text: one account a line, its columns separated by "
+                                     "TABs; a comma-separated file is not read. Save the file as tab-delimited text "
+                                     "and choose it again."));
     }
     return file;
+}
+
+bool pairingRuns(const QString& file, const SortableListbox* dataList)
+{
+    const auto cells = firstLineFields(file);
+    if (!cells)
+        return true;
+    // Row r is read from column r + 1 of every line: a paired row must stand for that column of
+    // this file, as its text from the first line it was read from says.
+    QStringList read;
+    bool fits = true;
+    for (int r = 0; r < dataList->ListCount(); ++r) {
+        const QString field = dataList->Cell(r, 1);
+        if (field.isEmpty())
+            continue;
+        const QString sample = dataList->Cell(r, 0);
+        const QString column = QStringLiteral("Column ") + QString::number(r + 1);
+        const QString pairedFor = QStringLiteral(" (paired for \"") + sample + QStringLiteral("\")");
+        if (r >= cells->size()) {
+            fits = false;
+            read << column + QStringLiteral(", which the file does not have, into ") + field + pairedFor;
+        } else if (cells->at(r) != sample) {
+            fits = false;
+            read << column + QStringLiteral(" \"") + cells->at(r) + QStringLiteral("\" into ") + field + pairedFor;
+        } else {
+            read << column + QStringLiteral(" \"") + cells->at(r) + QStringLiteral("\" into ") + field;
+        }
+    }
+    if (fits)
+        return true;
+    const QChar cr(13);
+    platform::Question q;
+    q.icon = platform::Icon::Caution;
+    q.message = QStringLiteral("The pairing was not made for the file you are importing (") +
+                QFileInfo(file).fileName() + QStringLiteral("). What would you like to do?");
+    q.explanation = QStringLiteral("The file's first line: ") + cells->join(QStringLiteral(", ")) + cr + cr +
+                    QStringLiteral("As paired, the import reads:") + cr + read.join(cr) + cr + cr +
+                    QStringLiteral("Press Reset and pair this file's columns to import it as it is.");
+    q.buttons = {QStringLiteral("Use This Pairing"), QStringLiteral("Cancel")};
+    q.defaultButton = 1;
+    return app().ui().ask(q) == QLatin1String("Use This Pairing");
 }
 
 ImportSetup setup(const QString& mode, const QString& file, const SortableListbox* dataList, ImportRules::Names names,

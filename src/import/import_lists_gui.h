@@ -52,6 +52,10 @@ std::optional<QStringList> firstLineFields(const QString& file);
 // Asks for an import file and puts its first line's fields into DataList (one row a field, when
 // there are two or more); the file, or empty when cancelled or unreadable (a beep).
 QString readDataList(SortableListbox* dataList);
+// Before a run: true when every paired DataList row stands for a column of the file's first line
+// with the text it was paired for, or when the user, shown what the pairing would read from this
+// file, chose to run it as it is. A file that cannot be read now is left to the run.
+bool pairingRuns(const QString& file, const SortableListbox* dataList);
 // What a run needs from a window: its pairing, its status words (Free, Reduced, R2, P1, P2, P3,
 // Adult in that order) and "Compare Status".
 ImportSetup setup(const QString& mode, const QString& file, const SortableListbox* dataList, ImportRules::Names names,

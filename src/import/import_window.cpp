@@ -163,7 +163,7 @@ ImportSetup Import::setup() const
 void Import::ImportRecords()
 {
     App& a = app();
-    if (!a.RDB)
+    if (!a.RDB || !ImportLists::pairingRuns(importFile, DataList))
         return;
     ImportRun(*a.RDB, *this).ImportRecords(setup());
     ResetFieldList();
@@ -172,7 +172,7 @@ void Import::ImportRecords()
 void Import::ChangeDataPass()
 {
     App& a = app();
-    if (!a.RDB)
+    if (!a.RDB || !ImportLists::pairingRuns(importFile, DataList))
         return;
     ImportRun(*a.RDB, *this).ChangeData(setup());
     ResetFieldList();

@@ -267,6 +267,9 @@ void ImportWizardWnd::ImportRecords(const QString& mode)
     App& a = app();
     if (!a.RDB)
         return;
+    // Cancelled, the pairing stays as it is, for the user to see and reset.
+    if (!ImportLists::pairingRuns(importFile, DataList))
+        return;
     ImportRun(*a.RDB, *this)
         .ImportRecords(ImportLists::setup(mode, importFile, DataList, Names::Wizard, CompareStatus,
                                           {ImpFree, ImpReduced, ImpR2, ImpP1, ImpP2, ImpP3, ImpAdult}));

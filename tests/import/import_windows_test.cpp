@@ -487,6 +487,88 @@ TEST_F(ImportWindowsTest, ARunThatChangesNothingShowsNoEarlierRecordNumber)
     EXPECT_EQ(w.RecordNumber->text(), QString());
 }
 
+// Reading a second file without Reset keeps the first file's rows and their pairing, which the
+// run would apply by position to the second file: B's grades into First. A pairing that names more
+// columns than the file holds, or that was made for another first line, runs only after a question
+// that shows what it would read; paired for this file, it runs without one.
+TEST_F(ImportWindowsTest, APairingMadeForAnotherFileRunsOnlyAfterAQuestionThatShowsIt)
+{
+    addStudent(1, QStringLiteral("Kid"), QStringLiteral("Ann"));
+    ImportWizardWnd& w = wizard();
+    readFile(w.BtnGetFile, writeFile(QStringLiteral("a.txt"), "ID\tLast\tFirst\n1\tKid\tAnn\n"));
+    w.BtnAutoMatch->click();
+    const QString b = writeFile(QStringLiteral("b.txt"), "ID\tGrade\n1\t6\n");
+    readFile(w.BtnGetFile, b);
+    EXPECT_EQ(column(w.DataList, 0), (QStringList{"ID", "Last", "First", "ID", "Grade"}));
+    ASSERT_TRUE(w.BtnChangeData->isEnabled());
+    const qsizetype asked = ui().questions.size();
+    ui().answers = {QStringLiteral("Cancel")};
+    w.BtnChangeData->click();
+    ASSERT_EQ(ui().questions.size(), asked + 1);
+    const platform::Question& q = ui().questions.last();
+    EXPECT_EQ(q.message, QStringLiteral("The pairing was not made for the file you are importing (b.txt). What would "
+                                        "you like to do?"));
+    EXPECT_EQ(q.explanation, QStringLiteral("The file's first line: ID, Grade\r\rAs paired, the import reads:\r"
+                                            "Column 1 \"ID\" into ID\r"
+                                            "Column 2 \"Grade\" into Last (paired for \"Last\")\r"
+                                            "Column 3, which the file does not have, into First (paired for \"First\")"
+                                            "\r\rPress Reset and pair this file's columns to import it as it is."));
+    EXPECT_EQ(q.buttons, (QStringList{"Use This Pairing", "Cancel"}));
+    EXPECT_EQ(q.defaultButton, 1);
+    // Cancelled: nothing ran, and the pairing stands for the user to see and reset.
+    EXPECT_EQ(students(1, QStringLiteral("Last")), QStringLiteral("Kid"));
+    EXPECT_TRUE(w.logText().isEmpty());
+    EXPECT_EQ(w.DataList->ListCount(), 5);
+    EXPECT_TRUE(w.BtnChangeData->isEnabled());
+
+    // Paired again for this file, it runs without a question.
+    w.BtnReset->click();
+    readFile(w.BtnGetFile, b);
+    w.BtnAutoMatch->click();
+    w.BtnChangeData->click();
+    EXPECT_EQ(ui().questions.size(), asked + 1);
+    EXPECT_EQ(students(1, QStringLiteral("Grade")), QStringLiteral("6"));
+    EXPECT_EQ(students(1, QStringLiteral("Last")), QStringLiteral("Kid"));
+    EXPECT_EQ(students(1, QStringLiteral("First")), QStringLiteral("Ann"));
+
+    // Told what it would read and answered to go on, the run reads the file as paired.
+    readFile(w.BtnGetFile, programFile(QStringLiteral("a.txt")));
+    w.BtnAutoMatch->click();
+    readFile(w.BtnGetFile, writeFile(QStringLiteral("c.txt"), "ID\tLast\n1\tKidd\n"));
+    ui().answers = {QStringLiteral("Use This Pairing")};
+    w.BtnChangeData->click();
+    EXPECT_EQ(ui().questions.size(), asked + 2);
+    EXPECT_EQ(students(1, QStringLiteral("Last")), QStringLiteral("Kidd"));
+    EXPECT_EQ(w.DataList->ListCount(), 0);
+}
+
+// The import reads tab-delimited text. A file it cannot read as it is (no TAB in its first line,
+// a comma-separated roster among them, or nothing at all) is told so, and gives no rows.
+TEST_F(ImportWindowsTest, AFileWithoutTabsIsToldItCannotBeRead)
+{
+    ImportWizardWnd& w = wizard();
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString told;
+    } cases[] = {
+        {"roster.csv", "ID,Last,First\n1,Kid,Ann\n",
+         QStringLiteral("The first line of \"roster.csv\" holds no TAB, so its columns cannot be told apart and none "
+                        "were read. The import reads tab-delimited text: one account a line, its columns separated by "
+                        "TABs; a comma-separated file is not read. Save the file as tab-delimited text and choose it "
+                        "again.")},
+        {"empty.txt", "", QStringLiteral("The file \"empty.txt\" holds nothing to import.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui().messages.clear();
+        readFile(w.BtnGetFile, writeFile(QLatin1String(c.name), c.bytes));
+        EXPECT_EQ(ui().messages, QStringList{c.told});
+        EXPECT_EQ(w.DataList->ListCount(), 0);
+        EXPECT_FALSE(w.BtnImport->isEnabled());
+    }
+}
+
 // A map whose name, or whose pairs read from a file's first line, hold a NUL character is stored
 // whole (the data file keeps it) or not at all (the server refuses it): never cut at the NUL, which
 // would bring the map back without its pairs. A save that stored nothing says so, and the maps kept
