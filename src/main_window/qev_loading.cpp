@@ -6,7 +6,6 @@
 #include "store/posting_money.h"
 
 #include <QSet>
-#include <algorithm>
 
 namespace QEV {
 
@@ -27,6 +26,9 @@ QString lineProblem(const PaymentLine& line)
     const Money::Amount amount = Money::read(line.amount(), Money::Sign::NotNegative);
     if (!amount.ok)
         return QStringLiteral("the amount \"") + line.amount() + QStringLiteral("\" ") + amount.problem;
+    // Who is credited is read from who held the number on that day.
+    if (!paymentDay(line.paymentDate()).isValid())
+        return QStringLiteral("the payment date \"") + line.paymentDate() + QStringLiteral("\" is no date");
     return {};
 }
 
@@ -100,54 +102,39 @@ QString loadFailure(const QString& reason)
            QStringLiteral("\rClose the deposit report and try the online deposits again later.");
 }
 
-namespace {
-
-// The words of a name in small letters; an apostrophe joins, anything else but a letter or digit
-// parts ("O'Brien" is "obrien", "Smith-Jones" is "smith" and "jones").
-QStringList nameWords(QString name)
+QDate paymentDay(const QString& paymentDate)
 {
-    for (const QChar apostrophe : {QChar(u'\''), QChar(u'\u2019'), QChar(u'`')})
-        name.remove(apostrophe);
-    QStringList words;
-    QString word;
-    for (const QChar c : name.toLower()) {
-        if (c.isLetterOrNumber()) {
-            word += c;
-        } else if (!word.isEmpty()) {
-            words << word;
-            word.clear();
-        }
+    const QString word = paymentDate.trimmed().section(QLatin1Char(' '), 0, 0);
+    for (const char* f : {"yyyy-MM-dd", "yyyy/M/d", "M/d/yyyy"}) {
+        const QDate d = QDate::fromString(word, QLatin1String(f));
+        if (d.isValid())
+            return d;
     }
-    if (!word.isEmpty())
-        words << word;
-    return words;
+    return {};
 }
 
-}  // namespace
-
-bool namesOnLine(const QString& lineName, const QVector<std::pair<QString, QString>>& names)
-{
-    const QStringList onLine = nameWords(lineName);
-    const auto standsOnLine = [&](const QString& part) {
-        const QStringList words = nameWords(part);
-        return !words.isEmpty() && std::all_of(words.cbegin(), words.cend(),
-                                               [&](const QString& w) { return onLine.contains(w); });
-    };
-    return std::any_of(names.cbegin(), names.cend(),
-                       [&](const auto& n) { return standsOnLine(n.first) || standsOnLine(n.second); });
-}
-
-QString otherNameMessage(const QStringList& payments)
+QString notCreditedMessage(const QStringList& payments)
 {
     return PostingMoney::postedElsewhere(
         payments,
-        QStringLiteral("online payment was not credited, because the name on its line is not that of the account that "
-                       "holds its number now; it is offered again at the next import, and can be entered by hand in "
-                       "the deposit window under the right account with its payment reference as the reference"),
-        QStringLiteral("online payments were not credited, because the names on their lines are not those of the "
-                       "accounts that hold their numbers now; they are offered again at the next import, and can be "
-                       "entered by hand in the deposit window under the right accounts with their payment references "
-                       "as the references"));
+        QStringLiteral("online payment was not credited, because the account that its number named on the payment's "
+                       "day is gone, or the number passed to another account that day; it is offered again at the next "
+                       "import, and can be entered by hand in the deposit window under the right account with its "
+                       "payment reference as the reference"),
+        QStringLiteral("online payments were not credited, because the accounts that their numbers named on the "
+                       "payments' days are gone, or the numbers passed to other accounts those days; they are offered "
+                       "again at the next import, and can be entered by hand in the deposit window under the right "
+                       "accounts with their payment references as the references"));
+}
+
+QString creditedUnderNumberNowMessage(const QStringList& payments)
+{
+    return PostingMoney::postedElsewhere(
+        payments,
+        QStringLiteral("online payment was credited to the account that held its number on the payment's day, which "
+                       "has another number now"),
+        QStringLiteral("online payments were credited to the accounts that held their numbers on the payments' days, "
+                       "which have other numbers now"));
 }
 
 }  // namespace QEV

@@ -2,6 +2,7 @@
 
 #include "main_window/qev_client.h"
 
+#include <QDate>
 #include <QStringList>
 #include <QVector>
 
@@ -32,12 +33,18 @@ QString refusedMessage(const QStringList& refused);
 // The words shown when loading failed, for the reason given.
 QString loadFailure(const QString& reason);
 
-// Whether the name on a payment line is one of these (last, first) names: every word of the last
-// name, or every word of the first name, stands among the line's words (letter case, apostrophes
-// and the order of the words aside). A line without a name bears none.
-bool namesOnLine(const QString& lineName, const QVector<std::pair<QString, QString>>& names);
-// The closing message's words for the payments not credited because the name on their line is
-// not their account's now, each as "# ID Name amount, reference R (# ID is Name now)".
-QString otherNameMessage(const QStringList& payments);
+// The day a payment was made, from its line's payment date (its first word, "yyyy-mm-dd",
+// "yyyy/m/d" or "m/d/yyyy"); an invalid date when it is none.
+QDate paymentDay(const QString& paymentDate);
+
+// The closing message's words for the payments not credited because the record their line's
+// number named on the payment's day is gone, or the number changed hands that day, each as
+// "# ID Name amount, reference R (what became of the number)". The name on a line is the payer's:
+// it is shown, never compared.
+QString notCreditedMessage(const QStringList& payments);
+// The closing message's words for the payments credited to the record that held their line's
+// number on the payment's day, which has another number now, each as
+// "# ID Name amount, reference R, now # ID Last, First".
+QString creditedUnderNumberNowMessage(const QStringList& payments);
 
 }  // namespace QEV

@@ -8,6 +8,7 @@
 #include "main_window/qev_client.h"
 #include "main_window/qev_loading.h"
 #include "platform/printer.h"
+#include "store/account_support.h"
 #include "store/posting_money.h"
 #include "store/vrn.h"
 #include "ui/printing.h"
@@ -222,8 +223,10 @@ void DepositPosting::finishRun()
                                                 QStringLiteral("deposits' accounts were given other numbers after the "
                                                                "list was loaded; they were credited under their numbers "
                                                                "now"));
-    if (!posted.isEmpty() && !m_otherName.isEmpty())
-        posted += QLatin1Char('\r') + QEV::otherNameMessage(m_otherName);
+    if (!posted.isEmpty() && !m_creditedUnderNumberNow.isEmpty())
+        posted += QLatin1Char('\r') + QEV::creditedUnderNumberNowMessage(m_creditedUnderNumberNow);
+    if (!posted.isEmpty() && !m_notCredited.isEmpty())
+        posted += QLatin1Char('\r') + QEV::notCreditedMessage(m_notCredited);
     if (!posted.isEmpty() && noLongerPending() > 0) {
         // What is pending now, as the main window's report button will count it.
         vrn.CountMealType();
@@ -322,8 +325,8 @@ void DepositPosting::DoDeposit()
                     return;
             }
             progress.close();
-            if (isOnline() && credited == 0 && !m_otherName.isEmpty()) {
-                a.ui().message(QEV::otherNameMessage(m_otherName) +
+            if (isOnline() && credited == 0 && !m_notCredited.isEmpty()) {
+                a.ui().message(QEV::notCreditedMessage(m_notCredited) +
                                QStringLiteral(" No payment of this report was credited, so nothing was posted."));
                 leavePosting();
                 return;
@@ -359,11 +362,11 @@ DepositPosting::Step DepositPosting::postEntry(int row)
     VRN& vrn = *a.RDB;
     const QString entryDate = Dtable->cell(row, ColDate);
     const QString reference = Dtable->cell(row, ColReference);
-    const QString account = Dtable->cell(row, ColID).trimmed();
+    QString account = Dtable->cell(row, ColID).trimmed();
     const QString name = Dtable->cell(row, ColName);
     const QString amount = Dtable->cell(row, ColAmount);
-    const bool family = account.startsWith(QLatin1Char('F'), Qt::CaseInsensitive);
-    const QString id = family ? account.mid(1).left(25) : account;
+    bool family = account.startsWith(QLatin1Char('F'), Qt::CaseInsensitive);
+    QString id = family ? account.mid(1).left(25) : account;
 
     if (isOnline()) {
         // An online payment is credited once: its reference is looked for again now, inside the
@@ -398,8 +401,18 @@ DepositPosting::Step DepositPosting::postEntry(int row)
                 return Step::Left;
             }
         }
-        if (const Step payee = onlinePayee(row); payee != Step::Posted)
-            return payee;
+        const Payee payee = m_payees.value(row);
+        if (!payee.notCredited.isEmpty()) {
+            m_notCredited << QStringLiteral("# ") + account + QLatin1Char(' ') + name + QLatin1Char(' ') +
+                                 App::SDollars(amount) + QStringLiteral(", reference ") + reference +
+                                 QStringLiteral(" (") + payee.notCredited + QLatin1Char(')');
+            markNotPosted(row, QStringLiteral("Not credited"));
+            return Step::Skipped;
+        }
+        // Credited, and written in the history, under the number its record has now.
+        account = payee.account;
+        family = account.startsWith(QLatin1Char('F'), Qt::CaseInsensitive);
+        id = family ? account.mid(1).left(25) : account;
     }
 
     // A listed deposit is credited only while its pending row is still there: held now, under the
@@ -435,6 +448,10 @@ DepositPosting::Step DepositPosting::postEntry(int row)
     const Step credited = creditEntry(row, family, id, amount);
     if (credited != Step::Posted)
         return credited;
+    if (isOnline() && !m_payees.value(row).numberNow.isEmpty())
+        m_creditedUnderNumberNow << QStringLiteral("# ") + Dtable->cell(row, ColID).trimmed() + QLatin1Char(' ') + name +
+                                        QLatin1Char(' ') + App::SDollars(amount) + QStringLiteral(", reference ") +
+                                        reference + QStringLiteral(", ") + m_payees.value(row).numberNow;
     // Exactly the pending row that was credited goes, when the stretch is written.
     if (!isTrial() && !isOnline() && rowId > 0)
         m_credited << row;
@@ -478,11 +495,15 @@ bool DepositPosting::openStretch(int from, int to)
     VRN& vrn = *a.RDB;
     m_pendingHeld.clear();
     m_credited.clear();
+    if (isOnline() && !findPayees(from, to))
+        return false;
     QStringList students, families;
     QVector<VRN::CountedEntry> pending;
     QVector<int> pendingRows;
     for (int r = from; r < to; ++r) {
-        const QString account = Dtable->cell(r, ColID).trimmed();
+        if (isOnline() && !m_payees.value(r).notCredited.isEmpty())
+            continue;
+        const QString account = isOnline() ? m_payees.value(r).account : Dtable->cell(r, ColID).trimmed();
         if (account.startsWith(QLatin1Char('F'), Qt::CaseInsensitive))
             families << account.mid(1).left(25);
         else
@@ -618,36 +639,62 @@ DepositPosting::Step DepositPosting::creditEntry(int row, bool family, const QSt
     return Step::Left;
 }
 
-DepositPosting::Step DepositPosting::onlinePayee(int row)
+bool DepositPosting::findPayees(int from, int to)
 {
     App& a = app();
-    const QString account = Dtable->cell(row, ColID).trimmed();
-    const QString name = Dtable->cell(row, ColName);
-    const QString reference = Dtable->cell(row, ColReference);
-    for (;;) {
-        // Read inside the transaction, with the listed accounts held: no number moves meanwhile.
-        const std::optional<VRN::AccountHolder> holder = a.RDB->AccountHolderNow(account);
-        if (holder) {
-            // An account that is not there is the crediting's to ask about.
-            if (!holder->found || QEV::namesOnLine(name, holder->names))
-                return Step::Posted;
-            m_otherName << QStringLiteral("# ") + account + QLatin1Char(' ') + name + QLatin1Char(' ') +
-                               App::SDollars(Dtable->cell(row, ColAmount)) + QStringLiteral(", reference ") +
-                               reference + QStringLiteral(" (# ") + account + QStringLiteral(" is ") + holder->shown +
-                               QStringLiteral(" now)");
-            markNotPosted(row, QStringLiteral("Other name"));
-            return Step::Skipped;
+    VRN& vrn = *a.RDB;
+    for (int row = from; row < to; ++row) {
+        const QString account = Dtable->cell(row, ColID).trimmed();
+        const bool family = account.startsWith(QLatin1Char('F'), Qt::CaseInsensitive);
+        const auto number = AccountSupport::accountNumber(family ? account.mid(1) : account);
+        const QDate paid = QEV::paymentDay(Dtable->cell(row, ColDate));
+        Payee payee{account, {}, {}};
+        if (!number || !paid.isValid()) {
+            // Refused when the payments were loaded; the crediting tells what it cannot post.
+            m_payees.insert(row, payee);
+            continue;
         }
-        const std::optional<QString> answer =
-            m_questions.retried(QStringLiteral("payee ") + reference,
-                    question(QStringLiteral("The account # ") + account + QStringLiteral(" could not be read, so the payment ") +
-                                 reference + QStringLiteral(" cannot be posted safely."),
-                             kExplainTwo, {kTryAgain, kExit}),
-                    kExit);
-        if (answer)
-            leavePosting();
-        return Step::Left;
+        // Read inside the transaction and under the posting lock: no number moves meanwhile. The
+        // service dates a payment by its day: whoever held the number at the end of it.
+        const std::optional<VRN::NumberHeld> held = vrn.NumberHolderAt(
+            family ? VRN::Holder::Household : VRN::Holder::Account, *number, QDateTime(paid, QTime(23, 59, 59)));
+        std::optional<VRN::AccountHolder> now;
+        if (held && held->known && (held->changedHands || held->gone))
+            now = vrn.AccountHolderNow(account);
+        if (!held || (held->known && (held->changedHands || held->gone) && !now)) {
+            const QString reference = Dtable->cell(row, ColReference);
+            const std::optional<QString> answer = m_questions.retried(
+                QStringLiteral("payee ") + reference,
+                question(QStringLiteral("The account # ") + account +
+                             QStringLiteral(" could not be read, so the payment ") + reference +
+                             QStringLiteral(" cannot be posted safely."),
+                         kExplainTwo, {kTryAgain, kExit}),
+                kExit);
+            if (answer)
+                leavePosting();
+            return false;
+        }
+        const QString kind = family ? QStringLiteral("family") : QStringLiteral("account");
+        const QString numberNow = now && now->found ? QStringLiteral("# ") + account + QStringLiteral(" is ") +
+                                                          now->shown + QStringLiteral(" now")
+                                                    : QStringLiteral("no ") + kind + QStringLiteral(" has # ") +
+                                                          account + QStringLiteral(" now");
+        const QString day = paid.toString(QStringLiteral("yyyy-MM-dd"));
+        if (held->known && held->changedHands) {
+            payee.notCredited = QStringLiteral("# ") + account + QStringLiteral(" passed from one ") + kind +
+                                QStringLiteral(" to another on ") + day + QStringLiteral(", the payment's day; ") +
+                                numberNow;
+        } else if (held->known && held->gone) {
+            payee.notCredited = QStringLiteral("the ") + kind + QStringLiteral(" that held # ") + account +
+                                QStringLiteral(" on ") + day + QStringLiteral(" is gone; ") + numberNow;
+        } else if (held->known && held->numberNow > 0 && held->numberNow != *number) {
+            payee.account = (family ? QStringLiteral("F") : QString()) + QString::number(held->numberNow);
+            payee.numberNow = QStringLiteral("now # ") + payee.account + QLatin1Char(' ') +
+                              (family ? QStringLiteral("family ") : QString()) + held->shown;
+        }
+        m_payees.insert(row, payee);
     }
+    return true;
 }
 
 bool DepositPosting::isMovedBalance(int row) const

@@ -112,10 +112,12 @@ private:
     enum class Step { Posted, Skipped, Left };
     Step postEntry(int row);
     Step creditEntry(int row, bool family, const QString& account, const QString& amount);
-    // An online payment is credited to its line's account only while the name on the line is
-    // that account's (or, for a family, its members'): Posted when it may be, Skipped (named in
-    // m_otherName) when another child holds the number now, Left when the run was left.
-    Step onlinePayee(int row);
+    // Whom the online payments of the list rows from to to are credited to (m_payees): the record
+    // that held the line's number on the payment's day, under its number now; a number the record
+    // of holders does not know is its holder's now. A record gone, or a number that changed hands
+    // on the payment's day, is credited to no one. The name on a line is the payer's: it is never
+    // compared. False when the run stopped for a question or was left.
+    bool findPayees(int from, int to);
     // Holds the pending rows of the list rows from to to and opens the store's stretch of their
     // accounts (VRN::OpenPostingStretch); false (reported, the posting left) when that failed.
     bool openStretch(int from, int to);
@@ -170,7 +172,16 @@ private:
     // while the report posted (pending still, under that number).
     QStringList m_postedElsewhere, m_accountDeleted, m_removedElsewhere, m_renumberedDuring;
     QStringList m_renumbered;
-    // The online payments not credited because the name on their line is not their account's
-    // now, as "# ID Name amount, reference R (# ID is Name now)".
-    QStringList m_otherName;
+    // Each online payment's payee, by list row: the account credited ("F" + number for a
+    // family), or, when it is credited to no one, what became of its line's number.
+    struct Payee {
+        QString account;
+        QString notCredited;
+        QString numberNow;  // credited under another number than its line's: "now # ID Last, First"
+    };
+    QHash<int, Payee> m_payees;
+    // The online payments credited to no one, as "# ID Name amount, reference R (what became of
+    // the number)", and those credited under another number now, as "# ID Name amount, reference
+    // R, now # ID Last, First".
+    QStringList m_notCredited, m_creditedUnderNumberNow;
 };

@@ -57,6 +57,7 @@ const QVector<Table>& tables()
                            {"R2", "Text"},    {"Pay1", "Text"},    {"Pay2", "Text"},    {"Pay3", "Text"},
                            {"Adult", "Text"}, {"CG", "Text"},      {"AG", "Text"},      {"Milk", "Text"},
                            {"Meals", "Text"}, {"Total", "Text"},   {"AlaCarte", "Text"}, {"Track", "Integer"}}),
+        make(HoldersTable, {{"Kind", "Text"}, {"Number", "Integer"}, {"Holder", "Text"}, {"Since", "Text"}}),
     };
     return all;
 }
@@ -94,6 +95,8 @@ QStringList indexesAfter(const QString& table, bool withIdentity)
         out << QStringLiteral("CREATE INDEX meal_mealid_index ON Meal (MealID);");
     if (table == QLatin1String("Pictures"))
         out << QStringLiteral("CREATE INDEX pictures_pictureid_index ON Pictures (PictureID);");
+    if (table == QLatin1String(HoldersTable))
+        out << QStringLiteral("CREATE INDEX numberholders_number_index ON NumberHolders (Kind, Number);");
     if (table == QLatin1String("Students"))
         out << QStringList{QStringLiteral("CREATE INDEX studentidindex ON students (id);"),
                            QStringLiteral("CREATE INDEX studentstatusindex on students (status);")};

@@ -33,6 +33,14 @@ bool isIdentity(const QString& text);
 // The unique index of the table's identities (ifMissing: made only where it is not there yet).
 QString identityIndex(const QString& table, bool ifMissing);
 
+// The record of who held each account's and each household's number from when, kept by the
+// store's events that give, move or free a number (VRN::NumberHolderAt reads it): one row per
+// event and number. Kind "A" for an account's number, "F" for a household's; Holder the identity
+// of the record that holds the number from then, empty when none does (it was freed); Since the
+// moment, "yyyy-mm-dd hh:mm:ss", or empty for the holder the number had before the record began.
+// It is the history of this file: whole-file copies carry it, the upload file has none.
+inline constexpr const char* HoldersTable = "NumberHolders";
+
 // Every table in creation order, with the index statements that follow each.
 const QVector<Table>& tables();
 // The index statements that follow a table's creation ("" when none); withIdentity: those of the

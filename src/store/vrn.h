@@ -290,13 +290,10 @@ public:
     // True when an account has that ID.
     bool SearchSingle(const QString& id);
     // Who holds an account now ("F" + number for a family): found false when no one does; shown
-    // as "Last, First" ("family Last, First"); and the (last, first) names an online payment for it
-    // may carry: the student's, or the family's and each of its members'. Nothing when a
-    // statement failed (reported).
+    // as "Last, First" ("family Last, First"). Nothing when a statement failed (reported).
     struct AccountHolder {
         bool found = false;
         QString shown;
-        QVector<std::pair<QString, QString>> names;
     };
     std::optional<AccountHolder> AccountHolderNow(const QString& account);
 
@@ -798,6 +795,43 @@ public:
     //     if (!vrn.NumberGiven(VRN::Holder::Account, 101, key)) -> roll back (reported).
     bool NumberGiven(Holder holder, qint64 number, qint64 key = 0,
                      const QString& routine = QStringLiteral("addRecordRdb"));
+    // Many numbers given at once (the import, a table restore), each as (number, lasting key: 0
+    // when the record is found by its number): under these nothing stood (NumbersWithBelongings
+    // named none of them; the others go through NumberGiven one by one), so only who holds each
+    // from now is recorded, a few hundred a statement. Call it after the rows are stored. True
+    // when done.
+    bool NumbersGiven(Holder holder, const QVector<std::pair<qint64, qint64>>& given,
+                      const QString& routine = QStringLiteral("addRecordRdb"));
+
+    // Who held a number at a moment. The three events above (and NumbersGiven) keep, with the
+    // change that gives, moves or frees a number, a record of which record (by its identity)
+    // holds each account's and each household's number from when (table NumberHolders); this
+    // reads it. holder: the kind of number (an account's or a household's, which are apart
+    // here); at: the moment (a line known only by its date: that day's last second).
+    //   - known false: the record of holders does not know the number (data stored before it, no
+    //     event since): the number is its holder's now, as stored, and the fields below are that
+    //     record's (identity empty when no record has the number);
+    //   - identity: the record that held it at the moment: the last one given it by then, also
+    //     when the number stood free since (a record renumbered or gone had it last); a moment
+    //     before its first holder takes that one;
+    //   - changedHands: the number passed from one record to another on the moment's day (the one
+    //     it had as the day began and any given it that day are not all one record), so that a
+    //     moment known by its date alone cannot tell whose it was;
+    //   - where that record is now: gone (no record has the identity any more), or its lasting key,
+    //     its number now and its names ("Last, First").
+    // Nothing when a read failed (reported).
+    //     const auto held = vrn.NumberHolderAt(VRN::Holder::Account, 1001, QDateTime(paid, QTime(23, 59, 59)));
+    //     if (held && !held->changedHands && !held->gone && held->key > 0) -> credit # held->numberNow
+    struct NumberHeld {
+        bool known = false;
+        QString identity;
+        bool changedHands = false;
+        bool gone = false;
+        qint64 key = 0;
+        qint64 numberNow = 0;
+        QString shown;
+    };
+    std::optional<NumberHeld> NumberHolderAt(Holder holder, qint64 number, const QDateTime& at);
     // What a record gone left under a number that no account and no household has (the two share
     // one number space, and history by number), and that a record given it would show as its
     // own: "The ID 7 still has 2 history rows and 1 photo from an account that was deleted." /

@@ -222,24 +222,17 @@ std::optional<VRN::AccountHolder> VRN::AccountHolderNow(const QString& account)
     const auto number = accountNumber(family ? text.mid(1) : text);
     if (!number || !isOpen())
         return holder;
-    // The holder first; a family's members after it, for a payment carries a child's name.
-    const QString holderSql = family ? QStringLiteral("SELECT Last, First FROM Families WHERE FamilyID = ?")
-                                     : QStringLiteral("SELECT Last, First FROM Students WHERE ID = ?");
-    for (const QString& sql : {holderSql, QStringLiteral("SELECT Last, First FROM Students WHERE FamilyID = ?")}) {
-        auto rows = RBData->select(sql, {*number});
-        if (!rows) {
-            CheckError(QStringLiteral("AccountHolderNow"), 1);
-            return std::nullopt;
-        }
-        for (rows->moveFirst(); !rows->eof(); rows->moveNext())
-            holder.names.push_back({rows->text(QStringLiteral("Last")), rows->text(QStringLiteral("First"))});
-        if (holder.names.isEmpty() || !family)
-            break;
+    auto rows = RBData->select(family ? QStringLiteral("SELECT Last, First FROM Families WHERE FamilyID = ? ORDER BY rowid")
+                                      : QStringLiteral("SELECT Last, First FROM Students WHERE ID = ?"),
+                               {*number});
+    if (!rows) {
+        CheckError(QStringLiteral("AccountHolderNow"), 1);
+        return std::nullopt;
     }
-    if (holder.names.isEmpty())
+    if (rows->rowCount() == 0)
         return holder;
     holder.found = true;
-    holder.shown = (family ? QStringLiteral("family ") : QString()) + holder.names.first().first +
-                   QStringLiteral(", ") + holder.names.first().second;
+    holder.shown = (family ? QStringLiteral("family ") : QString()) + rows->text(QStringLiteral("Last")) +
+                   QStringLiteral(", ") + rows->text(QStringLiteral("First"));
     return holder;
 }

@@ -131,6 +131,44 @@ std::optional<QString> identityOf(VRN& vrn, VRN::Holder holder, qint64 key)
     return rows->rowCount() > 0 ? rows->text(0) : QString();
 }
 
+// The record of holders: the kind of a number there ("A" an account's, "F" a household's).
+QString holderKind(VRN::Holder holder)
+{
+    return holder == VRN::Holder::Account ? QStringLiteral("A") : QStringLiteral("F");
+}
+
+// The moment an event is recorded at, to the second.
+QString eventMoment()
+{
+    return app().clock().now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+// Records, inside the change, that the number is held from now by the record of the identity
+// (empty: by none, it was freed). A number the record of holders does not know yet is first given
+// the holder it had before this change (before: that record's identity, when one held it), as
+// held since ever: a line dated before the change then still reaches it.
+void recordHolder(VRN& vrn, AtomicChange& change, VRN::Holder holder, qint64 number, const QString& identity,
+                  const QString& before = {})
+{
+    if (!change.ok())
+        return;
+    const QString insert = QStringLiteral("INSERT INTO ") + QLatin1String(Schema::HoldersTable) +
+                           QStringLiteral(" (Kind, Number, Holder, Since) VALUES (?, ?, ?, ?)");
+    if (!before.isEmpty()) {
+        auto rows = vrn.RBData->select(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(Schema::HoldersTable) +
+                                           QStringLiteral(" WHERE Kind = ? AND Number = ?"),
+                                       {holderKind(holder), number});
+        if (!rows || rows->rowCount() == 0) {
+            change.fail(20);
+            return;
+        }
+        if (db::RecordSet::asInteger(rows->at(0, 0)) == 0 &&
+            !change.execute(21, insert, {holderKind(holder), number, before, QString()}))
+            return;
+    }
+    change.execute(22, insert, {holderKind(holder), number, identity, eventMoment()});
+}
+
 }  // namespace
 
 const QVector<VRN::Belonging>& VRN::Belongings()
@@ -276,6 +314,9 @@ VRN::RecordGone VRN::RecordGoes(Holder holder, qint64 number, qint64 key, Pendin
     if (holder == Holder::Household && key > 0 &&
         !change.execute(1, QStringLiteral("DELETE FROM Families WHERE FamilyID = ?"), {number}))
         return stop(RecordGone::Failed);
+    // The number stands free from now; a line of an earlier moment still names the record gone.
+    if (key > 0)
+        recordHolder(*this, change, holder, number, QString(), identity);
     for (const Belonging& b : all) {
         if (b.holder != holder || !change.ok())
             continue;
@@ -345,6 +386,18 @@ bool VRN::NumberMoves(Holder holder, qint64 from, qint64 to, qint64 key, const Q
                                QStringLiteral("."));
         change.abandon();
     }
+    // The record holds the new number from now, and the old one stands free: a line of an earlier
+    // moment under the old number still reaches it.
+    if (change.ok()) {
+        const auto moved = key > 0 ? std::optional<qint64>(key) : keyOf(*this, holder, to);
+        const auto identity = moved ? identityOf(*this, holder, *moved) : std::nullopt;
+        if (!identity) {
+            change.fail(7);
+        } else {
+            recordHolder(*this, change, holder, from, QString(), *identity);
+            recordHolder(*this, change, holder, to, *identity);
+        }
+    }
     for (const Belonging& b : Belongings()) {
         if (b.holder != holder || !change.ok())
             continue;
@@ -371,6 +424,16 @@ bool VRN::NumberGiven(Holder holder, qint64 number, qint64 key, const QString& r
     if (number <= 0 || !isOpen())
         return false;
     AtomicChange change(*this, routine);
+    // The record given the number holds it from now. Called before the record has it (Change ID
+    // gives the number first and moves it after), there is no one to record yet.
+    {
+        const auto given = key > 0 ? std::optional<qint64>(key) : keyOf(*this, holder, number);
+        const auto identity = given && *given > 0 ? identityOf(*this, holder, *given) : std::optional<QString>(QString());
+        if (!given || !identity)
+            change.fail(5);
+        else if (!identity->isEmpty())
+            recordHolder(*this, change, holder, number, *identity);
+    }
     for (const Belonging& b : Belongings()) {
         if (b.holder != holder || !change.ok())
             continue;
@@ -416,6 +479,70 @@ bool VRN::NumberGiven(Holder holder, qint64 number, qint64 key, const QString& r
             rewriteLists(*this, change, b, number, std::nullopt, household);
         }
     }
+    return change.commit();
+}
+
+bool VRN::NumbersGiven(Holder holder, const QVector<std::pair<qint64, qint64>>& given, const QString& routine)
+{
+    if (given.isEmpty())
+        return true;
+    if (!isOpen())
+        return false;
+    AtomicChange change(*this, routine);
+    // The identities of the records given the numbers, by key where it is known, else by number,
+    // a few hundred a statement.
+    QHash<qint64, QString> byKey, byNumber;
+    QVector<qint64> keys, numbers;
+    for (const auto& [number, key] : given)
+        (key > 0 ? keys : numbers) << (key > 0 ? key : number);
+    constexpr qsizetype piece = 400;
+    for (const bool keyed : {true, false}) {
+        const QVector<qint64>& asked = keyed ? keys : numbers;
+        for (qsizetype at = 0; change.ok() && at < asked.size(); at += piece) {
+            const qsizetype n = std::min(piece, asked.size() - at);
+            QString marks;
+            for (qsizetype i = 0; i < n; ++i)
+                marks += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
+            QVector<QStringList> rows;
+            if (!RBData->selectTexts(QStringLiteral("SELECT ") + (keyed ? QStringLiteral("rowid") : ownColumn(holder)) +
+                                         QStringLiteral(", ") + QLatin1String(Schema::IdentityColumn) +
+                                         QStringLiteral(" FROM ") + ownTable(holder) + QStringLiteral(" WHERE ") +
+                                         (keyed ? QStringLiteral("rowid") : ownColumn(holder)) + QStringLiteral(" IN (") +
+                                         marks + QStringLiteral(") ORDER BY rowid DESC"),
+                                     db::Params(asked.begin() + at, asked.begin() + at + n), rows)) {
+                change.fail(1);
+                break;
+            }
+            // A household stored in several rows is its first row's.
+            for (const QStringList& row : std::as_const(rows))
+                (keyed ? byKey : byNumber).insert(row.value(0).toLongLong(), row.value(1));
+        }
+    }
+    // One row each, several a statement.
+    const qsizetype together = std::max<qsizetype>(1, std::min<qsizetype>(200, RBData->mostValues() / 4));
+    const QString moment = eventMoment();
+    QStringList values;
+    db::Params params;
+    const auto write = [&] {
+        if (!values.isEmpty())
+            change.execute(2, QStringLiteral("INSERT INTO ") + QLatin1String(Schema::HoldersTable) +
+                                  QStringLiteral(" (Kind, Number, Holder, Since) VALUES ") + values.join(QStringLiteral(", ")),
+                           params);
+        values.clear();
+        params.clear();
+    };
+    for (const auto& [number, key] : given) {
+        if (!change.ok())
+            break;
+        const QString identity = key > 0 ? byKey.value(key) : byNumber.value(number);
+        if (identity.isEmpty())
+            continue;
+        values << QStringLiteral("(?, ?, ?, ?)");
+        params << holderKind(holder) << number << identity << moment;
+        if (values.size() == together)
+            write();
+    }
+    write();
     return change.commit();
 }
 
@@ -660,4 +787,77 @@ QString VRN::TakenOutOfList(const QString& account, const QString& household)
 {
     return QStringLiteral("Account ") + account + QStringLiteral(" was taken out of the member list of family ") +
            household + QStringLiteral(": an account stands in one family's list at most.");
+}
+
+std::optional<VRN::NumberHeld> VRN::NumberHolderAt(Holder holder, qint64 number, const QDateTime& at)
+{
+    NumberHeld held;
+    if (number <= 0 || !isOpen())
+        return std::nullopt;
+    QVector<QStringList> rows;
+    if (!RBData->selectTexts(QStringLiteral("SELECT Holder, Since FROM ") + QLatin1String(Schema::HoldersTable) +
+                                 QStringLiteral(" WHERE Kind = ? AND Number = ? ORDER BY Since, rowid"),
+                             {holderKind(holder), number}, rows)) {
+        CheckError(QStringLiteral("NumberHolderAt"), 1);
+        return std::nullopt;
+    }
+    // Where a record is now, by its identity or (a number the record of holders does not know) by
+    // the number.
+    const auto findNow = [&](const QString& sql, const QVariant& value) {
+        QVector<QStringList> now;
+        if (!RBData->selectTexts(sql, {value}, now)) {
+            CheckError(QStringLiteral("NumberHolderAt"), 2);
+            return false;
+        }
+        if (now.isEmpty()) {
+            held.gone = !held.identity.isEmpty();
+            return true;
+        }
+        const QStringList& row = now.first();
+        held.key = row.value(0).toLongLong();
+        held.identity = row.value(1);
+        held.numberNow = row.value(2).toLongLong();
+        held.shown = row.value(3) + QStringLiteral(", ") + row.value(4);
+        return true;
+    };
+    const QString columns = QStringLiteral("SELECT rowid, ") + QLatin1String(Schema::IdentityColumn) +
+                            QStringLiteral(", ") + ownColumn(holder) + QStringLiteral(", Last, First FROM ") +
+                            ownTable(holder) + QStringLiteral(" WHERE ");
+    if (rows.isEmpty()) {
+        // Not known: the number is its holder's now.
+        if (!findNow(columns + ownColumn(holder) + QStringLiteral(" = ? ORDER BY rowid"), number))
+            return std::nullopt;
+        return held;
+    }
+    held.known = true;
+    // The record that held it at the moment: the last one given it by then, also when it stood
+    // free since (a record renumbered or gone still had it last); before its first holder, that
+    // one. The holders of the moment's day: the one it had as the day began and each given it that
+    // day.
+    const QString moment = at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString dayStart = at.date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+    const QString dayEnd = at.date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59");
+    QString atMoment, first, beforeDay;
+    QSet<QString> ofTheDay;
+    for (const QStringList& row : std::as_const(rows)) {
+        const QString& identity = row.value(0);
+        const QString& since = row.value(1);
+        if (identity.isEmpty())
+            continue;
+        if (first.isEmpty())
+            first = identity;
+        if (since <= moment)
+            atMoment = identity;
+        if (since < dayStart)
+            beforeDay = identity;
+        else if (since <= dayEnd)
+            ofTheDay.insert(identity);
+    }
+    if (!beforeDay.isEmpty())
+        ofTheDay.insert(beforeDay);
+    held.changedHands = ofTheDay.size() > 1;
+    held.identity = atMoment.isEmpty() ? first : atMoment;
+    if (!findNow(columns + QLatin1String(Schema::IdentityColumn) + QStringLiteral(" = ?"), held.identity))
+        return std::nullopt;
+    return held;
 }

@@ -125,6 +125,7 @@ bool VRN::AddAccountRows(const QVector<std::pair<qint64, db::Record>>& given, QH
             if (!withheld.contains(entry.first))
                 kept.push_back(entry);
     const QVector<std::pair<qint64, db::Record>>& rows = withheld.isEmpty() ? given : kept;
+    QVector<std::pair<qint64, qint64>> others;  // the numbers given where nothing stood
     for (qsizetype at = 0; ok && at < rows.size();) {
         const qsizetype piece = importPiece(rows.size() - at, names.size(), c.mostValues());
         QStringList values;
@@ -149,7 +150,11 @@ bool VRN::AddAccountRows(const QVector<std::pair<qint64, db::Record>>& given, QH
         for (const qint64 n : numbers)
             if (ok && standing->contains(n))
                 ok = NumberGiven(Holder::Account, n, 0, QStringLiteral("addRecordRdb"));
+            else if (ok)
+                others.push_back({n, 0});
     }
+    // Who holds each of the other numbers from now.
+    ok = ok && NumbersGiven(Holder::Account, others, QStringLiteral("addRecordRdb"));
     if (ok && c.execute(QStringLiteral("RELEASE SAVEPOINT import_rows"))) {
         app().pict = QImage();
         return true;

@@ -80,6 +80,8 @@ QString VRN::CreateDataFile(const QString& kind)
             // identities.
             const bool identities = k != QLatin1String("UPLOAD");
             for (const Schema::Table& t : Schema::tables()) {
+                if (!identities && t.name == QLatin1String(Schema::HoldersTable))
+                    continue;
                 ok = ok && file.execute(Schema::createStatement(t, identities));
                 for (const QString& index : Schema::indexesAfter(t.name, identities))
                     ok = ok && file.execute(index);
@@ -323,6 +325,17 @@ bool VRN::UpdateTables()
                 "CREATE TABLE Application (ApplicationDate Text, ApplicationMethod Text, ApplicationLink Text, "
                 "ApplicationNotes Text, ApplicationStatus Text, ApplicationYear Text, ApplicationNumber Text)"));
             reportError();
+        }
+        // The record of who held each number from when begins with the first event after it is
+        // made: a number it does not know is its holder's now.
+        tables->moveFirst();
+        if (!CheckTables(QLatin1String(Schema::HoldersTable), *tables)) {
+            RBData->execute(Schema::createStatement(*Schema::find(QLatin1String(Schema::HoldersTable))));
+            reportError();
+            for (const QString& index : Schema::indexesAfter(QLatin1String(Schema::HoldersTable))) {
+                RBData->execute(index);
+                reportError();
+            }
         }
     }
     auto addColumn = [&](const QString& table, const QString& column) {

@@ -29,6 +29,8 @@ TEST_F(RestoreShapes, ARecordComesBackUnderItsOwnKeyAndTheOneGivenItsNumberGoesW
     exec(QStringLiteral("INSERT INTO History (HistoryID, Trans, Amount) VALUES (104, 'D', '5.00')"));
     const qint64 bo = key(101), ann = key(102), flo = key(104);
     const QString annIdentity = students(102, QStringLiteral("Guid"));
+    const QString boIdentity = students(101, QStringLiteral("Guid"));
+    const QString floIdentity = students(104, QStringLiteral("Guid"));
     const QString backup = backUp(QStringLiteral("Students"));
     ASSERT_FALSE(backup.isEmpty());
     QFile file(backup);
@@ -67,6 +69,27 @@ TEST_F(RestoreShapes, ARecordComesBackUnderItsOwnKeyAndTheOneGivenItsNumberGoesW
     EXPECT_EQ(scalar(QStringLiteral("SELECT ApplicationLink FROM Application")), QStringLiteral("102"));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Pictures")), 0);
     EXPECT_EQ(scalar(QStringLiteral("SELECT Students FROM Families WHERE FamilyID = 7")), QStringLiteral("0"));
+    // The record of holders follows the restore: each number is its record's from now (Di was
+    // stored past every door, so the record knows 101 only as Bo's, freed and given back).
+    const struct {
+        qint64 number;
+        QString identity;
+        bool changedHands;
+    } holders[] = {{101, boIdentity, false}, {102, annIdentity, false}, {104, floIdentity, false}};
+    for (const auto& h : holders) {
+        const auto held = rdb().NumberHolderAt(VRN::Holder::Account, h.number, clock().now());
+        ASSERT_TRUE(held);
+        EXPECT_TRUE(held->known) << h.number;
+        EXPECT_EQ(held->identity, h.identity) << h.number;
+        EXPECT_EQ(held->numberNow, h.number);
+        EXPECT_EQ(held->changedHands, h.changedHands) << h.number;
+        // Recorded by the restore itself, after the delete or the renumber that freed it.
+        EXPECT_EQ(scalar(QStringLiteral("SELECT Holder FROM NumberHolders WHERE Kind = 'A' AND Number = ? ORDER BY "
+                                        "Since DESC, rowid DESC LIMIT 1"),
+                         {h.number}),
+                  h.identity)
+            << h.number;
+    }
 
     // The next account has a key of its own, above every key the restore put back.
     addStudent(103, QStringLiteral("Dunn"), QStringLiteral("Ed"));

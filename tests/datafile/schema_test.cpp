@@ -31,14 +31,15 @@ TEST_F(SchemaTest, NewDataFileHasEveryTableColumnTypeAndIndex)
     const QString tables = runSqlite3(file, QStringLiteral(".tables"), &rc);
     EXPECT_EQ(rc, 0) << tables.toStdString();
     for (const char* t : {"Families", "Application", "History", "Letters", "Meal", "Message", "ParentCheck", "Pictures",
-                          "Prefs", "Students", "Summaries"})
+                          "Prefs", "Students", "Summaries", "NumberHolders"})
         EXPECT_TRUE(tables.contains(QLatin1String(t))) << t;
     const QString indexes = runSqlite3(file, QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND name NOT LIKE 'sqlite_%' ORDER BY name;"));
     EXPECT_EQ(indexes.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
               (QStringList{QStringLiteral("families_guid_index"), QStringLiteral("history_alacarte_index"),
                            QStringLiteral("history_historyid_index"), QStringLiteral("history_mealdate_trans_index"),
                            QStringLiteral("history_transdate_index"), QStringLiteral("meal_guid_index"),
-                           QStringLiteral("meal_mealid_index"), QStringLiteral("pictures_pictureid_index"),
+                           QStringLiteral("meal_mealid_index"), QStringLiteral("numberholders_number_index"),
+                           QStringLiteral("pictures_pictureid_index"),
                            QStringLiteral("studentidindex"), QStringLiteral("students_guid_index"),
                            QStringLiteral("studentstatusindex")}));
 
@@ -63,6 +64,7 @@ TEST_F(SchemaTest, NewDataFileHasEveryTableColumnTypeAndIndex)
     EXPECT_TRUE(schema.toLower().contains(QStringLiteral("pictures|pictureid:integer,image:blob")));
     EXPECT_TRUE(schema.toLower().contains(QStringLiteral("prefs|pnumber:text,pvalue:text")));
     EXPECT_TRUE(schema.toLower().contains(QStringLiteral("message|notes:text")));
+    EXPECT_TRUE(schema.toLower().contains(QStringLiteral("numberholders|kind:text,number:integer,holder:text,since:text")));
     EXPECT_TRUE(schema.toLower().contains(QStringLiteral("parentcheck|date:text,who:text,location:text")));
     // Until the first upgrade, Summaries has 20 columns and Application 6.
     EXPECT_TRUE(schema.toLower().contains(QStringLiteral(
@@ -101,6 +103,16 @@ TEST_F(SchemaTest, UpgradeAddsTheMissingColumnsOnceAndTheFreeLockRow)
     a().RDB->UpdateTables();
     a().RDB->UpdateTables();
     EXPECT_EQ(schema(), before);
+    // A database of an earlier version, without the record of number holders, is given it (the
+    // listing then names it last).
+    exec(QStringLiteral("DROP TABLE NumberHolders"));
+    a().RDB->UpdateTables();
+    const auto sorted = [](const QString& text) {
+        QStringList lines = text.split(QLatin1Char('\n'));
+        lines.sort();
+        return lines;
+    };
+    EXPECT_EQ(sorted(schema()), sorted(before));
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Students")), QStringLiteral("1"));
     EXPECT_TRUE(ui().messages.isEmpty());
 }
@@ -127,6 +139,9 @@ TEST_F(SchemaTest, UpgradeOfAnOlderFileKeepsItsRows)
     EXPECT_TRUE(runSqlite3(file, QStringLiteral("SELECT group_concat(name) FROM pragma_table_info('Application');"))
                     .contains(QStringLiteral("ApplicationDate,ApplicationMethod,ApplicationLink,ApplicationNotes,ApplicationStatus,ApplicationYear,ApplicationNumber")));
     EXPECT_TRUE(runSqlite3(file, QStringLiteral(".tables")).contains(QStringLiteral("Letters")));
+    // The record of number holders begins empty: what it does not know is its holder's now.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM NumberHolders")), QStringLiteral("0"));
+    EXPECT_TRUE(runSqlite3(file, QStringLiteral(".indexes NumberHolders")).contains(QStringLiteral("numberholders_number_index")));
     EXPECT_EQ(scalar(QStringLiteral("SELECT Last || ':' || Track || ':' || ifnull(EnrollmentDate,'') || ifnull(BirthDate,'') FROM Students WHERE ID = 5")),
               QStringLiteral("Ames:2:"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT Amount || ':' || ifnull(Eligibility, 'none') FROM History")), QStringLiteral("3.00:none"));

@@ -55,38 +55,6 @@ TEST(QevReply, PaymentLinesAndTheirFields)
     EXPECT_EQ(shortLine.field(13), QString());
 }
 
-// The name on a payment line confirms its account when it bears the account's last name or its
-// first name, each word for word (a family's members count for the family).
-TEST(QevNames, ALineBearsTheLastOrTheFirstNameOfItsAccount)
-{
-    using Names = QVector<std::pair<QString, QString>>;
-    const Names anna{{"Smith", "Anna"}};
-    struct Case {
-        const char* line;
-        Names names;
-        bool bears;
-    };
-    const Case cases[] = {
-        {"Smith, Anna", anna, true},
-        {"SMITH, anna", anna, true},
-        {"Anna Smith", anna, true},
-        {"Smith, Ann", anna, true},   // the last name
-        {"Smyth, Anna", anna, true},  // the first name
-        {"Smyth, Ann", anna, false},
-        {"Cole, Cy", anna, false},
-        {"Smithers, Annabel", anna, false},  // words, not parts of words
-        {"", anna, false},
-        {"OBrien, K", {{"O'Brien", "Kate"}}, true},
-        {"Jones, Ann", {{"Smith-Jones", "Anna"}}, false},  // every word of the last name
-        {"Smith Jones, Ann", {{"Smith-Jones", "Anna"}}, true},
-        {"Small, Bob", {{"Jones", "Pat"}, {"Small", "Bob"}}, true},  // a member of the family
-        {"Smith, Anna", {{"", ""}}, false},
-        {"Smith, Anna", {}, false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(QEV::namesOnLine(QString::fromUtf8(c.line), c.names), c.bears) << c.line;
-}
-
 TEST(QevRequest, StartDate)
 {
     struct Case {
@@ -233,12 +201,30 @@ TEST_F(QevDuplicates, UnsoundPaymentLinesAreRefusedAndNamed)
             EXPECT_EQ(count(reply).count, 1);
         }
     }
-    // A missing payment date is refused too.
-    const QEV::Loaded noDate = QEV::onlineRows(payment("10001", "1001", "REF-C", "5.00", ""),
-                                               [](const QString&) { return std::optional<bool>(false); });
-    EXPECT_TRUE(noDate.rows.isEmpty());
-    ASSERT_EQ(noDate.refused.size(), 1);
-    EXPECT_TRUE(noDate.refused[0].endsWith(QStringLiteral("the payment date is missing")));
+    // A payment date missing, or one that is no date, is refused too: who is credited is read
+    // from who held the number on that day. Every form the service may write is a day.
+    struct Dated {
+        const char* date;
+        const char* why;  // empty: listed
+    };
+    const Dated dates[] = {{"", "the payment date is missing"},
+                           {"yesterday", "the payment date \"yesterday\" is no date"},
+                           {"2026-02-30", "the payment date \"2026-02-30\" is no date"},
+                           {"2026-12-01", ""},
+                           {"2026-12-01 14:02:00", ""},
+                           {"2026/12/1", ""},
+                           {"12/1/2026", ""}};
+    for (const Dated& d : dates) {
+        const QEV::Loaded loaded = QEV::onlineRows(payment("10001", "1001", "REF-C", "5.00", QString::fromUtf8(d.date)),
+                                                   [](const QString&) { return std::optional<bool>(false); });
+        const QString why = QString::fromUtf8(d.why);
+        EXPECT_EQ(loaded.rows.size(), why.isEmpty() ? 1 : 0) << d.date;
+        ASSERT_EQ(loaded.refused.size(), why.isEmpty() ? 0 : 1) << d.date;
+        if (!why.isEmpty()) {
+            EXPECT_TRUE(loaded.refused[0].endsWith(why)) << loaded.refused[0].toStdString();
+        }
+    }
+    EXPECT_EQ(QEV::paymentDay(QStringLiteral("12/1/2026")), QDate(2026, 12, 1));
 }
 
 TEST_F(QevDuplicates, AHistoryThatCannotBeSearchedGivesNoCount)

@@ -497,33 +497,21 @@ TEST_F(OnlineDepositTest, EachPaymentIsCreditedOnceAndTheLastImportStaysBeforeAn
     EXPECT_EQ(a().Work.at(2, 4), QStringLiteral("Already posted"));
 }
 
-// A family's payment may carry the name of one of its children. A run in which every line names a
-// child the number does not belong to credits no one and is not posted: the next import starts
-// where the last one did.
-TEST_F(OnlineDepositTest, AFamilysPaymentCarriesAMembersNameAndARunThatCreditsNoOneIsNotPosted)
+// The name on a line is the payer's, never compared: a family's payment carrying a child's name,
+// or a line under a number that no event has moved since the record of holders began, goes to
+// the account that holds the number now.
+TEST_F(OnlineDepositTest, ANumberTheRecordOfHoldersDoesNotKnowIsItsHoldersNow)
 {
     list.addRow({"F57", "Small, Bob", "10.00", "2026-12-01", "0", "0", "REF-F", QString()});
+    list.addRow({"1001", "Cole, Cy", "9.00", "2026-12-02", "0", "0", "REF-X", QString()});
+    list.addRow({"1002", "Small, Bob", "5.00", "2026-11-25", "0", "0", "REF-OLD", QString()});  // posted before
     RecordingDepositPosting p;
     ASSERT_TRUE(run(p));
     EXPECT_TRUE(p.committed());
     EXPECT_EQ(familyBalance(57), QStringLiteral("50"));
-
-    list.clear();
-    list.addRow({"1001", "Cole, Cy", "9.00", "2026-12-02", "0", "0", "REF-X", QString()});
-    list.addRow({"1002", "Small, Bob", "5.00", "2026-11-25", "0", "0", "REF-OLD", QString()});  // posted before
-    const QString before = state();
-    const QString last = setting412();
-    RecordingDepositPosting q;
-    ASSERT_TRUE(run(q));
-    EXPECT_FALSE(q.committed());
-    EXPECT_EQ(state(), before);
-    EXPECT_EQ(setting412(), last);
-    EXPECT_EQ(ui().lastMessage(),
-              QStringLiteral("1 online payment was not credited, because the name on its line is not that of the "
-                             "account that holds its number now; it is offered again at the next import, and can be "
-                             "entered by hand in the deposit window under the right account with its payment reference "
-                             "as the reference: # 1001 Cole, Cy 9.00, reference REF-X (# 1001 is Smith, Anna now). No "
-                             "payment of this report was credited, so nothing was posted."));
+    EXPECT_EQ(balance(1001), QStringLiteral("14.5"));
+    EXPECT_EQ(balance(1002), QStringLiteral("3"));
+    EXPECT_EQ(ui().lastMessage(), QStringLiteral("The deposit report was posted successfully."));
 }
 
 TEST_F(OnlineDepositTest, AllPostedRecordsTheStartOfThePosting)

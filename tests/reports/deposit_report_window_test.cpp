@@ -238,80 +238,145 @@ TEST_F(OnlineLoadingTest, UnsoundPaymentLinesAreNamedAndNotPosted)
     EXPECT_EQ(scalar("SELECT PValue FROM Prefs WHERE PNumber = '412'"), QStringLiteral("2026-12-01 00:00:00"));
 }
 
-// A payment line names its account by number and carries the child's name. After the number was
-// given to another child (Change ID and the old number given again, a swap entered crosswise) the
-// payment is credited to no one: the closing message names it with its amount and reference, and
-// the next import offers it again for the office to post by hand.
-TEST_F(OnlineLoadingTest, APaymentIsNeverCreditedToAChildWhoseNameIsNotOnItsLine)
+// The name on a payment line is the payer's (a parent, a stepfather, the household's contact),
+// written as the payer wrote it: it is shown and never compared. Every payment is credited to the
+// account its line names.
+TEST_F(OnlineLoadingTest, APaymentIsCreditedWhateverNameThePayerWrote)
 {
-    const auto changeID = &AppFixture::changeIDStatements;
-    const QString posted = QStringLiteral("The deposit report was posted successfully.\r");
-    struct Case {
-        const char* what;
-        QStringList elsewhere;  // at another station, after the payments were made
-        bool numberGivenAgain;  // Cole, Cy gets 1001
-        QString anna, kate;     // their balances at the end
-        QStringList offeredAgain;
-        QString told;
-    };
-    const Case cases[] = {
-        {"Change ID, the number given again", changeID(1001, 3001), true, "5.5", "4", {"REF-1"},
-         posted + "1 online payment was not credited, because the name on its line is not that of the account that "
-                  "holds its number now; it is offered again at the next import, and can be entered by hand in the "
-                  "deposit window under the right account with its payment reference as the reference: # 1001 Smith, "
-                  "Anna 25.00, reference REF-1 (# 1001 is Cole, Cy now)."},
-        {"a swap entered crosswise", changeID(1001, 9999) + changeID(1003, 1001) + changeID(9999, 1003), false, "5.5",
-         "0", {"REF-1", "REF-3"},
-         posted + "2 online payments were not credited, because the names on their lines are not those of the accounts "
-                  "that hold their numbers now; they are offered again at the next import, and can be entered by hand "
-                  "in the deposit window under the right accounts with their payment references as the references: "
-                  "# 1001 Smith, Anna 25.00, reference REF-1 (# 1001 is O'Brien, Kate now); # 1003 O'Brien, Kate 4.00, "
-                  "reference REF-3 (# 1003 is Smith, Anna now)."},
-        {"the same children", {}, false, "30.5", "4", {}, posted.chopped(1)},
-    };
-    server.setReply("10001\t1001\tLunch\tREF-1\tx\tSmith, Anna\tx\t25.00\tx\tx\t2026-12-01\n"
-                    "10002\tF57\tLunch\tREF-2\tx\tJones, Pat\tx\t10.00\tx\tx\t2026-12-02\n"
-                    "10003\t1003\tLunch\tREF-3\tx\tO'Brien, Kate\tx\t4.00\tx\tx\t2026-12-03\n");
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        exec(QStringLiteral("DELETE FROM Students"));
-        exec(QStringLiteral("DELETE FROM Families"));
-        exec(QStringLiteral("DELETE FROM History WHERE AlaCarte <> 'REF-OLD'"));
-        exec(QStringLiteral("DELETE FROM Summaries"));
-        exec(QStringLiteral("DELETE FROM Prefs WHERE PNumber = '412'"));
-        a().QEVLast.clear();
-        addAccounts();
-        atAnotherStation(c.elsewhere);
-        if (c.numberGivenAgain)
-            addStudent(1001, QStringLiteral("Cole"), QStringLiteral("Cy"), QStringLiteral("0"));
+    addStudent(1006, QString::fromUtf8("García"), QString::fromUtf8("José"), QStringLiteral("0"));
+    addStudent(1007, QString::fromUtf8("Núñez"), QString::fromUtf8("María"), QStringLiteral("0"));
+    server.setReply("10001\t1001\tLunch\tREF-1\tx\tGarcia, Maria\tx\t25.00\tx\tx\t2026-12-01\n"
+                    "10002\t1002\tLunch\tREF-2\tx\tJones, Pat\tx\t5.00\tx\tx\t2026-12-02\n"
+                    "10003\tF57\tLunch\tREF-3\tx\tStone, Tom\tx\t10.00\tx\tx\t2026-12-02\n"
+                    "10004\t1006\tLunch\tREF-4\tx\tJose Garcia\tx\t1.00\tx\tx\t2026-12-03\n"
+                    "10005\t1007\tLunch\tREF-5\tx\tMaria Nunez\tx\t2.00\tx\tx\t2026-12-03\n"
+                    "10006\t1005\tLunch\tREF-6\tx\tAlex Cholmondeley\tx\t3.00\tx\tx\t2026-12-04\n"
+                    "10007\t1003\tLunch\tREF-7\tx\tKatie O Brien\tx\t4.00\tx\tx\t2026-12-04\n");
 
-        DepositReport& w = load();
-        ASSERT_EQ(w.rows().size(), 3);
-        ui().messages.clear();
-        w.Continue1_Action();
-        ASSERT_TRUE(closed());
-        EXPECT_TRUE(ui().shown(c.told)) << ui().messages.join("\n---\n").toStdString();
-        EXPECT_EQ(scalar("SELECT Balance FROM Students WHERE First = 'Anna'"), c.anna);
-        EXPECT_EQ(scalar("SELECT Balance FROM Students WHERE First = 'Kate'"), c.kate);
-        EXPECT_EQ(familyBalance(57), QStringLiteral("50"));
-        if (c.numberGivenAgain) {
-            EXPECT_EQ(balance(1001), QStringLiteral("0"));
-        }
-        for (const QString& reference : c.offeredAgain)
-            EXPECT_EQ(scalar("SELECT count(*) FROM History WHERE AlaCarte = ?", {reference}), QStringLiteral("0"));
+    DepositReport& w = load();
+    ASSERT_EQ(w.rows().size(), 7);
+    EXPECT_EQ(w.rows()[0].value(1), QStringLiteral("Garcia, Maria"));
+    w.Continue1_Action();
 
-        // The next import asks from the day of the first payment left, and lists what is left.
-        DepositReport& again = load();
-        QStringList listed;
-        for (const QStringList& row : again.rows())
-            listed << row.value(6);
-        EXPECT_EQ(listed, c.offeredAgain);
-        if (!c.offeredAgain.isEmpty()) {
-            EXPECT_TRUE(server.requests().last().body.contains("StartDate=2026-12-01&"));
-        }
-        delete &again;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    ASSERT_TRUE(closed());
+    EXPECT_EQ(ui().lastMessage(), QStringLiteral("The deposit report was posted successfully."))
+        << ui().messages.join("\n---\n").toStdString();
+    const std::pair<qint64, const char*> balances[] = {{1001, "30.5"}, {1002, "8"}, {1006, "1"},
+                                                       {1007, "2"},    {1005, "5"}, {1003, "4"}};
+    for (const auto& [id, expected] : balances)
+        EXPECT_EQ(balance(id), QLatin1String(expected)) << id;
+    EXPECT_EQ(familyBalance(57), QStringLiteral("50"));
+    EXPECT_EQ(scalar("SELECT count(*) FROM History WHERE AlaCarte LIKE 'REF-_'"), QStringLiteral("7"));
+}
+
+// A payment line names its account by the number it had when the parent paid. After Change ID, a
+// swap through a spare number, a delete and the number given again, the payment goes to the child
+// who held the number on the payment's day, under her number now; a payment whose child is gone,
+// or whose number passed to another child on the payment's own day (the service gives a day, not
+// a time), is credited to no one, named with what became of the number, and offered again.
+TEST_F(OnlineLoadingTest, APaymentReachesTheChildWhoHeldItsNumberOnItsDayWhereverHerNumberIsNow)
+{
+    VRN& vrn = *a().RDB;
+    const auto on = [&](int day) { clock().set(QDateTime(QDate(2026, 12, day), QTime(9, 0))); };
+    const auto add = [&](const char* id, const char* last, const char* first) {
+        a().ClearVariables();
+        a().ID = QLatin1String(id);
+        a().Last = QLatin1String(last);
+        a().First = QLatin1String(first);
+        a().Balance = QStringLiteral("0");
+        a().FamID.clear();
+        ASSERT_TRUE(vrn.AddRecord()) << id;
+    };
+    on(5);
+    ASSERT_TRUE(vrn.ChangeAccountID(QStringLiteral("1001"), QStringLiteral("3001")));
+    on(8);
+    add("1001", "Cole", "Dan");
+    on(9);  // Bob and Kate swap numbers through a spare one
+    ASSERT_TRUE(vrn.ChangeAccountID(QStringLiteral("1002"), QStringLiteral("9999")));
+    ASSERT_TRUE(vrn.ChangeAccountID(QStringLiteral("1003"), QStringLiteral("1002")));
+    ASSERT_TRUE(vrn.ChangeAccountID(QStringLiteral("9999"), QStringLiteral("1003")));
+    on(10);
+    ASSERT_TRUE(vrn.DeleteRecord(QStringLiteral("2001")));
+    on(12);
+    add("2001", "Ames", "Al");
+    clock().set(QDateTime(QDate(2026, 12, 16), QTime(10, 30)));
+    ui().messages.clear();
+    server.setReply("10001\t1001\tLunch\tREF-A\tx\tGarcia, Maria\tx\t25.00\tx\tx\t2026-12-01\n"
+                    "10002\t1001\tLunch\tREF-B\tx\tCole, Eve\tx\t9.00\tx\tx\t2026-12-10\n"
+                    "10003\t1002\tLunch\tREF-C\tx\tJones, Pat\tx\t5.00\tx\tx\t2026-12-03\n"
+                    "10004\t1003\tLunch\tREF-D\tx\tO'Brien, Kate\tx\t4.00\tx\tx\t2026-12-04\n"
+                    "10005\t1002\tLunch\tREF-E\tx\tJones, Pat\tx\t6.00\tx\tx\t2026-12-09\n"
+                    "10006\t2001\tLunch\tREF-F\tx\tSmall, Sue\tx\t7.00\tx\tx\t2026-12-11\n"
+                    "10007\t2001\tLunch\tREF-G\tx\tAmes, Ed\tx\t8.00\tx\tx\t2026-12-12\n"
+                    "10008\t2001\tLunch\tREF-H\tx\tAmes, Ed\tx\t1.00\tx\tx\t2026-12-13\n"
+                    "10009\t1004\tLunch\tREF-I\tx\tOrphan, Ann\tx\t2.00\tx\tx\t2026-12-01\n");
+
+    DepositReport& w = load();
+    ASSERT_EQ(w.rows().size(), 9);
+    w.Continue1_Action();
+
+    ASSERT_TRUE(closed());
+    EXPECT_TRUE(ui().shown(
+        "The deposit report was posted successfully.\r"
+        "3 online payments were credited to the accounts that held their numbers on the payments' days, which have "
+        "other numbers now: # 1001 Garcia, Maria 25.00, reference REF-A, now # 3001 Smith, Anna; # 1002 Jones, Pat "
+        "5.00, reference REF-C, now # 1003 Small, Bob; # 1003 O'Brien, Kate 4.00, reference REF-D, now # 1002 O'Brien, "
+        "Kate.\r"
+        "3 online payments were not credited, because the accounts that their numbers named on the payments' days are "
+        "gone, or the numbers passed to other accounts those days; they are offered again at the next import, and can "
+        "be entered by hand in the deposit window under the right accounts with their payment references as the "
+        "references: # 1002 Jones, Pat 6.00, reference REF-E (# 1002 passed from one account to another on 2026-12-09, "
+        "the payment's day; # 1002 is O'Brien, Kate now); # 2001 Small, Sue 7.00, reference REF-F (the account that "
+        "held # 2001 on 2026-12-11 is gone; # 2001 is Ames, Al now); # 2001 Ames, Ed 8.00, reference REF-G (# 2001 "
+        "passed from one account to another on 2026-12-12, the payment's day; # 2001 is Ames, Al now)."))
+        << ui().messages.join("\n---\n").toStdString();
+    const std::pair<qint64, const char*> balances[] = {
+        {3001, "30.5"}, {1001, "9"}, {1003, "8"}, {1002, "4"}, {2001, "1"}, {1004, "3"}};
+    for (const auto& [id, expected] : balances)
+        EXPECT_EQ(balance(id), QLatin1String(expected)) << id;
+    // Each history row stands under the number its child has now.
+    EXPECT_EQ(scalar("SELECT group_concat(HistoryID || ':' || AlaCarte, ' ') FROM (SELECT HistoryID, AlaCarte FROM "
+                     "History WHERE AlaCarte LIKE 'REF-_' ORDER BY AlaCarte) AS h"),
+              QStringLiteral("3001:REF-A 1001:REF-B 1003:REF-C 1002:REF-D 2001:REF-H 1004:REF-I"));
+
+    // The next import asks from the day of the first payment left, and lists what is left.
+    DepositReport& again = load();
+    QStringList listed;
+    for (const QStringList& row : again.rows())
+        listed << row.value(6);
+    EXPECT_EQ(listed, (QStringList{"REF-E", "REF-F", "REF-G"}));
+    EXPECT_TRUE(server.requests().last().body.contains("StartDate=2026-12-09&"));
+}
+
+// A number given again on the payment's own day, the only payment of the run: nothing is
+// credited, nothing posted, and the next import starts where the last one did.
+TEST_F(OnlineLoadingTest, ARunThatCreditsNoOneIsNotPosted)
+{
+    ASSERT_TRUE(a().RDB->DeleteRecord(QStringLiteral("1003")));
+    a().ClearVariables();
+    a().ID = QStringLiteral("1003");
+    a().Last = QStringLiteral("Cole");
+    a().First = QStringLiteral("Cy");
+    a().Balance = QStringLiteral("0");
+    ASSERT_TRUE(a().RDB->AddRecord());
+    server.setReply("10001\t1003\tLunch\tREF-1\tx\tO'Brien, Pat\tx\t4.00\tx\tx\t2026-12-16\n");
+    const QString before = dump(QStringLiteral("Students")) + dump(QStringLiteral("History"));
+
+    DepositReport& w = load();
+    ASSERT_EQ(w.rows().size(), 1);
+    ui().messages.clear();
+    w.Continue1_Action();
+
+    EXPECT_EQ(ui().lastMessage(),
+              QStringLiteral("1 online payment was not credited, because the account that its number named on the "
+                             "payment's day is gone, or the number passed to another account that day; it is offered "
+                             "again at the next import, and can be entered by hand in the deposit window under the "
+                             "right account with its payment reference as the reference: # 1003 O'Brien, Pat 4.00, "
+                             "reference REF-1 (# 1003 passed from one account to another on 2026-12-16, the payment's "
+                             "day; # 1003 is Cole, Cy now). No payment of this report was credited, so nothing was "
+                             "posted."));
+    EXPECT_EQ(dump(QStringLiteral("Students")) + dump(QStringLiteral("History")), before);
+    EXPECT_TRUE(scalar("SELECT PValue FROM Prefs WHERE PNumber = '412'").isEmpty());
 }
 
 // A listed deposit that Change ID moved to its account's new number is still the deposit picked

@@ -329,12 +329,17 @@ Applied apply(VRN& vrn, const Planned& planned)
 
         // A record brought back under its key has back what its delete kept apart; a new one
         // takes nothing a record gone left under its number.
+        QVector<std::pair<qint64, qint64>> givenOnly;  // only who holds the number is recorded
         for (const auto& [f, key] : std::as_const(broughtBack)) {
             const auto number = AccountSupport::accountNumber(rows.at(f).number);
             if (number && (namedNumbers.contains(*number) || now.keptApart.contains(key)) &&
                 !vrn.RestoreBringsBack(students, rows.at(f).number, key))
                 return failed();
+            if (number && !namedNumbers.contains(*number) && !now.keptApart.contains(key))
+                givenOnly.push_back({*number, key});
         }
+        if (!vrn.NumbersGiven(holder, givenOnly, routine))
+            return failed();
         // A key put back is never given to another record afterwards.
         if (keyed && !c.keepKeysPastStored(table))
             return failed();
