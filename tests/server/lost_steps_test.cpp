@@ -188,7 +188,8 @@ TEST_F(LostMealReport, AReportOpenedWhileTheServerIsAwayOpensWholeOnceItIsBack)
 class LostTillPick : public LunchWindowFixture {};
 
 // A pick from the till's finder on a lost session said "Account 12 could not be read; nothing
-// was called up": it is told as a scan the loss cuts is, and the next pick calls the account up.
+// was called up": it is told as a scan the loss cuts is, and the next pick once the server is
+// back calls the account up. (A pick right after the server came back calls it up at once.)
 TEST_F(LostTillPick, AFinderPickOnALostSessionNamesTheLossAndTheNextPickCallsUp)
 {
     Lunch& w = openWindow();
@@ -197,6 +198,10 @@ TEST_F(LostTillPick, AFinderPickOnALostSessionNamesTheLossAndTheNextPickCallsUp)
         if (w.StudentList->Cell(r, 0) == QStringLiteral("Doe, Jo"))
             row = r;
     ASSERT_GE(row, 0);
+    db::PgConnection admin;
+    ASSERT_TRUE(admin.connect(testServerParameters(QStringLiteral("postgres"))));
+    const QString database = a().RdbDataFile;
+    ASSERT_TRUE(admin.execute(QStringLiteral("ALTER DATABASE \"%1\" WITH ALLOW_CONNECTIONS false").arg(database)));
     endServerSession(*rdb().RBData);
     offscreen::doubleClickRow(w.StudentList, row);
     EXPECT_TRUE(w.ID->text().isEmpty()) << w.ID->text().toStdString();
@@ -205,10 +210,20 @@ TEST_F(LostTillPick, AFinderPickOnALostSessionNamesTheLossAndTheNextPickCallsUp)
     EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('|').toStdString();
     EXPECT_TRUE(ui().questions.isEmpty());
 
+    ASSERT_TRUE(admin.execute(QStringLiteral("ALTER DATABASE \"%1\" WITH ALLOW_CONNECTIONS true").arg(database)));
+    clock().set(clock().now().addMSecs(1100));  // a failed attempt is not repeated within a second
     offscreen::settle();
     offscreen::doubleClickRow(w.StudentList, row);
     EXPECT_EQ(w.ID->text(), QStringLiteral("12"));
     EXPECT_FALSE(w.Warning->text().contains(App::lostConnectionText())) << w.Warning->text().toStdString();
+
+    // Right after the server came back, the first pick is the one that calls the account up.
+    w.Clear_Action();
+    endServerSession(*rdb().RBData);
+    offscreen::doubleClickRow(w.StudentList, row);
+    EXPECT_EQ(w.ID->text(), QStringLiteral("12"));
+    EXPECT_FALSE(w.Warning->text().contains(App::lostConnectionText())) << w.Warning->text().toStdString();
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('|').toStdString();
 }
 
 class LostFamilyAdd : public LunchWindowFixture {};
