@@ -5,8 +5,10 @@
 // till opened meanwhile fills itself once connected, and the till's finder names the loss.
 #include "account_fix/account_fix_fixture.h"
 #include "accounts/data_window_fixture.h"
+#include "app/app_shell_gui.h"
 #include "applications/application_info_window.h"
 #include "families/families_window.h"
+#include "main_window/about_window.h"
 #include "main_window/launcher.h"
 #include "main_window/launcher_windows_gui.h"
 #include "reports/deposit_window.h"
@@ -319,6 +321,38 @@ TEST_F(LostCounts, AFailedCountKeepsTheCountsAndTheNextStepThatConnectsCountsAga
     EXPECT_EQ(a().L, 1);
     EXPECT_EQ(a().D, 1);
     EXPECT_GT(shell().menuOnCalls, menusOn);
+}
+
+// The till closed just after the server was stopped and started: its count of the pending
+// entries met the lost session, and the notice was answered. The Lunch Report button stayed off
+// with the lunches pending until another window closed; it comes on once the notice's step is
+// over and the station has connected again.
+TEST_F(LostCounts, TheReportButtonComesOnAfterTheNoticeOnceTheServerIsBack)
+{
+    GuiShell gui;
+    a().setShell(&gui);
+    WindowDirectory windows;
+    About& about = About::instance();
+    about.setWindows(&windows);
+    a().MenuOn();
+    ASSERT_FALSE(about.LunchRptBtn->isEnabled());
+    about.LunchBtn->click();
+    ASSERT_TRUE(Lunch::exists());
+    Lunch& w = Lunch::instance();
+    a().RatesLunch[3] = "2.50";
+    scan(w, "12");
+    scan(w, "SAVE");
+    ASSERT_EQ(pending().size(), 1);
+
+    endServerSession(*rdb().RBData);
+    ui().answers = {QStringLiteral("OK")};
+    w.close();
+    offscreen::settle();
+    EXPECT_EQ(ui().questions.size(), 1);
+    EXPECT_FALSE(rdb().RBData->connectionLost());
+    EXPECT_EQ(a().L, 1);
+    EXPECT_TRUE(about.LunchRptBtn->isEnabled());
+    a().setShell(&shell());
 }
 
 class LostWindowOpen : public LunchWindowFixture {
