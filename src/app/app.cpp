@@ -346,6 +346,9 @@ void App::MenuOn()
                         app().MenuOn();
                 });
             });
+            // The main window may well wait for a press with the buttons of an old count: a server
+            // back by the time the notice's step is over gives them their count at once.
+            connectAgainAfterStep();
         }
     }
     if (m_shell)

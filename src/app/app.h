@@ -276,6 +276,10 @@ public:
 private:
     // Asks the notice of the loss (Retry or OK) and counts it.
     void askConnectionLost(db::Connection& connection);
+    // Once the step under way is over (its boxes closed), tries once to connect a lost session
+    // again, so that what waits for the session's return (the menus' counts) does not wait for
+    // the user's next step.
+    void connectAgainAfterStep();
     std::unique_ptr<platform::Ui> m_ui;
     platform::CatchingUi m_front;
     // When the notice of a lost connection was last dismissed (or handed to the catcher).

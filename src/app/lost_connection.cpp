@@ -46,6 +46,30 @@ void letGoAtNextStep(int stepLoopLevel, int delayMs = 0)
     });
 }
 
+// Tries once to connect a lost session again when the event loop that ran the step takes its next
+// event; a box the step still shows runs a deeper loop, which waits on.
+void connectAgainAtNextStep(int stepLoopLevel, int delayMs = 0)
+{
+    static QPointer<QObject> context;
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application)
+        return;
+    if (!context)
+        context = new QObject(application);
+    QTimer::singleShot(delayMs, context.data(), [stepLoopLevel] {
+        if (QThread::currentThread()->loopLevel() > stepLoopLevel) {
+            connectAgainAtNextStep(stepLoopLevel, 50);
+            return;
+        }
+        if (!appExists())
+            return;
+        App& a = app();
+        db::Connection* c = a.RDB && a.RDB->RBData ? a.RDB->RBData.get() : nullptr;
+        if (c && c->connectionLost() && !c->inTransaction())
+            c->reconnect();
+    });
+}
+
 // While the notice is open.
 bool g_saying = false;
 
@@ -116,6 +140,11 @@ void App::sayConnectionLostAgain()
         return;
     }
     askConnectionLost(*connection);
+}
+
+void App::connectAgainAfterStep()
+{
+    connectAgainAtNextStep(QThread::currentThread()->loopLevel());
 }
 
 void App::askConnectionLost(db::Connection& connection)

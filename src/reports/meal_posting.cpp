@@ -885,7 +885,12 @@ void MealPosting::postedMessage()
 {
     App& a = app();
     QString text;
-    if (historyNotWritten.isEmpty())
+    if (entryCount == 0)
+        // A real run with an empty list still saves its summary (its bulk figures, or none), but
+        // charged no one: it does not call that a posting.
+        text = QStringLiteral("The Meal Report had no entries to post, so no account was charged; its summary was "
+                              "saved.");
+    else if (historyNotWritten.isEmpty())
         text = QStringLiteral("The Meal Report was posted successfully.");
     else
         text = QStringLiteral("The Meal Report was posted, but ") + QString::number(historyNotWritten.size()) +

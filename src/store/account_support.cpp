@@ -226,11 +226,11 @@ QVector<ListRow> listedOnlyIn(const QVector<ListRow>& rows, qint64 account, qint
     return changed;
 }
 
-QString unableToLockText()
+QString lockHeldText()
 {
-    return QStringLiteral("I'm unable to lock the data file at this time. Please try again in a few moments. If this "
-                          "problem persists, contact your Cantora administrator to see if the data file is in use or "
-                          "needs to be reset.");
+    return QStringLiteral("The data file is locked at this time. Please try again in a few moments. If this problem "
+                          "persists, contact your Cantora administrator to see if the data file is in use or needs to "
+                          "be reset.");
 }
 
 PostingLockHold::PostingLockHold(VRN& vrn, HeldElsewhere held) : m_vrn(vrn)
@@ -240,7 +240,7 @@ PostingLockHold::PostingLockHold(VRN& vrn, HeldElsewhere held) : m_vrn(vrn)
         return;
     }
     if (vrn.RBData->inTransaction()) {
-        app().ui().message(unableToLockText());
+        app().ui().message(lockHeldText());
         return;
     }
     m_taken = m_own = held == HeldElsewhere::WaitedFor ? vrn.WaitForPostingLock()

@@ -168,9 +168,9 @@ private:
 // read succeeded; false after a failure that has been reported (routine, location).
 bool readThroughLoss(VRN& vrn, const QString& routine, qint64 location, const std::function<bool()>& read);
 
-// What the operator is told when the posting lock could not be set (not when another station
-// holds it, which has its own message).
-QString unableToLockText();
+// What the operator is told when the posting lock is held, whoever holds it (another station, or
+// another posting or open change of this program): one refusal, one text, on either back end.
+QString lockHeldText();
 
 // The row ids of the account's pending entries, in row order, as the account's delete question
 // lists them; nothing after a failure (reported).

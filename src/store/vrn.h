@@ -68,7 +68,12 @@ public:
     QString CreateDataFile(const QString& kind);
     // Brings an opened data file's tables up to date. False, with the reason told and nothing
     // changed, when the file could not be given its lasting keys: nothing may run on it then.
+    // On the shared server the whole upgrade is one change under the server's hold of
+    // UpgradeLockKey, which another station's start waits for (UpgradeWaitMs at most; false,
+    // told, when it ran out): one station upgrades, the others find it done.
     bool UpdateTables();
+    static constexpr qint64 UpgradeLockKey = 0x4c756e63685570LL;
+    static inline int UpgradeWaitMs = 60000;
     // Gives the pending entries, the accounts and the families of a data file row ids that are
     // never handed out again and never change (an upgrade of older files, run first by
     // UpdateTables), all in one change. Why it failed, in words, when it failed; the file is then

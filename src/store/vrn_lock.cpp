@@ -103,15 +103,15 @@ bool VRN::TakePostingLock(bool sayHeld)
     if (LockCheck()) {
         if (!sayHeld)
             return false;
-        a.ui().message(QStringLiteral("The data file is locked at this time. Please try again in a few moments. If "
-                                      "this problem persists, contact your Cantora administrator to see if the data "
-                                      "file is in use or needs to be reset."));
+        a.ui().message(AccountSupport::lockHeldText());
         return false;
     }
     if (!LockSet()) {
-        // A refused statement (a full disk) has been reported in the database's own words.
+        // A refused statement (a full disk) has been reported in the database's own words; else
+        // the lock is held (by another station that took it a moment ago, or by another posting
+        // of this program): the same refusal as above, in the same words.
         if (!lockFailed() && sayHeld)
-            a.ui().message(AccountSupport::unableToLockText());
+            a.ui().message(AccountSupport::lockHeldText());
         return false;
     }
     return true;

@@ -292,6 +292,159 @@ std::optional<QString> VRN::KeyPendingEntries()
     return std::nullopt;
 }
 
+namespace {
+
+// One thing a database of an earlier version lacks, added when it is missing and never again.
+struct Addition {
+    enum Kind {
+        Table,     // the table `table`, made as the schema has it, or by `what` when given
+        Column,    // the text column `what` of the table
+        Identity,  // each record's identity, drawn for every stored row as it is added, and its index
+        KeyIndex,  // the look-up of the table's rows by their lasting keys
+        Index,     // the index that the statement `what` makes, when the table has the columns `needs`
+        LockRow,   // the multi-user lock row: present and free unless a posting holds it
+    };
+    Kind kind;
+    const char* table;
+    const char* what = nullptr;
+    QStringList needs = {};
+};
+
+// What an upgrade adds, in its order. Each start runs the whole list as one upgrade, which on the
+// shared server holds every other station's start until it has ended: a step added here is
+// taken under that hold with the rest, and a station that finds it all done changes nothing and
+// says nothing.
+const QVector<Addition>& additions()
+{
+    static const QVector<Addition> list = {
+        {Addition::Table, "Letters"},
+        {Addition::Table, "Application",
+         "CREATE TABLE Application (ApplicationDate Text, ApplicationMethod Text, ApplicationLink Text, "
+         "ApplicationNotes Text, ApplicationStatus Text, ApplicationYear Text, ApplicationNumber Text)"},
+        {Addition::Column, "Summaries", "Adjust"},
+        {Addition::Column, "History", "Eligibility"},
+        {Addition::Column, "Students", "EnrollmentDate"},
+        {Addition::Column, "Students", "BirthDate"},
+        {Addition::Column, "Application", "ApplicationDate"},
+        {Addition::Column, "Application", "ApplicationNotes"},
+        // The data file's tables have their identities from their rebuild (KeyPendingEntries).
+        {Addition::Identity, "Students"},
+        {Addition::Identity, "Families"},
+        {Addition::Identity, "Meal"},
+        // The records known by their lasting keys are found by them at once.
+        {Addition::KeyIndex, "Students"},
+        {Addition::KeyIndex, "Families"},
+        {Addition::KeyIndex, "Meal"},
+        // The look-ups of the till, of the payment duplicate test and of the history by account and
+        // period need these on older files too.
+        {Addition::Index, "Meal", "CREATE INDEX IF NOT EXISTS meal_mealid_index ON Meal (MealID)"},
+        {Addition::Index, "History", "CREATE INDEX IF NOT EXISTS history_alacarte_index ON History (AlaCarte)"},
+        {Addition::Index, "Pictures", "CREATE INDEX IF NOT EXISTS pictures_pictureid_index ON Pictures (PictureID)"},
+        // One account's history of a period (the state agency's meals file, the meal statistics).
+        {Addition::Index, "History", "CREATE INDEX IF NOT EXISTS history_id_transdate_index ON History (HistoryID, TransDate)",
+         {QStringLiteral("HistoryID"), QStringLiteral("TransDate")}},
+        // The postings of one moment and kind, which a reloaded report backup looks for under
+        // every number before it charges anything.
+        {Addition::Index, "History", "CREATE INDEX IF NOT EXISTS history_mealdate_trans_index ON History (MealDate, Trans)",
+         {QStringLiteral("MealDate"), QStringLiteral("Trans")}},
+        // The record of who held each number from when begins with the first event after it is
+        // made: a number it does not know is its holder's now.
+        {Addition::Table, Schema::HoldersTable},
+        {Addition::Index, Schema::HoldersTable,
+         "CREATE INDEX IF NOT EXISTS numberholders_number_index ON NumberHolders (Kind, Number)"},
+        {Addition::LockRow, "Students"},
+    };
+    return list;
+}
+
+// Adds what the database lacks of the list; every statement that fails is shown in the
+// database's own words, and the rest goes on.
+void addMissing(db::Connection& c, platform::Ui& ui)
+{
+    auto reportError = [&]() {
+        if (c.error())
+            ui.message(c.errorMessage());
+    };
+    auto tables = c.tableList();
+    reportError();
+    auto hasTable = [&](const char* table) {
+        if (!tables)
+            return false;
+        tables->moveFirst();
+        return VRN::CheckTables(QLatin1String(table), *tables);
+    };
+    for (const Addition& step : additions()) {
+        const QString table = QLatin1String(step.table);
+        switch (step.kind) {
+        case Addition::Table:
+            if (tables && !hasTable(step.table)) {
+                c.execute(step.what ? QLatin1String(step.what) : Schema::createStatement(*Schema::find(table)));
+                reportError();
+            }
+            break;
+        case Addition::Column: {
+            auto columns = c.columnList(table);
+            if (!columns || columns->rowCount() == 0)
+                break;
+            reportError();
+            columns->moveFirst();
+            if (!VRN::CheckFields(QLatin1String(step.what), *columns)) {
+                c.execute(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD ") + QLatin1String(step.what) +
+                          QStringLiteral(" TEXT"));
+                reportError();
+            }
+            break;
+        }
+        case Addition::Identity: {
+            auto columns = c.columnList(table);
+            if (!columns || columns->rowCount() == 0) {
+                reportError();
+                break;
+            }
+            if (!VRN::CheckFields(QLatin1String(Schema::IdentityColumn), *columns)) {
+                c.execute(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD ") +
+                          QLatin1String(Schema::IdentityColumn) + QLatin1Char(' ') +
+                          QLatin1String(Schema::IdentityDeclaration));
+                reportError();
+            }
+            c.execute(Schema::identityIndex(table, true));
+            reportError();
+            break;
+        }
+        case Addition::KeyIndex:
+            if (hasTable(step.table) && !c.indexRowIds(table))
+                reportError();
+            break;
+        case Addition::Index: {
+            if (!hasTable(step.table))
+                break;
+            if (!step.needs.isEmpty()) {
+                auto columns = c.columnList(table);
+                bool present = columns && columns->rowCount() > 0;
+                for (const QString& column : step.needs) {
+                    if (!present)
+                        break;
+                    columns->moveFirst();
+                    present = VRN::CheckFields(column, *columns);
+                }
+                if (!present)
+                    break;
+            }
+            c.execute(QLatin1String(step.what));
+            reportError();
+            break;
+        }
+        case Addition::LockRow:
+            c.execute(QStringLiteral("INSERT INTO Students (ID, Track) SELECT -1, 0 WHERE NOT EXISTS "
+                                     "(SELECT 1 FROM Students WHERE ID = -1)"));
+            reportError();
+            break;
+        }
+    }
+}
+
+}  // namespace
+
 bool VRN::UpdateTables()
 {
     if (!RBData)
@@ -307,125 +460,42 @@ bool VRN::UpdateTables()
                                       "once this is done, and it will try the update again."));
         return false;
     }
-    auto reportError = [&]() {
-        if (RBData->error())
-            a.ui().message(RBData->errorMessage());
+    db::Connection& c = *RBData;
+    // Stations of a new version start on the shared server together: one of them upgrades, in one
+    // change under a hold of the server, while the others wait for it (a bounded time) and then
+    // find it done. A data file serves one program only.
+    const bool held = c.hasSessionLocks() && !c.inTransaction();
+    auto notUpdated = [&](const QString& why) {
+        a.ui().message(QStringLiteral("The server's database could not be brought up to date for this version of the "
+                                      "program: ") +
+                       why +
+                       QStringLiteral(". The program will now quit; start it again in a moment, and it will try the "
+                                      "update again."));
+        return false;
     };
-    auto tables = RBData->tableList();
-    reportError();
-    if (tables) {
-        tables->moveFirst();
-        if (!CheckTables(QStringLiteral("Letters"), *tables)) {
-            RBData->execute(Schema::createStatement(*Schema::find(QStringLiteral("Letters"))));
-            reportError();
-        }
-        tables->moveFirst();
-        if (!CheckTables(QStringLiteral("Application"), *tables)) {
-            RBData->execute(QStringLiteral(
-                "CREATE TABLE Application (ApplicationDate Text, ApplicationMethod Text, ApplicationLink Text, "
-                "ApplicationNotes Text, ApplicationStatus Text, ApplicationYear Text, ApplicationNumber Text)"));
-            reportError();
-        }
-        // The record of who held each number from when begins with the first event after it is
-        // made: a number it does not know is its holder's now.
-        tables->moveFirst();
-        if (!CheckTables(QLatin1String(Schema::HoldersTable), *tables)) {
-            RBData->execute(Schema::createStatement(*Schema::find(QLatin1String(Schema::HoldersTable))));
-            reportError();
-            for (const QString& index : Schema::indexesAfter(QLatin1String(Schema::HoldersTable))) {
-                RBData->execute(index);
-                reportError();
-            }
+    auto serverWords = [](const QString& words) {
+        return QStringLiteral("the server did not carry it out (\"") + words + QStringLiteral("\")");
+    };
+    if (held) {
+        c.setLockWait(UpgradeWaitMs);
+        if (!c.begin() ||
+            !c.execute(QStringLiteral("SELECT pg_advisory_xact_lock(CAST(? AS bigint))"), {UpgradeLockKey})) {
+            const bool ranOut = c.lockWaitRanOut();
+            const QString words = c.errorMessage();
+            c.rollback();
+            c.setLockWait(0);
+            return notUpdated(ranOut ? QStringLiteral("another station is bringing it up to date and has not "
+                                                      "finished yet")
+                                     : serverWords(words));
         }
     }
-    auto addColumn = [&](const QString& table, const QString& column) {
-        auto columns = RBData->columnList(table);
-        if (!columns || columns->rowCount() == 0)
-            return;
-        reportError();
-        columns->moveFirst();
-        if (!CheckFields(column, *columns)) {
-            RBData->execute(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD ") + column +
-                            QStringLiteral(" TEXT"));
-            reportError();
-        }
-    };
-    addColumn(QStringLiteral("Summaries"), QStringLiteral("Adjust"));
-    addColumn(QStringLiteral("History"), QStringLiteral("Eligibility"));
-    addColumn(QStringLiteral("Students"), QStringLiteral("EnrollmentDate"));
-    addColumn(QStringLiteral("Students"), QStringLiteral("BirthDate"));
-    addColumn(QStringLiteral("Application"), QStringLiteral("ApplicationDate"));
-    addColumn(QStringLiteral("Application"), QStringLiteral("ApplicationNotes"));
-    // Each record's identity, drawn for every stored row as the column is added (the data file's
-    // tables have it from their rebuild above), and found by it at once.
-    for (const char* table : {"Students", "Families", "Meal"}) {
-        auto columns = RBData->columnList(QLatin1String(table));
-        if (!columns || columns->rowCount() == 0) {
-            reportError();
-            continue;
-        }
-        if (!CheckFields(QLatin1String(Schema::IdentityColumn), *columns)) {
-            RBData->execute(QStringLiteral("ALTER TABLE ") + QLatin1String(table) + QStringLiteral(" ADD ") +
-                            QLatin1String(Schema::IdentityColumn) + QLatin1Char(' ') +
-                            QLatin1String(Schema::IdentityDeclaration));
-            reportError();
-        }
-        RBData->execute(Schema::identityIndex(QLatin1String(table), true));
-        reportError();
+    addMissing(c, a.ui());
+    if (held) {
+        const bool stored = c.commit();
+        const QString words = c.errorMessage();
+        c.setLockWait(0);
+        if (!stored)
+            return notUpdated(serverWords(words));
     }
-
-    // The look-ups of the till, of the payment duplicate test and of the history by account and
-    // period need these on older files too.
-    struct Index {
-        const char* table;
-        const char* statement;
-        QStringList columns;  // an older table without them gets no index
-    };
-    const Index indexes[] = {
-        {"Meal", "CREATE INDEX IF NOT EXISTS meal_mealid_index ON Meal (MealID)", {}},
-        {"History", "CREATE INDEX IF NOT EXISTS history_alacarte_index ON History (AlaCarte)", {}},
-        {"Pictures", "CREATE INDEX IF NOT EXISTS pictures_pictureid_index ON Pictures (PictureID)", {}},
-        // One account's history of a period (the state agency's meals file, the meal statistics).
-        {"History", "CREATE INDEX IF NOT EXISTS history_id_transdate_index ON History (HistoryID, TransDate)",
-         {QStringLiteral("HistoryID"), QStringLiteral("TransDate")}},
-        // The postings of one moment and kind, which a reloaded report backup looks for under
-        // every number before it charges anything.
-        {"History", "CREATE INDEX IF NOT EXISTS history_mealdate_trans_index ON History (MealDate, Trans)",
-         {QStringLiteral("MealDate"), QStringLiteral("Trans")}},
-    };
-    // The records known by their lasting keys are found by them at once.
-    for (const char* keyed : {"Students", "Families", "Meal"}) {
-        if (!tables)
-            break;
-        tables->moveFirst();
-        if (CheckTables(QLatin1String(keyed), *tables) && !RBData->indexRowIds(QLatin1String(keyed)))
-            reportError();
-    }
-    for (const Index& index : indexes) {
-        if (!tables)
-            break;
-        tables->moveFirst();
-        if (!CheckTables(QLatin1String(index.table), *tables))
-            continue;
-        if (!index.columns.isEmpty()) {
-            auto columns = RBData->columnList(QLatin1String(index.table));
-            bool present = columns && columns->rowCount() > 0;
-            for (const QString& column : index.columns) {
-                if (!present)
-                    break;
-                columns->moveFirst();
-                present = CheckFields(column, *columns);
-            }
-            if (!present)
-                continue;
-        }
-        RBData->execute(QLatin1String(index.statement));
-        reportError();
-    }
-
-    // The multi-user lock row: present and free unless a posting holds it.
-    RBData->execute(QStringLiteral("INSERT INTO Students (ID, Track) SELECT -1, 0 WHERE NOT EXISTS "
-                                   "(SELECT 1 FROM Students WHERE ID = -1)"));
-    reportError();
     return true;
 }

@@ -184,8 +184,18 @@ void TillEngine::appendWarning(const QString& line)
 // The interpreter
 // ---------------------------------------------------------------------------------------------
 
+void TillEngine::reconnectIfEnded()
+{
+    // A server stopped and started for a moment between two scans ended the till's session: the
+    // scan that meets it is the one that calls the child up, never one used up by connecting.
+    App& a = app();
+    if (a.RDB && a.RDB->RBData)
+        a.RDB->RBData->reconnectIfEnded();
+}
+
 bool TillEngine::EnterKey()
 {
+    reconnectIfEnded();
     if (EntryCut) {
         // What the field kept of a longer scan may well be another account's ID: nothing is
         // called up, the visit on screen stays, and the next scan comes in as always.
@@ -228,6 +238,7 @@ void TillEngine::ProcessIDField()
 
 void TillEngine::ProcessPicked(qint64 key, const QString& listed)
 {
+    reconnectIfEnded();
     App& a = app();
     if (key <= 0 || !a.RDB) {
         EnterID = listed;

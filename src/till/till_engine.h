@@ -188,6 +188,8 @@ public:
     static const QString AccountGone;
 
 private:
+    // Connects again before an entry when the server ended the till's session since its last one.
+    void reconnectIfEnded();
     ModeButton& meal();
     ModeButton& milk();
     ModeButton& ala();

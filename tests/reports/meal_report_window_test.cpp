@@ -124,6 +124,32 @@ TEST_F(MealReportWindow, ShiftDoubleClickDeletesExactlyThatEntry)
     EXPECT_EQ(scalar("SELECT group_concat(CAST(rowid AS TEXT)) FROM (SELECT rowid FROM Meal ORDER BY rowid) AS m"), QString::number(kept));
 }
 
+// A report whose list has nothing left to post (its one entry deleted at the list) still saves
+// its summary, as every real run does, but it does not say it posted: it says what it did.
+TEST_F(MealReportWindow, AListWithNothingToPostSaysSoAndNotThatItPosted)
+{
+    addStudent(101, "Doe", "Jo", {{"Balance", "10.00"}, {"Status", "P1"}});
+    sale("101", "1");
+    WindowDirectory directory;
+    ASSERT_TRUE(Launcher::press("LunchRptBtn", directory));
+    MealReport& w = MealReport::instance();
+    ui().shift = true;
+    w.cTable->SetListIndex(0);
+    ui().answers = {"Delete Entry"};
+    w.cTable_DoubleClick();
+    ui().shift = false;
+    ASSERT_EQ(w.cTable->ListCount(), 0);
+    const QString summaries = scalar("SELECT count(*) FROM Summaries");
+    ui().messages.clear();
+    w.ContinueMealReport->click();
+    flush();
+    EXPECT_FALSE(ui().shown("posted successfully")) << ui().messages.join('|').toStdString();
+    EXPECT_TRUE(ui().shown("The Meal Report had no entries to post, so no account was charged; its summary was saved."))
+        << ui().messages.join('|').toStdString();
+    EXPECT_EQ(scalar("SELECT count(*) FROM Summaries"), QString::number(summaries.toInt() + 1));
+    EXPECT_EQ(CentsValue(students(101, "Balance")), 1000);
+}
+
 TEST_F(MealReportWindow, AfterAnIDSortEachRowShowsAndDeletesItsOwnEntry)
 {
     QHash<QString, qint64> entry;

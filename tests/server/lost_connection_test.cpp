@@ -180,15 +180,19 @@ TEST_F(LostConnection, WhileTheServerIsAwayRetryAsksAgainAndTheStationComesBackW
         expectNoDriverText({q.message, q.explanation});
 }
 
-// Tills stored nothing after a restart. Now the visit that could not be stored stays on screen,
-// the loss shows in the warning label (no box takes the next scan), and the next scan connects
-// again and stores it.
+// Tills stored nothing after a restart. Now a visit that could not be stored while the server
+// was still away stays on screen, the loss shows in the warning label (no box takes the next
+// scan), and the next scan once the server is back connects again and stores it.
 TEST_F(LostConnection, TheTillKeepsTheVisitAndStoresItOnTheNextScan)
 {
     Lunch& w = openWindow();
     scan(w, "12");
     ASSERT_EQ(w.ID->text(), "12");
     ASSERT_EQ(w.Meals->text(), "1");
+    db::PgConnection admin;
+    ASSERT_TRUE(admin.connect(testServerParameters(QStringLiteral("postgres"))));
+    const QString database = a().RdbDataFile;
+    ASSERT_TRUE(admin.execute(QStringLiteral("ALTER DATABASE \"%1\" WITH ALLOW_CONNECTIONS false").arg(database)));
     cutOff(station());
 
     scan(w, "5");
@@ -200,11 +204,47 @@ TEST_F(LostConnection, TheTillKeepsTheVisitAndStoresItOnTheNextScan)
     EXPECT_TRUE(ui().questions.isEmpty());
     expectNoDriverText(w.notices());
 
+    ASSERT_TRUE(admin.execute(QStringLiteral("ALTER DATABASE \"%1\" WITH ALLOW_CONNECTIONS true").arg(database)));
+    aSecondLater();
     scan(w, "5");
     EXPECT_EQ(w.ID->text(), "5");
-    EXPECT_EQ(pending(), QStringList({"L|Meal|12|Doe, Jo|1|2026-12-16 11:30:00|1|"}));
+    EXPECT_EQ(pending(), QStringList({"L|Meal|12|Doe, Jo|1|2026-12-16 11:30:01|1|"}));
     EXPECT_FALSE(w.Warning->text().contains(App::lostConnectionText()));
     EXPECT_TRUE(ui().messages.isEmpty());
+}
+
+// The first scan after the server was stopped and started meets the session the server ended:
+// that scan connects again and calls the child up, with the visit on screen written and nothing
+// said, as a scanner types it into the field that has the focus.
+TEST_F(LostConnection, TheFirstScanAfterTheServerCameBackCallsTheChildUp)
+{
+    auto keyed = [](const QString& text) {
+        ASSERT_TRUE(QApplication::focusWidget());
+        keys::clicks(QApplication::focusWidget(), text);
+        keys::click(QApplication::focusWidget(), Qt::Key_Return, QStringLiteral("\r"));
+    };
+    Lunch& w = openWindow();
+    w.activateWindow();
+    QApplication::processEvents();
+    // No visit on screen, then one.
+    const QStringList stored[] = {{}, {"L|Meal|12|Doe, Jo|1|2026-12-16 11:30:00|1|"}};
+    const char* scans[] = {"12", "5"};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(scans[i]);
+        const int beeps = ui().beeps;
+        cutOff(station());
+        keyed(QLatin1String(scans[i]));
+        EXPECT_EQ(w.ID->text(), QLatin1String(scans[i]));
+        EXPECT_EQ(w.Meals->text(), "1");
+        EXPECT_EQ(pending(), stored[i]);
+        EXPECT_FALSE(w.Warning->text().contains(App::lostConnectionText())) << w.Warning->text().toStdString();
+        EXPECT_EQ(ui().beeps, beeps);
+        EXPECT_TRUE(ui().messages.isEmpty()) << ui().lastMessage().toStdString();
+        EXPECT_TRUE(ui().questions.isEmpty());
+    }
+    keyed("123");
+    EXPECT_EQ(w.ID->text(), "123");
+    EXPECT_EQ(pending().size(), 2);
 }
 
 // With no visit on screen the scan cut by the loss is told, and the next one connects again and
@@ -219,8 +259,8 @@ TEST_F(LostConnection, WithNoVisitOnScreenTheNextScanConnectsAgain)
     const QString database = a().RdbDataFile;
     ASSERT_TRUE(admin.execute(QStringLiteral("ALTER DATABASE \"%1\" WITH ALLOW_CONNECTIONS false").arg(database)));
     cutOff(station());
-    scan(w, "12");
     scan(w, "12");  // the attempt to connect fails: the server is away
+    scan(w, "12");
     ASSERT_TRUE(admin.execute(QStringLiteral("ALTER DATABASE \"%1\" WITH ALLOW_CONNECTIONS true").arg(database)));
     scan(w, "12");  // within the second: not attempted again
     EXPECT_TRUE(w.ID->text().isEmpty()) << w.ID->text().toStdString();

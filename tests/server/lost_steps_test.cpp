@@ -5,8 +5,10 @@
 // till opened meanwhile fills itself once connected, and the till's finder names the loss.
 #include "account_fix/account_fix_fixture.h"
 #include "accounts/data_window_fixture.h"
+#include "app/app_shell_gui.h"
 #include "applications/application_info_window.h"
 #include "families/families_window.h"
+#include "main_window/about_window.h"
 #include "main_window/launcher.h"
 #include "main_window/launcher_windows_gui.h"
 #include "reports/deposit_window.h"
@@ -188,7 +190,8 @@ TEST_F(LostMealReport, AReportOpenedWhileTheServerIsAwayOpensWholeOnceItIsBack)
 class LostTillPick : public LunchWindowFixture {};
 
 // A pick from the till's finder on a lost session said "Account 12 could not be read; nothing
-// was called up": it is told as a scan the loss cuts is, and the next pick calls the account up.
+// was called up": it is told as a scan the loss cuts is, and the next pick once the server is
+// back calls the account up. (A pick right after the server came back calls it up at once.)
 TEST_F(LostTillPick, AFinderPickOnALostSessionNamesTheLossAndTheNextPickCallsUp)
 {
     Lunch& w = openWindow();
@@ -197,6 +200,10 @@ TEST_F(LostTillPick, AFinderPickOnALostSessionNamesTheLossAndTheNextPickCallsUp)
         if (w.StudentList->Cell(r, 0) == QStringLiteral("Doe, Jo"))
             row = r;
     ASSERT_GE(row, 0);
+    db::PgConnection admin;
+    ASSERT_TRUE(admin.connect(testServerParameters(QStringLiteral("postgres"))));
+    const QString database = a().RdbDataFile;
+    ASSERT_TRUE(admin.execute(QStringLiteral("ALTER DATABASE \"%1\" WITH ALLOW_CONNECTIONS false").arg(database)));
     endServerSession(*rdb().RBData);
     offscreen::doubleClickRow(w.StudentList, row);
     EXPECT_TRUE(w.ID->text().isEmpty()) << w.ID->text().toStdString();
@@ -205,10 +212,20 @@ TEST_F(LostTillPick, AFinderPickOnALostSessionNamesTheLossAndTheNextPickCallsUp)
     EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('|').toStdString();
     EXPECT_TRUE(ui().questions.isEmpty());
 
+    ASSERT_TRUE(admin.execute(QStringLiteral("ALTER DATABASE \"%1\" WITH ALLOW_CONNECTIONS true").arg(database)));
+    clock().set(clock().now().addMSecs(1100));  // a failed attempt is not repeated within a second
     offscreen::settle();
     offscreen::doubleClickRow(w.StudentList, row);
     EXPECT_EQ(w.ID->text(), QStringLiteral("12"));
     EXPECT_FALSE(w.Warning->text().contains(App::lostConnectionText())) << w.Warning->text().toStdString();
+
+    // Right after the server came back, the first pick is the one that calls the account up.
+    w.Clear_Action();
+    endServerSession(*rdb().RBData);
+    offscreen::doubleClickRow(w.StudentList, row);
+    EXPECT_EQ(w.ID->text(), QStringLiteral("12"));
+    EXPECT_FALSE(w.Warning->text().contains(App::lostConnectionText())) << w.Warning->text().toStdString();
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('|').toStdString();
 }
 
 class LostFamilyAdd : public LunchWindowFixture {};
@@ -304,6 +321,38 @@ TEST_F(LostCounts, AFailedCountKeepsTheCountsAndTheNextStepThatConnectsCountsAga
     EXPECT_EQ(a().L, 1);
     EXPECT_EQ(a().D, 1);
     EXPECT_GT(shell().menuOnCalls, menusOn);
+}
+
+// The till closed just after the server was stopped and started: its count of the pending
+// entries met the lost session, and the notice was answered. The Lunch Report button stayed off
+// with the lunches pending until another window closed; it comes on once the notice's step is
+// over and the station has connected again.
+TEST_F(LostCounts, TheReportButtonComesOnAfterTheNoticeOnceTheServerIsBack)
+{
+    GuiShell gui;
+    a().setShell(&gui);
+    WindowDirectory windows;
+    About& about = About::instance();
+    about.setWindows(&windows);
+    a().MenuOn();
+    ASSERT_FALSE(about.LunchRptBtn->isEnabled());
+    about.LunchBtn->click();
+    ASSERT_TRUE(Lunch::exists());
+    Lunch& w = Lunch::instance();
+    a().RatesLunch[3] = "2.50";
+    scan(w, "12");
+    scan(w, "SAVE");
+    ASSERT_EQ(pending().size(), 1);
+
+    endServerSession(*rdb().RBData);
+    ui().answers = {QStringLiteral("OK")};
+    w.close();
+    offscreen::settle();
+    EXPECT_EQ(ui().questions.size(), 1);
+    EXPECT_FALSE(rdb().RBData->connectionLost());
+    EXPECT_EQ(a().L, 1);
+    EXPECT_TRUE(about.LunchRptBtn->isEnabled());
+    a().setShell(&shell());
 }
 
 class LostWindowOpen : public LunchWindowFixture {

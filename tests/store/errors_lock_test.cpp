@@ -180,7 +180,7 @@ TEST_F(ErrorsAndLockTest, APostingLockHoldInsideAnOpenChangeNeedsTheOwnersLock)
         EXPECT_FALSE(vrn().holdsLock());
     }
     // Said once the change has ended: no box waits for a person while it is open.
-    EXPECT_TRUE(ui().lastMessage().startsWith(QStringLiteral("I'm unable to lock the data file at this time.")))
+    EXPECT_TRUE(ui().lastMessage().startsWith(QStringLiteral("The data file is locked at this time.")))
         << ui().lastMessage().toStdString();
     EXPECT_FALSE(vrn().holdsLock());
     EXPECT_EQ(scalar(track), QStringLiteral("0"));

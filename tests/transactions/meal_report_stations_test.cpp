@@ -85,8 +85,9 @@ TEST_F(MealReportStations, ASecondStationPostingAtOnceIsRefused)
     // In this one program the second station's refusal is said once the first has let go.
     EXPECT_TRUE(secondMessages.isEmpty()) << secondMessages.join('|').toStdString();
     ASSERT_FALSE(ui().messages.isEmpty());
-    EXPECT_TRUE(ui().shown(onServer() ? "The data file is locked at this time." : "I'm unable to lock the data file"))
-        << ui().messages.join('|').toStdString();
+    // One refusal, in one text, on either back end.
+    EXPECT_TRUE(ui().shown("The data file is locked at this time.")) << ui().messages.join('|').toStdString();
+    EXPECT_FALSE(ui().shown("unable to lock")) << ui().messages.join('|').toStdString();
     EXPECT_TRUE(ui().shown("The Meal Report was posted successfully."));
     EXPECT_EQ(count("SELECT count(*) FROM History"), 3);
     EXPECT_EQ(count("SELECT count(*) FROM Meal"), 0);

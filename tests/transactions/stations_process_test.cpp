@@ -254,7 +254,6 @@ bool expectedMessage(const QString& line)
         QStringLiteral("message The Meal Report was posted successfully."),
         QStringLiteral("message The deposit report was posted successfully."),
         QStringLiteral("message The data file is locked at this time."),
-        QStringLiteral("message I'm unable to lock the data file at this time."),
     };
     for (const QString& a : allowed)
         if (line.startsWith(a))

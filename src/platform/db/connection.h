@@ -236,6 +236,12 @@ public:
     // with one still open, the first statement after its owner has ended it connects. True when
     // the connection is up again.
     virtual bool reconnect() { return !connectionLost(); }
+    // Before a step that nothing may cut that can be done again at once (the till's scan): when
+    // the server ended this session while nothing of it was open (a server stopped and started),
+    // which its first statement would otherwise find out by failing, it connects again now, so
+    // the step runs whole. Asks the server nothing while the session stands. A loss known
+    // already is left to the step's first statement, as always.
+    virtual void reconnectIfEnded() {}
     // Once the loss was told as "nothing was stored", the rest of that step stores nothing: while
     // held, a lost session is not connected again by a statement (they fail as lost), only by
     // reconnect() or after the hold is let go at the next step.

@@ -220,6 +220,27 @@ bool PgConnection::reconnect()
     return ready();
 }
 
+void PgConnection::reconnectIfEnded()
+{
+    if (m_lost || !m_conn || m_open || PQtransactionStatus(m_conn) != PQTRANS_IDLE)
+        return;
+    // What waits on the socket is read without waiting: the server's report that it ended the
+    // session first, then the end of the connection, which leaves the session bad.
+    for (int i = 0; i < 3 && PQstatus(m_conn) == CONNECTION_OK; ++i)
+        if (!PQconsumeInput(m_conn))
+            break;
+    if (PQstatus(m_conn) == CONNECTION_OK)
+        return;
+    // Nothing of this session was open, so the loss cuts nothing: connect again at once. A server
+    // still away leaves the session lost, and the step's first statement says so.
+    m_marks.clear();
+    m_lost = true;
+    m_lostOpen = false;
+    m_changeCut = false;
+    m_retryNow = true;
+    ready();
+}
+
 void PgConnection::applyLockWait(int milliseconds)
 {
     // Set for the session, outside the statements' error state: a session that cannot take it

@@ -75,6 +75,7 @@ public:
     bool inTransaction() const override;
     bool connectionLost() const override { return m_lost; }
     bool reconnect() override;
+    void reconnectIfEnded() override;
     void holdLoss(bool hold) override { m_lossHeld = hold && m_lost; }
     bool lossHeld() const override { return m_lossHeld && m_lost; }
     qint64 sinceLostFailure() const override { return m_lostFailure.isValid() ? m_lostFailure.elapsed() : -1; }
