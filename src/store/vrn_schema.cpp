@@ -339,6 +339,7 @@ bool VRN::UpdateTables()
     };
     addColumn(QStringLiteral("Summaries"), QStringLiteral("Adjust"));
     addColumn(QStringLiteral("History"), QStringLiteral("Eligibility"));
+    addColumn(QStringLiteral("History"), QLatin1String(Schema::EntryIdentityColumn));
     addColumn(QStringLiteral("Students"), QStringLiteral("EnrollmentDate"));
     addColumn(QStringLiteral("Students"), QStringLiteral("BirthDate"));
     addColumn(QStringLiteral("Application"), QStringLiteral("ApplicationDate"));
@@ -379,6 +380,9 @@ bool VRN::UpdateTables()
         // every number before it charges anything.
         {"History", "CREATE INDEX IF NOT EXISTS history_mealdate_trans_index ON History (MealDate, Trans)",
          {QStringLiteral("MealDate"), QStringLiteral("Trans")}},
+        // The postings of one entry, found by its identity.
+        {"History", "CREATE INDEX IF NOT EXISTS history_entryguid_index ON History (EntryGuid)",
+         {QStringLiteral("EntryGuid")}},
     };
     // The records known by their lasting keys are found by them at once.
     for (const char* keyed : {"Students", "Families", "Meal"}) {

@@ -264,13 +264,20 @@ TEST(RebuildFile, MealTransTable)
                  {"-1.00", "", ""}, {"", "", ""},      {"Meal", "2", "2"}, {"abc", "", ""}};
     for (const Case& c : cases) {
         const QString line = QString(c.amt) + "\t7\tName\t" + c.trans + "\tL\t2026/12/16\t9\titems";
-        const QStringList row = MealReportFiles::rebuildRow(line);
+        const QStringList row = MealReportFiles::rebuildRow(line, 0);
         EXPECT_EQ(row.value(4), c.expected) << c.amt << "/" << c.trans;
-        EXPECT_EQ(row, QStringList({"7", "Name", c.amt, "2026/12/16", c.expected, "9", "items", "L", ""}));
+        EXPECT_EQ(row, QStringList({"7", "Name", c.amt, "2026/12/16", c.expected, "9", "items", "L", "", "", ""}));
     }
-    EXPECT_EQ(MealReportFiles::rebuildRow(""), QStringList(9));
-    EXPECT_EQ(MealReportFiles::rebuildRow("a\tb\tc\td\te\tf\tg\th\ti\tj").mid(0, 8),
+    EXPECT_EQ(MealReportFiles::rebuildRow("", 0), QStringList(11));
+    EXPECT_EQ(MealReportFiles::rebuildRow("a\tb\tc\td\te\tf\tg\th\ti\tj", 0).mid(0, 8),
               QStringList({"b", "c", "a", "f", "d", "g", "h", "e"}));
+    // A file that names the identity column carries each entry's identity in its ninth field; an
+    // older one has none there.
+    const QString identified = "Meal\t7\tName\t1\tL\t2026/12/16\t9\t\t0123456789abcdef0123456789abcdef";
+    const int field = MealReportFiles::identityField(MealReportFiles::listBackupHeader().join('\t'));
+    EXPECT_EQ(field, 9);
+    EXPECT_EQ(MealReportFiles::rebuildRow(identified, field).value(10), "0123456789abcdef0123456789abcdef");
+    EXPECT_EQ(MealReportFiles::identityField("mealamt\tmealid\tmealname\tmealtrans\tmealtype\tMealDate\tTransNumber\tAlaCarte"), 0);
 }
 
 // ---- Listing ----
