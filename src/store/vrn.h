@@ -902,8 +902,9 @@ public:
     // The record an entry listed by a file belongs to: the one that held its number at the entry's
     // moment. Until the store records who held a number when, that is the account holding the
     // number now, and the entry's name (as the till or the file wrote it) tells a corrected name
-    // (Own: the same name, or its last or its first name the same) from another child given the
-    // number since (Other, with that child's name). None: no account holds the number. Nothing
+    // (Own: the same name, or the same first name) from another child given the
+    // number since (Other, with that child's name). None: no account holds the number (number: the
+    // number itself, under which a record gone left its history). Nothing
     // when the read failed (reported).
     struct EntryRecord {
         enum class Is { None, Own, Other };
@@ -918,8 +919,8 @@ public:
     // whose row holds it now), and never posted otherwise. An entry without one (a file written
     // before identities), or one whose posting was written before history rows held identities, is
     // posted when a history row of its own record (EntryOwnRecord) without another entry's identity
-    // has its meal date (to the second) and history code, or, for a file without identities, one of
-    // the account that bears the listed name now (the child renumbered since); it is pending when a
+    // has its meal date (to the second) and history code, or one without an identity of the account
+    // that bears the listed name now (the child renumbered since); it is pending when a
     // pending row of the same date, entry number and kind is under its number or its name. Never
     // another account's posting. Each posting or pending row accounts for one listed entry only. An
     // entry found nowhere is charged to its own record: OtherHolder when its number is another

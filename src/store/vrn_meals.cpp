@@ -268,7 +268,7 @@ QString listedName(const QString& name)
 namespace {
 
 // Whether a name the till or a file wrote and the name a record bears now name one child: the same
-// name, or one of its two parts the same (a typo fixed, a married name). Until the record of holders
+// name, or the same first name (a surname's typo fixed, a married name). Until the record of holders
 // says who held a number when, this tells a corrected name from another child given the number.
 bool sameChild(const QString& listed, const QString& now)
 {
@@ -278,9 +278,9 @@ bool sameChild(const QString& listed, const QString& now)
         const QStringList p = name.split(QLatin1Char(','));
         return std::pair<QString, QString>{p.value(0).trimmed().toCaseFolded(), p.mid(1).join(QLatin1Char(',')).trimmed().toCaseFolded()};
     };
-    const auto [lastListed, firstListed] = parts(listed);
-    const auto [lastNow, firstNow] = parts(now);
-    return (!lastListed.isEmpty() && lastListed == lastNow) || (!firstListed.isEmpty() && firstListed == firstNow);
+    // The first name decides: a surname corrected or changed keeps it, while a brother or sister
+    // given the number shares the surname only.
+    return !parts(listed).second.isEmpty() && parts(listed).second == parts(now).second;
 }
 
 }  // namespace
@@ -297,6 +297,8 @@ std::optional<VRN::EntryRecord> VRN::EntryOwnRecord(const QString& number, const
         CheckError(QStringLiteral("EntryOwnRecord"), 1);
         return std::nullopt;
     }
+    // No account holds it: what stands under it (the history of a record gone) is its own still.
+    own.number = QString::number(*account);
     if (rows->rowCount() == 0)
         return own;
     own.number = rows->text(QStringLiteral("ID"));
@@ -476,7 +478,7 @@ bool VRN::BackupEntriesPosted(const RowTable& list, const QString& mealCode, QVe
         own[r] = EntryOwnRecord(e.id, e.name, e.date);
         if (!own[r])
             return false;
-        const QString ownNumber = own[r]->is == EntryRecord::Is::None ? QString() : own[r]->number;
+        const QString ownNumber = own[r]->number;
         const auto ofOwnRecord = [&](Candidate& c) -> std::optional<bool> {
             return !ownNumber.isEmpty() && AccountSupport::accountNumber(c.account) == AccountSupport::accountNumber(ownNumber) &&
                    (e.identity.isEmpty() || c.identity.isEmpty());
@@ -485,16 +487,16 @@ bool VRN::BackupEntriesPosted(const RowTable& list, const QString& mealCode, QVe
         if (!*take(r, historyPools, e.historyKey, Where::History, ofOwnRecord))
             take(r, pendingPools, e.pendingKey, Where::Pending, sameID);
     }
-    // An entry of a file without identities whose child was renumbered since: the account that
-    // bears the listed name now, with a posting of the moment written before identities or a
-    // pending row of that name.
+    // An entry whose child was renumbered since, posted before history rows held identities: the
+    // account that bears the listed name now, with a posting of the moment (one without an identity
+    // for an entry that has one), or (a file without identities) a pending row of that name.
     for (int r = 0; r < n; ++r) {
         Entry& e = entries[r];
-        if (e.matched || !e.identity.isEmpty())
+        if (e.matched)
             continue;
         const auto bearsName = [&](Candidate& c) -> std::optional<bool> {
             const auto account = AccountSupport::accountNumber(c.account);
-            if (!account || !c.identity.isEmpty())
+            if (!account || (!e.identity.isEmpty() && !c.identity.isEmpty()))
                 return false;
             const std::optional<QString> name = nameNow(*account);
             if (!name)

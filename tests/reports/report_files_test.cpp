@@ -133,7 +133,8 @@ protected:
     VectorRowTable rows;
     void SetUp() override
     {
-        rows.addRow({"101", "O'Neil, Pat", "Meal", "2026/12/16 10:01:00", "1", "7", "", "L2"});
+        // The first entry with its identity (past the mark and the row id), the second of an older list without.
+        rows.addRow({"101", "O'Neil, Pat", "Meal", "2026/12/16 10:01:00", "1", "7", "", "L2", "", "", "0123456789abcdef0123456789abcdef"});
         rows.addRow({"F12", "Back\\slash, Zoë", "2.00", "2026/12/16 10:02:00", "3", "8", "2:::1:*:Cookie:*:.75:::1:*:Chips:*:1.25", "L"});
     }
 };
@@ -141,7 +142,7 @@ protected:
 TEST_F(ListBackupFile, WrittenAtTheMasterAndAtStationThree)
 {
     a().Which = "Breakfast Report";
-    const QString header = "mealamt\tmealid\tmealname\tmealtrans\tmealtype\tMealDate\tTransNumber\tAlaCarte\n";
+    const QString header = "mealamt\tmealid\tmealname\tmealtrans\tmealtype\tMealDate\tTransNumber\tAlaCarte\tGuid\n";
     struct Case {
         qint64 station;
         QString name, code;
@@ -152,9 +153,9 @@ TEST_F(ListBackupFile, WrittenAtTheMasterAndAtStationThree)
         ASSERT_TRUE(BackupMeal(rows, &path));
         EXPECT_EQ(path, ext("RptBackup") + c.name);
         EXPECT_EQ(QString::fromUtf8(readAll(path)),
-                  header + "Meal\t101\tO'Neil, Pat\t1\t" + c.code + "\t2026/12/16 10:01:00\t7\t\n" +
+                  header + "Meal\t101\tO'Neil, Pat\t1\t" + c.code + "\t2026/12/16 10:01:00\t7\t\t0123456789abcdef0123456789abcdef\n" +
                       "2.00\tF12\tBack\\slash, Zoë\t3\t" + c.code +
-                      "\t2026/12/16 10:02:00\t8\t2:::1:*:Cookie:*:.75:::1:*:Chips:*:1.25\n");
+                      "\t2026/12/16 10:02:00\t8\t2:::1:*:Cookie:*:.75:::1:*:Chips:*:1.25\t\n");
     }
     EXPECT_TRUE(ui().messages.isEmpty());
 }
@@ -165,7 +166,7 @@ TEST_F(ListBackupFile, AnEmptyListGivesTheHeaderAloneAndAFailureQuits)
     VectorRowTable none;
     QString path;
     ASSERT_TRUE(BackupMeal(none, &path));
-    EXPECT_EQ(readAll(path), "mealamt\tmealid\tmealname\tmealtrans\tmealtype\tMealDate\tTransNumber\tAlaCarte\n");
+    EXPECT_EQ(readAll(path), "mealamt\tmealid\tmealname\tmealtrans\tmealtype\tMealDate\tTransNumber\tAlaCarte\tGuid\n");
 
     // A backup folder that cannot be written to.
     a().ExternalsLocation = documentsFolder() + "/blocked/";
@@ -187,9 +188,10 @@ TEST_F(ListBackupFile, RoundTripsThroughTheReload)
     const BackupRows back = readListBackup(path);
     EXPECT_FALSE(back.failed);
     ASSERT_EQ(back.rows.size(), 2);
-    EXPECT_EQ(back.rows[0], QStringList({"101", "ONeil, Pat", "Meal", "2026/12/16 10:01:00", "1", "7", "", "L2", ""}));
+    EXPECT_EQ(back.rows[0], QStringList({"101", "ONeil, Pat", "Meal", "2026/12/16 10:01:00", "1", "7", "", "L2", "", "",
+                                         "0123456789abcdef0123456789abcdef"}));
     EXPECT_EQ(back.rows[1], QStringList({"F12", "Backslash, Zoë", "2.00", "2026/12/16 10:02:00", "3", "8",
-                                         "2:::1:*:Cookie:*:.75:::1:*:Chips:*:1.25", "L2", ""}));
+                                         "2:::1:*:Cookie:*:.75:::1:*:Chips:*:1.25", "L2", "", "", ""}));
 }
 
 TEST_F(ListBackupFile, ReloadCases)
@@ -203,10 +205,12 @@ TEST_F(ListBackupFile, ReloadCases)
         {"header only", "mealamt\tmealid\tmealname\tmealtrans\tmealtype\tMealDate\tTransNumber\tAlaCarte\n", {}},
         {"empty file", "", {}},
         {"no header: the first entry is lost", "Meal\t1\tA\t1\tL\td1\t1\t\nMilk\t2\tB\t2\tL\td2\t2\t\n",
-         {{"2", "B", "Milk", "d2", "2", "2", "", "L", ""}}},
-        {"CR line ends, a blank line", "h\rMeal\t3\tC\t1\tL\td\t3\t\r\r", {{"3", "C", "Meal", "d", "1", "3", "", "L", ""}}},
+         {{"2", "B", "Milk", "d2", "2", "2", "", "L", "", "", ""}}},
+        {"CR line ends, a blank line", "h\rMeal\t3\tC\t1\tL\td\t3\t\r\r", {{"3", "C", "Meal", "d", "1", "3", "", "L", "", "", ""}}},
         {"Mac Roman name, CR LF", "h\r\nMeal\t4\tM\x9Aller\t1\tL\td\t4\t\r\n",
-         {{"4", "M\u00F6ller", "Meal", "d", "1", "4", "", "L", ""}}},
+         {{"4", "M\u00F6ller", "Meal", "d", "1", "4", "", "L", "", "", ""}}},
+        {"an older header: a ninth field is no identity", "h\tb\tc\td\te\tf\tg\th\nMeal\t5\tE\t1\tL\td\t5\t\tx\n",
+         {{"5", "E", "Meal", "d", "1", "5", "", "L", "", "", ""}}},
     };
     for (const Case& c : cases) {
         writeFile(f, c.bytes);
@@ -220,6 +224,13 @@ TEST_F(ListBackupFile, ReloadCases)
     const BackupRows shortLine = readListBackup(f);
     EXPECT_TRUE(shortLine.rows.isEmpty());
     EXPECT_TRUE(shortLine.refused.contains("on line 2, the entry kind \"\"")) << shortLine.refused.toStdString();
+    // An identity the program never gives is refused, not taken for none.
+    writeFile(f, "mealamt\tmealid\tmealname\tmealtrans\tmealtype\tMealDate\tTransNumber\tAlaCarte\tGuid\n"
+                 "Meal\t3\tC\t1\tL\td\t3\t\tnot-an-identity\n");
+    const BackupRows badIdentity = readListBackup(f);
+    EXPECT_TRUE(badIdentity.rows.isEmpty());
+    EXPECT_TRUE(badIdentity.refused.contains("on line 2, the entry's identity \"not-an-identity\" is not one the program gives"))
+        << badIdentity.refused.toStdString();
 }
 
 TEST(TextLinesDecode, Utf8WithMacRomanForStrayBytes)
