@@ -485,7 +485,8 @@ DepositPosting::Step DepositPosting::postEntry(int row)
                              .mealDate = entryDate,
                              .alaCarte = reference,
                              .transNumber = 0,
-                             .eligibility = QString()});
+                             .eligibility = QString(),
+                             .entry = Dtable->cell(row, ColIdentity)});
     return Step::Posted;
 }
 

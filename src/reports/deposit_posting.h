@@ -24,7 +24,7 @@ public:
 
     // The list columns: the seven the operator's list holds, then the pending row's id (empty for
     // an online payment).
-    enum Column { ColID = 0, ColName, ColAmount, ColDate, ColMealTrans, ColTransNumber, ColReference, ColRowId };
+    enum Column { ColID = 0, ColName, ColAmount, ColDate, ColMealTrans, ColTransNumber, ColReference, ColRowId, ColIdentity };
     static constexpr int ColumnCount = 8;
 
     // ---- The run selectors, copied from App when the report is opened ----

@@ -67,8 +67,9 @@ public:
     void clear() override { m_list.DeleteAllRows(); }
     void addRow(const QStringList& cells) override
     {
-        QStringList row = cells.mid(0, DepositPosting::ColumnCount);
-        while (row.size() < DepositPosting::ColumnCount)
+        // The shown columns and, past them, the pending entry's identity, which its history row takes.
+        QStringList row = cells.mid(0, DepositPosting::ColIdentity + 1);
+        while (row.size() <= DepositPosting::ColIdentity)
             row << QString();
         row[DepositPosting::ColAmount] = App::SDollars(row[DepositPosting::ColAmount]);
         m_list.AddRow(row);

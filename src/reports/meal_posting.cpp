@@ -661,6 +661,9 @@ void MealPosting::postEntry(int row, qint64& postingNumber, ProgressHandle& prog
         if (rebuildMark.compare(QLatin1String("X"), Qt::CaseInsensitive) != 0) {
             const QString mealDate = cTable->cell(row, 3);
             const QString items = cTable->cell(row, 6);
+            // Both rows of the entry (the child's and, charged to a family, the family's) carry its
+            // identity, by which a rebuilt report, a reloaded one and a Meal restore know it posted.
+            const QString entryIdentity = cTable->cell(row, VRN::MealReportIdentityColumn);
             // The account's own status: a second meal or milk is priced and counted as adult, but
             // the account's eligibility does not change with it.
             const QString eligibility = savedStatus.left(1).toUpper();
@@ -681,7 +684,8 @@ void MealPosting::postEntry(int row, qint64& postingNumber, ProgressHandle& prog
                                       .mealDate = mealDate,
                                       .alaCarte = items,
                                       .transNumber = postingNumber,
-                                      .eligibility = eligibility});
+                                      .eligibility = eligibility,
+                                      .entry = entryIdentity});
             if (family) {
                 const VRN::PostResult familyPosted = vrn.PostFamilyMeal(famID, price);
                 if (familyPosted == VRN::PostResult::Missing && !goOnPastMissing(QStringLiteral("family ") + famID))
@@ -696,7 +700,8 @@ void MealPosting::postEntry(int row, qint64& postingNumber, ProgressHandle& prog
                                           .mealDate = mealDate,
                                           .alaCarte = items,
                                           .transNumber = postingNumber,
-                                          .eligibility = QString()});
+                                          .eligibility = QString(),
+                                          .entry = entryIdentity});
             }
         }
     } else if (!trial) {
@@ -1008,7 +1013,7 @@ bool MealPosting::skipPostedBackupEntries()
     if (!m_again) {
         alreadyPosted.clear();
         stillPending.clear();
-        postedUnderAnother.clear();
+        chargedRenumbered.clear();
         otherHolder.clear();
     }
     if (!cTable)
@@ -1030,15 +1035,17 @@ bool MealPosting::skipPostedBackupEntries()
     for (auto f = found.crbegin(); f != found.crend(); ++f) {
         QString entry = QStringLiteral("# ") + cTable->cell(f->row, 0) + QLatin1Char(' ') + cTable->cell(f->row, 1);
         if (!f->numberNow.isEmpty())
-            entry += (f->where == Where::Unsure ? QStringLiteral(" (see # ") : QStringLiteral(" (now # ")) +
-                     f->numberNow + QLatin1Char(')');
+            entry += QStringLiteral(" (now # ") + f->numberNow + QLatin1Char(')');
+        if (f->where == Where::Unposted) {
+            // Never posted: its own account pays for it, under the number it has now.
+            chargedRenumbered.prepend(entry);
+            cTable->setCell(f->row, 0, f->numberNow);
+            continue;
+        }
         if (f->where == Where::OtherHolder)
             entry += QStringLiteral(" (# ") + cTable->cell(f->row, 0) + QStringLiteral(" is ") + f->nameNow +
                      QStringLiteral(" now)");
-        (f->where == Where::History       ? alreadyPosted
-         : f->where == Where::Pending     ? stillPending
-         : f->where == Where::OtherHolder ? otherHolder
-                                          : postedUnderAnother)
+        (f->where == Where::History ? alreadyPosted : f->where == Where::Pending ? stillPending : otherHolder)
             .prepend(entry);
         if (!cTable->takeRow(f->row)) {
             a.ui().message(QStringLiteral("The report list could not be brought up to date, so nothing was posted. "
@@ -1065,15 +1072,13 @@ QString MealPosting::backupSkippedText() const
         parts << PostingMoney::postedElsewhere(
             stillPending, QStringLiteral("entry is still pending and was not charged from the backup; the meal report posts it"),
             QStringLiteral("entries are still pending and were not charged from the backup; the meal report posts them"));
-    if (!postedUnderAnother.isEmpty())
+    if (!chargedRenumbered.isEmpty())
         parts << PostingMoney::postedElsewhere(
-            postedUnderAnother,
-            QStringLiteral("entry was not charged: the history of another account holds a posting of the same time and "
-                           "kind, which may be this entry's under a number given since; please check before charging it "
-                           "by hand"),
-            QStringLiteral("entries were not charged: the histories of other accounts hold postings of the same time and "
-                           "kind, which may be these entries' under numbers given since; please check before charging "
-                           "them by hand"));
+            chargedRenumbered,
+            QStringLiteral("entry had never been posted and was charged to its account under the number the account "
+                           "has now"),
+            QStringLiteral("entries had never been posted and were charged to their accounts under the numbers the "
+                           "accounts have now"));
     if (!otherHolder.isEmpty())
         parts << PostingMoney::postedElsewhere(
             otherHolder,
@@ -1106,7 +1111,7 @@ bool MealPosting::ContinueMealReport_Action()
     // numbers it changed) stays with the list and is said at the end; everything else begins anew.
     const auto again = [&] {
         QStringList* const lists[] = {&notChargedAgain, &accountDeleted, &removedElsewhere, &renumbered,
-                                      &alreadyPosted,   &stillPending,   &postedUnderAnother, &otherHolder,
+                                      &alreadyPosted,   &stillPending,   &chargedRenumbered, &otherHolder,
                                       &rebuiltRenumbered};
         QVector<QStringList> found;
         for (const QStringList* list : lists)

@@ -83,10 +83,9 @@ public:
     // The entries (as "# ID Name") of a list reloaded from a backup file that were not charged:
     // those the History holds already, and those still pending, which the meal report posts.
     QStringList alreadyPosted, stillPending;
-    // The entries of such a list that were not charged because another account's history holds a
-    // posting of the same moment (as "# ID Name (see # ID)"): perhaps theirs under a number given
-    // since, perhaps another child's.
-    QStringList postedUnderAnother;
+    // The entries of such a list, or of a rebuilt one, that were never posted and whose account
+    // holds another number now (as "# ID Name (now # ID)"): charged under that number.
+    QStringList chargedRenumbered;
     // The entries of such a list, or of a rebuilt one, that were never posted and whose number an
     // account of another name holds now (as "# ID Name (# ID is Name now)"): not charged.
     QStringList otherHolder;

@@ -16,7 +16,7 @@ bool MealPosting::compareRebuiltEntries(bool posting)
         rebuiltRenumbered.clear();
         alreadyPosted.clear();
         stillPending.clear();
-        postedUnderAnother.clear();
+        chargedRenumbered.clear();
         otherHolder.clear();
     }
     if (!cTable || !a.RDB)
@@ -53,9 +53,10 @@ bool MealPosting::compareRebuiltEntries(bool posting)
             else if (!posting && !f->numberNow.isEmpty())
                 rebuiltRenumbered.prepend(entry);
             continue;
-        case Where::Unsure:
-            if (newlyMarked)
-                postedUnderAnother.prepend(entry + QStringLiteral(" (see # ") + f->numberNow + QLatin1Char(')'));
+        case Where::Unposted:
+            // Never posted: its own account pays for it, under the number it has now.
+            chargedRenumbered.prepend(entry + QStringLiteral(" (now # ") + f->numberNow + QLatin1Char(')'));
+            cTable->setCell(f->row, 0, f->numberNow);
             continue;
         case Where::Pending:
             stillPending.prepend(f->numberNow.isEmpty() ? entry
@@ -93,15 +94,13 @@ QString MealPosting::rebuiltText() const
                            "posted and listed under that number"),
             QStringLiteral("entries had been posted already under the numbers their accounts have now; they are "
                            "marked as posted and listed under those numbers"));
-    if (!postedUnderAnother.isEmpty())
+    if (!chargedRenumbered.isEmpty())
         parts << PostingMoney::postedElsewhere(
-            postedUnderAnother,
-            QStringLiteral("entry is marked as posted: the history of another account holds a posting of the same "
-                           "time and kind, which may be this entry's under a number given since; please check before "
-                           "charging it by hand"),
-            QStringLiteral("entries are marked as posted: the histories of other accounts hold postings of the same "
-                           "time and kind, which may be these entries' under numbers given since; please check before "
-                           "charging them by hand"));
+            chargedRenumbered,
+            QStringLiteral("entry had never been posted; it is listed under the number its account has now, and "
+                           "CONTINUE charges it there"),
+            QStringLiteral("entries had never been posted; they are listed under the numbers their accounts have now, "
+                           "and CONTINUE charges them there"));
     if (!stillPending.isEmpty())
         parts << PostingMoney::postedElsewhere(
             stillPending,

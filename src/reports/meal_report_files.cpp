@@ -6,6 +6,8 @@
 #include "app/money.h"
 #include "platform/text_lines.h"
 #include "reports/meal_posting.h"
+#include "store/schema.h"
+#include "store/vrn.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,7 +65,13 @@ QStringList listBackupHeader()
 {
     return {QStringLiteral("mealamt"),  QStringLiteral("mealid"),   QStringLiteral("mealname"),
             QStringLiteral("mealtrans"), QStringLiteral("mealtype"), QStringLiteral("MealDate"),
-            QStringLiteral("TransNumber"), QStringLiteral("AlaCarte")};
+            QStringLiteral("TransNumber"), QStringLiteral("AlaCarte"), QStringLiteral("Guid")};
+}
+
+int identityField(const QString& headerLine)
+{
+    // Files written before identities end with AlaCarte: their entries have none.
+    return headerLine.split(kTab).value(8).trimmed().compare(QLatin1String("Guid"), Qt::CaseInsensitive) == 0 ? 9 : 0;
 }
 
 QString stamp(const QDateTime& when)
@@ -92,7 +100,8 @@ bool writeListBackup(const QString& path, const RowTable& rows, const QString& k
     QStringList lines{listBackupHeader().join(kTab)};
     for (int r = 0; r < rows.rowCount(); ++r) {
         const QStringList fields = {rows.cell(r, 2), rows.cell(r, 0), rows.cell(r, 1), rows.cell(r, 4),
-                                    kind,            rows.cell(r, 3), rows.cell(r, 5), rows.cell(r, 6)};
+                                    kind,            rows.cell(r, 3), rows.cell(r, 5), rows.cell(r, 6),
+                                    rows.cell(r, VRN::MealReportIdentityColumn)};
         QStringList clean;
         for (const QString& f : fields)
             clean << fieldText(f);
@@ -146,13 +155,15 @@ BackupRows readListBackup(const QString& path)
         out.failed = true;
         return out;
     }
+    const int identity = lines->isEmpty() ? 0 : identityField(lines->first());
     for (int i = 1; i < lines->size(); ++i) {
         // A blank line is no entry.
         if (lines->at(i).trimmed().isEmpty())
             continue;
         const QStringList f = lines->at(i).split(kTab);
-        const auto field = [&](int n) { return Strip(f.value(n - 1)); };
-        const QStringList row{field(2), field(3), field(1), field(6), field(4), field(7), field(8), field(5), {}};
+        const auto field = [&](int n) { return n > 0 ? Strip(f.value(n - 1)) : QString(); };
+        const QStringList row{field(2), field(3), field(1), field(6), field(4), field(7),
+                              field(8), field(5), {},       {},       field(identity).trimmed()};
         const QString problem = rowProblem(row);
         if (!problem.isEmpty()) {
             // Nothing of a file with a bad line is loaded: it would be posted as read.
@@ -169,6 +180,10 @@ QString rowProblem(const QStringList& row)
 {
     // The one check of a pending entry, which the table restore gives the Meal table too; a
     // report's list holds no deposits.
+    const QString identity = row.value(VRN::MealReportIdentityColumn);
+    if (!identity.isEmpty() && !Schema::isIdentity(identity))
+        return QStringLiteral("the entry's identity \"") + identity.left(40) +
+               QStringLiteral("\" is not one the program gives (32 characters 0 to 9 and a to f)");
     const TableRestoreChecks::EntryProblem p =
         TableRestoreChecks::pendingEntryProblem(row.value(4), row.value(2), row.value(5), row.value(6), false);
     if (p.column.isEmpty())
@@ -196,10 +211,10 @@ bool rebuildHeaderAccepted(const QString& line)
     return is(1, "mealamt") && is(2, "mealid") && is(3, "mealname") && is(5, "mealtype") && is(6, "MealDate");
 }
 
-QStringList rebuildRow(const QString& line)
+QStringList rebuildRow(const QString& line, int identity)
 {
     const QStringList f = line.split(kTab);
-    const auto field = [&](int n) { return f.value(n - 1); };
+    const auto field = [&](int n) { return n > 0 ? f.value(n - 1) : QString(); };
     QString trans = field(4);
     if (trans.isEmpty()) {
         const QString amt = field(1);
@@ -210,11 +225,16 @@ QStringList rebuildRow(const QString& line)
         else if (NumericValue(amt) > 0)
             trans = QStringLiteral("3");
     }
-    return {field(2), field(3), field(1), field(6), trans, field(7), field(8), field(5), {}};
+    return {field(2), field(3), field(1), field(6), trans, field(7), field(8), field(5), {}, {}, field(identity).trimmed()};
 }
 
 bool sameEntry(const QStringList& row, const RowTable& list, int listRow)
 {
+    // An entry known by its identity is the same entry as the one listed with it, and no other.
+    const QString identity = row.value(VRN::MealReportIdentityColumn);
+    const QString listed = list.cell(listRow, VRN::MealReportIdentityColumn);
+    if (!identity.isEmpty() && !listed.isEmpty())
+        return identity == listed;
     for (int c : {0, 3, 5, 2})
         if (row.value(c) != list.cell(listRow, c))
             return false;

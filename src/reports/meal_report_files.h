@@ -16,8 +16,12 @@ class MealPosting;
 // kind and month.
 namespace MealReportFiles {
 
-// The eight field names of a list backup file, in their order.
+// The nine field names of a list backup file, in their order: the eighth, AlaCarte, was the last of
+// files written before entries carried their identity ("Guid", the ninth).
 QStringList listBackupHeader();
+// The field (counted from 1) of the entry's identity in a list backup file of this header line; 0
+// for a file written before identities.
+int identityField(const QString& headerLine);
 
 // A date-time as file names carry it: "2026-03-04 09_05_03".
 QString stamp(const QDateTime& when);
@@ -43,7 +47,8 @@ bool BackupMeal(const RowTable& rows, QString* writtenPath = nullptr, const QStr
 QString Strip(const QString& text);
 
 // The rows of a report list reloaded from a list backup file: the first line is dropped, every
-// further line gives one row of nine cells (list column order, column 8 empty), each cell
+// further line gives one row of eleven cells (list column order, columns 8 and 9 empty, 10 the
+// entry's identity when the file carries one), each cell
 // stripped. failed is set when the file could not be opened or read.
 struct BackupRows {
     QVector<QStringList> rows;
@@ -61,11 +66,13 @@ QString refusedLine(const QString& path, int line, const QString& problem);
 BackupRows readListBackup(const QString& path);
 
 // The rebuild: whether a file's first line is a list backup header (fields 1, 2, 3, 5 and 6,
-// ignoring case), and the list row (nine cells, column 8 empty) of one of its lines, with an empty
+// ignoring case), and the list row (eleven cells, as a reload gives them; identity: the field of the
+// entry's identity, identityField) of one of its lines, with an empty
 // mealtrans worked out from mealamt ("Meal" 1, "Milk" 2, a positive amount 3).
 bool rebuildHeaderAccepted(const QString& line);
-QStringList rebuildRow(const QString& line);
-// Whether a row stands on the list already: the same ID, meal date, entry number and amount.
+QStringList rebuildRow(const QString& line, int identity);
+// Whether a row stands on the list already: the same identity where both have one, else the same
+// ID, meal date, entry number and amount.
 bool sameEntry(const QStringList& row, const RowTable& list, int listRow);
 
 // The lines of the last meal report file of a run of n entries (rows 1..n of App.Work). Empty

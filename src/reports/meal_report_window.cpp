@@ -92,7 +92,8 @@ QString itemLines(const QString& items)
 
 }  // namespace
 
-// The list box as the posting and the store's list filler see it; each row's Meal row id is its tag.
+// The list box as the posting and the store's list filler see it; each row's Meal row id is its tag,
+// and the entry's identity its record.
 class MealReport::ListRows : public RowTable, public RowSink {
 public:
     explicit ListRows(SortableListbox& list) : m_list(list) {}
@@ -101,6 +102,8 @@ public:
     {
         if (column == VRN::MealReportRowIdColumn)
             return m_list.RowTag(row).toString();
+        if (column == VRN::MealReportIdentityColumn)
+            return m_list.RowRecord(row).toString();
         return m_list.Cell(row, column);
     }
     void setCell(int row, int column, const QString& text) override { m_list.SetCell(row, column, text); }
@@ -116,6 +119,8 @@ public:
     {
         const int r = m_list.AddRow(cells.mid(0, 9));
         m_list.SetRowTag(r, cells.value(VRN::MealReportRowIdColumn));
+        // The entry's identity travels with the row through sorts, as its row id does.
+        m_list.SetRowRecord(r, cells.value(VRN::MealReportIdentityColumn));
     }
 
 private:
@@ -567,7 +572,7 @@ void MealReport::reloadPendingKeepingOthers()
             continue;
         }
         QStringList cells;
-        for (int c = 0; c <= VRN::MealReportRowIdColumn; ++c)
+        for (int c = 0; c <= VRN::MealReportIdentityColumn; ++c)
             cells << m_rows->cell(r, c);
         kept << cells;
     }
@@ -680,11 +685,12 @@ void MealReport::btnRebuildMeal_Action()
     }
     if (!lines->isEmpty() && MealReportFiles::rebuildHeaderAccepted(lines->first())) {
         // Every line is checked before any is added: a file with a bad line adds nothing.
+        const int identity = MealReportFiles::identityField(lines->first());
         QVector<QStringList> read;
         for (int i = 1; i < lines->size(); ++i) {
             if (lines->at(i).trimmed().isEmpty())
                 continue;
-            const QStringList row = MealReportFiles::rebuildRow(lines->at(i));
+            const QStringList row = MealReportFiles::rebuildRow(lines->at(i), identity);
             const QString problem = MealReportFiles::rowProblem(row);
             if (!problem.isEmpty()) {
                 a.ui().message(MealReportFiles::refusedLine(path, i + 1, problem) +

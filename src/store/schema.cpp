@@ -1,5 +1,7 @@
 #include "store/schema.h"
 
+#include <QByteArray>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 namespace Schema {
@@ -29,7 +31,7 @@ const QVector<Table>& tables()
                              {"ApplicationStatus", "Text"}, {"ApplicationYear", "Text"}, {"ApplicationNumber", "Text"}}),
         make("History", {{"Amount", "Text"}, {"Balance", "Text"}, {"HistoryID", "Integer"}, {"Trans", "Text"},
                          {"MealDate", "Text"}, {"TransNumber", "Integer"}, {"AlaCarte", "Text"}, {"TransDate", "Text"},
-                         {"Eligibility", "Text"}}),
+                         {"Eligibility", "Text"}, {EntryIdentityColumn, "Text"}}),
         make("Letters", {{"ID", "Integer NOT NULL PRIMARY KEY AUTOINCREMENT UNIQUE"}, {"Active", "Text"},
                          {"Subject", "Text"}, {"Letter", "Text"}}),
         make("Meal", {{"MealAmt", "Text"}, {"AlaCarte", "Text"}, {"MealID", "Text"}, {"MealName", "Text"},
@@ -70,6 +72,15 @@ bool identified(const QString& table)
     return false;
 }
 
+QString newIdentity()
+{
+    // The same form as the column's default: 16 random bytes as 32 lowercase hex characters.
+    QByteArray bytes(16, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(reinterpret_cast<quint32*>(bytes.data()),
+                                         reinterpret_cast<quint32*>(bytes.data() + bytes.size()));
+    return QString::fromLatin1(bytes.toHex());
+}
+
 bool isIdentity(const QString& text)
 {
     static const QRegularExpression form(QStringLiteral("^[0-9a-f]{32}$"));
@@ -91,6 +102,8 @@ QStringList indexesAfter(const QString& table, bool withIdentity)
                            QStringLiteral("CREATE INDEX history_transdate_index ON History (TransDate);"),
                            QStringLiteral("CREATE INDEX history_alacarte_index ON History (AlaCarte);"),
                            QStringLiteral("CREATE INDEX history_mealdate_trans_index ON History (MealDate, Trans);")};
+    if (table == QLatin1String("Letters") && withIdentity)
+        out << QStringLiteral("CREATE INDEX history_entryguid_index ON History (EntryGuid);");
     if (table == QLatin1String("Meal"))
         out << QStringLiteral("CREATE INDEX meal_mealid_index ON Meal (MealID);");
     if (table == QLatin1String("Pictures"))
@@ -107,7 +120,7 @@ QString createStatement(const Table& table, bool withIdentity)
 {
     QStringList parts;
     for (const Column& c : table.columns)
-        if (withIdentity || c.name != QLatin1String(IdentityColumn))
+        if (withIdentity || (c.name != QLatin1String(IdentityColumn) && c.name != QLatin1String(EntryIdentityColumn)))
             parts << c.name + QLatin1Char(' ') + c.type;
     if (!table.constraint.isEmpty())
         parts << table.constraint;

@@ -26,6 +26,12 @@ inline constexpr const char* IdentityColumn = "Guid";
 // Its declaration: a new row takes a random value of its own. The server maps the default to its
 // own random source (PgConnection::serverType).
 inline constexpr const char* IdentityDeclaration = "Text NOT NULL DEFAULT (lower(hex(randomblob(16))))";
+// The History column that holds the identity of the pending entry whose posting wrote the row
+// (both rows of an entry charged to a family); empty in rows written before it, and in rows that
+// no entry wrote (a correction, a year-end balance).
+inline constexpr const char* EntryIdentityColumn = "EntryGuid";
+// A new identity of that form, for a door that must know a new entry's identity as it stores it.
+QString newIdentity();
 // Whether the table's records carry an identity (Students, Families, Meal).
 bool identified(const QString& table);
 // Whether the text is an identity as the store gives them.
@@ -46,8 +52,9 @@ const QVector<Table>& tables();
 // The index statements that follow a table's creation ("" when none); withIdentity: those of the
 // identity column too.
 QStringList indexesAfter(const QString& table, bool withIdentity = true);
-// The creation statement of one table; withIdentity false leaves the identity column out (a file
-// for outside readers, an older file's table in a test).
+// The creation statement of one table; withIdentity false leaves the identity columns out (the
+// records' and the history's entry identity: a file for outside readers, an older file's table in
+// a test).
 QString createStatement(const Table& table, bool withIdentity = true);
 const Table* find(const QString& name);
 

@@ -34,8 +34,10 @@ struct Written {
 // or its delete until the entry is committed (a renumber moves the entries in its own change), and
 // the wait for a renumber or a delete under way is bounded: a till never waits long. A failure is
 // reported as AddMealRecord reports it; a wait that ran out is left to the till's own warning.
+// identity: the entry's identity, drawn by the till so that its backup files carry it.
 Written addEntry(VRN& vrn, const Account& account, const QString& type, const QString& amount, const QString& name,
-                 qint64 trans, const QString& date, qint64 transNumber, const QString& alaCarte);
+                 qint64 trans, const QString& date, qint64 transNumber, const QString& alaCarte,
+                 const QString& identity = QString());
 Written addDeposit(VRN& vrn, const Account& account, const QString& amount, const QString& name,
                    bool toFamily = false);
 

@@ -877,9 +877,12 @@ public:
     // ===================================================================================
     // -- Pending entries (vrn_meals.cpp) --
     // Adds one pending entry; the kind gets the station number on a secondary station. The item
-    // list or payment reference is stored exactly as given. Returns the new row's id, 0 on failure.
+    // list or payment reference is stored exactly as given. identity: the entry's identity when the
+    // door drew it (Schema::newIdentity) to carry it further; otherwise the store draws one. Returns
+    // the new row's id, 0 on failure.
     qint64 AddMealRecord(const QString& type, const QString& amount, const QString& accountID, const QString& name,
-                         qint64 trans, const QString& date, qint64 transNumber, const QString& alaCarte);
+                         qint64 trans, const QString& date, qint64 transNumber, const QString& alaCarte,
+                         const QString& identity = QString());
     // Adds one deposit dated today (year/month/day without leading zeros); returns its row id or 0.
     qint64 DepBulk(const QString& accountID, const QString& amount, const QString& name);
     // A pending row as a clear counted it: its row id with its account and date, since a data
@@ -939,25 +942,39 @@ public:
     // the rows of those row ids are held in one statement as they are read (from the lowest row id
     // up), each then compared with its listing.
     std::optional<QVector<qint64>> PendingHolds(const QVector<CountedEntry>& entries);
-    // The entries of a list reloaded from a backup file (no row ids) that must not be charged:
-    // those the History holds already (posted before: the same meal date and history code) and
-    // those still pending (the same date, entry number and kind), which the meal report of their
-    // kind posts. Change ID moves an account's history and pending entries to its new number, and
-    // the old number may be another child's by now: a posting or pending row under the listed
-    // number is taken first, then one under another number whose account (or pending row) bears
-    // the listed name now, the same child renumbered. A posting of the same moment left under
-    // another number and another name may be this entry's after a renumbering and a corrected
-    // name, or another child's: the entry is not charged (Unsure). Each posting or pending row
-    // accounts for one listed entry only. An entry found nowhere is charged to its number only
-    // while the account there bears the listed name: one of another name now is someone else, or
-    // the child under a corrected name (OtherHolder, with that name). mealCode is the history code
-    // of a meal of the report ("L", "B" or "S"). Runs inside the posting transaction, under the
-    // posting lock. False when a statement failed (reported).
+    // The record an entry listed by a file belongs to: the one that held its number at the entry's
+    // moment. Until the store records who held a number when, that is the account holding the
+    // number now, and the entry's name (as the till or the file wrote it) tells a corrected name
+    // (Own: the same name, or the same first name) from another child given the
+    // number since (Other, with that child's name). None: no account holds the number (number: the
+    // number itself, under which a record gone left its history). Nothing
+    // when the read failed (reported).
+    struct EntryRecord {
+        enum class Is { None, Own, Other };
+        Is is = Is::None;
+        QString number;  // the number the record has now
+        QString name;    // its name now, as a backup lists it
+    };
+    std::optional<EntryRecord> EntryOwnRecord(const QString& number, const QString& name, const QString& moment);
+    // The entries of a list reloaded or rebuilt from a backup file that must not be charged, and
+    // where each is: an entry with an identity (column MealReportIdentityColumn) is pending when a
+    // pending row holds it, posted when a history row holds it (found under the number of the child
+    // whose row holds it now), and never posted otherwise. An entry without one (a file written
+    // before identities), or one whose posting was written before history rows held identities, is
+    // posted when a history row of its own record (EntryOwnRecord) without another entry's identity
+    // has its meal date (to the second) and history code, or one without an identity of the account
+    // that bears the listed name now (the child renumbered since); it is pending when a
+    // pending row of the same date, entry number and kind is under its number or its name. Never
+    // another account's posting. Each posting or pending row accounts for one listed entry only. An
+    // entry found nowhere is charged to its own record: OtherHolder when its number is another
+    // child's now (with that name), Unposted (with the number) when its record has another number
+    // now. mealCode is the history code of a meal of the report ("L", "B" or "S"). Runs inside the
+    // posting transaction, under the posting lock. False when a statement failed (reported).
     struct BackupEntryFound {
-        enum class Where { History, Pending, Unsure, OtherHolder };
+        enum class Where { History, Pending, OtherHolder, Unposted };
         int row = 0;
         Where where = Where::History;
-        QString numberNow;  // the number it was found under, when not the listed one
+        QString numberNow;  // the number it was found under (or is charged under), when not the listed one
         QString nameNow;    // OtherHolder: the name the listed number's account bears now
     };
     bool BackupEntriesPosted(const RowTable& list, const QString& mealCode, QVector<BackupEntryFound>* found);
@@ -985,21 +1002,27 @@ public:
     static constexpr int TillRowIdColumn = 8;
     static constexpr int MealReportRowIdColumn = 9;
     static constexpr int DepositRowIdColumn = 7;
+    // Beside each row id, the entry's identity, which its posting writes into its history rows
+    // and the list backups carry (empty for rows of files written before identities).
+    static constexpr int TillIdentityColumn = 9;
+    static constexpr int MealReportIdentityColumn = 10;
+    static constexpr int DepositIdentityColumn = 8;
     static constexpr int PickListIdColumn = 1;
     static constexpr int PickListKeyColumn = 2;
     // The till's entry list: MealID, MealName, MealAmt, MealDate, "", TransNumber, AlaCarte, "",
-    // row id.
+    // row id, identity.
     void GetLunchData(const QString& type, RowSink& list);
     // An account pick list from a SELECT on Students yielding rowid, ID, Last, First: "Last, First",
     // the account ID (hidden) and the account's lasting key (hidden), by which a pick calls it up.
     void DisplayLRM(const QString& statement, const db::Params& params, RowSink& list);
     // The meal report's list (order -1/0 entry order, 1 station then name, 2 station then ID):
-    // MealID, MealName, MealAmt, MealDate, MealTrans, TransNumber, AlaCarte, MealType, "", row id.
+    // MealID, MealName, MealAmt, MealDate, MealTrans, TransNumber, AlaCarte, MealType, "", row id,
+    // identity.
     // False (with a beep and "error MealLoadReport") when the pending entries could not be read:
     // the empty list then does not mean that nothing is pending.
     bool MealLoadReport(const QString& kind, qint64 order, RowSink& list);
     // The deposit window's list (amount as money text) and the deposit report's list (as stored):
-    // MealID, MealName, amount, MealDate, MealTrans, TransNumber, AlaCarte, row id.
+    // MealID, MealName, amount, MealDate, MealTrans, TransNumber, AlaCarte, row id, identity.
     void DepLoadDep(RowSink& list);
     void DepLoadReport(RowSink& list);
 
@@ -1040,11 +1063,12 @@ public:
     qint64 lunchRowKey() const { return m_lunchRowKey; }
 
     // -- History rows (vrn_history.cpp) --
-    // Inserts one posting row; 1 when this insert succeeded, 0 when it failed.
+    // Inserts one posting row; 1 when this insert succeeded, 0 when it failed. entry: the identity
+    // of the pending entry the row posts (empty: none).
     qint64 AddMealDepositHistoryRecord(const QString& historyID, const QString& name, const QString& trans,
                                        const QString& amount, const QString& balance, const QString& transDate,
                                        const QString& mealDate, const QString& alaCarte, qint64 transNumber,
-                                       const QString& eligibility);
+                                       const QString& eligibility, const QString& entry = QString());
     void AddHistoryRecord(const QString& historyID, const QString& name, const QString& trans, const QString& amount,
                           const QString& balance, const QString& date, const QString& mealDate,
                           const QString& alaCarte, qint64 transNumber, const QString& status);
@@ -1063,6 +1087,7 @@ public:
         QString historyID, trans, amount, balance, transDate, mealDate, alaCarte;
         qint64 transNumber = 0;
         QString eligibility;
+        QString entry;  // the identity of the pending entry the row posts (empty: none)
     };
     bool AddMealDepositHistoryRecords(const QVector<PostingHistoryRow>& rows);
     QString SaveDate();
@@ -1200,8 +1225,8 @@ public:
     QString AlaCarteSearch(RowTable& list, const QString& month, const QString& year);
     // Marks with "X" (column 8) the entries of a rebuilt meal report list that stand in the
     // history, each known as a reloaded backup's entry is (BackupEntriesPosted): the entries read
-    // from the file (no row id) with every finding, those posted and those of the same moment
-    // that may be theirs (Unsure) marked; the list's pending entries only when posted. found
+    // from the file (no row id) with every finding, those posted marked; the list's pending
+    // entries only when posted. found
     // receives the findings by list row. False when a statement failed (reported).
     bool mealCompare(RowTable& list, const QString& mealCode, QVector<BackupEntryFound>* found);
 

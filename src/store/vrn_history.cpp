@@ -8,22 +8,24 @@ namespace {
 // One statement text for every row, so the prepared statement is found at once.
 const QString kInsertHistory = QStringLiteral(
     "INSERT INTO History (Amount, Balance, HistoryID, Trans, MealDate, AlaCarte, TransNumber, TransDate, "
-    "Eligibility) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    "Eligibility, EntryGuid) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
 
 // The values of one History row, as both writers store it.
 db::Params historyRow(const QString& historyID, const QString& trans, const QString& amount, const QString& balance,
                       const QString& transDate, const QString& mealDate, const QString& alaCarte, qint64 transNumber,
-                      const QString& eligibility)
+                      const QString& eligibility, const QString& entry = QString())
 {
-    return {amount, balance, historyID, trans, mealDate, alaCarte, transNumber, transDate, eligibility};
+    // A row that no entry wrote holds no identity (NULL), as the rows written before.
+    return {amount, balance, historyID, trans, mealDate, alaCarte, transNumber, transDate, eligibility,
+            entry.isEmpty() ? QVariant() : QVariant(entry)};
 }
 
 bool insertHistoryRow(db::Connection& c, const QString& historyID, const QString& trans, const QString& amount,
                       const QString& balance, const QString& transDate, const QString& mealDate,
-                      const QString& alaCarte, qint64 transNumber, const QString& eligibility)
+                      const QString& alaCarte, qint64 transNumber, const QString& eligibility, const QString& entry)
 {
-    return c.execute(kInsertHistory,
-                     historyRow(historyID, trans, amount, balance, transDate, mealDate, alaCarte, transNumber, eligibility));
+    return c.execute(kInsertHistory, historyRow(historyID, trans, amount, balance, transDate, mealDate, alaCarte,
+                                                transNumber, eligibility, entry));
 }
 
 }  // namespace
@@ -36,14 +38,14 @@ QString VRN::SaveDate()
 qint64 VRN::AddMealDepositHistoryRecord(const QString& historyID, const QString& name, const QString& trans,
                                         const QString& amount, const QString& balance, const QString& transDate,
                                         const QString& mealDate, const QString& alaCarte, qint64 transNumber,
-                                        const QString& eligibility)
+                                        const QString& eligibility, const QString& entry)
 {
     if (!RBData)
         return 0;
     // Only this insert decides the result: an error left by an earlier statement was reported
     // where it happened, and must not make a retry fail for ever.
     const bool ok = insertHistoryRow(*RBData, historyID, trans, amount, balance, transDate, mealDate, alaCarte,
-                                     transNumber, eligibility);
+                                     transNumber, eligibility, entry);
     if (!ok) {
         CheckError(QStringLiteral("AddMealDepositHistoryRecord"), 4);
         return 0;
@@ -58,7 +60,7 @@ void VRN::AddHistoryRecord(const QString& historyID, const QString& name, const 
     if (!RBData)
         return;
     const bool ok = insertHistoryRow(*RBData, historyID, trans, amount, balance, SaveDate(), mealDate, alaCarte,
-                                     transNumber, status.left(1).toUpper());
+                                     transNumber, status.left(1).toUpper(), QString());
     if (!ok)
         CheckError(QStringLiteral("AddHistoryRecord"), 4);
 }
@@ -77,7 +79,7 @@ bool insertHistoryRows(db::Connection& c, const QVector<db::Params>& rows)
     const QString head = kInsertHistory.left(kInsertHistory.lastIndexOf(QLatin1Char('(')));
     for (qsizetype at = 0; at < rows.size();) {
         qsizetype piece = 128;
-        while (piece > 1 && (piece > rows.size() - at || piece * 9 > c.mostValues()))
+        while (piece > 1 && (piece > rows.size() - at || piece * 10 > c.mostValues()))
             piece /= 2;
         QStringList marks;
         db::Params values;
@@ -116,7 +118,7 @@ bool VRN::AddMealDepositHistoryRecords(const QVector<PostingHistoryRow>& rows)
     values.reserve(rows.size());
     for (const PostingHistoryRow& r : rows)
         values << historyRow(r.historyID, r.trans, r.amount, r.balance, r.transDate, r.mealDate, r.alaCarte,
-                             r.transNumber, r.eligibility);
+                             r.transNumber, r.eligibility, r.entry);
     // All or none: the caller writes them one by one when they cannot go together.
     db::Connection& c = *RBData;
     if (!c.execute(QStringLiteral("SAVEPOINT posting_history")))

@@ -231,7 +231,7 @@ bool VRN::mealCompare(RowTable& list, const QString& mealCode, QVector<BackupEnt
             if ((list.cell(r, MealReportRowIdColumn).toLongLong() > 0) != pending)
                 continue;
             QStringList cells;
-            for (int c = 0; c < MealReportRowIdColumn; ++c)
+            for (int c = 0; c <= MealReportIdentityColumn; ++c)
                 cells << list.cell(r, c);
             rows.addRow(cells);
             rowOf << r;
@@ -248,7 +248,7 @@ bool VRN::mealCompare(RowTable& list, const QString& mealCode, QVector<BackupEnt
         }
     }
     for (const BackupEntryFound& f : std::as_const(findings))
-        if (f.where == Where::History || f.where == Where::Unsure)
+        if (f.where == Where::History)
             list.setCell(f.row, 8, QStringLiteral("X"));
     if (found)
         *found = findings;

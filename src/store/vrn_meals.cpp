@@ -5,8 +5,10 @@
 #include "app/money.h"
 #include "store/account_support.h"
 #include "store/listed_entry.h"
+#include "store/schema.h"
 
 #include <QHash>
+#include <QSet>
 
 QString VRN::StationKind(const QString& type)
 {
@@ -30,18 +32,22 @@ QVariant VRN::KindValue(const QString& type)
 }
 
 qint64 VRN::AddMealRecord(const QString& type, const QString& amount, const QString& accountID, const QString& name,
-                          qint64 trans, const QString& date, qint64 transNumber, const QString& alaCarte)
+                          qint64 trans, const QString& date, qint64 transNumber, const QString& alaCarte,
+                          const QString& identity)
 {
     if (!RBData)
         return 0;
-    const bool ok = RBData->insert(QStringLiteral("Meal"), {{QStringLiteral("MealType"), StationKind(type)},
-                                                           {QStringLiteral("MealAmt"), amount},
-                                                           {QStringLiteral("MealID"), accountID},
-                                                           {QStringLiteral("MealName"), name},
-                                                           {QStringLiteral("MealTrans"), trans},
-                                                           {QStringLiteral("MealDate"), date},
-                                                           {QStringLiteral("TransNumber"), transNumber},
-                                                           {QStringLiteral("AlaCarte"), alaCarte}});
+    db::Record cells{{QStringLiteral("MealType"), StationKind(type)},
+                                             {QStringLiteral("MealAmt"), amount},
+                                             {QStringLiteral("MealID"), accountID},
+                                             {QStringLiteral("MealName"), name},
+                                             {QStringLiteral("MealTrans"), trans},
+                                             {QStringLiteral("MealDate"), date},
+                                             {QStringLiteral("TransNumber"), transNumber},
+                                             {QStringLiteral("AlaCarte"), alaCarte}};
+    if (!identity.isEmpty())
+        cells.push_back({QLatin1String(Schema::IdentityColumn), identity});
+    const bool ok = RBData->insert(QStringLiteral("Meal"), cells);
     if (!ok) {
         reportAfterDayCounter(QStringLiteral("addMealRdb"), 2);
         return 0;
@@ -259,19 +265,62 @@ QString listedName(const QString& name)
 
 }  // namespace
 
+namespace {
+
+// Whether a name the till or a file wrote and the name a record bears now name one child: the same
+// name, or the same first name (a surname's typo fixed, a married name). Until the record of holders
+// says who held a number when, this tells a corrected name from another child given the number.
+bool sameChild(const QString& listed, const QString& now)
+{
+    if (listed.isEmpty() || listed == now)
+        return true;
+    const auto parts = [](const QString& name) {
+        const QStringList p = name.split(QLatin1Char(','));
+        return std::pair<QString, QString>{p.value(0).trimmed().toCaseFolded(), p.mid(1).join(QLatin1Char(',')).trimmed().toCaseFolded()};
+    };
+    // The first name decides: a surname corrected or changed keeps it, while a brother or sister
+    // given the number shares the surname only.
+    return !parts(listed).second.isEmpty() && parts(listed).second == parts(now).second;
+}
+
+}  // namespace
+
+std::optional<VRN::EntryRecord> VRN::EntryOwnRecord(const QString& number, const QString& name, const QString& moment)
+{
+    (void)moment;  // the moment the entry was made, for the record of who held its number then
+    EntryRecord own;
+    const auto account = AccountSupport::accountNumber(number);
+    if (!account || !RBData)
+        return own;
+    auto rows = RBData->select(QStringLiteral("SELECT ID, Last, First FROM Students WHERE ID = ?"), {*account});
+    if (!rows) {
+        CheckError(QStringLiteral("EntryOwnRecord"), 1);
+        return std::nullopt;
+    }
+    // No account holds it: what stands under it (the history of a record gone) is its own still.
+    own.number = QString::number(*account);
+    if (rows->rowCount() == 0)
+        return own;
+    own.number = rows->text(QStringLiteral("ID"));
+    own.name = listedName(rows->text(QStringLiteral("Last")) + QStringLiteral(", ") + rows->text(QStringLiteral("First")));
+    own.is = sameChild(listedName(name), own.name) ? EntryRecord::Is::Own : EntryRecord::Is::Other;
+    return own;
+}
+
 bool VRN::BackupEntriesPosted(const RowTable& list, const QString& mealCode, QVector<BackupEntryFound>* found)
 {
     if (!RBData)
         return false;
-    // An entry is known by what its posting or its pending row records of the entry itself (its
-    // date, kind and entry number), not by the account number alone: Change ID moves an
-    // account's history and pending entries to its new number, and the old number may belong to
-    // another child by now. Each posting (each pending row) of one moment is matched with one
-    // listed entry at most, first to the entries listed under its number, then to those whose
-    // name its account (its row) bears now.
+    // An entry is known by its identity wherever it went: pending, it is stored under it; posted,
+    // its history rows hold it. An entry of a file written before identities, or posted before its
+    // history rows held them, is known by what its posting or its pending row records of the entry
+    // itself (its date, kind and entry number) under its own record, never by another account's
+    // posting of the same moment. Each posting (each pending row) of one moment is matched with one
+    // listed entry at most.
     struct Candidate {
-        QString account;  // the number it stands under now
-        QString name;     // the name it bears now, as a backup lists it
+        QString account;   // the number it stands under now
+        QString name;      // pending rows: the name it bears, as a backup lists it
+        QString identity;  // the entry identity it holds (empty: written before identities)
         bool taken = false;
     };
     using Pool = QVector<Candidate>;
@@ -293,20 +342,28 @@ bool VRN::BackupEntriesPosted(const RowTable& list, const QString& mealCode, QVe
         return name;
     };
 
-    // What each list row is: its history key and its pending key, empty when it has none.
     struct Entry {
-        QString historyKey, pendingKey;
+        QString historyKey, pendingKey, identity;
         std::optional<qint64> account;
-        QString id, name;
+        QString id, name, date;
         bool matched = false;
     };
+    const auto record = [&](Entry& e, int r, BackupEntryFound::Where where, const QString& account) {
+        e.matched = true;
+        if (found)
+            *found << BackupEntryFound{r, where, account == e.id ? QString() : account, QString()};
+    };
+    using Where = BackupEntryFound::Where;
     QVector<Entry> entries(list.rowCount());
+    QSet<QString> identitiesPosted;
     for (int r = 0; r < list.rowCount(); ++r) {
         Entry& e = entries[r];
         e.id = list.cell(r, 0);
         // A rebuilt list has the till's names as written; a reloaded one, without quotes.
         e.name = listedName(list.cell(r, 1));
-        const QString date = list.cell(r, 3);
+        e.date = list.cell(r, 3);
+        const QString identity = list.cell(r, MealReportIdentityColumn).trimmed();
+        e.identity = Schema::isIdentity(identity) ? identity : QString();
         const QString kind = list.cell(r, 4).trimmed();
         const QString code = kind == QLatin1String("1")   ? mealCode
                              : kind == QLatin1String("2") ? QStringLiteral("M")
@@ -314,50 +371,84 @@ bool VRN::BackupEntriesPosted(const RowTable& list, const QString& mealCode, QVe
                                                           : QString();
         // Only an account number has history rows of its own.
         e.account = AccountSupport::accountNumber(e.id);
+        if (!e.identity.isEmpty()) {
+            // Pending under its identity, whatever number it stands under now.
+            auto pending = RBData->select(QStringLiteral("SELECT MealID FROM Meal WHERE Guid = ?"), {e.identity});
+            if (!pending) {
+                CheckError(QStringLiteral("BackupEntriesPosted"), 4);
+                return false;
+            }
+            if (pending->rowCount() > 0) {
+                record(e, r, Where::Pending, pending->text(0));
+                continue;
+            }
+            // Posted: the row of the child it was charged to names her by the number she has now
+            // (a family's row of the same entry names the family).
+            auto posted = RBData->select(QStringLiteral("SELECT HistoryID, Trans FROM History WHERE EntryGuid = ? "
+                                                        "ORDER BY rowid"),
+                                         {e.identity});
+            if (!posted) {
+                CheckError(QStringLiteral("BackupEntriesPosted"), 5);
+                return false;
+            }
+            QString to;
+            for (posted->moveFirst(); !posted->eof(); posted->moveNext())
+                if (to.isEmpty() || !posted->text(QStringLiteral("Trans")).contains(QLatin1String("--")))
+                    to = posted->text(QStringLiteral("HistoryID"));
+            if (!to.isEmpty()) {
+                identitiesPosted.insert(e.identity);
+                record(e, r, Where::History, to);
+                continue;
+            }
+        }
         if (e.account && !code.isEmpty()) {
-            e.historyKey = date + tab + code;
+            e.historyKey = e.date + tab + code;
             if (!historyPools.contains(e.historyKey)) {
-                auto rows = RBData->select(QStringLiteral("SELECT HistoryID FROM History WHERE MealDate = ? AND Trans = ?"),
-                                           {date, code});
+                auto rows = RBData->select(QStringLiteral("SELECT HistoryID, EntryGuid FROM History WHERE MealDate = ? "
+                                                          "AND Trans = ?"),
+                                           {e.date, code});
                 if (!rows) {
                     CheckError(QStringLiteral("BackupEntriesPosted"), 1);
                     return false;
                 }
                 Pool pool;
                 for (rows->moveFirst(); !rows->eof(); rows->moveNext())
-                    pool.push_back({rows->text(QStringLiteral("HistoryID")), QString()});
+                    pool.push_back({rows->text(QStringLiteral("HistoryID")), QString(),
+                                    rows->text(QStringLiteral("EntryGuid")).trimmed()});
                 historyPools.insert(e.historyKey, pool);
             }
         }
+        // An entry with an identity that is not stored as pending is not pending: the pending rows
+        // of the same moment are other entries.
         bool numbered = false, kindRead = false;
         const qint64 number = list.cell(r, 5).trimmed().toLongLong(&numbered);
         const qint64 trans = kind.toLongLong(&kindRead);
-        if (!numbered || !kindRead)
+        if (!e.identity.isEmpty() || !numbered || !kindRead)
             continue;
-        e.pendingKey = date + tab + QString::number(number) + tab + QString::number(trans);
+        e.pendingKey = e.date + tab + QString::number(number) + tab + QString::number(trans);
         if (!pendingPools.contains(e.pendingKey)) {
             auto rows = RBData->select(QStringLiteral("SELECT MealID, MealName FROM Meal WHERE MealDate = ? AND "
                                                       "TransNumber = ? AND MealTrans = ?"),
-                                       {date, number, trans});
+                                       {e.date, number, trans});
             if (!rows) {
                 CheckError(QStringLiteral("BackupEntriesPosted"), 2);
                 return false;
             }
             Pool pool;
             for (rows->moveFirst(); !rows->eof(); rows->moveNext())
-                pool.push_back({rows->text(QStringLiteral("MealID")), listedName(rows->text(QStringLiteral("MealName")))});
+                pool.push_back({rows->text(QStringLiteral("MealID")), listedName(rows->text(QStringLiteral("MealName"))),
+                                QString()});
             pendingPools.insert(e.pendingKey, pool);
         }
     }
+    // A history row that holds the identity of an entry found by it is that entry's.
+    for (Pool& pool : historyPools)
+        for (Candidate& c : pool)
+            c.taken = !c.identity.isEmpty() && identitiesPosted.contains(c.identity);
 
-    const auto record = [&](int r, BackupEntryFound::Where where, const QString& account) {
-        entries[r].matched = true;
-        if (found)
-            *found << BackupEntryFound{r, where, account == entries[r].id ? QString() : account, QString()};
-    };
     // Takes the first candidate of the row's pool that fits; false when none does, nothing when a
     // look-up failed (reported).
-    const auto take = [&](int r, QHash<QString, Pool>& pools, const QString& key, BackupEntryFound::Where where,
+    const auto take = [&](int r, QHash<QString, Pool>& pools, const QString& key, Where where,
                           const auto& fits) -> std::optional<bool> {
         if (key.isEmpty())
             return false;
@@ -369,32 +460,43 @@ bool VRN::BackupEntriesPosted(const RowTable& list, const QString& mealCode, QVe
                 return std::nullopt;
             if (*ok) {
                 c.taken = true;
-                record(r, where, c.account);
+                record(entries[r], r, where, c.account);
                 return true;
             }
         }
         return false;
     };
-    using Where = BackupEntryFound::Where;
     const int n = entries.size();
-    // The same number: posted, or pending, as the list names it.
+    // The entry's own record: its posting of the moment, or its pending row as the list names it.
+    // A history row that holds an identity is that entry's alone: only an entry without one (a file
+    // written before identities) may be it.
+    QVector<std::optional<EntryRecord>> own(n);
     for (int r = 0; r < n; ++r) {
         Entry& e = entries[r];
-        const auto sameNumber = [&](Candidate& c) -> std::optional<bool> {
-            return AccountSupport::accountNumber(c.account) == e.account;
+        if (e.matched)
+            continue;
+        own[r] = EntryOwnRecord(e.id, e.name, e.date);
+        if (!own[r])
+            return false;
+        const QString ownNumber = own[r]->number;
+        const auto ofOwnRecord = [&](Candidate& c) -> std::optional<bool> {
+            return !ownNumber.isEmpty() && AccountSupport::accountNumber(c.account) == AccountSupport::accountNumber(ownNumber) &&
+                   (e.identity.isEmpty() || c.identity.isEmpty());
         };
         const auto sameID = [&](Candidate& c) -> std::optional<bool> { return c.account == e.id; };
-        if (!*take(r, historyPools, e.historyKey, Where::History, sameNumber))
+        if (!*take(r, historyPools, e.historyKey, Where::History, ofOwnRecord))
             take(r, pendingPools, e.pendingKey, Where::Pending, sameID);
     }
-    // Another number that bears the listed name now: the same child renumbered.
+    // An entry whose child was renumbered since, posted before history rows held identities: the
+    // account that bears the listed name now, with a posting of the moment (one without an identity
+    // for an entry that has one), or (a file without identities) a pending row of that name.
     for (int r = 0; r < n; ++r) {
         Entry& e = entries[r];
         if (e.matched)
             continue;
         const auto bearsName = [&](Candidate& c) -> std::optional<bool> {
             const auto account = AccountSupport::accountNumber(c.account);
-            if (!account)
+            if (!account || (!e.identity.isEmpty() && !c.identity.isEmpty()))
                 return false;
             const std::optional<QString> name = nameNow(*account);
             if (!name)
@@ -408,24 +510,17 @@ bool VRN::BackupEntriesPosted(const RowTable& list, const QString& mealCode, QVe
         if (!*inHistory)
             take(r, pendingPools, e.pendingKey, Where::Pending, namedSo);
     }
-    // A posting of the same moment under another number and another name: perhaps this entry
-    // under a number given since and a corrected name, perhaps another child's. It is not charged.
-    for (int r = 0; r < n; ++r) {
-        if (!entries[r].matched)
-            take(r, historyPools, entries[r].historyKey, Where::Unsure,
-                 [](Candidate&) -> std::optional<bool> { return true; });
-    }
-    // Never posted: charged to the number only while its account bears the listed name. A
-    // number without an account is the posting's own "not found".
+    // Never posted: charged to its own record, under the number that record has now. A number
+    // whose account now is another child's is not charged; a number without an account is the
+    // posting's own "not found".
     for (int r = 0; r < n; ++r) {
         const Entry& e = entries[r];
-        if (e.matched || !e.account)
+        if (e.matched || !e.account || !own[r] || !found)
             continue;
-        const std::optional<QString> name = nameNow(*e.account);
-        if (!name)
-            return false;
-        if (!name->isEmpty() && *name != e.name && found)
-            *found << BackupEntryFound{r, Where::OtherHolder, QString(), *name};
+        if (own[r]->is == EntryRecord::Is::Other)
+            *found << BackupEntryFound{r, Where::OtherHolder, QString(), own[r]->name};
+        else if (own[r]->is == EntryRecord::Is::Own && AccountSupport::accountNumber(own[r]->number) != e.account)
+            *found << BackupEntryFound{r, Where::Unposted, own[r]->number, QString()};
     }
     return true;
 }

@@ -7,7 +7,7 @@
 namespace {
 
 const QString kSelectMeal = QStringLiteral("SELECT rowid AS RowKey, MealAmt, AlaCarte, MealID, MealName, MealTrans, "
-                                           "MealDate, TransNumber, MealType FROM Meal WHERE ");
+                                           "MealDate, TransNumber, MealType, Guid FROM Meal WHERE ");
 const QString kEntryOrder = QStringLiteral(" ORDER BY MealDate, TransNumber, rowid");
 
 }  // namespace
@@ -26,7 +26,7 @@ void VRN::GetLunchData(const QString& type, RowSink& list)
         list.addRow({rows->text(QStringLiteral("MealID")), rows->text(QStringLiteral("MealName")),
                      rows->text(QStringLiteral("MealAmt")), rows->text(QStringLiteral("MealDate")), QString(),
                      rows->text(QStringLiteral("TransNumber")), rows->text(QStringLiteral("AlaCarte")), QString(),
-                     rows->text(QStringLiteral("RowKey"))});
+                     rows->text(QStringLiteral("RowKey")), rows->text(QStringLiteral("Guid"))});
     }
 }
 
@@ -82,7 +82,7 @@ bool VRN::MealLoadReport(const QString& kind, qint64 order, RowSink& list)
                      rows->text(QStringLiteral("MealAmt")), rows->text(QStringLiteral("MealDate")),
                      rows->text(QStringLiteral("MealTrans")), rows->text(QStringLiteral("TransNumber")),
                      rows->text(QStringLiteral("AlaCarte")), rows->text(QStringLiteral("MealType")), QString(),
-                     rows->text(QStringLiteral("RowKey"))});
+                     rows->text(QStringLiteral("RowKey")), rows->text(QStringLiteral("Guid"))});
     }
     return true;
 }
@@ -107,7 +107,8 @@ void loadDeposits(VRN& vrn, RowSink& list, bool moneyForm, const QString& failur
         list.addRow({rows->text(QStringLiteral("MealID")), rows->text(QStringLiteral("MealName")),
                      moneyForm ? App::SDollars(amount) : amount, rows->text(QStringLiteral("MealDate")),
                      rows->text(QStringLiteral("MealTrans")), rows->text(QStringLiteral("TransNumber")),
-                     rows->text(QStringLiteral("AlaCarte")), rows->text(QStringLiteral("RowKey"))});
+                     rows->text(QStringLiteral("AlaCarte")), rows->text(QStringLiteral("RowKey")),
+                     rows->text(QStringLiteral("Guid"))});
     }
 }
 

@@ -8,6 +8,7 @@
 #include "store/account_support.h"
 #include "store/keyed_entry.h"
 #include "store/like_text.h"
+#include "store/schema.h"
 #include "store/till_visit.h"
 
 #include <QSet>
@@ -489,19 +490,20 @@ std::optional<QString> TillVisit::currentID(VRN& vrn, const Account& account)
 
 TillVisit::Written TillVisit::addEntry(VRN& vrn, const Account& account, const QString& type, const QString& amount,
                                        const QString& name, qint64 trans, const QString& date, qint64 transNumber,
-                                       const QString& alaCarte)
+                                       const QString& alaCarte, const QString& identity)
 {
     if (!vrn.RBData)
         return {};
-    return insertUnderVisitAccount(vrn, account, KeyedEntry::Under::Account,
-                                   {{QStringLiteral("MealType"), VRN::StationKind(type)},
-                                    {QStringLiteral("MealAmt"), amount},
-                                    {QStringLiteral("MealName"), name},
-                                    {QStringLiteral("MealTrans"), trans},
-                                    {QStringLiteral("MealDate"), date},
-                                    {QStringLiteral("TransNumber"), transNumber},
-                                    {QStringLiteral("AlaCarte"), alaCarte}},
-                                   QStringLiteral("addMealRdb"), 2);
+    QList<std::pair<QString, QVariant>> cells{{QStringLiteral("MealType"), VRN::StationKind(type)},
+                                              {QStringLiteral("MealAmt"), amount},
+                                              {QStringLiteral("MealName"), name},
+                                              {QStringLiteral("MealTrans"), trans},
+                                              {QStringLiteral("MealDate"), date},
+                                              {QStringLiteral("TransNumber"), transNumber},
+                                              {QStringLiteral("AlaCarte"), alaCarte}};
+    if (!identity.isEmpty())
+        cells.push_back({QLatin1String(Schema::IdentityColumn), identity});
+    return insertUnderVisitAccount(vrn, account, KeyedEntry::Under::Account, cells, QStringLiteral("addMealRdb"), 2);
 }
 
 TillVisit::Written TillVisit::addDeposit(VRN& vrn, const Account& account, const QString& amount, const QString& name,

@@ -327,6 +327,7 @@ const QVector<Addition>& additions()
         {Addition::Column, "Students", "BirthDate"},
         {Addition::Column, "Application", "ApplicationDate"},
         {Addition::Column, "Application", "ApplicationNotes"},
+        {Addition::Column, "History", Schema::EntryIdentityColumn},
         // The data file's tables have their identities from their rebuild (KeyPendingEntries).
         {Addition::Identity, "Students"},
         {Addition::Identity, "Families"},
@@ -347,6 +348,9 @@ const QVector<Addition>& additions()
         // every number before it charges anything.
         {Addition::Index, "History", "CREATE INDEX IF NOT EXISTS history_mealdate_trans_index ON History (MealDate, Trans)",
          {QStringLiteral("MealDate"), QStringLiteral("Trans")}},
+        // The postings of one entry, found by its identity.
+        {Addition::Index, "History", "CREATE INDEX IF NOT EXISTS history_entryguid_index ON History (EntryGuid)",
+         {QStringLiteral("EntryGuid")}},
         // The record of who held each number from when begins with the first event after it is
         // made: a number it does not know is its holder's now.
         {Addition::Table, Schema::HoldersTable},

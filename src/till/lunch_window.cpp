@@ -253,10 +253,11 @@ void Lunch::CreateControls()
     Clear = bevel(QStringLiteral("Clear"), QStringLiteral("Clear"), 13, 640, 79, 47, 16);
     ShowBalance = bevel(QStringLiteral("ShowBalance"), QStringLiteral("Show Balance"), 97, 640, 189, 47, 16);
     BufferList = place(new SortableListbox(this), QStringLiteral("BufferList"), 435, 66, 335, 452);
-    BufferList->setColumnCount(9);
+    // The hidden columns: the kind, the entry number, the items, "", the row id and the identity.
+    BufferList->setColumnCount(10);
     BufferList->setHeadings({QStringLiteral("ID"), QStringLiteral("Name"), QStringLiteral("Type"), QStringLiteral("Scan Time"),
-                             QString(), QString(), QString(), QString(), QString()});
-    BufferList->setColumnWidths(QStringLiteral("22%,35%,20%,23%,0,0,0,0,0"));
+                             QString(), QString(), QString(), QString(), QString(), QString()});
+    BufferList->setColumnWidths(QStringLiteral("22%,35%,20%,23%,0,0,0,0,0,0"));
     BufferList->header()->setSectionResizeMode(QHeaderView::Fixed);
     BufferList->setFocusPolicy(Qt::NoFocus);
     textStyle(BufferList, 10);

@@ -68,7 +68,7 @@ QString TillEngine::backupHeader()
 {
     return QStringList{QStringLiteral("mealamt"), QStringLiteral("mealid"), QStringLiteral("mealname"),
                        QStringLiteral("mealtrans"), QStringLiteral("mealtype"), QStringLiteral("MealDate"),
-                       QStringLiteral("TransNumber"), QStringLiteral("AlaCarte")}
+                       QStringLiteral("TransNumber"), QStringLiteral("AlaCarte"), QStringLiteral("Guid")}
                .join(QLatin1Char('\t')) +
            QLatin1Char('\n');
 }
@@ -94,7 +94,7 @@ void TillEngine::CreateStuffBackup()
 
 bool TillEngine::SaveStuffBackupItem(const QString& kind, const QString& amount, const QString& accountID,
                                      const QString& name, qint64 code, const QString& dateTime, qint64 transNumber,
-                                     const QString& alaCarte)
+                                     const QString& alaCarte, const QString& identity)
 {
     if (f.isEmpty()) {
         m_backupFailed = true;
@@ -104,7 +104,7 @@ bool TillEngine::SaveStuffBackupItem(const QString& kind, const QString& amount,
     QFile file(f);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append) ||
         !writeAll(file, line({amount, accountID, name, QString::number(code), VRN::StationKind(kind), dateTime,
-                              QString::number(transNumber), alaCarte}))) {
+                              QString::number(transNumber), alaCarte, identity}))) {
         m_backupFailed = true;
         m_backupError = static_cast<qint64>(file.error());
         return false;
@@ -142,7 +142,7 @@ void TillEngine::BackupMeal()
     const QString kind = VRN::StationKind(Trans);
     for (int row = 0; row < m_list->rowCount(); ++row) {
         auto c = [&](int column) { return m_list->cell(row, column); };
-        if (!writeAll(file, line({c(2), c(0), c(1), c(4), kind, c(3), c(5), c(6)}))) {
+        if (!writeAll(file, line({c(2), c(0), c(1), c(4), kind, c(3), c(5), c(6), c(VRN::TillIdentityColumn)}))) {
             fatal(kCreateFailed, &file);
             return;
         }

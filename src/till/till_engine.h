@@ -177,7 +177,7 @@ public:
     // reportBackupFailure).
     bool SaveStuffBackupItem(const QString& kind, const QString& amount, const QString& accountID,
                              const QString& name, qint64 code, const QString& dateTime, qint64 transNumber,
-                             const QString& alaCarte);
+                             const QString& alaCarte, const QString& identity = QString());
     void BackupMeal();
 
     // Message texts the till shows.

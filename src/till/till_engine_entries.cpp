@@ -3,6 +3,7 @@
 
 #include "app/app.h"
 #include "store/account_support.h"
+#include "store/schema.h"
 #include "store/till_visit.h"
 #include "store/vrn.h"
 #include "till/student_buffer.h"
@@ -164,19 +165,22 @@ bool TillEngine::Stuff(const QString& amount, const QString& code)
     const qint64 number = TransNumber + 1;
     const QString shortName = AccountSupport::firstCharacters(name, 29);
     const qint64 trans = static_cast<qint64>(std::trunc(NumericValue(code)));
+    // Drawn here, so that the list and both backup files carry the identity the entry is stored
+    // with, and a rebuilt report knows the entry by it.
+    const QString identity = Schema::newIdentity();
     qint64 rowId = 0;
     if (a.RDB && m_rowKey > 0) {
         // Written under the ID the account called up has at this write, or not at all when its row
         // now holds another account or none.
         const TillVisit::Written w =
             TillVisit::addEntry(*a.RDB, {m_rowKey, m_last, m_first}, Trans, amount, shortName, trans, when, number,
-                                AlaCarteSTR);
+                                AlaCarteSTR, identity);
         m_visitGone = w.otherAccount;
         rowId = w.rowId;
         if (rowId > 0 && !w.accountID.isEmpty())
             ID = w.accountID;
     } else if (a.RDB) {
-        rowId = a.RDB->AddMealRecord(Trans, amount, ID, shortName, trans, when, number, AlaCarteSTR);
+        rowId = a.RDB->AddMealRecord(Trans, amount, ID, shortName, trans, when, number, AlaCarteSTR, identity);
     }
     if (rowId <= 0) {
         refreshTotalEntries();
@@ -185,9 +189,9 @@ bool TillEngine::Stuff(const QString& amount, const QString& code)
     // Only a stored entry is numbered, listed and copied to the running backup file.
     TransNumber = number;
     m_list->insertRow(0, {ID, shortName, amount, when, QString(), QString::number(number), AlaCarteSTR, QString(),
-                          QString::number(rowId)});
+                          QString::number(rowId), identity});
     if (!m_backupFailed)
-        SaveStuffBackupItem(Trans, amount, ID, shortName, trans, when, number, AlaCarteSTR);
+        SaveStuffBackupItem(Trans, amount, ID, shortName, trans, when, number, AlaCarteSTR, identity);
     refreshTotalEntries();
     return true;
 }

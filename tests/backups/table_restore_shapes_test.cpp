@@ -338,3 +338,61 @@ TEST_F(RestoreShapes, ARowRefusedAmongRowsStoredTogetherIsNamedAndNothingStays)
 }
 
 }  // namespace
+
+namespace {
+
+// The four entries made after the breakfast report and backed up with the Meal table, then
+// cleared by mistake, come back as pending: the history rows of the same day are other entries'.
+// A backup whose identity cell of a pending entry was emptied in a spreadsheet does not add that
+// entry a second time.
+TEST_F(RestoreShapes, AnEntryIsPostedSinceTheBackupOnlyWhenItsOwnPostingIsInTheHistory)
+{
+    addStudent(101, QStringLiteral("Cole"), QStringLiteral("Cy"));
+    addStudent(102, QStringLiteral("Baker"), QStringLiteral("Ann"));
+    addStudent(103, QStringLiteral("Adams"), QStringLiteral("Bo"));
+    const QString lunchTime = QStringLiteral("2026-12-15 11:00:00");
+    const QString day = QStringLiteral("2026/12/15");
+    // What the breakfast report and the morning's reports posted, each row with its entry's identity.
+    const QString posted = QStringLiteral("INSERT INTO History (HistoryID, Trans, Amount, MealDate, EntryGuid) VALUES ");
+    exec(posted + "(101, 'M', '0.35', '" + lunchTime + "', '00000000000000000000000000000001')");
+    exec(posted + "(101, 'A', '1.25', '" + lunchTime + "', '00000000000000000000000000000002')");
+    exec(posted + "(102, 'L', '2.50', '" + lunchTime + "', '00000000000000000000000000000003')");
+    exec(posted + "(103, 'D', '20.00', '" + day + "', '00000000000000000000000000000004')");
+    const QString pending =
+        QStringLiteral("INSERT INTO Meal (MealID, MealName, MealType, MealAmt, MealTrans, MealDate, TransNumber) VALUES ");
+    exec(pending + "('101', 'Cole, Cy', 'L', 'Milk', 2, '" + lunchTime + "', 5)");
+    exec(pending + "('101', 'Cole, Cy', 'L', '2.00', 3, '" + lunchTime + "', 6)");
+    exec(pending + "('102', 'Baker, Ann', 'L', 'Meal', 1, '" + lunchTime + "', 7)");
+    exec(pending + "('103', 'Adams, Bo', 'D', '20.00', 0, '" + day + "', 0)");
+    const QString backup = backUp(QStringLiteral("Meal"));
+    for (const bool clearFirst : {true, false}) {
+        SCOPED_TRACE(clearFirst ? "Clear Table First" : "added");
+        exec(QStringLiteral("DELETE FROM Meal"));  // a mistaken Clear Pending
+        EXPECT_EQ(click(QStringLiteral("Meal"), backup, clearFirst, {QStringLiteral("Restore")}),
+                  QStringLiteral("Your Tables have been restored"));
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal")), 4);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal WHERE MealID = '103' AND MealAmt = '20.00'")), 1);
+    }
+
+    // The identity cell of Ann's lunch emptied: still pending, it is not added again.
+    QFile f(backup);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    f.close();
+    const qsizetype guid = lines.value(0).split(QLatin1Char('\t')).indexOf(QStringLiteral("Guid"));
+    ASSERT_GE(guid, 0);
+    for (QString& line : lines) {
+        QStringList cells = line.split(QLatin1Char('\t'));
+        if (cells.contains(QStringLiteral("Baker, Ann"))) {
+            cells[guid].clear();
+            line = cells.join(QLatin1Char('\t'));
+        }
+    }
+    const QString emptied = write(QStringLiteral("Meal"), lines.join(QLatin1Char('\n')).toUtf8());
+    const QString said = click(QStringLiteral("Meal"), emptied, false);
+    EXPECT_TRUE(said.contains(QStringLiteral("4 rows of the file were stored already"))) << said.toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal WHERE MealID = '102'")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal")), 4);
+}
+
+}  // namespace

@@ -36,7 +36,8 @@ TEST_F(SchemaTest, NewDataFileHasEveryTableColumnTypeAndIndex)
     const QString indexes = runSqlite3(file, QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND name NOT LIKE 'sqlite_%' ORDER BY name;"));
     EXPECT_EQ(indexes.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
               (QStringList{QStringLiteral("families_guid_index"), QStringLiteral("history_alacarte_index"),
-                           QStringLiteral("history_historyid_index"), QStringLiteral("history_mealdate_trans_index"),
+                           QStringLiteral("history_entryguid_index"), QStringLiteral("history_historyid_index"),
+                           QStringLiteral("history_mealdate_trans_index"),
                            QStringLiteral("history_transdate_index"), QStringLiteral("meal_guid_index"),
                            QStringLiteral("meal_mealid_index"), QStringLiteral("numberholders_number_index"),
                            QStringLiteral("pictures_pictureid_index"),
@@ -56,7 +57,7 @@ TEST_F(SchemaTest, NewDataFileHasEveryTableColumnTypeAndIndex)
         "email:text,students:text,familypin:text,status:text,note:text,family_amt:float,dep_total:text,guid:text")));
     EXPECT_TRUE(schema.toLower().contains(QStringLiteral(
         "history|amount:text,balance:text,historyid:integer,trans:text,mealdate:text,transnumber:integer,"
-        "alacarte:text,transdate:text,eligibility:text")));
+        "alacarte:text,transdate:text,eligibility:text,entryguid:text")));
     EXPECT_TRUE(schema.toLower().contains(QStringLiteral(
         "meal|mealamt:text,alacarte:text,mealid:text,mealname:text,mealtrans:integer,mealdate:text,"
         "transnumber:integer,mealtype:text,guid:text")));

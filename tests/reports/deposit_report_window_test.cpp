@@ -51,6 +51,8 @@ TEST_F(DepositReportWindowTest, TheLauncherOpensThePendingDepositsAndContinuePos
     pend(QStringLiteral("1001"), QStringLiteral("5"), QStringLiteral("CHK 7"));
     pend(QStringLiteral("F57"), QStringLiteral("2.5"));
     a().RDB->CountMealType();
+    const QString child = scalar("SELECT Guid FROM Meal WHERE MealID = '1001'");
+    const QString family = scalar("SELECT Guid FROM Meal WHERE MealID = 'F57'");
     About& main = About::instance();
     main.MenuOn();
     ASSERT_TRUE(main.DepositRptBtn->isEnabled());
@@ -90,6 +92,9 @@ TEST_F(DepositReportWindowTest, TheLauncherOpensThePendingDepositsAndContinuePos
     EXPECT_EQ(balance(1001), QStringLiteral("10.5"));
     EXPECT_EQ(familyBalance(57), QStringLiteral("42.5"));
     EXPECT_EQ(scalar("SELECT group_concat(DISTINCT TransDate) FROM History"), QStringLiteral("2026-12-02 10:30:00"));
+    // Each history row holds the identity of the deposit it credits.
+    EXPECT_EQ(scalar("SELECT EntryGuid FROM History WHERE HistoryID = 1001"), child);
+    EXPECT_EQ(scalar("SELECT EntryGuid FROM History WHERE HistoryID = 57"), family);
     // The pending counts are recounted after the commit.
     EXPECT_EQ(a().D, 0);
     EXPECT_EQ(a().WhichWindow, 0);

@@ -566,7 +566,7 @@ TEST_F(MealReportWindow, ARefusedDeleteAfterARebuildKeepsTheRebuiltRowsAndThePos
         exec("INSERT INTO History (HistoryID, Trans, Amount, MealDate) VALUES (105, 'L', '2.50', '2026/12/16')");
         sale("101", "1");
         sale("103", "1");
-        sale("105", "1");  // pending, and marked by the rebuild: its account's history holds that day
+        sale("105", "1");  // pending, and charged: a pending entry is pending, whatever its account's history holds
         WindowDirectory windows;
         ASSERT_TRUE(MenuCommands::run(QStringLiteral("UtilitiesRebuildLunch"), windows));
         MealReport& w = MealReport::instance();
@@ -596,7 +596,7 @@ TEST_F(MealReportWindow, ARefusedDeleteAfterARebuildKeepsTheRebuiltRowsAndThePos
         for (int r = 0; r < w.cTable->ListCount(); ++r)
             listed << w.cTable->Cell(r, 0) + w.cTable->Cell(r, 8);
         listed.sort();
-        EXPECT_EQ(listed, QStringList({"102", "103", "104X", "105X"}));
+        EXPECT_EQ(listed, QStringList({"102", "103", "104X", "105"}));
         EXPECT_EQ(w.COUNT->text(), "4");
 
         ui().answers = {"Yes"};  // the summary of a rebuilt report
@@ -604,12 +604,12 @@ TEST_F(MealReportWindow, ARefusedDeleteAfterARebuildKeepsTheRebuiltRowsAndThePos
         flush();
         EXPECT_FALSE(MealReport::exists());
         EXPECT_TRUE(ui().shown("The Meal Report was posted successfully."));
-        const std::pair<qint64, QString> balances[] = {{101, "10"}, {102, "7.5"}, {103, "7.5"}, {104, "10"}, {105, "10"}};
+        const std::pair<qint64, QString> balances[] = {{101, "10"}, {102, "7.5"}, {103, "7.5"}, {104, "10"}, {105, "7.5"}};
         for (const auto& [id, balance] : balances)
             EXPECT_EQ(students(id, "Balance"), balance) << id;
         QStringList charged = history("HistoryID", "TransDate IS NOT NULL").split('\n');
         charged.sort();
-        EXPECT_EQ(charged, QStringList({"102", "103"}));
+        EXPECT_EQ(charged, QStringList({"102", "103", "105"}));
         EXPECT_EQ(scalar("SELECT count(*) FROM Meal"), "0");
     }
 }
@@ -700,6 +700,96 @@ TEST_F(MealReportWindow, AnEntryRenumberedAfterTheListingIsChargedToItsChildUnde
                 << first;
         EXPECT_EQ(scalar("SELECT count(*) FROM Meal"), "0");
         EXPECT_FALSE(MealReport::exists());
+    }
+}
+
+}  // namespace
+
+namespace {
+
+const char* const kGuidA = "0123456789abcdef0123456789abcdef";
+const char* const kGuidB = "fedcba9876543210fedcba9876543210";
+
+// A rebuilt lunch is known by its identity wherever it went, and an entry of an older till file or
+// of older history by its own record's posting of its moment, never by another child's: Bo's lunch
+// lost at till 1 is charged although Al's at till 2 in the same second was posted; a name corrected
+// since the sale is the same child; a child renumbered or swapped since is found as herself and the
+// one who holds her old number now pays nothing.
+TEST_F(MealReportWindow, ARebuiltEntryIsKnownByItsIdentityOrItsOwnRecordNeverByAnotherChildsPosting)
+{
+    const QByteArray header = "mealamt\tmealid\tmealname\tmealtrans\tmealtype\tMealDate\tTransNumber\tAlaCarte\tGuid\n";
+    const QByteArray older = "mealamt\tmealid\tmealname\tmealtrans\tmealtype\tMealDate\tTransNumber\tAlaCarte\n";
+    struct Case {
+        const char* what;
+        QByteArray file;
+        QStringList before;  // what the data file holds before the rebuild
+        std::vector<std::pair<qint64, QString>> balances;
+        QString historyOfBo;  // the rows charged to Bo's record by CONTINUE, with their identity
+    };
+    const QString lunch = "INSERT INTO History (HistoryID, Trans, Amount, MealDate, EntryGuid) VALUES ";
+    const Case cases[] = {
+        {"another child's lunch of the same second, with identities",
+         header + "Meal\t101\tDoe, Bo\t1\tL\t2026-12-15 11:00:00\t7\t\t" + kGuidA + "\n"
+                  "Meal\t102\tSmith, Al\t1\tL\t2026-12-15 11:00:00\t3\t\t" + kGuidB + "\n",
+         {lunch + "(102, 'L', '2.50', '2026-12-15 11:00:00', '" + kGuidB + "')"},
+         {{101, "7.5"}, {102, "10"}},
+         QString("101|") + kGuidA},
+        {"another child's lunch of the same second, an older file and older history",
+         older + "Meal\t101\tDoe, Bo\t1\tL\t2026-12-15 11:00:00\t7\t\n"
+                 "Meal\t102\tSmith, Al\t1\tL\t2026-12-15 11:00:00\t3\t\n",
+         {lunch + "(102, 'L', '2.50', '2026-12-15 11:00:00', NULL)"},
+         {{101, "7.5"}, {102, "10"}},
+         "101|"},
+        {"a name corrected since the sale",
+         header + "Meal\t101\tDow, Bo\t1\tL\t2026-12-15 11:00:00\t7\t\t" + kGuidA + "\n",
+         {},
+         {{101, "7.5"}, {102, "10"}},
+         QString("101|") + kGuidA},
+        {"posted, then Change ID and a swap: Al holds Bo's old number",
+         header + "Meal\t101\tDoe, Bo\t1\tL\t2026-12-15 11:00:00\t7\t\t" + kGuidA + "\n",
+         {"UPDATE Students SET ID = 201 WHERE ID = 101", "UPDATE Students SET ID = 101 WHERE ID = 102",
+          lunch + "(201, 'L', '2.50', '2026-12-15 11:00:00', '" + kGuidA + "')"},
+         {{201, "10"}, {101, "10"}},
+         ""},
+        {"posted before identities, then Change ID, an older file",
+         older + "Meal\t101\tDoe, Bo\t1\tL\t2026-12-15 11:00:00\t7\t\n",
+         {"UPDATE Students SET ID = 201 WHERE ID = 101", lunch + "(201, 'L', '2.50', '2026-12-15 11:00:00', NULL)"},
+         {{201, "10"}, {102, "10"}},
+         ""},
+    };
+    const QString file = documentsFolder() + "/LWBackup.txt";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        exec("DELETE FROM Students WHERE ID <> -1");
+        exec("DELETE FROM History");
+        exec("DELETE FROM Summaries");
+        addStudent(101, "Doe", "Bo", {{"Balance", "10.00"}, {"Status", "P1"}});
+        addStudent(102, "Smith", "Al", {{"Balance", "10.00"}, {"Status", "P1"}});
+        for (const QString& sql : c.before)
+            exec(sql);
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.file);
+        f.close();
+        WindowDirectory windows;
+        ASSERT_TRUE(MenuCommands::run(QStringLiteral("UtilitiesRebuildLunch"), windows));
+        MealReport& w = MealReport::instance();
+        w.show();
+        ui().messages.clear();
+        ui().answers = {"Rebuild Meal Report"};
+        ui().fileAnswers = {file};
+        w.btnRebuildMeal->click();
+        const QString rebuilt = ui().lastMessage();
+        EXPECT_TRUE(rebuilt.startsWith("Your report has been rebuilt!")) << rebuilt.toStdString();
+        EXPECT_FALSE(rebuilt.contains("please check")) << rebuilt.toStdString();
+        ui().answers = {"Yes"};  // the summary of a rebuilt report
+        w.ContinueMealReport->click();
+        flush();
+        EXPECT_FALSE(MealReport::exists());
+        EXPECT_TRUE(ui().shown("The Meal Report was posted successfully."));
+        for (const auto& [id, balance] : c.balances)
+            EXPECT_EQ(students(id, "Balance"), balance) << id;
+        EXPECT_EQ(history("HistoryID, EntryGuid", "TransDate IS NOT NULL"), c.historyOfBo);
     }
 }
 

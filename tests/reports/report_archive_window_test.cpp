@@ -1,3 +1,4 @@
+#include "store/schema.h"
 #include "meal_report_fixture.h"
 
 #include "main_window/launcher_windows_gui.h"
@@ -101,7 +102,8 @@ TEST_F(ReportArchives, APostedReportLeavesItsBackupItsFileAndItsPrintout)
     ASSERT_EQ(backups, QStringList({"Lunch-2026-12-16 10_30_00.txt"}));
     const QStringList backup = *TextLines::read(ext("RptBackup") + backups[0]);
     ASSERT_EQ(backup.size(), 3);
-    EXPECT_EQ(backup[1], "Meal\t101\tName 101\t1\tL\t2026/12/16\t1\t");
+    // The entry's line ends with its identity, which its history row holds too.
+    EXPECT_EQ(backup[1], "Meal\t101\tName 101\t1\tL\t2026/12/16\t1\t\t" + scalar("SELECT EntryGuid FROM History WHERE HistoryID = 101"));
     const QStringList reports = QDir(ext("Lunch")).entryList(QDir::Files);
     ASSERT_EQ(reports.size(), 1);
     const QStringList lines = *TextLines::read(ext("Lunch") + reports[0]);
@@ -340,9 +342,8 @@ TEST_F(ReportArchives, AReloadedBackupNeverChargesAChildGivenTheNumberSince)
          postedAlready + " (now # 102)." + nothingLeft},
         {"renamed and renumbered, its number given again", true,
          changeID(101, 1101) << "UPDATE Students SET Last = 'Roe-Doe' WHERE ID = 1101", true,
-         "1 entry was not charged: the history of another account holds a posting of the same time and kind, which may "
-         "be this entry's under a number given since; please check before charging it by hand: # 101 Doe, Ann (see # "
-         "1101)." + nothingLeft},
+         // The backup carries the entry's identity, which its history row holds under the child's number now.
+         postedAlready + " (now # 1101)." + nothingLeft},
         {"deleted, its number given again", true, {"DELETE FROM Students WHERE ID = 101"}, true,
          postedAlready + "." + nothingLeft},
         {"name corrected", true, {"UPDATE Students SET Last = 'Doe-Smith' WHERE ID = 101"}, false,
@@ -521,7 +522,9 @@ TEST_F(ReportArchives, AnOpenReportKeepsTheSelectorsItWasOpenedWith)
 
     const QStringList backups = QDir(ext("RptBackup")).entryList(QDir::Files);
     ASSERT_EQ(backups, QStringList({"Lunch-2026-12-16 10_30_00.txt"}));
-    EXPECT_EQ(TextLines::read(ext("RptBackup") + backups[0])->value(1), "Meal\t101\tName 101\t1\tL\t2026/12/16\t1\t");
+    const QString line = TextLines::read(ext("RptBackup") + backups[0])->value(1);
+    EXPECT_TRUE(line.startsWith("Meal\t101\tName 101\t1\tL\t2026/12/16\t1\t\t")) << line.toStdString();
+    EXPECT_TRUE(Schema::isIdentity(line.section('\t', 8))) << line.toStdString();
     EXPECT_TRUE(QDir(ext("Breakfast")).entryList(QDir::Files).isEmpty());
     const QStringList reports = QDir(ext("Lunch")).entryList(QDir::Files);
     ASSERT_EQ(reports.size(), 1);

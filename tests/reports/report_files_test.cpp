@@ -133,7 +133,8 @@ protected:
     VectorRowTable rows;
     void SetUp() override
     {
-        rows.addRow({"101", "O'Neil, Pat", "Meal", "2026/12/16 10:01:00", "1", "7", "", "L2"});
+        // The first entry with its identity (past the mark and the row id), the second of an older list without.
+        rows.addRow({"101", "O'Neil, Pat", "Meal", "2026/12/16 10:01:00", "1", "7", "", "L2", "", "", "0123456789abcdef0123456789abcdef"});
         rows.addRow({"F12", "Back\\slash, Zoë", "2.00", "2026/12/16 10:02:00", "3", "8", "2:::1:*:Cookie:*:.75:::1:*:Chips:*:1.25", "L"});
     }
 };
@@ -141,7 +142,7 @@ protected:
 TEST_F(ListBackupFile, WrittenAtTheMasterAndAtStationThree)
 {
     a().Which = "Breakfast Report";
-    const QString header = "mealamt\tmealid\tmealname\tmealtrans\tmealtype\tMealDate\tTransNumber\tAlaCarte\n";
+    const QString header = "mealamt\tmealid\tmealname\tmealtrans\tmealtype\tMealDate\tTransNumber\tAlaCarte\tGuid\n";
     struct Case {
         qint64 station;
         QString name, code;
@@ -152,9 +153,9 @@ TEST_F(ListBackupFile, WrittenAtTheMasterAndAtStationThree)
         ASSERT_TRUE(BackupMeal(rows, &path));
         EXPECT_EQ(path, ext("RptBackup") + c.name);
         EXPECT_EQ(QString::fromUtf8(readAll(path)),
-                  header + "Meal\t101\tO'Neil, Pat\t1\t" + c.code + "\t2026/12/16 10:01:00\t7\t\n" +
+                  header + "Meal\t101\tO'Neil, Pat\t1\t" + c.code + "\t2026/12/16 10:01:00\t7\t\t0123456789abcdef0123456789abcdef\n" +
                       "2.00\tF12\tBack\\slash, Zoë\t3\t" + c.code +
-                      "\t2026/12/16 10:02:00\t8\t2:::1:*:Cookie:*:.75:::1:*:Chips:*:1.25\n");
+                      "\t2026/12/16 10:02:00\t8\t2:::1:*:Cookie:*:.75:::1:*:Chips:*:1.25\t\n");
     }
     EXPECT_TRUE(ui().messages.isEmpty());
 }
@@ -165,7 +166,7 @@ TEST_F(ListBackupFile, AnEmptyListGivesTheHeaderAloneAndAFailureQuits)
     VectorRowTable none;
     QString path;
     ASSERT_TRUE(BackupMeal(none, &path));
-    EXPECT_EQ(readAll(path), "mealamt\tmealid\tmealname\tmealtrans\tmealtype\tMealDate\tTransNumber\tAlaCarte\n");
+    EXPECT_EQ(readAll(path), "mealamt\tmealid\tmealname\tmealtrans\tmealtype\tMealDate\tTransNumber\tAlaCarte\tGuid\n");
 
     // A backup folder that cannot be written to.
     a().ExternalsLocation = documentsFolder() + "/blocked/";
@@ -187,9 +188,10 @@ TEST_F(ListBackupFile, RoundTripsThroughTheReload)
     const BackupRows back = readListBackup(path);
     EXPECT_FALSE(back.failed);
     ASSERT_EQ(back.rows.size(), 2);
-    EXPECT_EQ(back.rows[0], QStringList({"101", "ONeil, Pat", "Meal", "2026/12/16 10:01:00", "1", "7", "", "L2", ""}));
+    EXPECT_EQ(back.rows[0], QStringList({"101", "ONeil, Pat", "Meal", "2026/12/16 10:01:00", "1", "7", "", "L2", "", "",
+                                         "0123456789abcdef0123456789abcdef"}));
     EXPECT_EQ(back.rows[1], QStringList({"F12", "Backslash, Zoë", "2.00", "2026/12/16 10:02:00", "3", "8",
-                                         "2:::1:*:Cookie:*:.75:::1:*:Chips:*:1.25", "L2", ""}));
+                                         "2:::1:*:Cookie:*:.75:::1:*:Chips:*:1.25", "L2", "", "", ""}));
 }
 
 TEST_F(ListBackupFile, ReloadCases)
@@ -203,10 +205,12 @@ TEST_F(ListBackupFile, ReloadCases)
         {"header only", "mealamt\tmealid\tmealname\tmealtrans\tmealtype\tMealDate\tTransNumber\tAlaCarte\n", {}},
         {"empty file", "", {}},
         {"no header: the first entry is lost", "Meal\t1\tA\t1\tL\td1\t1\t\nMilk\t2\tB\t2\tL\td2\t2\t\n",
-         {{"2", "B", "Milk", "d2", "2", "2", "", "L", ""}}},
-        {"CR line ends, a blank line", "h\rMeal\t3\tC\t1\tL\td\t3\t\r\r", {{"3", "C", "Meal", "d", "1", "3", "", "L", ""}}},
+         {{"2", "B", "Milk", "d2", "2", "2", "", "L", "", "", ""}}},
+        {"CR line ends, a blank line", "h\rMeal\t3\tC\t1\tL\td\t3\t\r\r", {{"3", "C", "Meal", "d", "1", "3", "", "L", "", "", ""}}},
         {"Mac Roman name, CR LF", "h\r\nMeal\t4\tM\x9Aller\t1\tL\td\t4\t\r\n",
-         {{"4", "M\u00F6ller", "Meal", "d", "1", "4", "", "L", ""}}},
+         {{"4", "M\u00F6ller", "Meal", "d", "1", "4", "", "L", "", "", ""}}},
+        {"an older header: a ninth field is no identity", "h\tb\tc\td\te\tf\tg\th\nMeal\t5\tE\t1\tL\td\t5\t\tx\n",
+         {{"5", "E", "Meal", "d", "1", "5", "", "L", "", "", ""}}},
     };
     for (const Case& c : cases) {
         writeFile(f, c.bytes);
@@ -220,6 +224,13 @@ TEST_F(ListBackupFile, ReloadCases)
     const BackupRows shortLine = readListBackup(f);
     EXPECT_TRUE(shortLine.rows.isEmpty());
     EXPECT_TRUE(shortLine.refused.contains("on line 2, the entry kind \"\"")) << shortLine.refused.toStdString();
+    // An identity the program never gives is refused, not taken for none.
+    writeFile(f, "mealamt\tmealid\tmealname\tmealtrans\tmealtype\tMealDate\tTransNumber\tAlaCarte\tGuid\n"
+                 "Meal\t3\tC\t1\tL\td\t3\t\tnot-an-identity\n");
+    const BackupRows badIdentity = readListBackup(f);
+    EXPECT_TRUE(badIdentity.rows.isEmpty());
+    EXPECT_TRUE(badIdentity.refused.contains("on line 2, the entry's identity \"not-an-identity\" is not one the program gives"))
+        << badIdentity.refused.toStdString();
 }
 
 TEST(TextLinesDecode, Utf8WithMacRomanForStrayBytes)
@@ -264,13 +275,20 @@ TEST(RebuildFile, MealTransTable)
                  {"-1.00", "", ""}, {"", "", ""},      {"Meal", "2", "2"}, {"abc", "", ""}};
     for (const Case& c : cases) {
         const QString line = QString(c.amt) + "\t7\tName\t" + c.trans + "\tL\t2026/12/16\t9\titems";
-        const QStringList row = MealReportFiles::rebuildRow(line);
+        const QStringList row = MealReportFiles::rebuildRow(line, 0);
         EXPECT_EQ(row.value(4), c.expected) << c.amt << "/" << c.trans;
-        EXPECT_EQ(row, QStringList({"7", "Name", c.amt, "2026/12/16", c.expected, "9", "items", "L", ""}));
+        EXPECT_EQ(row, QStringList({"7", "Name", c.amt, "2026/12/16", c.expected, "9", "items", "L", "", "", ""}));
     }
-    EXPECT_EQ(MealReportFiles::rebuildRow(""), QStringList(9));
-    EXPECT_EQ(MealReportFiles::rebuildRow("a\tb\tc\td\te\tf\tg\th\ti\tj").mid(0, 8),
+    EXPECT_EQ(MealReportFiles::rebuildRow("", 0), QStringList(11));
+    EXPECT_EQ(MealReportFiles::rebuildRow("a\tb\tc\td\te\tf\tg\th\ti\tj", 0).mid(0, 8),
               QStringList({"b", "c", "a", "f", "d", "g", "h", "e"}));
+    // A file that names the identity column carries each entry's identity in its ninth field; an
+    // older one has none there.
+    const QString identified = "Meal\t7\tName\t1\tL\t2026/12/16\t9\t\t0123456789abcdef0123456789abcdef";
+    const int field = MealReportFiles::identityField(MealReportFiles::listBackupHeader().join('\t'));
+    EXPECT_EQ(field, 9);
+    EXPECT_EQ(MealReportFiles::rebuildRow(identified, field).value(10), "0123456789abcdef0123456789abcdef");
+    EXPECT_EQ(MealReportFiles::identityField("mealamt\tmealid\tmealname\tmealtrans\tmealtype\tMealDate\tTransNumber\tAlaCarte"), 0);
 }
 
 // ---- Listing ----

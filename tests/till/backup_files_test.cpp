@@ -1,8 +1,30 @@
 #include "till_fixture.h"
 
+#include "store/schema.h"
+
 namespace {
 
-class TillBackupFiles : public TillFixture {};
+class TillBackupFiles : public TillFixture {
+protected:
+    // The lines of a backup file with each entry's identity (its last field) taken off and
+    // checked: the identity the entry is stored under, or, for an entry deleted since, one of the
+    // store's form.
+    QStringList withoutIdentities(QStringList lines)
+    {
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const qsizetype tab = lines[i].lastIndexOf(QLatin1Char('\t'));
+            const QString identity = lines[i].mid(tab + 1);
+            EXPECT_TRUE(Schema::isIdentity(identity)) << lines[i].toStdString();
+            const QString number = lines[i].section(QLatin1Char('\t'), 6, 6);
+            const QString stored = scalar("SELECT Guid FROM Meal WHERE TransNumber = " + number + " AND MealTrans > 0");
+            if (!stored.isEmpty()) {
+                EXPECT_EQ(identity, stored) << lines[i].toStdString();
+            }
+            lines[i].truncate(tab + 1);
+        }
+        return lines;
+    }
+};
 
 TEST_F(TillBackupFiles, Names)
 {
@@ -49,25 +71,25 @@ TEST_F(TillBackupFiles, RunningAndClosingFilesOnTwoStations)
 
         clock().set(QDateTime(QDate(2026, 12, 16), QTime(13, 5, 42)));
         EXPECT_TRUE(till.Close());
-        const QStringList running = lines(folder("StuffBackup") + "LTrial-2026-12-16 07_58_10.txt");
+        const QStringList running = withoutIdentities(lines(folder("StuffBackup") + "LTrial-2026-12-16 07_58_10.txt"));
         const QString header = TillEngine::backupHeader().trimmed();
         EXPECT_EQ(running, (QStringList{
                                header,
-                               "Meal\t12\tDoe, Jo\t1\t" + kind + "\t2026-12-16 11:30:00\t1\t",
-                               "Meal\t12\tDoe, Jo\t1\t" + kind + "\t2026-12-16 11:30:00\t2\t",
-                               "1.25\t12\tDoe, Jo\t3\t" + kind + "\t2026-12-16 11:30:00\t3\t1:::a:*:Pie:*:1.25:::",
-                               "Meal\t5\tFive, Fay\t1\t" + kind + "\t2026-12-16 11:30:00\t4\t",
-                               "Milk\t123\tTres, Ty\t2\t" + kind + "\t2026-12-16 13:05:42\t5\t",
+                               "Meal\t12\tDoe, Jo\t1\t" + kind + "\t2026-12-16 11:30:00\t1\t\t",
+                               "Meal\t12\tDoe, Jo\t1\t" + kind + "\t2026-12-16 11:30:00\t2\t\t",
+                               "1.25\t12\tDoe, Jo\t3\t" + kind + "\t2026-12-16 11:30:00\t3\t1:::a:*:Pie:*:1.25:::\t",
+                               "Meal\t5\tFive, Fay\t1\t" + kind + "\t2026-12-16 11:30:00\t4\t\t",
+                               "Milk\t123\tTres, Ty\t2\t" + kind + "\t2026-12-16 13:05:42\t5\t\t",
                            }))
             << station;
         EXPECT_EQ(filesIn("LWBackup"), QStringList{"LTrial-2026-12-16 13_05_42.txt"}) << station;
-        const QStringList closing = lines(folder("LWBackup") + "LTrial-2026-12-16 13_05_42.txt");
+        const QStringList closing = withoutIdentities(lines(folder("LWBackup") + "LTrial-2026-12-16 13_05_42.txt"));
         EXPECT_EQ(closing, (QStringList{
                                header,
-                               "Milk\t123\tTres, Ty\t\t" + kind + "\t2026-12-16 13:05:42\t5\t",
-                               "1.25\t12\tDoe, Jo\t\t" + kind + "\t2026-12-16 11:30:00\t3\t1:::a:*:Pie:*:1.25:::",
-                               "Meal\t12\tDoe, Jo\t\t" + kind + "\t2026-12-16 11:30:00\t2\t",
-                               "Meal\t12\tDoe, Jo\t\t" + kind + "\t2026-12-16 11:30:00\t1\t",
+                               "Milk\t123\tTres, Ty\t\t" + kind + "\t2026-12-16 13:05:42\t5\t\t",
+                               "1.25\t12\tDoe, Jo\t\t" + kind + "\t2026-12-16 11:30:00\t3\t1:::a:*:Pie:*:1.25:::\t",
+                               "Meal\t12\tDoe, Jo\t\t" + kind + "\t2026-12-16 11:30:00\t2\t\t",
+                               "Meal\t12\tDoe, Jo\t\t" + kind + "\t2026-12-16 11:30:00\t1\t\t",
                            }))
             << station;
         EXPECT_EQ(pending().size(), 5) << station;  // four entries and the deposit (one deleted)
@@ -85,8 +107,8 @@ TEST_F(TillBackupFiles, BreakfastClosingCopyOfLoadedRows)
     open("B");
     EXPECT_EQ(till.TotalEntries, "1");
     till.BackupMeal();
-    const QStringList closing = lines(folder("LWBackup") + filesIn("LWBackup").value(0));
-    EXPECT_EQ(closing.value(1), "Meal\t12\tDoe, Jo\t\tB\t2026-12-16 08:00:00\t4\t");
+    const QStringList closing = withoutIdentities(lines(folder("LWBackup") + filesIn("LWBackup").value(0)));
+    EXPECT_EQ(closing.value(1), "Meal\t12\tDoe, Jo\t\tB\t2026-12-16 08:00:00\t4\t\t");
     EXPECT_EQ(closing.size(), 2);
 }
 

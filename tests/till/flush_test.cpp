@@ -70,9 +70,13 @@ TEST_F(TillFlush, VisitBecomesPendingEntries)
     // The running backup file has the four entries, with the item list as passed.
     const QStringList backup = lines(folder("StuffBackup") + filesIn("StuffBackup").value(0));
     ASSERT_EQ(backup.size(), 5);
-    EXPECT_EQ(backup[0], "mealamt\tmealid\tmealname\tmealtrans\tmealtype\tMealDate\tTransNumber\tAlaCarte");
-    EXPECT_EQ(backup[1], "Meal\t40\t" + name29 + "\t1\tL\t" + when + "\t8\t");
-    EXPECT_EQ(backup[4], "1.25\t40\t" + name29 + "\t3\tL\t" + when + "\t11\t" + items);
+    // Each line ends with the identity the entry is stored under.
+    const auto identity = [&](int number) {
+        return "\t" + scalar("SELECT Guid FROM Meal WHERE TransNumber = " + QString::number(number));
+    };
+    EXPECT_EQ(backup[0], "mealamt\tmealid\tmealname\tmealtrans\tmealtype\tMealDate\tTransNumber\tAlaCarte\tGuid");
+    EXPECT_EQ(backup[1], "Meal\t40\t" + name29 + "\t1\tL\t" + when + "\t8\t" + identity(8));
+    EXPECT_EQ(backup[4], "1.25\t40\t" + name29 + "\t3\tL\t" + when + "\t11\t" + items + identity(11));
 }
 
 TEST_F(TillFlush, DepositOwner)

@@ -256,13 +256,18 @@ struct Stored {
         QString number, identity;
     };
     QHash<qint64, QVector<Apart>> keptApart;
-    // The history of the days the file's entries were made: what a posting wrote, as posted() counts it.
+    // The history of the days the file's entries were made: what a posting wrote, as countPosted
+    // counts it; and the identities of the entries those rows post.
     QHash<QString, QHash<QString, qsizetype>> postedByDay;
+    QSet<QString> postedIdentities;
 };
 // The days of the file's pending entries (MealDate), whose history the plan needs.
 QStringList entryDays(const File& file);
-// Counts a history row (HistoryID, Trans, Amount) into the pool of its day.
-void countPosted(QHash<QString, qsizetype>& pool, const QString& historyID, const QString& trans, const QString& amount);
+// Counts a history row (HistoryID, Trans, Amount, and the identity of the entry it posts, empty for
+// a row written before history rows held them) into the pool of its day: a row with an identity
+// apart from those without, for the entries of a file that carry none.
+void countPosted(QHash<QString, qsizetype>& pool, const QString& historyID, const QString& trans, const QString& amount,
+                 const QString& identity = QString());
 
 // "101 Cole, Cy" for an account, "57 Cole" for a family; "# 101 Adams, Bo of 2026-12-15" for an entry.
 QString shownRecord(const Row& row);

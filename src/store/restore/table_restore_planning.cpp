@@ -52,13 +52,25 @@ QStringList entryDays(const File& file)
     return list;
 }
 
-void countPosted(QHash<QString, qsizetype>& pool, const QString& historyID, const QString& trans, const QString& amount)
+namespace {
+
+// The pool key of history rows that hold an entry's identity, beside the key of those that hold none.
+QString identifiedKey(const QString& key)
+{
+    return QChar(1) + key;
+}
+
+}  // namespace
+
+void countPosted(QHash<QString, qsizetype>& pool, const QString& historyID, const QString& trans, const QString& amount,
+                 const QString& identity)
 {
     const QString id = accountNumberText(historyID);
-    ++pool[id + QChar(0) + trans.trimmed().toUpper()];
+    const auto count = [&](const QString& key) { ++pool[identity.isEmpty() ? key : identifiedKey(key)]; };
+    count(id + QChar(0) + trans.trimmed().toUpper());
     // A deposit's row also names its amount.
     if (const Money::Amount m = Money::read(amount); m.ok)
-        ++pool[id + QChar(0) + trans.trimmed().toUpper() + QChar(0) + QString::number(m.cents)];
+        count(id + QChar(0) + trans.trimmed().toUpper() + QChar(0) + QString::number(m.cents));
 }
 
 QString shownRecord(const Row& r)
@@ -74,6 +86,105 @@ QString shownEntry(const QStringList& header, const Row& row)
     return QStringLiteral("# ") + row.values.value(columnIndex(header, QStringLiteral("MealID"))) +
            (name.isEmpty() ? QString() : QLatin1Char(' ') + name) + (day.isEmpty() ? QString() : QStringLiteral(" of ") + day);
 }
+
+namespace {
+
+// The entries of the file without an identity (a file written before them, a cell emptied since)
+// that no stored entry matched, but that are stored as pending all the same: a stored entry that
+// nothing of the file matched, of the same account, moment, entry number, kind and amount. Each
+// stored entry stands for one.
+QVector<qsizetype> pendingWithoutIdentity(const QVector<Row>& file, const QVector<Row>& stored, const Matched& m,
+                                          const QStringList& header)
+{
+    QVector<qsizetype> columns;
+    for (const char* name : {"MealID", "MealDate", "TransNumber", "MealTrans", "MealAmt", "MealType"})
+        if (const qsizetype c = columnIndex(header, QLatin1String(name)); c >= 0)
+            columns << c;
+    const auto entryText = [&](const Row& r) {
+        QStringList parts;
+        for (const qsizetype c : std::as_const(columns))
+            parts << Money::trimBlanks(r.values.value(c));
+        return parts.join(QChar(0));
+    };
+    QHash<QString, qsizetype> pool;
+    for (const qsizetype s : m.unmatched)
+        ++pool[entryText(stored.at(s))];
+    QVector<qsizetype> already;
+    for (qsizetype f = 0; f < file.size(); ++f) {
+        if (m.storedOf.at(f) >= 0 || Schema::isIdentity(file.at(f).identity))
+            continue;
+        auto it = pool.find(entryText(file.at(f)));
+        if (it != pool.end() && *it > 0) {
+            --*it;
+            already.push_back(f);
+        }
+    }
+    return already;
+}
+
+// Leaves out the entries of the file (not stored now) that a posting wrote into the history: an
+// entry with an identity when a history row holds it, or, posted before history rows held
+// identities, when a row without one of its record, moment and kind (for a deposit, amount) is
+// there; an entry without an identity (a file written before them, a cell emptied since) when such
+// a row is there, or one of another entry's identity that no entry of the file holds. Each history
+// row accounts for one entry; another entry's posting of the same day is never this one's.
+void leaveOutPosted(Plan& p, const QStringList& header, const Stored& now, qsizetype entryDate, qsizetype entryTrans,
+                    qsizetype entryType, qsizetype entryAmount)
+{
+    const qsizetype entryColumn = columnIndex(header, QStringLiteral("MealID"));
+    if (entryColumn < 0 || entryDate < 0)
+        return;
+    QHash<QString, QHash<QString, qsizetype>> byDay = now.postedByDay;
+    const auto keyOf = [&](const Row& row) -> std::optional<QString> {
+        const auto as = postedAs(row.values.at(entryColumn), entryTrans >= 0 ? row.values.at(entryTrans) : QString(),
+                                 entryType >= 0 ? row.values.at(entryType) : QString());
+        if (!as)
+            return std::nullopt;
+        QString key = as->historyID + QChar(0) + as->code;
+        if (as->code == QLatin1String("D")) {
+            const Money::Amount m = Money::read(entryAmount >= 0 ? row.values.at(entryAmount) : QString());
+            if (!m.ok)
+                return std::nullopt;
+            key += QChar(0) + QString::number(m.cents);
+        }
+        return key;
+    };
+    const auto takeFrom = [](QHash<QString, qsizetype>& pool, const QString& key) {
+        auto it = pool.find(key);
+        if (it == pool.end() || *it <= 0)
+            return false;
+        --*it;
+        return true;
+    };
+    // The entries with identities first, so that a row holding one is never taken for another.
+    for (const bool identified : {true, false})
+        for (qsizetype f = 0; f < p.rows.size(); ++f) {
+            const Row& row = p.rows.at(f);
+            // Pending now (the same entry stored), it is no posted entry.
+            if (p.skip.at(f) || p.matched.storedOf.at(f) >= 0 || Schema::isIdentity(row.identity) != identified)
+                continue;
+            const std::optional<QString> key = keyOf(row);
+            if (!key)
+                continue;
+            QHash<QString, qsizetype>& pool = byDay[row.values.at(entryDate)];
+            bool posted = false;
+            if (identified) {
+                posted = now.postedIdentities.contains(row.identity);
+                if (posted)
+                    takeFrom(pool, identifiedKey(*key));
+                else
+                    posted = takeFrom(pool, *key);
+            } else {
+                posted = takeFrom(pool, *key) || takeFrom(pool, identifiedKey(*key));
+            }
+            if (!posted)
+                continue;
+            p.skip[f] = true;
+            p.posted << shownEntry(header, row) + QStringLiteral(", ") + entryInWords(header, row);
+        }
+}
+
+}  // namespace
 
 Plan plan(const QString& table, const File& file, const Stored& now, bool clearFirst)
 {
@@ -238,6 +349,7 @@ Plan plan(const QString& table, const File& file, const Stored& now, bool clearF
             for (qsizetype f = 0; f < p.rows.size(); ++f)
                 if (m.storedOf.at(f) >= 0)
                     already.push_back(f);
+            already << pendingWithoutIdentity(p.rows, stored, m, header);
             p.matched.keyTaken = m.keyTaken;
             p.matched.keyOfAnother = m.keyOfAnother;
             leaveOut(already);
@@ -251,34 +363,8 @@ Plan plan(const QString& table, const File& file, const Stored& now, bool clearF
     // An entry that a report posted since the backup is in the history, under the number its
     // record has now: back among the pending entries, the next report would charge or credit it
     // a second time.
-    if (meal) {
-        const qsizetype entryColumn = columnIndex(header, QStringLiteral("MealID"));
-        QHash<QString, QHash<QString, qsizetype>> byDay = now.postedByDay;
-        for (qsizetype f = 0; f < p.rows.size(); ++f) {
-            const Row& row = p.rows.at(f);
-            // Pending now (the same entry stored), it is no posted entry.
-            if (p.skip.at(f) || p.matched.storedOf.at(f) >= 0 || entryColumn < 0 || entryDate < 0)
-                continue;
-            const auto as = postedAs(row.values.at(entryColumn), entryTrans >= 0 ? row.values.at(entryTrans) : QString(),
-                                     entryType >= 0 ? row.values.at(entryType) : QString());
-            if (!as)
-                continue;
-            QHash<QString, qsizetype>& pool = byDay[row.values.at(entryDate)];
-            QString key = as->historyID + QChar(0) + as->code;
-            if (as->code == QLatin1String("D")) {
-                const Money::Amount m = Money::read(entryAmount >= 0 ? row.values.at(entryAmount) : QString());
-                if (!m.ok)
-                    continue;
-                key += QChar(0) + QString::number(m.cents);
-            }
-            auto it = pool.find(key);
-            if (it == pool.end() || *it <= 0)
-                continue;
-            --*it;
-            p.skip[f] = true;
-            p.posted << shownEntry(header, row) + QStringLiteral(", ") + entryInWords(header, row);
-        }
-    }
+    if (meal)
+        leaveOutPosted(p, header, now, entryDate, entryTrans, entryType, entryAmount);
 
     // Accounts and families share one number space: no row takes a number the other kind holds.
     // Nor does a real account or family take a bulk account's number or the lock row's, or the

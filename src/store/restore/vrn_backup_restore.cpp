@@ -120,12 +120,16 @@ std::optional<TableRestorePlan::Stored> storedNow(VRN& vrn, const QString& table
     if (isTable(table, "Meal"))
         for (const QString& day : TableRestorePlan::entryDays(backup)) {
             QVector<QStringList> history;
-            if (!c.selectTexts(QStringLiteral("SELECT HistoryID, Trans, Amount FROM History WHERE MealDate = ?"), {day},
-                               history))
+            if (!c.selectTexts(QStringLiteral("SELECT HistoryID, Trans, Amount, EntryGuid FROM History WHERE MealDate = ?"),
+                               {day}, history))
                 return std::nullopt;
             QHash<QString, qsizetype>& pool = now.postedByDay[day];
-            for (const QStringList& h : std::as_const(history))
-                TableRestorePlan::countPosted(pool, h.value(0), h.value(1), h.value(2));
+            for (const QStringList& h : std::as_const(history)) {
+                const QString identity = h.value(3).trimmed();
+                TableRestorePlan::countPosted(pool, h.value(0), h.value(1), h.value(2), identity);
+                if (!identity.isEmpty())
+                    now.postedIdentities.insert(identity);
+            }
         }
     return now;
 }
