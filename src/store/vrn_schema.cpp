@@ -384,6 +384,9 @@ void addMissing(db::Connection& c, platform::Ui& ui)
             if (tables && !hasTable(step.table)) {
                 c.execute(step.what ? QLatin1String(step.what) : Schema::createStatement(*Schema::find(table)));
                 reportError();
+                // The steps after it (its indexes) find the table made.
+                tables = c.tableList();
+                reportError();
             }
             break;
         case Addition::Column: {
