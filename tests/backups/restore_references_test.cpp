@@ -207,8 +207,8 @@ TEST_F(RestoreReferences, ARecordBroughtBackStandsWhereItStood)
               QStringLiteral("Your Tables have been restored\r\rUnlinked, as the family the backup names is no longer "
                              "stored: 102 Kemp, Ann from family 58; 103 Kemp, Cy from family 58."));
     EXPECT_EQ(ui().questions.last().message,
-              QStringLiteral("It changes the family of 1 account: Eve Jones leaves the list of family 59. \r\rIt adds 2 "
-                             "accounts that are not stored now: 101 Jones, Bo (family 57); 104 Jones, Eve (family 57)."));
+              QStringLiteral("It adds 2 accounts that are not stored now: 101 Jones, Bo (family 57); 104 Jones, Eve "
+                             "(family 57). \r\rIt changes the family of 1 account: Eve Jones leaves the list of family 59."));
     // Eve's row names household 57 by its key: she stands in its list, and in that one only.
     EXPECT_EQ(scalar(QStringLiteral("SELECT Students FROM Families WHERE FamilyID = 57")), QStringLiteral("2:101:104:"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT Students FROM Families WHERE FamilyID = 59")), QStringLiteral("0"));
@@ -219,8 +219,8 @@ TEST_F(RestoreReferences, ARecordBroughtBackStandsWhereItStood)
     EXPECT_EQ(click(QStringLiteral("Families"), households, true, {QStringLiteral("Restore")}),
               QStringLiteral("Your Tables have been restored"));
     EXPECT_EQ(ui().questions.last().message,
-              QStringLiteral("It changes the family of 2 accounts: Ann Kemp goes back to family 58; Cy Kemp goes back from "
-                             "family 59 to family 58. \r\rIt adds 1 family that is not stored now: 58 Kemp."));
+              QStringLiteral("It adds 1 family that is not stored now: 58 Kemp. \r\rIt changes the family of 2 accounts: "
+                             "Ann Kemp goes back to family 58; Cy Kemp goes back from family 59 to family 58."));
     EXPECT_EQ(students(102, QStringLiteral("FamilyID")), QStringLiteral("58"));
     EXPECT_EQ(students(103, QStringLiteral("FamilyID")), QStringLiteral("58"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT Students FROM Families WHERE FamilyID = 58")), QStringLiteral("2:102:103:"));
@@ -243,8 +243,8 @@ TEST_F(RestoreReferences, AnOlderFilesRecordsStandWhereTheirRowsSay)
                     false, {QStringLiteral("Restore")}),
               QStringLiteral("Your Tables have been restored"));
     EXPECT_EQ(ui().questions.last().message,
-              QStringLiteral("It changes the family of 1 account: Ann Kemp goes back to family 58. \r\rIt adds 1 family "
-                             "that is not stored now: 58 Kemp."));
+              QStringLiteral("It adds 1 family that is not stored now: 58 Kemp. \r\rIt changes the family of 1 account: "
+                             "Ann Kemp goes back to family 58."));
     EXPECT_EQ(students(102, QStringLiteral("FamilyID")), QStringLiteral("58"));
 }
 

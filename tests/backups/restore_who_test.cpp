@@ -47,8 +47,7 @@ TEST_F(RestoreWho, AnOlderFileAfterANameCorrectionNamesTheNumberAndKeepsTheRecor
               QStringLiteral("The file does not say that this data file wrote it: its rows are matched by number, and it "
                              "holds numbers under other names than are stored now. The backup holds 101 as Smyth, Ann; "
                              "101 is now Smith, Ann. Restoring it writes the backup's rows under those numbers. \r\rIt "
-                             "writes back what the backup holds for 1 account: 101 Smith, Ann: name Smith, Ann becomes "
-                             "Smyth, Ann."));
+                             "puts back the backup's names of 1 account: 101 Smith, Ann becomes Smyth, Ann."));
     EXPECT_EQ(dump(QStringLiteral("Students")) + dump(QStringLiteral("Families")), before);
 
     EXPECT_EQ(click(QStringLiteral("Students"), old, true, {QStringLiteral("Restore")}),
@@ -86,9 +85,8 @@ TEST_F(RestoreWho, InItsOwnDataFileTheKeyDecidesAndARecordEnteredAgainByHandIsTh
     EXPECT_EQ(click(QStringLiteral("Students"), backup, true, {QStringLiteral("Restore")}),
               QStringLiteral("Your Tables have been restored"));
     EXPECT_EQ(ui().questions.last().message,
-              QStringLiteral("It writes back what the backup holds for 1 account: 502 Baker, Bob: name Baker, Bob "
-                             "becomes Baker, Bo. \r\rIt undoes 1 change of number made since the backup: 502 Baker, Bob "
-                             "becomes 102 again."));
+              QStringLiteral("It puts back the backup's names of 1 account: 502 Baker, Bob becomes Baker, Bo. \r\rIt "
+                             "gives 1 account the number the backup holds it under: 502 Baker, Bob becomes 102."));
     EXPECT_EQ(key(102), bo);
     EXPECT_EQ(students(102, QStringLiteral("First")), QStringLiteral("Bo"));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID = 502")), 0);

@@ -315,7 +315,10 @@ private:
 
 // The plan's whole difference from what is stored now, in the office's words.
 struct Difference {
-    Listed changed;             // records written in place: "1009 Eve, Ed: status F becomes P1"
+    // Records written in place, each kind of change apart: "1009 Eve, Ed: F becomes P1" (statuses),
+    // "102 Forster, Ann becomes Foster, Ann" (names), "104 Cole, Cy: 10.00 becomes 12.50"
+    // (balances), "101 Adams, Bo: Class and Grade go back to the backup's" (any other field).
+    Listed statuses, names, balances, fields;
     Listed added;               // records the table does not hold now: "101 Adams, Bo (P1, family 57, balance 10.00)"
     Listed removed;             // records taken away: "101 Dunn, Di (balance -2.50)"
     Listed removedNames;        // the same, as the closing message names them: "101 Dunn, Di"
@@ -346,7 +349,7 @@ struct Plan {
     QStringList entriesLeftOut;    // entries whose record is gone or another's, with why
     QStringList linksLeftOut;      // links and list places unlinked, as a record gone
     QStringList renamed;           // numbers the file holds under other names (a file matched by number)
-    QStringList renumbered;        // changes of number undone ("503 Cole, Cy becomes 103 again")
+    QStringList renumbered;        // records given the number the backup holds them under ("503 Cole, Cy becomes 103")
     // Rows of a file without identities whose key names another record here ("the backup holds
     // 1008 Cole, Cy under the key of 1009 Eve, Ed here"): stored as records of their own.
     QStringList keysOfOthers;

@@ -464,8 +464,7 @@ void moveNumbers(const Planning& g)
         const qsizetype s = p.matched.storedOf.at(f);
         if (p.skip.at(f) || s < 0 || g.stored.at(s).number == p.rows.at(f).number)
             continue;
-        p.renumbered << shownRecord(g.stored.at(s)) + QStringLiteral(" becomes ") + p.rows.at(f).number +
-                            QStringLiteral(" again");
+        p.renumbered << shownRecord(g.stored.at(s)) + QStringLiteral(" becomes ") + p.rows.at(f).number;
         const auto from = AccountSupport::accountNumber(g.stored.at(s).number);
         const auto to = AccountSupport::accountNumber(p.rows.at(f).number);
         if (!from || !to)
