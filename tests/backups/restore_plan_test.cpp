@@ -107,7 +107,8 @@ TEST(RestorePlan, EachNumberInsideARowNamesTheRecordItNamedAtTheBackup)
         const Reached got = reach(c.naming, c.value, c.beside, c.row, now);
         EXPECT_EQ(got.value, c.stored);
         EXPECT_EQ(got.leftOut, c.leftOut);
-        EXPECT_EQ(got.unlinked, c.unlinked);
+        // (Of a record gone, or where the record under the number now is another: said apart.)
+        EXPECT_EQ(got.unlinked + got.unlinkedOther, c.unlinked);
     }
 }
 
@@ -124,7 +125,7 @@ TEST(RestorePlan, TheIdentitiesABackupWritesAreTheOnesARestoreReads)
     const Reached back = reach(Naming::Members, QStringLiteral("3:501:999:103:"), {Beside::Identity, "i-bo::i-ann"},
                                {"68", {"Jones", ""}, {}}, now);
     EXPECT_EQ(back.value, QStringLiteral("2:501:103:"));
-    EXPECT_EQ(back.unlinked, QStringList{QStringLiteral("999")});
+    EXPECT_EQ(back.unlinkedOther, QStringList{QStringLiteral("999")}) << "no account held 999 at the backup";
 }
 
 // Who each row of a file is, for each kind of file: stored now are Bo (key 1, 101), Ann (key 2,

@@ -189,8 +189,14 @@ struct Reached {
     QString value;          // the value to store: the number the named record has now
     bool leftOut = false;   // an entry whose record is gone, or is no longer the one it named
     QString why;            // for an entry left out, in words ("its account is no longer stored")
-    QStringList unlinked;   // the numbers unlinked or taken out of the list, as the file held them
+    QStringList unlinked;   // the numbers unlinked or taken out of the list, as the file held them: their record is gone
+    // The same, where the record under the number now is not the one the backup names (or the
+    // file names none beside the number, and the one holding it now has other names).
+    QStringList unlinkedOther;
     bool confirmed = false; // the named record is the one the backup named
+    // An entry whose identity cell names another stored record than its number and name do (a
+    // sort that left a column behind): each record in words ("101 Adams, Bo"); the row is refused.
+    QString byNumber, byIdentity;
 };
 // Who the number names, by one rule: the record of the identity (or of the key, when its number
 // or names agree) beside it; else the stored record with the file's number whose names agree with
@@ -348,6 +354,7 @@ struct Plan {
     QStringList posted;            // entries posted since the backup, left out
     QStringList entriesLeftOut;    // entries whose record is gone or another's, with why
     QStringList linksLeftOut;      // links and list places unlinked, as a record gone
+    QStringList linksNotTheirs;    // the same, as the record under the number now is another
     QStringList renamed;           // numbers the file holds under other names (a file matched by number)
     QStringList renumbered;        // records given the number the backup holds them under ("503 Cole, Cy becomes 103")
     // Rows of a file without identities whose key names another record here ("the backup holds

@@ -147,8 +147,9 @@ bool lockRowUntaken(const Planning& g)
 // now; an entry whose record is gone (or, in a file that carries nothing beside its numbers,
 // whose name is another's) is left out, a link or list place to a record gone is unlinked, each
 // named. The keys beside the numbers count where the file says it was written; the identities
-// wherever it was.
-void reachReferences(const Planning& g)
+// wherever it was. A row whose identity cell names another record than its number and name is
+// refused: a sort left a column behind.
+bool reachReferences(const Planning& g)
 {
     Plan& p = g.p;
     p.rows = g.file.rows;
@@ -168,6 +169,12 @@ void reachReferences(const Planning& g)
                 beside = {Beside::Key, row.referenceKeys.value(r)};
             const Holding holding{row.number, row.names, nameColumn >= 0 ? row.values.at(nameColumn) : QString()};
             const Reached got = reach(references.at(r).naming, row.values.at(c), beside, holding, g.now.named);
+            if (!got.byIdentity.isEmpty())
+                return g.refused(g.onLine(row) + QStringLiteral("the row's ") + references.at(r).column +
+                                 (g.meal ? QStringLiteral(" and MealName") : QString()) + QStringLiteral(" name ") +
+                                 got.byNumber + QStringLiteral(" and its ") + references.at(r).identityColumn +
+                                 QStringLiteral(" names ") + got.byIdentity +
+                                 QStringLiteral(": a sort may have left a column behind."));
             for (const QString& d : keyOverNumber(references.at(r).naming, row.values.at(c), beside, g.now.named))
                 p.difference.keyOverNumber.add([&] {
                     return (g.meal ? shownEntry(g.header, row)
@@ -180,11 +187,48 @@ void reachReferences(const Planning& g)
                 p.entriesLeftOut << shownEntry(g.header, row) + QStringLiteral(", ") + entryInWords(g.header, row) +
                                         QStringLiteral(" (") + got.why + QLatin1Char(')');
             }
+            const auto link = [&](const QString& number) {
+                return g.students ? shownRecord(row) + QStringLiteral(" from family ") + number
+                                  : number + QStringLiteral(" from family ") + shownRecord(row);
+            };
             for (const QString& gone : got.unlinked)
-                p.linksLeftOut << (g.students ? shownRecord(row) + QStringLiteral(" from family ") + gone
-                                              : gone + QStringLiteral(" from family ") + shownRecord(row));
+                p.linksLeftOut << link(gone);
+            for (const QString& other : got.unlinkedOther)
+                p.linksNotTheirs << link(other);
         }
     }
+    return true;
+}
+
+// A row whose key names one stored record and whose identity another, while its number or names
+// are the key's record's, is a row whose identity cell a sort left behind: refused, naming both.
+// (A row of a copy's record brought here once before under a key of its own is its identity's
+// record, by its number and names.)
+bool cellsBesideTheirRows(const Planning& g)
+{
+    if (!g.identities || !g.keysCount() || !g.records)
+        return true;
+    QHash<qint64, qsizetype> byKey;
+    QHash<QString, qsizetype> byIdentity;
+    for (qsizetype s = 0; s < g.stored.size(); ++s) {
+        byKey.insert(g.stored.at(s).key, s);
+        if (!g.stored.at(s).identity.isEmpty())
+            byIdentity.insert(g.stored.at(s).identity, s);
+    }
+    const auto agrees = [](const Row& f, const Row& s) { return f.number == s.number || f.names == s.names; };
+    for (const Row& row : g.file.rows) {
+        const auto k = row.key > 0 ? byKey.constFind(row.key) : byKey.cend();
+        const auto i = row.identity.isEmpty() ? byIdentity.cend() : byIdentity.constFind(row.identity);
+        if (k == byKey.cend() || i == byIdentity.cend() || *k == *i)
+            continue;
+        const Row& ofKey = g.stored.at(*k);
+        const Row& ofIdentity = g.stored.at(*i);
+        if (agrees(row, ofKey) && !agrees(row, ofIdentity))
+            return g.refused(g.onLine(row) + QStringLiteral("the row's key names ") + shownRecord(ofKey) +
+                             QStringLiteral(" and its ") + QLatin1String(Schema::IdentityColumn) + QStringLiteral(" names ") +
+                             shownRecord(ofIdentity) + QStringLiteral(": a sort may have left a column behind."));
+    }
+    return true;
 }
 
 // A row of the file and a stored row under one key are one record when that is plain: written
@@ -499,10 +543,7 @@ Plan plan(const QString& table, const File& file, const Stored& now, bool clearF
     Plan p;
     const Planning g{table, file, now, clearFirst, p};
     p.keys = keysOf(file, now);
-    if (!lockRowUntaken(g))
-        return p;
-    reachReferences(g);
-    if (!matchRows(g))
+    if (!lockRowUntaken(g) || !cellsBesideTheirRows(g) || !reachReferences(g) || !matchRows(g))
         return p;
     leaveOutPosted(g);
     if (!numbersInTheirSpace(g))

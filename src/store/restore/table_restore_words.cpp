@@ -259,6 +259,12 @@ QString closingNote(const QString& table, const Plan& plan, const QStringList& r
                           : QStringLiteral("Taken out of the member lists, as the account the backup names is no "
                                            "longer stored: ")) +
                     someRecords(plan.linksLeftOut) + QLatin1Char('.');
+    if (!plan.linksNotTheirs.isEmpty())
+        note << (students ? QStringLiteral("Unlinked, as the family under the number the backup holds is not the one it "
+                                           "names: ")
+                          : QStringLiteral("Taken out of the member lists, as the account under the number the backup "
+                                           "holds is not the one it names: ")) +
+                    someRecords(plan.linksNotTheirs) + QLatin1Char('.');
     if (!removedNames.isEmpty())
         note << QStringLiteral("Removed, as the backup does not hold ") +
                     (removedNames.size() == 1 ? QStringLiteral("it: ") : QStringLiteral("them: ")) +
