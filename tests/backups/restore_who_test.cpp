@@ -23,12 +23,12 @@ protected:
                             "VALUES ('101', 'Smith, Ann', 'L', 'Meal', 1)"));
     }
     // Everything of Ann's is where it was.
-    void annKeepsWhatIsHers(qint64 ann)
+    void annKeepsWhatIsHers(qint64 ann, int applications = 1)
     {
         EXPECT_EQ(key(101), ann);
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Pictures WHERE PictureID = 101")), 1);
         EXPECT_EQ(scalar(QStringLiteral("SELECT Students FROM Families WHERE FamilyID = 57")), QStringLiteral("1:101:"));
-        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Application WHERE ApplicationLink = '101'")), 1);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Application WHERE ApplicationLink = '101'")), applications);
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal WHERE MealID = '101'")), 1);
     }
 };
@@ -65,7 +65,8 @@ TEST_F(RestoreWho, AnOlderFileAfterANameCorrectionNamesTheNumberAndKeepsTheRecor
 
 // In the data file that wrote it, the key decides who a row is: a child renumbered and renamed
 // since is the same child; one deleted by mistake and entered again by hand under the backup's
-// number and names is the record entered, kept with her new application and photo and her lunch.
+// number and names is the record entered, kept with her new application and photo and her lunch,
+// and takes back the application her delete set apart.
 TEST_F(RestoreWho, InItsOwnDataFileTheKeyDecidesAndARecordEnteredAgainByHandIsThatRecord)
 {
     addStudent(102, QStringLiteral("Baker"), QStringLiteral("Bo"));
@@ -86,11 +87,14 @@ TEST_F(RestoreWho, InItsOwnDataFileTheKeyDecidesAndARecordEnteredAgainByHandIsTh
               QStringLiteral("Your Tables have been restored"));
     EXPECT_EQ(ui().questions.last().message,
               QStringLiteral("It puts back the backup's names of 1 account: 502 Baker, Bob becomes Baker, Bo. \r\rIt "
-                             "gives 1 account the number the backup holds it under: 502 Baker, Bob becomes 102."));
+                             "gives 1 account the number the backup holds it under: 502 Baker, Bob becomes 102. \r\rIt "
+                             "gives back what was set apart at its delete to 1 account entered again by hand, known by "
+                             "number and names: 101 Smith, Ann."));
     EXPECT_EQ(key(102), bo);
     EXPECT_EQ(students(102, QStringLiteral("First")), QStringLiteral("Bo"));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID = 502")), 0);
-    annKeepsWhatIsHers(again);
+    annKeepsWhatIsHers(again, 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Application WHERE ApplicationLink LIKE 'Deleted%'")), 0);
 }
 
 // A keyed backup of another data file: its keys reach no record here. A row under a number

@@ -395,6 +395,13 @@ bool Applying::bringBack()
             !m_vrn.RestoreBringsBack(students, rows.at(f).number, key))
             return failed();
     }
+    // So does a record entered again by hand, known by its number and names.
+    for (const TableRestorePlan::Plan::TakeBack& t : plan.takesBack) {
+        if (!m_vrn.RestoreBringsBack(students, rows.at(t.row).number, t.key, VRN::SetApartUnder{t.apartKey, t.apartIdentity}))
+            return failed();
+        changedKeys << t.key;
+        changed = true;
+    }
     return true;
 }
 

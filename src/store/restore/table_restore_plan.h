@@ -336,6 +336,7 @@ struct Difference {
     QString entriesAdded;       // the pending entries it adds, in words by kind and money
     Listed entriesChanged;      // entries written in place: "# 101 Adams, Bo of 2026-12-15: a deposit of 25.00 becomes ..."
     Listed keyOverNumber;       // "101 Doe, Amy names family 58 Smith by number and family 57 Jones by key"
+    Listed takenBack;           // records entered again by hand that take back what was set apart: "101 Adams, Bo"
 };
 
 // Who each row is, what each number in it names now, what goes, what comes back, what is left out
@@ -375,6 +376,15 @@ struct Plan {
     // Of the rows brought back (indexes), those whose number a record taken away holds now: they
     // take the history it leaves under the number (Belongs::historyJoined).
     QVector<qsizetype> historyShared;
+    // Records stored already, entered again by hand after a delete, that take back what was set
+    // apart under the key and identity the backup gives them (their applications).
+    struct TakeBack {
+        qsizetype row = -1;  // the file row
+        qint64 key = 0;      // the stored record's key
+        qint64 apartKey = 0;
+        QString apartIdentity;
+    };
+    QVector<TakeBack> takesBack;
     Difference difference;
     Belongs belongs;
 };

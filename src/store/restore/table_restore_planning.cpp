@@ -460,6 +460,37 @@ void chooseKeys(const Planning& g)
     }
 }
 
+// A record the restore knows by its number and names (entered again by hand after a delete) takes
+// back what was set apart under the identity the backup gives it, as a record the restore adds
+// does: under the backup's key where the file's keys count, and of that identity (or, without
+// one, that number).
+void takeBackSetApart(const Planning& g)
+{
+    if (!g.records || g.now.keptApart.isEmpty())
+        return;
+    Plan& p = g.p;
+    for (qsizetype f = 0; f < p.rows.size(); ++f) {
+        const Row& row = p.rows.at(f);
+        const qsizetype s = p.matched.storedOf.at(f);
+        // (A record of the backup's identity is the one the delete set apart: nothing was.)
+        if (p.skip.at(f) || s < 0 || (!row.identity.isEmpty() && g.stored.at(s).identity == row.identity))
+            continue;
+        const auto its = [&](const Stored::Apart& a) {
+            return !a.identity.isEmpty() && !row.identity.isEmpty() ? a.identity == row.identity : a.number == row.number;
+        };
+        for (auto it = g.now.keptApart.cbegin(); it != g.now.keptApart.cend(); ++it) {
+            const bool underItsKey = g.keysCount() && it.key() == row.key && row.key != g.stored.at(s).key;
+            const bool ofItsIdentity = !row.identity.isEmpty() &&
+                                       std::any_of(it->cbegin(), it->cend(), [&](const Stored::Apart& a) { return a.identity == row.identity; });
+            if ((underItsKey || ofItsIdentity) && std::all_of(it->cbegin(), it->cend(), its)) {
+                p.takesBack.push_back({f, g.stored.at(s).key, it.key(), row.identity});
+                p.difference.takenBack.add([&] { return shownRecord(g.stored.at(s)); });
+                break;
+            }
+        }
+    }
+}
+
 // What the question says of how the rows were matched: the numbers a file matched by number holds
 // under other names (an older keyed file's key may be another data file's, equal to the number
 // there), the rows whose key is another record's here, and the entries deleted.
@@ -549,6 +580,7 @@ Plan plan(const QString& table, const File& file, const Stored& now, bool clearF
     if (!numbersInTheirSpace(g))
         return p;
     chooseKeys(g);
+    takeBackSetApart(g);
     sayMatching(g);
     moveNumbers(g);
     shareHistory(g);

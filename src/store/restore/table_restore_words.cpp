@@ -190,6 +190,12 @@ QString question(const QString& table, const Plan& plan)
         said << QStringLiteral("It writes back what the backup holds in other fields of ") +
                     counted(d.fields.size(), kind.one, kind.many) + QStringLiteral(": ") + someRecords(d.fields) +
                     QLatin1Char('.');
+    if (!d.takenBack.isEmpty())
+        said << QStringLiteral("It gives back what was set apart at ") +
+                    (d.takenBack.size() == 1 ? QStringLiteral("its delete to 1 ") + kind.one
+                                             : QStringLiteral("their delete to ") + counted(d.takenBack.size(), kind.one, kind.many)) +
+                    QStringLiteral(" entered again by hand, known by number and names: ") + someRecords(d.takenBack) +
+                    QLatin1Char('.');
     if (const QStringList& joined = plan.belongs.historyJoined; !joined.isEmpty())
         said << (joined.size() == 1 ? QStringLiteral("Put back under its number, ")
                                     : QStringLiteral("Put back under their numbers, ")) +
