@@ -190,8 +190,9 @@ struct Reached {
     bool leftOut = false;   // an entry whose record is gone, or is no longer the one it named
     QString why;            // for an entry left out, in words ("its account is no longer stored")
     QStringList unlinked;   // the numbers unlinked or taken out of the list, as the file held them: their record is gone
-    // The same, where the record under the number now is not the one the backup names (or the
-    // file names none beside the number, and the one holding it now has other names).
+    // The same, where no record under the number now is the one the backup names (another holds
+    // it, or none; or the file names none beside the number, and the one holding it now has other
+    // names).
     QStringList unlinkedOther;
     bool confirmed = false; // the named record is the one the backup named
     // An entry whose identity cell names another stored record than its number and name do (a

@@ -469,25 +469,30 @@ void takeBackSetApart(const Planning& g)
     if (!g.records || g.now.keptApart.isEmpty())
         return;
     Plan& p = g.p;
+    QHash<QString, qint64> keyOfIdentity;  // the key each set-apart identity was set apart under
+    for (auto it = g.now.keptApart.cbegin(); it != g.now.keptApart.cend(); ++it)
+        for (const Stored::Apart& a : it.value())
+            if (!a.identity.isEmpty())
+                keyOfIdentity.insert(a.identity, it.key());
     for (qsizetype f = 0; f < p.rows.size(); ++f) {
         const Row& row = p.rows.at(f);
         const qsizetype s = p.matched.storedOf.at(f);
         // (A record of the backup's identity is the one the delete set apart: nothing was.)
         if (p.skip.at(f) || s < 0 || (!row.identity.isEmpty() && g.stored.at(s).identity == row.identity))
             continue;
+        qint64 apartKey = row.identity.isEmpty() ? 0 : keyOfIdentity.value(row.identity);
+        if (apartKey == 0 && g.keysCount() && row.key > 0 && row.key != g.stored.at(s).key)
+            apartKey = row.key;
+        const auto apart = apartKey > 0 ? g.now.keptApart.constFind(apartKey) : g.now.keptApart.cend();
+        if (apart == g.now.keptApart.cend())
+            continue;
         const auto its = [&](const Stored::Apart& a) {
             return !a.identity.isEmpty() && !row.identity.isEmpty() ? a.identity == row.identity : a.number == row.number;
         };
-        for (auto it = g.now.keptApart.cbegin(); it != g.now.keptApart.cend(); ++it) {
-            const bool underItsKey = g.keysCount() && it.key() == row.key && row.key != g.stored.at(s).key;
-            const bool ofItsIdentity = !row.identity.isEmpty() &&
-                                       std::any_of(it->cbegin(), it->cend(), [&](const Stored::Apart& a) { return a.identity == row.identity; });
-            if ((underItsKey || ofItsIdentity) && std::all_of(it->cbegin(), it->cend(), its)) {
-                p.takesBack.push_back({f, g.stored.at(s).key, it.key(), row.identity});
-                p.difference.takenBack.add([&] { return shownRecord(g.stored.at(s)); });
-                break;
-            }
-        }
+        if (!std::all_of(apart->cbegin(), apart->cend(), its))
+            continue;
+        p.takesBack.push_back({f, g.stored.at(s).key, apartKey, row.identity});
+        p.difference.takenBack.add([&] { return shownRecord(g.stored.at(s)); });
     }
 }
 

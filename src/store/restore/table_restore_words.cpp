@@ -266,10 +266,9 @@ QString closingNote(const QString& table, const Plan& plan, const QStringList& r
                                            "longer stored: ")) +
                     someRecords(plan.linksLeftOut) + QLatin1Char('.');
     if (!plan.linksNotTheirs.isEmpty())
-        note << (students ? QStringLiteral("Unlinked, as the family under the number the backup holds is not the one it "
-                                           "names: ")
-                          : QStringLiteral("Taken out of the member lists, as the account under the number the backup "
-                                           "holds is not the one it names: ")) +
+        note << (students ? QStringLiteral("Unlinked, as no family under the number is the one the backup names: ")
+                          : QStringLiteral("Taken out of the member lists, as no account under the number is the one the "
+                                           "backup names: ")) +
                     someRecords(plan.linksNotTheirs) + QLatin1Char('.');
     if (!removedNames.isEmpty())
         note << QStringLiteral("Removed, as the backup does not hold ") +
