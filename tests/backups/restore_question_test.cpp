@@ -162,6 +162,17 @@ TEST_F(RestoreQuestion, EachKindOfChangeIsSaidApartAndStatusesBeforeBalances)
                     .startsWith(QStringLiteral("Your Tables have been restored")));
     EXPECT_EQ(students(201, QStringLiteral("Status")), QStringLiteral("F"));
     EXPECT_EQ(students(201, QStringLiteral("Teacher")), QStringLiteral("Ames"));
+
+    // A household's the same way, by the Family Manager's captions.
+    addFamily(57, QStringLiteral("Doe"), QStringLiteral("0"),
+              {{QStringLiteral("Status"), QStringLiteral("F")}, {QStringLiteral("FamilyPIN"), QStringLiteral("12")}});
+    const QString households = backUp(QStringLiteral("Families"));
+    exec(QStringLiteral("UPDATE Families SET Status = 'P', FamilyPIN = '34' WHERE FamilyID = 57"));
+    EXPECT_TRUE(click(QStringLiteral("Families"), households, true, {QStringLiteral("Restore")})
+                    .startsWith(QStringLiteral("Your Tables have been restored")));
+    EXPECT_EQ(ui().questions.last().message,
+              QStringLiteral("It puts back the backup's status of 1 family: 57 Doe: P becomes F. \r\rIt writes back what "
+                             "the backup holds in other fields of 1 family: 57 Doe: PIN goes back to the backup's."));
 }
 
 }  // namespace

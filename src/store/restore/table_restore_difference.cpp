@@ -126,7 +126,7 @@ void describe(const QString& table, const File& file, const Stored& now, Plan& p
     const auto restoredValue = [&](const Row& r, qsizetype k) { return k < header.size() ? r.values.value(k) : QString(); };
     const qsizetype last = column("Last");
     const qsizetype first = column("First");
-    const qsizetype status = students ? column("Status") : -1;
+    const qsizetype status = column("Status");  // an account's eligibility, a family's
     const qsizetype balance = students ? column("Balance") : families ? column("Family_Amt") : -1;
     const qsizetype number = column(students ? "ID" : "FamilyID");
     // Told apart from the record's own fields: the household a child stands in, and the members
