@@ -35,8 +35,8 @@ TEST_F(RestoreGivenAgain, NumbersGivenAgainWithTheirHouseholdNeverMeetTheNewOnes
     EXPECT_EQ(students(102, QStringLiteral("FamilyID")), QStringLiteral("0")) << "Gray's household is not hers";
     EXPECT_EQ(list(60), QStringLiteral("0"));
     EXPECT_EQ(ui().lastMessage(),
-              QStringLiteral("Your Tables have been restored\r\rUnlinked, as the family the backup names is no longer "
-                             "stored: 102 Fox, Flo from family 60.\rRemoved, as the backup does not hold it: 102 Gray, Gus; with "
+              QStringLiteral("Your Tables have been restored\r\rUnlinked, as the family the backup names is not stored "
+                             "here: 102 Fox, Flo from family 60.\rRemoved, as the backup does not hold it: 102 Gray, Gus; with "
                              "it: 1 place in a family's member list taken out."));
 
     // The same at the Families end: Flo's household and Flo as the backup held them, then given again.

@@ -134,7 +134,7 @@ TEST_F(RestoreSpreadsheet, AReferenceOfAnotherRecordIsRefusedAndAnEmptiedOneFall
 }
 
 // A household's member list written by hand: a member twice, fewer identities than members,
-// "::" or ":": no member is said to be no longer stored while she is.
+// "::" or ":": no member is said to be gone, or another's, while she is stored.
 TEST_F(RestoreSpreadsheet, AMemberListWrittenByHandNamesNoStoredMemberAsGone)
 {
     addStudent(101, QStringLiteral("Doe"), QStringLiteral("Amy"), {{QStringLiteral("FamilyID"), 57}});
@@ -159,7 +159,7 @@ TEST_F(RestoreSpreadsheet, AMemberListWrittenByHandNamesNoStoredMemberAsGone)
                                    {QStringLiteral("Restore")});
         ui().answers.clear();  // a list that changes nothing is not asked about
         EXPECT_TRUE(said.startsWith(QStringLiteral("Your Tables have been restored"))) << said.toStdString();
-        EXPECT_FALSE(said.contains(QStringLiteral("no longer stored"))) << said.toStdString();
+        EXPECT_EQ(said, QStringLiteral("Your Tables have been restored")) << "no member is said to be gone or another's";
         EXPECT_EQ(scalar(QStringLiteral("SELECT Students FROM Families WHERE FamilyID = 57")), c.members);
         exec(QStringLiteral("UPDATE Students SET FamilyID = 57"));
         exec(QStringLiteral("UPDATE Families SET Students = '2:101:102:'"));

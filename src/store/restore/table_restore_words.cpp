@@ -260,10 +260,11 @@ QString closingNote(const QString& table, const Plan& plan, const QStringList& r
                     (plan.entriesLeftOut.size() == 1 ? QStringLiteral("the account or family it names is")
                                                      : QStringLiteral("the accounts or families they name are")) +
                     QStringLiteral(" not the one the backup named: ") + someRecords(plan.entriesLeftOut) + QLatin1Char('.');
+    // (Not "no longer": the record the backup names may have been made in a copy, never here.)
     if (!plan.linksLeftOut.isEmpty())
-        note << (students ? QStringLiteral("Unlinked, as the family the backup names is no longer stored: ")
-                          : QStringLiteral("Taken out of the member lists, as the account the backup names is no "
-                                           "longer stored: ")) +
+        note << (students ? QStringLiteral("Unlinked, as the family the backup names is not stored here: ")
+                          : QStringLiteral("Taken out of the member lists, as the account the backup names is not "
+                                           "stored here: ")) +
                     someRecords(plan.linksLeftOut) + QLatin1Char('.');
     if (!plan.linksNotTheirs.isEmpty())
         note << (students ? QStringLiteral("Unlinked, as no family under the number is the one the backup names: ")
