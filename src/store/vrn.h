@@ -798,8 +798,16 @@ public:
     // names. Call it after the record's row is stored. True when done.
     //   Inside the restore's transaction, for each record it brings back, after its row is in:
     //     if (!vrn.NumberGiven(VRN::Holder::Account, 101, key)) -> roll back (reported).
+    // A record stored already that a restore knows by its number and names (entered again by hand
+    // after a delete) takes back, with under, what was set apart under the key and identity the
+    // backup gives it; what stands under its number now is its own and stays.
+    struct SetApartUnder {
+        qint64 key = 0;
+        QString identity;  // empty: the backup names none
+    };
     bool NumberGiven(Holder holder, qint64 number, qint64 key = 0,
-                     const QString& routine = QStringLiteral("addRecordRdb"));
+                     const QString& routine = QStringLiteral("addRecordRdb"),
+                     const std::optional<SetApartUnder>& under = std::nullopt);
     // Many numbers given at once (the import, a table restore), each as (number, lasting key: 0
     // when the record is found by its number): under these nothing stood (NumbersWithBelongings
     // named none of them; the others go through NumberGiven one by one), so only who holds each
@@ -1427,7 +1435,8 @@ public:
     // statement failed, reported, or when it was refused: refusal says why); what a delete kept apart of a record the restore brings back
     // under its lasting key comes back to it (false when a statement failed).
     std::optional<QStringList> RestoreTakesAway(bool account, const QString& number, qint64 key, QString* refusal);
-    bool RestoreBringsBack(bool account, const QString& number, qint64 key);
+    bool RestoreBringsBack(bool account, const QString& number, qint64 key,
+                           const std::optional<SetApartUnder>& under = std::nullopt);
     // A window that keeps a record takes the restore marks as it loads it (after its look-up,
     // which meets and tells a lost server), so that a refusal or a question at its save can tell a
     // record the office restored from a backup since from one changed elsewhere. Every table restore counts itself in the

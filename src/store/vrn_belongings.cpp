@@ -419,7 +419,8 @@ bool VRN::NumberMoves(Holder holder, qint64 from, qint64 to, qint64 key, const Q
     return change.commit();
 }
 
-bool VRN::NumberGiven(Holder holder, qint64 number, qint64 key, const QString& routine)
+bool VRN::NumberGiven(Holder holder, qint64 number, qint64 key, const QString& routine,
+                      const std::optional<SetApartUnder>& under)
 {
     if (number <= 0 || !isOpen())
         return false;
@@ -439,27 +440,30 @@ bool VRN::NumberGiven(Holder holder, qint64 number, qint64 key, const QString& r
             continue;
         if (b.onGo == OnGo::SetApart) {
             // Entries under the bare number are another child's, from an account gone (deleted by
-            // an older version, or cleared with its table): set apart, never inherited.
-            change.execute(2, QStringLiteral("UPDATE ") + b.table + QStringLiteral(" SET ") + b.column +
-                                  QStringLiteral(" = ? WHERE ") + b.column + QStringLiteral(" = ?"),
-                           {ApplicationListed::deletedLink(number, 0), bound(b, number)});
-            if (key <= 0 || !change.ok())
+            // an older version, or cleared with its table): set apart, never inherited. A record
+            // stored already keeps what stands under its number: it is its own.
+            if (!under)
+                change.execute(2, QStringLiteral("UPDATE ") + b.table + QStringLiteral(" SET ") + b.column +
+                                      QStringLiteral(" = ? WHERE ") + b.column + QStringLiteral(" = ?"),
+                               {ApplicationListed::deletedLink(number, 0), bound(b, number)});
+            const qint64 apartKey = under ? under->key : key;
+            if (apartKey <= 0 || !change.ok())
                 continue;
             // Those set apart at this record's going come back to it, whatever number it had then;
             // a link that names another identity was another record's, under the same key in
             // another copy of the data file.
-            const auto identity = identityOf(*this, holder, key);
+            const auto identity = under ? std::optional<QString>(under->identity) : identityOf(*this, holder, key);
             QVector<QStringList> rows;
             if (!identity ||
                 !RBData->selectTexts(QStringLiteral("SELECT rowid, ") + b.column + QStringLiteral(" FROM ") + b.table +
                                          QStringLiteral(" WHERE ") + b.column + QStringLiteral(" LIKE ?"),
-                                     {QStringLiteral("Deleted % #") + QString::number(key) + QLatin1Char('%')}, rows)) {
+                                     {QStringLiteral("Deleted % #") + QString::number(apartKey) + QLatin1Char('%')}, rows)) {
                 change.fail(3);
                 continue;
             }
             for (const QStringList& row : std::as_const(rows))
                 if (const SetApartLink link = setApartLink(row.value(1));
-                    link.key == key && (link.record.identity.isEmpty() || link.record.identity == *identity))
+                    link.key == apartKey && (link.record.identity.isEmpty() || link.record.identity == *identity))
                     change.execute(3, QStringLiteral("UPDATE ") + b.table + QStringLiteral(" SET ") + b.column +
                                           QStringLiteral(" = ? WHERE rowid = ?"),
                                    {bound(b, number), row.value(0).toLongLong()});

@@ -362,8 +362,9 @@ TEST_F(EditAccount, AFigureARestoreChangedSinceTheSearchIsAskedAboutAsTheRestore
     search(w, QStringLiteral("12"));
     ASSERT_EQ(w.EditBalance->text(), QStringLiteral("30.00"));
     TableBackups::restore(ui(), QStringLiteral("Students"), backup, {},
-                          QStringLiteral("The balance of 1 account goes back to the backup's figure, 17.50 less; what "
-                                         "was posted to it since stays in its history."));
+                          QStringLiteral("The balance of 1 account goes back to the backup's figure, 17.50 less (12 "
+                                         "Lee, Ann: 30.00 becomes 12.50); what was posted to it since stays in its "
+                                         "history."));
 
     w.EditBalance->setText(QStringLiteral("40.00"));
     ui().answers.push_back(QStringLiteral("Cancel"));

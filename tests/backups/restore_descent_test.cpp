@@ -283,8 +283,8 @@ TEST_F(RestoreDescent, APreviousVersionsFileKnowsAReentryAndADeletedChildsKey)
 
     EXPECT_EQ(click(QStringLiteral("Students"), older, true, {QStringLiteral("Restore")}), QStringLiteral("Your Tables have been restored"));
     EXPECT_EQ(ui().questions.last().message,
-              QStringLiteral("It writes back what the backup holds for 1 account: 101 Adams, Bo: status F becomes P. \r\rIt "
-                             "adds 1 account that is not stored now: 900 Zed, Zoe (P)."));
+              QStringLiteral("It adds 1 account that is not stored now: 900 Zed, Zoe (P). \r\rIt puts back the backup's "
+                             "status of 1 account: 101 Adams, Bo: F becomes P."));
     EXPECT_EQ(key(101), bo);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Pictures WHERE PictureID = 101")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Application WHERE ApplicationLink = '101'")), 1);

@@ -29,11 +29,11 @@ TEST_F(RestoreDifference, TheOwnBackupNamesEveryStatusNameHouseholdAndBalanceItP
 
     EXPECT_EQ(click(QStringLiteral("Students"), backup, true, {QStringLiteral("Cancel")}), QStringLiteral("No changes were made"));
     EXPECT_EQ(ui().questions.last().message,
-              QStringLiteral("It writes back what the backup holds for 3 accounts: 101 Lane, Leo: status F becomes P1; "
-                             "102 Forster, Ann: name Forster, Ann becomes Foster, Ann; 104 Cole, Cy: balance 10.00 becomes "
-                             "12.50. \r\rThe balance of 1 account goes back to the backup's figure, 2.50 more; what was "
-                             "posted to it since stays in its history. \r\rIt changes the family of 1 account: Amy Doe "
-                             "goes back from family 60 to family 57."));
+              QStringLiteral("It puts back the backup's status of 1 account: 101 Lane, Leo: F becomes P1. \r\rIt puts "
+                             "back the backup's names of 1 account: 102 Forster, Ann becomes Foster, Ann. \r\rIt changes "
+                             "the family of 1 account: Amy Doe goes back from family 60 to family 57. \r\rThe balance of "
+                             "1 account goes back to the backup's figure, 2.50 more (104 Cole, Cy: 10.00 becomes 12.50); "
+                             "what was posted to it since stays in its history."));
     EXPECT_EQ(ui().questions.last().explanation, QStringLiteral("Do you want to restore the file?"));
     EXPECT_EQ(dump(QStringLiteral("Students")) + dump(QStringLiteral("Families")), since);
 
@@ -72,8 +72,9 @@ TEST_F(RestoreDifference, MoreAndLessAreToldApartAndARemovedHouseholdsBalanceGoe
     exec(QStringLiteral("UPDATE Students SET Balance = 2.5 WHERE ID = 103"));
     EXPECT_EQ(click(QStringLiteral("Students"), accounts, true, {QStringLiteral("Cancel")}), QStringLiteral("No changes were made"));
     EXPECT_TRUE(ui().questions.last().message.contains(
-        QStringLiteral(" \r\rThe balances of 3 accounts go back to the backup's figures: 2 go up by 5.00 in all, 1 goes "
-                       "down by 5.00; what was posted to them since stays in their history.")))
+        QStringLiteral("The balances of 3 accounts go back to the backup's figures: 2 go up by 5.00 in all, 1 goes "
+                       "down by 5.00 (101 Adams, Bo: 15.00 becomes 10.00; 102 Baker, Ann: 17.50 becomes 20.00; 103 "
+                       "Cole, Cy: 2.50 becomes 5.00); what was posted to them since stays in their history.")))
         << ui().questions.last().message.toStdString();
 
     addFamily(61, QStringLiteral("Gray"), QStringLiteral("0"), {{QStringLiteral("Family_Amt"), 15.0}});
@@ -84,10 +85,9 @@ TEST_F(RestoreDifference, MoreAndLessAreToldApartAndARemovedHouseholdsBalanceGoe
                              "Hall."));
     EXPECT_EQ(ui().questions.last().message,
               QStringLiteral("Restoring this file with \"Clear Table First\" removes 2 families that the backup does not "
-                             "hold: 61 Gray (balance 15.00); 62 Hall (balance -4.00); their balances go with them. \r\rIt "
-                             "writes back what the backup holds for 1 family: 57 Doe: balance 12.50 becomes 30.00. \r\rThe "
-                             "balance of 1 family goes back to the backup's figure, 17.50 more; what was posted to it "
-                             "since stays in its history."));
+                             "hold: 61 Gray (balance 15.00); 62 Hall (balance -4.00); their balances go with them. \r\rThe "
+                             "balance of 1 family goes back to the backup's figure, 17.50 more (57 Doe: 12.50 becomes "
+                             "30.00); what was posted to it since stays in its history."));
     EXPECT_EQ(ui().questions.last().explanation, QStringLiteral("Do you want to remove them and restore the file?"));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Families")), 1);
 }
@@ -173,10 +173,9 @@ TEST_F(RestoreDifference, AChangeWhileTheQuestionIsOpenIsAskedAgain)
         ui().whileAsking = {};
         ASSERT_EQ(ui().questions.size(), 3);
         EXPECT_EQ(ui().questions.last().message,
-                  QStringLiteral("It writes back what the backup holds for 2 accounts: 101 Adams, Bo: balance 5.00 becomes "
-                                 "10.00; 102 Baker, Ann: balance 17.50 becomes 20.00. \r\rThe balances of 2 accounts go "
-                                 "back to the backup's figures, 7.50 more in all; what was posted to them since stays in "
-                                 "their history."));
+                  QStringLiteral("The balances of 2 accounts go back to the backup's figures, 7.50 more in all (101 "
+                                 "Adams, Bo: 5.00 becomes 10.00; 102 Baker, Ann: 17.50 becomes 20.00); what was posted to "
+                                 "them since stays in their history."));
         EXPECT_EQ(students(102, QStringLiteral("Balance")).toDouble(), 20.0);
         ui().questions.clear();
     }

@@ -84,8 +84,8 @@ TEST_F(RestorePlaces, ARecordBroughtBackTakesItsPlacesFromTheOneItLeft)
     EXPECT_EQ(click(QStringLiteral("Students"), students, true, {QStringLiteral("Restore")}),
               QStringLiteral("Your Tables have been restored"));
     EXPECT_EQ(ui().questions.last().message,
-              QStringLiteral("It changes the family of 1 account: Amy Doe leaves the list of family 60. \r\rIt adds 1 "
-                             "account that is not stored now: 101 Doe, Amy (family 57)."));
+              QStringLiteral("It adds 1 account that is not stored now: 101 Doe, Amy (family 57). \r\rIt changes the "
+                             "family of 1 account: Amy Doe leaves the list of family 60."));
     EXPECT_EQ(places(), QStringLiteral("57 1:101: | 59 1:103: | 60 1:104: | 101 57 | 102 0 | 103 59 | 104 60"));
 
     // Household 59 deleted with Gil moved to 60 since; it comes back, and Gil with it.
@@ -96,8 +96,8 @@ TEST_F(RestorePlaces, ARecordBroughtBackTakesItsPlacesFromTheOneItLeft)
     EXPECT_EQ(click(QStringLiteral("Families"), families, true, {QStringLiteral("Restore")}),
               QStringLiteral("Your Tables have been restored"));
     EXPECT_EQ(ui().questions.last().message,
-              QStringLiteral("It changes the family of 1 account: Gil Fox goes back from family 60 to family 59. \r\rIt "
-                             "adds 1 family that is not stored now: 59 Fox."));
+              QStringLiteral("It adds 1 family that is not stored now: 59 Fox. \r\rIt changes the family of 1 account: "
+                             "Gil Fox goes back from family 60 to family 59."));
     EXPECT_EQ(places(), QStringLiteral("57 1:101: | 59 1:103: | 60 1:104: | 101 57 | 102 0 | 103 59 | 104 60"));
     const QString restored = whole();
     EXPECT_TRUE(pressResynchronizeAndClose());

@@ -107,7 +107,8 @@ TEST(RestorePlan, EachNumberInsideARowNamesTheRecordItNamedAtTheBackup)
         const Reached got = reach(c.naming, c.value, c.beside, c.row, now);
         EXPECT_EQ(got.value, c.stored);
         EXPECT_EQ(got.leftOut, c.leftOut);
-        EXPECT_EQ(got.unlinked, c.unlinked);
+        // (Of a record gone, or where the record under the number now is another: said apart.)
+        EXPECT_EQ(got.unlinked + got.unlinkedOther, c.unlinked);
     }
 }
 
@@ -124,7 +125,7 @@ TEST(RestorePlan, TheIdentitiesABackupWritesAreTheOnesARestoreReads)
     const Reached back = reach(Naming::Members, QStringLiteral("3:501:999:103:"), {Beside::Identity, "i-bo::i-ann"},
                                {"68", {"Jones", ""}, {}}, now);
     EXPECT_EQ(back.value, QStringLiteral("2:501:103:"));
-    EXPECT_EQ(back.unlinked, QStringList{QStringLiteral("999")});
+    EXPECT_EQ(back.unlinkedOther, QStringList{QStringLiteral("999")}) << "no account held 999 at the backup";
 }
 
 // Who each row of a file is, for each kind of file: stored now are Bo (key 1, 101), Ann (key 2,
@@ -274,7 +275,7 @@ TEST(RestorePlan, ThePlanOfEachShapeOfRestore)
         {"own file: a child renumbered, her household renumbered, her balance posted",
          students, {"rowid@me\tID\tLast\tFirst\tBalance\tFamilyID\tFamilyID.rowid", "1\t101\tAdams\tBo\t10\t57\t21"},
          {{1, "1\t501\tAdams\tBo\t7.5\t68"}}, {}, {{21, "68", {"Jones", ""}}}, true,
-         "is 0 | renumbered: 501 Adams, Bo becomes 101 again | balances up 1 by 250, down 0 by 0"},
+         "is 0 | renumbered: 501 Adams, Bo becomes 101 | balances up 1 by 250, down 0 by 0"},
         {"older file after a name correction", students, {"ID\tLast\tFirst", "101\tSmyth\tAnn"},
          {{1, "101\tSmith\tAnn"}}, {}, {}, true,
          "is 0 | renamed: the backup holds 101 as Smyth, Ann; 101 is now Smith, Ann"},
@@ -314,7 +315,7 @@ TEST(RestorePlan, ThePlanOfEachShapeOfRestore)
          "Baker, Ann of 2026-12-16 here | deletes 1 lunch | under: new"},
         {"identities: renumbered and renamed since, under another key", students,
          {withIdentity, "1\t101\tAdams\tBo\t" + bo}, {{4, "4\t501\tAdamz\tBob\t" + bo}}, {}, {}, true,
-         "is 0 | renumbered: 501 Adamz, Bob becomes 101 again"},
+         "is 0 | renumbered: 501 Adamz, Bob becomes 101"},
         {"identities: a copy's record under a stored key and number", students, {withIdentity, "1\t1009\tCole\tCy\t" + cy},
          {{1, "1\t1009\tEve\tEd\t" + ed}}, {}, {}, true, "is -1 | removed: 0 | under: new"},
         {"identities: a record brought back under its key, another under a deleted child's", students,
@@ -367,7 +368,8 @@ QString difference(const Plan& p)
     const Difference& d = p.difference;
     QStringList parts;
     const std::pair<const char*, const Listed*> lists[] = {
-        {"changed", &d.changed}, {"added", &d.added},   {"removed", &d.removed}, {"moves", &d.moves},
+        {"statuses", &d.statuses}, {"names", &d.names}, {"balances", &d.balances}, {"fields", &d.fields},
+        {"added", &d.added},   {"removed", &d.removed}, {"moves", &d.moves},
         {"key over number", &d.keyOverNumber}, {"entries changed", &d.entriesChanged}};
     for (const auto& [name, list] : lists)
         if (!list->isEmpty())
@@ -418,8 +420,8 @@ TEST(RestorePlan, WhatEachShapeChangesAndWhereEachChildStands)
         {"status, names and balances up and down", students,
          {childHead, "1\t101\tFoster\tAnn\tP1\t10\t0\t", "2\t102\tLane\tLeo\tF\t5\t0\t"},
          {{1, "1\t101\tForster\tAnn\tP1\t7.5\t0"}, {2, "2\t102\tLane\tLeo\tP1\t6\t0"}}, {}, {}, true,
-         "changed: 101 Forster, Ann: name Forster, Ann becomes Foster, Ann, balance 7.50 becomes 10.00; 102 Lane, Leo: "
-         "status P1 becomes F, balance 6.00 becomes 5.00 | up 1 by 250, down 1 by 100"},
+         "statuses: 102 Lane, Leo: P1 becomes F | names: 101 Forster, Ann becomes Foster, Ann | balances: 101 Forster, "
+         "Ann: 7.50 becomes 10.00; 102 Lane, Leo: 6.00 becomes 5.00 | up 1 by 250, down 1 by 100"},
         {"a record brought back and one taken away, with their money", students,
          {childHead, "1\t101\tAdams\tBo\tR\t10\t57\t21"}, {{2, "2\t102\tDunn\tDi\tP1\t-2.5\t0"}}, {},
          {"57:0"}, true,
@@ -428,14 +430,14 @@ TEST(RestorePlan, WhatEachShapeChangesAndWhereEachChildStands)
          {{1, "1\t101\tDoe\tAmy\tP1\t5\t57"}}, {}, {"57:1:101:"}, true,
          "key over number: 101 Doe, Amy names family 58 Smith by number and family 57 Doe by key"},
         {"a file without the balance column", students, {"ID\tLast\tFirst", "101\tAdams\tBo"}, {{1, "101\tAdams\tBo"}},
-         {}, {}, true, "changed: 101 Adams, Bo: balance 4.00 is emptied, as the file has no such column"},
+         {}, {}, true, "fields: 101 Adams, Bo: balance 4.00 is emptied, as the file has no such column"},
         {"a household restored links the members its list names and unlinks one it does not", families,
          {householdHead, "21\t57\tDoe\t30\t1:101:\t11"}, {{21, "21\t57\tDoe\t30\t1:102:"}},
          {{{11, "101", {"Doe", "Amy"}}, "60"}, {{12, "102", {"Doe", "Ben"}}, "57"}}, {"60:1:101:"}, true,
          "moves: Amy Doe goes back from family 60 to family 57; Ben Doe leaves family 57 | place 101 in 57 linked, 102 in 0 linked"},
         {"households taken away, with their balances", families, {householdHead, "21\t57\tDoe\t30\t0\t"},
          {{21, "21\t57\tDoe\t12.5\t0"}, {22, "22\t60\tEve\t15\t0"}}, {}, {}, true,
-         "changed: 57 Doe: balance 12.50 becomes 30.00 | removed: 60 Eve (balance 15.00) | up 1 by 1750, down 0 by 0"},
+         "balances: 57 Doe: 12.50 becomes 30.00 | removed: 60 Eve (balance 15.00) | up 1 by 1750, down 0 by 0"},
         {"an older file's household, its members by number", families, {"FamilyID\tLast\tStudents", "58\tKemp\t2:102:104:"},
          {}, {{{12, "102", {"Kemp", "Ann"}}, "0"}}, {}, false,
          "added: 58 Kemp | moves: Ann Kemp goes back to family 58 | links: 104 from family 58 Kemp | place 102 in 58 linked"},

@@ -67,12 +67,11 @@ TEST_F(RestoreQuestion, AStudentsRestoreSaysWhatGoesBack)
     EXPECT_EQ(click(QStringLiteral("Students"), backup, true, {QStringLiteral("Cancel")}), QStringLiteral("No changes were made"));
     EXPECT_EQ(ui().questions.last().message,
               QStringLiteral("Restoring this file with \"Clear Table First\" removes 1 account that the backup does not "
-                             "hold: 101 Dunn, Di (balance -2.50); its balance goes with it. \r\rIt writes back what the "
-                             "backup holds for 2 accounts: 102 Baker, Ann: balance 17.50 becomes 20.00; 503 Cole, Cy: "
-                             "balance 2.50 becomes 5.00. \r\rThe balances of 2 accounts go back to the backup's figures, "
-                             "5.00 more in all; what was posted to them since stays in their history. \r\rIt undoes 1 "
-                             "change of number made since the backup: 503 Cole, Cy becomes 103 again. \r\rIt adds 1 "
-                             "account that is not stored now: 101 Adams, Bo (balance 10.00). \r\rPut back under its "
+                             "hold: 101 Dunn, Di (balance -2.50); its balance goes with it. \r\rIt adds 1 account that is "
+                             "not stored now: 101 Adams, Bo (balance 10.00). \r\rIt gives 1 account the number the "
+                             "backup holds it under: 503 Cole, Cy becomes 103. \r\rThe balances of 2 accounts go back to "
+                             "the backup's figures, 5.00 more in all (102 Baker, Ann: 17.50 becomes 20.00; 503 Cole, Cy: "
+                             "2.50 becomes 5.00); what was posted to them since stays in their history. \r\rPut back under its "
                              "number, 101 Adams, Bo (1 history row) takes as its own the history stored under it."));
     EXPECT_EQ(dump(QStringLiteral("Students")), before);
 
@@ -124,6 +123,56 @@ TEST_F(RestoreQuestion, TheButtonSaysWhetherTheRestoreRemovesAnything)
     EXPECT_EQ(click(QStringLiteral("Students"), backup, true, {QStringLiteral("Cancel")}), QStringLiteral("No changes were made"));
     EXPECT_EQ(ui().questions.last().buttons, removeAndRestore);
     EXPECT_EQ(dump(QStringLiteral("Students")), before);
+}
+
+}  // namespace
+
+namespace {
+
+// After a day of postings a dozen balances go back; a status going back is said in a sentence of
+// its own before them, and the other fields by the names the Account Manager gives them: only the
+// block flags that differ, never a flag text that blocks the same.
+TEST_F(RestoreQuestion, EachKindOfChangeIsSaidApartAndStatusesBeforeBalances)
+{
+    for (int i = 0; i < 12; ++i)
+        addStudent(101 + i, QStringLiteral("Kid"), QString(QChar('A' + i)), {{QStringLiteral("Balance"), 10.0}});
+    addStudent(201, QStringLiteral("Lane"), QStringLiteral("Leo"),
+               {{QStringLiteral("Status"), QStringLiteral("F")}, {QStringLiteral("Teacher"), QStringLiteral("Ames")},
+                {QStringLiteral("Block_Activity"), QStringLiteral("0*0*0*0")}, {QStringLiteral("Balance"), 10.0}});
+    addStudent(202, QStringLiteral("Moss"), QStringLiteral("Mia"), {{QStringLiteral("Block_Activity"), QString()}});
+    const QString backup = backUp(QStringLiteral("Students"));
+    exec(QStringLiteral("UPDATE Students SET Balance = 7.50 WHERE Last = 'Kid' OR ID = 201"));
+    exec(QStringLiteral("UPDATE Students SET Status = 'P1', Teacher = 'Boyd', Block_Activity = '1*0*0*0', "
+                        "Extra = '14:0:1:0' WHERE ID = 201"));
+    exec(QStringLiteral("UPDATE Students SET Block_Activity = '0*0*0*0' WHERE ID = 202"));
+    const QString before = dump(QStringLiteral("Students"));
+
+    EXPECT_EQ(click(QStringLiteral("Students"), backup, true, {QStringLiteral("Cancel")}), QStringLiteral("No changes were made"));
+    EXPECT_EQ(ui().questions.last().message,
+              QStringLiteral("It puts back the backup's status of 1 account: 201 Lane, Leo: P1 becomes F. \r\rThe balances "
+                             "of 13 accounts go back to the backup's figures, 32.50 more in all (101 Kid, A: 7.50 becomes "
+                             "10.00; 102 Kid, B: 7.50 becomes 10.00; 103 Kid, C: 7.50 becomes 10.00; 104 Kid, D: 7.50 "
+                             "becomes 10.00; 105 Kid, E: 7.50 becomes 10.00; 106 Kid, F: 7.50 becomes 10.00; 107 Kid, G: "
+                             "7.50 becomes 10.00; 108 Kid, H: 7.50 becomes 10.00; 109 Kid, I: 7.50 becomes 10.00; 110 Kid, "
+                             "J: 7.50 becomes 10.00; and 3 more); what was posted to them since stays in their history. "
+                             "\r\rIt writes back what the backup holds in other fields of 1 account: 201 Lane, Leo: Block "
+                             "Activity: Lunch becomes unblocked, the day's meal counts and Class go back to the backup's."));
+    EXPECT_EQ(dump(QStringLiteral("Students")), before);
+    EXPECT_TRUE(click(QStringLiteral("Students"), backup, true, {QStringLiteral("Restore")})
+                    .startsWith(QStringLiteral("Your Tables have been restored")));
+    EXPECT_EQ(students(201, QStringLiteral("Status")), QStringLiteral("F"));
+    EXPECT_EQ(students(201, QStringLiteral("Teacher")), QStringLiteral("Ames"));
+
+    // A household's the same way, by the Family Manager's captions.
+    addFamily(57, QStringLiteral("Doe"), QStringLiteral("0"),
+              {{QStringLiteral("Status"), QStringLiteral("F")}, {QStringLiteral("FamilyPIN"), QStringLiteral("12")}});
+    const QString households = backUp(QStringLiteral("Families"));
+    exec(QStringLiteral("UPDATE Families SET Status = 'P', FamilyPIN = '34' WHERE FamilyID = 57"));
+    EXPECT_TRUE(click(QStringLiteral("Families"), households, true, {QStringLiteral("Restore")})
+                    .startsWith(QStringLiteral("Your Tables have been restored")));
+    EXPECT_EQ(ui().questions.last().message,
+              QStringLiteral("It puts back the backup's status of 1 family: 57 Doe: P becomes F. \r\rIt writes back what "
+                             "the backup holds in other fields of 1 family: 57 Doe: PIN goes back to the backup's."));
 }
 
 }  // namespace

@@ -118,8 +118,8 @@ TEST_F(RestoreReferences, AChildsHouseholdIsTheOneSheNamedAtTheBackup)
     exec(QStringLiteral("UPDATE Students SET FamilyID = 57 WHERE ID = 101"));  // a wrong link, to be undone
 
     EXPECT_EQ(click(QStringLiteral("Students"), backup, true, {QStringLiteral("Restore")}),
-              QStringLiteral("Your Tables have been restored\r\rUnlinked, as the family the backup names is no longer "
-                             "stored: 101 Adams, Bo from family 57."));
+              QStringLiteral("Your Tables have been restored\r\rUnlinked, as the family the backup names is not stored "
+                             "here: 101 Adams, Bo from family 57."));
     EXPECT_EQ(ui().questions.last().message, QStringLiteral("It changes the family of 1 account: Bo Adams leaves family 57."));
     EXPECT_EQ(students(101, QStringLiteral("FamilyID")), QStringLiteral("0"));
     EXPECT_EQ(students(102, QStringLiteral("FamilyID")), QStringLiteral("68"));
@@ -142,7 +142,7 @@ TEST_F(RestoreReferences, AHouseholdsMembersAreTheOnesItListedAtTheBackup)
 
     EXPECT_EQ(click(QStringLiteral("Families"), backup, true, {QStringLiteral("Restore")}),
               QStringLiteral("Your Tables have been restored\r\rTaken out of the member lists, as the account the backup "
-                             "names is no longer stored: 101 from family 57 Adams."));
+                             "names is not stored here: 101 from family 57 Adams."));
     EXPECT_EQ(ui().questions.last().message,
               QStringLiteral("The file names a record by a number that another record holds now, beside the key of the "
                              "record it named; the restore follows the key: family 57 Adams names 102 Cole, Di by number "
@@ -204,11 +204,11 @@ TEST_F(RestoreReferences, ARecordBroughtBackStandsWhereItStood)
     ASSERT_EQ(students(102, QStringLiteral("FamilyID")), QStringLiteral("0"));
 
     EXPECT_EQ(click(QStringLiteral("Students"), accounts, true, {QStringLiteral("Restore")}),
-              QStringLiteral("Your Tables have been restored\r\rUnlinked, as the family the backup names is no longer "
-                             "stored: 102 Kemp, Ann from family 58; 103 Kemp, Cy from family 58."));
+              QStringLiteral("Your Tables have been restored\r\rUnlinked, as the family the backup names is not stored "
+                             "here: 102 Kemp, Ann from family 58; 103 Kemp, Cy from family 58."));
     EXPECT_EQ(ui().questions.last().message,
-              QStringLiteral("It changes the family of 1 account: Eve Jones leaves the list of family 59. \r\rIt adds 2 "
-                             "accounts that are not stored now: 101 Jones, Bo (family 57); 104 Jones, Eve (family 57)."));
+              QStringLiteral("It adds 2 accounts that are not stored now: 101 Jones, Bo (family 57); 104 Jones, Eve "
+                             "(family 57). \r\rIt changes the family of 1 account: Eve Jones leaves the list of family 59."));
     // Eve's row names household 57 by its key: she stands in its list, and in that one only.
     EXPECT_EQ(scalar(QStringLiteral("SELECT Students FROM Families WHERE FamilyID = 57")), QStringLiteral("2:101:104:"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT Students FROM Families WHERE FamilyID = 59")), QStringLiteral("0"));
@@ -219,8 +219,8 @@ TEST_F(RestoreReferences, ARecordBroughtBackStandsWhereItStood)
     EXPECT_EQ(click(QStringLiteral("Families"), households, true, {QStringLiteral("Restore")}),
               QStringLiteral("Your Tables have been restored"));
     EXPECT_EQ(ui().questions.last().message,
-              QStringLiteral("It changes the family of 2 accounts: Ann Kemp goes back to family 58; Cy Kemp goes back from "
-                             "family 59 to family 58. \r\rIt adds 1 family that is not stored now: 58 Kemp."));
+              QStringLiteral("It adds 1 family that is not stored now: 58 Kemp. \r\rIt changes the family of 2 accounts: "
+                             "Ann Kemp goes back to family 58; Cy Kemp goes back from family 59 to family 58."));
     EXPECT_EQ(students(102, QStringLiteral("FamilyID")), QStringLiteral("58"));
     EXPECT_EQ(students(103, QStringLiteral("FamilyID")), QStringLiteral("58"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT Students FROM Families WHERE FamilyID = 58")), QStringLiteral("2:102:103:"));
@@ -243,8 +243,8 @@ TEST_F(RestoreReferences, AnOlderFilesRecordsStandWhereTheirRowsSay)
                     false, {QStringLiteral("Restore")}),
               QStringLiteral("Your Tables have been restored"));
     EXPECT_EQ(ui().questions.last().message,
-              QStringLiteral("It changes the family of 1 account: Ann Kemp goes back to family 58. \r\rIt adds 1 family "
-                             "that is not stored now: 58 Kemp."));
+              QStringLiteral("It adds 1 family that is not stored now: 58 Kemp. \r\rIt changes the family of 1 account: "
+                             "Ann Kemp goes back to family 58."));
     EXPECT_EQ(students(102, QStringLiteral("FamilyID")), QStringLiteral("58"));
 }
 

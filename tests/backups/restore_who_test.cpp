@@ -23,12 +23,12 @@ protected:
                             "VALUES ('101', 'Smith, Ann', 'L', 'Meal', 1)"));
     }
     // Everything of Ann's is where it was.
-    void annKeepsWhatIsHers(qint64 ann)
+    void annKeepsWhatIsHers(qint64 ann, int applications = 1)
     {
         EXPECT_EQ(key(101), ann);
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Pictures WHERE PictureID = 101")), 1);
         EXPECT_EQ(scalar(QStringLiteral("SELECT Students FROM Families WHERE FamilyID = 57")), QStringLiteral("1:101:"));
-        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Application WHERE ApplicationLink = '101'")), 1);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Application WHERE ApplicationLink = '101'")), applications);
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal WHERE MealID = '101'")), 1);
     }
 };
@@ -47,8 +47,7 @@ TEST_F(RestoreWho, AnOlderFileAfterANameCorrectionNamesTheNumberAndKeepsTheRecor
               QStringLiteral("The file does not say that this data file wrote it: its rows are matched by number, and it "
                              "holds numbers under other names than are stored now. The backup holds 101 as Smyth, Ann; "
                              "101 is now Smith, Ann. Restoring it writes the backup's rows under those numbers. \r\rIt "
-                             "writes back what the backup holds for 1 account: 101 Smith, Ann: name Smith, Ann becomes "
-                             "Smyth, Ann."));
+                             "puts back the backup's names of 1 account: 101 Smith, Ann becomes Smyth, Ann."));
     EXPECT_EQ(dump(QStringLiteral("Students")) + dump(QStringLiteral("Families")), before);
 
     EXPECT_EQ(click(QStringLiteral("Students"), old, true, {QStringLiteral("Restore")}),
@@ -66,7 +65,8 @@ TEST_F(RestoreWho, AnOlderFileAfterANameCorrectionNamesTheNumberAndKeepsTheRecor
 
 // In the data file that wrote it, the key decides who a row is: a child renumbered and renamed
 // since is the same child; one deleted by mistake and entered again by hand under the backup's
-// number and names is the record entered, kept with her new application and photo and her lunch.
+// number and names is the record entered, kept with her new application and photo and her lunch,
+// and takes back the application her delete set apart.
 TEST_F(RestoreWho, InItsOwnDataFileTheKeyDecidesAndARecordEnteredAgainByHandIsThatRecord)
 {
     addStudent(102, QStringLiteral("Baker"), QStringLiteral("Bo"));
@@ -86,13 +86,15 @@ TEST_F(RestoreWho, InItsOwnDataFileTheKeyDecidesAndARecordEnteredAgainByHandIsTh
     EXPECT_EQ(click(QStringLiteral("Students"), backup, true, {QStringLiteral("Restore")}),
               QStringLiteral("Your Tables have been restored"));
     EXPECT_EQ(ui().questions.last().message,
-              QStringLiteral("It writes back what the backup holds for 1 account: 502 Baker, Bob: name Baker, Bob "
-                             "becomes Baker, Bo. \r\rIt undoes 1 change of number made since the backup: 502 Baker, Bob "
-                             "becomes 102 again."));
+              QStringLiteral("It puts back the backup's names of 1 account: 502 Baker, Bob becomes Baker, Bo. \r\rIt "
+                             "gives 1 account the number the backup holds it under: 502 Baker, Bob becomes 102. \r\rIt "
+                             "gives back what was set apart at its delete to 1 account entered again by hand, known by "
+                             "number and names: 101 Smith, Ann."));
     EXPECT_EQ(key(102), bo);
     EXPECT_EQ(students(102, QStringLiteral("First")), QStringLiteral("Bo"));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID = 502")), 0);
-    annKeepsWhatIsHers(again);
+    annKeepsWhatIsHers(again, 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Application WHERE ApplicationLink LIKE 'Deleted%'")), 0);
 }
 
 // A keyed backup of another data file: its keys reach no record here. A row under a number

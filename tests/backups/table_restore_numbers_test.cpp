@@ -40,7 +40,8 @@ TEST_F(RestoreNumbersAndKeys, TwoSwappedNumbersGoBackEachWithItsOwnBelongings)
     ASSERT_EQ(under(QStringLiteral("History"), QStringLiteral("HistoryID"), 102), 1);
 
     TableBackups::restore(ui(), QStringLiteral("Students"), backup, {},
-                          QStringLiteral("102 Adams, Ann becomes 101 again; 101 Baker, Bo becomes 102 again."));
+                          QStringLiteral("It gives 2 accounts the numbers the backup holds them under: 102 Adams, Ann becomes 101; "
+                                         "101 Baker, Bo becomes 102."));
     EXPECT_EQ(rdb().AccountKey(101).value_or(0), ann);
     EXPECT_EQ(rdb().AccountKey(102).value_or(0), bo);
     EXPECT_EQ(students(101, QStringLiteral("First")), QStringLiteral("Ann"));

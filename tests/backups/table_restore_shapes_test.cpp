@@ -106,8 +106,9 @@ TEST_F(RestoreShapes, ARecordComesBackUnderItsOwnKeyAndTheOneGivenItsNumberGoesW
               QStringLiteral("The file does not say that this data file wrote it: its rows are matched by number, and it "
                              "holds numbers under other names than are stored now. The backup holds 101 as Adams, Bo; "
                              "101 is now Cole, Cy. Restoring it writes the backup's rows under those numbers. \r\rIt "
-                             "writes back what the backup holds for 1 account: 101 Cole, Cy: name Cole, Cy becomes "
-                             "Adams, Bo, balance 690411.32 is emptied, as the file has no such column."));
+                             "puts back the backup's names of 1 account: 101 Cole, Cy becomes Adams, Bo. \r\rIt writes "
+                             "back what the backup holds in other fields of 1 account: 101 Cole, Cy: balance 690411.32 "
+                             "is emptied, as the file has no such column."));
     EXPECT_EQ(key(102), ann);
     EXPECT_EQ(key(103), ed);
     EXPECT_EQ(key(101), bo);

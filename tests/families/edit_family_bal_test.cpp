@@ -298,8 +298,9 @@ TEST_F(BalanceEditor, ASaveAfterTheFamiliesAreRestoredSaysWhatTheRestoreDid)
     search(w, QStringLiteral("20"));
     ASSERT_EQ(w.EditBalance->text(), QStringLiteral("9.00"));
     TableBackups::restore(ui(), QStringLiteral("Families"), backup, {},
-                          QStringLiteral("The balance of 1 family goes back to the backup's figure, 2.00 less; what was "
-                                         "posted to it since stays in its history."));
+                          QStringLiteral("The balance of 1 family goes back to the backup's figure, 2.00 less (20 "
+                                         "Young, Pat: 9.00 becomes 7.00); what was posted to it since stays in its "
+                                         "history."));
     w.EditBalance->setText(QStringLiteral("25.00"));
     ui().answers.push_back(QStringLiteral("Cancel"));
     w.SaveEdit_Action();

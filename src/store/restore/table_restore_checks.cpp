@@ -119,7 +119,10 @@ QString problemOf(Kind kind, const QString& text, const QString& table, const QS
         return {};
     }
     case Kind::RowKey: {
-        // A lasting key as the program gives them: a whole number from 1 up.
+        // A lasting key as the program gives them: a whole number from 1 up; none (a row typed
+        // into the file in a spreadsheet) for a record new to the table, as an empty Guid is.
+        if (Money::trimBlanks(text).isEmpty())
+            return {};
         static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
         qint64 key = 0;
         if (!digits.match(text).hasMatch() || !wholeNumberProblem(text, false, &key).isEmpty() || key < 1)

@@ -36,12 +36,59 @@ bool sameValue(const QString& stored, const QString& restored, bool numeric)
     return okStored && okRestored && x == y;
 }
 
-// A column as the office reads it: "Last Deposit Date" for Last_Deposit_Date.
-QString columnWords(const QString& column)
+// A column as the windows name it (the Account Manager's and the Family Manager's captions), so
+// that the office reads "Class", not the table's Teacher; a column no window shows by the words
+// the office knows it by.
+QString columnWords(const QString& column, bool households)
 {
+    static const QHash<QString, QString> account{
+        {QStringLiteral("ala_carte"), QStringLiteral("Ala Carte")},
+        {QStringLiteral("breakfasts"), QStringLiteral("Breakfasts")},
+        {QStringLiteral("deposit_total"), QStringLiteral("Deposit Total")},
+        {QStringLiteral("extra"), QStringLiteral("the day's meal counts")},
+        {QStringLiteral("last_deposit"), QStringLiteral("Last Deposit")},
+        {QStringLiteral("last_deposit_date"), QStringLiteral("the last deposit's date")},
+        {QStringLiteral("last_transaction_date"), QStringLiteral("the last transaction's date")},
+        {QStringLiteral("lunches"), QStringLiteral("Lunches")},
+        {QStringLiteral("marked"), QStringLiteral("the account's mark")},
+        {QStringLiteral("milks"), QStringLiteral("Milks")},
+        {QStringLiteral("note"), QStringLiteral("Notes")},
+        {QStringLiteral("pin"), QStringLiteral("PIN #")},
+        {QStringLiteral("snacks"), QStringLiteral("Snacks")},
+        {QStringLiteral("state"), QStringLiteral("ST")},
+        {QStringLiteral("teacher"), QStringLiteral("Class")},
+        {QStringLiteral("enrollmentdate"), QStringLiteral("Enrollment Date")},
+        {QStringLiteral("birthdate"), QStringLiteral("Birthdate")},
+        {QStringLiteral("familyid"), QStringLiteral("FamilyID")},
+    };
+    static const QHash<QString, QString> household{
+        {QStringLiteral("familypin"), QStringLiteral("PIN")},
+        {QStringLiteral("note"), QStringLiteral("Notes")},
+        {QStringLiteral("dep_total"), QStringLiteral("Deposit Total")},
+        {QStringLiteral("students"), QStringLiteral("Sibling ID's")},
+    };
+    const QHash<QString, QString>& captions = households ? household : account;
+    if (const auto it = captions.constFind(column.toLower()); it != captions.cend())
+        return *it;
     QString words = column;
     words.replace(QLatin1Char('_'), QLatin1Char(' '));
     return words;
+}
+
+// The block flags of an account as the Account Manager shows them ("1*0*0*0": blocked for Lunch),
+// each that differs: "Lunch becomes blocked". A text that differs without any flag (an empty one
+// for "0*0*0*0") changes nothing the office sees.
+QStringList blockChanges(const QString& stored, const QString& restored)
+{
+    static const char* const kFlags[] = {"Lunch", "Breakfast", "A la Carte", "Milk"};
+    const QStringList was = stored.split(QLatin1Char('*')), will = restored.split(QLatin1Char('*'));
+    QStringList said;
+    for (int i = 0; i < int(std::size(kFlags)); ++i) {
+        const bool before = was.value(i) == QLatin1String("1"), after = will.value(i) == QLatin1String("1");
+        if (before != after)
+            said << QLatin1String(kFlags[i]) + (after ? QStringLiteral(" becomes blocked") : QStringLiteral(" becomes unblocked"));
+    }
+    return said;
 }
 
 QString listed(const QStringList& parts)
@@ -63,6 +110,7 @@ void describe(const QString& table, const File& file, const Stored& now, Plan& p
     const bool students = isTable(table, "Students");
     const bool families = isTable(table, "Families");
     const bool meal = isTable(table, "Meal");
+    const bool records = students || families;
     const QStringList& header = file.header;
     const QVector<Row>& stored = now.rows;
     Difference& d = p.difference;
@@ -78,7 +126,7 @@ void describe(const QString& table, const File& file, const Stored& now, Plan& p
     const auto restoredValue = [&](const Row& r, qsizetype k) { return k < header.size() ? r.values.value(k) : QString(); };
     const qsizetype last = column("Last");
     const qsizetype first = column("First");
-    const qsizetype status = students ? column("Status") : -1;
+    const qsizetype status = column("Status");  // an account's eligibility, a family's
     const qsizetype balance = students ? column("Balance") : families ? column("Family_Amt") : -1;
     const qsizetype number = column(students ? "ID" : "FamilyID");
     // Told apart from the record's own fields: the household a child stands in, and the members
@@ -92,7 +140,7 @@ void describe(const QString& table, const File& file, const Stored& now, Plan& p
     const auto others = [&](const QVector<qsizetype>& columns) {
         QStringList back, emptied;
         for (const qsizetype k : columns)
-            (k < header.size() ? back : emptied) << columnWords(all.at(k));
+            (k < header.size() ? back : emptied) << columnWords(all.at(k), families);
         QStringList said;
         if (!back.isEmpty())
             said << listed(back) + (back.size() == 1 ? QStringLiteral(" goes back to the backup's")
@@ -102,6 +150,7 @@ void describe(const QString& table, const File& file, const Stored& now, Plan& p
                                                            : QStringLiteral(" are emptied, as the file has no such columns"));
         return said;
     };
+    const qsizetype blocks = students ? column("Block_Activity") : -1;
 
     static const QStringList kinds{QStringLiteral("MealTrans"), QStringLiteral("MealType"), QStringLiteral("MealAmt")};
     QVector<qsizetype> added;
@@ -121,11 +170,13 @@ void describe(const QString& table, const File& file, const Stored& now, Plan& p
                 !sameValue(was.values.value(k), row.values.value(k), numeric(k)))
                 writes << k;
         // A column the file does not hold keeps nothing of what it holds now (a stored record keeps
-        // its identity).
+        // its identity, and its names: a spreadsheet that saved the file without its First or Last
+        // column did not mean to empty every name).
         for (qsizetype j = 0; j < now.absent.size(); ++j)
-            if (!was.absent.value(j).isEmpty() &&
-                now.absent.at(j).compare(QLatin1String(Schema::IdentityColumn), Qt::CaseInsensitive) != 0)
-                writes << header.size() + j;
+            if (const qsizetype k = header.size() + j; !was.absent.value(j).isEmpty() &&
+                now.absent.at(j).compare(QLatin1String(Schema::IdentityColumn), Qt::CaseInsensitive) != 0 &&
+                !(records && (k == last || k == first)))
+                writes << k;
         if (writes.isEmpty())
             continue;
         if (meal) {
@@ -140,39 +191,52 @@ void describe(const QString& table, const File& file, const Stored& now, Plan& p
             d.entriesChanged.add([&] { return shownEntry(header, was) + QStringLiteral(": ") + said.join(QStringLiteral(", and ")); });
             continue;
         }
-        QStringList said;
+        // Each kind of change in a list of its own, so that a status going back is never hidden
+        // behind the balances a day of postings puts back.
         QVector<qsizetype> rest;
+        QStringList flags;
+        QString emptiedBalance;
         bool named = false;
         for (const qsizetype k : std::as_const(writes)) {
             if (k == number || k == household)
                 continue;
             if (k == last || k == first) {
                 if (!named)
-                    said << QStringLiteral("name ") + shownNames(was.names) + QStringLiteral(" becomes ") +
-                                shownNames(row.names);
+                    d.names.add([&] { return shownRecord(was) + QStringLiteral(" becomes ") + shownNames(row.names); });
                 named = true;
             } else if (k == status) {
-                said << QStringLiteral("status ") + shownValue(storedValue(was, k)) + QStringLiteral(" becomes ") +
-                            shownValue(restoredValue(row, k));
+                d.statuses.add([&] {
+                    return shownRecord(was) + QStringLiteral(": ") + shownValue(storedValue(was, k)) +
+                           QStringLiteral(" becomes ") + shownValue(restoredValue(row, k));
+                });
             } else if (k == balance) {
                 const qint64 from = moneyCents(storedValue(was, k)), to = moneyCents(restoredValue(row, k));
                 if (from == to)
                     continue;
                 if (k >= header.size()) {
-                    said << QStringLiteral("balance ") + Money::plain(from) +
-                                QStringLiteral(" is emptied, as the file has no such column");
+                    emptiedBalance = QStringLiteral("balance ") + Money::plain(from) +
+                                     QStringLiteral(" is emptied, as the file has no such column");
                     continue;
                 }
-                said << QStringLiteral("balance ") + Money::plain(from) + QStringLiteral(" becomes ") + Money::plain(to);
+                d.balances.add([&] {
+                    return shownRecord(was) + QStringLiteral(": ") + Money::plain(from) + QStringLiteral(" becomes ") +
+                           Money::plain(to);
+                });
                 (to > from ? d.up : d.down) += 1;
                 (to > from ? d.upCents : d.downCents) += std::abs(to - from);
+            } else if (k == blocks && k < header.size()) {
+                flags << blockChanges(storedValue(was, k), restoredValue(row, k));
             } else {
                 rest << k;
             }
         }
-        said << others(rest);
+        QStringList said = others(rest);
+        if (!flags.isEmpty())
+            said.prepend(QStringLiteral("Block Activity: ") + listed(flags));
+        if (!emptiedBalance.isEmpty())
+            said.prepend(emptiedBalance);
         if (!said.isEmpty())
-            d.changed.add([&] { return shownRecord(was) + QStringLiteral(": ") + said.join(QStringLiteral(", ")); });
+            d.fields.add([&] { return shownRecord(was) + QStringLiteral(": ") + said.join(QStringLiteral(", ")); });
     }
 
     if (meal) {
@@ -206,7 +270,7 @@ bool changesAnything(const Plan& p)
     const Difference& d = p.difference;
     // (Pending entries a file without rows takes away were agreed to before: "Empty the Table".)
     if (!d.removed.isEmpty() || !p.entriesDeleted.isEmpty() || !p.numberMoves.isEmpty() || !p.placements.isEmpty() ||
-        !d.added.isEmpty() || !d.entriesAdded.isEmpty())
+        !d.added.isEmpty() || !d.entriesAdded.isEmpty() || !p.takesBack.isEmpty())
         return true;
     for (const QVector<qsizetype>& w : p.writes)
         if (!w.isEmpty())

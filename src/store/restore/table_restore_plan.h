@@ -189,8 +189,15 @@ struct Reached {
     QString value;          // the value to store: the number the named record has now
     bool leftOut = false;   // an entry whose record is gone, or is no longer the one it named
     QString why;            // for an entry left out, in words ("its account is no longer stored")
-    QStringList unlinked;   // the numbers unlinked or taken out of the list, as the file held them
+    QStringList unlinked;   // the numbers unlinked or taken out of the list, as the file held them: their record is gone
+    // The same, where no record under the number now is the one the backup names (another holds
+    // it, or none; or the file names none beside the number, and the one holding it now has other
+    // names).
+    QStringList unlinkedOther;
     bool confirmed = false; // the named record is the one the backup named
+    // An entry whose identity cell names another stored record than its number and name do (a
+    // sort that left a column behind): each record in words ("101 Adams, Bo"); the row is refused.
+    QString byNumber, byIdentity;
 };
 // Who the number names, by one rule: the record of the identity (or of the key, when its number
 // or names agree) beside it; else the stored record with the file's number whose names agree with
@@ -320,7 +327,10 @@ private:
 
 // The plan's whole difference from what is stored now, in the office's words.
 struct Difference {
-    Listed changed;             // records written in place: "1009 Eve, Ed: status F becomes P1"
+    // Records written in place, each kind of change apart: "1009 Eve, Ed: F becomes P1" (statuses),
+    // "102 Forster, Ann becomes Foster, Ann" (names), "104 Cole, Cy: 10.00 becomes 12.50"
+    // (balances), "101 Adams, Bo: Class and Grade go back to the backup's" (any other field).
+    Listed statuses, names, balances, fields;
     Listed added;               // records the table does not hold now: "101 Adams, Bo (P1, family 57, balance 10.00)"
     Listed removed;             // records taken away: "101 Dunn, Di (balance -2.50)"
     Listed removedNames;        // the same, as the closing message names them: "101 Dunn, Di"
@@ -332,6 +342,7 @@ struct Difference {
     QString entriesAdded;       // the pending entries it adds, in words by kind and money
     Listed entriesChanged;      // entries written in place: "# 101 Adams, Bo of 2026-12-15: a deposit of 25.00 becomes ..."
     Listed keyOverNumber;       // "101 Doe, Amy names family 58 Smith by number and family 57 Jones by key"
+    Listed takenBack;           // records entered again by hand that take back what was set apart: "101 Adams, Bo"
 };
 
 // Who each row is, what each number in it names now, what goes, what comes back, what is left out
@@ -350,8 +361,9 @@ struct Plan {
     QStringList posted;            // entries posted since the backup, left out
     QStringList entriesLeftOut;    // entries whose record is gone or another's, with why
     QStringList linksLeftOut;      // links and list places unlinked, as a record gone
+    QStringList linksNotTheirs;    // the same, as the record under the number now is another
     QStringList renamed;           // numbers the file holds under other names (a file matched by number)
-    QStringList renumbered;        // changes of number undone ("503 Cole, Cy becomes 103 again")
+    QStringList renumbered;        // records given the number the backup holds them under ("503 Cole, Cy becomes 103")
     // Rows of a file without identities whose key names another record here ("the backup holds
     // 1008 Cole, Cy under the key of 1009 Eve, Ed here"): stored as records of their own.
     QStringList keysOfOthers;
@@ -370,6 +382,15 @@ struct Plan {
     // Of the rows brought back (indexes), those whose number a record taken away holds now: they
     // take the history it leaves under the number (Belongs::historyJoined).
     QVector<qsizetype> historyShared;
+    // Records stored already, entered again by hand after a delete, that take back what was set
+    // apart under the key and identity the backup gives them (their applications).
+    struct TakeBack {
+        qsizetype row = -1;  // the file row
+        qint64 key = 0;      // the stored record's key
+        qint64 apartKey = 0;
+        QString apartIdentity;
+    };
+    QVector<TakeBack> takesBack;
     Difference difference;
     Belongs belongs;
 };

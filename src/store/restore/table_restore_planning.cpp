@@ -89,6 +89,229 @@ QString shownEntry(const QStringList& header, const Row& row)
 
 namespace {
 
+// What every step of the plan reads: the table, the file, what is stored now, and what kind of
+// rows they are.
+struct Planning {
+    const QString& table;
+    const File& file;
+    const Stored& now;
+    bool clearFirst;
+    Plan& p;
+    bool students = isTable(table, "Students");
+    bool families = isTable(table, "Families");
+    bool meal = isTable(table, "Meal");
+    bool records = students || families;
+    const QStringList& header = file.header;
+    const QVector<Row>& stored = now.rows;
+    bool identities = file.identityColumn >= 0;
+    QString what = students ? QStringLiteral("account") : QStringLiteral("family");
+
+    bool keysCount() const { return p.keys != FileKeys::None; }
+    bool refused(const QString& why) const
+    {
+        p.refusal = why;
+        return false;
+    }
+    static QString onLine(const Row& row)
+    {
+        return QStringLiteral("The file cannot be restored: on line ") + QString::number(row.line + 1) + QStringLiteral(", ");
+    }
+    void leaveOut(const QVector<qsizetype>& rowsStored) const
+    {
+        for (const qsizetype f : rowsStored)
+            if (!p.skip[f]) {
+                p.skip[f] = true;
+                ++p.storedAlready;
+            }
+    }
+};
+
+// Whose keys the file carries: a backup names the data file that wrote it, and its keys count
+// only there (and in its copies). Who its records are, it says by their identities, wherever it
+// was written.
+FileKeys keysOf(const File& file, const Stored& now)
+{
+    if (file.keyColumn < 0)
+        return FileKeys::None;
+    return file.origin.isEmpty() ? FileKeys::Unsaid : file.origin == now.origin ? FileKeys::Own : FileKeys::None;
+}
+
+// The lock row's key and identity are the program's own: no row of a file takes them.
+bool lockRowUntaken(const Planning& g)
+{
+    if (!g.students)
+        return true;
+    for (const Row& row : g.file.rows) {
+        if (row.number == QLatin1String("-1"))
+            continue;
+        if (g.keysCount() && g.now.lockRowKey > 0 && row.key == g.now.lockRowKey)
+            return g.refused(g.onLine(row) + QStringLiteral("the record key ") + QString::number(row.key) +
+                             QStringLiteral(" is the key of the program's own lock row, which no restore replaces."));
+        if (!row.identity.isEmpty() && row.identity == g.now.lockRowIdentity)
+            return g.refused(g.onLine(row) + QStringLiteral("the record identity ") + row.identity +
+                             QStringLiteral(" is the identity of the program's own lock row, which no restore "
+                                            "replaces."));
+    }
+    return true;
+}
+
+// What each number inside a row names now, by the one rule (reach): the number its record has
+// now; an entry whose record is gone (or, in a file that carries nothing beside its numbers,
+// whose name is another's) is left out, a link or list place to a record gone is unlinked, each
+// named. The keys beside the numbers count where the file says it was written; the identities
+// wherever it was. A row whose identity cell names another record than its number and name is
+// refused: a sort left a column behind.
+bool reachReferences(const Planning& g)
+{
+    Plan& p = g.p;
+    p.rows = g.file.rows;
+    p.skip.fill(false, p.rows.size());
+    const QVector<Reference>& references = TableRestorePlan::references(g.table);
+    const qsizetype nameColumn = g.meal ? columnIndex(g.header, QStringLiteral("MealName")) : -1;
+    for (qsizetype f = 0; f < p.rows.size(); ++f) {
+        Row& row = p.rows[f];
+        for (qsizetype r = 0; r < references.size(); ++r) {
+            const qsizetype c = columnIndex(g.header, references.at(r).column);
+            if (c < 0)
+                continue;
+            Beside beside;
+            if (g.file.referencesIdentified.value(r))
+                beside = {Beside::Identity, row.referenceIdentities.value(r)};
+            else if (p.keys == FileKeys::Own && g.file.referencesKeyed.value(r))
+                beside = {Beside::Key, row.referenceKeys.value(r)};
+            const Holding holding{row.number, row.names, nameColumn >= 0 ? row.values.at(nameColumn) : QString()};
+            const Reached got = reach(references.at(r).naming, row.values.at(c), beside, holding, g.now.named);
+            if (!got.byIdentity.isEmpty())
+                return g.refused(g.onLine(row) + QStringLiteral("the row's ") + references.at(r).column +
+                                 (g.meal ? QStringLiteral(" and MealName") : QString()) + QStringLiteral(" name ") +
+                                 got.byNumber + QStringLiteral(" and its ") + references.at(r).identityColumn +
+                                 QStringLiteral(" names ") + got.byIdentity +
+                                 QStringLiteral(": a sort may have left a column behind."));
+            for (const QString& d : keyOverNumber(references.at(r).naming, row.values.at(c), beside, g.now.named))
+                p.difference.keyOverNumber.add([&] {
+                    return (g.meal ? shownEntry(g.header, row)
+                                   : (g.families ? QStringLiteral("family ") : QString()) + shownRecord(row)) +
+                           QStringLiteral(" names ") + d;
+                });
+            row.values[c] = got.value;
+            if (got.leftOut) {
+                p.skip[f] = true;
+                p.entriesLeftOut << shownEntry(g.header, row) + QStringLiteral(", ") + entryInWords(g.header, row) +
+                                        QStringLiteral(" (") + got.why + QLatin1Char(')');
+            }
+            const auto link = [&](const QString& number) {
+                return g.students ? shownRecord(row) + QStringLiteral(" from family ") + number
+                                  : number + QStringLiteral(" from family ") + shownRecord(row);
+            };
+            for (const QString& gone : got.unlinked)
+                p.linksLeftOut << link(gone);
+            for (const QString& other : got.unlinkedOther)
+                p.linksNotTheirs << link(other);
+        }
+    }
+    return true;
+}
+
+// A row whose key names one stored record and whose identity another, while its number or names
+// are the key's record's, is a row whose identity cell a sort left behind: refused, naming both.
+// (A row of a copy's record brought here once before under a key of its own is its identity's
+// record, by its number and names.)
+bool cellsBesideTheirRows(const Planning& g)
+{
+    if (!g.identities || !g.keysCount() || !g.records)
+        return true;
+    QHash<qint64, qsizetype> byKey;
+    QHash<QString, qsizetype> byIdentity;
+    for (qsizetype s = 0; s < g.stored.size(); ++s) {
+        byKey.insert(g.stored.at(s).key, s);
+        if (!g.stored.at(s).identity.isEmpty())
+            byIdentity.insert(g.stored.at(s).identity, s);
+    }
+    const auto agrees = [](const Row& f, const Row& s) { return f.number == s.number || f.names == s.names; };
+    for (const Row& row : g.file.rows) {
+        const auto k = row.key > 0 ? byKey.constFind(row.key) : byKey.cend();
+        const auto i = row.identity.isEmpty() ? byIdentity.cend() : byIdentity.constFind(row.identity);
+        if (k == byKey.cend() || i == byIdentity.cend() || *k == *i)
+            continue;
+        const Row& ofKey = g.stored.at(*k);
+        const Row& ofIdentity = g.stored.at(*i);
+        if (agrees(row, ofKey) && !agrees(row, ofIdentity))
+            return g.refused(g.onLine(row) + QStringLiteral("the row's key names ") + shownRecord(ofKey) +
+                             QStringLiteral(" and its ") + QLatin1String(Schema::IdentityColumn) + QStringLiteral(" names ") +
+                             shownRecord(ofIdentity) + QStringLiteral(": a sort may have left a column behind."));
+    }
+    return true;
+}
+
+// A row of the file and a stored row under one key are one record when that is plain: written
+// here, unless the number and both names differ (a copy of this data file gives its next key to a
+// record of its own), or an entry's moment, kind and amount differ; of an older file that does not
+// say which data file wrote it, an account or family whose number or names agree (renumbered, or
+// renamed, since), an entry of the same moment, number and amount.
+MatchRules matchRules(const Planning& g)
+{
+    const QStringList& header = g.header;
+    const qsizetype entryDate = columnIndex(header, QStringLiteral("MealDate"));
+    const qsizetype entryNumber = columnIndex(header, QStringLiteral("TransNumber"));
+    const qsizetype entryAmount = columnIndex(header, QStringLiteral("MealAmt"));
+    const qsizetype entryTrans = columnIndex(header, QStringLiteral("MealTrans"));
+    const qsizetype entryType = columnIndex(header, QStringLiteral("MealType"));
+    const bool own = g.p.keys == FileKeys::Own;
+    const bool records = g.records;
+    const auto sameRecord = [=](const Row& f, const Row& s) {
+        if (records)
+            return f.number == s.number || f.names == s.names ||
+                   (own && (f.names.value(0) == s.names.value(0) || f.names.value(1) == s.names.value(1)));
+        const std::initializer_list<qsizetype> moment{entryDate, entryTrans, entryType, entryAmount};
+        const std::initializer_list<qsizetype> older{entryDate, entryNumber, entryAmount};
+        for (const qsizetype k : own ? moment : older)
+            if (k >= 0 && f.values.value(k) != s.values.value(k))
+                return false;
+        return true;
+    };
+    return MatchRules{g.p.keys, g.identities, false, g.keysCount() || g.identities, sameRecord};
+}
+
+// Which stored account or family each row is. Added to the table (without "Clear Table First"),
+// a number or a record stored already cannot be added a second time; with it, the stored records
+// the file does not hold go.
+bool matchRecords(const Planning& g, const MatchRules& rules)
+{
+    Plan& p = g.p;
+    p.matched = match(p.rows, g.stored, rules);
+    if (g.clearFirst) {
+        p.removed = p.matched.unmatched;
+        QSet<QString> numbersKept;
+        for (qsizetype f = 0; f < p.rows.size(); ++f)
+            if (p.matched.storedOf.at(f) >= 0)
+                numbersKept.insert(g.stored.at(p.matched.storedOf.at(f)).number);
+        for (const qsizetype s : std::as_const(p.removed))
+            if (const QString& number = g.stored.at(s).number; !number.isEmpty() && !(g.families && numbersKept.contains(number)))
+                p.recordsGone << s;
+        return true;
+    }
+    QSet<QString> numbers;
+    for (const Row& s : g.stored)
+        if (!s.number.isEmpty())
+            numbers.insert(s.number);
+    for (qsizetype f = 0; f < p.rows.size(); ++f) {
+        const Row& row = p.rows.at(f);
+        if (p.skip.at(f))
+            continue;
+        const QString line = QStringLiteral(" on line ") + QString::number(row.line + 1);
+        if (!row.number.isEmpty() && numbers.contains(row.number))
+            return g.refused(QStringLiteral("The file cannot be restored without \"Clear Table First\": the ") +
+                             (g.students ? QStringLiteral("account ID ") : QStringLiteral("family number ")) + row.number +
+                             line + QStringLiteral(" is stored already."));
+        if ((g.keysCount() || g.identities) && p.matched.storedOf.at(f) >= 0)
+            return g.refused(QStringLiteral("The file cannot be restored without \"Clear Table First\": the ") + g.what +
+                             line + QStringLiteral(" is stored already, as ") +
+                             shownRecord(g.stored.at(p.matched.storedOf.at(f))) + QLatin1Char('.'));
+    }
+    p.matched.storedOf.fill(-1, p.rows.size());
+    return true;
+}
+
 // The entries of the file without an identity (a file written before them, a cell emptied since)
 // that no stored entry matched, but that are stored as pending all the same: a stored entry that
 // nothing of the file matched, of the same account, moment, entry number, kind and amount. Each
@@ -122,16 +345,73 @@ QVector<qsizetype> pendingWithoutIdentity(const QVector<Row>& file, const QVecto
     return already;
 }
 
-// Leaves out the entries of the file (not stored now) that a posting wrote into the history: an
+// Which stored pending entry each row is: with "Clear Table First" the stored ones the file does
+// not hold go; added to the table, an entry stored already (under its key, or its identity, or
+// value for value) is not added again.
+void matchEntries(const Planning& g, MatchRules rules)
+{
+    Plan& p = g.p;
+    rules.enteredAgain = false;
+    if (g.clearFirst) {
+        rules.byValues = !g.keysCount() && !g.identities;
+        p.matched = match(p.rows, g.stored, rules);
+        p.removed = p.matched.unmatched;
+    } else if (g.keysCount() || g.identities) {
+        const Matched m = match(p.rows, g.stored, rules);
+        QVector<qsizetype> already;
+        for (qsizetype f = 0; f < p.rows.size(); ++f)
+            if (m.storedOf.at(f) >= 0)
+                already.push_back(f);
+        already << pendingWithoutIdentity(p.rows, g.stored, m, g.header);
+        p.matched.keyTaken = m.keyTaken;
+        p.matched.keyOfAnother = m.keyOfAnother;
+        g.leaveOut(already);
+    } else {
+        g.leaveOut(storedAlready(p.rows, g.stored));
+    }
+}
+
+// Who each row is: a stored record, a stored entry, a row stored already, or a new one.
+bool matchRows(const Planning& g)
+{
+    Plan& p = g.p;
+    p.matched.storedOf.fill(-1, p.rows.size());
+    p.matched.keyTaken.fill(false, p.rows.size());
+    p.matched.keyOfAnother.fill(-1, p.rows.size());
+    if (g.students)
+        for (qsizetype f = 0; f < p.rows.size(); ++f)
+            if (p.rows.at(f).number == QLatin1String("-1") && g.now.lockRowKept)
+                p.skip[f] = true;  // a file's own lock row adds no second one
+    const MatchRules rules = matchRules(g);
+    if (g.records)
+        return matchRecords(g, rules);
+    if (g.meal)
+        matchEntries(g, rules);
+    else if (!g.clearFirst && (isTable(g.table, "Summaries") || isTable(g.table, "History")))
+        g.leaveOut(storedAlready(p.rows, g.stored));
+    return true;
+}
+
+// An entry that a report posted since the backup is in the history, under the number its record
+// has now: back among the pending entries, the next report would charge or credit it a second time.
+// So this leaves out the entries of the file (not stored now) that a posting wrote into the history: an
 // entry with an identity when a history row holds it, or, posted before history rows held
 // identities, when a row without one of its record, moment and kind (for a deposit, amount) is
 // there; an entry without an identity (a file written before them, a cell emptied since) when such
 // a row is there, or one of another entry's identity that no entry of the file holds. Each history
 // row accounts for one entry; another entry's posting of the same day is never this one's.
-void leaveOutPosted(Plan& p, const QStringList& header, const Stored& now, qsizetype entryDate, qsizetype entryTrans,
-                    qsizetype entryType, qsizetype entryAmount)
+void leaveOutPosted(const Planning& g)
 {
+    if (!g.meal)
+        return;
+    Plan& p = g.p;
+    const QStringList& header = g.header;
+    const Stored& now = g.now;
     const qsizetype entryColumn = columnIndex(header, QStringLiteral("MealID"));
+    const qsizetype entryDate = columnIndex(header, QStringLiteral("MealDate"));
+    const qsizetype entryAmount = columnIndex(header, QStringLiteral("MealAmt"));
+    const qsizetype entryTrans = columnIndex(header, QStringLiteral("MealTrans"));
+    const qsizetype entryType = columnIndex(header, QStringLiteral("MealType"));
     if (entryColumn < 0 || entryDate < 0)
         return;
     QHash<QString, QHash<QString, qsizetype>> byDay = now.postedByDay;
@@ -184,239 +464,67 @@ void leaveOutPosted(Plan& p, const QStringList& header, const Stored& now, qsize
         }
 }
 
-}  // namespace
-
-Plan plan(const QString& table, const File& file, const Stored& now, bool clearFirst)
+// Accounts and families share one number space: no row takes a number the other kind holds. Nor
+// does a real account or family take a bulk account's number or the lock row's, or the reverse.
+bool numbersInTheirSpace(const Planning& g)
 {
-    Plan p;
-    const bool students = isTable(table, "Students");
-    const bool families = isTable(table, "Families");
-    const bool meal = isTable(table, "Meal");
-    const bool records = students || families;
-    const QStringList& header = file.header;
-    const QVector<Row>& stored = now.rows;
-    const auto refused = [&p](const QString& why) {
-        p.refusal = why;
-        return p;
-    };
-    const auto onLine = [](const Row& row) {
-        return QStringLiteral("The file cannot be restored: on line ") + QString::number(row.line + 1) + QStringLiteral(", ");
-    };
-
-    // Whose keys the file carries: a backup names the data file that wrote it, and its keys count
-    // only there (and in its copies). Who its records are, it says by their identities, wherever
-    // it was written.
-    if (file.keyColumn >= 0)
-        p.keys = file.origin.isEmpty() ? FileKeys::Unsaid : file.origin == now.origin ? FileKeys::Own : FileKeys::None;
-    const bool keysCount = p.keys != FileKeys::None;
-    const bool identities = file.identityColumn >= 0;
-    // The lock row's key and identity are the program's own: no row of a file takes them.
-    if (students)
-        for (const Row& row : file.rows) {
-            if (row.number == QLatin1String("-1"))
-                continue;
-            if (keysCount && now.lockRowKey > 0 && row.key == now.lockRowKey)
-                return refused(onLine(row) + QStringLiteral("the record key ") + QString::number(row.key) +
-                               QStringLiteral(" is the key of the program's own lock row, which no restore replaces."));
-            if (!row.identity.isEmpty() && row.identity == now.lockRowIdentity)
-                return refused(onLine(row) + QStringLiteral("the record identity ") + row.identity +
-                               QStringLiteral(" is the identity of the program's own lock row, which no restore "
-                                              "replaces."));
-        }
-
-    // What each number inside a row names now, by the one rule (reach): the number its record has
-    // now; an entry whose record is gone (or, in a file that carries nothing beside its numbers,
-    // whose name is another's) is left out, a link or list place to a record gone is unlinked, each
-    // named. The keys beside the numbers count where the file says it was written; the identities
-    // wherever it was.
-    p.rows = file.rows;
-    p.skip.fill(false, p.rows.size());
-    const QVector<Reference>& references = TableRestorePlan::references(table);
-    const qsizetype nameColumn = meal ? columnIndex(header, QStringLiteral("MealName")) : -1;
-    for (qsizetype f = 0; f < p.rows.size(); ++f) {
-        Row& row = p.rows[f];
-        for (qsizetype r = 0; r < references.size(); ++r) {
-            const qsizetype c = columnIndex(header, references.at(r).column);
-            if (c < 0)
-                continue;
-            Beside beside;
-            if (file.referencesIdentified.value(r))
-                beside = {Beside::Identity, row.referenceIdentities.value(r)};
-            else if (p.keys == FileKeys::Own && file.referencesKeyed.value(r))
-                beside = {Beside::Key, row.referenceKeys.value(r)};
-            const Holding holding{row.number, row.names, nameColumn >= 0 ? row.values.at(nameColumn) : QString()};
-            const Reached got = reach(references.at(r).naming, row.values.at(c), beside, holding, now.named);
-            for (const QString& d : keyOverNumber(references.at(r).naming, row.values.at(c), beside, now.named))
-                p.difference.keyOverNumber.add([&] {
-                    return (meal ? shownEntry(header, row) : (families ? QStringLiteral("family ") : QString()) + shownRecord(row)) +
-                           QStringLiteral(" names ") + d;
-                });
-            row.values[c] = got.value;
-            if (got.leftOut) {
-                p.skip[f] = true;
-                p.entriesLeftOut << shownEntry(header, row) + QStringLiteral(", ") + entryInWords(header, row) +
-                                        QStringLiteral(" (") + got.why + QLatin1Char(')');
-            }
-            for (const QString& gone : got.unlinked)
-                p.linksLeftOut << (students ? shownRecord(row) + QStringLiteral(" from family ") + gone
-                                            : gone + QStringLiteral(" from family ") + shownRecord(row));
-        }
-    }
-
-    // A row of the file and a stored row under one key are one record when that is plain: written
-    // here, unless the number and both names differ (a copy of this data file gives its next key
-    // to a record of its own), or an entry's moment, kind and amount differ; of an older file that
-    // does not say which data file wrote it, an account or family whose number or names agree
-    // (renumbered, or renamed, since), an entry of the same moment, number and amount.
-    const qsizetype entryDate = columnIndex(header, QStringLiteral("MealDate"));
-    const qsizetype entryNumber = columnIndex(header, QStringLiteral("TransNumber"));
-    const qsizetype entryAmount = columnIndex(header, QStringLiteral("MealAmt"));
-    const qsizetype entryTrans = columnIndex(header, QStringLiteral("MealTrans"));
-    const qsizetype entryType = columnIndex(header, QStringLiteral("MealType"));
-    const bool own = p.keys == FileKeys::Own;
-    const auto sameRecord = [&](const Row& f, const Row& s) {
-        if (records)
-            return f.number == s.number || f.names == s.names ||
-                   (own && (f.names.value(0) == s.names.value(0) || f.names.value(1) == s.names.value(1)));
-        const std::initializer_list<qsizetype> moment{entryDate, entryTrans, entryType, entryAmount};
-        const std::initializer_list<qsizetype> older{entryDate, entryNumber, entryAmount};
-        for (const qsizetype k : own ? moment : older)
-            if (k >= 0 && f.values.value(k) != s.values.value(k))
-                return false;
+    if (!g.records)
         return true;
-    };
-    MatchRules rules{p.keys, identities, false, keysCount || identities, sameRecord};
-    p.matched.storedOf.fill(-1, p.rows.size());
-    p.matched.keyTaken.fill(false, p.rows.size());
-    p.matched.keyOfAnother.fill(-1, p.rows.size());
-    const auto leaveOut = [&](const QVector<qsizetype>& rowsStored) {
-        for (const qsizetype f : rowsStored)
-            if (!p.skip[f]) {
-                p.skip[f] = true;
-                ++p.storedAlready;
-            }
-    };
-    if (students)
-        for (qsizetype f = 0; f < p.rows.size(); ++f)
-            if (p.rows.at(f).number == QLatin1String("-1") && now.lockRowKept)
-                p.skip[f] = true;  // a file's own lock row adds no second one
-
-    const QString what = students ? QStringLiteral("account") : QStringLiteral("family");
-    if (records) {
-        p.matched = match(p.rows, stored, rules);
-        if (!clearFirst) {
-            // Added to the table: a number or a record stored already cannot be added a second time.
-            QSet<QString> numbers;
-            for (const Row& s : stored)
-                if (!s.number.isEmpty())
-                    numbers.insert(s.number);
-            for (qsizetype f = 0; f < p.rows.size(); ++f) {
-                const Row& row = p.rows.at(f);
-                if (p.skip.at(f))
-                    continue;
-                const QString line = QStringLiteral(" on line ") + QString::number(row.line + 1);
-                if (!row.number.isEmpty() && numbers.contains(row.number))
-                    return refused(QStringLiteral("The file cannot be restored without \"Clear Table First\": the ") +
-                                   (students ? QStringLiteral("account ID ") : QStringLiteral("family number ")) +
-                                   row.number + line + QStringLiteral(" is stored already."));
-                if ((keysCount || identities) && p.matched.storedOf.at(f) >= 0)
-                    return refused(QStringLiteral("The file cannot be restored without \"Clear Table First\": the ") +
-                                   what + line + QStringLiteral(" is stored already, as ") +
-                                   shownRecord(stored.at(p.matched.storedOf.at(f))) + QLatin1Char('.'));
-            }
-            p.matched.storedOf.fill(-1, p.rows.size());
-        } else {
-            p.removed = p.matched.unmatched;
-            QSet<QString> numbersKept;
-            for (qsizetype f = 0; f < p.rows.size(); ++f)
-                if (p.matched.storedOf.at(f) >= 0)
-                    numbersKept.insert(stored.at(p.matched.storedOf.at(f)).number);
-            for (const qsizetype s : std::as_const(p.removed))
-                if (const QString& number = stored.at(s).number;
-                    !number.isEmpty() && !(families && numbersKept.contains(number)))
-                    p.recordsGone << s;
-        }
-    } else if (meal) {
-        rules.enteredAgain = false;
-        if (clearFirst) {
-            rules.byValues = !keysCount && !identities;
-            p.matched = match(p.rows, stored, rules);
-            p.removed = p.matched.unmatched;
-        } else if (keysCount || identities) {
-            // An entry stored already (under its key, or its identity) is not added again.
-            const Matched m = match(p.rows, stored, rules);
-            QVector<qsizetype> already;
-            for (qsizetype f = 0; f < p.rows.size(); ++f)
-                if (m.storedOf.at(f) >= 0)
-                    already.push_back(f);
-            already << pendingWithoutIdentity(p.rows, stored, m, header);
-            p.matched.keyTaken = m.keyTaken;
-            p.matched.keyOfAnother = m.keyOfAnother;
-            leaveOut(already);
-        } else {
-            leaveOut(storedAlready(p.rows, stored));
-        }
-    } else if (!clearFirst && (isTable(table, "Summaries") || isTable(table, "History"))) {
-        leaveOut(storedAlready(p.rows, stored));
-    }
-
-    // An entry that a report posted since the backup is in the history, under the number its
-    // record has now: back among the pending entries, the next report would charge or credit it
-    // a second time.
-    if (meal)
-        leaveOutPosted(p, header, now, entryDate, entryTrans, entryType, entryAmount);
-
-    // Accounts and families share one number space: no row takes a number the other kind holds.
-    // Nor does a real account or family take a bulk account's number or the lock row's, or the
-    // reverse.
-    const qsizetype numberColumn = columnIndex(header, students ? QStringLiteral("ID") : QStringLiteral("FamilyID"));
-    if (records)
-        for (qsizetype f = 0; f < p.rows.size(); ++f) {
-            const Row& row = p.rows.at(f);
-            const qsizetype s = p.matched.storedOf.at(f);
-            if (p.skip.at(f))
-                continue;
-            const QString given = row.number.isEmpty() && numberColumn >= 0 ? Money::trimBlanks(row.values.value(numberColumn))
-                                                                            : row.number;
-            if (s >= 0 && stored.at(s).number != row.number &&
-                (!AccountSupport::accountNumber(stored.at(s).number) || !AccountSupport::accountNumber(row.number)))
-                return refused(onLine(row) + QStringLiteral("it holds the ") + what + QLatin1Char(' ') +
-                               shownRecord(stored.at(s)) + QStringLiteral(" under ") + (given.isEmpty() ? QStringLiteral("no number") : given) +
-                               (students ? QStringLiteral(", and the numbers of the bulk accounts and of the lock row are "
+    const Plan& p = g.p;
+    const qsizetype numberColumn = columnIndex(g.header, g.students ? QStringLiteral("ID") : QStringLiteral("FamilyID"));
+    for (qsizetype f = 0; f < p.rows.size(); ++f) {
+        const Row& row = p.rows.at(f);
+        const qsizetype s = p.matched.storedOf.at(f);
+        if (p.skip.at(f))
+            continue;
+        const QString given =
+            row.number.isEmpty() && numberColumn >= 0 ? Money::trimBlanks(row.values.value(numberColumn)) : row.number;
+        if (s >= 0 && g.stored.at(s).number != row.number &&
+            (!AccountSupport::accountNumber(g.stored.at(s).number) || !AccountSupport::accountNumber(row.number)))
+            return g.refused(g.onLine(row) + QStringLiteral("it holds the ") + g.what + QLatin1Char(' ') +
+                             shownRecord(g.stored.at(s)) + QStringLiteral(" under ") +
+                             (given.isEmpty() ? QStringLiteral("no number") : given) +
+                             (g.students ? QStringLiteral(", and the numbers of the bulk accounts and of the lock row are "
                                                           "never given to another account.")
                                          : QStringLiteral(", and the numbers of the bulk accounts are never given to a "
                                                           "family.")));
-            const Holder* other = students ? now.named.households.ofNumber(row.number) : now.named.accounts.ofNumber(row.number);
-            if (row.number.isEmpty() || !other || (s >= 0 && stored.at(s).number == row.number))
-                continue;
-            const QString names = shownNames(other->names);
-            return refused(QStringLiteral("The file cannot be restored: the ") +
-                           (students ? QStringLiteral("account ID ") : QStringLiteral("family number ")) + row.number +
-                           QStringLiteral(" on line ") + QString::number(row.line + 1) + QStringLiteral(" is held by the ") +
-                           (students ? QStringLiteral("family ") : QStringLiteral("account ")) + other->number +
-                           (names.isEmpty() ? QString() : QLatin1Char(' ') + names) +
-                           QStringLiteral(", and accounts and families share one number space."));
-        }
+        const Holder* other =
+            g.students ? g.now.named.households.ofNumber(row.number) : g.now.named.accounts.ofNumber(row.number);
+        if (row.number.isEmpty() || !other || (s >= 0 && g.stored.at(s).number == row.number))
+            continue;
+        const QString names = shownNames(other->names);
+        return g.refused(QStringLiteral("The file cannot be restored: the ") +
+                         (g.students ? QStringLiteral("account ID ") : QStringLiteral("family number ")) + row.number +
+                         QStringLiteral(" on line ") + QString::number(row.line + 1) + QStringLiteral(" is held by the ") +
+                         (g.students ? QStringLiteral("family ") : QStringLiteral("account ")) + other->number +
+                         (names.isEmpty() ? QString() : QLatin1Char(' ') + names) +
+                         QStringLiteral(", and accounts and families share one number space."));
+    }
+    return true;
+}
 
-    // Under which key and with which identity each row added to the table is stored: its own key
-    // where no stored record has it and whatever a delete kept apart under it (applications) was
-    // this record's, by its identity or, in a file without identities, by its number; otherwise a
-    // key of its own. A record brought back so has its identity again.
+// Under which key and with which identity each row added to the table is stored: its own key
+// where no stored record has it and whatever a delete kept apart under it (applications) was this
+// record's, by its identity or, in a file without identities, by its number; otherwise a key of
+// its own. A record brought back so has its identity again.
+void chooseKeys(const Planning& g)
+{
+    Plan& p = g.p;
     p.underKey.fill(0, p.rows.size());
     p.identityOf.fill(QString(), p.rows.size());
     QSet<qint64> storedKeys;
-    for (const Row& s : stored)
+    for (const Row& s : g.stored)
         storedKeys.insert(s.key);
     for (qsizetype f = 0; f < p.rows.size(); ++f) {
         const Row& row = p.rows.at(f);
         if (p.skip.at(f) || p.matched.storedOf.at(f) >= 0)
             continue;
-        if (identities && Schema::isIdentity(row.identity))
+        if (g.identities && Schema::isIdentity(row.identity))
             p.identityOf[f] = row.identity;
-        if (!keysCount || row.key <= 0 || p.matched.keyTaken.at(f) || storedKeys.contains(row.key) ||
-            row.key == now.lockRowKey || (students && row.number == QLatin1String("-1")))
+        if (!g.keysCount() || row.key <= 0 || p.matched.keyTaken.at(f) || storedKeys.contains(row.key) ||
+            row.key == g.now.lockRowKey || (g.students && row.number == QLatin1String("-1")))
             continue;
-        const QVector<Stored::Apart> apart = now.keptApart.value(row.key);
+        const QVector<Stored::Apart> apart = g.now.keptApart.value(row.key);
         const auto its = [&](const Stored::Apart& a) {
             return !a.identity.isEmpty() && !row.identity.isEmpty() ? a.identity == row.identity : a.number == row.number;
         };
@@ -428,12 +536,53 @@ Plan plan(const QString& table, const File& file, const Stored& now, bool clearF
                 if (Schema::isIdentity(a.identity))
                     p.identityOf[f] = a.identity;
     }
+}
 
-    // What the question says: the numbers a file matched by number holds under other names (an
-    // older keyed file's key may be another data file's, equal to the number there), the rows
-    // whose key is another record's here, the entries deleted, the balances that go back, the
-    // changes of number undone.
-    if (records && p.keys != FileKeys::Own && !identities && clearFirst) {
+// A record the restore knows by its number and names (entered again by hand after a delete) takes
+// back what was set apart under the identity the backup gives it, as a record the restore adds
+// does: under the backup's key where the file's keys count, and of that identity (or, without
+// one, that number).
+void takeBackSetApart(const Planning& g)
+{
+    if (!g.records || g.now.keptApart.isEmpty())
+        return;
+    Plan& p = g.p;
+    QHash<QString, qint64> keyOfIdentity;  // the key each set-apart identity was set apart under
+    for (auto it = g.now.keptApart.cbegin(); it != g.now.keptApart.cend(); ++it)
+        for (const Stored::Apart& a : it.value())
+            if (!a.identity.isEmpty())
+                keyOfIdentity.insert(a.identity, it.key());
+    for (qsizetype f = 0; f < p.rows.size(); ++f) {
+        const Row& row = p.rows.at(f);
+        const qsizetype s = p.matched.storedOf.at(f);
+        // (A record of the backup's identity is the one the delete set apart: nothing was.)
+        if (p.skip.at(f) || s < 0 || (!row.identity.isEmpty() && g.stored.at(s).identity == row.identity))
+            continue;
+        qint64 apartKey = row.identity.isEmpty() ? 0 : keyOfIdentity.value(row.identity);
+        if (apartKey == 0 && g.keysCount() && row.key > 0 && row.key != g.stored.at(s).key)
+            apartKey = row.key;
+        const auto apart = apartKey > 0 ? g.now.keptApart.constFind(apartKey) : g.now.keptApart.cend();
+        if (apart == g.now.keptApart.cend())
+            continue;
+        const auto its = [&](const Stored::Apart& a) {
+            return !a.identity.isEmpty() && !row.identity.isEmpty() ? a.identity == row.identity : a.number == row.number;
+        };
+        if (!std::all_of(apart->cbegin(), apart->cend(), its))
+            continue;
+        p.takesBack.push_back({f, g.stored.at(s).key, apartKey, row.identity});
+        p.difference.takenBack.add([&] { return shownRecord(g.stored.at(s)); });
+    }
+}
+
+// What the question says of how the rows were matched: the numbers a file matched by number holds
+// under other names (an older keyed file's key may be another data file's, equal to the number
+// there), the rows whose key is another record's here, and the entries deleted.
+void sayMatching(const Planning& g)
+{
+    if (!g.clearFirst)
+        return;
+    Plan& p = g.p;
+    if (g.records && p.keys != FileKeys::Own && !g.identities) {
         QVector<Row> asked;
         Matched shown;
         for (qsizetype f = 0; f < p.rows.size(); ++f)
@@ -441,53 +590,83 @@ Plan plan(const QString& table, const File& file, const Stored& now, bool clearF
                 asked << p.rows.at(f);
                 shown.storedOf << p.matched.storedOf.at(f);
             }
-        p.renamed = renamedNumbers(asked, stored, shown);
+        p.renamed = renamedNumbers(asked, g.stored, shown);
     }
-    if (!identities && clearFirst)
+    if (!g.identities)
         for (qsizetype f = 0; f < p.rows.size(); ++f)
             if (const qsizetype s = p.matched.keyOfAnother.value(f, -1); s >= 0 && !p.skip.at(f))
                 p.keysOfOthers << QStringLiteral("the backup holds ") +
-                                      (records ? shownRecord(p.rows.at(f)) : shownEntry(header, p.rows.at(f))) +
+                                      (g.records ? shownRecord(p.rows.at(f)) : shownEntry(g.header, p.rows.at(f))) +
                                       QStringLiteral(" under the key of ") +
-                                      (records ? shownRecord(stored.at(s)) : shownEntry(header, stored.at(s))) +
+                                      (g.records ? shownRecord(g.stored.at(s)) : shownEntry(g.header, g.stored.at(s))) +
                                       QStringLiteral(" here");
     // (A file without rows empties the table only when the user agreed to that before.)
-    if (meal && clearFirst && !file.empty && !p.removed.isEmpty())
-        p.entriesDeleted = entriesInWords(header, stored, p.removed);
-    if (records && clearFirst) {
-        // A record the backup holds under another number goes back to it with what belongs to
-        // it, through a number no record has.
-        QSet<QString> used;
-        for (const Row& r : stored)
-            used.insert(r.number);
-        for (const Row& r : std::as_const(p.rows))
-            used.insert(r.number);
-        qint64 spare = AccountSupport::MaxAccountNumber;
-        for (qsizetype f = 0; f < p.rows.size(); ++f) {
-            const qsizetype s = p.matched.storedOf.at(f);
-            if (p.skip.at(f) || s < 0 || stored.at(s).number == p.rows.at(f).number)
-                continue;
-            p.renumbered << shownRecord(stored.at(s)) + QStringLiteral(" becomes ") + p.rows.at(f).number +
-                                QStringLiteral(" again");
-            const auto from = AccountSupport::accountNumber(stored.at(s).number);
-            const auto to = AccountSupport::accountNumber(p.rows.at(f).number);
-            if (!from || !to)
-                continue;
-            while (used.contains(QString::number(spare)))
-                --spare;
-            used.insert(QString::number(spare));
-            p.numberMoves.push_back({stored.at(s).key, *from, spare, *to});
-        }
-        // A record brought back under a number that a record taken away holds now takes the
-        // history that one leaves under it.
-        QSet<QString> goingNumbers;
-        for (const qsizetype s : std::as_const(p.removed))
-            goingNumbers.insert(stored.at(s).number);
-        for (qsizetype f = 0; f < p.rows.size(); ++f)
-            if (!p.skip.at(f) && p.matched.storedOf.at(f) < 0 && !p.rows.at(f).number.isEmpty() &&
-                goingNumbers.contains(p.rows.at(f).number))
-                p.historyShared << f;
+    if (g.meal && !g.file.empty && !p.removed.isEmpty())
+        p.entriesDeleted = entriesInWords(g.header, g.stored, p.removed);
+}
+
+// A record the backup holds under another number goes back to it with what belongs to it, through
+// a number no record has.
+void moveNumbers(const Planning& g)
+{
+    if (!g.records || !g.clearFirst)
+        return;
+    Plan& p = g.p;
+    QSet<QString> used;
+    for (const Row& r : g.stored)
+        used.insert(r.number);
+    for (const Row& r : std::as_const(p.rows))
+        used.insert(r.number);
+    qint64 spare = AccountSupport::MaxAccountNumber;
+    for (qsizetype f = 0; f < p.rows.size(); ++f) {
+        const qsizetype s = p.matched.storedOf.at(f);
+        if (p.skip.at(f) || s < 0 || g.stored.at(s).number == p.rows.at(f).number)
+            continue;
+        p.renumbered << shownRecord(g.stored.at(s)) + QStringLiteral(" becomes ") + p.rows.at(f).number;
+        const auto from = AccountSupport::accountNumber(g.stored.at(s).number);
+        const auto to = AccountSupport::accountNumber(p.rows.at(f).number);
+        if (!from || !to)
+            continue;
+        while (used.contains(QString::number(spare)))
+            --spare;
+        used.insert(QString::number(spare));
+        p.numberMoves.push_back({g.stored.at(s).key, *from, spare, *to});
     }
+}
+
+// A record brought back under a number that a record taken away holds now takes the history that
+// one leaves under it.
+void shareHistory(const Planning& g)
+{
+    if (!g.records || !g.clearFirst)
+        return;
+    Plan& p = g.p;
+    QSet<QString> goingNumbers;
+    for (const qsizetype s : std::as_const(p.removed))
+        goingNumbers.insert(g.stored.at(s).number);
+    for (qsizetype f = 0; f < p.rows.size(); ++f)
+        if (!p.skip.at(f) && p.matched.storedOf.at(f) < 0 && !p.rows.at(f).number.isEmpty() &&
+            goingNumbers.contains(p.rows.at(f).number))
+            p.historyShared << f;
+}
+
+}  // namespace
+
+Plan plan(const QString& table, const File& file, const Stored& now, bool clearFirst)
+{
+    Plan p;
+    const Planning g{table, file, now, clearFirst, p};
+    p.keys = keysOf(file, now);
+    if (!lockRowUntaken(g) || !cellsBesideTheirRows(g) || !reachReferences(g) || !matchRows(g))
+        return p;
+    leaveOutPosted(g);
+    if (!numbersInTheirSpace(g))
+        return p;
+    chooseKeys(g);
+    takeBackSetApart(g);
+    sayMatching(g);
+    moveNumbers(g);
+    shareHistory(g);
     describe(table, file, now, p);
     place(table, file, now, p);
     return p;

@@ -63,21 +63,27 @@ bool nameOf(const QString& entryName, const QString& last, const QString& first)
 // whose name the file holds, when its number or name agree); else the stored record with the
 // file's number whose names agree (entered again by hand). Gone: the file names a record that is
 // not stored; NoneNamed: the file says the number named no record at the backup; NotSaid: the
-// file carries nothing beside it.
-enum class Found { Record, Gone, NoneNamed, NotSaid };
+// file carries nothing beside it. With emptyFallsBack, a cell beside the number left empty (by the
+// backup, or by a spreadsheet) names the stored record with the file's number and names: Another
+// when the record under the number has other names.
+enum class Found { Record, Gone, NoneNamed, NotSaid, Another };
 struct Resolved {
     Found found = Found::NotSaid;
     const Holder* holder = nullptr;
 };
 Resolved resolve(const Beside& beside, const Holders& holders, const QString& number,
-                 const std::function<bool(const Holder&)>& agrees, bool keyChecked = false)
+                 const std::function<bool(const Holder&)>& agrees, bool keyChecked = false, bool emptyFallsBack = false)
 {
     if (beside.kind == Beside::Nothing)
         return {};
     const std::optional<qint64> key = beside.kind == Beside::Key ? keyText(beside.text) : std::nullopt;
     const QString identity = beside.kind == Beside::Identity ? Money::trimBlanks(beside.text) : QString();
-    if (!key && identity.isEmpty())
-        return {Found::NoneNamed, nullptr};
+    if (!key && identity.isEmpty()) {
+        const Holder* under = emptyFallsBack && !number.isEmpty() ? holders.ofNumber(number) : nullptr;
+        if (!under)
+            return {Found::NoneNamed, nullptr};
+        return agrees(*under) ? Resolved{Found::Record, under} : Resolved{Found::Another, nullptr};
+    }
     const Holder* named = key ? holders.ofKey(*key) : holders.ofIdentity(identity);
     // A key of the previous version's files may be another copy's record: beside an entry, whose
     // name the file holds, it is the one named only when its number or name agree.
@@ -273,6 +279,14 @@ Reached reach(Naming naming, const QString& value, const Beside& beside, const H
         const auto agrees = [&](const Holder& h) { return entryNameAgrees(row.entryName, h, e->household); };
         const Resolved got = resolve(beside, holders, e->number, agrees, true);
         const Holder* holder = holders.ofNumber(e->number);
+        // The identity names one stored record, the number and the name another: the cells no
+        // longer sit beside their row.
+        if (got.found == Found::Record && beside.kind == Beside::Identity && holder && holder != got.holder &&
+            agrees(*holder) && !agrees(*got.holder)) {
+            r.byNumber = shownHolder(*holder, e->household);
+            r.byIdentity = shownHolder(*got.holder, e->household);
+            return r;
+        }
         switch (got.found) {
         case Found::Record:
             r.value = prefix + got.holder->number;
@@ -283,6 +297,7 @@ Reached reach(Naming naming, const QString& value, const Beside& beside, const H
             r.why = QStringLiteral("its ") + (e->household ? QStringLiteral("family") : QStringLiteral("account")) +
                     QStringLiteral(" is no longer stored");
             break;
+        case Found::Another:
         case Found::NoneNamed:
             // Its number named no record at the backup, and the record holding it now is another.
             if (holder) {
@@ -306,17 +321,26 @@ Reached reach(Naming naming, const QString& value, const Beside& beside, const H
             return r;
         const QString number = QString::number(*n);
         const QString child = shownNames(row.names);
+        // By number and names, never by number alone: her number in its list counts only while
+        // the account under it has her names (a number given again with its household is another
+        // child's in another household).
+        const Holder* numberNow = row.number.isEmpty() ? nullptr : now.accounts.ofNumber(row.number);
+        const bool stillHers = numberNow && sameName(numberNow->names.value(0), row.names.value(0)) &&
+                               plainName(numberNow->names.value(1)) == plainName(row.names.value(1));
         const auto agrees = [&](const Holder& h) {
-            return (!row.number.isEmpty() && h.members.contains(row.number)) ||
+            return (stillHers && h.members.contains(row.number)) ||
                    (!child.isEmpty() && std::any_of(h.memberNames.cbegin(), h.memberNames.cend(),
                                                     [&](const QString& m) { return sameName(m, child); })) ||
                    sameName(h.names.value(0), row.names.value(0));
         };
-        const Resolved got = resolve(beside, now.households, number, agrees);
+        const Resolved got = resolve(beside, now.households, number, agrees, false, true);
         // A link that named no household at the backup does not link to the one holding its number now.
-        if (got.found == Found::Gone || (got.found == Found::NoneNamed && now.households.ofNumber(number))) {
+        if (got.found == Found::Gone) {
             r.value = QStringLiteral("0");
             r.unlinked << number;
+        } else if (got.found == Found::Another) {
+            r.value = QStringLiteral("0");
+            r.unlinkedOther << number;
         } else if (got.found == Found::Record) {
             r.value = got.holder->number;
             r.confirmed = true;
@@ -328,23 +352,33 @@ Reached reach(Naming naming, const QString& value, const Beside& beside, const H
             return r;
         const QStringList ids = AccountSupport::memberIds(value);
         const QStringList memberKeys = beside.text.split(QLatin1Char(':'));
+        // By number and names, never by number alone: a member's link to this number counts only
+        // while the household under it has this row's names.
+        const Holder* numberNow = row.number.isEmpty() ? nullptr : now.households.ofNumber(row.number);
+        const bool stillThis = numberNow && sameName(numberNow->names.value(0), row.names.value(0));
         const auto agrees = [&](const Holder& h) {
-            return (!row.number.isEmpty() && h.household == row.number) || sameName(h.names.value(0), row.names.value(0));
+            return (stillThis && h.household == row.number) || sameName(h.names.value(0), row.names.value(0));
         };
-        QStringList kept;
+        QStringList kept, seen;
         for (qsizetype i = 0; i < ids.size(); ++i) {
             const auto n = AccountSupport::accountNumber(ids.at(i));
-            const Resolved got = resolve({beside.kind, memberKeys.value(i)}, now.accounts,
-                                         n ? QString::number(*n) : QString(), agrees);
+            const QString number = n ? QString::number(*n) : QString();
+            // A member written twice is one member: what the list holds of her is said once.
+            if (seen.contains(number))
+                continue;
+            seen << number;
+            const Resolved got = resolve({beside.kind, memberKeys.value(i)}, now.accounts, number, agrees, false, true);
             if (got.found == Found::Record) {
                 if (!kept.contains(got.holder->number))
                     kept << got.holder->number;
-            } else {
+            } else if (got.found == Found::Gone) {
                 r.unlinked << ids.at(i);
+            } else {
+                r.unlinkedOther << ids.at(i);
             }
         }
         r.value = AccountSupport::memberList(kept);
-        if (r.unlinked.isEmpty() && AccountSupport::memberIds(value) == kept)
+        if (r.unlinked.isEmpty() && r.unlinkedOther.isEmpty() && AccountSupport::memberIds(value) == kept)
             r.value = value;  // unchanged, as the file writes it
         r.confirmed = true;
         return r;

@@ -76,8 +76,20 @@ QString balances(const QString& table, const TableRestorePlan::Difference& d)
                     Money::plain(d.upCents) + (d.up == 1 ? QString() : QStringLiteral(" in all")) + QStringLiteral(", ") +
                     counted(d.down, QStringLiteral("goes down by "), QStringLiteral("go down by ")) +
                     Money::plain(d.downCents) + (d.down == 1 ? QString() : QStringLiteral(" in all"));
+    if (!d.balances.isEmpty())
+        sentence += QStringLiteral(" (") + someRecords(d.balances) + QLatin1Char(')');
     return sentence + (one ? QStringLiteral("; what was posted to it since stays in its history.")
                            : QStringLiteral("; what was posted to them since stays in their history."));
+}
+
+// One kind of change the restore writes back into records it keeps: "It puts back the backup's
+// status of 1 account: 101 Lane, Leo: F becomes P1."
+QString writtenBack(const QString& table, const QString& what, const QString& whatMany,
+                    const TableRestorePlan::Listed& records)
+{
+    const Kind kind = kindOf(table);
+    return QStringLiteral("It puts back the backup's ") + (records.size() == 1 ? what : whatMany) + QStringLiteral(" of ") +
+           counted(records.size(), kind.one, kind.many) + QStringLiteral(": ") + someRecords(records) + QLatin1Char('.');
 }
 
 }  // namespace
@@ -152,25 +164,38 @@ QString question(const QString& table, const Plan& plan)
     if (!d.entriesAdded.isEmpty())
         said << QStringLiteral("It adds pending entries that are not stored now, which the next reports post: ") +
                     d.entriesAdded + QLatin1Char('.');
-    if (!d.changed.isEmpty())
-        said << QStringLiteral("It writes back what the backup holds for ") +
-                    counted(d.changed.size(), kind.one, kind.many) + QStringLiteral(": ") + someRecords(d.changed) +
-                    QLatin1Char('.');
-    if (d.up + d.down > 0)
-        said << balances(table, d);
-    if (!plan.renumbered.isEmpty())
-        said << QStringLiteral("It undoes ") +
-                    counted(plan.renumbered.size(), QStringLiteral("change of number"), QStringLiteral("changes of number")) +
-                    QStringLiteral(" made since the backup: ") + someRecords(plan.renumbered) + QLatin1Char('.');
-    if (!d.moves.isEmpty())
-        said << QStringLiteral("It changes the family of ") +
-                    counted(d.moves.size(), QStringLiteral("account"), QStringLiteral("accounts")) + QStringLiteral(": ") +
-                    someRecords(d.moves) + QLatin1Char('.');
     if (!d.added.isEmpty())
         said << QStringLiteral("It adds ") +
                     counted(d.added.size(), kind.one + QStringLiteral(" that is not stored now"),
                             kind.many + QStringLiteral(" that are not stored now")) +
                     QStringLiteral(": ") + someRecords(d.added) + QLatin1Char('.');
+    if (!d.statuses.isEmpty())
+        said << writtenBack(table, QStringLiteral("status"), QStringLiteral("statuses"), d.statuses);
+    if (!d.names.isEmpty())
+        said << writtenBack(table, QStringLiteral("names"), QStringLiteral("names"), d.names);
+    if (!d.moves.isEmpty())
+        said << QStringLiteral("It changes the family of ") +
+                    counted(d.moves.size(), QStringLiteral("account"), QStringLiteral("accounts")) + QStringLiteral(": ") +
+                    someRecords(d.moves) + QLatin1Char('.');
+    // The backup's number, which may be a renumbering made here since or one made in a copy before
+    // the backup: said as what the restore does, never as what happened.
+    if (!plan.renumbered.isEmpty())
+        said << QStringLiteral("It gives ") + counted(plan.renumbered.size(), kind.one, kind.many) +
+                    (plan.renumbered.size() == 1 ? QStringLiteral(" the number the backup holds it under: ")
+                                                 : QStringLiteral(" the numbers the backup holds them under: ")) +
+                    someRecords(plan.renumbered) + QLatin1Char('.');
+    if (d.up + d.down > 0)
+        said << balances(table, d);
+    if (!d.fields.isEmpty())
+        said << QStringLiteral("It writes back what the backup holds in other fields of ") +
+                    counted(d.fields.size(), kind.one, kind.many) + QStringLiteral(": ") + someRecords(d.fields) +
+                    QLatin1Char('.');
+    if (!d.takenBack.isEmpty())
+        said << QStringLiteral("It gives back what was set apart at ") +
+                    (d.takenBack.size() == 1 ? QStringLiteral("its delete to 1 ") + kind.one
+                                             : QStringLiteral("their delete to ") + counted(d.takenBack.size(), kind.one, kind.many)) +
+                    QStringLiteral(" entered again by hand, known by number and names: ") + someRecords(d.takenBack) +
+                    QLatin1Char('.');
     if (const QStringList& joined = plan.belongs.historyJoined; !joined.isEmpty())
         said << (joined.size() == 1 ? QStringLiteral("Put back under its number, ")
                                     : QStringLiteral("Put back under their numbers, ")) +
@@ -235,11 +260,17 @@ QString closingNote(const QString& table, const Plan& plan, const QStringList& r
                     (plan.entriesLeftOut.size() == 1 ? QStringLiteral("the account or family it names is")
                                                      : QStringLiteral("the accounts or families they name are")) +
                     QStringLiteral(" not the one the backup named: ") + someRecords(plan.entriesLeftOut) + QLatin1Char('.');
+    // (Not "no longer": the record the backup names may have been made in a copy, never here.)
     if (!plan.linksLeftOut.isEmpty())
-        note << (students ? QStringLiteral("Unlinked, as the family the backup names is no longer stored: ")
-                          : QStringLiteral("Taken out of the member lists, as the account the backup names is no "
-                                           "longer stored: ")) +
+        note << (students ? QStringLiteral("Unlinked, as the family the backup names is not stored here: ")
+                          : QStringLiteral("Taken out of the member lists, as the account the backup names is not "
+                                           "stored here: ")) +
                     someRecords(plan.linksLeftOut) + QLatin1Char('.');
+    if (!plan.linksNotTheirs.isEmpty())
+        note << (students ? QStringLiteral("Unlinked, as no family under the number is the one the backup names: ")
+                          : QStringLiteral("Taken out of the member lists, as no account under the number is the one the "
+                                           "backup names: ")) +
+                    someRecords(plan.linksNotTheirs) + QLatin1Char('.');
     if (!removedNames.isEmpty())
         note << QStringLiteral("Removed, as the backup does not hold ") +
                     (removedNames.size() == 1 ? QStringLiteral("it: ") : QStringLiteral("them: ")) +

@@ -448,10 +448,13 @@ std::optional<QStringList> VRN::RestoreTakesAway(bool account, const QString& nu
     return gone.removed;
 }
 
-// What a delete kept apart of a record that a restore brings back under its key comes back to it;
-// a record new to the table takes nothing another left under its number.
-bool VRN::RestoreBringsBack(bool account, const QString& number, qint64 key)
+// What a delete kept apart of a record that a restore brings back under its key comes back to it,
+// as it does to a record entered again by hand that the restore knows by number and names (under:
+// the key and identity the backup gives it); a record new to the table takes nothing another left
+// under its number.
+bool VRN::RestoreBringsBack(bool account, const QString& number, qint64 key, const std::optional<SetApartUnder>& under)
 {
     const auto n = AccountSupport::accountNumber(number);
-    return !n || NumberGiven(account ? Holder::Account : Holder::Household, *n, key, QStringLiteral("RestoreTablesFromText"));
+    return !n ||
+           NumberGiven(account ? Holder::Account : Holder::Household, *n, key, QStringLiteral("RestoreTablesFromText"), under);
 }
