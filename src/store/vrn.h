@@ -987,8 +987,9 @@ public:
     // kind rewrites the day and counts nothing (0); an ID that names no account changes nothing (0).
     qint64 CheckDup(const QString& id);
     // Commits a day counter GetSingleLunch holds open; false when that commit failed (the count
-    // is then not raised in the file). True when none is held.
-    bool EndDayCounter();
+    // is then not raised in the file), which is reported unless told is off (the till tells its
+    // own way). True when none is held.
+    bool EndDayCounter(bool told = true);
     bool holdsDayCounter() const { return m_dayCounterHeld; }
     // Writes the day counters a posting's hold kept back, where their accounts are free now.
     void writeLaterDayCounters();
