@@ -131,6 +131,23 @@ std::optional<QString> identityOf(VRN& vrn, VRN::Holder holder, qint64 key)
     return rows->rowCount() > 0 ? rows->text(0) : QString();
 }
 
+// The statement that sets the rows of a belonging under a number apart under a link (bound first,
+// then the number's value): the link in its column, or beside a number column that is emptied.
+QString setApartStatement(const Belonging& b)
+{
+    return QStringLiteral("UPDATE ") + b.table + QStringLiteral(" SET ") + b.linkColumn() + QStringLiteral(" = ?") +
+           (b.apartColumn.isEmpty() ? QString() : QStringLiteral(", ") + b.column + QStringLiteral(" = NULL")) +
+           QStringLiteral(" WHERE ") + b.column + QStringLiteral(" = ?");
+}
+
+// The statement that gives a row set apart back to the number (bound first, then its rowid).
+QString takenBackStatement(const Belonging& b)
+{
+    return QStringLiteral("UPDATE ") + b.table + QStringLiteral(" SET ") + b.column + QStringLiteral(" = ?") +
+           (b.apartColumn.isEmpty() ? QString() : QStringLiteral(", ") + b.apartColumn + QStringLiteral(" = NULL")) +
+           QStringLiteral(" WHERE rowid = ?");
+}
+
 }  // namespace
 
 const QVector<VRN::Belonging>& VRN::Belongings()
@@ -143,8 +160,10 @@ const QVector<VRN::Belonging>& VRN::Belongings()
          QStringLiteral("history row"), QStringLiteral("history rows"), true},
         {Holder::Account, QStringLiteral("Application"), QStringLiteral("ApplicationLink"), Form::NumberText,
          OnGo::SetApart, QStringLiteral("application"), QStringLiteral("applications"), false},
-        {Holder::Account, QStringLiteral("Pictures"), QStringLiteral("PictureID"), Form::Number, OnGo::Take,
-         QStringLiteral("photo"), QStringLiteral("photos"), true},
+        // The photo stays with the school's record of the child as her applications do, so that
+        // the restore that brings her back has it back; kept apart beside its emptied number.
+        {Holder::Account, QStringLiteral("Pictures"), QStringLiteral("PictureID"), Form::Number, OnGo::SetApart,
+         QStringLiteral("photo"), QStringLiteral("photos"), false, QStringLiteral("PictureLink")},
         {Holder::Account, QStringLiteral("Families"), QStringLiteral("Students"), Form::MemberList, OnGo::Unlist,
          QStringLiteral("place in a family's member list"), QStringLiteral("places in family member lists"), false},
         {Holder::Household, QStringLiteral("Meal"), QStringLiteral("MealID"), Form::FamilyText, OnGo::Pending,
@@ -288,9 +307,7 @@ VRN::RecordGone VRN::RecordGoes(Holder holder, qint64 number, qint64 key, Pendin
             // The school's record of the child stays, linked to a text no number can be, so that
             // no later holder of the number takes it as its own; it comes back with the key.
             const QString link = ApplicationListed::deletedLink(number, key, identity);
-            if (change.execute(2, QStringLiteral("UPDATE ") + b.table + QStringLiteral(" SET ") + b.column +
-                                      QStringLiteral(" = ?") + where,
-                               {link, bound(b, number)}) &&
+            if (change.execute(2, setApartStatement(b), {link, bound(b, number)}) &&
                 RBData->changes() > 0)
                 gone.removed << counted(RBData->changes(), b) + QStringLiteral(" set apart as \"") + link +
                                     QLatin1Char('"');
@@ -355,9 +372,7 @@ bool VRN::NumberMoves(Holder holder, qint64 from, qint64 to, qint64 key, const Q
         // What still stands under the new number belongs to a record that is gone: it stays that
         // record's, apart, and is never merged into this one's.
         if (b.onGo == OnGo::SetApart &&
-            !change.execute(2, QStringLiteral("UPDATE ") + b.table + QStringLiteral(" SET ") + b.column +
-                                   QStringLiteral(" = ? WHERE ") + b.column + QStringLiteral(" = ?"),
-                            {ApplicationListed::deletedLink(to, 0), bound(b, to)}))
+            !change.execute(2, setApartStatement(b), {ApplicationListed::deletedLink(to, 0), bound(b, to)}))
             continue;
         change.execute(2, QStringLiteral("UPDATE ") + b.table + QStringLiteral(" SET ") + b.column +
                               QStringLiteral(" = ? WHERE ") + b.column + QStringLiteral(" = ?"),
@@ -377,9 +392,7 @@ bool VRN::NumberGiven(Holder holder, qint64 number, qint64 key, const QString& r
         if (b.onGo == OnGo::SetApart) {
             // Entries under the bare number are another child's, from an account gone (deleted by
             // an older version, or cleared with its table): set apart, never inherited.
-            change.execute(2, QStringLiteral("UPDATE ") + b.table + QStringLiteral(" SET ") + b.column +
-                                  QStringLiteral(" = ? WHERE ") + b.column + QStringLiteral(" = ?"),
-                           {ApplicationListed::deletedLink(number, 0), bound(b, number)});
+            change.execute(2, setApartStatement(b), {ApplicationListed::deletedLink(number, 0), bound(b, number)});
             if (key <= 0 || !change.ok())
                 continue;
             // Those set apart at this record's going come back to it, whatever number it had then;
@@ -388,8 +401,8 @@ bool VRN::NumberGiven(Holder holder, qint64 number, qint64 key, const QString& r
             const auto identity = identityOf(*this, holder, key);
             QVector<QStringList> rows;
             if (!identity ||
-                !RBData->selectTexts(QStringLiteral("SELECT rowid, ") + b.column + QStringLiteral(" FROM ") + b.table +
-                                         QStringLiteral(" WHERE ") + b.column + QStringLiteral(" LIKE ?"),
+                !RBData->selectTexts(QStringLiteral("SELECT rowid, ") + b.linkColumn() + QStringLiteral(" FROM ") + b.table +
+                                         QStringLiteral(" WHERE ") + b.linkColumn() + QStringLiteral(" LIKE ?"),
                                      {QStringLiteral("Deleted % #") + QString::number(key) + QLatin1Char('%')}, rows)) {
                 change.fail(3);
                 continue;
@@ -397,9 +410,7 @@ bool VRN::NumberGiven(Holder holder, qint64 number, qint64 key, const QString& r
             for (const QStringList& row : std::as_const(rows))
                 if (const SetApartLink link = setApartLink(row.value(1));
                     link.key == key && (link.record.identity.isEmpty() || link.record.identity == *identity))
-                    change.execute(3, QStringLiteral("UPDATE ") + b.table + QStringLiteral(" SET ") + b.column +
-                                          QStringLiteral(" = ? WHERE rowid = ?"),
-                                   {bound(b, number), row.value(0).toLongLong()});
+                    change.execute(3, takenBackStatement(b), {bound(b, number), row.value(0).toLongLong()});
         } else if (b.onGo == OnGo::Unlist) {
             // A list kept of a record gone would list the new holder in a household it never
             // joined: only the household the account names keeps it.
@@ -481,8 +492,8 @@ std::optional<QHash<qint64, QVector<VRN::KeptApart>>> VRN::KeysSetApart(Holder h
         if (b.holder != holder || b.onGo != OnGo::SetApart)
             continue;
         QVector<QStringList> values;
-        if (!RBData->selectTexts(QStringLiteral("SELECT DISTINCT ") + b.column + QStringLiteral(" FROM ") + b.table +
-                                     QStringLiteral(" WHERE ") + b.column + QStringLiteral(" LIKE ?"),
+        if (!RBData->selectTexts(QStringLiteral("SELECT DISTINCT ") + b.linkColumn() + QStringLiteral(" FROM ") + b.table +
+                                     QStringLiteral(" WHERE ") + b.linkColumn() + QStringLiteral(" LIKE ?"),
                                  {QStringLiteral("Deleted % #%")}, values)) {
             CheckError(QStringLiteral("KeysSetApart"), 1);
             return std::nullopt;

@@ -343,6 +343,8 @@ bool VRN::UpdateTables()
     addColumn(QStringLiteral("Students"), QStringLiteral("BirthDate"));
     addColumn(QStringLiteral("Application"), QStringLiteral("ApplicationDate"));
     addColumn(QStringLiteral("Application"), QStringLiteral("ApplicationNotes"));
+    // Where a deleted child's photo is kept apart ("Deleted 101 #57 @..."), its PictureID emptied.
+    addColumn(QStringLiteral("Pictures"), QStringLiteral("PictureLink"));
     // Each record's identity, drawn for every stored row as the column is added (the data file's
     // tables have it from their rebuild above), and found by it at once.
     for (const char* table : {"Students", "Families", "Meal"}) {

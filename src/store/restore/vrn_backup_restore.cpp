@@ -151,7 +151,9 @@ bool belongingsOf(VRN& vrn, const QString& table, TableRestorePlan::Plan& plan, 
         for (const VRN::Belonging& belonging : VRN::Belongings()) {
             if (belonging.holder != holder)
                 continue;
-            bool* has = belonging.onGo == OnGo::Take       ? &b.photo
+            // The photo is set apart beside the applications, and named apart from them.
+            const bool photo = belonging.table == QLatin1String("Pictures");
+            bool* has = photo                              ? &b.photo
                         : belonging.onGo == OnGo::Unlist   ? &b.listPlace
                         : belonging.onGo == OnGo::SetApart ? &b.application
                         : belonging.onGo == OnGo::Unlink   ? &b.member
@@ -334,6 +336,9 @@ std::optional<Planned> planNow(VRN& vrn, const QString& table, const Backup& bac
         return std::nullopt;
     Planned planned{std::move(*now), {}};
     planned.plan = TableRestorePlan::plan(table, backup.file, planned.now, clearFirst);
+    // The postings a cleared History loses are named before they go.
+    if (clearFirst && isTable(table, "History") && planned.plan.refusal.isEmpty())
+        planned.plan.historyGone = TableRestorePlan::historyGone(backup.file, planned.now);
     if (planned.plan.refusal.isEmpty() && !belongingsOf(vrn, table, planned.plan, planned.now.rows))
         return std::nullopt;
     if (planned.plan.refusal.isEmpty() && !planned.plan.belongs.pending.isEmpty())
