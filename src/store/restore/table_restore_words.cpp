@@ -32,7 +32,7 @@ QString historyRemovals(const TableRestorePlan::HistoryGone& gone)
 {
     QStringList kinds;
     for (const TableRestorePlan::HistoryGone::Kind& k : gone.kinds)
-        kinds << QString::number(k.rows) + QLatin1Char(' ') + k.name + (k.rows == 1 ? QStringLiteral(" row") : QStringLiteral(" rows")) +
+        kinds << counted(k.rows, k.name + QStringLiteral(" row"), k.name + QStringLiteral(" rows")) +
                      (k.money ? QStringLiteral(" of ") + Money::plain(k.cents) : QString());
     QString list = kinds.takeLast();
     if (!kinds.isEmpty())
