@@ -129,6 +129,12 @@ void sleepUntil(const QElapsedTimer& since, qint64 ms)
         QThread::msleep(static_cast<unsigned long>(left));
 }
 
+// The children the office renumbers: the first is numbered back by the restore, the second keeps
+// its new number. The tills scan their old numbers meanwhile, and are told no account has them;
+// every till sells to the first every tenth scan, the restore that numbers her back among them.
+constexpr int kRenumberedBack = 7, kRenumbered = 11;
+constexpr qint64 kSpareNumbers = 900000;
+
 // A line's till: DATABASE NUMBER SCANS INTERVAL_MS OFFSET_MS. After "go" it scans one account
 // every interval (a second lunch of a child it served before every eighth scan) and writes its
 // visit; it says each entry it stored and the two times of each scan in microseconds.
@@ -158,8 +164,9 @@ int station(const QStringList& args)
     since.start();
     for (int k = 0; k < scans; ++k) {
         sleepUntil(since, offset + qint64(k) * interval);
-        const int account = !served.isEmpty() && k % 8 == 7 ? served.at(int(rng.bounded(served.size())))
-                                                           : int(rng.bounded(kSchool));
+        const int account = k % 10 == 3                        ? kRenumberedBack
+                            : !served.isEmpty() && k % 8 == 7 ? served.at(int(rng.bounded(served.size())))
+                                                              : int(rng.bounded(kSchool));
         served << account;
         const qint64 second = 2000LL * number + k;
         clock->set(QDateTime(kDay, QTime(11, 0)).addSecs(second));
@@ -169,6 +176,8 @@ int station(const QStringList& args)
         t.start();
         till.EnterKey();
         const qint64 callUp = t.nsecsElapsed() / 1000;
+        // What the call-up said: a visit with nothing to write is cleared with its warning.
+        const QString calledUp = till.Warning;
         t.restart();
         till.Flush();
         const qint64 visit = t.nsecsElapsed() / 1000;
@@ -176,17 +185,12 @@ int station(const QStringList& args)
             say(QStringLiteral("entry ") + at(QTime(11, 0), second));
         else
             say(QStringLiteral("failed scan of ") + QString::number(kFirstId + account) + QStringLiteral(": ") +
-                till.Warning);
+                (till.Warning.isEmpty() ? calledUp : till.Warning));
         say(QStringLiteral("times %1 %2").arg(callUp).arg(visit));
     }
     say(QStringLiteral("done"));
     return 0;
 }
-
-// The children the office renumbers: the first is numbered back by the restore, the second keeps
-// its new number. The tills scan their old numbers meanwhile, and are told no account has them.
-constexpr int kRenumberedBack = 7, kRenumbered = 11;
-constexpr qint64 kSpareNumbers = 900000;
 
 // The office's screen: a message is said to the benchmark; a question (the restore's second,
 // which names what it changes) is answered yes, and counted.
