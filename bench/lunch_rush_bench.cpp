@@ -1,12 +1,15 @@
 // The lunch rush of a school with several lines on one server: 2, 5 and 10 station processes,
 // each with its till open and its own connection, sell at a scanner's pace (a call-up and a visit
-// every 2 seconds on each line, second lunches and family members among them) for a minute, while
-// the office posts a deposit report and the lunch report of the first period. Every station's
-// median and 99th-percentile call-up (the scan's look-up, day count raised) and visit write (its
-// lunch stored) are printed; the counters give the worst station's 99th percentiles and the median
-// of the stations' medians, which should stay under 50 ms at 10 stations. A run that meets a
-// deadlock, a station's message, an entry posted twice or lost, or money that does not add up to
-// the cent fails. Needs the run's test server (LUNCHROOM_PGTEST_ENV); skipped without one.
+// every second on each line, second lunches and family members among them) for 120 scans a line,
+// while the office works beside them: a child renumbered (Change ID) and a Students restore from
+// the morning's backup that numbers her back, Account Manager saves of children the tills sell to,
+// a deposit report and the lunch report of the first period posted, and a second child renumbered
+// for good. Every station's median and 99th-percentile call-up (the scan's look-up, day count
+// raised) and visit write (its lunch stored) are printed; the counters give the worst station's
+// 99th percentiles, which should stay under 25 ms at 10 stations, and the median of the stations'
+// medians. A run that meets a deadlock (counted from the server's own log), a station's message,
+// an entry posted twice or lost, or an account or family whose balance is not what its history
+// says to the cent fails. Needs the run's test server (LUNCHROOM_PGTEST_ENV); skipped without one.
 #include "app/app.h"
 #include "bench_child.h"
 #include "bench_server.h"
@@ -16,13 +19,18 @@
 #include "posting_school.h"
 #include "reports/deposit_posting.h"
 #include "server_data.h"
+#include "store/account_support.h"
 #include "store/posting_money.h"
 #include "store/vrn.h"
 #include "till/till_engine.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
@@ -106,12 +114,26 @@ platform::FixedClock* openStation(const QString& folder, const QString& database
     return kept;
 }
 
+// The server process of this child's connection, so that the benchmark finds its lines in the
+// server's log.
+void sayBackend()
+{
+    auto rows = app().RDB->RBData->select(QStringLiteral("SELECT pg_backend_pid()"));
+    say(QStringLiteral("backend ") + (rows && rows->rowCount() > 0 ? db::RecordSet::asText(rows->at(0, 0)) : QString()));
+}
+
 void sleepUntil(const QElapsedTimer& since, qint64 ms)
 {
     const qint64 left = ms - since.elapsed();
     if (left > 0)
         QThread::msleep(static_cast<unsigned long>(left));
 }
+
+// The children the office renumbers: the first is numbered back by the restore, the second keeps
+// its new number. The tills scan their old numbers meanwhile, and are told no account has them;
+// every till sells to the first every tenth scan, the restore that numbers her back among them.
+constexpr int kRenumberedBack = 7, kRenumbered = 11;
+constexpr qint64 kSpareNumbers = 900000;
 
 // A line's till: DATABASE NUMBER SCANS INTERVAL_MS OFFSET_MS. After "go" it scans one account
 // every interval (a second lunch of a child it served before every eighth scan) and writes its
@@ -135,14 +157,16 @@ int station(const QStringList& args)
     till.Open(TillKind::of(QStringLiteral("L")));
     QRandomGenerator rng(1000 + number);
     QVector<int> served;
+    sayBackend();
     say(QStringLiteral("ready"));
     hear();
     QElapsedTimer since;
     since.start();
     for (int k = 0; k < scans; ++k) {
         sleepUntil(since, offset + qint64(k) * interval);
-        const int account = !served.isEmpty() && k % 8 == 7 ? served.at(int(rng.bounded(served.size())))
-                                                           : int(rng.bounded(kSchool));
+        const int account = k % 10 == 3                        ? kRenumberedBack
+                            : !served.isEmpty() && k % 8 == 7 ? served.at(int(rng.bounded(served.size())))
+                                                              : int(rng.bounded(kSchool));
         served << account;
         const qint64 second = 2000LL * number + k;
         clock->set(QDateTime(kDay, QTime(11, 0)).addSecs(second));
@@ -152,6 +176,8 @@ int station(const QStringList& args)
         t.start();
         till.EnterKey();
         const qint64 callUp = t.nsecsElapsed() / 1000;
+        // What the call-up said: a visit with nothing to write is cleared with its warning.
+        const QString calledUp = till.Warning;
         t.restart();
         till.Flush();
         const qint64 visit = t.nsecsElapsed() / 1000;
@@ -159,15 +185,61 @@ int station(const QStringList& args)
             say(QStringLiteral("entry ") + at(QTime(11, 0), second));
         else
             say(QStringLiteral("failed scan of ") + QString::number(kFirstId + account) + QStringLiteral(": ") +
-                till.Warning);
+                (till.Warning.isEmpty() ? calledUp : till.Warning));
         say(QStringLiteral("times %1 %2").arg(callUp).arg(visit));
     }
     say(QStringLiteral("done"));
     return 0;
 }
 
-// The office: DATABASE DEPOSIT_AT_MS MEAL_AT_MS. After "go" it posts the pending deposits, then
-// the lunch report of what is pending then, and says how long each took.
+// The office's screen: a message is said to the benchmark; a question (the restore's second,
+// which names what it changes) is answered yes, and counted.
+class OfficeUi : public platform::NullUi {
+public:
+    OfficeUi() : NullUi(true) {}
+    void message(const QString& text) override
+    {
+        say(QStringLiteral("message ") + QString(text).replace(QLatin1Char('\r'), QStringLiteral(" | ")));
+    }
+    QString ask(const platform::Question& q) override
+    {
+        ++asked;
+        return NullUi::ask(q);
+    }
+    int asked = 0;
+};
+
+// An Account Manager save of the child's note, as the window writes it: the form's columns as
+// loaded, the note changed, through the compare-and-write in a change of its own.
+bool accountManagerSave(VRN& vrn, qint64 id, const QString& note)
+{
+    const auto key = vrn.AccountKey(id);
+    if (!key || *key <= 0)
+        return false;
+    const VRN::RecordRef account = VRN::AccountRef(*key, id);
+    const QStringList& columns = VRN::accountFormColumns();
+    const auto loaded = vrn.RecordStored(account, columns);
+    if (!loaded)
+        return false;
+    VRN::FormEdit edit;
+    edit.loaded = *loaded;
+    for (const QString& value : *loaded) {
+        edit.values << value;
+        edit.changed << false;
+    }
+    const qsizetype at = columns.indexOf(QStringLiteral("Note"));
+    edit.values[at] = note;
+    edit.changed[at] = true;
+    AccountSupport::AtomicChange change(vrn, QStringLiteral("SaveAccountForm"));
+    const VRN::FormSaved saved =
+        vrn.SaveRecordEdit(account, columns, edit, VRN::OnChangedElsewhere::Ask, QStringLiteral("SaveOpenRecord"));
+    return saved.result == VRN::FormSaved::Saved && change.commit();
+}
+
+// The office: DATABASE RUN_MS. Before "go" it backs the Students table up. Then, at its moments of
+// the run, it renumbers a child, restores the Students table (which numbers her back), saves
+// children's notes in the Account Manager, posts the pending deposits, then the lunch report of
+// what is pending then, and renumbers another child; it says how long each took.
 int office(const QStringList& args)
 {
     QTemporaryDir folder;
@@ -177,14 +249,63 @@ int office(const QStringList& args)
         return 2;
     }
     App& a = app();
+    auto officeUi = std::make_unique<OfficeUi>();
+    OfficeUi* ui = officeUi.get();
+    a.setUi(std::move(officeUi));
+    const qint64 run = args.value(1).toLongLong();
     // The reports print to files.
     QDir(folder.path()).mkpath(QStringLiteral("print"));
     a.setPrinter(std::make_unique<platform::PdfPrinter>(folder.path() + QStringLiteral("/print")));
+    const QString tables = folder.path() + QStringLiteral("/tables");
+    QDir().mkpath(tables);
+    const QStringList backups = a.RDB->BackupTablesToText(QStringLiteral("Students"), tables)
+                                    ? QDir(tables).entryList(QDir::Files)
+                                    : QStringList();
+    if (backups.size() != 1) {
+        say(QStringLiteral("failed no Students backup"));
+        return 2;
+    }
+    const QString backup = QDir(tables).filePath(backups.first());
+    sayBackend();
     say(QStringLiteral("ready"));
     hear();
     QElapsedTimer since;
     since.start();
-    sleepUntil(since, args.value(1).toLongLong());
+    const auto renumber = [&](int child) {
+        QElapsedTimer t;
+        t.start();
+        const bool done =
+            a.RDB->ChangeAccountID(QString::number(kFirstId + child), QString::number(kSpareNumbers + child));
+        say(QStringLiteral("renumbered %1 %2").arg(t.elapsed()).arg(done ? 1 : 0));
+    };
+    QRandomGenerator rng(99);
+    int saved = 0;
+    const auto saves = [&](int round) {
+        for (int k = 0; k < 5; ++k) {
+            const int child = int(rng.bounded(kSchool));
+            if (child == kRenumbered || child == kRenumberedBack)
+                continue;  // the number on its card may name no account
+            QElapsedTimer t;
+            t.start();
+            const bool done = accountManagerSave(*a.RDB, kFirstId + child, QStringLiteral("note %1.%2").arg(round).arg(k));
+            say(QStringLiteral("saved %1 %2").arg(t.elapsed()).arg(done ? 1 : 0));
+            saved += done ? 1 : 0;
+        }
+    };
+    sleepUntil(since, run / 20);
+    renumber(kRenumberedBack);
+    sleepUntil(since, run / 10);
+    {
+        QElapsedTimer t;
+        t.start();
+        ui->asked = 0;
+        const bool done =
+            a.RDB->RestoreTablesFromText(QStringLiteral("Students"), backup, true) == VRN::TableRestore::Restored;
+        say(QStringLiteral("restored %1 %2 %3").arg(t.elapsed()).arg(done ? 1 : 0).arg(ui->asked));
+    }
+    sleepUntil(since, run * 3 / 20);
+    saves(1);
+    sleepUntil(since, run / 4);
     {
         a.Which = QStringLiteral("Deposit");
         VectorRowTable list;
@@ -197,7 +318,9 @@ int office(const QStringList& args)
         posting.Continue1_Action();
         say(QStringLiteral("posted deposits %1 %2").arg(t.elapsed()).arg(posting.committed() ? 1 : 0));
     }
-    sleepUntil(since, args.value(2).toLongLong());
+    sleepUntil(since, run * 7 / 20);
+    saves(2);
+    sleepUntil(since, run / 2);
     {
         a.Which = QStringLiteral("Lunch Report");
         a.WhichLastReport = 1;
@@ -209,6 +332,15 @@ int office(const QStringList& args)
         posting.ContinueMealReport_Action();
         say(QStringLiteral("posted lunches %1 %2").arg(t.elapsed()).arg(posting.left() ? 0 : 1));
     }
+    sleepUntil(since, run * 11 / 20);
+    saves(3);
+    sleepUntil(since, run * 13 / 20);
+    renumber(kRenumbered);
+    sleepUntil(since, run * 15 / 20);
+    saves(4);
+    sleepUntil(since, run * 18 / 20);
+    saves(5);
+    say(QStringLiteral("saves %1").arg(saved));
     say(QStringLiteral("done"));
     return 0;
 }
@@ -284,14 +416,6 @@ QStringList texts(db::Connection& c, const QString& sql, const db::Params& value
     return out;
 }
 
-qint64 centsOf(db::Connection& c, const QString& sql, const db::Params& values = {})
-{
-    qint64 sum = 0;
-    for (const QString& amount : texts(c, sql, values))
-        sum += CentsValue(amount);
-    return sum;
-}
-
 // Every entry written is posted once or still pending, never both, and none was lost: empty, or
 // what is wrong.
 QString eachOnce(db::Connection& c, const QSet<QString>& written, const QString& trans, const QString& kind)
@@ -342,21 +466,101 @@ bool storeTheMorning(db::Connection& c, int firstPeriod, int deposits, QSet<QStr
            c.commit();
 }
 
-// After the rush: every entry once, and the money to the cent (the balances of money, before the
-// rush at before): empty, or what is wrong.
-QString whatIsWrong(db::Connection& c, const QSet<QString>& lunches, const QSet<QString>& credits, const QString& money,
-                    qint64 before)
+// The balance of every account and family by its lasting key ("S" or "F" and the rowid), in cents,
+// with the number it has.
+struct Balance {
+    qint64 number = 0;
+    qint64 cents = 0;
+};
+QHash<QString, Balance> balances(db::Connection& c)
+{
+    QHash<QString, Balance> out;
+    QVector<QStringList> rows;
+    if (c.selectTexts(QStringLiteral("SELECT 'S' || CAST(rowid AS TEXT), ID, Balance FROM Students WHERE ID > 0 "
+                                     "UNION ALL SELECT 'F' || CAST(rowid AS TEXT), FamilyID, Family_Amt FROM Families"),
+                      {}, rows))
+        for (const QStringList& r : std::as_const(rows))
+            out.insert(r.value(0), {r.value(1).toLongLong(), CentsValue(r.value(2))});
+    return out;
+}
+
+// After the rush: every entry once, and every account's and family's balance what its history of
+// the day says to the cent: the balance before the rush, with each deposit posted to it added and
+// each meal charged to it taken (a child who pays from her family's balance is charged nothing of
+// her own: her row has no balance, and her family's row says "L--" and her first name). Accounts
+// and families share one number space, so a history row's number names one of them. Empty, or
+// what is wrong.
+QString whatIsWrong(db::Connection& c, const QSet<QString>& lunches, const QSet<QString>& credits,
+                    const QHash<QString, Balance>& before)
 {
     QString wrong = eachOnce(c, lunches, QStringLiteral("L"), QStringLiteral("L"));
     if (wrong.isEmpty())
         wrong = eachOnce(c, credits, QStringLiteral("D"), QStringLiteral("D"));
+    if (!wrong.isEmpty())
+        return wrong;
     // The run's history rows: the school's year before lies before its day.
-    const QString ofTheDay = QStringLiteral("SELECT Amount FROM History WHERE Trans = ? AND MealDate >= ?");
-    const qint64 credited = centsOf(c, ofTheDay, {QStringLiteral("D"), today()});
-    const qint64 charged = centsOf(c, ofTheDay, {QStringLiteral("L"), today()});
-    if (wrong.isEmpty() && centsOf(c, money) != before + credited - charged)
-        wrong = QStringLiteral("the balances do not add up to the cent");
-    return wrong;
+    QVector<QStringList> history;
+    if (!c.selectTexts(QStringLiteral("SELECT HistoryID, Trans, Amount, COALESCE(Balance, '') FROM History WHERE "
+                                      "MealDate >= ?"),
+                       {today()}, history))
+        return QStringLiteral("the history cannot be read");
+    QHash<qint64, qint64> moved;  // by number
+    for (const QStringList& h : std::as_const(history)) {
+        const QString trans = h.value(1);
+        const qint64 cents = CentsValue(h.value(2));
+        if (trans == QLatin1String("D"))
+            moved[h.value(0).toLongLong()] += cents;
+        else if (trans.startsWith(QLatin1String("L--")) || (trans == QLatin1String("L") && !h.value(3).isEmpty()))
+            moved[h.value(0).toLongLong()] -= cents;
+    }
+    const QHash<QString, Balance> after = balances(c);
+    if (after.size() != before.size())
+        return QStringLiteral("an account or a family came or went");
+    int off = 0;
+    QString first;
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        const qint64 expected = before.value(it.key()).cents + moved.value(it.value().number);
+        if (it.value().cents != expected && off++ == 0)
+            first = QStringLiteral("%1 (%2): %3, its history says %4")
+                        .arg(it.key())
+                        .arg(it.value().number)
+                        .arg(PostingMoney::text(it.value().cents), PostingMoney::text(expected));
+    }
+    if (off > 0)
+        return QStringLiteral("%1 balances are not what their history says to the cent, first %2").arg(off).arg(first);
+    return {};
+}
+
+// The server's log, which the test server writes (scripts/test-postgres: server.log in its
+// folder); empty when the facts do not name it.
+QString serverLogPath()
+{
+    QFile f(qEnvironmentVariable("LUNCHROOM_PGTEST_ENV"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("PGTEST_DIR=")))
+            return line.mid(11) + QStringLiteral("/server.log");
+    return {};
+}
+
+qint64 logSize(const QString& path)
+{
+    return path.isEmpty() ? -1 : QFileInfo(path).size();
+}
+
+// The deadlocks the server found among the run's connections (their server processes), from what
+// it logged past the offset; nothing when the log cannot be read.
+std::optional<int> deadlocksLogged(const QString& path, qint64 offset, const QSet<QString>& backends)
+{
+    QFile log(path);
+    if (path.isEmpty() || offset < 0 || !log.open(QIODevice::ReadOnly) || !log.seek(std::min(offset, log.size())))
+        return std::nullopt;
+    static const QRegularExpression line(QStringLiteral("\\[(\\d+)\\][^\\n]*ERROR:\\s+deadlock detected"));
+    int found = 0;
+    for (auto m = line.globalMatch(QString::fromUtf8(log.readAll())); m.hasNext();)
+        found += backends.contains(m.next().captured(1)) ? 1 : 0;
+    return found;
 }
 
 void BM_LunchRush(benchmark::State& state)
@@ -367,8 +571,9 @@ void BM_LunchRush(benchmark::State& state)
         state.SkipWithError("no test server (LUNCHROOM_PGTEST_ENV)");
         return;
     }
-    const int scans = BenchSize::of(30, 4);
-    const int interval = BenchSize::smoke() ? 150 : 2000;
+    // Enough scans a line that the 99th percentile is not its slowest scan.
+    const int scans = BenchSize::of(120, 6);
+    const int interval = BenchSize::smoke() ? 150 : 1000;
     const int firstPeriod = BenchSize::of(1500, 100);
     const int deposits = BenchSize::of(1500, 100);
     for (auto _ : state) {
@@ -384,18 +589,17 @@ void BM_LunchRush(benchmark::State& state)
             state.SkipWithError("the pending entries cannot be stored");
             return;
         }
-        const QString money = QStringLiteral("SELECT Balance FROM Students WHERE ID > 0 UNION ALL SELECT Family_Amt FROM Families");
-        const qint64 before = centsOf(*c, money);
+        const QHash<QString, Balance> before = balances(*c);
+        const QString log = serverLogPath();
 
-        // The run: the lines staggered over the interval, the office's postings a quarter and
-        // half way through.
+        // The run: the lines staggered over the interval, the office's work through it.
         const int run = scans * interval;
         std::vector<std::unique_ptr<Child>> lines;
         for (int s = 0; s < stations; ++s)
             lines.push_back(std::make_unique<Child>(
                 "rush-station", QStringList{copy.name(), QString::number(s), QString::number(scans),
                                             QString::number(interval), QString::number(interval * s / stations)}));
-        Child office("rush-office", {copy.name(), QString::number(run / 4), QString::number(run / 2)});
+        Child office("rush-office", {copy.name(), QString::number(run)});
         bool ready = office.waitFor(QStringLiteral("ready"), 60000);
         for (auto& line : lines)
             ready = line->waitFor(QStringLiteral("ready"), 60000) && ready;
@@ -403,6 +607,7 @@ void BM_LunchRush(benchmark::State& state)
             state.SkipWithError("a station did not start");
             return;
         }
+        const qint64 logFrom = logSize(log);
         state.ResumeTiming();
         office.go();
         for (auto& line : lines)
@@ -412,16 +617,22 @@ void BM_LunchRush(benchmark::State& state)
             done = line->waitFor(QStringLiteral("done"), run + 120000) && done;
         state.PauseTiming();
 
-        // What each said.
+        // What each said. A scan of the number of a child renumbered meanwhile finds no account.
         QStringList faults;
-        int deadlocks = 0;
+        QSet<QString> backends;
+        int missed = 0;
         std::vector<double> callUpMedians, visitMedians, callUpP99, visitP99;
         const auto note = [&](const QString& line) {
+            if (line.startsWith(QLatin1String("backend ")))
+                backends << line.mid(8);
+            for (const int child : {kRenumberedBack, kRenumbered})
+                if (line == QStringLiteral("failed scan of %1: ").arg(kFirstId + child) + TillEngine::NoSuchID) {
+                    ++missed;
+                    return;
+                }
             if (line.startsWith(QLatin1String("message ")) || line.startsWith(QLatin1String("question ")) ||
-                line.startsWith(QLatin1String("failed"))) {
-                deadlocks += line.contains(QLatin1String("deadlock"), Qt::CaseInsensitive) ? 1 : 0;
+                line.startsWith(QLatin1String("failed")))
                 faults << line;
-            }
         };
         for (int s = 0; s < stations; ++s) {
             std::vector<qint64> callUps, visits;
@@ -442,7 +653,8 @@ void BM_LunchRush(benchmark::State& state)
                          stations, s, callUpMedians.back(), callUpP99.back(), visitMedians.back(), visitP99.back(),
                          callUps.size());
         }
-        double depositMs = 0, mealMs = 0;
+        double depositMs = 0, mealMs = 0, restoreMs = 0, renumberMs = 0, saveMs = 0;
+        int saves = 0, asked = 0;
         for (const QString& line : std::as_const(office.lines)) {
             if (line.startsWith(QLatin1String("message ")) &&
                 (line.contains(QLatin1String("posted successfully")) ||
@@ -456,12 +668,38 @@ void BM_LunchRush(benchmark::State& state)
                 mealMs = line.section(QLatin1Char(' '), 2, 2).toDouble();
             if (line.startsWith(QLatin1String("posted ")) && line.section(QLatin1Char(' '), 3, 3) != QLatin1String("1"))
                 faults << line;
+            const double ms = line.section(QLatin1Char(' '), 1, 1).toDouble();
+            const bool didIt = line.section(QLatin1Char(' '), 2, 2) == QLatin1String("1");
+            if (line.startsWith(QLatin1String("restored "))) {
+                restoreMs = ms;
+                asked = line.section(QLatin1Char(' '), 3, 3).toInt();
+            } else if (line.startsWith(QLatin1String("renumbered "))) {
+                renumberMs = std::max(renumberMs, ms);
+            } else if (line.startsWith(QLatin1String("saved "))) {
+                saveMs = std::max(saveMs, ms);
+            } else if (line.startsWith(QLatin1String("saves "))) {
+                saves = int(ms);
+                continue;
+            } else {
+                continue;
+            }
+            if (!didIt)
+                faults << line;
         }
+        if (saves == 0)
+            faults << QStringLiteral("no Account Manager save was made");
         if (!done)
             faults << QStringLiteral("a station did not finish");
 
-        const QString wrong = whatIsWrong(*c, lunches, credits, money, before);
+        QString wrong = whatIsWrong(*c, lunches, credits, before);
         c.reset();
+        // The server's own count, from its log: a deadlock the program took for another error, or
+        // one whose victim retried, counts all the same.
+        const std::optional<int> deadlocks = deadlocksLogged(log, logFrom, backends);
+        if (!deadlocks)
+            wrong = QStringLiteral("the server's log cannot be read");
+        else if (*deadlocks > 0)
+            wrong = QStringLiteral("the server logged %1 deadlocks").arg(*deadlocks);
 
         const auto median = [](std::vector<double> v) {
             std::sort(v.begin(), v.end());
@@ -473,7 +711,13 @@ void BM_LunchRush(benchmark::State& state)
         state.counters["visit_p99_ms"] = *std::max_element(visitP99.begin(), visitP99.end());
         state.counters["deposits_ms"] = depositMs;
         state.counters["lunches_ms"] = mealMs;
-        state.counters["deadlocks"] = deadlocks;
+        state.counters["restore_ms"] = restoreMs;
+        state.counters["restore_asked"] = asked;
+        state.counters["renumber_ms"] = renumberMs;
+        state.counters["save_max_ms"] = saveMs;
+        state.counters["saves"] = saves;
+        state.counters["scans_missed"] = missed;
+        state.counters["deadlocks"] = deadlocks.value_or(-1);
         if (!faults.isEmpty() || !wrong.isEmpty()) {
             for (const QString& f : std::as_const(faults))
                 std::fprintf(stderr, "%s\n", f.toUtf8().constData());

@@ -31,12 +31,15 @@ struct Written {
     bool ranOut = false;  // nothing written: a renumber or delete of the row under way held it too long
 };
 
+// Who tells a failure: the store, in a message under routine and location, or the caller alone.
+enum class Told { ByStore, ByCaller };
+
 // Inserts one Meal row of the given cells (MealID aside) under the record with the key. On the
 // server the record's row is held against a change of its number or its delete until the entry
 // commits, and that wait is bounded; a statement that failed is reported under routine and location
-// (a wait that ran out is not: the caller tells it in its own way). A day counter the till holds is
-// committed with the entry.
+// unless told is ByCaller (a wait that ran out never is: the caller tells it in its own way). A day
+// counter the till holds is committed with the entry.
 Written insert(VRN& vrn, Under under, qint64 key, const QList<std::pair<QString, QVariant>>& cells,
-               const QString& routine, qint64 location);
+               const QString& routine, qint64 location, Told told = Told::ByStore);
 
 }  // namespace KeyedEntry

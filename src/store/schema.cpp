@@ -39,7 +39,7 @@ const QVector<Table>& tables()
                       {IdentityColumn, IdentityDeclaration}}),
         make("Message", {{"Notes", "Text"}}),
         make("ParentCheck", {{"Date", "Text"}, {"Who", "Text"}, {"Location", "Text"}}),
-        make("Pictures", {{"PictureID", "Integer"}, {"Image", "Blob"}}),
+        make("Pictures", {{"PictureID", "Integer"}, {"Image", "Blob"}, {"PictureLink", "Text"}}),
         make("Prefs", {{"PNumber", "Text"}, {"PValue", "Text"}}),
         make("Students",
              {{"Address", "Text"},         {"Ala_Carte", "Float"},      {"Balance", "Float"},

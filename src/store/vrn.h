@@ -304,7 +304,7 @@ public:
 
     // ---- Deletion, year-end clearing (vrn_accounts_changes.cpp) ----
     // Removes the account with its pending entries and everything else that belongs to it by its
-    // number (RecordGoes: its photo goes, its applications are set apart, every family list
+    // number (RecordGoes: its applications and photo are set apart, every family list
     // naming it lets it go): all together or, on a failure, nothing. Its history rows stay: the
     // history window still finds them by the account's ID. True when done.
     bool DeleteRecord(const QString& id);
@@ -750,6 +750,14 @@ public:
         // Told when the number is given to a new record (the new holder would take it as its
         // own); what is not told is set apart or taken out by the giving itself.
         bool toldOnGive;
+        // Where a row set apart holds its link ("Deleted 101 #57 @..."), its column then emptied,
+        // for a number column that cannot hold the text; empty: the column itself.
+        QString apartColumn = {};
+        QString linkColumn() const { return apartColumn.isEmpty() ? column : apartColumn; }
+        // A record has one at most (its photo): what was set apart comes back only to a record
+        // that has none of its own now, so a child entered again with a new photo keeps that one,
+        // and the old one stays apart.
+        bool onlyOne = false;
     };
     static const QVector<Belonging>& Belongings();
     // The value the column holds for the number ("101", "F57"); for a member list the number's
@@ -777,8 +785,8 @@ public:
         Result result = Failed;
         // Refused: why, in words ("Account 101 has 2 pending entries.").
         QString refusal;
-        // What went or was set apart with it, in words ("2 pending entries taken", "1 photo
-        // taken", "3 applications set apart as \"Deleted 101 #57\"").
+        // What went or was set apart with it, in words ("2 pending entries taken", "1 photo set
+        // apart as \"Deleted 101 #57\"", "3 applications set apart as \"Deleted 101 #57\"").
         QStringList removed;
     };
     RecordGone RecordGoes(Holder holder, qint64 number, qint64 key, PendingOnGo pending,
@@ -847,7 +855,7 @@ public:
     std::optional<NumberHeld> NumberHolderAt(Holder holder, qint64 number, const QDateTime& at);
     // What a record gone left under a number that no account and no household has (the two share
     // one number space, and history by number), and that a record given it would show as its
-    // own: "The ID 7 still has 2 history rows and 1 photo from an account that was deleted." /
+    // own: "The ID 7 still has 2 history rows from an account that was deleted." /
     // "The family ID 57 still has 3 history rows from an account or family that was deleted."
     // Empty when nothing does; asked before a number is given. Pending money is PendingUnder's.
     QString LeftUnder(Holder holder, qint64 number);
@@ -1061,8 +1069,9 @@ public:
     // kind rewrites the day and counts nothing (0); an ID that names no account changes nothing (0).
     qint64 CheckDup(const QString& id);
     // Commits a day counter GetSingleLunch holds open; false when that commit failed (the count
-    // is then not raised in the file). True when none is held.
-    bool EndDayCounter();
+    // is then not raised in the file), which is reported unless told is off (the till tells its
+    // own way). True when none is held.
+    bool EndDayCounter(bool told = true);
     bool holdsDayCounter() const { return m_dayCounterHeld; }
     // Writes the day counters a posting's hold kept back, where their accounts are free now.
     void writeLaterDayCounters();

@@ -18,7 +18,8 @@ int VRN::ExportPhotos(const QString& folder, int* skipped)
         *skipped = 0;
     if (!isOpen())
         return -1;
-    auto rows = RBData->select(QStringLiteral("SELECT Image, PictureID FROM Pictures"));
+    // A photo kept apart from a deleted child stands under no number, and names no file.
+    auto rows = RBData->select(QStringLiteral("SELECT Image, PictureID FROM Pictures WHERE PictureID IS NOT NULL"));
     if (!rows) {
         CheckError(QStringLiteral("ExportPhotos"), 1);
         return -1;

@@ -169,6 +169,23 @@ void recordHolder(VRN& vrn, AtomicChange& change, VRN::Holder holder, qint64 num
     change.execute(22, insert, {holderKind(holder), number, identity, eventMoment()});
 }
 
+// The statement that sets the rows of a belonging under a number apart under a link (bound first,
+// then the number's value): the link in its column, or beside a number column that is emptied.
+QString setApartStatement(const Belonging& b)
+{
+    return QStringLiteral("UPDATE ") + b.table + QStringLiteral(" SET ") + b.linkColumn() + QStringLiteral(" = ?") +
+           (b.apartColumn.isEmpty() ? QString() : QStringLiteral(", ") + b.column + QStringLiteral(" = NULL")) +
+           QStringLiteral(" WHERE ") + b.column + QStringLiteral(" = ?");
+}
+
+// The statement that gives a row set apart back to the number (bound first, then its rowid).
+QString takenBackStatement(const Belonging& b)
+{
+    return QStringLiteral("UPDATE ") + b.table + QStringLiteral(" SET ") + b.column + QStringLiteral(" = ?") +
+           (b.apartColumn.isEmpty() ? QString() : QStringLiteral(", ") + b.apartColumn + QStringLiteral(" = NULL")) +
+           QStringLiteral(" WHERE rowid = ?");
+}
+
 }  // namespace
 
 const QVector<VRN::Belonging>& VRN::Belongings()
@@ -181,8 +198,10 @@ const QVector<VRN::Belonging>& VRN::Belongings()
          QStringLiteral("history row"), QStringLiteral("history rows"), true},
         {Holder::Account, QStringLiteral("Application"), QStringLiteral("ApplicationLink"), Form::NumberText,
          OnGo::SetApart, QStringLiteral("application"), QStringLiteral("applications"), false},
-        {Holder::Account, QStringLiteral("Pictures"), QStringLiteral("PictureID"), Form::Number, OnGo::Take,
-         QStringLiteral("photo"), QStringLiteral("photos"), true},
+        // The photo stays with the school's record of the child as her applications do, so that
+        // the restore that brings her back has it back; kept apart beside its emptied number.
+        {Holder::Account, QStringLiteral("Pictures"), QStringLiteral("PictureID"), Form::Number, OnGo::SetApart,
+         QStringLiteral("photo"), QStringLiteral("photos"), false, QStringLiteral("PictureLink"), true},
         {Holder::Account, QStringLiteral("Families"), QStringLiteral("Students"), Form::MemberList, OnGo::Unlist,
          QStringLiteral("place in a family's member list"), QStringLiteral("places in family member lists"), false},
         {Holder::Household, QStringLiteral("Meal"), QStringLiteral("MealID"), Form::FamilyText, OnGo::Pending,
@@ -329,9 +348,7 @@ VRN::RecordGone VRN::RecordGoes(Holder holder, qint64 number, qint64 key, Pendin
             // The school's record of the child stays, linked to a text no number can be, so that
             // no later holder of the number takes it as its own; it comes back with the key.
             const QString link = ApplicationListed::deletedLink(number, key, identity);
-            if (change.execute(2, QStringLiteral("UPDATE ") + b.table + QStringLiteral(" SET ") + b.column +
-                                      QStringLiteral(" = ?") + where,
-                               {link, bound(b, number)}) &&
+            if (change.execute(2, setApartStatement(b), {link, bound(b, number)}) &&
                 RBData->changes() > 0)
                 gone.removed << counted(RBData->changes(), b) + QStringLiteral(" set apart as \"") + link +
                                     QLatin1Char('"');
@@ -408,9 +425,7 @@ bool VRN::NumberMoves(Holder holder, qint64 from, qint64 to, qint64 key, const Q
         // What still stands under the new number belongs to a record that is gone: it stays that
         // record's, apart, and is never merged into this one's.
         if (b.onGo == OnGo::SetApart &&
-            !change.execute(2, QStringLiteral("UPDATE ") + b.table + QStringLiteral(" SET ") + b.column +
-                                   QStringLiteral(" = ? WHERE ") + b.column + QStringLiteral(" = ?"),
-                            {ApplicationListed::deletedLink(to, 0), bound(b, to)}))
+            !change.execute(2, setApartStatement(b), {ApplicationListed::deletedLink(to, 0), bound(b, to)}))
             continue;
         change.execute(2, QStringLiteral("UPDATE ") + b.table + QStringLiteral(" SET ") + b.column +
                               QStringLiteral(" = ? WHERE ") + b.column + QStringLiteral(" = ?"),
@@ -443,20 +458,27 @@ bool VRN::NumberGiven(Holder holder, qint64 number, qint64 key, const QString& r
             // an older version, or cleared with its table): set apart, never inherited. A record
             // stored already keeps what stands under its number: it is its own.
             if (!under)
-                change.execute(2, QStringLiteral("UPDATE ") + b.table + QStringLiteral(" SET ") + b.column +
-                                      QStringLiteral(" = ? WHERE ") + b.column + QStringLiteral(" = ?"),
-                               {ApplicationListed::deletedLink(number, 0), bound(b, number)});
+                change.execute(2, setApartStatement(b), {ApplicationListed::deletedLink(number, 0), bound(b, number)});
             const qint64 apartKey = under ? under->key : key;
             if (apartKey <= 0 || !change.ok())
                 continue;
+            if (b.onlyOne) {
+                const std::optional<qint64> own = CountBelonging(b, number);
+                if (!own) {
+                    change.fail(23);
+                    continue;
+                }
+                if (*own > 0)
+                    continue;
+            }
             // Those set apart at this record's going come back to it, whatever number it had then;
             // a link that names another identity was another record's, under the same key in
             // another copy of the data file.
             const auto identity = under ? std::optional<QString>(under->identity) : identityOf(*this, holder, key);
             QVector<QStringList> rows;
             if (!identity ||
-                !RBData->selectTexts(QStringLiteral("SELECT rowid, ") + b.column + QStringLiteral(" FROM ") + b.table +
-                                         QStringLiteral(" WHERE ") + b.column + QStringLiteral(" LIKE ?"),
+                !RBData->selectTexts(QStringLiteral("SELECT rowid, ") + b.linkColumn() + QStringLiteral(" FROM ") + b.table +
+                                         QStringLiteral(" WHERE ") + b.linkColumn() + QStringLiteral(" LIKE ?"),
                                      {QStringLiteral("Deleted % #") + QString::number(apartKey) + QLatin1Char('%')}, rows)) {
                 change.fail(3);
                 continue;
@@ -464,9 +486,7 @@ bool VRN::NumberGiven(Holder holder, qint64 number, qint64 key, const QString& r
             for (const QStringList& row : std::as_const(rows))
                 if (const SetApartLink link = setApartLink(row.value(1));
                     link.key == apartKey && (link.record.identity.isEmpty() || link.record.identity == *identity))
-                    change.execute(3, QStringLiteral("UPDATE ") + b.table + QStringLiteral(" SET ") + b.column +
-                                          QStringLiteral(" = ? WHERE rowid = ?"),
-                                   {bound(b, number), row.value(0).toLongLong()});
+                    change.execute(3, takenBackStatement(b), {bound(b, number), row.value(0).toLongLong()});
         } else if (b.onGo == OnGo::Unlist) {
             // A list kept of a record gone would list the new holder in a household it never
             // joined: only the household the account names keeps it.
@@ -612,8 +632,8 @@ std::optional<QHash<qint64, QVector<VRN::KeptApart>>> VRN::KeysSetApart(Holder h
         if (b.holder != holder || b.onGo != OnGo::SetApart)
             continue;
         QVector<QStringList> values;
-        if (!RBData->selectTexts(QStringLiteral("SELECT DISTINCT ") + b.column + QStringLiteral(" FROM ") + b.table +
-                                     QStringLiteral(" WHERE ") + b.column + QStringLiteral(" LIKE ?"),
+        if (!RBData->selectTexts(QStringLiteral("SELECT DISTINCT ") + b.linkColumn() + QStringLiteral(" FROM ") + b.table +
+                                     QStringLiteral(" WHERE ") + b.linkColumn() + QStringLiteral(" LIKE ?"),
                                  {QStringLiteral("Deleted % #%")}, values)) {
             CheckError(QStringLiteral("KeysSetApart"), 1);
             return std::nullopt;

@@ -42,7 +42,7 @@ Holder holderOf(KeyedEntry::Under under, bool server)
 
 KeyedEntry::Written KeyedEntry::insert(VRN& vrn, Under under, qint64 key,
                                        const QList<std::pair<QString, QVariant>>& cells, const QString& routine,
-                                       qint64 location)
+                                       qint64 location, Told told)
 {
     Written written;
     if (!vrn.RBData)
@@ -109,13 +109,13 @@ KeyedEntry::Written KeyedEntry::insert(VRN& vrn, Under under, qint64 key,
         // the file. A wait that ran out is the caller's to tell.
         const qint64 code = c.errorCode();
         const QString why = c.errorMessage();
-        vrn.EndDayCounter();
-        if (!written.ranOut)
+        vrn.EndDayCounter(told == Told::ByStore);
+        if (!written.ranOut && told == Told::ByStore)
             app().ui().message(VRN::routineReport(routine, code, location, why));
         return written;
     }
     // The entry is stored once the call-up's held day counter is committed with it.
-    if (!vrn.EndDayCounter())
+    if (!vrn.EndDayCounter(told == Told::ByStore))
         written.rowId = 0;
     return written;
 }

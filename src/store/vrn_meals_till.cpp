@@ -422,7 +422,7 @@ qint64 VRN::CheckDup(const QString& id)
     return result;
 }
 
-bool VRN::EndDayCounter()
+bool VRN::EndDayCounter(bool told)
 {
     if (!m_dayCounterHeld)
         return true;
@@ -435,7 +435,8 @@ bool VRN::EndDayCounter()
     const qint64 code = RBData->errorCode();
     const QString why = RBData->errorMessage();
     RBData->rollback();
-    app().ui().message(routineReport(QStringLiteral("GetSingleLunch"), code, 7, why));
+    if (told)
+        app().ui().message(routineReport(QStringLiteral("GetSingleLunch"), code, 7, why));
     return false;
 }
 
@@ -465,7 +466,10 @@ TillVisit::Written insertUnderVisitAccount(VRN& vrn, const TillVisit::Account& a
                                            const QList<std::pair<QString, QVariant>>& cells, const QString& routine,
                                            qint64 location)
 {
-    const KeyedEntry::Written keyed = KeyedEntry::insert(vrn, under, account.rowKey, cells, routine, location);
+    // A failure is the till's to tell, in its warning area: a box would be closed unread by the
+    // next scan's Return, and the database's own words tell a cashier nothing.
+    const KeyedEntry::Written keyed =
+        KeyedEntry::insert(vrn, under, account.rowKey, cells, routine, location, KeyedEntry::Told::ByCaller);
     TillVisit::Written written;
     written.rowId = keyed.rowId;
     written.accountID = keyed.mealID;

@@ -328,6 +328,8 @@ const QVector<Addition>& additions()
         {Addition::Column, "Application", "ApplicationDate"},
         {Addition::Column, "Application", "ApplicationNotes"},
         {Addition::Column, "History", Schema::EntryIdentityColumn},
+        // Where a deleted child's photo is kept apart ("Deleted 101 #57 @..."), its PictureID emptied.
+        {Addition::Column, "Pictures", "PictureLink"},
         // The data file's tables have their identities from their rebuild (KeyPendingEntries).
         {Addition::Identity, "Students"},
         {Addition::Identity, "Families"},

@@ -138,9 +138,11 @@ bool TillEngine::Flush(bool accountChecked)
     }
     gone = gone || m_visitGone;
 
-    // A day counter still held by the look-up is committed before any message waits.
+    // A day counter still held by the look-up is committed before any message waits. One the
+    // database refused leaves only the repeat warning of a later call-up short, and is never put
+    // in a box the next scan's Return would close.
     if (a.RDB)
-        a.RDB->EndDayCounter();
+        a.RDB->EndDayCounter(false);
     if (m_backupFailed)
         reportBackupFailure();
     if (!written) {

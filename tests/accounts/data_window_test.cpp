@@ -439,6 +439,55 @@ TEST_F(DataWindow, RememberCommonDataKeepsTheSharedFieldsForTheNextAccount)
     EXPECT_TRUE(w.Status->text().isEmpty());
 }
 
+// A child deleted by mistake at the account manager comes back from a Students restore with her
+// photo, with or without an application: the delete sets the photo apart with the applications,
+// under her key, where the next holder of her number never takes it; the restore that brings her
+// back under that key takes both back. The restore of a file without her sets the photo apart
+// again, and its question says so.
+TEST_F(DataWindow, AChildDeletedByMistakeComesBackFromAStudentsRestoreWithHerPhoto)
+{
+    for (const bool withApplication : {false, true}) {
+        SCOPED_TRACE(withApplication ? "with an application" : "with a photo alone");
+        exec("DELETE FROM Students WHERE ID > 0");
+        exec("DELETE FROM Pictures");
+        exec("DELETE FROM Application");
+        addStudent(101, "Adams", "Bo", {{"Status", "F"}});
+        addStudent(102, "Baker", "Cy");
+        const QByteArray photo = jpeg();
+        ASSERT_TRUE(rdb().AddImage("101", photo));
+        if (withApplication)
+            exec("INSERT INTO Application (ApplicationLink, ApplicationStatus) VALUES ('101', 'F')");
+        const auto guard = TableBackups::windowClosedAtEnd();
+        const QString backup = TableBackups::backUp(ui(), "Students", documentsFolder() + "/students");
+        ASSERT_FALSE(backup.isEmpty());
+
+        Data& w = open();
+        openAccount(w, "101");
+        ui().answers.push_back("Delete Record");
+        w.Delete_Action();
+        ASSERT_EQ(count("SELECT COUNT(*) FROM Students WHERE ID = 101"), 0);
+        EXPECT_TRUE(rdb().GetImageData("101").isEmpty()) << "nothing of hers stays under her number";
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Pictures"), 1) << "set apart, not taken";
+        w.close();
+        settle();
+
+        TableBackups::restore(ui(), "Students", backup);
+        EXPECT_EQ(rdb().GetImageData("101"), photo);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Pictures"), 1);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Application WHERE ApplicationLink = '101'"), withApplication ? 1 : 0);
+
+        // A file without her takes her away again: her photo is kept apart, and the question says so.
+        exec("DELETE FROM Students WHERE ID = 101");
+        const QString without = TableBackups::backUp(ui(), "Students", documentsFolder() + "/without");
+        exec("INSERT INTO Students (ID, Last, First, Status) VALUES (101, 'Adams', 'Bo', 'F')");
+        ASSERT_TRUE(rdb().AddImage("101", photo));
+        TableBackups::restore(ui(), "Students", without, "101 Adams, Bo",
+                              withApplication ? "its applications and its photo are kept apart, as a delete keeps them"
+                                              : "its photo is kept apart, as a delete keeps it");
+        EXPECT_TRUE(rdb().GetImageData("101").isEmpty());
+    }
+}
+
 TEST_F(DataWindow, DeletingAsksFirstAndTakesTheAccountOutOfItsFamily)
 {
     addStudent(101, "Adams", "Bo", {{"FamilyID", 900}, {"Balance", "2.5"}});
@@ -466,7 +515,7 @@ TEST_F(DataWindow, DeletingAsksFirstAndTakesTheAccountOutOfItsFamily)
     ui().answers.push_back("Delete Record");
     w.Delete_Action();
     EXPECT_EQ(count("SELECT COUNT(*) FROM Students WHERE ID = 101"), 0);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM Pictures"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Pictures WHERE PictureID IS NOT NULL"), 0) << "no photo stays under a number";
     EXPECT_EQ(scalar("SELECT Students FROM Families WHERE FamilyID = 900"), "1:102:");
     EXPECT_EQ(scalar("SELECT MealID FROM Meal"), "F900") << "the family's own pending deposit stays";
     EXPECT_EQ(rows(w), QStringList{"102 Baker Cy"});

@@ -45,6 +45,56 @@ TEST_F(RestoreQuestion, AMealRestoreNamesTheEntriesItWouldDelete)
     EXPECT_EQ(ui().questions.size(), asked + 1);
 }
 
+// A History restore with "Clear Table First" names the rows posted since the backup before they
+// go, by kind with their count and money, and says that the balances keep what they posted;
+// Cancel changes nothing. A file that holds every stored row, or a restore that adds only, asks
+// nothing more.
+TEST_F(RestoreQuestion, AHistoryRestoreNamesThePostingsItWouldRemove)
+{
+    addStudent(101, QStringLiteral("Adams"), QStringLiteral("Bo"), {{QStringLiteral("Balance"), 10.0}});
+    const auto posted = [&](const char* trans, const char* amount, const char* when) {
+        exec(QStringLiteral("INSERT INTO History (HistoryID, Trans, Amount, Balance, MealDate, TransNumber) "
+                            "VALUES (101, ?, ?, '10.00', ?, 1)"),
+             {QString::fromLatin1(trans), QString::fromLatin1(amount), QString::fromLatin1(when)});
+    };
+    posted("L", "2.50", "2026-12-14 11:00:00");
+    const QString backup = backUp(QStringLiteral("History"));
+    EXPECT_EQ(click(QStringLiteral("History"), backup, true), QStringLiteral("Your Tables have been restored"));
+    EXPECT_EQ(ui().questions.size(), 1) << "nothing goes that the backup does not hold";
+    ui().questions.clear();
+
+    posted("L", "2.50", "2026-12-15 11:00:00");
+    posted("L", "2.50", "2026-12-16 11:00:00");
+    posted("D", "10.00", "2026-12-16 07:00:00");
+    posted("CT", "Jones", "2026-12-16 08:00:00");
+    const QString before = dump(QStringLiteral("History")) + dump(QStringLiteral("Students"));
+
+    EXPECT_EQ(click(QStringLiteral("History"), backup, true, {QStringLiteral("Cancel")}), QStringLiteral("No changes were made"));
+    ASSERT_EQ(ui().questions.size(), 2);
+    EXPECT_EQ(ui().questions.first().message, QStringLiteral("Are you sure you wish to Delete then Restore the History Table?"));
+    EXPECT_EQ(ui().questions.last().message,
+              QStringLiteral("Restoring this file with \"Clear Table First\" removes 4 history rows that the backup does "
+                             "not hold: 2 Lunch rows of 5.00, 1 Deposit row of 10.00 and 1 Change Teacher row. The "
+                             "balances keep what those rows posted: statements and claims made from the history will no "
+                             "longer show them."));
+    EXPECT_EQ(ui().questions.last().explanation, QStringLiteral("Do you want to remove them and restore the file?"));
+    EXPECT_EQ(ui().questions.last().buttons, (QStringList{QStringLiteral("Remove and Restore"), QStringLiteral("Cancel")}));
+    EXPECT_EQ(dump(QStringLiteral("History")) + dump(QStringLiteral("Students")), before);
+    ui().questions.clear();
+
+    EXPECT_EQ(click(QStringLiteral("History"), backup, true, {QStringLiteral("Remove and Restore")}),
+              QStringLiteral("Your Tables have been restored"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM History")), 1);
+    EXPECT_EQ(students(101, QStringLiteral("Balance")).toDouble(), 10.0) << "the balance keeps what was posted";
+    ui().questions.clear();
+
+    // Without "Clear Table First" nothing goes: nothing more to ask.
+    posted("L", "2.50", "2026-12-17 11:00:00");
+    EXPECT_TRUE(click(QStringLiteral("History"), backup, false).startsWith(QStringLiteral("Your Tables have been restored")));
+    EXPECT_EQ(ui().questions.size(), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM History")), 2);
+}
+
 // A Students restore from before a posting puts the balances back; it says how many and by how
 // much, which change of number it undoes, and whose history a record brought back takes. The
 // record it removes is said to go "with its photo" only when it has one.

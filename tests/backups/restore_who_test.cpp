@@ -95,6 +95,9 @@ TEST_F(RestoreWho, InItsOwnDataFileTheKeyDecidesAndARecordEnteredAgainByHandIsTh
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students WHERE ID = 502")), 0);
     annKeepsWhatIsHers(again, 2);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Application WHERE ApplicationLink LIKE 'Deleted%'")), 0);
+    // She was given a new photo when entered again: that one stays hers, and the one her delete
+    // kept apart stays apart rather than stand beside it.
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Pictures WHERE PictureLink LIKE 'Deleted 101 #%'")), 1);
 }
 
 // A keyed backup of another data file: its keys reach no record here. A row under a number

@@ -42,6 +42,7 @@ TEST_F(RestoreShapes, ARecordComesBackUnderItsOwnKeyAndTheOneGivenItsNumberGoesW
     ASSERT_TRUE(rdb().DeleteRecord(QStringLiteral("101")));
     addStudent(101, QStringLiteral("Cole"), QStringLiteral("Di"));
     const qint64 di = key(101);
+    const QString diIdentity = students(101, QStringLiteral("Guid"));
     exec(QStringLiteral("INSERT INTO Pictures (PictureID, Image) VALUES (101, NULL)"));
     addFamily(7, QStringLiteral("Cole"), QStringLiteral("1:101:"));
     ASSERT_TRUE(rdb().DeleteRecord(QStringLiteral("102")));
@@ -54,10 +55,13 @@ TEST_F(RestoreShapes, ARecordComesBackUnderItsOwnKeyAndTheOneGivenItsNumberGoesW
     const QString said = click(QStringLiteral("Students"), backup, true, {QStringLiteral("Remove and Restore")});
     ASSERT_EQ(ui().questions.size(), 2);
     EXPECT_TRUE(ui().questions.last().message.contains(QStringLiteral("removes 1 account that the backup does not hold: "
-                                                                      "101 Cole, Di")))
+                                                                      "101 Cole, Di, with its places in family lists; "
+                                                                      "its photo is kept apart, as a delete keeps it.")))
         << ui().questions.last().message.toStdString();
+    const QString diApart = ApplicationListed::deletedLink(101, di, diIdentity);
     EXPECT_EQ(said, QStringLiteral("Your Tables have been restored\r\rRemoved, as the backup does not hold it: 101 Cole, "
-                                   "Di; with it: 1 photo taken, 1 place in a family's member list taken out."));
+                                   "Di; with it: 1 photo set apart as \"") +
+                        diApart + QStringLiteral("\", 1 place in a family's member list taken out."));
     EXPECT_EQ(key(101), bo);
     EXPECT_EQ(key(102), ann);
     EXPECT_EQ(key(104), flo);
@@ -67,7 +71,8 @@ TEST_F(RestoreShapes, ARecordComesBackUnderItsOwnKeyAndTheOneGivenItsNumberGoesW
     EXPECT_EQ(scalar(QStringLiteral("SELECT CAST(round(Balance * 100) AS INTEGER) FROM Students WHERE ID = 101")),
               QStringLiteral("69041132"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT ApplicationLink FROM Application")), QStringLiteral("102"));
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Pictures")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Pictures WHERE PictureID IS NOT NULL")), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT PictureLink FROM Pictures")), diApart) << "kept for Di's record";
     EXPECT_EQ(scalar(QStringLiteral("SELECT Students FROM Families WHERE FamilyID = 7")), QStringLiteral("0"));
     // The record of holders follows the restore: each number is its record's from now (Di was
     // stored past every door, so the record knows 101 only as Bo's, freed and given back).

@@ -27,7 +27,8 @@ protected:
     qint64 under(const Belonging& b, qint64 number) { return rdb().CountBelonging(b, number).value_or(-1); }
     qint64 setApartAs(const Belonging& b, const QString& link)
     {
-        return count(QStringLiteral("SELECT count(*) FROM ") + b.table + QStringLiteral(" WHERE ") + b.column + QStringLiteral(" = ?"),
+        return count(QStringLiteral("SELECT count(*) FROM ") + b.table + QStringLiteral(" WHERE ") + b.linkColumn() +
+                         QStringLiteral(" = ?"),
                      {link});
     }
     static std::string name(const Belonging& b) { return (b.table + QLatin1Char('.') + b.column).toStdString(); }

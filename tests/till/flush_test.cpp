@@ -145,7 +145,8 @@ TEST_F(TillFlush, ItemListPrices)
 }
 
 // An entry the data file refuses is not shown as made: no list row, no backup line, and the
-// visit stays on screen with what is left to write.
+// visit stays on screen with what is left to write. The till says so in its warning area, never in
+// a box the next scan's Return would close, and never in the database's own words.
 TEST_F(TillFlush, RefusedInsertKeepsTheVisitOpen)
 {
     open();
@@ -154,7 +155,8 @@ TEST_F(TillFlush, RefusedInsertKeepsTheVisitOpen)
     enter("AMK");
     refuseInserts("Meal", "MealAmt", "Milk");
     enter("5");
-    EXPECT_TRUE(ui().shown("addMealRdb"));
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(ui().questions.isEmpty());
     EXPECT_EQ(till.ID, "12");
     EXPECT_EQ(till.Meals, "");
     EXPECT_EQ(till.Milk, "1");

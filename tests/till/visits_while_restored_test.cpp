@@ -66,6 +66,54 @@ public:
     return station.run(args);
 });
 
+// The till station of a child the office renumbers and a restore numbers back: it calls up the
+// child of the last name "Renn" under the number she has now, then 12, whose call-up holds 12's
+// day count while it writes her visit. A visit not stored is told with the till's warning.
+class NumberedBackTillStation : public AppFixture {
+public:
+    void TestBody() override {}
+
+    int run(const QStringList& args)
+    {
+        App& s = a();
+        if (!StationProcess::open(s, args.value(0)))
+            return 2;
+        const QString stopFile = args.value(1);
+        TillEngine till;
+        till.Open(TillKind::of(QStringLiteral("L")));
+        StationProcess::tell(QStringLiteral("ready"));
+        const auto enter = [&till](const QString& text) {
+            till.EnterID = text;
+            till.ProcessIDField();
+        };
+        QDeadlineTimer deadline(60000);
+        qint64 visits = 0;
+        for (int k = 0; k < 20000 && !deadline.hasExpired() && !QFile::exists(stopFile); ++k) {
+            auto rows = s.RDB->RBData->select(QStringLiteral("SELECT ID FROM Students WHERE Last = 'Renn'"));
+            if (!rows || rows->rowCount() == 0)
+                continue;
+            const QString id = rows->text(0);
+            enter(id);
+            if (till.ID != id)
+                continue;
+            ++visits;
+            enter(QStringLiteral("12"));
+            if (till.ID != QLatin1String("12")) {
+                StationProcess::tell(QStringLiteral("unwritten\t") + till.Warning);
+                till.ClearLunch();
+            }
+        }
+        enter(QStringLiteral("CLR"));
+        StationProcess::tellEnd(ui().messages, visits);
+        return 0;
+    }
+};
+
+[[maybe_unused]] const bool numberedBackTillRegistered = ChildProcess::add("numbered-back-till-station", [](const QStringList& args) {
+    NumberedBackTillStation station;
+    return station.run(args);
+});
+
 class TillWhileRestored : public TillFixture {};
 
 TEST_F(TillWhileRestored, AVisitWaitingForARestoreGoesOnWithTheSameChildAndFamily)
@@ -125,6 +173,52 @@ TEST_F(TillWhileRestored, AVisitWaitingForARestoreGoesOnWithTheSameChildAndFamil
     EXPECT_EQ(count("SELECT COUNT(*) FROM Meal WHERE MealID = '35' AND MealTrans = 0"), 0);
     for (const QString& warning : std::as_const(unwritten))
         EXPECT_TRUE(warning.contains(TillEngine::NotSaved)) << warning.toStdString();
+}
+
+// A Students restore that numbers a renumbered child back while the till sells to her, the till
+// holding another child's day count as it writes her visit: the restore and the till never wait
+// for each other, so the server finds no deadlock, and the till shows no box.
+TEST_F(TillWhileRestored, ARestoreNumberingBackAChildNeverDeadlocksWithHerVisit)
+{
+    if (!onServer())
+        GTEST_SKIP() << "two writers at one moment need the server";
+    addStudent(35, "Renn", "Ada", {{"Status", "P1"}, {"Balance", "100"}});
+    const auto guard = TableBackups::windowClosedAtEnd();
+    const QString students = TableBackups::backUp(ui(), "Students", documentsFolder() + QStringLiteral("/s"));
+    ASSERT_FALSE(students.isEmpty());
+    const QString stopFile = programFile(QStringLiteral("stop"));
+
+    QProcess station;
+    ASSERT_TRUE(StationProcess::launch(station, "numbered-back-till-station", a().RdbDataFile, stopFile));
+    const QDeadlineTimer deadline(30000);
+    int restores = 0;
+    for (int k = 1; k <= 40 && !deadline.hasExpired() && station.state() == QProcess::Running; ++k) {
+        ASSERT_TRUE(rdb().ChangeAccountID(QStringLiteral("35"), QStringLiteral("1035")));
+        TableBackups::restore(ui(), QStringLiteral("Students"), students);
+        if (HasFatalFailure())
+            break;
+        ++restores;
+    }
+    ASSERT_TRUE(StationProcess::finish(station, stopFile));
+    EXPECT_GE(restores, 10);
+
+    QStringList unwritten, messages;
+    qint64 visits = -1;
+    for (const QByteArray& raw : station.readAllStandardOutput().split('\n')) {
+        const QStringList f = QString::fromUtf8(raw).split(QLatin1Char('\t'));
+        if (f.value(0) == QLatin1String("unwritten"))
+            unwritten << f.value(1);
+        else if (f.value(0) == QLatin1String("message"))
+            messages << f.value(1);
+        else if (f.value(0) == QLatin1String("visits"))
+            visits = f.value(1).toLongLong();
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    ASSERT_GT(visits, 0);
+    for (const QString& warning : std::as_const(unwritten))
+        EXPECT_FALSE(warning.contains(QLatin1String("deadlock"))) << warning.toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Meal WHERE MealID = '35' AND MealTrans = 1") + unwritten.size(), visits)
+        << unwritten.join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace

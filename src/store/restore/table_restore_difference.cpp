@@ -270,7 +270,7 @@ bool changesAnything(const Plan& p)
     const Difference& d = p.difference;
     // (Pending entries a file without rows takes away were agreed to before: "Empty the Table".)
     if (!d.removed.isEmpty() || !p.entriesDeleted.isEmpty() || !p.numberMoves.isEmpty() || !p.placements.isEmpty() ||
-        !d.added.isEmpty() || !d.entriesAdded.isEmpty() || !p.takesBack.isEmpty())
+        !d.added.isEmpty() || !d.entriesAdded.isEmpty() || !p.takesBack.isEmpty() || p.historyGone.rows > 0)
         return true;
     for (const QVector<qsizetype>& w : p.writes)
         if (!w.isEmpty())

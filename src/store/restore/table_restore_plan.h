@@ -304,6 +304,21 @@ struct Belongs {
     QStringList historyJoined;  // "101 Adams, Bo (3 history rows)": brought back where a record taken away leaves history
 };
 
+// The stored history rows a History restore with "Clear Table First" removes: those the file
+// does not hold (posted since the backup was made), by kind as the History window names them.
+// The balances keep what they posted; statements and claims lose them.
+struct HistoryGone {
+    struct Kind {
+        QString name;         // "Lunch", "Deposit", "Change Teacher"
+        qsizetype rows = 0;
+        qint64 cents = 0;     // the sum of their amounts
+        bool money = true;    // every amount of the kind is money
+    };
+    qsizetype rows = 0;
+    QVector<Kind> kinds;      // the most rows first
+};
+HistoryGone historyGone(const File& file, const Stored& now);
+
 // A list the office reads: how many there are in all, and the first few in words (made only for
 // those, so that a restore of thousands of records words ten).
 class Listed {
@@ -393,6 +408,7 @@ struct Plan {
     QVector<TakeBack> takesBack;
     Difference difference;
     Belongs belongs;
+    HistoryGone historyGone;
 };
 Plan plan(const QString& table, const File& file, const Stored& now, bool clearFirst);
 // Steps of plan(), each in a file of its own: what the rows change, record by record and entry by

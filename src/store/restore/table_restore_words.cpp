@@ -27,6 +27,25 @@ Kind kindOf(const QString& table)
                                             : Kind{QStringLiteral("family"), QStringLiteral("families")};
 }
 
+// The history rows a cleared History loses, by kind, and what keeps them.
+QString historyRemovals(const TableRestorePlan::HistoryGone& gone)
+{
+    QStringList kinds;
+    for (const TableRestorePlan::HistoryGone::Kind& k : gone.kinds)
+        kinds << counted(k.rows, k.name + QStringLiteral(" row"), k.name + QStringLiteral(" rows")) +
+                     (k.money ? QStringLiteral(" of ") + Money::plain(k.cents) : QString());
+    QString list = kinds.takeLast();
+    if (!kinds.isEmpty())
+        list = kinds.join(QStringLiteral(", ")) + QStringLiteral(" and ") + list;
+    return QStringLiteral("Restoring this file with \"Clear Table First\" removes ") +
+           counted(gone.rows, QStringLiteral("history row"), QStringLiteral("history rows")) +
+           QStringLiteral(" that the backup does not hold: ") + list +
+           (gone.rows == 1 ? QStringLiteral(". The balances keep what that row posted: statements and claims made from "
+                                            "the history will no longer show it.")
+                           : QStringLiteral(". The balances keep what those rows posted: statements and claims made from "
+                                            "the history will no longer show them."));
+}
+
 QString removals(const QString& table, const Plan& plan)
 {
     const TableRestorePlan::Difference& d = plan.difference;
@@ -36,17 +55,23 @@ QString removals(const QString& table, const Plan& plan)
                        counted(d.removed.size(), kindOf(table).one, kindOf(table).many) +
                        QStringLiteral(" that the backup does not hold: ") + someRecords(d.removed);
     QStringList with, clauses;
-    if (b.photo)
-        with << (one ? QStringLiteral("its photo") : QStringLiteral("their photos"));
     if (b.listPlace)
         with << (one ? QStringLiteral("its places in family lists") : QStringLiteral("their places in family lists"));
     if (!with.isEmpty())
         sentence += QStringLiteral(", with ") + with.join(QStringLiteral(" and "));
     if (d.removedBalances)
         clauses << (one ? QStringLiteral("its balance goes with it") : QStringLiteral("their balances go with them"));
-    if (b.application)
-        clauses << (one ? QStringLiteral("its applications are kept apart, as a delete keeps them")
-                        : QStringLiteral("their applications are kept apart, as a delete keeps them"));
+    // A delete keeps a record's applications and photo apart, for the record to take back.
+    if (b.application || b.photo) {
+        const QString applications = one ? QStringLiteral("its applications") : QStringLiteral("their applications");
+        const QString photo = one ? QStringLiteral("its photo") : QStringLiteral("their photos");
+        const bool several = !one || (b.application && b.photo);
+        clauses << (b.application && b.photo ? applications + QStringLiteral(" and ") + photo
+                    : b.application          ? applications
+                                             : photo) +
+                       (several || b.application ? QStringLiteral(" are kept apart, as a delete keeps them")
+                                                 : QStringLiteral(" is kept apart, as a delete keeps it"));
+    }
     if (b.member)
         clauses << (one ? QStringLiteral("the accounts of its members are unlinked from it")
                         : QStringLiteral("the accounts of their members are unlinked from them"));
@@ -121,6 +146,8 @@ QString question(const QString& table, const Plan& plan)
     const TableRestorePlan::Difference& d = plan.difference;
     const Kind kind = kindOf(table);
     QStringList said;
+    if (plan.historyGone.rows > 0)
+        said << historyRemovals(plan.historyGone);
     if (!d.removed.isEmpty())
         said << removals(table, plan);
     if (!plan.renamed.isEmpty()) {
@@ -212,12 +239,15 @@ QString question(const QString& table, const Plan& plan)
 QString agreeButton(const Plan& plan)
 {
     // Told apart as explanation() tells them apart, so that the button does what the line asks.
-    return !plan.difference.removed.isEmpty() || !plan.entriesDeleted.isEmpty() ? QStringLiteral("Remove and Restore")
-                                                                                 : QStringLiteral("Restore");
+    return !plan.difference.removed.isEmpty() || !plan.entriesDeleted.isEmpty() || plan.historyGone.rows > 0
+               ? QStringLiteral("Remove and Restore")
+               : QStringLiteral("Restore");
 }
 
 QString explanation(const Plan& plan)
 {
+    if (plan.historyGone.rows > 0)
+        return QStringLiteral("Do you want to remove them and restore the file?");
     if (!plan.difference.removed.isEmpty())
         return QStringLiteral("Do you want to remove ") +
                (plan.difference.removed.size() == 1 ? QStringLiteral("it") : QStringLiteral("them")) +

@@ -155,7 +155,9 @@ bool belongingsOf(VRN& vrn, const QString& table, TableRestorePlan::Plan& plan, 
         for (const VRN::Belonging& belonging : VRN::Belongings()) {
             if (belonging.holder != holder)
                 continue;
-            bool* has = belonging.onGo == OnGo::Take       ? &b.photo
+            // The photo is set apart beside the applications, and named apart from them.
+            const bool photo = belonging.table == QLatin1String("Pictures");
+            bool* has = photo                              ? &b.photo
                         : belonging.onGo == OnGo::Unlist   ? &b.listPlace
                         : belonging.onGo == OnGo::SetApart ? &b.application
                         : belonging.onGo == OnGo::Unlink   ? &b.member
@@ -287,6 +289,21 @@ public:
     Round& operator=(const Round&) = delete;
     bool locked() const { return m_lock && m_lock->taken(); }
     bool open() const { return m_open; }
+    // On the server, before the first write: every account, then every household, held against
+    // other writers in the one lock order (accounts by number, then households), as a posting
+    // holds its rows. A till holds one account's day count while its visit waits for the account
+    // it writes under; a restore that took a key (a number put back, a record taken away) and then
+    // waited for that day count would wait on the till in a circle. Held first, the restore never
+    // waits for a row after it has taken a key, and a till skips a count it holds. The data file
+    // is held whole by the change.
+    bool holdRecords(const QString& table)
+    {
+        db::Connection& c = *m_vrn.RBData;
+        if (!c.hasSessionLocks() || !(isTable(table, "Families") || isTable(table, "Students")))
+            return true;
+        return c.execute(QStringLiteral("SELECT rowid FROM Students WHERE ID <> -1 ORDER BY ID, rowid FOR NO KEY UPDATE")) &&
+               c.execute(QStringLiteral("SELECT rowid FROM Families ORDER BY FamilyID, rowid FOR NO KEY UPDATE"));
+    }
     // Undone, and the lock given back.
     void giveBack()
     {
@@ -323,6 +340,9 @@ std::optional<Planned> planNow(VRN& vrn, const QString& table, const Backup& bac
         return std::nullopt;
     Planned planned{std::move(*now), {}};
     planned.plan = TableRestorePlan::plan(table, backup.file, planned.now, clearFirst);
+    // The postings a cleared History loses are named before they go.
+    if (clearFirst && isTable(table, "History") && planned.plan.refusal.isEmpty())
+        planned.plan.historyGone = TableRestorePlan::historyGone(backup.file, planned.now);
     if (planned.plan.refusal.isEmpty() && !belongingsOf(vrn, table, planned.plan, planned.now.rows))
         return std::nullopt;
     if (planned.plan.refusal.isEmpty() && !planned.plan.belongs.pending.isEmpty())
@@ -397,6 +417,8 @@ VRN::TableRestore VRN::RestoreTablesFromText(const QString& table, const QString
             shown.wheel(true);
             continue;
         }
+        if (!round.holdRecords(table))
+            return failed();
         const TableRestoreApply::Applied applied = TableRestoreApply::apply(
             *this, {table, backup->file, backup->lines, planned->now, plan, clearFirst,
                     [&](const QString& text) { shown.working(text); }});
