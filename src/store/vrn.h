@@ -959,12 +959,13 @@ public:
     // up), each then compared with its listing.
     std::optional<QVector<qint64>> PendingHolds(const QVector<CountedEntry>& entries);
     // The record an entry listed by a file belongs to: the one that held its number at the entry's
-    // moment. Until the store records who held a number when, that is the account holding the
-    // number now, and the entry's name (as the till or the file wrote it) tells a corrected name
-    // (Own: the same name, or the same first name) from another child given the
-    // number since (Other, with that child's name). None: no account holds the number (number: the
-    // number itself, under which a record gone left its history). Nothing
-    // when the read failed (reported).
+    // moment ("yyyy-mm-dd hh:mm:ss"), as the record of holders says (NumberHolderAt), under the
+    // number it has now (Own). A number the record of holders does not know is the account's that
+    // holds it now, and the entry's name (as the till or the file wrote it) tells a corrected name
+    // (Own: the same name, or the same first name) from another child given the number since
+    // (Other, with that child's name). None: no account holds the number, or the one that held it
+    // then is gone (number: the number itself, under which a record gone left its history).
+    // Nothing when the read failed (reported).
     struct EntryRecord {
         enum class Is { None, Own, Other };
         Is is = Is::None;

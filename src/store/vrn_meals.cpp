@@ -287,11 +287,28 @@ bool sameChild(const QString& listed, const QString& now)
 
 std::optional<VRN::EntryRecord> VRN::EntryOwnRecord(const QString& number, const QString& name, const QString& moment)
 {
-    (void)moment;  // the moment the entry was made, for the record of who held its number then
     EntryRecord own;
     const auto account = AccountSupport::accountNumber(number);
     if (!account || !RBData)
         return own;
+    // The record that held the number at the entry's moment, wherever its number is now; a record
+    // gone left its history under the number itself.
+    if (const QDateTime at = QDateTime::fromString(moment.trimmed(), QStringLiteral("yyyy-MM-dd HH:mm:ss")); at.isValid()) {
+        const std::optional<NumberHeld> held = NumberHolderAt(Holder::Account, *account, at);
+        if (!held)
+            return std::nullopt;
+        if (held->known) {
+            own.number = QString::number(*account);
+            if (held->gone || held->key <= 0)
+                return own;
+            own.number = QString::number(held->numberNow);
+            own.name = listedName(held->shown);
+            own.is = EntryRecord::Is::Own;
+            return own;
+        }
+    }
+    // A number the record of holders does not know (stored before it) is its holder's now; the
+    // entry's name then tells a corrected name from another child given the number since.
     auto rows = RBData->select(QStringLiteral("SELECT ID, Last, First FROM Students WHERE ID = ?"), {*account});
     if (!rows) {
         CheckError(QStringLiteral("EntryOwnRecord"), 1);

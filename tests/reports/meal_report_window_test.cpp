@@ -793,4 +793,56 @@ TEST_F(MealReportWindow, ARebuiltEntryIsKnownByItsIdentityOrItsOwnRecordNeverByA
     }
 }
 
+// A lunch lost at the till and found in an older till file (no identities): its child was
+// renumbered since through Change ID and her number given to her brother through Add. The record
+// of holders says whose the number was at the sale: the rebuild lists it under her number now and
+// CONTINUE charges her, never her brother who holds the number the till wrote.
+TEST_F(MealReportWindow, ALunchIsChargedToWhoHeldItsNumberAtTheSaleWhereverHerNumberIsNow)
+{
+    VRN& vrn = *a().RDB;
+    addStudent(101, "Doe", "Bo", {{"Balance", "10.00"}, {"Status", "P1"}});
+    clock().set(QDateTime(QDate(2026, 12, 15), QTime(9, 0)));
+    ASSERT_TRUE(vrn.ChangeAccountID(QStringLiteral("101"), QStringLiteral("201")));
+    clock().set(QDateTime(QDate(2026, 12, 15), QTime(13, 0)));
+    ASSERT_TRUE(vrn.ChangeAccountID(QStringLiteral("201"), QStringLiteral("101")));  // back for lunch
+    clock().set(QDateTime(QDate(2026, 12, 16), QTime(8, 0)));
+    ASSERT_TRUE(vrn.ChangeAccountID(QStringLiteral("101"), QStringLiteral("301")));
+    a().ClearVariables();
+    a().ID = QStringLiteral("101");
+    a().Last = QStringLiteral("Doe");
+    a().First = QStringLiteral("Cy");
+    a().Balance = QStringLiteral("10.00");
+    a().Status = QStringLiteral("P1");
+    a().FamID.clear();
+    ASSERT_TRUE(vrn.AddRecord());
+    clock().set(QDateTime(QDate(2026, 12, 16), QTime(10, 30)));
+
+    // Sold at 13:30 on the 15th, when Bo held 101 again.
+    const QString file = documentsFolder() + "/LWBackup.txt";
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("mealamt\tmealid\tmealname\tmealtrans\tmealtype\tMealDate\tTransNumber\tAlaCarte\n"
+            "Meal\t101\tDoe, Bo\t1\tL\t2026-12-15 13:30:00\t7\t\n");
+    f.close();
+    WindowDirectory windows;
+    ASSERT_TRUE(MenuCommands::run(QStringLiteral("UtilitiesRebuildLunch"), windows));
+    MealReport& w = MealReport::instance();
+    w.show();
+    ui().messages.clear();
+    ui().answers = {"Rebuild Meal Report"};
+    ui().fileAnswers = {file};
+    w.btnRebuildMeal->click();
+    const QString rebuilt = ui().lastMessage();
+    EXPECT_TRUE(rebuilt.contains("entry had never been posted; it is listed under the number its account has now, "
+                                 "and CONTINUE charges it there"))
+        << rebuilt.toStdString();
+    ui().answers = {"Yes"};
+    w.ContinueMealReport->click();
+    flush();
+    EXPECT_FALSE(MealReport::exists());
+    EXPECT_EQ(students(301, "Balance"), "7.5");
+    EXPECT_EQ(students(101, "Balance"), "10");
+    EXPECT_EQ(history("HistoryID", "TransDate IS NOT NULL"), "301");
+}
+
 }  // namespace
