@@ -9,6 +9,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <functional>
+
 namespace {
 
 // How long after a statement failed for the lost session (or after the notice was dismissed) the
@@ -23,9 +25,9 @@ qint64 monotonicMs()
     return clock.elapsed();
 }
 
-// Lets the held loss go once the step that told it is over: when the event loop that ran the
+// Runs what is asked once the step that told the loss is over: when the event loop that ran the
 // step takes its next event. A box the step still shows runs a deeper loop, which waits on.
-void letGoAtNextStep(int stepLoopLevel, int delayMs = 0)
+void atNextStep(int stepLoopLevel, const std::function<void()>& what, int delayMs = 0)
 {
     static QPointer<QObject> context;
     QCoreApplication* application = QCoreApplication::instance();
@@ -33,36 +35,30 @@ void letGoAtNextStep(int stepLoopLevel, int delayMs = 0)
         return;
     if (!context)
         context = new QObject(application);
-    QTimer::singleShot(delayMs, context.data(), [stepLoopLevel] {
+    QTimer::singleShot(delayMs, context.data(), [stepLoopLevel, what] {
         if (QThread::currentThread()->loopLevel() > stepLoopLevel) {
-            letGoAtNextStep(stepLoopLevel, 50);
+            atNextStep(stepLoopLevel, what, 50);
             return;
         }
-        if (appExists()) {
-            App& a = app();
-            if (a.RDB && a.RDB->RBData)
-                a.RDB->RBData->holdLoss(false);
-        }
+        if (appExists())
+            what();
     });
 }
 
-// Tries once to connect a lost session again when the event loop that ran the step takes its next
-// event; a box the step still shows runs a deeper loop, which waits on.
-void connectAgainAtNextStep(int stepLoopLevel, int delayMs = 0)
+// Lets the held loss go once the step that told it is over.
+void letGoAtNextStep(int stepLoopLevel)
 {
-    static QPointer<QObject> context;
-    QCoreApplication* application = QCoreApplication::instance();
-    if (!application)
-        return;
-    if (!context)
-        context = new QObject(application);
-    QTimer::singleShot(delayMs, context.data(), [stepLoopLevel] {
-        if (QThread::currentThread()->loopLevel() > stepLoopLevel) {
-            connectAgainAtNextStep(stepLoopLevel, 50);
-            return;
-        }
-        if (!appExists())
-            return;
+    atNextStep(stepLoopLevel, [] {
+        App& a = app();
+        if (a.RDB && a.RDB->RBData)
+            a.RDB->RBData->holdLoss(false);
+    });
+}
+
+// Tries once to connect a lost session again once the step that told it is over.
+void connectAgainAtNextStep(int stepLoopLevel)
+{
+    atNextStep(stepLoopLevel, [] {
         App& a = app();
         db::Connection* c = a.RDB && a.RDB->RBData ? a.RDB->RBData.get() : nullptr;
         if (c && c->connectionLost() && !c->inTransaction())

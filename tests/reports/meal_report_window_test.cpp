@@ -31,6 +31,33 @@ protected:
         MealReportFixture::TearDown();
     }
     static void flush() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    // Writes a list backup, rebuilds the lunch report from it through Utilities > Rebuild Lunch and
+    // the window's button, and gives the rebuild's message.
+    QString rebuildFrom(const QByteArray& lines)
+    {
+        const QString file = documentsFolder() + "/LWBackup.txt";
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(lines);
+        f.close();
+        WindowDirectory windows;
+        EXPECT_TRUE(MenuCommands::run(QStringLiteral("UtilitiesRebuildLunch"), windows));
+        MealReport& w = MealReport::instance();
+        w.show();
+        ui().messages.clear();
+        ui().answers = {"Rebuild Meal Report"};
+        ui().fileAnswers = {file};
+        w.btnRebuildMeal->click();
+        return ui().lastMessage();
+    }
+    // CONTINUE on the rebuilt report, its summary saved.
+    void continueRebuilt()
+    {
+        ui().answers = {"Yes"};
+        MealReport::instance().ContinueMealReport->click();
+        flush();
+        EXPECT_FALSE(MealReport::exists());
+    }
 };
 
 TEST_F(MealReportWindow, OpensForTheReportKindListsEntriesAndPostsOnContinue)
@@ -757,7 +784,6 @@ TEST_F(MealReportWindow, ARebuiltEntryIsKnownByItsIdentityOrItsOwnRecordNeverByA
          {{201, "10"}, {102, "10"}},
          ""},
     };
-    const QString file = documentsFolder() + "/LWBackup.txt";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         exec("DELETE FROM Students WHERE ID <> -1");
@@ -767,25 +793,10 @@ TEST_F(MealReportWindow, ARebuiltEntryIsKnownByItsIdentityOrItsOwnRecordNeverByA
         addStudent(102, "Smith", "Al", {{"Balance", "10.00"}, {"Status", "P1"}});
         for (const QString& sql : c.before)
             exec(sql);
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(c.file);
-        f.close();
-        WindowDirectory windows;
-        ASSERT_TRUE(MenuCommands::run(QStringLiteral("UtilitiesRebuildLunch"), windows));
-        MealReport& w = MealReport::instance();
-        w.show();
-        ui().messages.clear();
-        ui().answers = {"Rebuild Meal Report"};
-        ui().fileAnswers = {file};
-        w.btnRebuildMeal->click();
-        const QString rebuilt = ui().lastMessage();
+        const QString rebuilt = rebuildFrom(c.file);
         EXPECT_TRUE(rebuilt.startsWith("Your report has been rebuilt!")) << rebuilt.toStdString();
         EXPECT_FALSE(rebuilt.contains("please check")) << rebuilt.toStdString();
-        ui().answers = {"Yes"};  // the summary of a rebuilt report
-        w.ContinueMealReport->click();
-        flush();
-        EXPECT_FALSE(MealReport::exists());
+        continueRebuilt();
         EXPECT_TRUE(ui().shown("The Meal Report was posted successfully."));
         for (const auto& [id, balance] : c.balances)
             EXPECT_EQ(students(id, "Balance"), balance) << id;
@@ -818,28 +829,12 @@ TEST_F(MealReportWindow, ALunchIsChargedToWhoHeldItsNumberAtTheSaleWhereverHerNu
     clock().set(QDateTime(QDate(2026, 12, 16), QTime(10, 30)));
 
     // Sold at 13:30 on the 15th, when Bo held 101 again.
-    const QString file = documentsFolder() + "/LWBackup.txt";
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write("mealamt\tmealid\tmealname\tmealtrans\tmealtype\tMealDate\tTransNumber\tAlaCarte\n"
-            "Meal\t101\tDoe, Bo\t1\tL\t2026-12-15 13:30:00\t7\t\n");
-    f.close();
-    WindowDirectory windows;
-    ASSERT_TRUE(MenuCommands::run(QStringLiteral("UtilitiesRebuildLunch"), windows));
-    MealReport& w = MealReport::instance();
-    w.show();
-    ui().messages.clear();
-    ui().answers = {"Rebuild Meal Report"};
-    ui().fileAnswers = {file};
-    w.btnRebuildMeal->click();
-    const QString rebuilt = ui().lastMessage();
+    const QString rebuilt = rebuildFrom("mealamt\tmealid\tmealname\tmealtrans\tmealtype\tMealDate\tTransNumber\tAlaCarte\n"
+                                        "Meal\t101\tDoe, Bo\t1\tL\t2026-12-15 13:30:00\t7\t\n");
     EXPECT_TRUE(rebuilt.contains("entry had never been posted; it is listed under the number its account has now, "
                                  "and CONTINUE charges it there"))
         << rebuilt.toStdString();
-    ui().answers = {"Yes"};
-    w.ContinueMealReport->click();
-    flush();
-    EXPECT_FALSE(MealReport::exists());
+    continueRebuilt();
     EXPECT_EQ(students(301, "Balance"), "7.5");
     EXPECT_EQ(students(101, "Balance"), "10");
     EXPECT_EQ(history("HistoryID", "TransDate IS NOT NULL"), "301");
