@@ -916,7 +916,8 @@ public:
         known.insert(*read);
         return known.value(id);
     }
-    // The one message of a failed look-up; the lines before it are stored first.
+    // The one message of a failed look-up; the lines before it are stored first. Whether they were
+    // is known only once the run's change ends, after the message is said: the log tells it.
     void lookUpFailed(int lineNumber)
     {
         const QString why = vrn.RBData ? vrn.RBData->errorMessage() : QString();
@@ -927,7 +928,7 @@ public:
         stoppedHere(lineNumber);
         app().ui().message(QStringLiteral("The import stopped at line ") + QString::number(lineNumber) +
                            QStringLiteral(": the accounts could not be looked up (") + why +
-                           QStringLiteral("). The lines before it are kept."));
+                           QStringLiteral("). The import's log says what of the file was stored."));
         totals.stopped = true;
     }
 

@@ -412,6 +412,8 @@ TEST_F(ImportRunTest, AFailedLookupStopsTheRunWithOneMessage)
     rdb().LockRelease();
     ASSERT_EQ(ui().messages.size(), 1);
     EXPECT_TRUE(ui().messages[0].startsWith(QStringLiteral("The import stopped at line 1: the accounts could not be looked up")));
+    // Nothing was stored, and the message claims nothing of it: the log says what was.
+    EXPECT_TRUE(ui().messages[0].endsWith(QStringLiteral("The import's log says what of the file was stored.")));
 }
 
 TEST_F(ImportRunTest, RostersInTheEncodingsSpreadsheetsAndStudentSystemsSave)
