@@ -899,6 +899,11 @@ public:
     qint64 AddMealRecord(const QString& type, const QString& amount, const QString& accountID, const QString& name,
                          qint64 trans, const QString& date, qint64 transNumber, const QString& alaCarte,
                          const QString& identity = QString());
+    // The cells of a till's entry as AddMealRecord and a visit's write store them, all but the
+    // account's number (MealID), which each writes its own way; the identity only when given.
+    static db::Record MealEntryCells(const QString& type, const QString& amount, const QString& name, qint64 trans,
+                                     const QString& date, qint64 transNumber, const QString& alaCarte,
+                                     const QString& identity);
     // Adds one deposit dated today (year/month/day without leading zeros); returns its row id or 0.
     qint64 DepBulk(const QString& accountID, const QString& amount, const QString& name);
     // A pending row as a clear counted it: its row id with its account and date, since a data

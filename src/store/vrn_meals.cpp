@@ -31,22 +31,29 @@ QVariant VRN::KindValue(const QString& type)
     return type + QLatin1Char('%');
 }
 
+db::Record VRN::MealEntryCells(const QString& type, const QString& amount, const QString& name, qint64 trans,
+                               const QString& date, qint64 transNumber, const QString& alaCarte, const QString& identity)
+{
+    db::Record cells{{QStringLiteral("MealType"), StationKind(type)},
+                     {QStringLiteral("MealAmt"), amount},
+                     {QStringLiteral("MealName"), name},
+                     {QStringLiteral("MealTrans"), trans},
+                     {QStringLiteral("MealDate"), date},
+                     {QStringLiteral("TransNumber"), transNumber},
+                     {QStringLiteral("AlaCarte"), alaCarte}};
+    if (!identity.isEmpty())
+        cells.push_back({QLatin1String(Schema::IdentityColumn), identity});
+    return cells;
+}
+
 qint64 VRN::AddMealRecord(const QString& type, const QString& amount, const QString& accountID, const QString& name,
                           qint64 trans, const QString& date, qint64 transNumber, const QString& alaCarte,
                           const QString& identity)
 {
     if (!RBData)
         return 0;
-    db::Record cells{{QStringLiteral("MealType"), StationKind(type)},
-                                             {QStringLiteral("MealAmt"), amount},
-                                             {QStringLiteral("MealID"), accountID},
-                                             {QStringLiteral("MealName"), name},
-                                             {QStringLiteral("MealTrans"), trans},
-                                             {QStringLiteral("MealDate"), date},
-                                             {QStringLiteral("TransNumber"), transNumber},
-                                             {QStringLiteral("AlaCarte"), alaCarte}};
-    if (!identity.isEmpty())
-        cells.push_back({QLatin1String(Schema::IdentityColumn), identity});
+    db::Record cells = MealEntryCells(type, amount, name, trans, date, transNumber, alaCarte, identity);
+    cells.insert(2, {QStringLiteral("MealID"), accountID});
     const bool ok = RBData->insert(QStringLiteral("Meal"), cells);
     if (!ok) {
         reportAfterDayCounter(QStringLiteral("addMealRdb"), 2);

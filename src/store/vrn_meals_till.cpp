@@ -8,7 +8,6 @@
 #include "store/account_support.h"
 #include "store/keyed_entry.h"
 #include "store/like_text.h"
-#include "store/schema.h"
 #include "store/till_visit.h"
 
 #include <QSet>
@@ -498,16 +497,9 @@ TillVisit::Written TillVisit::addEntry(VRN& vrn, const Account& account, const Q
 {
     if (!vrn.RBData)
         return {};
-    QList<std::pair<QString, QVariant>> cells{{QStringLiteral("MealType"), VRN::StationKind(type)},
-                                              {QStringLiteral("MealAmt"), amount},
-                                              {QStringLiteral("MealName"), name},
-                                              {QStringLiteral("MealTrans"), trans},
-                                              {QStringLiteral("MealDate"), date},
-                                              {QStringLiteral("TransNumber"), transNumber},
-                                              {QStringLiteral("AlaCarte"), alaCarte}};
-    if (!identity.isEmpty())
-        cells.push_back({QLatin1String(Schema::IdentityColumn), identity});
-    return insertUnderVisitAccount(vrn, account, KeyedEntry::Under::Account, cells, QStringLiteral("addMealRdb"), 2);
+    return insertUnderVisitAccount(vrn, account, KeyedEntry::Under::Account,
+                                   VRN::MealEntryCells(type, amount, name, trans, date, transNumber, alaCarte, identity),
+                                   QStringLiteral("addMealRdb"), 2);
 }
 
 TillVisit::Written TillVisit::addDeposit(VRN& vrn, const Account& account, const QString& amount, const QString& name,

@@ -243,6 +243,20 @@ bool cellsBesideTheirRows(const Planning& g)
     return true;
 }
 
+// Where a Meal file's cells of an entry stand in its header (-1: the file has no such column).
+struct EntryColumns {
+    explicit EntryColumns(const QStringList& header)
+        : account(columnIndex(header, QStringLiteral("MealID"))),
+          date(columnIndex(header, QStringLiteral("MealDate"))),
+          number(columnIndex(header, QStringLiteral("TransNumber"))),
+          amount(columnIndex(header, QStringLiteral("MealAmt"))),
+          trans(columnIndex(header, QStringLiteral("MealTrans"))),
+          type(columnIndex(header, QStringLiteral("MealType")))
+    {
+    }
+    qsizetype account, date, number, amount, trans, type;
+};
+
 // A row of the file and a stored row under one key are one record when that is plain: written
 // here, unless the number and both names differ (a copy of this data file gives its next key to a
 // record of its own), or an entry's moment, kind and amount differ; of an older file that does not
@@ -250,20 +264,15 @@ bool cellsBesideTheirRows(const Planning& g)
 // renamed, since), an entry of the same moment, number and amount.
 MatchRules matchRules(const Planning& g)
 {
-    const QStringList& header = g.header;
-    const qsizetype entryDate = columnIndex(header, QStringLiteral("MealDate"));
-    const qsizetype entryNumber = columnIndex(header, QStringLiteral("TransNumber"));
-    const qsizetype entryAmount = columnIndex(header, QStringLiteral("MealAmt"));
-    const qsizetype entryTrans = columnIndex(header, QStringLiteral("MealTrans"));
-    const qsizetype entryType = columnIndex(header, QStringLiteral("MealType"));
+    const EntryColumns e(g.header);
     const bool own = g.p.keys == FileKeys::Own;
     const bool records = g.records;
     const auto sameRecord = [=](const Row& f, const Row& s) {
         if (records)
             return f.number == s.number || f.names == s.names ||
                    (own && (f.names.value(0) == s.names.value(0) || f.names.value(1) == s.names.value(1)));
-        const std::initializer_list<qsizetype> moment{entryDate, entryTrans, entryType, entryAmount};
-        const std::initializer_list<qsizetype> older{entryDate, entryNumber, entryAmount};
+        const std::initializer_list<qsizetype> moment{e.date, e.trans, e.type, e.amount};
+        const std::initializer_list<qsizetype> older{e.date, e.number, e.amount};
         for (const qsizetype k : own ? moment : older)
             if (k >= 0 && f.values.value(k) != s.values.value(k))
                 return false;
@@ -407,22 +416,18 @@ void leaveOutPosted(const Planning& g)
     Plan& p = g.p;
     const QStringList& header = g.header;
     const Stored& now = g.now;
-    const qsizetype entryColumn = columnIndex(header, QStringLiteral("MealID"));
-    const qsizetype entryDate = columnIndex(header, QStringLiteral("MealDate"));
-    const qsizetype entryAmount = columnIndex(header, QStringLiteral("MealAmt"));
-    const qsizetype entryTrans = columnIndex(header, QStringLiteral("MealTrans"));
-    const qsizetype entryType = columnIndex(header, QStringLiteral("MealType"));
-    if (entryColumn < 0 || entryDate < 0)
+    const EntryColumns e(header);
+    if (e.account < 0 || e.date < 0)
         return;
     QHash<QString, QHash<QString, qsizetype>> byDay = now.postedByDay;
     const auto keyOf = [&](const Row& row) -> std::optional<QString> {
-        const auto as = postedAs(row.values.at(entryColumn), entryTrans >= 0 ? row.values.at(entryTrans) : QString(),
-                                 entryType >= 0 ? row.values.at(entryType) : QString());
+        const auto as = postedAs(row.values.at(e.account), e.trans >= 0 ? row.values.at(e.trans) : QString(),
+                                 e.type >= 0 ? row.values.at(e.type) : QString());
         if (!as)
             return std::nullopt;
         QString key = as->historyID + QChar(0) + as->code;
         if (as->code == QLatin1String("D")) {
-            const Money::Amount m = Money::read(entryAmount >= 0 ? row.values.at(entryAmount) : QString());
+            const Money::Amount m = Money::read(e.amount >= 0 ? row.values.at(e.amount) : QString());
             if (!m.ok)
                 return std::nullopt;
             key += QChar(0) + QString::number(m.cents);
@@ -446,7 +451,7 @@ void leaveOutPosted(const Planning& g)
             const std::optional<QString> key = keyOf(row);
             if (!key)
                 continue;
-            QHash<QString, qsizetype>& pool = byDay[row.values.at(entryDate)];
+            QHash<QString, qsizetype>& pool = byDay[row.values.at(e.date)];
             bool posted = false;
             if (identified) {
                 posted = now.postedIdentities.contains(row.identity);
