@@ -195,8 +195,9 @@ struct Reached {
     // names).
     QStringList unlinkedOther;
     bool confirmed = false; // the named record is the one the backup named
-    // An entry whose identity cell names another stored record than its number and name do (a
-    // sort that left a column behind): each record in words ("101 Adams, Bo"); the row is refused.
+    // A number whose identity cell names another stored record than the number does, while the
+    // row (an entry's name, a child, a household) is the number's record's: a sort that left a
+    // column behind. Each record in words ("101 Adams, Bo"); the row is refused.
     QString byNumber, byIdentity;
 };
 // Who the number names, by one rule: the record of the identity (or of the key, when its number

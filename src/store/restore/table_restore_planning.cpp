@@ -183,7 +183,7 @@ bool reachReferences(const Planning& g)
             const Reached got = reach(references.at(r).naming, row.values.at(c), beside, holding, g.now.named);
             if (!got.byIdentity.isEmpty())
                 return g.refused(g.onLine(row) + QStringLiteral("the row's ") + references.at(r).column +
-                                 (g.meal ? QStringLiteral(" and MealName") : QString()) + QStringLiteral(" name ") +
+                                 (g.meal ? QStringLiteral(" and MealName name ") : QStringLiteral(" names ")) +
                                  got.byNumber + QStringLiteral(" and its ") + references.at(r).identityColumn +
                                  QStringLiteral(" names ") + got.byIdentity +
                                  QStringLiteral(": a sort may have left a column behind."));
@@ -215,30 +215,43 @@ bool reachReferences(const Planning& g)
 // A row whose key names one stored record and whose identity another, while its number or names
 // are the key's record's, is a row whose identity cell a sort left behind: refused, naming both.
 // (A row of a copy's record brought here once before under a key of its own is its identity's
-// record, by its number and names.)
+// record, by its number and names.) So is a row whose identity names one stored record while both
+// its names are another's: a sort of the data cells that left the key and identity cells behind.
+// A record renamed since (names no other record has) is itself.
 bool cellsBesideTheirRows(const Planning& g)
 {
-    if (!g.identities || !g.keysCount() || !g.records)
+    if (!g.identities || !g.records)
         return true;
     QHash<qint64, qsizetype> byKey;
     QHash<QString, qsizetype> byIdentity;
+    QHash<QStringList, qsizetype> byNames;
     for (qsizetype s = 0; s < g.stored.size(); ++s) {
         byKey.insert(g.stored.at(s).key, s);
         if (!g.stored.at(s).identity.isEmpty())
             byIdentity.insert(g.stored.at(s).identity, s);
+        byNames.insert(g.stored.at(s).names, s);
     }
+    // Only a file that holds both names says whose names a row has.
+    const bool bothNames = columnIndex(g.header, QStringLiteral("Last")) >= 0 && columnIndex(g.header, QStringLiteral("First")) >= 0;
     const auto agrees = [](const Row& f, const Row& s) { return f.number == s.number || f.names == s.names; };
+    const auto shown = [&](const Row& r) { return (g.families ? QStringLiteral("family ") : QString()) + shownRecord(r); };
     for (const Row& row : g.file.rows) {
-        const auto k = row.key > 0 ? byKey.constFind(row.key) : byKey.cend();
+        const auto k = g.keysCount() && row.key > 0 ? byKey.constFind(row.key) : byKey.cend();
         const auto i = row.identity.isEmpty() ? byIdentity.cend() : byIdentity.constFind(row.identity);
-        if (k == byKey.cend() || i == byIdentity.cend() || *k == *i)
+        if (i == byIdentity.cend())
             continue;
-        const Row& ofKey = g.stored.at(*k);
         const Row& ofIdentity = g.stored.at(*i);
-        if (agrees(row, ofKey) && !agrees(row, ofIdentity))
-            return g.refused(g.onLine(row) + QStringLiteral("the row's key names ") + shownRecord(ofKey) +
+        if (k != byKey.cend() && *k != *i && agrees(row, g.stored.at(*k)) && !agrees(row, ofIdentity))
+            return g.refused(g.onLine(row) + QStringLiteral("the row's key names ") + shownRecord(g.stored.at(*k)) +
                              QStringLiteral(" and its ") + QLatin1String(Schema::IdentityColumn) + QStringLiteral(" names ") +
                              shownRecord(ofIdentity) + QStringLiteral(": a sort may have left a column behind."));
+        const auto n = bothNames && !shownNames(row.names).isEmpty() && row.names != ofIdentity.names
+                           ? byNames.constFind(row.names)
+                           : byNames.cend();
+        if (n != byNames.cend() && *n != *i)
+            return g.refused(g.onLine(row) + QStringLiteral("the row's Last and First name ") + shown(g.stored.at(*n)) +
+                             QStringLiteral(" and its ") + QLatin1String(Schema::IdentityColumn) + QStringLiteral(" names ") +
+                             shown(ofIdentity) + QStringLiteral(": a sort may have left a column behind."));
     }
     return true;
 }
