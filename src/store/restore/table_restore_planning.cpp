@@ -559,7 +559,9 @@ void chooseKeys(const Planning& g)
 // A record the restore knows by its number and names (entered again by hand after a delete) takes
 // back what was set apart under the identity the backup gives it, as a record the restore adds
 // does: under the backup's key where the file's keys count, and of that identity (or, without
-// one, that number).
+// one, that number: then of the one record set apart under that key). A file that names neither
+// the key nor the identity cannot say whose is what a delete set apart under the number: it
+// stays apart, and the question says so.
 void takeBackSetApart(const Planning& g)
 {
     if (!g.records || g.now.keptApart.isEmpty())
@@ -580,14 +582,36 @@ void takeBackSetApart(const Planning& g)
         if (apartKey == 0 && g.keysCount() && row.key > 0 && row.key != g.stored.at(s).key)
             apartKey = row.key;
         const auto apart = apartKey > 0 ? g.now.keptApart.constFind(apartKey) : g.now.keptApart.cend();
-        if (apart == g.now.keptApart.cend())
+        const auto underNumber = [&](const Stored::Apart& a) { return a.number == row.number; };
+        if (apart == g.now.keptApart.cend()) {
+            if (row.identity.isEmpty() && !row.number.isEmpty())
+                for (auto it = g.now.keptApart.cbegin(); it != g.now.keptApart.cend(); ++it)
+                    if (it.key() != g.stored.at(s).key && std::any_of(it->cbegin(), it->cend(), underNumber)) {
+                        p.difference.leftApart.add([&] { return shownRecord(g.stored.at(s)); });
+                        break;
+                    }
             continue;
+        }
         const auto its = [&](const Stored::Apart& a) {
             return !a.identity.isEmpty() && !row.identity.isEmpty() ? a.identity == row.identity : a.number == row.number;
         };
         if (!std::all_of(apart->cbegin(), apart->cend(), its))
             continue;
-        p.takesBack.push_back({f, g.stored.at(s).key, apartKey, row.identity});
+        // Of a row without an identity, the identity the set-apart links name (one record's).
+        QString identity = row.identity;
+        if (identity.isEmpty()) {
+            QSet<QString> named;
+            for (const Stored::Apart& a : *apart)
+                if (!a.identity.isEmpty())
+                    named.insert(a.identity);
+            if (named.size() > 1) {
+                p.difference.leftApart.add([&] { return shownRecord(g.stored.at(s)); });
+                continue;
+            }
+            if (!named.isEmpty())
+                identity = *named.cbegin();
+        }
+        p.takesBack.push_back({f, g.stored.at(s).key, apartKey, identity});
         p.difference.takenBack.add([&] { return shownRecord(g.stored.at(s)); });
     }
 }
