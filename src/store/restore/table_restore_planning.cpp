@@ -560,8 +560,8 @@ void chooseKeys(const Planning& g)
 // back what was set apart under the identity the backup gives it, as a record the restore adds
 // does: under the backup's key where the file's keys count, and of that identity (or, without
 // one, that number: then of the one record set apart under that key). A file that names neither
-// the key nor the identity cannot say whose is what a delete set apart under the number: it
-// stays apart, and the question says so.
+// the key nor the identity cannot say whose is what a delete set apart under the number of a
+// record it holds with the same names: it stays apart, and the question says so.
 void takeBackSetApart(const Planning& g)
 {
     if (!g.records || g.now.keptApart.isEmpty())
@@ -584,7 +584,7 @@ void takeBackSetApart(const Planning& g)
         const auto apart = apartKey > 0 ? g.now.keptApart.constFind(apartKey) : g.now.keptApart.cend();
         const auto underNumber = [&](const Stored::Apart& a) { return a.number == row.number; };
         if (apart == g.now.keptApart.cend()) {
-            if (row.identity.isEmpty() && !row.number.isEmpty())
+            if (row.identity.isEmpty() && !row.number.isEmpty() && row.names == g.stored.at(s).names)
                 for (auto it = g.now.keptApart.cbegin(); it != g.now.keptApart.cend(); ++it)
                     if (it.key() != g.stored.at(s).key && std::any_of(it->cbegin(), it->cend(), underNumber)) {
                         p.difference.leftApart.add([&] { return shownRecord(g.stored.at(s)); });
