@@ -100,12 +100,20 @@ QString familyMoney(const QString& amount)
     return QLatin1Char('$') + plain;
 }
 
-int insertPosition(const QStringList& lastNames, const QString& newLast)
+int listOrder(const QStringList& a, const QStringList& b)
 {
-    for (int i = 0; i < lastNames.size(); ++i)
-        if (NameOrder::compare(lastNames[i], newLast) > 0)
+    for (const int column : {1, 2, 0})
+        if (const int c = NameOrder::compare(a.value(column), b.value(column)); c != 0)
+            return c;
+    return 0;
+}
+
+int insertPosition(const QVector<QStringList>& rows, const QStringList& row)
+{
+    for (int i = 0; i < rows.size(); ++i)
+        if (listOrder(rows[i], row) > 0)
             return i;
-    return static_cast<int>(lastNames.size());
+    return static_cast<int>(rows.size());
 }
 
 QStringList siblingIds(const QString& memberList, const QString& accountId)

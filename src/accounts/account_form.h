@@ -37,9 +37,12 @@ std::array<bool, 4> parseBlockFlags(const QString& text);
 // A family balance with the mask "-$##.00": -$3.00, $.00, $1234.50.
 QString familyMoney(const QString& amount);
 
-// Where a new last name goes in a list of last names: before the first one that sorts after it
-// (letter case ignored), else at the end.
-int insertPosition(const QStringList& lastNames, const QString& newLast);
+// The account list's order of two rows as it shows them ({ID, Last, First}): by last name, then
+// first name, then ID, so that children of one last name keep their places from fill to fill and
+// save to save. Below 0, 0 or above 0 as a comes before, with or after b.
+int listOrder(const QStringList& a, const QStringList& b);
+// Where a new row goes in the list: before the first row that comes after it, else at the end.
+int insertPosition(const QVector<QStringList>& rows, const QStringList& row);
 
 // The member IDs of a family's member list to show as siblings of the account: the count field
 // names how many follow; the account itself and empty fields are left out.

@@ -169,7 +169,8 @@ private:
     std::function<void(const QImage&)> m_dropped;
 };
 
-// The account list as a row sink of the store: hidden while it fills, sorted by last name after.
+// The account list as a row sink of the store: hidden while it fills, sorted after in the list's
+// order (last name, first name, ID), the same after every fill.
 class AccountRows : public RowSink {
 public:
     explicit AccountRows(SortableListbox* list) : m_list(list) {}
@@ -179,12 +180,7 @@ public:
     int rowCount() const override { return m_list->ListCount(); }
     void beginFill() override { m_list->setUpdatesEnabled(false); }
     void endFill() override { m_list->setUpdatesEnabled(true); }
-    void sortByColumn(int column) override
-    {
-        // A list of no rows has nothing to sort (the list's sort would complain about it).
-        if (m_list->ListCount() > 1)
-            m_list->Sort(column, SortableListbox::Text, false);
-    }
+    void sortByColumn(int) override { m_list->SortBy(AccountForm::listOrder); }
 
 private:
     SortableListbox* m_list;
@@ -642,11 +638,12 @@ void Data::ListAccounts_DoubleClick()
 
 void Data::InsertNewItem()
 {
-    QStringList lastNames;
+    QVector<QStringList> listed;
     for (int i = 0; i < ListAccounts->ListCount(); ++i)
-        lastNames << ListAccounts->Cell(i, 1);
-    const int at = AccountForm::insertPosition(lastNames, Last->text());
-    auto* item = new QTreeWidgetItem(QStringList{ID->text(), Last->text(), First->text()});
+        listed << QStringList{ListAccounts->Cell(i, 0), ListAccounts->Cell(i, 1), ListAccounts->Cell(i, 2)};
+    const QStringList row{ID->text(), Last->text(), First->text()};
+    const int at = AccountForm::insertPosition(listed, row);
+    auto* item = new QTreeWidgetItem(row);
     ListAccounts->insertTopLevelItem(at, item);
     // The row keeps the account's lasting key, as the rows of a fill do.
     if (const auto id = AccountForm::typedId(ID->text()))

@@ -169,7 +169,15 @@ DepositEntry::LookUp DepositEntry::FillInfoNew(const QString& typed)
     } else if ((r = unread()).unread) {
         return r;
     } else {
-        return failed(QStringLiteral("Student"), typed);
+        r = failed(QStringLiteral("Student"), typed);
+        // A family's number, typed while deposits do not go into family accounts, is not dropped
+        // unsaid: the cashier learns why it was not taken.
+        const auto number = m_pickedKey > 0 ? std::nullopt : AccountSupport::accountNumber(typed);
+        if (const auto family = number ? vrn.FamilyKey(*number) : std::nullopt; family && *family > 0)
+            r.told = QString::number(*number) +
+                     QStringLiteral(" is a family's number, and family deposits are taken only when \"Deposit Student "
+                                    "Money In Family Account When Family Account Exists\" is checked in Preferences.");
+        return r;
     }
     // What the ID field shows from now on: the family's number for a family, the text typed for
     // an account (kept as typed, so that the field does not change under the operator).

@@ -36,6 +36,8 @@ public:
         bool unread = false;
         QString text;        // the panel text when found, else the failure text (empty for milk)
         QString idText;      // what the ID field holds afterwards (the family's ID; empty on failure)
+        // On a miss, why the number typed was not taken, for the panel (empty: nothing to say).
+        QString told;
         QString notes;
         QImage picture;      // the account's photo; none for a family
     };

@@ -296,6 +296,14 @@ void Deposit::showLookUp(const DepositEntry::LookUp& found)
     if (found.milk)
         return;
     if (!found.found) {
+        // Why a number was not taken shows where the cashier looks, with no box to take the keys
+        // of the next number typed or scanned; nothing of another account stays beside it.
+        if (!found.told.isEmpty()) {
+            showPanel(found.told);
+            DPicture->setBackdrop(QImage());
+            DPicture->update();
+            DNotes->clear();
+        }
         // An ID that could not be looked up stays as typed for another try.
         if (!found.unread)
             IDNumber->clear();

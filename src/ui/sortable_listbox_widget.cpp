@@ -436,6 +436,22 @@ void SortableListbox::Sort(int column, int kind, bool reverse)
     setVisible(true);
 }
 
+void SortableListbox::SortBy(const std::function<int(const QStringList&, const QStringList&)>& order)
+{
+    QVector<std::pair<QStringList, QTreeWidgetItem*>> rows;
+    for (int r = 0; r < topLevelItemCount(); ++r) {
+        QStringList cells;
+        for (int col = 0; col < columnCount(); ++col)
+            cells << topLevelItem(r)->text(col);
+        rows.push_back({cells, topLevelItem(r)});
+    }
+    std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) { return order(a.first, b.first) < 0; });
+    QList<QTreeWidgetItem*> items;
+    for (const auto& row : std::as_const(rows))
+        items << row.second;
+    placeRows(items);
+}
+
 void SortableListbox::placeRows(const QList<QTreeWidgetItem*>& order)
 {
     bool same = order.size() == topLevelItemCount();

@@ -67,6 +67,10 @@ public:
     // otherwise the number a text begins with, 0 when none), 2 dates (a text that is no date counts as the present
     // moment); any other kind sorts nothing. reverse: descending.
     void Sort(int column, int kind, bool reverse);
+    // Sorts every row by its cells ({column 0, column 1, ...}): `order` gives below 0, 0 or above
+    // 0 as one row comes before, with or after another; rows it finds alike keep their order.
+    // Each row moves whole, as in Sort.
+    void SortBy(const std::function<int(const QStringList&, const QStringList&)>& order);
     void aSort(int first, int last, int direction);
     void nSort(int first, int last, int direction);
     void dSort(int first, int last, int direction);

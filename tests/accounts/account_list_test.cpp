@@ -49,6 +49,32 @@ TEST_F(AccountList, NameSearchNarrowsWithEveryKeyAndBackspaceListsAll)
     EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join(" / ").toStdString();
 }
 
+// Children of one last name stand by first name, then ID, in every fill and after a save: the row
+// an office picks next is the child it shows.
+TEST_F(AccountList, ChildrenOfOneLastNameKeepTheirPlacesAfterASave)
+{
+    for (const auto& [id, first] : {std::pair{104, "Ben"}, {102, "Amy"}, {103, "Cy"}, {101, "Ben"}, {105, "Al"}})
+        addStudent(id, "Doe", first, {{"Teacher", "Smith"}, {"Status", "P1"}});
+    addStudent(106, "Cole", "Zed", {{"Teacher", "Smith"}, {"Status", "P1"}});
+    Data& w = open();
+    const QStringList order{"106 Cole Zed", "105 Doe Al", "102 Doe Amy", "101 Doe Ben", "104 Doe Ben", "103 Doe Cy"};
+    EXPECT_EQ(rows(w), order);
+    for (const char* id : {"102", "101", "103"}) {
+        SCOPED_TRACE(id);
+        openAccount(w, id);
+        w.EFNotes->setPlainText(QStringLiteral("seen"));
+        w.SaveNew->click();
+        EXPECT_EQ(students(QString(id).toLongLong(), "Note"), "seen");
+        EXPECT_EQ(rows(w), order);
+    }
+    // The next pick loads the child its row shows.
+    openAccount(w, "104");
+    EXPECT_EQ(w.ID->text(), "104");
+    EXPECT_EQ(w.First->text(), "Ben");
+    w.Srch_Action();
+    EXPECT_EQ(rows(w), order) << "a fill again";
+}
+
 TEST_F(AccountList, TypedWildcardsAndBackslashesFindOnlyThemselves)
 {
     addStudent(101, "O_Neil", "A%l", {{"Teacher", "Rm_1"}});

@@ -71,9 +71,13 @@ TEST_F(AccountNames, TheListOrdersNamesAsPeopleReadThem)
     EXPECT_EQ(order, (QStringList{"adams", "ÅSTRÖM", "Baker", "SÁNCHEZ", "SANDERS", "ŠTEFANEK", "ZIMMER"}));
 
     // A new account goes in among them where a reader looks for it.
-    EXPECT_EQ(AccountForm::insertPosition(order, QStringLiteral("ÁLVAREZ")), 1);
-    EXPECT_EQ(AccountForm::insertPosition(order, QStringLiteral("Sanchez")), 3);
-    EXPECT_EQ(AccountForm::insertPosition(order, QStringLiteral("Šimek")), 5);
+    QVector<QStringList> listed;
+    for (int r = 0; r < w.ListAccounts->ListCount(); ++r)
+        listed << QStringList{w.ListAccounts->Cell(r, 0), w.ListAccounts->Cell(r, 1), w.ListAccounts->Cell(r, 2)};
+    const auto at = [&](const char* last) { return AccountForm::insertPosition(listed, {"300", QString::fromUtf8(last), "Pat"}); };
+    EXPECT_EQ(at("ÁLVAREZ"), 1);
+    EXPECT_EQ(at("Sanchez"), 3);
+    EXPECT_EQ(at("Šimek"), 5);
 }
 
 }  // namespace

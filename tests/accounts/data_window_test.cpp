@@ -647,7 +647,7 @@ TEST_F(DataWindow, AHistoryOutlivesItsAccountAndIsNamedBeforeItsIdIsUsedAgain)
 TEST_F(DataWindow, NewAccountsGoToTheirAlphabeticalPlace)
 {
     const std::pair<const char*, int> cases[] = {
-        {"Smith", 2}, {"smith", 2}, {"Baker", 1}, {"Zimmer", 3}, {"ZZZZZZ", 3}, {"Aaron", 0},
+        {"Smith", 1}, {"smith", 1}, {"Baker", 1}, {"Zimmer", 3}, {"ZZZZZZ", 3}, {"Aaron", 0},
     };
     for (const auto& [last, at] : cases) {
         SCOPED_TRACE(last);

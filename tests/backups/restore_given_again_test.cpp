@@ -5,6 +5,8 @@
 // what its delete set apart. Through the Backup and Restore Tables window's buttons.
 #include "backups/restore_window_fixture.h"
 
+#include <QFile>
+
 namespace {
 
 class RestoreGivenAgain : public RestoreWindowFixture {
@@ -73,6 +75,61 @@ TEST_F(RestoreGivenAgain, ARecordEnteredAgainByHandTakesBackWhatItsDeleteSetApar
     EXPECT_EQ(key(101), again);
     EXPECT_EQ(students(101, QStringLiteral("Status")), QStringLiteral("F"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT ApplicationLink FROM Application")), QStringLiteral("101"));
+}
+
+// The same from backups that carry no identities: the previous version's keyed one (the key
+// beside the rows, no Guid columns) takes back the application and the photo as the question
+// says; a file without a key column cannot say whose they were, and the question says they stay
+// apart.
+TEST_F(RestoreGivenAgain, ABackupWithoutIdentitiesGivesBackWhatItSaysAndNamesWhatStaysApart)
+{
+    addStudent(101, QStringLiteral("Adams"), QStringLiteral("Bo"), {{QStringLiteral("Status"), QStringLiteral("F")}});
+    exec(QStringLiteral("INSERT INTO Application (ApplicationLink, ApplicationStatus) VALUES ('101', 'F')"));
+    exec(QStringLiteral("INSERT INTO Pictures (PictureID, Image) VALUES (101, NULL)"));
+    const QString backup = backUp(QStringLiteral("Students"));
+    ASSERT_TRUE(rdb().DeleteRecord(QStringLiteral("101")));
+    addStudent(101, QStringLiteral("Adams"), QStringLiteral("Bo"), {{QStringLiteral("Status"), QStringLiteral("P")}});
+    const QString application = QStringLiteral("SELECT ApplicationLink FROM Application");
+    const QString photo = QStringLiteral("SELECT COUNT(*) FROM Pictures WHERE PictureID = 101");
+    ASSERT_TRUE(scalar(application).startsWith(QStringLiteral("Deleted 101 #")));
+    ASSERT_EQ(scalar(photo), QStringLiteral("0"));
+
+    // The file's lines without the identity columns (and, for the second, without the key).
+    QFile f(backup);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const auto without = [&](bool key) {
+        const QStringList header = lines.first().split(QLatin1Char('\t'));
+        QStringList kept;
+        for (const QString& line : lines) {
+            QStringList cells = line.split(QLatin1Char('\t'));
+            for (qsizetype k = header.size() - 1; k >= 0; --k)
+                if (header.at(k) == QLatin1String("Guid") || header.at(k).endsWith(QLatin1String(".Guid")) || (key && k == 0))
+                    cells.removeAt(k);
+            kept << cells.join(QLatin1Char('\t'));
+        }
+        return write(QStringLiteral("Students"), (kept.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    };
+
+    EXPECT_EQ(click(QStringLiteral("Students"), without(true), true, {QStringLiteral("Restore")}),
+              QStringLiteral("Your Tables have been restored"));
+    EXPECT_EQ(ui().questions.last().message,
+              QStringLiteral("It puts back the backup's status of 1 account: 101 Adams, Bo: P becomes F. \r\rWhat a delete "
+                             "set apart under the number of 1 account stays apart, as the backup does not say whose it "
+                             "was: 101 Adams, Bo."));
+    EXPECT_TRUE(scalar(application).startsWith(QStringLiteral("Deleted 101 #")));
+    EXPECT_EQ(scalar(photo), QStringLiteral("0"));
+
+    exec(QStringLiteral("UPDATE Students SET Status = 'P' WHERE ID = 101"));
+    EXPECT_EQ(click(QStringLiteral("Students"), without(false), true, {QStringLiteral("Restore")}),
+              QStringLiteral("Your Tables have been restored"));
+    EXPECT_EQ(ui().questions.last().message,
+              QStringLiteral("It puts back the backup's status of 1 account: 101 Adams, Bo: P becomes F. \r\rIt gives back "
+                             "what was set apart at its delete to 1 account entered again by hand, known by number and "
+                             "names: 101 Adams, Bo."));
+    EXPECT_EQ(students(101, QStringLiteral("Status")), QStringLiteral("F"));
+    EXPECT_EQ(scalar(application), QStringLiteral("101"));
+    EXPECT_EQ(scalar(photo), QStringLiteral("1"));
 }
 
 }  // namespace

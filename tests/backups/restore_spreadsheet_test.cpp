@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+#include <functional>
+
 namespace {
 
 class RestoreSpreadsheet : public RestoreWindowFixture {
@@ -131,6 +133,97 @@ TEST_F(RestoreSpreadsheet, AReferenceOfAnotherRecordIsRefusedAndAnEmptiedOneFall
               QStringLiteral("Your Tables have been restored"));
     EXPECT_EQ(students(101, QStringLiteral("FamilyID")), QStringLiteral("57"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT Students FROM Families WHERE FamilyID = 57")), QStringLiteral("1:101:"));
+}
+
+// Two households of one child each, as the sort tests below use them.
+class RestoreSorted : public RestoreSpreadsheet {
+protected:
+    void SetUp() override
+    {
+        RestoreSpreadsheet::SetUp();
+        addFamily(57, QStringLiteral("Doe"), QStringLiteral("1:101:"));
+        addFamily(58, QStringLiteral("Eto"), QStringLiteral("1:102:"));
+        addStudent(101, QStringLiteral("Doe"), QStringLiteral("Amy"),
+                   {{QStringLiteral("FamilyID"), 57}, {QStringLiteral("Status"), QStringLiteral("F")}});
+        addStudent(102, QStringLiteral("Eto"), QStringLiteral("Dee"), {{QStringLiteral("FamilyID"), 58}});
+    }
+    // The table's backup with the cells of Doe's and Eto's lines exchanged where `moved` says so.
+    QString sorted(const QString& table, const std::function<bool(const QString&)>& moved)
+    {
+        QVector<QStringList> rows = cellsOf(backUp(table));
+        const bool students = table == QLatin1String("Students");
+        const qsizetype k = at(rows, students ? QStringLiteral("ID") : QStringLiteral("FamilyID"));
+        qsizetype doe = 0, eto = 0;
+        for (qsizetype i = 1; i < rows.size(); ++i) {
+            if (rows.at(i).at(k) == (students ? QStringLiteral("101") : QStringLiteral("57")))
+                doe = i;
+            if (rows.at(i).at(k) == (students ? QStringLiteral("102") : QStringLiteral("58")))
+                eto = i;
+        }
+        EXPECT_LT(doe, eto);
+        firstLine = doe + 1;
+        for (qsizetype c = 0; c < rows.first().size(); ++c)
+            if (moved(rows.first().at(c)))
+                std::swap(rows[doe][c], rows[eto][c]);
+        return saved(table, rows);
+    }
+    qsizetype firstLine = 0;  // the line of Doe's row in the file sorted last
+    // Restores the file with "Clear Table First": refused in these words, nothing changed.
+    void refused(const QString& table, const QString& file, const QString& why)
+    {
+        const QString students = dump(QStringLiteral("Students")), families = dump(QStringLiteral("Families"));
+        EXPECT_EQ(click(table, file, true, {QStringLiteral("Remove and Restore")}),
+                  QStringLiteral("The file cannot be restored: on line ") + QString::number(firstLine) + QStringLiteral(", ") + why +
+                      QStringLiteral(": a sort may have left a column behind. Nothing was restored."));
+        ui().answers.clear();
+        EXPECT_EQ(dump(QStringLiteral("Students")), students);
+        EXPECT_EQ(dump(QStringLiteral("Families")), families);
+    }
+};
+
+// A sort of the data cells that left the key (first) and the Guid columns (last) behind: each row's
+// identity names one record while both its names are the other's. Refused, naming both.
+TEST_F(RestoreSorted, ASortThatLeftTheKeyAndGuidColumnsBehindIsRefused)
+{
+    const auto data = [](const QString& column) {
+        return column != QLatin1String("Guid") && !column.endsWith(QLatin1String(".Guid")) && !column.contains(QLatin1Char('@'));
+    };
+    refused(QStringLiteral("Students"), sorted(QStringLiteral("Students"), data),
+            QStringLiteral("the row's Last and First name 102 Eto, Dee and its Guid names 101 Doe, Amy"));
+    refused(QStringLiteral("Families"), sorted(QStringLiteral("Families"), data),
+            QStringLiteral("the row's Last and First name family 58 Eto and its Guid names family 57 Doe"));
+}
+
+// Only the last column left behind: a child's FamilyID.Guid, or a household's Students.Guid, names
+// another record than the number beside it, which is hers or its own member. Refused.
+TEST_F(RestoreSorted, OnlyTheLastColumnLeftBehindIsRefused)
+{
+    refused(QStringLiteral("Students"), sorted(QStringLiteral("Students"), [](const QString& c) { return c == QLatin1String("FamilyID.Guid"); }),
+            QStringLiteral("the row's FamilyID names family 57 Doe and its FamilyID.Guid names family 58 Eto"));
+    refused(QStringLiteral("Families"), sorted(QStringLiteral("Families"), [](const QString& c) { return c == QLatin1String("Students.Guid"); }),
+            QStringLiteral("the row's Students names 101 Doe, Amy and its Students.Guid names 102 Eto, Dee"));
+}
+
+// A true rename, one record with its names changed in the file, restores; so do two households
+// that exchanged their numbers since the backup, each child going with her own.
+TEST_F(RestoreSorted, ARenameAndASwapOfNumbersStillRestore)
+{
+    QVector<QStringList> rows = cellsOf(backUp(QStringLiteral("Students")));
+    rows[lineOf(rows, QStringLiteral("101"))][at(rows, QStringLiteral("First"))] = QStringLiteral("Amelia");
+    EXPECT_EQ(click(QStringLiteral("Students"), saved(QStringLiteral("Students"), rows), true, {QStringLiteral("Restore")}),
+              QStringLiteral("Your Tables have been restored"));
+    EXPECT_EQ(students(101, QStringLiteral("First")), QStringLiteral("Amelia"));
+
+    const QString backup = backUp(QStringLiteral("Students"));
+    exec(QStringLiteral("UPDATE Families SET FamilyID = 59 WHERE FamilyID = 57"));
+    exec(QStringLiteral("UPDATE Families SET FamilyID = 57 WHERE FamilyID = 58"));
+    exec(QStringLiteral("UPDATE Families SET FamilyID = 58 WHERE FamilyID = 59"));
+    exec(QStringLiteral("UPDATE Students SET FamilyID = 158 - FamilyID"));
+    const QString said = click(QStringLiteral("Students"), backup, true, {QStringLiteral("Restore")});
+    ui().answers.clear();
+    EXPECT_TRUE(said.startsWith(QStringLiteral("Your Tables have been restored"))) << said.toStdString();
+    EXPECT_EQ(students(101, QStringLiteral("FamilyID")), QStringLiteral("58")) << "Doe is 58 now";
+    EXPECT_EQ(students(102, QStringLiteral("FamilyID")), QStringLiteral("57"));
 }
 
 // A household's member list written by hand: a member twice, fewer identities than members,

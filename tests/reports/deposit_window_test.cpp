@@ -165,6 +165,42 @@ TEST_F(DepositWindowTest, FamilyRoutingAndUnknownIds)
     EXPECT_EQ(pending().size(), 1);
 }
 
+// With deposits into family accounts off, a family's number typed (Tab) or scanned (Return) is
+// not taken, and the panel says why, with no box to take the next keys; an unknown number and an
+// account's number that a family has too are as before.
+TEST_F(DepositWindowTest, AFamilysNumberNotTakenSaysWhyInThePanel)
+{
+    Deposit& w = open();
+    const QString why = QStringLiteral("57 is a family's number, and family deposits are taken only when \"Deposit "
+                                       "Student Money In Family Account When Family Account Exists\" is checked in "
+                                       "Preferences.");
+    type(QStringLiteral("1001"));
+    press(Qt::Key_Tab);
+    ASSERT_EQ(panel(w), QStringLiteral("Smith, Anna\nCurrent Balance = 5.50\n"));
+    w.IDNumber->setFocus();
+    w.IDNumber->clear();
+    for (const int end : {int(Qt::Key_Tab), int(Qt::Key_Return)}) {
+        SCOPED_TRACE(end);
+        type(QStringLiteral("57"));
+        press(end);
+        EXPECT_EQ(panel(w), why);
+        EXPECT_TRUE(w.DNotes->toPlainText().isEmpty()) << "nothing of Anna beside it";
+        EXPECT_TRUE(w.IDNumber->text().isEmpty());
+        EXPECT_EQ(QApplication::focusWidget(), w.IDNumber);
+    }
+    EXPECT_TRUE(pending().isEmpty());
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join(QStringLiteral(" / ")).toStdString();
+
+    type(QStringLiteral("77"));
+    press(Qt::Key_Tab);
+    EXPECT_EQ(panel(w), QStringLiteral("Seven, Sam\nCurrent Balance = 1.00\n"));
+    w.IDNumber->setFocus();
+    w.IDNumber->clear();
+    type(QStringLiteral("999"));
+    press(Qt::Key_Tab);
+    EXPECT_EQ(panel(w), QStringLiteral("Seven, Sam\nCurrent Balance = 1.00\n")) << "no family's number: as before";
+}
+
 // The ID edited after its look-up is stored with its own account's name, or refused.
 TEST_F(DepositWindowTest, AcceptLooksAnEditedIdUpAgain)
 {

@@ -195,8 +195,9 @@ struct Reached {
     // names).
     QStringList unlinkedOther;
     bool confirmed = false; // the named record is the one the backup named
-    // An entry whose identity cell names another stored record than its number and name do (a
-    // sort that left a column behind): each record in words ("101 Adams, Bo"); the row is refused.
+    // A number whose identity cell names another stored record than the number does, while the
+    // row (an entry's name, a child, a household) is the number's record's: a sort that left a
+    // column behind. Each record in words ("101 Adams, Bo"); the row is refused.
     QString byNumber, byIdentity;
 };
 // Who the number names, by one rule: the record of the identity (or of the key, when its number
@@ -358,6 +359,9 @@ struct Difference {
     Listed entriesChanged;      // entries written in place: "# 101 Adams, Bo of 2026-12-15: a deposit of 25.00 becomes ..."
     Listed keyOverNumber;       // "101 Doe, Amy names family 58 Smith by number and family 57 Jones by key"
     Listed takenBack;           // records entered again by hand that take back what was set apart: "101 Adams, Bo"
+    // Records known by number and names under whose number a delete set apart what the file
+    // cannot say was theirs (it names neither their key nor their identity): it stays apart.
+    Listed leftApart;
 };
 
 // Who each row is, what each number in it names now, what goes, what comes back, what is left out

@@ -183,7 +183,7 @@ bool reachReferences(const Planning& g)
             const Reached got = reach(references.at(r).naming, row.values.at(c), beside, holding, g.now.named);
             if (!got.byIdentity.isEmpty())
                 return g.refused(g.onLine(row) + QStringLiteral("the row's ") + references.at(r).column +
-                                 (g.meal ? QStringLiteral(" and MealName") : QString()) + QStringLiteral(" name ") +
+                                 (g.meal ? QStringLiteral(" and MealName name ") : QStringLiteral(" names ")) +
                                  got.byNumber + QStringLiteral(" and its ") + references.at(r).identityColumn +
                                  QStringLiteral(" names ") + got.byIdentity +
                                  QStringLiteral(": a sort may have left a column behind."));
@@ -215,30 +215,43 @@ bool reachReferences(const Planning& g)
 // A row whose key names one stored record and whose identity another, while its number or names
 // are the key's record's, is a row whose identity cell a sort left behind: refused, naming both.
 // (A row of a copy's record brought here once before under a key of its own is its identity's
-// record, by its number and names.)
+// record, by its number and names.) So is a row whose identity names one stored record while both
+// its names are another's: a sort of the data cells that left the key and identity cells behind.
+// A record renamed since (names no other record has) is itself.
 bool cellsBesideTheirRows(const Planning& g)
 {
-    if (!g.identities || !g.keysCount() || !g.records)
+    if (!g.identities || !g.records)
         return true;
     QHash<qint64, qsizetype> byKey;
     QHash<QString, qsizetype> byIdentity;
+    QHash<QStringList, qsizetype> byNames;
     for (qsizetype s = 0; s < g.stored.size(); ++s) {
         byKey.insert(g.stored.at(s).key, s);
         if (!g.stored.at(s).identity.isEmpty())
             byIdentity.insert(g.stored.at(s).identity, s);
+        byNames.insert(g.stored.at(s).names, s);
     }
+    // Only a file that holds both names says whose names a row has.
+    const bool bothNames = columnIndex(g.header, QStringLiteral("Last")) >= 0 && columnIndex(g.header, QStringLiteral("First")) >= 0;
     const auto agrees = [](const Row& f, const Row& s) { return f.number == s.number || f.names == s.names; };
+    const auto shown = [&](const Row& r) { return (g.families ? QStringLiteral("family ") : QString()) + shownRecord(r); };
     for (const Row& row : g.file.rows) {
-        const auto k = row.key > 0 ? byKey.constFind(row.key) : byKey.cend();
+        const auto k = g.keysCount() && row.key > 0 ? byKey.constFind(row.key) : byKey.cend();
         const auto i = row.identity.isEmpty() ? byIdentity.cend() : byIdentity.constFind(row.identity);
-        if (k == byKey.cend() || i == byIdentity.cend() || *k == *i)
+        if (i == byIdentity.cend())
             continue;
-        const Row& ofKey = g.stored.at(*k);
         const Row& ofIdentity = g.stored.at(*i);
-        if (agrees(row, ofKey) && !agrees(row, ofIdentity))
-            return g.refused(g.onLine(row) + QStringLiteral("the row's key names ") + shownRecord(ofKey) +
+        if (k != byKey.cend() && *k != *i && agrees(row, g.stored.at(*k)) && !agrees(row, ofIdentity))
+            return g.refused(g.onLine(row) + QStringLiteral("the row's key names ") + shownRecord(g.stored.at(*k)) +
                              QStringLiteral(" and its ") + QLatin1String(Schema::IdentityColumn) + QStringLiteral(" names ") +
                              shownRecord(ofIdentity) + QStringLiteral(": a sort may have left a column behind."));
+        const auto n = bothNames && !shownNames(row.names).isEmpty() && row.names != ofIdentity.names
+                           ? byNames.constFind(row.names)
+                           : byNames.cend();
+        if (n != byNames.cend() && *n != *i)
+            return g.refused(g.onLine(row) + QStringLiteral("the row's Last and First name ") + shown(g.stored.at(*n)) +
+                             QStringLiteral(" and its ") + QLatin1String(Schema::IdentityColumn) + QStringLiteral(" names ") +
+                             shown(ofIdentity) + QStringLiteral(": a sort may have left a column behind."));
     }
     return true;
 }
@@ -546,7 +559,9 @@ void chooseKeys(const Planning& g)
 // A record the restore knows by its number and names (entered again by hand after a delete) takes
 // back what was set apart under the identity the backup gives it, as a record the restore adds
 // does: under the backup's key where the file's keys count, and of that identity (or, without
-// one, that number).
+// one, that number: then of the one record set apart under that key). A file that names neither
+// the key nor the identity cannot say whose is what a delete set apart under the number of a
+// record it holds with the same names: it stays apart, and the question says so.
 void takeBackSetApart(const Planning& g)
 {
     if (!g.records || g.now.keptApart.isEmpty())
@@ -567,14 +582,36 @@ void takeBackSetApart(const Planning& g)
         if (apartKey == 0 && g.keysCount() && row.key > 0 && row.key != g.stored.at(s).key)
             apartKey = row.key;
         const auto apart = apartKey > 0 ? g.now.keptApart.constFind(apartKey) : g.now.keptApart.cend();
-        if (apart == g.now.keptApart.cend())
+        const auto underNumber = [&](const Stored::Apart& a) { return a.number == row.number; };
+        if (apart == g.now.keptApart.cend()) {
+            if (row.identity.isEmpty() && !row.number.isEmpty() && row.names == g.stored.at(s).names)
+                for (auto it = g.now.keptApart.cbegin(); it != g.now.keptApart.cend(); ++it)
+                    if (it.key() != g.stored.at(s).key && std::any_of(it->cbegin(), it->cend(), underNumber)) {
+                        p.difference.leftApart.add([&] { return shownRecord(g.stored.at(s)); });
+                        break;
+                    }
             continue;
+        }
         const auto its = [&](const Stored::Apart& a) {
             return !a.identity.isEmpty() && !row.identity.isEmpty() ? a.identity == row.identity : a.number == row.number;
         };
         if (!std::all_of(apart->cbegin(), apart->cend(), its))
             continue;
-        p.takesBack.push_back({f, g.stored.at(s).key, apartKey, row.identity});
+        // Of a row without an identity, the identity the set-apart links name (one record's).
+        QString identity = row.identity;
+        if (identity.isEmpty()) {
+            QSet<QString> named;
+            for (const Stored::Apart& a : *apart)
+                if (!a.identity.isEmpty())
+                    named.insert(a.identity);
+            if (named.size() > 1) {
+                p.difference.leftApart.add([&] { return shownRecord(g.stored.at(s)); });
+                continue;
+            }
+            if (!named.isEmpty())
+                identity = *named.cbegin();
+        }
+        p.takesBack.push_back({f, g.stored.at(s).key, apartKey, identity});
         p.difference.takenBack.add([&] { return shownRecord(g.stored.at(s)); });
     }
 }

@@ -334,6 +334,15 @@ Reached reach(Naming naming, const QString& value, const Beside& beside, const H
                    sameName(h.names.value(0), row.names.value(0));
         };
         const Resolved got = resolve(beside, now.households, number, agrees, false, true);
+        // The identity names one stored household, the number another that is hers: the cell
+        // beside the number no longer sits in its row.
+        if (const Holder* holder = now.households.ofNumber(number); got.found == Found::Record &&
+            beside.kind == Beside::Identity && holder && holder->key != got.holder->key && agrees(*holder) &&
+            !agrees(*got.holder)) {
+            r.byNumber = shownHolder(*holder, true);
+            r.byIdentity = shownHolder(*got.holder, true);
+            return r;
+        }
         // A link that named no household at the backup does not link to the one holding its number now.
         if (got.found == Found::Gone) {
             r.value = QStringLiteral("0");
@@ -368,6 +377,15 @@ Reached reach(Naming naming, const QString& value, const Beside& beside, const H
                 continue;
             seen << number;
             const Resolved got = resolve({beside.kind, memberKeys.value(i)}, now.accounts, number, agrees, false, true);
+            // So for a member whose identity names another account than her number, which is one
+            // of this household's.
+            if (const Holder* holder = now.accounts.ofNumber(number); got.found == Found::Record &&
+                beside.kind == Beside::Identity && holder && holder->key != got.holder->key && agrees(*holder) &&
+                !agrees(*got.holder)) {
+                r.byNumber = shownHolder(*holder, false);
+                r.byIdentity = shownHolder(*got.holder, false);
+                return r;
+            }
             if (got.found == Found::Record) {
                 if (!kept.contains(got.holder->number))
                     kept << got.holder->number;

@@ -140,8 +140,9 @@ QString someRecords(const TableRestorePlan::Listed& records)
 QString question(const QString& table, const Plan& plan)
 {
     // A number the file corrected beside a key that the restore follows is said even where the
-    // restore changes nothing: the correction is not made.
-    if (!TableRestorePlan::changesAnything(plan) && plan.difference.keyOverNumber.isEmpty())
+    // restore changes nothing: the correction is not made. So is what stays apart.
+    if (!TableRestorePlan::changesAnything(plan) && plan.difference.keyOverNumber.isEmpty() &&
+        plan.difference.leftApart.isEmpty())
         return {};
     const TableRestorePlan::Difference& d = plan.difference;
     const Kind kind = kindOf(table);
@@ -222,6 +223,12 @@ QString question(const QString& table, const Plan& plan)
                     (d.takenBack.size() == 1 ? QStringLiteral("its delete to 1 ") + kind.one
                                              : QStringLiteral("their delete to ") + counted(d.takenBack.size(), kind.one, kind.many)) +
                     QStringLiteral(" entered again by hand, known by number and names: ") + someRecords(d.takenBack) +
+                    QLatin1Char('.');
+    if (!d.leftApart.isEmpty())
+        said << QStringLiteral("What a delete set apart under the ") +
+                    (d.leftApart.size() == 1 ? QStringLiteral("number of 1 ") + kind.one
+                                             : QStringLiteral("numbers of ") + counted(d.leftApart.size(), kind.one, kind.many)) +
+                    QStringLiteral(" stays apart, as the backup does not say whose it was: ") + someRecords(d.leftApart) +
                     QLatin1Char('.');
     if (const QStringList& joined = plan.belongs.historyJoined; !joined.isEmpty())
         said << (joined.size() == 1 ? QStringLiteral("Put back under its number, ")
