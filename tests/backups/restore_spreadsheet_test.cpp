@@ -214,6 +214,17 @@ TEST_F(RestoreSorted, ARenameAndASwapOfNumbersStillRestore)
               QStringLiteral("Your Tables have been restored"));
     EXPECT_EQ(students(101, QStringLiteral("First")), QStringLiteral("Amelia"));
 
+    // Renamed since the backup, and a child added since under her old names: the backup's row
+    // is still hers, and the new child, whom the backup does not list, lent it nothing.
+    const QString before = backUp(QStringLiteral("Students"));
+    exec(QStringLiteral("UPDATE Students SET First = 'Amy-Lee' WHERE ID = 101"));
+    addStudent(105, QStringLiteral("Doe"), QStringLiteral("Amelia"));
+    const QString renamed = click(QStringLiteral("Students"), before, true, {QStringLiteral("Remove and Restore")});
+    ui().answers.clear();
+    EXPECT_TRUE(renamed.startsWith(QStringLiteral("Your Tables have been restored"))) << renamed.toStdString();
+    EXPECT_EQ(students(101, QStringLiteral("First")), QStringLiteral("Amelia"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Students WHERE ID = 105")), QStringLiteral("0"));
+
     const QString backup = backUp(QStringLiteral("Students"));
     exec(QStringLiteral("UPDATE Families SET FamilyID = 59 WHERE FamilyID = 57"));
     exec(QStringLiteral("UPDATE Families SET FamilyID = 57 WHERE FamilyID = 58"));

@@ -217,7 +217,8 @@ bool reachReferences(const Planning& g)
 // (A row of a copy's record brought here once before under a key of its own is its identity's
 // record, by its number and names.) So is a row whose identity names one stored record while both
 // its names are another's: a sort of the data cells that left the key and identity cells behind.
-// A record renamed since (names no other record has) is itself.
+// A record renamed since is itself, even where a record added since took its old names: only a
+// record the file lists too can have lent a row its names.
 bool cellsBesideTheirRows(const Planning& g)
 {
     if (!g.identities || !g.records)
@@ -235,6 +236,10 @@ bool cellsBesideTheirRows(const Planning& g)
     const bool bothNames = columnIndex(g.header, QStringLiteral("Last")) >= 0 && columnIndex(g.header, QStringLiteral("First")) >= 0;
     const auto agrees = [](const Row& f, const Row& s) { return f.number == s.number || f.names == s.names; };
     const auto shown = [&](const Row& r) { return (g.families ? QStringLiteral("family ") : QString()) + shownRecord(r); };
+    QSet<QString> listed;
+    for (const Row& row : g.file.rows)
+        if (!row.identity.isEmpty())
+            listed.insert(row.identity);
     for (const Row& row : g.file.rows) {
         const auto k = g.keysCount() && row.key > 0 ? byKey.constFind(row.key) : byKey.cend();
         const auto i = row.identity.isEmpty() ? byIdentity.cend() : byIdentity.constFind(row.identity);
@@ -248,7 +253,7 @@ bool cellsBesideTheirRows(const Planning& g)
         const auto n = bothNames && !shownNames(row.names).isEmpty() && row.names != ofIdentity.names
                            ? byNames.constFind(row.names)
                            : byNames.cend();
-        if (n != byNames.cend() && *n != *i)
+        if (n != byNames.cend() && *n != *i && listed.contains(g.stored.at(*n).identity))
             return g.refused(g.onLine(row) + QStringLiteral("the row's Last and First name ") + shown(g.stored.at(*n)) +
                              QStringLiteral(" and its ") + QLatin1String(Schema::IdentityColumn) + QStringLiteral(" names ") +
                              shown(ofIdentity) + QStringLiteral(": a sort may have left a column behind."));
