@@ -729,24 +729,26 @@ bool DepositPosting::findPayees(int from, int to)
     return true;
 }
 
+bool DepositPosting::triesAgain(const QString& key, const QString& message)
+{
+    const std::optional<QString> answer =
+        m_questions.retried(key, question(message, kExplainTwo, {kTryAgain, kExit}), kExit);
+    if (answer == kTryAgain)
+        return true;
+    if (answer)
+        leavePosting();
+    return false;
+}
+
 std::optional<bool> DepositPosting::creditedOnlineAlready(const QString& reference)
 {
-    for (;;) {
-        const std::optional<bool> credited = app().RDB->PaymentCreditedOnline(reference);
-        if (credited)
+    do {
+        if (const std::optional<bool> credited = app().RDB->PaymentCreditedOnline(reference))
             return credited;
-        const std::optional<QString> answer = m_questions.retried(
-            QStringLiteral("credited ") + reference,
-            question(QStringLiteral("The payments credited online could not be searched for the reference ") +
-                         reference + QStringLiteral(", so the deposit cannot be posted safely."),
-                     kExplainTwo, {kTryAgain, kExit}),
-            kExit);
-        if (answer != kTryAgain) {
-            if (answer)
-                leavePosting();
-            return std::nullopt;
-        }
-    }
+    } while (triesAgain(QStringLiteral("credited ") + reference,
+                        QStringLiteral("The payments credited online could not be searched for the reference ") +
+                            reference + QStringLiteral(", so the deposit cannot be posted safely.")));
+    return std::nullopt;
 }
 
 bool DepositPosting::recordCredit(int row, const QString& account)
@@ -757,24 +759,16 @@ bool DepositPosting::recordCredit(int row, const QString& account)
                                        .paymentDate = Dtable->cell(row, ColDate),
                                        .transDate = ReportDate,
                                        .online = isOnline()};
-    for (;;) {
+    // Without its record a payment would be credited again once its history is cleared: it has no
+    // Skip.
+    do {
         if (app().RDB->RecordCreditedPayment(payment))
             return true;
-        // Without its record a payment would be credited again once its history is cleared: it
-        // has no Skip.
-        const std::optional<QString> answer = m_questions.retried(
-            QStringLiteral("record ") + payment.reference,
-            question(QStringLiteral("The payment ") + payment.reference +
-                         QStringLiteral(" could not be recorded as credited to account # ") + account +
-                         QStringLiteral(", so it cannot be posted safely."),
-                     kExplainTwo, {kTryAgain, kExit}),
-            kExit);
-        if (answer != kTryAgain) {
-            if (answer)
-                leavePosting();
-            return false;
-        }
-    }
+    } while (triesAgain(QStringLiteral("record ") + payment.reference,
+                        QStringLiteral("The payment ") + payment.reference +
+                            QStringLiteral(" could not be recorded as credited to account # ") + account +
+                            QStringLiteral(", so it cannot be posted safely.")));
+    return false;
 }
 
 bool DepositPosting::isMovedBalance(int row) const

@@ -127,6 +127,9 @@ private:
     // Writes the history rows held back: all together, or one by one with the question of each
     // that cannot be written. False when the posting was left.
     bool writeHeldHistory();
+    // After a read or write that failed, the question Try Again / Exit of key: true to try again;
+    // false when the run stopped for the question, or the operator left (the posting left).
+    bool triesAgain(const QString& key, const QString& message);
     // Whether the online payment with the reference was credited; nothing when the posting was
     // left (the search failed and the operator chose to leave, or its tries ran out).
     std::optional<bool> creditedOnlineAlready(const QString& reference);

@@ -233,13 +233,15 @@ TEST_F(OnlineLoadingTest, APaymentCreditedBeforeTheYearEndIsNotCreditedAgainAfte
         const char* what;
         QByteArray more;        // lines beside the payment
         QStringList leftOver;   // what the next import lists
+        QByteArray asksFrom;    // the start date the next import asks the service from
     };
     const Case cases[] = {
-        {"every line credited", "", {}},
+        {"every line credited", "", {}, "StartDate=2026-12-16&"},
         {"a line left uncredited before it, and a refund",
          "10002\t1004\tLunch\tREF-GONE\tx\tOrphan, Ann\tx\t2.00\tx\tx\t2026-12-01\n"
          "10003\t1001\tLunch\tREF-BACK\tx\tSmith, Ann\tx\t-6.00\tx\tx\t2026-12-02\n",
-         {"REF-GONE"}},
+         {"REF-GONE"},
+         "StartDate=2026-12-01&"},
     };
     ASSERT_TRUE(a().RDB->DeleteRecord(QStringLiteral("1004")));
     for (const Case& c : cases) {
@@ -270,8 +272,34 @@ TEST_F(OnlineLoadingTest, APaymentCreditedBeforeTheYearEndIsNotCreditedAgainAfte
         EXPECT_EQ(credited(QStringLiteral("REF-Y")), QStringLiteral("A1002 5.00 QEV"));
 
         EXPECT_EQ(listedNext(), c.leftOver);
+        EXPECT_TRUE(server.requests().last().body.contains(c.asksFrom)) << server.requests().last().body.toStdString();
         EXPECT_EQ(balance(1002), QStringLiteral("8"));
     }
+}
+
+// A payment whose record cannot be written is not credited: without it, the payment would be
+// credited again once its history is cleared.
+TEST_F(OnlineLoadingTest, APaymentThatCannotBeRecordedAsCreditedIsNotPosted)
+{
+    refuseInserts(QStringLiteral("CreditedPayments"), QStringLiteral("Reference"), QStringLiteral("REF-2"));
+    server.setReply("10001\t1001\tLunch\tREF-1\tx\tSmith, Ann\tx\t25.00\tx\tx\t2026-12-01\n"
+                    "10002\t1003\tLunch\tREF-2\tx\tO'Brien, Pat\tx\t4.00\tx\tx\t2026-12-02\n");
+    const QString before = dump(QStringLiteral("Students")) + dump(QStringLiteral("History")) +
+                           dump(QStringLiteral("CreditedPayments")) + dump(QStringLiteral("Prefs"));
+    DepositReport& w = load();
+    ASSERT_EQ(w.rows().size(), 2);
+    ui().answers.push_back(QStringLiteral("Exit Post Process"));
+    w.Continue1_Action();
+
+    ASSERT_FALSE(ui().questions.isEmpty());
+    EXPECT_EQ(ui().questions.last().message,
+              QStringLiteral("The payment REF-2 could not be recorded as credited to account # 1003, so it cannot be "
+                             "posted safely."));
+    EXPECT_EQ(ui().questions.last().buttons, (QStringList{"Try Again", "Exit Post Process"}));
+    EXPECT_TRUE(closed());
+    EXPECT_EQ(dump(QStringLiteral("Students")) + dump(QStringLiteral("History")) +
+                  dump(QStringLiteral("CreditedPayments")) + dump(QStringLiteral("Prefs")),
+              before);
 }
 
 // A History restore takes the rows of payments away while the balances keep them: the payments
@@ -335,6 +363,21 @@ TEST_F(OnlineLoadingTest, APaymentEnteredByHandIsCreditedOnce)
     EXPECT_EQ(balance(1002), QStringLiteral("6"));
     EXPECT_EQ(scalar("SELECT count(*) FROM History WHERE AlaCarte = 'REF-2'"), QStringLiteral("1"));
     EXPECT_EQ(scalar("SELECT count(*) FROM Meal"), QStringLiteral("1"));
+
+    // Entered by hand at another station while the online list is open: the hand deposit credits it.
+    exec(QStringLiteral("DELETE FROM Meal"));
+    server.setReply("10003\t1003\tLunch\tREF-3\tx\tO'Brien, Pat\tx\t3.00\tx\tx\t2026-12-03\n");
+    DepositReport& open = load();
+    ASSERT_EQ(open.rows().size(), 1);
+    atAnotherStation({"INSERT INTO Meal (MealType, MealID, MealAmt, MealName, MealTrans, MealDate, TransNumber, "
+                      "AlaCarte) VALUES ('D2', '1003', '3.00', 'O''Brien, Pat', 0, '2026-12-16 10:00:00', 1, 'REF-3')"});
+    open.Continue1_Action();
+    ASSERT_TRUE(closed());
+    EXPECT_EQ(balance(1003), QStringLiteral("9"));
+    EXPECT_TRUE(credited(QStringLiteral("REF-3")).isEmpty());
+    EXPECT_EQ(depositReport(), QStringLiteral("The deposit report was posted successfully."));
+    EXPECT_EQ(balance(1003), QStringLiteral("12"));
+    EXPECT_EQ(credited(QStringLiteral("REF-3")), QStringLiteral("A1003 3.00 Hand"));
 }
 
 // A payment of nothing has nothing to credit: it is named and not listed, and the next import
