@@ -64,6 +64,8 @@ Loaded newPayments(const QVector<PaymentLine>& lines,
         if (*duplicate)
             continue;
         listed.insert(reference);
+        // A payment of nothing has nothing to credit, at this import or any other: named, and its
+        // date not kept for the next import.
         if (Money::read(line.amount(), Money::Sign::NotNegative).cents == 0) {
             out.nothing << QStringLiteral("# ") + line.account().trimmed() + QLatin1Char(' ') + line.name() +
                                QLatin1Char(' ') + line.amount().trimmed() + QStringLiteral(", reference ") + reference;
@@ -104,8 +106,7 @@ QString refusedMessage(const QStringList& refused)
 
 QString nothingMessage(const QStringList& nothing)
 {
-    return QStringLiteral("These online payments were not listed, because their amount is nothing, so there is nothing "
-                          "to credit:\r") +
+    return QStringLiteral("These online payments of 0.00 were not listed, as there is nothing to credit:\r") +
            nothing.join(QLatin1Char('\r'));
 }
 

@@ -391,9 +391,9 @@ TEST_F(OnlineLoadingTest, PaymentsOfNothingAreNamedAndNotListed)
     ASSERT_EQ(w.rows().size(), 1);
     EXPECT_EQ(w.rows()[0].value(DepositPosting::ColReference), QStringLiteral("REF-3"));
     EXPECT_EQ(ui().messages,
-              QStringList{QStringLiteral("These online payments were not listed, because their amount is nothing, so "
-                                         "there is nothing to credit:\r# 1001 Smith, Ann 0.00, reference REF-0\r# "
-                                         "1001 Smith, Ann -0.00, reference REF-M")});
+              QStringList{QStringLiteral("These online payments of 0.00 were not listed, as there is nothing to "
+                                         "credit:\r# 1001 Smith, Ann 0.00, reference REF-0\r# 1001 Smith, Ann -0.00, "
+                                         "reference REF-M")});
     ui().messages.clear();
     w.Continue1_Action();
     ASSERT_TRUE(closed());
