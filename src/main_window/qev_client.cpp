@@ -1,7 +1,6 @@
 #include "main_window/qev_client.h"
 
 #include "app/app.h"
-#include "platform/db/connection.h"
 
 namespace QEV {
 
@@ -88,17 +87,6 @@ QVector<PaymentLine> paymentLines(const QString& reply)
         out.push_back(PaymentLine{line.split(QLatin1Char('\t'))});
     }
     return out;
-}
-
-std::optional<bool> historyHolds(db::Connection& connection, const QString& reference)
-{
-    if (!connection.isOpen())
-        return std::nullopt;
-    auto rows = connection.select(QStringLiteral("SELECT rowid FROM History WHERE AlaCarte = ? LIMIT 1"),
-                                  {QVariant(reference)});
-    if (!rows)
-        return std::nullopt;
-    return rows->rowCount() > 0;
 }
 
 }  // namespace QEV

@@ -8,12 +8,8 @@
 #include <functional>
 #include <optional>
 
-namespace db {
-class Connection;
-}
-
-// The client of the online card-payment service (QEV): the request sent to it, its reply, and the
-// test that recognises a payment already imported into the history.
+// The client of the online card-payment service (QEV): the request sent to it and its reply. The
+// test that recognises a payment credited already is the store's (VRN::PaymentStanding).
 namespace QEV {
 
 // The path of the payment list on the payment service host.
@@ -67,12 +63,8 @@ bool isPaymentLine(const QString& line);
 // the reply) is not part of the last field.
 QVector<PaymentLine> paymentLines(const QString& reply);
 
-// Whether a history row already holds the payment reference as its a la carte text; nothing when
-// the history could not be searched.
-std::optional<bool> historyHolds(db::Connection& connection, const QString& reference);
-
 // Counts the payment lines that are new: exactly the rows the loading of the online payments would
-// list (QEV::newPayments): not yet in the history by their reference, sound in every field, a
+// list (QEV::newPayments): not known as credited by their reference, sound in every field, a
 // reference once however often the reply repeats it. The duplicate test answers nothing when it
 // fails; then the count fails as a whole.
 struct Count {

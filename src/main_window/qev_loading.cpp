@@ -56,6 +56,7 @@ Loaded newPayments(const QVector<PaymentLine>& lines,
             out.rows.clear();
             out.refused.clear();
             out.refusedDates.clear();
+            out.nothing.clear();
             out.error = QStringLiteral("The history could not be searched for the payment reference ") + reference +
                         QLatin1Char('.');
             return out;
@@ -63,6 +64,13 @@ Loaded newPayments(const QVector<PaymentLine>& lines,
         if (*duplicate)
             continue;
         listed.insert(reference);
+        // A payment of nothing has nothing to credit, at this import or any other: named, and its
+        // date not kept for the next import.
+        if (Money::read(line.amount(), Money::Sign::NotNegative).cents == 0) {
+            out.nothing << QStringLiteral("# ") + line.account().trimmed() + QLatin1Char(' ') + line.name() +
+                               QLatin1Char(' ') + line.amount().trimmed() + QStringLiteral(", reference ") + reference;
+            continue;
+        }
         out.rows << QStringList{line.account(),     line.name(),        line.amount(),     line.paymentDate(),
                                 QStringLiteral("0"), QStringLiteral("0"), reference};
     }
@@ -94,6 +102,12 @@ QString refusedMessage(const QStringList& refused)
            refused.join(QLatin1Char('\r')) +
            QStringLiteral("\rThey stay with the payment service and are offered again at the next import; please "
                           "check them with the payment service.");
+}
+
+QString nothingMessage(const QStringList& nothing)
+{
+    return QStringLiteral("These online payments of 0.00 were not listed, as there is nothing to credit:\r") +
+           nothing.join(QLatin1Char('\r'));
 }
 
 QString loadFailure(const QString& reason)

@@ -9,17 +9,20 @@
 namespace QEV {
 
 // The rows that loading online payments puts into the deposit report: one per payment reference
-// that is not yet in the history (a reference the reply repeats is listed once). Cells: account,
+// that is not known as credited (a reference the reply repeats is listed once). Cells: account,
 // name, amount, payment date, "0", "0", payment reference, as received. A line with a field
 // missing, an account that is no number above 0 (every "F" removed) or an amount that is not a
-// money amount above nothing (negative, letters, an exponent, more than two decimals, past
+// money amount (negative, letters, an exponent, more than two decimals, past
 // 9,999,999.99) is refused: it is not listed, so it cannot be posted, and it is named in refused.
+// A payment of no amount (0.00, -0.00) has nothing to credit: it is not listed either, and is
+// named in the list `nothing`; its date is not kept, since no import will ever credit it.
 // The main window's count of new payments counts exactly the listed rows.
 struct Loaded {
     bool ok = false;
     QVector<QStringList> rows;
     QStringList refused;       // one text per refused line: its reference, name and why
     QStringList refusedDates;  // their payment dates, so that the next import still takes them in
+    QStringList nothing;       // one text per payment of no amount: "# ID Name amount, reference R"
     QString error;             // why the payments could not be loaded
 };
 Loaded newPayments(const QVector<PaymentLine>& lines,
@@ -29,6 +32,8 @@ Loaded onlineRows(const QString& reply, const std::function<std::optional<bool>(
 QString lineProblem(const PaymentLine& line);
 // The message listing the refused lines to the operator.
 QString refusedMessage(const QStringList& refused);
+// The message naming the payments of no amount, which were not listed.
+QString nothingMessage(const QStringList& nothing);
 
 // The words shown when loading failed, for the reason given.
 QString loadFailure(const QString& reason);

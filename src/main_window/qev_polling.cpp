@@ -147,7 +147,10 @@ std::optional<bool> QevPolling::QEVCheckDup(const QString& reference)
     App& a = app();
     if (!a.RDB || !a.RDB->RBData)
         return std::nullopt;
-    return QEV::historyHolds(*a.RDB->RBData, reference);
+    const std::optional<VRN::PaymentKnown> known = a.RDB->PaymentStanding(reference);
+    if (!known)
+        return std::nullopt;
+    return *known != VRN::PaymentKnown::Unknown;
 }
 
 void QevPolling::publish(const platform::HttpResponse& response)

@@ -9,7 +9,7 @@
 #include <optional>
 
 // The main window's online-payment polling: it asks the payment service for the school's recent
-// payments, counts those not yet in the history and writes the count into the QEV button's
+// payments, counts those not known as credited and writes the count into the QEV button's
 // caption. Every timer action, the parsing and every database step run on the main thread; only
 // the transfer runs on a thread of its own.
 //
@@ -74,8 +74,8 @@ public:
     // The client that mGetQEV uses: the station's CA file and the time-outs above.
     platform::HttpClient client() const;
 
-    // Whether the payment reference is already in the history; nothing when the history could
-    // not be searched.
+    // Whether the payment with the reference counts as credited (VRN::PaymentStanding: credited
+    // already, or waiting as a deposit entered by hand); nothing when that could not be read.
     std::optional<bool> QEVCheckDup(const QString& reference);
 
     // The caption last written.

@@ -227,6 +227,8 @@ void DepositPosting::finishRun()
         posted += QLatin1Char('\r') + QEV::creditedUnderNumberNowMessage(m_creditedUnderNumberNow);
     if (!posted.isEmpty() && !m_notCredited.isEmpty())
         posted += QLatin1Char('\r') + QEV::notCreditedMessage(m_notCredited);
+    if (!posted.isEmpty() && !m_creditedOnline.isEmpty())
+        posted += QLatin1Char('\r') + creditedOnlineText();
     if (!posted.isEmpty() && noLongerPending() > 0) {
         // What is pending now, as the main window's report button will count it.
         vrn.CountMealType();
@@ -331,6 +333,14 @@ void DepositPosting::DoDeposit()
                 leavePosting();
                 return;
             }
+            if (!isOnline() && !isTrial() && credited == 0 && !m_creditedOnline.isEmpty()) {
+                QStringList parts{notCreditedAgainText(), creditedOnlineText()};
+                parts.removeAll(QString());
+                a.ui().message(parts.join(QLatin1Char('\r')) +
+                               QStringLiteral(" No deposit of this report was credited, so nothing was posted."));
+                leavePosting();
+                return;
+            }
             if (noLongerPending() == count) {
                 // Nothing of the list was still pending: no empty summary, nothing to commit.
                 a.ui().message(notCreditedAgainText() +
@@ -375,16 +385,17 @@ DepositPosting::Step DepositPosting::postEntry(int row)
         if (!writeHeldHistory())
             return Step::Left;
         for (;;) {
-            const std::optional<bool> held =
-                vrn.RBData ? QEV::historyHolds(*vrn.RBData, reference) : std::optional<bool>();
-            if (held) {
-                if (*held) {
+            const std::optional<VRN::PaymentKnown> known = vrn.PaymentStanding(reference);
+            if (known) {
+                if (*known != VRN::PaymentKnown::Unknown) {
+                    // Credited already, or entered by hand meanwhile: that deposit credits it.
                     WorkTable& work = a.Work;
                     work.clearRows(row + 1, row + 1);
                     work(row + 1, 1) = id;
                     work(row + 1, 2) = name;
                     work(row + 1, 3) = amount;
-                    work(row + 1, 4) = QStringLiteral("Already posted");
+                    work(row + 1, 4) = *known == VRN::PaymentKnown::Credited ? QStringLiteral("Already posted")
+                                                                             : QStringLiteral("Entered by hand");
                     return Step::Skipped;
                 }
                 break;
@@ -445,9 +456,29 @@ DepositPosting::Step DepositPosting::postEntry(int row)
         }
     }
 
+    // A deposit entered by hand with the reference of an online payment credited already would
+    // credit that payment twice: it is not credited, and stays pending for the office to delete.
+    const bool byHandWithReference = !isOnline() && !reference.trimmed().isEmpty() && !isMovedBalance(row);
+    if (byHandWithReference) {
+        const std::optional<bool> creditedOnline = creditedOnlineAlready(reference);
+        if (!creditedOnline)
+            return Step::Left;
+        if (*creditedOnline) {
+            m_creditedOnline << QStringLiteral("# ") + account + QLatin1Char(' ') + name + QLatin1Char(' ') +
+                                    App::SDollars(amount) + QStringLiteral(", reference ") + reference;
+            markNotPosted(row, QStringLiteral("Credited online"));
+            return Step::Skipped;
+        }
+    }
+
     const Step credited = creditEntry(row, family, id, amount);
     if (credited != Step::Posted)
         return credited;
+    // The payment stays known as credited past every clearing of the history: recorded in this
+    // same change.
+    if (!isTrial() && (isOnline() || (byHandWithReference && NumericValue(id) > 0)) &&
+        !recordCredit(row, (family ? QStringLiteral("F") : QString()) + id))
+        return Step::Left;
     if (isOnline() && !m_payees.value(row).numberNow.isEmpty())
         m_creditedUnderNumberNow << QStringLiteral("# ") + Dtable->cell(row, ColID).trimmed() + QLatin1Char(' ') + name +
                                         QLatin1Char(' ') + App::SDollars(amount) + QStringLiteral(", reference ") +
@@ -698,6 +729,48 @@ bool DepositPosting::findPayees(int from, int to)
     return true;
 }
 
+bool DepositPosting::triesAgain(const QString& key, const QString& message)
+{
+    const std::optional<QString> answer =
+        m_questions.retried(key, question(message, kExplainTwo, {kTryAgain, kExit}), kExit);
+    if (answer == kTryAgain)
+        return true;
+    if (answer)
+        leavePosting();
+    return false;
+}
+
+std::optional<bool> DepositPosting::creditedOnlineAlready(const QString& reference)
+{
+    do {
+        if (const std::optional<bool> credited = app().RDB->PaymentCreditedOnline(reference))
+            return credited;
+    } while (triesAgain(QStringLiteral("credited ") + reference,
+                        QStringLiteral("The payments credited online could not be searched for the reference ") +
+                            reference + QStringLiteral(", so the deposit cannot be posted safely.")));
+    return std::nullopt;
+}
+
+bool DepositPosting::recordCredit(int row, const QString& account)
+{
+    const VRN::CreditedPayment payment{.reference = Dtable->cell(row, ColReference),
+                                       .account = account,
+                                       .amount = Dtable->cell(row, ColAmount),
+                                       .paymentDate = Dtable->cell(row, ColDate),
+                                       .transDate = ReportDate,
+                                       .online = isOnline()};
+    // Without its record a payment would be credited again once its history is cleared: it has no
+    // Skip.
+    do {
+        if (app().RDB->RecordCreditedPayment(payment))
+            return true;
+    } while (triesAgain(QStringLiteral("record ") + payment.reference,
+                        QStringLiteral("The payment ") + payment.reference +
+                            QStringLiteral(" could not be recorded as credited to account # ") + account +
+                            QStringLiteral(", so it cannot be posted safely.")));
+    return false;
+}
+
 bool DepositPosting::isMovedBalance(int row) const
 {
     // Only the move writes this kind; a deposit typed with the move's reference text is a deposit.
@@ -734,6 +807,18 @@ QString DepositPosting::notCreditedAgainText() const
             QStringLiteral("deposits were not credited: their accounts were given other numbers while the report was "
                            "posting; they stay pending under those numbers"));
     return parts.join(QLatin1Char('\r'));
+}
+
+QString DepositPosting::creditedOnlineText() const
+{
+    if (m_creditedOnline.isEmpty())
+        return {};
+    return PostingMoney::postedElsewhere(
+        m_creditedOnline,
+        QStringLiteral("deposit entered by hand was not credited, because the online payment with its reference was "
+                       "credited already; it stays pending, to be deleted from the deposit report's list"),
+        QStringLiteral("deposits entered by hand were not credited, because the online payments with their references "
+                       "were credited already; they stay pending, to be deleted from the deposit report's list"));
 }
 
 void DepositPosting::takeNumbersNow()

@@ -127,6 +127,15 @@ private:
     // Writes the history rows held back: all together, or one by one with the question of each
     // that cannot be written. False when the posting was left.
     bool writeHeldHistory();
+    // After a read or write that failed, the question Try Again / Exit of key: true to try again;
+    // false when the run stopped for the question, or the operator left (the posting left).
+    bool triesAgain(const QString& key, const QString& message);
+    // Whether the online payment with the reference was credited; nothing when the posting was
+    // left (the search failed and the operator chose to leave, or its tries ran out).
+    std::optional<bool> creditedOnlineAlready(const QString& reference);
+    // Records the list row's payment as credited to the account ("F" + number for a family) in the
+    // posting's change; false when the posting was left.
+    bool recordCredit(int row, const QString& account);
     // A half of a balance moved into a family account (written by the move, not the deposit
     // window): posted to the balance only, and no deposit.
     bool isMovedBalance(int row) const;
@@ -136,6 +145,9 @@ private:
     // at another station, their account deleted, taken off the pending list, or renumbered while
     // the report posted. Empty when there were none.
     QString notCreditedAgainText() const;
+    // What the closing message says of the deposits entered by hand with the reference of an
+    // online payment credited already; empty when there were none.
+    QString creditedOnlineText() const;
     // Takes the number that each listed deposit's account has now, when Change ID gave it another
     // since the list was loaded: the deposit is still that account's, and is credited (held,
     // backed up and reported) under its number now.
@@ -184,4 +196,7 @@ private:
     // the number)", and those credited under another number now, as "# ID Name amount, reference
     // R, now # ID Last, First".
     QStringList m_notCredited, m_creditedUnderNumberNow;
+    // The deposits entered by hand whose reference is that of an online payment credited already,
+    // as "# ID Name amount, reference R": not credited, pending still.
+    QStringList m_creditedOnline;
 };

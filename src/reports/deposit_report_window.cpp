@@ -278,6 +278,8 @@ void DepositReport::endOnlineLoading(const QVector<QStringList>& rows)
 void DepositReport::endOnlineLoading(const QEV::Loaded& loaded)
 {
     endOnlineLoading(loaded.rows);
+    if (!loaded.nothing.isEmpty())
+        app().ui().message(QEV::nothingMessage(loaded.nothing));
     if (loaded.refused.isEmpty())
         return;
     // Refused lines are not posted; like payments taken off the list, the next import must still

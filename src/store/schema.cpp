@@ -60,6 +60,9 @@ const QVector<Table>& tables()
                            {"Adult", "Text"}, {"CG", "Text"},      {"AG", "Text"},      {"Milk", "Text"},
                            {"Meals", "Text"}, {"Total", "Text"},   {"AlaCarte", "Text"}, {"Track", "Integer"}}),
         make(HoldersTable, {{"Kind", "Text"}, {"Number", "Integer"}, {"Holder", "Text"}, {"Since", "Text"}}),
+        make(CreditedTable, {{"Reference", "Text"}, {"ReferenceKey", "Text"}, {"Kind", "Text"}, {"Number", "Integer"},
+                             {"Holder", "Text"}, {"Amount", "Text"}, {"PaymentDate", "Text"}, {"TransDate", "Text"},
+                             {"Source", "Text"}}),
     };
     return all;
 }
@@ -110,6 +113,8 @@ QStringList indexesAfter(const QString& table, bool withIdentity)
         out << QStringLiteral("CREATE INDEX pictures_pictureid_index ON Pictures (PictureID);");
     if (table == QLatin1String(HoldersTable))
         out << QStringLiteral("CREATE INDEX numberholders_number_index ON NumberHolders (Kind, Number);");
+    if (table == QLatin1String(CreditedTable))
+        out << QStringLiteral("CREATE INDEX creditedpayments_referencekey_index ON CreditedPayments (ReferenceKey);");
     if (table == QLatin1String("Students"))
         out << QStringList{QStringLiteral("CREATE INDEX studentidindex ON students (id);"),
                            QStringLiteral("CREATE INDEX studentstatusindex on students (status);")};

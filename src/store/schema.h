@@ -47,6 +47,18 @@ QString identityIndex(const QString& table, bool ifMissing);
 // It is the history of this file: whole-file copies carry it, the upload file has none.
 inline constexpr const char* HoldersTable = "NumberHolders";
 
+// The record of the payments credited, one row per payment: what it was (its payment reference,
+// whole, and ReferenceKey, the reference's SHA-256 in hex, which is what the look-up's index holds,
+// so that a reference of any length is found on either back end), whom it was credited to (Kind
+// "A" for an account, "F" for a household; Number, the number credited, and Holder, the identity of
+// the record that held it then), Amount, PaymentDate (the payment's date as the line gave it),
+// TransDate (the posting's moment) and Source: "QEV" for a payment of the online service, "Hand"
+// for a deposit entered by hand with a reference. Written in the change that credits the payment,
+// and never cleared: a payment stays known as credited for as long as the balances hold it, past
+// the year-end's clearing of the history and past a restore of the history. Whole-file copies carry
+// it, the upload file has none.
+inline constexpr const char* CreditedTable = "CreditedPayments";
+
 // Every table in creation order, with the index statements that follow each.
 const QVector<Table>& tables();
 // The index statements that follow a table's creation ("" when none); withIdentity: those of the

@@ -1118,6 +1118,33 @@ public:
     void PostHistoryStudentBalance();
     void PostHistoryFamBalance();
 
+    // -- The record of credited payments (vrn_payments.cpp) --
+    // A payment, once credited, stays known as credited for as long as the balances hold it: its
+    // row in the record (Schema::CreditedTable) is written in the change that credits it and is
+    // never cleared, by the year-end or by a restore of the history.
+    struct CreditedPayment {
+        QString reference;
+        QString account;      // the account credited: its number, or "F" + the household's number
+        QString amount;
+        QString paymentDate;  // as the payment's line, or the deposit entered by hand, gave it
+        QString transDate;    // the posting's moment
+        bool online = true;   // false: a deposit entered by hand with the payment's reference
+    };
+    // Records the payment as credited to the record that holds the account's number now (the
+    // posting holds it). True when written; false (nothing reported) when the write failed or no
+    // record holds the number.
+    bool RecordCreditedPayment(const CreditedPayment& payment);
+    // What the store knows of a payment reference: Credited when the record of credited payments
+    // holds it (online or by hand), or a history row does (a payment credited before the record
+    // began); PendingByHand when a pending deposit entered by hand carries it, so that the payment
+    // is credited by that deposit; Unknown otherwise. Nothing when a read failed.
+    enum class PaymentKnown { Unknown, Credited, PendingByHand };
+    std::optional<PaymentKnown> PaymentStanding(const QString& reference);
+    // Whether the online service's payment with the reference was credited (the record's online
+    // rows only: deposits entered by hand may share a reference, as a cheque split between two
+    // children does). Nothing when the read failed.
+    std::optional<bool> PaymentCreditedOnline(const QString& reference);
+
     // -- Meal posting (vrn_posting.cpp) --
     // What one charged entry does to an account: the amount taken from its balance (empty or 0
     // when the family pays), the counters raised, the a la carte total raised and the date.

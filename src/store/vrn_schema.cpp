@@ -77,10 +77,11 @@ QString VRN::CreateDataFile(const QString& kind)
         if (file.open(target, true, key)) {
             ok = file.begin();
             // The upload file goes to an outside service, which has no use for the records'
-            // identities.
+            // identities, nor for the records of number holders and of credited payments.
             const bool identities = k != QLatin1String("UPLOAD");
             for (const Schema::Table& t : Schema::tables()) {
-                if (!identities && t.name == QLatin1String(Schema::HoldersTable))
+                if (!identities &&
+                    (t.name == QLatin1String(Schema::HoldersTable) || t.name == QLatin1String(Schema::CreditedTable)))
                     continue;
                 ok = ok && file.execute(Schema::createStatement(t, identities));
                 for (const QString& index : Schema::indexesAfter(t.name, identities))
@@ -358,6 +359,11 @@ const QVector<Addition>& additions()
         {Addition::Table, Schema::HoldersTable},
         {Addition::Index, Schema::HoldersTable,
          "CREATE INDEX IF NOT EXISTS numberholders_number_index ON NumberHolders (Kind, Number)"},
+        // The record of credited payments begins empty: a payment credited before it is known by
+        // its history row.
+        {Addition::Table, Schema::CreditedTable},
+        {Addition::Index, Schema::CreditedTable,
+         "CREATE INDEX IF NOT EXISTS creditedpayments_referencekey_index ON CreditedPayments (ReferenceKey)"},
         {Addition::LockRow, "Students"},
     };
     return list;

@@ -35,6 +35,11 @@ protected:
         insertRow(QStringLiteral("Application"),
                   {{QStringLiteral("ApplicationLink"), QStringLiteral("101")},
                    {QStringLiteral("ApplicationNotes"), QStringLiteral("signed")}}, {});
+        EXPECT_TRUE(rdb().RecordCreditedPayment({.reference = QStringLiteral("REF-1"),
+                                                 .account = QStringLiteral("101"),
+                                                 .amount = QStringLiteral("5.00"),
+                                                 .paymentDate = QStringLiteral("2024-03-01"),
+                                                 .transDate = QStringLiteral("2024-03-02 10:00:00")}));
     }
 
     void TearDown() override
@@ -75,6 +80,12 @@ TEST_F(DatabaseBackupTest, CopiesEveryValueWithItsKindAndOpensInTheStockClient)
     EXPECT_EQ(runSqlite3(backupPath(), QStringLiteral("SELECT Adjust FROM Summaries; SELECT ApplicationNotes FROM Application;"))
                   .trimmed(),
               QStringLiteral("miscount\nsigned"));
+    // The record of credited payments goes with the data: a payment credited stays credited in the
+    // copy put back.
+    EXPECT_EQ(runSqlite3(backupPath(), QStringLiteral("SELECT Reference, Kind, Number, Holder = (SELECT Guid FROM "
+                                                      "Students WHERE ID = 101), Source FROM CreditedPayments;"))
+                  .trimmed(),
+              QStringLiteral("REF-1|A|101|1|QEV"));
 
     // A second backup of the day never replaces the first.
     ui().fileAnswers.push_back(backupPath());
@@ -343,6 +354,8 @@ TEST_F(UploadFileTest, MadeEncryptedWithoutSecretsAndOpensTheUploaderPage)
     EXPECT_EQ(rows(keyed, QStringLiteral("SELECT TransDate, TransNumber, Eligibility FROM History")),
               QStringLiteral("2024-03-05 08:00:00|12|NULL"));
     EXPECT_EQ(rows(keyed, QStringLiteral("SELECT count(*) FROM Pictures")), QStringLiteral("0"));
+    // Nor is the record of the payments credited the service's.
+    EXPECT_TRUE(rows(keyed, QStringLiteral("SELECT count(*) FROM CreditedPayments")).startsWith(QLatin1Char('<')));
     // The records' identities are the program's own: the service gets none.
     for (const char* table : {"Students", "Families", "Meal"}) {
         auto columns = keyed.columnList(QLatin1String(table));

@@ -31,11 +31,12 @@ TEST_F(SchemaTest, NewDataFileHasEveryTableColumnTypeAndIndex)
     const QString tables = runSqlite3(file, QStringLiteral(".tables"), &rc);
     EXPECT_EQ(rc, 0) << tables.toStdString();
     for (const char* t : {"Families", "Application", "History", "Letters", "Meal", "Message", "ParentCheck", "Pictures",
-                          "Prefs", "Students", "Summaries", "NumberHolders"})
+                          "Prefs", "Students", "Summaries", "NumberHolders", "CreditedPayments"})
         EXPECT_TRUE(tables.contains(QLatin1String(t))) << t;
     const QString indexes = runSqlite3(file, QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND name NOT LIKE 'sqlite_%' ORDER BY name;"));
     EXPECT_EQ(indexes.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
-              (QStringList{QStringLiteral("families_guid_index"), QStringLiteral("history_alacarte_index"),
+              (QStringList{QStringLiteral("creditedpayments_referencekey_index"),
+                           QStringLiteral("families_guid_index"), QStringLiteral("history_alacarte_index"),
                            QStringLiteral("history_entryguid_index"), QStringLiteral("history_historyid_index"),
                            QStringLiteral("history_mealdate_trans_index"),
                            QStringLiteral("history_transdate_index"), QStringLiteral("meal_guid_index"),
@@ -66,6 +67,9 @@ TEST_F(SchemaTest, NewDataFileHasEveryTableColumnTypeAndIndex)
     EXPECT_TRUE(schema.toLower().contains(QStringLiteral("prefs|pnumber:text,pvalue:text")));
     EXPECT_TRUE(schema.toLower().contains(QStringLiteral("message|notes:text")));
     EXPECT_TRUE(schema.toLower().contains(QStringLiteral("numberholders|kind:text,number:integer,holder:text,since:text")));
+    EXPECT_TRUE(schema.toLower().contains(QStringLiteral(
+        "creditedpayments|reference:text,referencekey:text,kind:text,number:integer,holder:text,amount:text,"
+        "paymentdate:text,transdate:text,source:text")));
     EXPECT_TRUE(schema.toLower().contains(QStringLiteral("parentcheck|date:text,who:text,location:text")));
     // Until the first upgrade, Summaries has 20 columns and Application 6.
     EXPECT_TRUE(schema.toLower().contains(QStringLiteral(
@@ -104,9 +108,10 @@ TEST_F(SchemaTest, UpgradeAddsTheMissingColumnsOnceAndTheFreeLockRow)
     a().RDB->UpdateTables();
     a().RDB->UpdateTables();
     EXPECT_EQ(schema(), before);
-    // A database of an earlier version, without the record of number holders, is given it (the
-    // listing then names it last).
+    // A database of an earlier version, without the records of number holders and of credited
+    // payments, is given them (the listing then names them last).
     exec(QStringLiteral("DROP TABLE NumberHolders"));
+    exec(QStringLiteral("DROP TABLE CreditedPayments"));
     a().RDB->UpdateTables();
     const auto sorted = [](const QString& text) {
         QStringList lines = text.split(QLatin1Char('\n'));
@@ -143,6 +148,11 @@ TEST_F(SchemaTest, UpgradeOfAnOlderFileKeepsItsRows)
     // The record of number holders begins empty: what it does not know is its holder's now.
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM NumberHolders")), QStringLiteral("0"));
     EXPECT_TRUE(runSqlite3(file, QStringLiteral(".indexes NumberHolders")).contains(QStringLiteral("numberholders_number_index")));
+    // The record of credited payments begins empty: a payment credited before is known by its
+    // history row.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM CreditedPayments")), QStringLiteral("0"));
+    EXPECT_TRUE(runSqlite3(file, QStringLiteral(".indexes CreditedPayments"))
+                    .contains(QStringLiteral("creditedpayments_referencekey_index")));
     EXPECT_EQ(scalar(QStringLiteral("SELECT Last || ':' || Track || ':' || ifnull(EnrollmentDate,'') || ifnull(BirthDate,'') FROM Students WHERE ID = 5")),
               QStringLiteral("Ames:2:"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT Amount || ':' || ifnull(Eligibility, 'none') FROM History")), QStringLiteral("3.00:none"));

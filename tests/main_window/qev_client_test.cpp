@@ -1,6 +1,7 @@
 // The online-payment service's request, its reply and the duplicate test, on a real data file.
 #include "main_window/qev_client.h"
 #include "main_window/qev_loading.h"
+#include "main_window/qev_polling.h"
 #include "store/vrn.h"
 #include "support/app_fixture.h"
 
@@ -107,7 +108,23 @@ protected:
         openNewDataFile();
         addHistory(QStringLiteral("REF-OLD"));
         addHistory(QString());  // a meal row: no a la carte text
+        // A payment credited, whose history row a clearing took away since; one entered by hand
+        // and pending; a lunch pending with a text of its own.
+        exec(QStringLiteral("INSERT INTO Students (ID, Last, First) VALUES (1001, 'Smith', 'Ann')"));
+        ASSERT_TRUE(a().RDB->RecordCreditedPayment({.reference = QStringLiteral("REF-CLEARED"),
+                                                    .account = QStringLiteral("1001"),
+                                                    .amount = QStringLiteral("5.00"),
+                                                    .paymentDate = QStringLiteral("2026-06-01"),
+                                                    .transDate = QStringLiteral("2026-06-02 10:00:00")}));
+        a().RDB->AddMealRecord(QStringLiteral("D"), QStringLiteral("4.00"), QStringLiteral("1001"),
+                               QStringLiteral("Smith, Ann"), 0, QStringLiteral("2026-12-15 09:00:00"), 1,
+                               QStringLiteral("REF-HAND"));
+        a().RDB->AddMealRecord(QStringLiteral("L"), QStringLiteral("2.50"), QStringLiteral("1001"),
+                               QStringLiteral("Smith, Ann"), 0, QStringLiteral("2026-12-15 09:00:00"), 2,
+                               QStringLiteral("REF-LUNCH"));
     }
+    // The duplicate test as the main window's polling and loading ask it.
+    std::optional<bool> credited(const QString& reference) { return polling.QEVCheckDup(reference); }
     void addHistory(const QString& alaCarte)
     {
         exec(QStringLiteral("INSERT INTO History (HistoryID, Trans, Amount, AlaCarte) VALUES (1001, 'D', '5.00', ?)"),
@@ -115,10 +132,9 @@ protected:
     }
     QEV::Count count(const QString& reply)
     {
-        return QEV::countNew(QEV::paymentLines(reply), [this](const QString& reference) {
-            return QEV::historyHolds(*a().RDB->RBData, reference);
-        });
+        return QEV::countNew(QEV::paymentLines(reply), [this](const QString& reference) { return credited(reference); });
     }
+    QevPolling polling;
 };
 
 // A whole payment line: transaction, account, reference, name, amount and payment date.
@@ -139,6 +155,10 @@ TEST_F(QevDuplicates, CountsPaymentsNotYetInTheHistory)
         {"new payment for a student", payment("10001", "1001", "REF-1"), 1},
         {"already imported", payment("10001", "1001", "REF-OLD"), 0},
         {"reference matched exactly, not in part", payment("10001", "1001", "REF-OL"), 1},
+        {"credited, its history cleared since", payment("10001", "1001", "REF-CLEARED"), 0},
+        {"entered by hand and pending", payment("10001", "1001", "REF-HAND"), 0},
+        {"a pending entry that is no deposit", payment("10001", "1001", "REF-LUNCH"), 1},
+        {"a payment of nothing", payment("10001", "1001", "REF-12", "0.00"), 0},
         {"family account", payment("10001", "F12", "REF-2"), 1},
         {"family account in lower case", payment("10001", "f12", "REF-3"), 1},
         {"account 0", payment("10001", "0", "REF-4"), 0},
@@ -158,9 +178,8 @@ TEST_F(QevDuplicates, CountsPaymentsNotYetInTheHistory)
         EXPECT_TRUE(got.ok) << c.what;
         EXPECT_EQ(got.count, c.expected) << c.what;
         // The caption counts exactly the rows the loading lists.
-        const QEV::Loaded loaded = QEV::onlineRows(c.reply, [this](const QString& reference) {
-            return QEV::historyHolds(*a().RDB->RBData, reference);
-        });
+        const QEV::Loaded loaded =
+            QEV::onlineRows(c.reply, [this](const QString& reference) { return credited(reference); });
         EXPECT_EQ(loaded.rows.size(), c.expected) << c.what;
     }
 }
@@ -186,9 +205,8 @@ TEST_F(QevDuplicates, UnsoundPaymentLinesAreRefusedAndNamed)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.amount.toStdString());
         const QString reply = payment("10001", "1001", "REF-A", c.amount) + payment("10002", "1002", "REF-B");
-        const QEV::Loaded loaded = QEV::onlineRows(reply, [this](const QString& reference) {
-            return QEV::historyHolds(*a().RDB->RBData, reference);
-        });
+        const QEV::Loaded loaded =
+            QEV::onlineRows(reply, [this](const QString& reference) { return credited(reference); });
         ASSERT_TRUE(loaded.ok);
         const bool refused = QString::fromUtf8(c.why).size() > 0;
         ASSERT_EQ(loaded.rows.size(), refused ? 1 : 2);
@@ -225,14 +243,30 @@ TEST_F(QevDuplicates, UnsoundPaymentLinesAreRefusedAndNamed)
         }
     }
     EXPECT_EQ(QEV::paymentDay(QStringLiteral("12/1/2026")), QDate(2026, 12, 1));
+    // A payment of nothing has nothing to credit: not listed, named, and no date kept back.
+    for (const char* nothing : {"0.00", "-0.00", "0", " 0.0 "}) {
+        const QEV::Loaded loaded = QEV::onlineRows(
+            payment("10001", "1001", "REF-D", QString::fromUtf8(nothing)) + payment("10002", "1002", "REF-E"),
+            [](const QString&) { return std::optional<bool>(false); });
+        ASSERT_EQ(loaded.rows.size(), 1) << nothing;
+        EXPECT_EQ(loaded.rows[0].value(6), QStringLiteral("REF-E"));
+        EXPECT_EQ(loaded.nothing, QStringList{"# 1001 Smith, Ann " + QString::fromUtf8(nothing).trimmed() +
+                                              ", reference REF-D"});
+        EXPECT_TRUE(loaded.refused.isEmpty());
+        EXPECT_TRUE(loaded.refusedDates.isEmpty());
+    }
 }
 
 TEST_F(QevDuplicates, AHistoryThatCannotBeSearchedGivesNoCount)
 {
-    exec(QStringLiteral("DROP TABLE History"));
-    EXPECT_EQ(QEV::historyHolds(*a().RDB->RBData, QStringLiteral("REF-1")), std::nullopt);
-    const QEV::Count got = count(payment("10001", "1001", "REF-1"));
-    EXPECT_FALSE(got.ok);
-    EXPECT_EQ(got.count, 0);
-    EXPECT_TRUE(got.error.contains(QStringLiteral("REF-1")));
+    for (const char* table : {"History", "CreditedPayments", "Meal"}) {
+        SCOPED_TRACE(table);
+        exec(QStringLiteral("ALTER TABLE %1 RENAME TO Gone").arg(QLatin1String(table)));
+        EXPECT_EQ(credited(QStringLiteral("REF-1")), std::nullopt);
+        const QEV::Count got = count(payment("10001", "1001", "REF-1"));
+        EXPECT_FALSE(got.ok);
+        EXPECT_EQ(got.count, 0);
+        EXPECT_TRUE(got.error.contains(QStringLiteral("REF-1")));
+        exec(QStringLiteral("ALTER TABLE Gone RENAME TO %1").arg(QLatin1String(table)));
+    }
 }

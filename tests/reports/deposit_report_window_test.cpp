@@ -1,12 +1,15 @@
 // The deposit report window offscreen, opened by the main window's launcher, and the loading of
 // online payments from a real HTTPS server on 127.0.0.1.
+#include "account_fix/year_end_clear_window.h"
 #include "main_window/about_window.h"
 #include "main_window/launcher_windows_gui.h"
 #include "main_window/menu_commands.h"
 #include "reports/deposit_report_fixture.h"
 #include "reports/deposit_report_window.h"
+#include "reports/deposit_window.h"
 #include "support/https_test_server.h"
 #include "support/offscreen.h"
+#include "support/table_backups.h"
 #include "support/wait.h"
 #include "ui/calendar_date_widget.h"
 #include "ui/sortable_listbox_widget.h"
@@ -14,6 +17,7 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -162,8 +166,241 @@ protected:
         return w;
     }
 
+    // Loads the online payments and posts them; the closing message.
+    QString importAndPost()
+    {
+        DepositReport& w = load();
+        ui().messages.clear();
+        w.Continue1_Action();
+        EXPECT_TRUE(closed());
+        return ui().lastMessage();
+    }
+    // The references the next import lists.
+    QStringList listedNext()
+    {
+        DepositReport& w = load();
+        QStringList listed;
+        for (const QStringList& row : w.rows())
+            listed << row.value(DepositPosting::ColReference);
+        w.close();
+        EXPECT_TRUE(closed());
+        return listed;
+    }
+    // A deposit entered by hand in the deposit window, opened by the main window's Deposit button.
+    void enterByHand(const QString& id, const QString& amount, const QString& reference)
+    {
+        About::instance().DepositBtn->click();
+        ASSERT_TRUE(Deposit::exists());
+        Deposit& w = Deposit::instance();
+        w.IDNumber->setText(id);
+        w.DepositAmount->setText(amount);
+        w.Reference->setText(reference);
+        w.Accept->click();
+        EXPECT_TRUE(w.IDNumber->text().isEmpty()) << ui().lastMessage().toStdString();
+        w.close();
+        offscreen::settle();
+    }
+    // The deposit report of the pending deposits, opened by the main window's button, run.
+    QString depositReport()
+    {
+        a().RDB->CountMealType();
+        About& main = About::instance();
+        main.MenuOn();
+        main.DepositRptBtn_Action();
+        EXPECT_TRUE(DepositReport::exists());
+        DepositReport& w = DepositReport::instance();
+        ui().messages.clear();
+        w.Continue1_Action();
+        EXPECT_TRUE(closed());
+        return ui().messages.join(QStringLiteral("\n---\n"));
+    }
+    QString credited(const QString& reference)
+    {
+        return scalar(QStringLiteral("SELECT Kind || Number || ' ' || Amount || ' ' || Source FROM CreditedPayments "
+                                     "WHERE Reference = ?"),
+                      {reference});
+    }
+
     HttpsTestServer server;
 };
+
+// The year-end clears the history, and the next import asks the service from the day of the last
+// (or from the first payment a run left uncredited): payments credited before come back, and stay
+// credited once, by the record of credited payments, which the clearing leaves alone.
+TEST_F(OnlineLoadingTest, APaymentCreditedBeforeTheYearEndIsNotCreditedAgainAfterIt)
+{
+    struct Case {
+        const char* what;
+        QByteArray more;        // lines beside the payment
+        QStringList leftOver;   // what the next import lists
+        QByteArray asksFrom;    // the start date the next import asks the service from
+    };
+    const Case cases[] = {
+        {"every line credited", "", {}, "StartDate=2026-12-16&"},
+        {"a line left uncredited before it, and a refund",
+         "10002\t1004\tLunch\tREF-GONE\tx\tOrphan, Ann\tx\t2.00\tx\tx\t2026-12-01\n"
+         "10003\t1001\tLunch\tREF-BACK\tx\tSmith, Ann\tx\t-6.00\tx\tx\t2026-12-02\n",
+         {"REF-GONE"},
+         "StartDate=2026-12-01&"},
+    };
+    ASSERT_TRUE(a().RDB->DeleteRecord(QStringLiteral("1004")));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        exec(QStringLiteral("DELETE FROM History"));
+        exec(QStringLiteral("DELETE FROM CreditedPayments"));
+        exec(QStringLiteral("DELETE FROM Prefs WHERE PNumber = '412'"));
+        a().QEVLast.clear();
+        exec(QStringLiteral("UPDATE Students SET Balance = 3 WHERE ID = 1002"));
+        server.setReply("10001\t1002\tLunch\tREF-Y\tx\tSmall, Bob\tx\t5.00\tx\tx\t2026-12-10\n" + c.more);
+
+        importAndPost();
+        ASSERT_EQ(balance(1002), QStringLiteral("8"));
+        EXPECT_EQ(credited(QStringLiteral("REF-Y")), QStringLiteral("A1002 5.00 QEV"));
+
+        // The Year-End File Clear, run from its window, clears the history up to tomorrow.
+        WindowDirectory windows;
+        ASSERT_TRUE(MenuCommands::run(QStringLiteral("UtilitiesYearEnd"), windows));
+        offscreen::settle();
+        ASSERT_TRUE(YearEndClearWnd::exists());
+        YearEndClearWnd& yearEnd = YearEndClearWnd::instance();
+        yearEnd.ClearHistory->click();
+        yearEnd.HistDate->SetDate(QStringLiteral("2026-12-17"));
+        ui().answers.push_back(QStringLiteral("Clear Data"));
+        yearEnd.Clear_Action();
+        offscreen::settle();
+        ASSERT_EQ(scalar("SELECT count(*) FROM History"), QStringLiteral("0"));
+        EXPECT_EQ(credited(QStringLiteral("REF-Y")), QStringLiteral("A1002 5.00 QEV"));
+
+        EXPECT_EQ(listedNext(), c.leftOver);
+        EXPECT_TRUE(server.requests().last().body.contains(c.asksFrom)) << server.requests().last().body.toStdString();
+        EXPECT_EQ(balance(1002), QStringLiteral("8"));
+    }
+}
+
+// A payment whose record cannot be written is not credited: without it, the payment would be
+// credited again once its history is cleared.
+TEST_F(OnlineLoadingTest, APaymentThatCannotBeRecordedAsCreditedIsNotPosted)
+{
+    refuseInserts(QStringLiteral("CreditedPayments"), QStringLiteral("Reference"), QStringLiteral("REF-2"));
+    server.setReply("10001\t1001\tLunch\tREF-1\tx\tSmith, Ann\tx\t25.00\tx\tx\t2026-12-01\n"
+                    "10002\t1003\tLunch\tREF-2\tx\tO'Brien, Pat\tx\t4.00\tx\tx\t2026-12-02\n");
+    const QString before = dump(QStringLiteral("Students")) + dump(QStringLiteral("History")) +
+                           dump(QStringLiteral("CreditedPayments")) + dump(QStringLiteral("Prefs"));
+    DepositReport& w = load();
+    ASSERT_EQ(w.rows().size(), 2);
+    ui().answers.push_back(QStringLiteral("Exit Post Process"));
+    w.Continue1_Action();
+
+    ASSERT_FALSE(ui().questions.isEmpty());
+    EXPECT_EQ(ui().questions.last().message,
+              QStringLiteral("The payment REF-2 could not be recorded as credited to account # 1003, so it cannot be "
+                             "posted safely."));
+    EXPECT_EQ(ui().questions.last().buttons, (QStringList{"Try Again", "Exit Post Process"}));
+    EXPECT_TRUE(closed());
+    EXPECT_EQ(dump(QStringLiteral("Students")) + dump(QStringLiteral("History")) +
+                  dump(QStringLiteral("CreditedPayments")) + dump(QStringLiteral("Prefs")),
+              before);
+}
+
+// A History restore takes the rows of payments away while the balances keep them: the payments
+// come back at the next import and are known as credited still.
+TEST_F(OnlineLoadingTest, APaymentWhoseHistoryRowARestoreTookAwayIsNotCreditedAgain)
+{
+    const auto closeTables = TableBackups::windowClosedAtEnd();
+    const QString backup = TableBackups::backUp(ui(), QStringLiteral("History"), documentsFolder() + "/tables");
+    ASSERT_FALSE(backup.isEmpty());
+    server.setReply("10001\t1001\tLunch\tREF-1\tx\tSmith, Ann\tx\t25.00\tx\tx\t2026-12-01\n");
+    EXPECT_EQ(importAndPost(), QStringLiteral("The deposit report was posted successfully."));
+    ASSERT_EQ(balance(1001), QStringLiteral("30.5"));
+
+    TableBackups::restore(ui(), QStringLiteral("History"), backup);
+    ASSERT_EQ(scalar("SELECT count(*) FROM History WHERE AlaCarte = 'REF-1'"), QStringLiteral("0"));
+
+    EXPECT_EQ(listedNext(), QStringList());
+    EXPECT_EQ(balance(1001), QStringLiteral("30.5"));
+    EXPECT_EQ(credited(QStringLiteral("REF-1")), QStringLiteral("A1001 25.00 QEV"));
+}
+
+// The closing message of a run that could not credit a payment tells the office to enter it by
+// hand with its reference. Entered so, it is credited once, by the deposit report; a hand deposit
+// whose payment was credited online already is not credited again, stays pending and is named.
+TEST_F(OnlineLoadingTest, APaymentEnteredByHandIsCreditedOnce)
+{
+    enterByHand(QStringLiteral("1003"), QStringLiteral("4.00"), QStringLiteral("REF-1"));
+    server.setReply("10001\t1003\tLunch\tREF-1\tx\tO'Brien, Pat\tx\t4.00\tx\tx\t2026-12-01\n");
+    DepositReport& w = load();
+    EXPECT_TRUE(w.rows().isEmpty());
+    EXPECT_EQ(ui().lastMessage(), QStringLiteral("There are no new QEV deposits to process at this time."));
+    w.close();
+    ASSERT_TRUE(closed());
+
+    EXPECT_EQ(depositReport(), QStringLiteral("The deposit report was posted successfully."));
+    EXPECT_EQ(balance(1003), QStringLiteral("4"));
+    EXPECT_EQ(scalar("SELECT count(*) FROM History WHERE AlaCarte = 'REF-1'"), QStringLiteral("1"));
+    EXPECT_EQ(credited(QStringLiteral("REF-1")), QStringLiteral("A1003 4.00 Hand"));
+    EXPECT_EQ(listedNext(), QStringList());
+
+    // Credited online, then entered by hand as well; a cheque split between two children keeps
+    // its reference on both deposits, and both are credited.
+    server.setReply("10002\t1003\tLunch\tREF-2\tx\tO'Brien, Pat\tx\t5.00\tx\tx\t2026-12-02\n");
+    EXPECT_EQ(importAndPost(), QStringLiteral("The deposit report was posted successfully."));
+    ASSERT_EQ(balance(1003), QStringLiteral("9"));
+    enterByHand(QStringLiteral("1003"), QStringLiteral("5.00"), QStringLiteral("REF-2"));
+    const QString onlineAlready =
+        QStringLiteral("1 deposit entered by hand was not credited, because the online payment with its reference was "
+                       "credited already; it stays pending, to be deleted from the deposit report's list: # 1003 "
+                       "O'Brien, Kate 5.00, reference REF-2.");
+    EXPECT_EQ(depositReport(),
+              onlineAlready + QStringLiteral(" No deposit of this report was credited, so nothing was posted."));
+    EXPECT_EQ(balance(1003), QStringLiteral("9"));
+    EXPECT_EQ(scalar("SELECT count(*) FROM Meal WHERE AlaCarte = 'REF-2'"), QStringLiteral("1"));
+
+    enterByHand(QStringLiteral("1001"), QStringLiteral("2.00"), QStringLiteral("CHK 9"));
+    enterByHand(QStringLiteral("1002"), QStringLiteral("3.00"), QStringLiteral("CHK 9"));
+    EXPECT_EQ(depositReport(), QStringLiteral("The deposit report was posted successfully.\r") + onlineAlready);
+    EXPECT_EQ(balance(1003), QStringLiteral("9"));
+    EXPECT_EQ(balance(1001), QStringLiteral("7.5"));
+    EXPECT_EQ(balance(1002), QStringLiteral("6"));
+    EXPECT_EQ(scalar("SELECT count(*) FROM History WHERE AlaCarte = 'REF-2'"), QStringLiteral("1"));
+    EXPECT_EQ(scalar("SELECT count(*) FROM Meal"), QStringLiteral("1"));
+
+    // Entered by hand at another station while the online list is open: the hand deposit credits it.
+    exec(QStringLiteral("DELETE FROM Meal"));
+    server.setReply("10003\t1003\tLunch\tREF-3\tx\tO'Brien, Pat\tx\t3.00\tx\tx\t2026-12-03\n");
+    DepositReport& open = load();
+    ASSERT_EQ(open.rows().size(), 1);
+    atAnotherStation({"INSERT INTO Meal (MealType, MealID, MealAmt, MealName, MealTrans, MealDate, TransNumber, "
+                      "AlaCarte) VALUES ('D2', '1003', '3.00', 'O''Brien, Pat', 0, '2026-12-16 10:00:00', 1, 'REF-3')"});
+    open.Continue1_Action();
+    ASSERT_TRUE(closed());
+    EXPECT_EQ(balance(1003), QStringLiteral("9"));
+    EXPECT_TRUE(credited(QStringLiteral("REF-3")).isEmpty());
+    EXPECT_EQ(depositReport(), QStringLiteral("The deposit report was posted successfully."));
+    EXPECT_EQ(balance(1003), QStringLiteral("12"));
+    EXPECT_EQ(credited(QStringLiteral("REF-3")), QStringLiteral("A1003 3.00 Hand"));
+}
+
+// A payment of nothing has nothing to credit: it is named and not listed, and the next import
+// does not start from its day.
+TEST_F(OnlineLoadingTest, PaymentsOfNothingAreNamedAndNotListed)
+{
+    server.setReply("10001\t1001\tLunch\tREF-0\tx\tSmith, Ann\tx\t0.00\tx\tx\t2026-12-01\n"
+                    "10002\t1001\tLunch\tREF-M\tx\tSmith, Ann\tx\t-0.00\tx\tx\t2026-12-02\n"
+                    "10003\t1003\tLunch\tREF-3\tx\tO'Brien, Pat\tx\t3.00\tx\tx\t2026-12-03\n");
+    DepositReport& w = load();
+    ASSERT_EQ(w.rows().size(), 1);
+    EXPECT_EQ(w.rows()[0].value(DepositPosting::ColReference), QStringLiteral("REF-3"));
+    EXPECT_EQ(ui().messages,
+              QStringList{QStringLiteral("These online payments of 0.00 were not listed, as there is nothing to "
+                                         "credit:\r# 1001 Smith, Ann 0.00, reference REF-0\r# 1001 Smith, Ann -0.00, "
+                                         "reference REF-M")});
+    ui().messages.clear();
+    w.Continue1_Action();
+    ASSERT_TRUE(closed());
+    EXPECT_EQ(ui().lastMessage(), QStringLiteral("The deposit report was posted successfully."));
+    EXPECT_EQ(balance(1003), QStringLiteral("3"));
+    EXPECT_EQ(scalar("SELECT PValue FROM Prefs WHERE PNumber = '412'"), QStringLiteral("2026-12-16 10:30:00"));
+}
 
 TEST_F(OnlineLoadingTest, NewPaymentsAreLoadedPostedAndNotOfferedAgain)
 {
