@@ -67,16 +67,22 @@ TEST_F(RestoreQuestion, AHistoryRestoreNamesThePostingsItWouldRemove)
     posted("L", "2.50", "2026-12-16 11:00:00");
     posted("D", "10.00", "2026-12-16 07:00:00");
     posted("CT", "Jones", "2026-12-16 08:00:00");
+    posted("CL", "14", "2026-12-16 08:30:00");
+    // The household's row of a member's lunch, and two deposits told apart by their references.
+    exec(QStringLiteral("INSERT INTO History (HistoryID, Trans, Amount, Balance, AlaCarte) VALUES "
+                        "(57, 'L--Jos\u00e9', '2.50', '7.50', ''), (101, 'D', '20.00', '30.00', 'QEV 4471'), "
+                        "(101, 'D', '5.00', '35.00', 'CHK 1001')"));
     const QString before = dump(QStringLiteral("History")) + dump(QStringLiteral("Students"));
 
     EXPECT_EQ(click(QStringLiteral("History"), backup, true, {QStringLiteral("Cancel")}), QStringLiteral("No changes were made"));
     ASSERT_EQ(ui().questions.size(), 2);
     EXPECT_EQ(ui().questions.first().message, QStringLiteral("Are you sure you wish to Delete then Restore the History Table?"));
     EXPECT_EQ(ui().questions.last().message,
-              QStringLiteral("Restoring this file with \"Clear Table First\" removes 4 history rows that the backup does "
-                             "not hold: 2 Lunch rows of 5.00, 1 Deposit row of 10.00 and 1 Change Teacher row. The "
-                             "balances keep what those rows posted: statements and claims made from the history will no "
-                             "longer show them."));
+              QStringLiteral("Restoring this file with \"Clear Table First\" removes 8 history rows that the backup does "
+                             "not hold: 2 lunches of 5.00 in all, 1 deposit of 10.00, 1 class change, 1 correction of the "
+                             "lunch count, 1 lunch of 2.50 charged to the family of Jos\u00e9, 1 online payment of 20.00 "
+                             "and 1 deposit with a reference of 5.00. The balances keep what those rows posted: "
+                             "statements and claims made from the history will no longer show them."));
     EXPECT_EQ(ui().questions.last().explanation, QStringLiteral("Do you want to remove them and restore the file?"));
     EXPECT_EQ(ui().questions.last().buttons, (QStringList{QStringLiteral("Remove and Restore"), QStringLiteral("Cancel")}));
     EXPECT_EQ(dump(QStringLiteral("History")) + dump(QStringLiteral("Students")), before);
@@ -121,8 +127,9 @@ TEST_F(RestoreQuestion, AStudentsRestoreSaysWhatGoesBack)
                              "not stored now: 101 Adams, Bo (balance 10.00). \r\rIt gives 1 account the number the "
                              "backup holds it under: 503 Cole, Cy becomes 103. \r\rThe balances of 2 accounts go back to "
                              "the backup's figures, 5.00 more in all (102 Baker, Ann: 17.50 becomes 20.00; 503 Cole, Cy: "
-                             "2.50 becomes 5.00); what was posted to them since stays in their history. \r\rPut back under its "
-                             "number, 101 Adams, Bo (1 history row) takes as its own the history stored under it."));
+                             "2.50 becomes 5.00); what was posted to them since stays in their history. \r\rUnder the ID 101, which "
+                             "the restore takes from 101 Dunn, Di and gives to 101 Adams, Bo, the history holds 1 row: 1 "
+                             "lunch of 2.50; 101 Adams, Bo will show it as its own in statements and claims."));
     EXPECT_EQ(dump(QStringLiteral("Students")), before);
 
     EXPECT_TRUE(click(QStringLiteral("Students"), backup, true, {QStringLiteral("Remove and Restore")})
@@ -130,6 +137,69 @@ TEST_F(RestoreQuestion, AStudentsRestoreSaysWhatGoesBack)
     EXPECT_EQ(students(102, QStringLiteral("Balance")).toDouble(), 20.0);
     EXPECT_EQ(students(103, QStringLiteral("Balance")).toDouble(), 5.0);
     EXPECT_EQ(students(101, QStringLiteral("Last")), QStringLiteral("Adams"));
+}
+
+// A History restore with "Clear Table First" after Ben was renumbered, and after two children
+// swapped their numbers through a spare one: every row of the backup is stored, under the
+// number its child has now; nothing goes, and nothing is said to go.
+TEST_F(RestoreQuestion, AHistoryRestoreAfterAChangeOfNumberRemovesNothing)
+{
+    addStudent(101, QStringLiteral("Adams"), QStringLiteral("Ann"));
+    addStudent(102, QStringLiteral("Baker"), QStringLiteral("Ben"));
+    exec(QStringLiteral("INSERT INTO History (HistoryID, Trans, Amount, TransDate) VALUES "
+                        "(101, 'D', '100.00', '2026-12-14 07:00:00'), (102, 'L', '2.50', '2026-12-14 11:00:00'), "
+                        "(102, 'L', '2.50', '2026-12-15 11:00:00')"));
+    const QString backup = backUp(QStringLiteral("History"));
+    const auto under = [&](int number) {
+        return count(QStringLiteral("SELECT count(*) FROM History WHERE HistoryID = ?"), {number});
+    };
+    const auto restoredQuietly = [&](const char* when) {
+        SCOPED_TRACE(when);
+        ui().questions.clear();
+        EXPECT_EQ(click(QStringLiteral("History"), backup, true), QStringLiteral("Your Tables have been restored"));
+        ASSERT_EQ(ui().questions.size(), 1) << ui().questions.last().message.toStdString();
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM History")), 3);
+    };
+
+    ASSERT_TRUE(rdb().ChangeAccountID(QStringLiteral("102"), QStringLiteral("202")));
+    restoredQuietly("a change of number");
+    EXPECT_EQ(under(202), 2);
+    EXPECT_EQ(under(102), 0);
+
+    ASSERT_TRUE(rdb().ChangeAccountID(QStringLiteral("101"), QStringLiteral("900")));
+    ASSERT_TRUE(rdb().ChangeAccountID(QStringLiteral("202"), QStringLiteral("101")));
+    ASSERT_TRUE(rdb().ChangeAccountID(QStringLiteral("900"), QStringLiteral("202")));
+    restoredQuietly("a swap");
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM History WHERE HistoryID = 202 AND Trans = 'D'")), 1);
+    EXPECT_EQ(under(101), 2);
+}
+
+// The office's day: a backup; Mia's Change ID 1029 -> 1129; Nora added as 1029 and her lunch
+// posted; then a Students restore with "Clear Table First". Nora goes and Mia is 1029 again: the
+// question names the lunch Nora leaves under 1029, which Mia's statements would show as hers.
+TEST_F(RestoreQuestion, ANumberTakenBackNamesTheHistoryLeftUnderIt)
+{
+    addStudent(1029, QStringLiteral("OBrien"), QStringLiteral("Mia"), {{QStringLiteral("Balance"), 10.0}});
+    exec(QStringLiteral("INSERT INTO History (HistoryID, Trans, Amount, Balance) VALUES (1029, 'D', '10.00', '10.00')"));
+    const QString backup = backUp(QStringLiteral("Students"));
+    ASSERT_TRUE(rdb().ChangeAccountID(QStringLiteral("1029"), QStringLiteral("1129")));
+    addStudent(1029, QStringLiteral("Doe"), QStringLiteral("Nora"), {{QStringLiteral("Balance"), -2.5}});
+    exec(QStringLiteral("INSERT INTO History (HistoryID, Trans, Amount, Balance) VALUES (1029, 'L', '2.50', '-2.50')"));
+    const QString before = dump(QStringLiteral("Students")) + dump(QStringLiteral("History"));
+
+    EXPECT_EQ(click(QStringLiteral("Students"), backup, true, {QStringLiteral("Cancel")}), QStringLiteral("No changes were made"));
+    EXPECT_EQ(ui().questions.last().message,
+              QStringLiteral("Restoring this file with \"Clear Table First\" removes 1 account that the backup does not "
+                             "hold: 1029 Doe, Nora (balance -2.50); its balance goes with it. \r\rIt gives 1 account the "
+                             "number the backup holds it under: 1129 OBrien, Mia becomes 1029. \r\rUnder the ID 1029, "
+                             "which the restore takes from 1029 Doe, Nora and gives to 1129 OBrien, Mia, the history holds "
+                             "1 row: 1 lunch of 2.50; 1129 OBrien, Mia will show it as its own in statements and claims."));
+    EXPECT_EQ(dump(QStringLiteral("Students")) + dump(QStringLiteral("History")), before);
+
+    EXPECT_TRUE(click(QStringLiteral("Students"), backup, true, {QStringLiteral("Remove and Restore")})
+                    .startsWith(QStringLiteral("Your Tables have been restored")));
+    EXPECT_EQ(students(1029, QStringLiteral("First")), QStringLiteral("Mia"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM History WHERE HistoryID = 1029")), 2);
 }
 
 // The button says what it does: a restore that only adds a record removes nothing and says

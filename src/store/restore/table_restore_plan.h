@@ -296,28 +296,44 @@ struct Placement {
     bool link = false;      // her link is written as well (a Families restore)
 };
 
+// History rows counted by kind as an office names them ("lunch", "deposit with a reference",
+// "lunch ... charged to the family of Amy", "class change"), with their money where the kind's
+// amount is money.
+struct HistoryByKind {
+    struct Kind {
+        QString one, many;    // "lunch", "lunches"
+        QString after;        // after the count and the money: " charged to the family of Amy"
+        qsizetype rows = 0;
+        qint64 cents = 0;     // the sum of their amounts
+        bool money = true;    // the kind's amounts are money, and every one of them reads
+    };
+    qsizetype rows = 0;
+    QVector<Kind> kinds;      // in the order first met
+    // Counts one row by its Trans, Amount and AlaCarte.
+    void add(const QString& trans, const QString& amount, const QString& alaCarte);
+    // "2 lunches of 5.00 in all, 1 lunch of 2.50 charged to the family of Amy and 1 class
+    // change": the most rows first.
+    QString inWords() const;
+};
+
 // What the store lists as belonging to the records the plan takes away or brings back, read
 // after the plan: pending entries stop the restore; the rest is said in the question.
 struct Belongs {
     QStringList pending;        // records taken away that have pending entries
     bool photo = false, listPlace = false, application = false, member = false;  // any of them has one
-    QStringList historyJoined;  // "101 Adams, Bo (3 history rows)": brought back where a record taken away leaves history
+    // The history a record taken away leaves under its number for the record that takes it.
+    struct HistoryLeft {
+        QString number;     // "1029"
+        QString from, by;   // "1029 Doe, Nora", "1129 OBrien, Mia"
+        HistoryByKind rows;
+    };
+    QVector<HistoryLeft> historyLeft;
 };
 
-// The stored history rows a History restore with "Clear Table First" removes: those the file
-// does not hold (posted since the backup was made), by kind as the History window names them.
-// The balances keep what they posted; statements and claims lose them.
-struct HistoryGone {
-    struct Kind {
-        QString name;         // "Lunch", "Deposit", "Change Teacher"
-        qsizetype rows = 0;
-        qint64 cents = 0;     // the sum of their amounts
-        bool money = true;    // every amount of the kind is money
-    };
-    qsizetype rows = 0;
-    QVector<Kind> kinds;      // the most rows first
-};
-HistoryGone historyGone(const File& file, const Stored& now);
+// The stored history rows a History restore with "Clear Table First" removes: those the restore
+// does not write back (rows: the plan's rows, each under the number its record has now), posted
+// since the backup was made. The balances keep what they posted; statements and claims lose them.
+HistoryByKind historyGone(const QStringList& header, const QVector<Row>& rows, const Stored& now);
 
 // A list the office reads: how many there are in all, and the first few in words (made only for
 // those, so that a restore of thousands of records words ten).
@@ -394,9 +410,14 @@ struct Plan {
     QVector<QVector<qsizetype>> writes;
     QVector<NumberMove> numberMoves;
     QVector<Placement> placements;
-    // Of the rows brought back (indexes), those whose number a record taken away holds now: they
-    // take the history it leaves under the number (Belongs::historyJoined).
-    QVector<qsizetype> historyShared;
+    // The numbers of records taken away that another record takes (a row brought back or added
+    // under it, or a stored record given it back): that one takes the history left under it
+    // (Belongs::historyLeft).
+    struct NumberTaken {
+        qsizetype stored = -1;  // the record taken away (index into stored)
+        QString by;             // the record that takes its number, in words: "1129 OBrien, Mia"
+    };
+    QVector<NumberTaken> numbersTaken;
     // Records stored already, entered again by hand after a delete, that take back what was set
     // apart under the key and identity the backup gives them (their applications).
     struct TakeBack {
@@ -408,7 +429,7 @@ struct Plan {
     QVector<TakeBack> takesBack;
     Difference difference;
     Belongs belongs;
-    HistoryGone historyGone;
+    HistoryByKind historyGone;
 };
 Plan plan(const QString& table, const File& file, const Stored& now, bool clearFirst);
 // Steps of plan(), each in a file of its own: what the rows change, record by record and entry by

@@ -28,18 +28,11 @@ Kind kindOf(const QString& table)
 }
 
 // The history rows a cleared History loses, by kind, and what keeps them.
-QString historyRemovals(const TableRestorePlan::HistoryGone& gone)
+QString historyRemovals(const TableRestorePlan::HistoryByKind& gone)
 {
-    QStringList kinds;
-    for (const TableRestorePlan::HistoryGone::Kind& k : gone.kinds)
-        kinds << counted(k.rows, k.name + QStringLiteral(" row"), k.name + QStringLiteral(" rows")) +
-                     (k.money ? QStringLiteral(" of ") + Money::plain(k.cents) : QString());
-    QString list = kinds.takeLast();
-    if (!kinds.isEmpty())
-        list = kinds.join(QStringLiteral(", ")) + QStringLiteral(" and ") + list;
     return QStringLiteral("Restoring this file with \"Clear Table First\" removes ") +
            counted(gone.rows, QStringLiteral("history row"), QStringLiteral("history rows")) +
-           QStringLiteral(" that the backup does not hold: ") + list +
+           QStringLiteral(" that the backup does not hold: ") + gone.inWords() +
            (gone.rows == 1 ? QStringLiteral(". The balances keep what that row posted: statements and claims made from "
                                             "the history will no longer show it.")
                            : QStringLiteral(". The balances keep what those rows posted: statements and claims made from "
@@ -78,6 +71,36 @@ QString removals(const QString& table, const Plan& plan)
     for (const QString& clause : std::as_const(clauses))
         sentence += QStringLiteral("; ") + clause;
     return sentence + QLatin1Char('.');
+}
+
+// The first few sentences of a list and how many more ("... And 3 more.").
+QString someSentences(const QStringList& sentences)
+{
+    constexpr qsizetype shownMost = TableRestorePlan::Listed::Shown;
+    return sentences.mid(0, shownMost).join(QLatin1Char(' ')) +
+           (sentences.size() > shownMost
+                ? QStringLiteral(" And ") + QString::number(sentences.size() - shownMost) + QStringLiteral(" more.")
+                : QString());
+}
+
+// What records taken away leave in the history under numbers that other records take, which
+// those will show as their own: "Under the ID 1029, which the restore takes from 1029 Doe, Nora
+// and gives to 1129 OBrien, Mia, the history holds 1 row: 1 lunch of 2.50; 1129 OBrien, Mia will
+// show it as its own in statements and claims."
+QString historyLeft(const QString& table, const QVector<TableRestorePlan::Belongs::HistoryLeft>& left)
+{
+    QStringList sentences;
+    for (const TableRestorePlan::Belongs::HistoryLeft& h : left) {
+        const bool one = h.rows.rows == 1;
+        sentences << (isTable(table, "Students") ? QStringLiteral("Under the ID ") : QStringLiteral("Under the family ID ")) +
+                         h.number + QStringLiteral(", which the restore takes from ") + h.from +
+                         QStringLiteral(" and gives to ") + h.by + QStringLiteral(", the history holds ") +
+                         counted(h.rows.rows, QStringLiteral("row"), QStringLiteral("rows")) + QStringLiteral(": ") +
+                         h.rows.inWords() + QStringLiteral("; ") + h.by +
+                         (one ? QStringLiteral(" will show it as its own in statements and claims.")
+                              : QStringLiteral(" will show them as its own in statements and claims."));
+    }
+    return someSentences(sentences);
 }
 
 // More and less apart: a change up never hides one down.
@@ -154,14 +177,9 @@ QString question(const QString& table, const Plan& plan)
         QStringList sentences;
         for (const QString& r : plan.renamed)
             sentences << r.left(1).toUpper() + r.mid(1) + QLatin1Char('.');
-        constexpr qsizetype shownMost = 10;
         said << QStringLiteral("The file does not say that this data file wrote it: its rows are matched by number, "
                                "and it holds numbers under other names than are stored now. ") +
-                    sentences.mid(0, shownMost).join(QLatin1Char(' ')) +
-                    (sentences.size() > shownMost
-                         ? QStringLiteral(" And ") + QString::number(sentences.size() - shownMost) + QStringLiteral(" more.")
-                         : QString()) +
-                    QStringLiteral(" Restoring it writes the backup's rows under those numbers.");
+                    someSentences(sentences) + QStringLiteral(" Restoring it writes the backup's rows under those numbers.");
     }
     if (!plan.keysOfOthers.isEmpty())
         said << QStringLiteral("The file's keys name other records here than its rows (a copy of this data file gives "
@@ -223,12 +241,8 @@ QString question(const QString& table, const Plan& plan)
                                              : QStringLiteral("their delete to ") + counted(d.takenBack.size(), kind.one, kind.many)) +
                     QStringLiteral(" entered again by hand, known by number and names: ") + someRecords(d.takenBack) +
                     QLatin1Char('.');
-    if (const QStringList& joined = plan.belongs.historyJoined; !joined.isEmpty())
-        said << (joined.size() == 1 ? QStringLiteral("Put back under its number, ")
-                                    : QStringLiteral("Put back under their numbers, ")) +
-                    someRecords(joined) +
-                    (joined.size() == 1 ? QStringLiteral(" takes as its own the history stored under it.")
-                                        : QStringLiteral(" take as their own the history stored under them."));
+    if (!plan.belongs.historyLeft.isEmpty())
+        said << historyLeft(table, plan.belongs.historyLeft);
     // Nothing else the office would see changes (a row written back in a way no window shows).
     if (said.isEmpty())
         said << QStringLiteral("Restoring this file writes back what the backup holds.");

@@ -175,20 +175,27 @@ bool belongingsOf(VRN& vrn, const QString& table, TableRestorePlan::Plan& plan, 
         if (waiting)
             b.pending << shownRecord(r);
     }
-    for (const qsizetype f : std::as_const(plan.historyShared)) {
-        const auto number = AccountSupport::accountNumber(plan.rows.at(f).number);
-        qint64 kept = 0;
+    // History stays under its number when its record goes: what the one taken away leaves there,
+    // by kind, for the record that takes the number.
+    for (const TableRestorePlan::Plan::NumberTaken& taken : std::as_const(plan.numbersTaken)) {
+        const Row& r = stored.at(taken.stored);
+        const auto number = AccountSupport::accountNumber(r.number);
+        if (!number)
+            continue;
+        TableRestorePlan::Belongs::HistoryLeft left{r.number, shownRecord(r), taken.by, {}};
         for (const VRN::Belonging& belonging : VRN::Belongings()) {
-            if (!number || belonging.holder != holder || belonging.onGo != OnGo::Keep)
+            if (belonging.holder != holder || belonging.onGo != OnGo::Keep || belonging.table != QLatin1String("History"))
                 continue;
-            const std::optional<qint64> n = vrn.CountBelonging(belonging, *number);
-            if (!n)
+            QVector<QStringList> rows;
+            if (!vrn.RBData->selectTexts(QStringLiteral("SELECT Trans, Amount, AlaCarte FROM ") + belonging.table +
+                                             QStringLiteral(" WHERE ") + belonging.column + QStringLiteral(" = ?"),
+                                         {*number}, rows))
                 return false;
-            kept += *n;
+            for (const QStringList& h : std::as_const(rows))
+                left.rows.add(h.value(0), h.value(1), h.value(2));
         }
-        if (kept > 0)
-            b.historyJoined << shownRecord(plan.rows.at(f)) + QStringLiteral(" (") + QString::number(kept) +
-                                   (kept == 1 ? QStringLiteral(" history row)") : QStringLiteral(" history rows)"));
+        if (left.rows.rows > 0)
+            b.historyLeft << left;
     }
     return true;
 }
@@ -340,9 +347,10 @@ std::optional<Planned> planNow(VRN& vrn, const QString& table, const Backup& bac
         return std::nullopt;
     Planned planned{std::move(*now), {}};
     planned.plan = TableRestorePlan::plan(table, backup.file, planned.now, clearFirst);
-    // The postings a cleared History loses are named before they go.
+    // The postings a cleared History loses are named before they go: the stored rows that the
+    // rows it writes (each under the number its record has now) do not hold.
     if (clearFirst && isTable(table, "History") && planned.plan.refusal.isEmpty())
-        planned.plan.historyGone = TableRestorePlan::historyGone(backup.file, planned.now);
+        planned.plan.historyGone = TableRestorePlan::historyGone(backup.file.header, planned.plan.rows, planned.now);
     if (planned.plan.refusal.isEmpty() && !belongingsOf(vrn, table, planned.plan, planned.now.rows))
         return std::nullopt;
     if (planned.plan.refusal.isEmpty() && !planned.plan.belongs.pending.isEmpty())
