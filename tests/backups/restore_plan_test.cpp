@@ -428,7 +428,7 @@ TEST(RestorePlan, WhatEachShapeChangesAndWhereEachChildStands)
          "added: 101 Adams, Bo (R, family 57, balance 10.00) | removed: 102 Dunn, Di (balance -2.50) | place 101 in 57"},
         {"a household's corrected number beside its old key", students, {childHead, "1\t101\tDoe\tAmy\tP1\t5\t58\t21"},
          {{1, "1\t101\tDoe\tAmy\tP1\t5\t57"}}, {}, {"57:1:101:"}, true,
-         "key over number: 101 Doe, Amy names family 58 Smith by number and family 57 Doe by key"},
+         "key over number: 101 Doe, Amy names family 58 Smith by number but means family 57 Doe"},
         {"a file without the balance column", students, {"ID\tLast\tFirst", "101\tAdams\tBo"}, {{1, "101\tAdams\tBo"}},
          {}, {}, true, "fields: 101 Adams, Bo: balance 4.00 is emptied, as the file has no such column"},
         {"a household restored links the members its list names and unlinks one it does not", families,
@@ -446,7 +446,7 @@ TEST(RestorePlan, WhatEachShapeChangesAndWhereEachChildStands)
           "3\t101\tAdams, Bo\tL\tMeal\t1\t2026-12-16\t11", "4\t101\tAdams, Bo\tD\t20.00\t0\t2026-12-16\t11",
           "5\t101\tAdams, Bo\tD\t25.00\t0\t2026-12-16\t11"},
          {{5, "5\t101\tAdams, B.\tD\t25.00\t0\t2026-12-16"}}, {{{11, "101", {"Adams", "Bo"}}, "0"}}, {}, true,
-         "entries changed: # 101 Adams, B. of 2026-12-16: MealName goes back to the backup's | entries added: 1 "
+         "entries changed: # 101 Adams, B. of 2026-12-16: MealName: Adams, B. becomes Adams, Bo | entries added: 1 "
          "lunch and 1 deposit of 20.00"},
         {"the same rows", students, {childHead, "1\t101\tDoe\tAmy\tP1\t5.00\t57\t21"},
          {{1, "1\t101\tDoe\tAmy\tP1\t5\t57"}}, {}, {"57:1:101:"}, true, "no change"},

@@ -250,20 +250,22 @@ TEST_F(RestoreQuestion, TheButtonSaysWhetherTheRestoreRemovesAnything)
 namespace {
 
 // After a day of postings a dozen balances go back; a status going back is said in a sentence of
-// its own before them, and the other fields by the names the Account Manager gives them: only the
-// block flags that differ, never a flag text that blocks the same.
+// its own before them, and the other fields by the names the Account Manager gives them, each from
+// what it holds to the backup's: only the block flags that differ, never a flag text that blocks
+// the same.
 TEST_F(RestoreQuestion, EachKindOfChangeIsSaidApartAndStatusesBeforeBalances)
 {
     for (int i = 0; i < 12; ++i)
         addStudent(101 + i, QStringLiteral("Kid"), QString(QChar('A' + i)), {{QStringLiteral("Balance"), 10.0}});
     addStudent(201, QStringLiteral("Lane"), QStringLiteral("Leo"),
                {{QStringLiteral("Status"), QStringLiteral("F")}, {QStringLiteral("Teacher"), QStringLiteral("Ames")},
-                {QStringLiteral("Block_Activity"), QStringLiteral("0*0*0*0")}, {QStringLiteral("Balance"), 10.0}});
+                {QStringLiteral("Block_Activity"), QStringLiteral("0*0*0*0")}, {QStringLiteral("Balance"), 10.0},
+                {QStringLiteral("Deposit_Total"), 10.0}});
     addStudent(202, QStringLiteral("Moss"), QStringLiteral("Mia"), {{QStringLiteral("Block_Activity"), QString()}});
     const QString backup = backUp(QStringLiteral("Students"));
     exec(QStringLiteral("UPDATE Students SET Balance = 7.50 WHERE Last = 'Kid' OR ID = 201"));
     exec(QStringLiteral("UPDATE Students SET Status = 'P1', Teacher = 'Boyd', Block_Activity = '1*0*0*0', "
-                        "Extra = '14:0:1:0' WHERE ID = 201"));
+                        "Extra = '14:0:1:0', Deposit_Total = 12.5 WHERE ID = 201"));
     exec(QStringLiteral("UPDATE Students SET Block_Activity = '0*0*0*0' WHERE ID = 202"));
     const QString before = dump(QStringLiteral("Students"));
 
@@ -276,7 +278,8 @@ TEST_F(RestoreQuestion, EachKindOfChangeIsSaidApartAndStatusesBeforeBalances)
                              "7.50 becomes 10.00; 108 Kid, H: 7.50 becomes 10.00; 109 Kid, I: 7.50 becomes 10.00; 110 Kid, "
                              "J: 7.50 becomes 10.00; and 3 more); what was posted to them since stays in their history. "
                              "\r\rIt writes back what the backup holds in other fields of 1 account: 201 Lane, Leo: Block "
-                             "Activity: Lunch becomes unblocked, the day's meal counts and Class go back to the backup's."));
+                             "Activity: Lunch becomes unblocked, Deposit Total: 12.50 becomes 10.00, the day's meal counts go back "
+                             "to the backup's, Class: Boyd becomes Ames."));
     EXPECT_EQ(dump(QStringLiteral("Students")), before);
     EXPECT_TRUE(click(QStringLiteral("Students"), backup, true, {QStringLiteral("Restore")})
                     .startsWith(QStringLiteral("Your Tables have been restored")));
@@ -292,7 +295,7 @@ TEST_F(RestoreQuestion, EachKindOfChangeIsSaidApartAndStatusesBeforeBalances)
                     .startsWith(QStringLiteral("Your Tables have been restored")));
     EXPECT_EQ(ui().questions.last().message,
               QStringLiteral("It puts back the backup's status of 1 family: 57 Doe: P becomes F. \r\rIt writes back what "
-                             "the backup holds in other fields of 1 family: 57 Doe: PIN goes back to the backup's."));
+                             "the backup holds in other fields of 1 family: 57 Doe: PIN: 34 becomes 12."));
 }
 
 }  // namespace

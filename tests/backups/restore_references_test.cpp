@@ -69,11 +69,12 @@ TEST_F(RestoreReferences, AMealRestoreCreditsEachEntryToTheChildItWasFor)
                                  "Ed of 2026-12-15, a lunch (its account is no longer stored)."));
         // Each number that another child holds now is said before, with the child it goes to.
         EXPECT_EQ(ui().questions.last().message,
-                  QStringLiteral("The file names records by numbers that other records hold now, beside the keys of the "
-                                 "records they named; the restore follows the keys: # 101 Adams, Bo of 2026-12-15 names "
-                                 "101 Cole, Di by number and 501 Adams, Bo by key; # 102 Baker, Ann of 2026-12-15 names "
-                                 "102 Cole, Cy by number and 103 Baker, Ann by key; # 103 Cole, Cy of 2026-12-15 names 103 "
-                                 "Baker, Ann by number and 102 Cole, Cy by key. \r\rIt adds pending entries that are not "
+                  QStringLiteral("The file names records by numbers that other records hold now, and says beside each "
+                                 "which record it means; the restore follows the records they mean: # 101 Adams, Bo of "
+                                 "2026-12-15 names 101 Cole, Di by number but means 501 Adams, Bo; # 102 Baker, Ann of "
+                                 "2026-12-15 names 102 Cole, Cy by number but means 103 Baker, Ann; # 103 Cole, Cy of "
+                                 "2026-12-15 names 103 Baker, Ann by number but means 102 Cole, Cy. \r\rIt adds pending "
+                                 "entries that are not "
                                  "stored now, which the next reports post: 2 lunches and 1 deposit of 20.00."));
         EXPECT_EQ(pending(), QStringLiteral("501 Adams, Bo 20.00; 103 Baker, Ann Meal; 102 Cole, Cy Meal"));
     }
@@ -144,9 +145,9 @@ TEST_F(RestoreReferences, AHouseholdsMembersAreTheOnesItListedAtTheBackup)
               QStringLiteral("Your Tables have been restored\r\rTaken out of the member lists, as the account the backup "
                              "names is not stored here: 101 from family 57 Adams."));
     EXPECT_EQ(ui().questions.last().message,
-              QStringLiteral("The file names a record by a number that another record holds now, beside the key of the "
-                             "record it named; the restore follows the key: family 57 Adams names 102 Cole, Di by number "
-                             "and 202 Adams, Ann by key. \r\rIt changes the family of 1 account: Ann Adams is put back in "
+              QStringLiteral("The file names a record by a number that another record holds now, and says beside it "
+                             "which record it means; the restore follows the record it means: family 57 Adams names 102 "
+                             "Cole, Di by number but means 202 Adams, Ann. \r\rIt changes the family of 1 account: Ann Adams is put back in "
                              "the list of family 57."));
     EXPECT_EQ(scalar(QStringLiteral("SELECT Students FROM Families WHERE FamilyID = 57")), QStringLiteral("1:202:"));
 }

@@ -103,6 +103,29 @@ QString shownValue(const QString& value)
     return Money::trimBlanks(value).isEmpty() ? QStringLiteral("none") : Money::trimBlanks(value);
 }
 
+// A field that goes back, from what it holds now to what the backup holds: "Class: Boyd becomes
+// Ames"; money as money, a long text cut. A field whose text the office does not read as it is
+// stored (the day's meal counts, an entry's item list) only goes back.
+QString fieldChange(const QString& column, bool households, const QString& stored, const QString& restored)
+{
+    const QString words = columnWords(column, households);
+    const QString lower = column.toLower();
+    if (lower == QLatin1String("extra"))
+        return words + QStringLiteral(" go back to the backup's");
+    if (lower == QLatin1String("alacarte"))
+        return words + QStringLiteral(" goes back to the backup's");
+    static const QSet<QString> money{QStringLiteral("ala_carte"), QStringLiteral("deposit_total"),
+                                     QStringLiteral("last_deposit"), QStringLiteral("dep_total")};
+    const auto shown = [&](const QString& value) {
+        if (money.contains(lower) && !Money::trimBlanks(value).isEmpty())
+            return Money::plain(moneyCents(value));
+        constexpr qsizetype longest = 40;
+        const QString text = shownValue(value).simplified();
+        return text.size() > longest ? text.left(longest - 1) + QChar(0x2026) : text;
+    };
+    return words + QStringLiteral(": ") + shown(stored) + QStringLiteral(" becomes ") + shown(restored);
+}
+
 }  // namespace
 
 void describe(const QString& table, const File& file, const Stored& now, Plan& p)
@@ -136,15 +159,16 @@ void describe(const QString& table, const File& file, const Stored& now, Plan& p
     for (const QString& c : all)
         numericAt << now.numeric.contains(c.toLower());
     const auto numeric = [&](qsizetype k) { return numericAt.value(k); };
-    // What else goes back, by the columns' names; and what the file has no column for.
-    const auto others = [&](const QVector<qsizetype>& columns) {
-        QStringList back, emptied;
-        for (const qsizetype k : columns)
-            (k < header.size() ? back : emptied) << columnWords(all.at(k), families);
-        QStringList said;
-        if (!back.isEmpty())
-            said << listed(back) + (back.size() == 1 ? QStringLiteral(" goes back to the backup's")
-                                                     : QStringLiteral(" go back to the backup's"));
+    // What else goes back, by the columns' names, each from what it holds now to the backup's; and
+    // what the file has no column for.
+    const auto others = [&](const Row& was, const Row& row, const QVector<qsizetype>& columns) {
+        QStringList said, emptied;
+        for (const qsizetype k : columns) {
+            if (k >= header.size())
+                emptied << columnWords(all.at(k), families);
+            else
+                said << fieldChange(all.at(k), families, storedValue(was, k), restoredValue(row, k));
+        }
         if (!emptied.isEmpty())
             said << listed(emptied) + (emptied.size() == 1 ? QStringLiteral(" is emptied, as the file has no such column")
                                                            : QStringLiteral(" are emptied, as the file has no such columns"));
@@ -185,7 +209,7 @@ void describe(const QString& table, const File& file, const Stored& now, Plan& p
             for (const qsizetype k : std::as_const(writes))
                 if (k >= header.size() || !kinds.contains(header.at(k), Qt::CaseInsensitive))
                     rest << k;
-            QStringList said = others(rest);
+            QStringList said = others(was, row, rest);
             if (before != after)
                 said.prepend(before + QStringLiteral(" becomes ") + after);
             d.entriesChanged.add([&] { return shownEntry(header, was) + QStringLiteral(": ") + said.join(QStringLiteral(", and ")); });
@@ -230,7 +254,7 @@ void describe(const QString& table, const File& file, const Stored& now, Plan& p
                 rest << k;
             }
         }
-        QStringList said = others(rest);
+        QStringList said = others(was, row, rest);
         if (!flags.isEmpty())
             said.prepend(QStringLiteral("Block Activity: ") + listed(flags));
         if (!emptiedBalance.isEmpty())

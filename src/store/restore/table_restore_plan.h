@@ -181,7 +181,8 @@ struct Holding {
 
 // Where the file names a record by a number that another record holds now, beside the key or
 // identity of the record it named (a number the office corrected in the file, or one given again
-// since): each as "family 58 Smith by number and family 57 Jones by key". The restore follows the key.
+// since): each as "family 58 Smith by number but means family 57 Jones". The restore follows the
+// record meant.
 QStringList keyOverNumber(Naming naming, const QString& value, const Beside& beside, const Named& now);
 
 // What becomes of the value when a row is restored.
@@ -372,7 +373,7 @@ struct Difference {
     qint64 upCents = 0, downCents = 0;
     QString entriesAdded;       // the pending entries it adds, in words by kind and money
     Listed entriesChanged;      // entries written in place: "# 101 Adams, Bo of 2026-12-15: a deposit of 25.00 becomes ..."
-    Listed keyOverNumber;       // "101 Doe, Amy names family 58 Smith by number and family 57 Jones by key"
+    Listed keyOverNumber;       // "101 Doe, Amy names family 58 Smith by number but means family 57 Jones"
     Listed takenBack;           // records entered again by hand that take back what was set apart: "101 Adams, Bo"
 };
 

@@ -233,8 +233,8 @@ QStringList keyOverNumber(Naming naming, const QString& value, const Beside& bes
         const Holder* byKey = key ? holders.ofKey(*key) : !identity.isEmpty() ? holders.ofIdentity(identity) : nullptr;
         const Holder* byNumber = holders.ofNumber(number);
         if (byKey && byNumber && byKey->key != byNumber->key)
-            differ << shownHolder(*byNumber, household) + QStringLiteral(" by number and ") + shownHolder(*byKey, household) +
-                          QStringLiteral(" by key");
+            differ << shownHolder(*byNumber, household) + QStringLiteral(" by number but means ") +
+                          shownHolder(*byKey, household);
     };
     switch (naming) {
     case Naming::Entry:

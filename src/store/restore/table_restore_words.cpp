@@ -190,11 +190,11 @@ QString question(const QString& table, const Plan& plan)
     if (!d.keyOverNumber.isEmpty())
         said << QStringLiteral("The file names ") +
                     (d.keyOverNumber.size() == 1 ? QStringLiteral("a record by a number that another record holds now, "
-                                                                  "beside the key of the record it named; the restore "
-                                                                  "follows the key: ")
+                                                                  "and says beside it which record it means; the "
+                                                                  "restore follows the record it means: ")
                                                  : QStringLiteral("records by numbers that other records hold now, "
-                                                                  "beside the keys of the records they named; the "
-                                                                  "restore follows the keys: ")) +
+                                                                  "and says beside each which record it means; the "
+                                                                  "restore follows the records they mean: ")) +
                     someRecords(d.keyOverNumber) + QLatin1Char('.');
     if (!plan.entriesDeleted.isEmpty())
         said << QStringLiteral("Restoring this file with \"Clear Table First\" deletes ") +
