@@ -234,7 +234,7 @@ QString summary(const Plan& p)
             parts << QLatin1String(name) + QStringLiteral(": ") + list.join(QStringLiteral("; "));
     if (!p.keysOfOthers.isEmpty())
         parts << QStringLiteral("keys of others: ") + p.keysOfOthers.join(QStringLiteral("; "));
-    if (const Difference& d = p.difference; d.up + d.down > 0)
+    if (const BalancesMoved& d = p.difference.balances; d.up + d.down > 0)
         parts << QStringLiteral("balances up %1 by %2, down %3 by %4").arg(d.up).arg(d.upCents).arg(d.down).arg(d.downCents);
     if (!p.entriesDeleted.isEmpty())
         parts << QStringLiteral("deletes ") + p.entriesDeleted;
@@ -368,14 +368,14 @@ QString difference(const Plan& p)
     const Difference& d = p.difference;
     QStringList parts;
     const std::pair<const char*, const Listed*> lists[] = {
-        {"statuses", &d.statuses}, {"names", &d.names}, {"balances", &d.balances}, {"fields", &d.fields},
+        {"statuses", &d.statuses}, {"names", &d.names}, {"balances", &d.balances.records}, {"fields", &d.fields},
         {"added", &d.added},   {"removed", &d.removed}, {"moves", &d.moves},
         {"key over number", &d.keyOverNumber}, {"entries changed", &d.entriesChanged}};
     for (const auto& [name, list] : lists)
         if (!list->isEmpty())
             parts << QLatin1String(name) + QStringLiteral(": ") + list->first().join(QStringLiteral("; "));
-    if (d.up + d.down > 0)
-        parts << QStringLiteral("up %1 by %2, down %3 by %4").arg(d.up).arg(d.upCents).arg(d.down).arg(d.downCents);
+    if (const BalancesMoved& b = d.balances; b.up + b.down > 0)
+        parts << QStringLiteral("up %1 by %2, down %3 by %4").arg(b.up).arg(b.upCents).arg(b.down).arg(b.downCents);
     if (!d.entriesAdded.isEmpty())
         parts << QStringLiteral("entries added: ") + d.entriesAdded;
     if (!p.linksLeftOut.isEmpty())
@@ -506,10 +506,10 @@ TEST(RestorePlan, TheQuestionWordsTheDifference)
 {
     const auto words = [](qsizetype up, qint64 upCents, qsizetype down, qint64 downCents, qsizetype added) {
         Plan p;
-        p.difference.up = up;
-        p.difference.upCents = upCents;
-        p.difference.down = down;
-        p.difference.downCents = downCents;
+        p.difference.balances.up = up;
+        p.difference.balances.upCents = upCents;
+        p.difference.balances.down = down;
+        p.difference.balances.downCents = downCents;
         for (qsizetype i = 0; i < added; ++i)
             p.difference.added.add([&] { return QString::number(101 + i); });
         p.writes.fill({0}, up + down);
@@ -537,8 +537,8 @@ TEST(RestorePlan, TheQuestionWordsTheDifference)
         EXPECT_EQ(cases[i].said, expected.at(i));
     }
     Plan both;
-    both.difference.up = 1;
-    both.difference.upCents = 100;
+    both.difference.balances.up = 1;
+    both.difference.balances.upCents = 100;
     both.difference.added.add([] { return QStringLiteral("101 Adams, Bo"); });
     both.renumbered << QStringLiteral("503 Cole, Cy becomes 103 again");
     const QString said = TableRestoreWords::question(QStringLiteral("Students"), both);

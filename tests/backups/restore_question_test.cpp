@@ -202,6 +202,39 @@ TEST_F(RestoreQuestion, ANumberTakenBackNamesTheHistoryLeftUnderIt)
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM History WHERE HistoryID = 1029")), 2);
 }
 
+// A household deleted by mistake after a lunch was posted to it since the backup, and a child the
+// same: each comes back with the backup's balance, and the question says from what to what and
+// that what was posted since stays in the history.
+TEST_F(RestoreQuestion, ARecordBroughtBackSaysHowItsBalanceChanges)
+{
+    addFamily(57, QStringLiteral("Doe"), QStringLiteral("0"), {{QStringLiteral("Family_Amt"), 8.0}});
+    addStudent(101, QStringLiteral("Adams"), QStringLiteral("Bo"), {{QStringLiteral("Balance"), 10.0}});
+    const QString households = backUp(QStringLiteral("Families"));
+    const QString accounts = backUp(QStringLiteral("Students"));
+    exec(QStringLiteral("INSERT INTO History (HistoryID, Trans, Amount, Balance) VALUES (57, 'L--Amy', '2.50', '5.50'), "
+                        "(101, 'L', '2.50', '7.50'), (101, 'CT', 'Jones', '')"));
+    exec(QStringLiteral("UPDATE Families SET Family_Amt = 5.5"));
+    exec(QStringLiteral("UPDATE Students SET Balance = 7.5"));
+    ASSERT_EQ(rdb().RecordGoes(VRN::Holder::Household, 57, rdb().FamilyKey(57).value_or(0), VRN::PendingOnGo::Refuse).result,
+              VRN::RecordGone::Done);
+    ASSERT_TRUE(rdb().DeleteRecord(QStringLiteral("101")));
+
+    EXPECT_EQ(click(QStringLiteral("Families"), households, true, {QStringLiteral("Cancel")}),
+              QStringLiteral("No changes were made"));
+    EXPECT_EQ(ui().questions.last().message,
+              QStringLiteral("It adds 1 family that is not stored now: 57 Doe (balance 8.00). \r\rThe balance of 1 family "
+                             "it brings back goes back to the backup's figure, 2.50 more than the last balance its history "
+                             "shows (57 Doe: 5.50 becomes 8.00); what was posted to it since stays in its history."));
+    EXPECT_EQ(click(QStringLiteral("Students"), accounts, true, {QStringLiteral("Restore")}),
+              QStringLiteral("Your Tables have been restored"));
+    EXPECT_EQ(ui().questions.last().message,
+              QStringLiteral("It adds 1 account that is not stored now: 101 Adams, Bo (balance 10.00). \r\rThe balance of 1 "
+                             "account it brings back goes back to the backup's figure, 2.50 more than the last balance its "
+                             "history shows (101 Adams, Bo: 7.50 becomes 10.00); what was posted to it since stays in its "
+                             "history."));
+    EXPECT_EQ(students(101, QStringLiteral("Balance")).toDouble(), 10.0);
+}
+
 // The button says what it does: a restore that only adds a record removes nothing and says
 // "Restore"; an account added while that question is open is one the backup does not hold, and the
 // question asked again removes it with "Remove and Restore".

@@ -242,12 +242,7 @@ void describe(const QString& table, const File& file, const Stored& now, Plan& p
                                      QStringLiteral(" is emptied, as the file has no such column");
                     continue;
                 }
-                d.balances.add([&] {
-                    return shownRecord(was) + QStringLiteral(": ") + Money::plain(from) + QStringLiteral(" becomes ") +
-                           Money::plain(to);
-                });
-                (to > from ? d.up : d.down) += 1;
-                (to > from ? d.upCents : d.downCents) += std::abs(to - from);
+                d.balances.add(shownRecord(was), from, to);
             } else if (k == blocks && k < header.size()) {
                 flags << blockChanges(storedValue(was, k), restoredValue(row, k));
             } else {
@@ -287,6 +282,13 @@ void describe(const QString& table, const File& file, const Stored& now, Plan& p
         d.removedNames.add([&] { return shownRecord(stored.at(s)); });
         d.removedBalances = d.removedBalances || (balance >= 0 && moneyCents(storedValue(stored.at(s), balance)) != 0);
     }
+}
+
+void BalancesMoved::add(const QString& record, qint64 from, qint64 to)
+{
+    records.add([&] { return record + QStringLiteral(": ") + Money::plain(from) + QStringLiteral(" becomes ") + Money::plain(to); });
+    (to > from ? up : down) += 1;
+    (to > from ? upCents : downCents) += std::abs(to - from);
 }
 
 bool changesAnything(const Plan& p)

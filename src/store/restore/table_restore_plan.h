@@ -297,45 +297,6 @@ struct Placement {
     bool link = false;      // her link is written as well (a Families restore)
 };
 
-// History rows counted by kind as an office names them ("lunch", "deposit with a reference",
-// "lunch ... charged to the family of Amy", "class change"), with their money where the kind's
-// amount is money.
-struct HistoryByKind {
-    struct Kind {
-        QString one, many;    // "lunch", "lunches"
-        QString after;        // after the count and the money: " charged to the family of Amy"
-        qsizetype rows = 0;
-        qint64 cents = 0;     // the sum of their amounts
-        bool money = true;    // the kind's amounts are money, and every one of them reads
-    };
-    qsizetype rows = 0;
-    QVector<Kind> kinds;      // in the order first met
-    // Counts one row by its Trans, Amount and AlaCarte.
-    void add(const QString& trans, const QString& amount, const QString& alaCarte);
-    // "2 lunches of 5.00 in all, 1 lunch of 2.50 charged to the family of Amy and 1 class
-    // change": the most rows first.
-    QString inWords() const;
-};
-
-// What the store lists as belonging to the records the plan takes away or brings back, read
-// after the plan: pending entries stop the restore; the rest is said in the question.
-struct Belongs {
-    QStringList pending;        // records taken away that have pending entries
-    bool photo = false, listPlace = false, application = false, member = false;  // any of them has one
-    // The history a record taken away leaves under its number for the record that takes it.
-    struct HistoryLeft {
-        QString number;     // "1029"
-        QString from, by;   // "1029 Doe, Nora", "1129 OBrien, Mia"
-        HistoryByKind rows;
-    };
-    QVector<HistoryLeft> historyLeft;
-};
-
-// The stored history rows a History restore with "Clear Table First" removes: those the restore
-// does not write back (rows: the plan's rows, each under the number its record has now), posted
-// since the backup was made. The balances keep what they posted; statements and claims lose them.
-HistoryByKind historyGone(const QStringList& header, const QVector<Row>& rows, const Stored& now);
-
 // A list the office reads: how many there are in all, and the first few in words (made only for
 // those, so that a restore of thousands of records words ten).
 class Listed {
@@ -357,20 +318,70 @@ private:
     QStringList m_first;
 };
 
+// History rows counted by kind as an office names them ("lunch", "deposit with a reference",
+// "lunch ... charged to the family of Amy", "class change"), with their money where the kind's
+// amount is money.
+struct HistoryByKind {
+    struct Kind {
+        QString one, many;    // "lunch", "lunches"
+        QString after;        // after the count and the money: " charged to the family of Amy"
+        qsizetype rows = 0;
+        qint64 cents = 0;     // the sum of their amounts
+        bool money = true;    // the kind's amounts are money, and every one of them reads
+    };
+    qsizetype rows = 0;
+    QVector<Kind> kinds;      // in the order first met
+    // Counts one row by its Trans, Amount and AlaCarte.
+    void add(const QString& trans, const QString& amount, const QString& alaCarte);
+    // "2 lunches of 5.00 in all, 1 lunch of 2.50 charged to the family of Amy and 1 class
+    // change": the most rows first.
+    QString inWords() const;
+};
+
+// Balances a restore changes, those that go up apart from those that go down, and the first few
+// in words: "57 Doe: 5.50 becomes 8.00".
+struct BalancesMoved {
+    Listed records;
+    qsizetype up = 0, down = 0;
+    qint64 upCents = 0, downCents = 0;
+    void add(const QString& record, qint64 from, qint64 to);
+};
+
+// What the store lists as belonging to the records the plan takes away or brings back, read
+// after the plan: pending entries stop the restore; the rest is said in the question.
+struct Belongs {
+    QStringList pending;        // records taken away that have pending entries
+    bool photo = false, listPlace = false, application = false, member = false;  // any of them has one
+    // The history a record taken away leaves under its number for the record that takes it.
+    struct HistoryLeft {
+        QString number;     // "1029"
+        QString from, by;   // "1029 Doe, Nora", "1129 OBrien, Mia"
+        HistoryByKind rows;
+    };
+    QVector<HistoryLeft> historyLeft;
+    // Records brought back with the backup's balance, against the last balance their history
+    // shows (what was posted to them after the backup, up to their delete, stays in it).
+    BalancesMoved balancesBack;
+};
+
+// The stored history rows a History restore with "Clear Table First" removes: those the restore
+// does not write back (rows: the plan's rows, each under the number its record has now), posted
+// since the backup was made. The balances keep what they posted; statements and claims lose them.
+HistoryByKind historyGone(const QStringList& header, const QVector<Row>& rows, const Stored& now);
+
+
 // The plan's whole difference from what is stored now, in the office's words.
 struct Difference {
     // Records written in place, each kind of change apart: "1009 Eve, Ed: F becomes P1" (statuses),
     // "102 Forster, Ann becomes Foster, Ann" (names), "104 Cole, Cy: 10.00 becomes 12.50"
     // (balances), "101 Adams, Bo: Class and Grade go back to the backup's" (any other field).
-    Listed statuses, names, balances, fields;
+    Listed statuses, names, fields;
+    BalancesMoved balances;
     Listed added;               // records the table does not hold now: "101 Adams, Bo (P1, family 57, balance 10.00)"
     Listed removed;             // records taken away: "101 Dunn, Di (balance -2.50)"
     Listed removedNames;        // the same, as the closing message names them: "101 Dunn, Di"
     bool removedBalances = false;  // a record taken away has a balance, which goes with it
     Listed moves;               // children whose household changes: "Amy Doe goes back from family 60 to family 57"
-    // The balances of the records written in place that go up, and those that go down.
-    qsizetype up = 0, down = 0;
-    qint64 upCents = 0, downCents = 0;
     QString entriesAdded;       // the pending entries it adds, in words by kind and money
     Listed entriesChanged;      // entries written in place: "# 101 Adams, Bo of 2026-12-15: a deposit of 25.00 becomes ..."
     Listed keyOverNumber;       // "101 Doe, Amy names family 58 Smith by number but means family 57 Jones"

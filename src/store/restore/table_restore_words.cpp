@@ -103,29 +103,35 @@ QString historyLeft(const QString& table, const QVector<TableRestorePlan::Belong
     return someSentences(sentences);
 }
 
-// More and less apart: a change up never hides one down.
-QString balances(const QString& table, const TableRestorePlan::Difference& d)
+// More and less apart: a change up never hides one down. Of records brought back (back), against
+// the last balance their history shows.
+QString balances(const QString& table, const TableRestorePlan::BalancesMoved& d, bool back)
 {
     const qsizetype all = d.up + d.down;
     const Kind kind = kindOf(table);
     const bool one = all == 1;
-    QString sentence = one ? QStringLiteral("The balance of 1 ") + kind.one + QStringLiteral(" goes back to the backup's figure")
-                           : QStringLiteral("The balances of ") + counted(all, kind.one, kind.many) +
+    const QString broughtBack = back ? QStringLiteral(" it brings back") : QString();
+    QString sentence = one ? QStringLiteral("The balance of 1 ") + kind.one + broughtBack +
+                                 QStringLiteral(" goes back to the backup's figure")
+                           : QStringLiteral("The balances of ") + counted(all, kind.one, kind.many) + broughtBack +
                                  QStringLiteral(" go back to the backup's figures");
+    const QString than = !back ? QString()
+                         : one ? QStringLiteral(" than the last balance its history shows")
+                               : QStringLiteral(" than the last balances their history shows");
     if (one)
         sentence += QStringLiteral(", ") + Money::plain(d.up ? d.upCents : d.downCents) +
-                    (d.up ? QStringLiteral(" more") : QStringLiteral(" less"));
+                    (d.up ? QStringLiteral(" more") : QStringLiteral(" less")) + than;
     else if (d.down == 0)
-        sentence += QStringLiteral(", ") + Money::plain(d.upCents) + QStringLiteral(" more in all");
+        sentence += QStringLiteral(", ") + Money::plain(d.upCents) + QStringLiteral(" more in all") + than;
     else if (d.up == 0)
-        sentence += QStringLiteral(", ") + Money::plain(d.downCents) + QStringLiteral(" less in all");
+        sentence += QStringLiteral(", ") + Money::plain(d.downCents) + QStringLiteral(" less in all") + than;
     else
         sentence += QStringLiteral(": ") + counted(d.up, QStringLiteral("goes up by "), QStringLiteral("go up by ")) +
                     Money::plain(d.upCents) + (d.up == 1 ? QString() : QStringLiteral(" in all")) + QStringLiteral(", ") +
                     counted(d.down, QStringLiteral("goes down by "), QStringLiteral("go down by ")) +
                     Money::plain(d.downCents) + (d.down == 1 ? QString() : QStringLiteral(" in all"));
-    if (!d.balances.isEmpty())
-        sentence += QStringLiteral(" (") + someRecords(d.balances) + QLatin1Char(')');
+    if (!d.records.isEmpty())
+        sentence += QStringLiteral(" (") + someRecords(d.records) + QLatin1Char(')');
     return sentence + (one ? QStringLiteral("; what was posted to it since stays in its history.")
                            : QStringLiteral("; what was posted to them since stays in their history."));
 }
@@ -229,8 +235,10 @@ QString question(const QString& table, const Plan& plan)
                     (plan.renumbered.size() == 1 ? QStringLiteral(" the number the backup holds it under: ")
                                                  : QStringLiteral(" the numbers the backup holds them under: ")) +
                     someRecords(plan.renumbered) + QLatin1Char('.');
-    if (d.up + d.down > 0)
-        said << balances(table, d);
+    if (d.balances.up + d.balances.down > 0)
+        said << balances(table, d.balances, false);
+    if (const TableRestorePlan::BalancesMoved& back = plan.belongs.balancesBack; back.up + back.down > 0)
+        said << balances(table, back, true);
     if (!d.fields.isEmpty())
         said << QStringLiteral("It writes back what the backup holds in other fields of ") +
                     counted(d.fields.size(), kind.one, kind.many) + QStringLiteral(": ") + someRecords(d.fields) +
