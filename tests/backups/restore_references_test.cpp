@@ -99,6 +99,26 @@ TEST_F(RestoreReferences, AnOlderMealFileLeavesOutAnEntryWhoseNumberIsNowAnother
     EXPECT_EQ(pending(), QStringLiteral("501 Adams, Bo 20.00; 101 Cole, Di Meal"));
 }
 
+// An older Meal file after Ed's account was deleted puts his lunch back under 104, which no
+// account holds: the question names it, as the next Add under 104 would.
+TEST_F(RestoreReferences, AnOlderMealFileNamesAnEntryUnderANumberNoAccountHolds)
+{
+    addStudent(101, QStringLiteral("Adams"), QStringLiteral("Bo"));
+    addStudent(104, QStringLiteral("Dunn"), QStringLiteral("Ed"));
+    const QString old = write(QStringLiteral("Meal"),
+                              "MealID\tMealName\tMealType\tMealAmt\tMealTrans\tMealDate\tTransNumber\n"
+                              "101\tAdams, Bo\tL\tMeal\t1\t2026-12-15\t1\n"
+                              "104\tDunn, Ed\tL\tMeal\t1\t2026-12-15\t2\n");
+    ASSERT_TRUE(rdb().DeleteRecord(QStringLiteral("104")));
+    EXPECT_EQ(click(QStringLiteral("Meal"), old, false, {QStringLiteral("Cancel")}), QStringLiteral("No changes were made"));
+    EXPECT_EQ(ui().questions.last().message,
+              QStringLiteral("It adds pending entries that are not stored now, which the next reports post: 2 lunches. "
+                             "\r\rOf them, 1 entry names a number that no account or family holds now, which no report "
+                             "posts until the number is given again, and then to the record given it: # 104 Dunn, Ed of "
+                             "2026-12-15, a lunch."));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal")), 0);
+}
+
 // A Students restore after the child's household was deleted and its number given to a new
 // household: she is not linked to the new one (it would pay her lunches), and that is named.
 // A household renumbered since is the one she names, under its number now.

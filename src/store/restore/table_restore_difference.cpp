@@ -260,6 +260,14 @@ void describe(const QString& table, const File& file, const Stored& now, Plan& p
 
     if (meal) {
         d.entriesAdded = entriesInWords(header, p.rows, added);
+        // An entry put back under a number that no record holds now (an older file's, of a record
+        // deleted since) waits for the record the number is given to next.
+        const qsizetype account = columnIndex(header, QStringLiteral("MealID"));
+        for (const qsizetype f : std::as_const(added))
+            if (const EntryHolder h = entryHolder(p.rows.at(f).values.value(account), now.named); h.numbered && !h.holder)
+                d.entriesUnheld.add([&] {
+                    return shownEntry(header, p.rows.at(f)) + QStringLiteral(", ") + entryInWords(header, p.rows.at(f));
+                });
         return;
     }
     // A record the table does not hold now, and one taken away, with what the office reads of it.

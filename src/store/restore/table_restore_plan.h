@@ -161,6 +161,14 @@ bool referenceKeyColumn(const QString& table, const QString& column);
 // names none); for a member list, one for each member (empty: no account holds it), joined by ":".
 QString referenceIdentities(Naming naming, const QString& value, const Named& now);
 
+// The record a pending entry's account names now ("101", or a household's "F57"): numbered false
+// for an account that names no record (a bulk account); holder null where no record holds the number.
+struct EntryHolder {
+    bool numbered = false;
+    const Holder* holder = nullptr;
+};
+EntryHolder entryHolder(const QString& value, const Named& now);
+
 // What the file holds beside a number that names a record: nothing (an older file, or keys that
 // count for another data file), the record's lasting key (a keyed file written here by the
 // previous version: "0" or empty, none), or its identity (empty: it named none at the backup).
@@ -383,6 +391,7 @@ struct Difference {
     bool removedBalances = false;  // a record taken away has a balance, which goes with it
     Listed moves;               // children whose household changes: "Amy Doe goes back from family 60 to family 57"
     QString entriesAdded;       // the pending entries it adds, in words by kind and money
+    Listed entriesUnheld;       // of them, those under a number no record holds now: "# 104 Dunn, Ed of 2026-12-15, a lunch"
     Listed entriesChanged;      // entries written in place: "# 101 Adams, Bo of 2026-12-15: a deposit of 25.00 becomes ..."
     Listed keyOverNumber;       // "101 Doe, Amy names family 58 Smith by number but means family 57 Jones"
     Listed takenBack;           // records entered again by hand that take back what was set apart: "101 Adams, Bo"

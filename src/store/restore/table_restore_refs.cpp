@@ -156,12 +156,19 @@ bool referenceKeyColumn(const QString& table, const QString& column)
     return false;
 }
 
+EntryHolder entryHolder(const QString& value, const Named& now)
+{
+    const auto e = entryNumber(value);
+    if (!e)
+        return {};
+    return {true, e->household ? now.households.ofNumber(e->number) : now.accounts.ofNumber(e->number)};
+}
+
 QString referenceIdentities(Naming naming, const QString& value, const Named& now)
 {
     switch (naming) {
     case Naming::Entry: {
-        const auto e = entryNumber(value);
-        const Holder* h = !e ? nullptr : e->household ? now.households.ofNumber(e->number) : now.accounts.ofNumber(e->number);
+        const Holder* h = entryHolder(value, now).holder;
         return h ? h->identity : QString();
     }
     case Naming::Household: {

@@ -215,6 +215,14 @@ QString question(const QString& table, const Plan& plan)
     if (!d.entriesAdded.isEmpty())
         said << QStringLiteral("It adds pending entries that are not stored now, which the next reports post: ") +
                     d.entriesAdded + QLatin1Char('.');
+    if (!d.entriesUnheld.isEmpty())
+        said << (d.entriesUnheld.size() == 1
+                     ? QStringLiteral("Of them, 1 entry names a number that no account or family holds now, which no "
+                                      "report posts until the number is given again, and then to the record given it: ")
+                     : QStringLiteral("Of them, ") + QString::number(d.entriesUnheld.size()) +
+                           QStringLiteral(" entries name numbers that no account or family holds now, which no report "
+                                          "posts until the numbers are given again, and then to the records given them: ")) +
+                    someRecords(d.entriesUnheld) + QLatin1Char('.');
     if (!d.added.isEmpty())
         said << QStringLiteral("It adds ") +
                     counted(d.added.size(), kind.one + QStringLiteral(" that is not stored now"),
