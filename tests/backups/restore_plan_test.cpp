@@ -440,7 +440,7 @@ TEST(RestorePlan, WhatEachShapeChangesAndWhereEachChildStands)
          "balances: 57 Doe: 12.50 becomes 30.00 | removed: 60 Eve (balance 15.00) | up 1 by 1750, down 0 by 0"},
         {"an older file's household, its members by number", families, {"FamilyID\tLast\tStudents", "58\tKemp\t2:102:104:"},
          {}, {{{12, "102", {"Kemp", "Ann"}}, "0"}}, {}, false,
-         "added: 58 Kemp | moves: Ann Kemp goes back to family 58 | links: 104 from family 58 Kemp | place 102 in 58 linked"},
+         "added: 58 Kemp | moves: Ann Kemp is linked to family 58 | links: 104 from family 58 Kemp | place 102 in 58 linked"},
         {"pending entries added and one written back", meal,
          {QStringLiteral("rowid@me\tMealID\tMealName\tMealType\tMealAmt\tMealTrans\tMealDate\tMealID.rowid"),
           "3\t101\tAdams, Bo\tL\tMeal\t1\t2026-12-16\t11", "4\t101\tAdams, Bo\tD\t20.00\t0\t2026-12-16\t11",

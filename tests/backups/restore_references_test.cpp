@@ -265,8 +265,36 @@ TEST_F(RestoreReferences, AnOlderFilesRecordsStandWhereTheirRowsSay)
               QStringLiteral("Your Tables have been restored"));
     EXPECT_EQ(ui().questions.last().message,
               QStringLiteral("It adds 1 family that is not stored now: 58 Kemp. \r\rIt changes the family of 1 account: "
-                             "Ann Kemp goes back to family 58."));
+                             "Ann Kemp is linked to family 58."));
     EXPECT_EQ(students(102, QStringLiteral("FamilyID")), QStringLiteral("58"));
+}
+
+// An older Families file after Amy Doe (101) and Cy Cole (103) swapped their numbers: its lists
+// name the numbers as they were. Cy, under 101 now, is linked to his own household Cole, whose
+// name is his: the Doe list's 101 is plainly not him, and he is not linked into it; the question
+// says what happens in words true of a file that cannot say whom it meant.
+TEST_F(RestoreReferences, AnOlderFamiliesFileAfterASwapLinksNoChildIntoAnotherHousehold)
+{
+    addFamily(57, QStringLiteral("Doe"), QStringLiteral("1:101:"));
+    addFamily(58, QStringLiteral("Cole"), QStringLiteral("1:103:"));
+    addFamily(59, QStringLiteral("Eto"), QStringLiteral("0"));
+    addStudent(101, QStringLiteral("Doe"), QStringLiteral("Amy"), {{QStringLiteral("FamilyID"), 57}});
+    addStudent(103, QStringLiteral("Cole"), QStringLiteral("Cy"), {{QStringLiteral("FamilyID"), 58}});
+    addStudent(105, QStringLiteral("Eto"), QStringLiteral("Dee"));
+    const QString old = write(QStringLiteral("Families"), "FamilyID\tLast\tStudents\n57\tDoe\t1:101:\n"
+                                                          "58\tCole\t1:103:\n59\tEto\t1:105:\n");
+    ASSERT_TRUE(rdb().ChangeAccountID(QStringLiteral("101"), QStringLiteral("900")));
+    ASSERT_TRUE(rdb().ChangeAccountID(QStringLiteral("103"), QStringLiteral("101")));
+    ASSERT_TRUE(rdb().ChangeAccountID(QStringLiteral("900"), QStringLiteral("103")));
+
+    EXPECT_EQ(click(QStringLiteral("Families"), old, true, {QStringLiteral("Restore")}),
+              QStringLiteral("Your Tables have been restored\r\rTaken out of the member lists, as no account under the "
+                             "number is the one the backup names: 101 from family 57 Doe; 103 from family 58 Cole."));
+    EXPECT_EQ(ui().questions.last().message,
+              QStringLiteral("It changes the family of 1 account: Dee Eto is linked to family 59."));
+    EXPECT_EQ(students(101, QStringLiteral("FamilyID")), QStringLiteral("58"));
+    EXPECT_EQ(students(103, QStringLiteral("FamilyID")), QStringLiteral("57"));
+    EXPECT_EQ(students(105, QStringLiteral("FamilyID")), QStringLiteral("59"));
 }
 
 }  // namespace
