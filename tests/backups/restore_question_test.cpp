@@ -235,6 +235,47 @@ TEST_F(RestoreQuestion, ARecordBroughtBackSaysHowItsBalanceChanges)
     EXPECT_EQ(students(101, QStringLiteral("Balance")).toDouble(), 10.0);
 }
 
+// A Summaries restore asks before it changes what the monthly summaries count: with "Clear Table
+// First" it names the summary it removes and the figures it puts back over a day posted again;
+// without it, a summary it adds beside one stored for the same kind and day (both are counted).
+TEST_F(RestoreQuestion, ASummariesRestoreAsksBeforeItChangesARow)
+{
+    const auto summary = [&](const char* type, const char* date, const char* free, const char* total) {
+        exec(QStringLiteral("INSERT INTO Summaries (Type, Date, Free, Total, Track) VALUES (?, ?, ?, ?, 0)"),
+             {QString::fromLatin1(type), QString::fromLatin1(date), QString::fromLatin1(free), QString::fromLatin1(total)});
+    };
+    summary("L", "2026-12-15", "10", "40");
+    summary("B", "2026-12-15", "3", "8");
+    const QString backup = backUp(QStringLiteral("Summaries"));
+    exec(QStringLiteral("UPDATE Summaries SET Free = '12', Total = '45' WHERE Type = 'L'"));
+    summary("L", "2026-12-16", "5", "20");
+    const QString before = dump(QStringLiteral("Summaries"));
+
+    EXPECT_EQ(click(QStringLiteral("Summaries"), backup, true, {QStringLiteral("Cancel")}), QStringLiteral("No changes were made"));
+    ASSERT_EQ(ui().questions.size(), 2);
+    EXPECT_EQ(ui().questions.last().message,
+              QStringLiteral("Restoring this file with \"Clear Table First\" removes 1 summary that the backup does not "
+                             "hold: the lunch summary of 2026-12-16. \r\rIt puts back the backup's figures of 1 summary: "
+                             "the lunch summary of 2026-12-15: Free: 12 becomes 10, Total: 45 becomes 40."));
+    EXPECT_EQ(ui().questions.last().buttons, (QStringList{QStringLiteral("Remove and Restore"), QStringLiteral("Cancel")}));
+    EXPECT_EQ(dump(QStringLiteral("Summaries")), before);
+
+    EXPECT_TRUE(click(QStringLiteral("Summaries"), backup, true, {QStringLiteral("Remove and Restore")})
+                    .startsWith(QStringLiteral("Your Tables have been restored")));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Summaries")), 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Total FROM Summaries WHERE Type = 'L'")), QStringLiteral("40"));
+
+    ui().questions.clear();
+    exec(QStringLiteral("UPDATE Summaries SET Total = '45' WHERE Type = 'L'"));
+    EXPECT_EQ(click(QStringLiteral("Summaries"), backup, false, {QStringLiteral("Cancel")}), QStringLiteral("No changes were made"));
+    EXPECT_EQ(ui().questions.last().message,
+              QStringLiteral("It adds 1 summary that is not stored now: the lunch summary of 2026-12-15. Of them, 1 stands "
+                             "beside a summary stored for the same kind and day, and the monthly summaries will count "
+                             "both: the lunch summary of 2026-12-15."));
+    EXPECT_EQ(ui().questions.last().buttons, (QStringList{QStringLiteral("Restore"), QStringLiteral("Cancel")}));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Summaries")), 2);
+}
+
 // The button says what it does: a restore that only adds a record removes nothing and says
 // "Restore"; an account added while that question is open is one the backup does not hold, and the
 // question asked again removes it with "Remove and Restore".

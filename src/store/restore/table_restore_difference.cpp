@@ -5,6 +5,7 @@
 #include "app/money.h"
 #include "store/account_support.h"
 #include "store/schema.h"
+#include "summaries/summary_display.h"
 
 namespace TableRestorePlan {
 
@@ -126,9 +127,97 @@ QString fieldChange(const QString& column, bool households, const QString& store
     return words + QStringLiteral(": ") + shown(stored) + QStringLiteral(" becomes ") + shown(restored);
 }
 
+// A summary as the office names it: "the lunch summary of 2026-12-15", with its track and an
+// adjustment's reason where it has them.
+QString summaryInWords(const QStringList& header, const Row& r)
+{
+    const auto cell = [&](const char* column) {
+        return Money::trimBlanks(r.values.value(columnIndex(header, QLatin1String(column))));
+    };
+    static const QHash<QString, QString> kinds{{QStringLiteral("L"), QStringLiteral("lunch")},
+                                               {QStringLiteral("B"), QStringLiteral("breakfast")},
+                                               {QStringLiteral("S"), QStringLiteral("snack")},
+                                               {QStringLiteral("D"), QStringLiteral("deposit")}};
+    const QString type = cell("Type");
+    QString words = QStringLiteral("the ") + kinds.value(type.toUpper(), type) + QStringLiteral(" summary of ") +
+                    cell("Date").left(10);
+    if (const QString track = cell("Track"); !track.isEmpty() && track != QLatin1String("0"))
+        words += QStringLiteral(", track ") + track;
+    if (const QString reason = cell("Adjust"); !reason.isEmpty())
+        words += QStringLiteral(" (adjustment: ") + reason.left(40) + QLatin1Char(')');
+    return words;
+}
+
+// A Summaries restore's difference: the summaries it puts back over those stored for the same
+// kind, day, track and adjustment (with "Clear Table First"), those it removes, and those it adds,
+// beside a stored one of the same kind and day where there is one (both are counted then).
+void describeSummaries(const File& file, const Stored& now, bool clearFirst, Plan& p)
+{
+    const QStringList& header = file.header;
+    Difference& d = p.difference;
+    const auto text = [](const Row& r) { return r.values.join(QChar(0x1f)); };
+    const auto identity = [&](const Row& r) {
+        QStringList parts;
+        for (const char* column : {"Type", "Date", "Track", "Adjust"}) {
+            const QString cell = Money::trimBlanks(r.values.value(columnIndex(header, QLatin1String(column))));
+            parts << (QLatin1String(column) == QLatin1String("Date") ? cell.left(10) : cell);
+        }
+        return parts.join(QChar(0x1f));
+    };
+    QVector<bool> used(now.rows.size(), false);
+    QHash<QString, QVector<qsizetype>> byText, byIdentity;
+    for (qsizetype s = 0; s < now.rows.size(); ++s)
+        byText[text(now.rows.at(s))] << s;
+    QVector<qsizetype> rest;
+    for (qsizetype f = 0; f < p.rows.size(); ++f) {
+        if (p.skip.at(f))
+            continue;
+        if (QVector<qsizetype>& same = byText[text(p.rows.at(f))]; !same.isEmpty())
+            used[same.takeFirst()] = true;
+        else
+            rest << f;
+    }
+    for (qsizetype s = 0; s < now.rows.size(); ++s)
+        if (!used.at(s))
+            byIdentity[identity(now.rows.at(s))] << s;
+    for (const qsizetype f : std::as_const(rest)) {
+        const Row& row = p.rows.at(f);
+        QVector<qsizetype>& same = byIdentity[identity(row)];
+        if (same.isEmpty()) {
+            d.added.add([&] { return summaryInWords(header, row); });
+            continue;
+        }
+        const qsizetype s = same.takeFirst();
+        used[s] = true;
+        if (!clearFirst) {
+            d.added.add([&] { return summaryInWords(header, row); });
+            d.addedBeside.add([&] { return summaryInWords(header, row); });
+            continue;
+        }
+        d.figures.add([&] {
+            QStringList changes;
+            for (qsizetype k = 0; k < header.size(); ++k)
+                if (const QString was = Money::trimBlanks(now.rows.at(s).values.value(k)),
+                    will = Money::trimBlanks(row.values.value(k));
+                    was != will && header.at(k).compare(QLatin1String("Date"), Qt::CaseInsensitive) != 0) {
+                    const qsizetype field = columnIndex(SummaryAdjust::recordColumns(), header.at(k));
+                    changes << (field >= 0 ? SummaryAdjust::caption(int(field) + 1) : header.at(k)) + QStringLiteral(": ") +
+                                   shownValue(was) + QStringLiteral(" becomes ") + shownValue(will);
+                }
+            return summaryInWords(header, row) + QStringLiteral(": ") + changes.join(QStringLiteral(", "));
+        });
+    }
+    if (clearFirst)
+        for (qsizetype s = 0; s < now.rows.size(); ++s)
+            if (!used.at(s)) {
+                d.removed.add([&] { return summaryInWords(header, now.rows.at(s)); });
+                d.removedNames.add([&] { return summaryInWords(header, now.rows.at(s)); });
+            }
+}
+
 }  // namespace
 
-void describe(const QString& table, const File& file, const Stored& now, Plan& p)
+void describe(const QString& table, const File& file, const Stored& now, bool clearFirst, Plan& p)
 {
     const bool students = isTable(table, "Students");
     const bool families = isTable(table, "Families");
@@ -138,6 +227,8 @@ void describe(const QString& table, const File& file, const Stored& now, Plan& p
     const QVector<Row>& stored = now.rows;
     Difference& d = p.difference;
     p.writes.fill({}, p.rows.size());
+    if (isTable(table, "Summaries"))
+        describeSummaries(file, now, clearFirst, p);
     if (!students && !families && !meal)
         return;
     // The columns of a stored row: the file's, then those it lacks, which the restore empties.
@@ -304,7 +395,8 @@ bool changesAnything(const Plan& p)
     const Difference& d = p.difference;
     // (Pending entries a file without rows takes away were agreed to before: "Empty the Table".)
     if (!d.removed.isEmpty() || !p.entriesDeleted.isEmpty() || !p.numberMoves.isEmpty() || !p.placements.isEmpty() ||
-        !d.added.isEmpty() || !d.entriesAdded.isEmpty() || !p.takesBack.isEmpty() || p.historyGone.rows > 0)
+        !d.added.isEmpty() || !d.entriesAdded.isEmpty() || !p.takesBack.isEmpty() || p.historyGone.rows > 0 ||
+        !d.figures.isEmpty())
         return true;
     for (const QVector<qsizetype>& w : p.writes)
         if (!w.isEmpty())

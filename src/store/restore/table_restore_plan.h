@@ -395,6 +395,10 @@ struct Difference {
     Listed entriesChanged;      // entries written in place: "# 101 Adams, Bo of 2026-12-15: a deposit of 25.00 becomes ..."
     Listed keyOverNumber;       // "101 Doe, Amy names family 58 Smith by number but means family 57 Jones"
     Listed takenBack;           // records entered again by hand that take back what was set apart: "101 Adams, Bo"
+    // Summaries put back over those stored for the same kind, day, track and adjustment: "the
+    // lunch summary of 2026-12-15: Total: 45 becomes 40"; and of those added, those that stand
+    // beside one stored for them (without "Clear Table First"), both counted then.
+    Listed figures, addedBeside;
 };
 
 // Who each row is, what each number in it names now, what goes, what comes back, what is left out
@@ -455,7 +459,7 @@ struct Plan {
 Plan plan(const QString& table, const File& file, const Stored& now, bool clearFirst);
 // Steps of plan(), each in a file of its own: what the rows change, record by record and entry by
 // entry; and where each child stands after the restore.
-void describe(const QString& table, const File& file, const Stored& now, Plan& p);
+void describe(const QString& table, const File& file, const Stored& now, bool clearFirst, Plan& p);
 void place(const QString& table, const File& file, const Stored& now, Plan& p);
 // Whether the plan changes anything that is stored (then the question is asked).
 bool changesAnything(const Plan& p);

@@ -677,7 +677,7 @@ Plan plan(const QString& table, const File& file, const Stored& now, bool clearF
     sayMatching(g);
     moveNumbers(g);
     shareHistory(g);
-    describe(table, file, now, p);
+    describe(table, file, now, clearFirst, p);
     place(table, file, now, p);
     return p;
 }

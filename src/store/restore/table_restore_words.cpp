@@ -23,8 +23,9 @@ struct Kind {
 };
 Kind kindOf(const QString& table)
 {
-    return isTable(table, "Students") ? Kind{QStringLiteral("account"), QStringLiteral("accounts")}
-                                            : Kind{QStringLiteral("family"), QStringLiteral("families")};
+    return isTable(table, "Students")    ? Kind{QStringLiteral("account"), QStringLiteral("accounts")}
+           : isTable(table, "Summaries") ? Kind{QStringLiteral("summary"), QStringLiteral("summaries")}
+                                         : Kind{QStringLiteral("family"), QStringLiteral("families")};
 }
 
 // The history rows a cleared History loses, by kind, and what keeps them.
@@ -227,7 +228,18 @@ QString question(const QString& table, const Plan& plan)
         said << QStringLiteral("It adds ") +
                     counted(d.added.size(), kind.one + QStringLiteral(" that is not stored now"),
                             kind.many + QStringLiteral(" that are not stored now")) +
-                    QStringLiteral(": ") + someRecords(d.added) + QLatin1Char('.');
+                    QStringLiteral(": ") + someRecords(d.added) + QLatin1Char('.') +
+                    (d.addedBeside.isEmpty() ? QString()
+                     : d.addedBeside.size() == 1
+                         ? QStringLiteral(" Of them, 1 stands beside a summary stored for the same kind and day, and the "
+                                          "monthly summaries will count both: ") +
+                               someRecords(d.addedBeside) + QLatin1Char('.')
+                         : QStringLiteral(" Of them, ") + QString::number(d.addedBeside.size()) +
+                               QStringLiteral(" stand beside summaries stored for the same kind and day, and the monthly "
+                                              "summaries will count both of each: ") +
+                               someRecords(d.addedBeside) + QLatin1Char('.'));
+    if (!d.figures.isEmpty())
+        said << writtenBack(table, QStringLiteral("figures"), QStringLiteral("figures"), d.figures);
     if (!d.statuses.isEmpty())
         said << writtenBack(table, QStringLiteral("status"), QStringLiteral("statuses"), d.statuses);
     if (!d.names.isEmpty())
