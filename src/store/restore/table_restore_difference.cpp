@@ -4,6 +4,7 @@
 
 #include "app/money.h"
 #include "store/account_support.h"
+#include "store/field_captions.h"
 #include "store/schema.h"
 #include "summaries/summary_display.h"
 
@@ -42,34 +43,17 @@ bool sameValue(const QString& stored, const QString& restored, bool numeric)
 // the office knows it by.
 QString columnWords(const QString& column, bool households)
 {
-    static const QHash<QString, QString> account{
-        {QStringLiteral("ala_carte"), QStringLiteral("Ala Carte")},
-        {QStringLiteral("breakfasts"), QStringLiteral("Breakfasts")},
-        {QStringLiteral("deposit_total"), QStringLiteral("Deposit Total")},
+    if (const QString caption = FieldCaptions::of(households ? FieldCaptions::household() : FieldCaptions::account(), column);
+        !caption.isEmpty())
+        return caption;
+    static const QHash<QString, QString> unshown{
         {QStringLiteral("extra"), QStringLiteral("the day's meal counts")},
-        {QStringLiteral("last_deposit"), QStringLiteral("Last Deposit")},
         {QStringLiteral("last_deposit_date"), QStringLiteral("the last deposit's date")},
         {QStringLiteral("last_transaction_date"), QStringLiteral("the last transaction's date")},
-        {QStringLiteral("lunches"), QStringLiteral("Lunches")},
         {QStringLiteral("marked"), QStringLiteral("the account's mark")},
-        {QStringLiteral("milks"), QStringLiteral("Milks")},
         {QStringLiteral("note"), QStringLiteral("Notes")},
-        {QStringLiteral("pin"), QStringLiteral("PIN #")},
-        {QStringLiteral("snacks"), QStringLiteral("Snacks")},
-        {QStringLiteral("state"), QStringLiteral("ST")},
-        {QStringLiteral("teacher"), QStringLiteral("Class")},
-        {QStringLiteral("enrollmentdate"), QStringLiteral("Enrollment Date")},
-        {QStringLiteral("birthdate"), QStringLiteral("Birthdate")},
-        {QStringLiteral("familyid"), QStringLiteral("FamilyID")},
     };
-    static const QHash<QString, QString> household{
-        {QStringLiteral("familypin"), QStringLiteral("PIN")},
-        {QStringLiteral("note"), QStringLiteral("Notes")},
-        {QStringLiteral("dep_total"), QStringLiteral("Deposit Total")},
-        {QStringLiteral("students"), QStringLiteral("Sibling ID's")},
-    };
-    const QHash<QString, QString>& captions = households ? household : account;
-    if (const auto it = captions.constFind(column.toLower()); it != captions.cend())
+    if (const auto it = unshown.constFind(column.toLower()); it != unshown.cend())
         return *it;
     QString words = column;
     words.replace(QLatin1Char('_'), QLatin1Char(' '));
@@ -342,7 +326,7 @@ void describe(const QString& table, const File& file, const Stored& now, bool cl
         }
         QStringList said = others(was, row, rest);
         if (!flags.isEmpty())
-            said.prepend(QStringLiteral("Block Activity: ") + listed(flags));
+            said.prepend(columnWords(QStringLiteral("Block_Activity"), false) + QStringLiteral(": ") + listed(flags));
         if (!emptiedBalance.isEmpty())
             said.prepend(emptiedBalance);
         if (!said.isEmpty())
