@@ -191,7 +191,8 @@ void describeSummaries(const File& file, const Stored& now, bool clearFirst, Pla
             return summaryInWords(header, row) + QStringLiteral(": ") + changes.join(QStringLiteral(", "));
         });
     }
-    if (clearFirst)
+    // (A file without rows empties the table only when the user agreed to that before.)
+    if (clearFirst && !file.empty)
         for (qsizetype s = 0; s < now.rows.size(); ++s)
             if (!used.at(s)) {
                 d.removed.add([&] { return summaryInWords(header, now.rows.at(s)); });

@@ -171,8 +171,9 @@ bool balancesBroughtBack(VRN& vrn, bool students, const QStringList& header, Tab
     return true;
 }
 
-// What the store lists as belonging to the records the plan takes away, and the history a record
-// brought back takes over from one taken away; false when a read failed.
+// What the store lists as belonging to the records the plan takes away, the history one taken
+// away leaves under a number another record takes, and the balances of records brought back;
+// false when a read failed.
 bool belongingsOf(VRN& vrn, const QString& table, const QStringList& header, TableRestorePlan::Plan& plan,
                   const QVector<Row>& stored)
 {
