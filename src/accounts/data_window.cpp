@@ -12,6 +12,7 @@
 #include "email/email_wizard_window.h"
 #include "email/single_email_window.h"
 #include "store/account_forms.h"
+#include "store/field_captions.h"
 #include "store/account_support.h"
 #include "store/vrn.h"
 #include "ui/window_controls_gui.h"
@@ -76,6 +77,12 @@ void colour(QWidget* w, const QColor& c)
     p.setColor(QPalette::WindowText, c);
     p.setColor(QPalette::Text, c);
     w->setPalette(p);
+}
+
+// A field's caption, from the one list the restore's question and the form's questions read too.
+QString fieldCaption(const char* column)
+{
+    return FieldCaptions::account().value(QLatin1String(column));
 }
 
 QLabel* caption(QWidget* parent, const char* name, const QString& text, int left, int top, int width,
@@ -243,20 +250,20 @@ void Data::CreateControls()
     connect(ListAccounts, &QTreeWidget::itemDoubleClicked, this, [this] { ListAccounts_DoubleClick(); });
 
     // ---- Account fields ----
-    StaticText1 = caption(this, "StaticText1", QStringLiteral("Account ID"), 6, 44, 80, true);
+    StaticText1 = caption(this, "StaticText1", fieldCaption("ID"), 6, 44, 80, true);
     ID = field(this, "ID", 90, 44, 90);
     // An account ID is digits only.
     ID->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), ID));
-    StaticText24 = caption(this, "StaticText24", QStringLiteral("PIN #"), 184, 44, 50);
+    StaticText24 = caption(this, "StaticText24", fieldCaption("Pin"), 184, 44, 50);
     PIN = field(this, "PIN", 238, 44, 92);
-    StaticText3 = caption(this, "StaticText3", QStringLiteral("Last"), 6, 70, 80, true);
+    StaticText3 = caption(this, "StaticText3", fieldCaption("Last"), 6, 70, 80, true);
     Last = field(this, "Last", 90, 70, 240, 15);
-    StaticText4 = caption(this, "StaticText4", QStringLiteral("First"), 6, 96, 80, true);
+    StaticText4 = caption(this, "StaticText4", fieldCaption("First"), 6, 96, 80, true);
     First = field(this, "First", 90, 96, 240, 15);
-    StaticText5 = caption(this, "StaticText5", QStringLiteral("Class"), 6, 122, 80, true);
+    StaticText5 = caption(this, "StaticText5", fieldCaption("Teacher"), 6, 122, 80, true);
     Teacher = dataPlace<QComboBox>(this, "Teacher", 90, 122, 132, 22);
     Teacher->setEditable(true);
-    TrackLabel1 = caption(this, "TrackLabel1", QStringLiteral("Grade"), 224, 122, 42);
+    TrackLabel1 = caption(this, "TrackLabel1", fieldCaption("Grade"), 224, 122, 42);
     Grade = dataPlace<QComboBox>(this, "Grade", 270, 122, 60, 22);
     Grade->setEditable(true);
     // The lists offer the classes and grades in use, and a new one can be typed: what is typed is
@@ -267,31 +274,31 @@ void Data::CreateControls()
         box->setInsertPolicy(QComboBox::NoInsert);
         box->setDuplicatesEnabled(true);
     }
-    StatusLabel = caption(this, "StatusLabel", QStringLiteral("Status"), 6, 148, 80, true);
+    StatusLabel = caption(this, "StatusLabel", fieldCaption("Status"), 6, 148, 80, true);
     Status = field(this, "Status", 90, 148, 36, 2);
     Status->installEventFilter(this);
     StaticStatus = dataPlace<QLabel>(this, "StaticStatus", 130, 148, 68, 20);
     BtnApplicaiton = bevel(this, "BtnApplicaiton", QStringLiteral("Applicaiton Info"), 200, 148, 130, 22);
     BtnApplicaiton->setToolTip(QStringLiteral("You must save a new account before entering application information."));
-    TrackLabel = caption(this, "TrackLabel", QStringLiteral("Track"), 6, 174, 80);
+    TrackLabel = caption(this, "TrackLabel", fieldCaption("Track"), 6, 174, 80);
     Track = field(this, "Track", 90, 174, 36, 2);
     Track->installEventFilter(this);
     StaticTrack = dataPlace<QLabel>(this, "StaticTrack", 130, 174, 150, 20);
-    StaticText22 = caption(this, "StaticText22", QStringLiteral("FamilyID"), 6, 200, 80);
+    StaticText22 = caption(this, "StaticText22", fieldCaption("FamilyID"), 6, 200, 80);
     EFFamilyID = field(this, "EFFamilyID", 90, 200, 90, 14);
     Siblings = dataPlace<QComboBox>(this, "Siblings", 184, 200, 236, 22);
     Siblings->addItem(QStringLiteral("...Siblings"));
-    StaticText2 = caption(this, "StaticText2", QStringLiteral("Phone"), 6, 226, 80);
+    StaticText2 = caption(this, "StaticText2", fieldCaption("Phone"), 6, 226, 80);
     Phone = field(this, "Phone", 90, 226, 130, 14);
-    StaticText23 = caption(this, "StaticText23", QStringLiteral("Email"), 6, 252, 80);
+    StaticText23 = caption(this, "StaticText23", fieldCaption("Email"), 6, 252, 80);
     email = field(this, "email", 90, 252, 330);
-    StaticText7 = caption(this, "StaticText7", QStringLiteral("Address"), 6, 278, 80);
+    StaticText7 = caption(this, "StaticText7", fieldCaption("Address"), 6, 278, 80);
     Address = field(this, "Address", 90, 278, 330, 30);
-    StaticText8 = caption(this, "StaticText8", QStringLiteral("City"), 6, 304, 80);
+    StaticText8 = caption(this, "StaticText8", fieldCaption("City"), 6, 304, 80);
     City = field(this, "City", 90, 304, 150, 15);
-    StaticText9 = caption(this, "StaticText9", QStringLiteral("ST"), 242, 304, 24);
+    StaticText9 = caption(this, "StaticText9", fieldCaption("State"), 242, 304, 24);
     ST = field(this, "ST", 270, 304, 36, 2);
-    StaticText10 = caption(this, "StaticText10", QStringLiteral("Zip"), 308, 304, 30);
+    StaticText10 = caption(this, "StaticText10", fieldCaption("Zip"), 308, 304, 30);
     Zip = field(this, "Zip", 342, 304, 78, 5);
 
     // ---- Photo ----
@@ -304,28 +311,28 @@ void Data::CreateControls()
     // ---- Money and counts ----
     GroupBox1 = dataPlace<QGroupBox>(this, "GroupBox1", 6, 332, 415, 110);
     GroupBox1->setTitle(QStringLiteral("Money and Counts"));
-    StaticText19 = caption(GroupBox1, "StaticText19", QStringLiteral("Account Balance"), 4, 20, 100);
+    StaticText19 = caption(GroupBox1, "StaticText19", fieldCaption("Balance"), 4, 20, 100);
     Balance = value(GroupBox1, "Balance", 108, 21, 70);
     Last_Transaction_Date = value(GroupBox1, "Last_Transaction_Date", 180, 21, 100);
     StaticText121 = caption(GroupBox1, "StaticText121", QStringLiteral("Family Bal."), 284, 20, 64);
     FamBal = value(GroupBox1, "FamBal", 340, 21, 70, true);
-    StaticText12 = caption(GroupBox1, "StaticText12", QStringLiteral("Last Deposit"), 4, 40, 100);
+    StaticText12 = caption(GroupBox1, "StaticText12", fieldCaption("Last_Deposit"), 4, 40, 100);
     Last_Deposit = value(GroupBox1, "Last_Deposit", 108, 41, 70);
     Last_Deposit_Date = value(GroupBox1, "Last_Deposit_Date", 180, 41, 100);
-    StaticText13 = caption(GroupBox1, "StaticText13", QStringLiteral("Deposit Total"), 4, 60, 100);
+    StaticText13 = caption(GroupBox1, "StaticText13", fieldCaption("Deposit_Total"), 4, 60, 100);
     Deposit_Total = value(GroupBox1, "Deposit_Total", 108, 61, 70);
-    StaticText14 = caption(GroupBox1, "StaticText14", QStringLiteral("Lunchs"), 4, 80, 60);
+    StaticText14 = caption(GroupBox1, "StaticText14", fieldCaption("Lunches"), 4, 80, 60);
     Lunches = value(GroupBox1, "Lunches", 68, 81, 40);
-    StaticText16 = caption(GroupBox1, "StaticText16", QStringLiteral("Milks"), 110, 80, 40);
+    StaticText16 = caption(GroupBox1, "StaticText16", fieldCaption("Milks"), 110, 80, 40);
     Milks = value(GroupBox1, "Milks", 154, 81, 40);
-    StaticText15 = caption(GroupBox1, "StaticText15", QStringLiteral("Breakfasts"), 196, 80, 66);
+    StaticText15 = caption(GroupBox1, "StaticText15", fieldCaption("Breakfasts"), 196, 80, 66);
     Breakfasts = value(GroupBox1, "Breakfasts", 266, 81, 30);
-    StaticText17 = caption(GroupBox1, "StaticText17", QStringLiteral("Snacks"), 296, 60, 44);
+    StaticText17 = caption(GroupBox1, "StaticText17", fieldCaption("Snacks"), 296, 60, 44);
     Snacks = value(GroupBox1, "Snacks", 344, 61, 30);
-    StaticText18 = caption(GroupBox1, "StaticText18", QStringLiteral("Ala Carte"), 344, 40, 66);
+    StaticText18 = caption(GroupBox1, "StaticText18", fieldCaption("Ala_Carte"), 344, 40, 66);
     Ala_Carte = value(GroupBox1, "Ala_Carte", 340, 81, 70, true);
 
-    Label1 = caption(this, "Label1", QStringLiteral("Notes"), 6, 446, 40);
+    Label1 = caption(this, "Label1", fieldCaption("Note"), 6, 446, 40);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     EFNotes = dataPlace<QPlainTextEdit>(this, "EFNotes", 6, 466, 415, 60);
     EFNotes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -340,7 +347,7 @@ void Data::CreateControls()
     });
 
     GroupBox3 = dataPlace<QGroupBox>(this, "GroupBox3", 6, 530, 415, 46, 12);
-    GroupBox3->setTitle(QStringLiteral("Block Activity"));
+    GroupBox3->setTitle(fieldCaption("Block_Activity"));
     Block_Lunch = dataPlace<QCheckBox>(GroupBox3, "Block_Lunch", 10, 20, 80, 20);
     Block_Lunch->setText(QStringLiteral("Lunch"));
     Block_Breakfast = dataPlace<QCheckBox>(GroupBox3, "Block_Breakfast", 100, 20, 90, 20);
@@ -438,8 +445,8 @@ void Data::Open()
     a.trans = QStringLiteral("Data");
     a.menuOff();
     WindowPlaces::restore(this, a.WndDataL, a.WndDataT);
-    EnrollmentDate->Title->setText(QStringLiteral("Enrollment Date"));
-    BirthDate->Title->setText(QStringLiteral("Birthdate"));
+    EnrollmentDate->Title->setText(fieldCaption("EnrollmentDate"));
+    BirthDate->Title->setText(fieldCaption("BirthDate"));
     PopulateTeacher();
     m_statusMenu->clear();
     for (int i = 0; i < AccountForm::statusChoices().size(); ++i)
@@ -989,31 +996,6 @@ void Data::UnloadFields()
 
 namespace {
 
-// The form's captions of the columns it saves, for the question when another station changed them.
-const QHash<QString, QString>& accountFormCaptions()
-{
-    static const QHash<QString, QString> captions{
-        {QStringLiteral("Address"), QStringLiteral("Address")},
-        {QStringLiteral("Block_Activity"), QStringLiteral("Block Activity")},
-        {QStringLiteral("City"), QStringLiteral("City")},
-        {QStringLiteral("FamilyID"), QStringLiteral("FamilyID")},
-        {QStringLiteral("First"), QStringLiteral("First")},
-        {QStringLiteral("Grade"), QStringLiteral("Grade")},
-        {QStringLiteral("Last"), QStringLiteral("Last")},
-        {QStringLiteral("Note"), QStringLiteral("Notes")},
-        {QStringLiteral("Phone"), QStringLiteral("Phone")},
-        {QStringLiteral("Pin"), QStringLiteral("PIN #")},
-        {QStringLiteral("State"), QStringLiteral("ST")},
-        {QStringLiteral("Status"), QStringLiteral("Status")},
-        {QStringLiteral("Teacher"), QStringLiteral("Class")},
-        {QStringLiteral("Track"), QStringLiteral("Track")},
-        {QStringLiteral("Zip"), QStringLiteral("Zip")},
-        {QStringLiteral("Email"), QStringLiteral("Email")},
-        {QStringLiteral("EnrollmentDate"), QStringLiteral("Enrollment Date")},
-        {QStringLiteral("BirthDate"), QStringLiteral("Birthdate")},
-    };
-    return captions;
-}
 
 // The two date fields of the form through the one date check (empty is no date); false after the
 // message naming the first that is no date, which then has the focus. A field that still holds
@@ -1041,7 +1023,7 @@ bool datesTaken(CalendarSelector* enrollment, const QString& loadedEnrollment, C
 // when every field may be stored.
 QString nulInForm(const Data& w)
 {
-    const auto& captionOf = accountFormCaptions();
+    const auto& captionOf = FieldCaptions::account();
     return TextCheck::nulRefusal({
         {QStringLiteral("ID"), w.ID->text()},
         {captionOf[QStringLiteral("Pin")], w.PIN->text()},
@@ -1172,7 +1154,7 @@ void Data::SaveNew_Action()
             break;
         // Asked with nothing held: the save above was undone whole.
         const auto choice = ChangedElsewhere::ask(QStringLiteral("account"),
-                                                  ChangedElsewhere::captions(outcome.theirs, accountFormCaptions()),
+                                                  ChangedElsewhere::captions(outcome.theirs, FieldCaptions::account()),
                                                   outcome.restored);
         if (choice == ChangedElsewhere::Choice::Reload) {
             ID->setReadOnly(true);
@@ -1250,7 +1232,7 @@ void Data::SaveNew_Action()
                                             QStringLiteral(".")));
     }
     if (!kept.isEmpty()) {
-        const QStringList fields = ChangedElsewhere::captions(kept, accountFormCaptions());
+        const QStringList fields = ChangedElsewhere::captions(kept, FieldCaptions::account());
         const QString named = fields.join(QStringLiteral(" and "));
         a.ui().message(!anyWritten
                            ? QStringLiteral("The account ") + loadedID +

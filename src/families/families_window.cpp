@@ -9,6 +9,7 @@
 #include "families/family_texts.h"
 #include "store/account_support.h"
 #include "store/family_forms.h"
+#include "store/field_captions.h"
 #include "store/like_text.h"
 #include "store/vrn.h"
 #include "ui/window_controls_gui.h"
@@ -37,18 +38,10 @@ namespace {
 
 QPointer<Families> g_familiesWindow;
 
-// The form's captions of the columns it saves, for the question when another station changed them.
-const QHash<QString, QString>& familyFormCaptions()
+// A field's caption, from the one list the restore's question and the form's questions read too.
+QString fieldCaption(const char* column)
 {
-    static const QHash<QString, QString> captions{
-        {QStringLiteral("First"), QStringLiteral("First")},     {QStringLiteral("Last"), QStringLiteral("Last")},
-        {QStringLiteral("Address"), QStringLiteral("Address")}, {QStringLiteral("City"), QStringLiteral("City")},
-        {QStringLiteral("State"), QStringLiteral("State")},     {QStringLiteral("Zip"), QStringLiteral("Zip")},
-        {QStringLiteral("Phone"), QStringLiteral("Phone")},     {QStringLiteral("Email"), QStringLiteral("Email")},
-        {QStringLiteral("Students"), QStringLiteral("Sibling ID's")},
-        {QStringLiteral("Status"), QStringLiteral("Status")},   {QStringLiteral("FamilyPIN"), QStringLiteral("PIN")},
-    };
-    return captions;
+    return FieldCaptions::household().value(QLatin1String(column));
 }
 
 const QString kAddCaption = QStringLiteral("Add Family");
@@ -191,15 +184,15 @@ void Families::CreateControls()
     FamilyIDEF = field(this, "FamilyIDEF", 76, 44, 101);
     // A family ID is a whole number, digits only: IDs of families and accounts share one space.
     FamilyIDEF->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), FamilyIDEF));
-    StaticText1 = label(this, "StaticText1", QStringLiteral("Family ID"), -1, 44, 65, 20);
-    StaticText2 = label(this, "StaticText2", QStringLiteral("First"), 204, 71, 29, 20);
-    StaticText3 = label(this, "StaticText3", QStringLiteral("Last"), 35, 69, 33, 25);
-    StaticText4 = label(this, "StaticText4", QStringLiteral("Address"), 5, 99, 59, 20);
-    StaticText5 = label(this, "StaticText5", QStringLiteral("City"), 17, 126, 47, 20);
-    StaticText6 = label(this, "StaticText6", QStringLiteral("State"), 25, 153, 40, 20);
-    StaticText7 = label(this, "StaticText7", QStringLiteral("Zip"), 128, 154, 24, 19);
-    StaticText8 = label(this, "StaticText8", QStringLiteral("Phone"), 17, 181, 47, 20);
-    StaticText9 = label(this, "StaticText9", QStringLiteral("Email"), 167, 181, 40, 20);
+    StaticText1 = label(this, "StaticText1", fieldCaption("FamilyID"), -1, 44, 65, 20);
+    StaticText2 = label(this, "StaticText2", fieldCaption("First"), 204, 71, 29, 20);
+    StaticText3 = label(this, "StaticText3", fieldCaption("Last"), 35, 69, 33, 25);
+    StaticText4 = label(this, "StaticText4", fieldCaption("Address"), 5, 99, 59, 20);
+    StaticText5 = label(this, "StaticText5", fieldCaption("City"), 17, 126, 47, 20);
+    StaticText6 = label(this, "StaticText6", fieldCaption("State"), 25, 153, 40, 20);
+    StaticText7 = label(this, "StaticText7", fieldCaption("Zip"), 128, 154, 24, 19);
+    StaticText8 = label(this, "StaticText8", fieldCaption("Phone"), 17, 181, 47, 20);
+    StaticText9 = label(this, "StaticText9", fieldCaption("Email"), 167, 181, 40, 20);
     LastEf = field(this, "LastEf", 76, 71, 126);
     FirstEF = field(this, "FirstEF", 245, 71, 110);
     AddressEF = field(this, "AddressEF", 76, 98, 280);
@@ -214,7 +207,7 @@ void Families::CreateControls()
                          Qt::AlignLeft | Qt::AlignVCenter, systemFont(16));
 
     GroupBox1 = familiesPlace<QGroupBox>(this, "GroupBox1", 14, 331, 358, 186, systemFont(12));
-    GroupBox1->setTitle(QStringLiteral("Sibling ID's"));
+    GroupBox1->setTitle(fieldCaption("Students"));
     // Positions inside the group box are given in window coordinates: shift them into the box.
     auto inBox = [](QWidget* w) { w->move(w->x() - 14, w->y() - 331); };
     StaticText11 = label(GroupBox1, "StaticText11",
@@ -250,8 +243,8 @@ void Families::CreateControls()
     DeleteFamily = familiesButton(this, "DeleteFamily", QStringLiteral("Delete Family"), 31, 522, 116, 20);
     DeleteFamily->setEnabled(false);
     ClearFamily = familiesButton(this, "ClearFamily", QStringLiteral("Clear Fields"), 31, 551, 116, 20);
-    StaticText12 = label(this, "StaticText12", QStringLiteral("Family Balance"), 181, 244, 91, 20);
-    StaticText13 = label(this, "StaticText13", QStringLiteral("Status"), 17, 212, 47, 20);
+    StaticText12 = label(this, "StaticText12", fieldCaption("Family_Amt"), 181, 244, 91, 20);
+    StaticText13 = label(this, "StaticText13", fieldCaption("Status"), 17, 212, 47, 20);
     StaticText13->hide();
     view = label(this, "view", QString(), 229, 18, 132, 20);
     {
@@ -268,10 +261,10 @@ void Families::CreateControls()
     KeepComon = check(this, "KeepComon", QStringLiteral("Keep Common Data"), 26, 612, 150, 20,
                       QStringLiteral("When checked, city state and zip information is preserved between entries."));
     KeepComon->setChecked(true);
-    StaticText14 = label(this, "StaticText14", QStringLiteral("Deposit Total:"), 0, 248, 91, 20);
+    StaticText14 = label(this, "StaticText14", fieldCaption("Dep_Total") + QLatin1Char(':'), 0, 248, 91, 20);
     StaticDepTotal = label(this, "StaticDepTotal", QString(), 99, 248, 77, 20);
     FamilyPin = field(this, "FamilyPin", 254, 44, 101);
-    StaticText15 = label(this, "StaticText15", QStringLiteral("PIN"), 177, 44, 65, 20);
+    StaticText15 = label(this, "StaticText15", fieldCaption("FamilyPIN"), 177, 44, 65, 20);
     EmailEF1 = field(this, "EmailEF1", 213, 209, 143, 23);
     StaticText16 = label(this, "StaticText16", QStringLiteral("Email"), 167, 212, 40, 20);
     ClearFamily1 = familiesButton(this, "ClearFamily1", QStringLiteral("Resyncronize and Close"), 177, 624, 184, 20);
@@ -629,7 +622,7 @@ void Families::AddFamily_Action()
     App& a = app();
     // A save cut by a lost server was told so: the family is not gone, nor was the change refused.
     const int lossesTold = a.lostNoticesSaid();
-    const auto& captionOf = familyFormCaptions();
+    const auto& captionOf = FieldCaptions::household();
     if (const QString refusal = TextCheck::nulRefusal({
             {QStringLiteral("Family ID"), FamilyIDEF->text()},
             {captionOf[QStringLiteral("Last")], LastEf->text()},
@@ -692,7 +685,7 @@ void Families::AddFamily_Action()
             if (outcome.result != VRN::FormSaved::ChangedElsewhere)
                 break;
             const auto choice = ChangedElsewhere::ask(QStringLiteral("family"),
-                                                      ChangedElsewhere::captions(outcome.theirs, familyFormCaptions()),
+                                                      ChangedElsewhere::captions(outcome.theirs, FieldCaptions::household()),
                                                       outcome.restored);
             if (choice == ChangedElsewhere::Choice::Cancel)
                 return;
@@ -750,7 +743,7 @@ void Families::AddFamily_Action()
                 if (a.RDB->FamilyGet(family))
                     showLoaded(family);
                 const QString fields =
-                    ChangedElsewhere::captions(kept, familyFormCaptions()).join(QStringLiteral(" and "));
+                    ChangedElsewhere::captions(kept, FieldCaptions::household()).join(QStringLiteral(" and "));
                 a.ui().message(
                     (wroteMine ? QStringLiteral("Your change of ") + fields +
                                      QStringLiteral(" was not saved: another station changed it since you opened the "

@@ -141,9 +141,9 @@ TEST_F(RestoreDifference, ANumberAndTheKeyBesideItThatNameTwoRecordsAreSaid)
     const QString corrected = write(QStringLiteral("Students"), lines.join(QLatin1Char('\n')).toUtf8());
     EXPECT_EQ(click(QStringLiteral("Students"), corrected, true, {QStringLiteral("Cancel")}), QStringLiteral("No changes were made"));
     EXPECT_EQ(ui().questions.last().message,
-              QStringLiteral("The file names a record by a number that another record holds now, beside the key of the "
-                             "record it named; the restore follows the key: 101 Doe, Amy names family 58 Smith by number "
-                             "and family 57 Doe by key."));
+              QStringLiteral("The file names a record by a number that another record holds now, and says beside it "
+                             "which record it means; the restore follows the record it means: 101 Doe, Amy names family "
+                             "58 Smith by number but means family 57 Doe."));
 }
 
 // What changes while the question is open, at this station or another, is seen: the plan is

@@ -234,7 +234,7 @@ QString summary(const Plan& p)
             parts << QLatin1String(name) + QStringLiteral(": ") + list.join(QStringLiteral("; "));
     if (!p.keysOfOthers.isEmpty())
         parts << QStringLiteral("keys of others: ") + p.keysOfOthers.join(QStringLiteral("; "));
-    if (const Difference& d = p.difference; d.up + d.down > 0)
+    if (const BalancesMoved& d = p.difference.balances; d.up + d.down > 0)
         parts << QStringLiteral("balances up %1 by %2, down %3 by %4").arg(d.up).arg(d.upCents).arg(d.down).arg(d.downCents);
     if (!p.entriesDeleted.isEmpty())
         parts << QStringLiteral("deletes ") + p.entriesDeleted;
@@ -368,14 +368,14 @@ QString difference(const Plan& p)
     const Difference& d = p.difference;
     QStringList parts;
     const std::pair<const char*, const Listed*> lists[] = {
-        {"statuses", &d.statuses}, {"names", &d.names}, {"balances", &d.balances}, {"fields", &d.fields},
+        {"statuses", &d.statuses}, {"names", &d.names}, {"balances", &d.balances.records}, {"fields", &d.fields},
         {"added", &d.added},   {"removed", &d.removed}, {"moves", &d.moves},
         {"key over number", &d.keyOverNumber}, {"entries changed", &d.entriesChanged}};
     for (const auto& [name, list] : lists)
         if (!list->isEmpty())
             parts << QLatin1String(name) + QStringLiteral(": ") + list->first().join(QStringLiteral("; "));
-    if (d.up + d.down > 0)
-        parts << QStringLiteral("up %1 by %2, down %3 by %4").arg(d.up).arg(d.upCents).arg(d.down).arg(d.downCents);
+    if (const BalancesMoved& b = d.balances; b.up + b.down > 0)
+        parts << QStringLiteral("up %1 by %2, down %3 by %4").arg(b.up).arg(b.upCents).arg(b.down).arg(b.downCents);
     if (!d.entriesAdded.isEmpty())
         parts << QStringLiteral("entries added: ") + d.entriesAdded;
     if (!p.linksLeftOut.isEmpty())
@@ -428,7 +428,7 @@ TEST(RestorePlan, WhatEachShapeChangesAndWhereEachChildStands)
          "added: 101 Adams, Bo (R, family 57, balance 10.00) | removed: 102 Dunn, Di (balance -2.50) | place 101 in 57"},
         {"a household's corrected number beside its old key", students, {childHead, "1\t101\tDoe\tAmy\tP1\t5\t58\t21"},
          {{1, "1\t101\tDoe\tAmy\tP1\t5\t57"}}, {}, {"57:1:101:"}, true,
-         "key over number: 101 Doe, Amy names family 58 Smith by number and family 57 Doe by key"},
+         "key over number: 101 Doe, Amy names family 58 Smith by number but means family 57 Doe"},
         {"a file without the balance column", students, {"ID\tLast\tFirst", "101\tAdams\tBo"}, {{1, "101\tAdams\tBo"}},
          {}, {}, true, "fields: 101 Adams, Bo: balance 4.00 is emptied, as the file has no such column"},
         {"a household restored links the members its list names and unlinks one it does not", families,
@@ -440,13 +440,13 @@ TEST(RestorePlan, WhatEachShapeChangesAndWhereEachChildStands)
          "balances: 57 Doe: 12.50 becomes 30.00 | removed: 60 Eve (balance 15.00) | up 1 by 1750, down 0 by 0"},
         {"an older file's household, its members by number", families, {"FamilyID\tLast\tStudents", "58\tKemp\t2:102:104:"},
          {}, {{{12, "102", {"Kemp", "Ann"}}, "0"}}, {}, false,
-         "added: 58 Kemp | moves: Ann Kemp goes back to family 58 | links: 104 from family 58 Kemp | place 102 in 58 linked"},
+         "added: 58 Kemp | moves: Ann Kemp is linked to family 58 | links: 104 from family 58 Kemp | place 102 in 58 linked"},
         {"pending entries added and one written back", meal,
          {QStringLiteral("rowid@me\tMealID\tMealName\tMealType\tMealAmt\tMealTrans\tMealDate\tMealID.rowid"),
           "3\t101\tAdams, Bo\tL\tMeal\t1\t2026-12-16\t11", "4\t101\tAdams, Bo\tD\t20.00\t0\t2026-12-16\t11",
           "5\t101\tAdams, Bo\tD\t25.00\t0\t2026-12-16\t11"},
          {{5, "5\t101\tAdams, B.\tD\t25.00\t0\t2026-12-16"}}, {{{11, "101", {"Adams", "Bo"}}, "0"}}, {}, true,
-         "entries changed: # 101 Adams, B. of 2026-12-16: MealName goes back to the backup's | entries added: 1 "
+         "entries changed: # 101 Adams, B. of 2026-12-16: MealName: Adams, B. becomes Adams, Bo | entries added: 1 "
          "lunch and 1 deposit of 20.00"},
         {"the same rows", students, {childHead, "1\t101\tDoe\tAmy\tP1\t5.00\t57\t21"},
          {{1, "1\t101\tDoe\tAmy\tP1\t5\t57"}}, {}, {"57:1:101:"}, true, "no change"},
@@ -506,10 +506,10 @@ TEST(RestorePlan, TheQuestionWordsTheDifference)
 {
     const auto words = [](qsizetype up, qint64 upCents, qsizetype down, qint64 downCents, qsizetype added) {
         Plan p;
-        p.difference.up = up;
-        p.difference.upCents = upCents;
-        p.difference.down = down;
-        p.difference.downCents = downCents;
+        p.difference.balances.up = up;
+        p.difference.balances.upCents = upCents;
+        p.difference.balances.down = down;
+        p.difference.balances.downCents = downCents;
         for (qsizetype i = 0; i < added; ++i)
             p.difference.added.add([&] { return QString::number(101 + i); });
         p.writes.fill({0}, up + down);
@@ -537,8 +537,8 @@ TEST(RestorePlan, TheQuestionWordsTheDifference)
         EXPECT_EQ(cases[i].said, expected.at(i));
     }
     Plan both;
-    both.difference.up = 1;
-    both.difference.upCents = 100;
+    both.difference.balances.up = 1;
+    both.difference.balances.upCents = 100;
     both.difference.added.add([] { return QStringLiteral("101 Adams, Bo"); });
     both.renumbered << QStringLiteral("503 Cole, Cy becomes 103 again");
     const QString said = TableRestoreWords::question(QStringLiteral("Students"), both);

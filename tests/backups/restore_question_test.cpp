@@ -67,16 +67,22 @@ TEST_F(RestoreQuestion, AHistoryRestoreNamesThePostingsItWouldRemove)
     posted("L", "2.50", "2026-12-16 11:00:00");
     posted("D", "10.00", "2026-12-16 07:00:00");
     posted("CT", "Jones", "2026-12-16 08:00:00");
+    posted("CL", "14", "2026-12-16 08:30:00");
+    // The household's row of a member's lunch, and two deposits told apart by their references.
+    exec(QStringLiteral("INSERT INTO History (HistoryID, Trans, Amount, Balance, AlaCarte) VALUES "
+                        "(57, 'L--Jos\u00e9', '2.50', '7.50', ''), (101, 'D', '20.00', '30.00', 'QEV 4471'), "
+                        "(101, 'D', '5.00', '35.00', 'CHK 1001')"));
     const QString before = dump(QStringLiteral("History")) + dump(QStringLiteral("Students"));
 
     EXPECT_EQ(click(QStringLiteral("History"), backup, true, {QStringLiteral("Cancel")}), QStringLiteral("No changes were made"));
     ASSERT_EQ(ui().questions.size(), 2);
     EXPECT_EQ(ui().questions.first().message, QStringLiteral("Are you sure you wish to Delete then Restore the History Table?"));
     EXPECT_EQ(ui().questions.last().message,
-              QStringLiteral("Restoring this file with \"Clear Table First\" removes 4 history rows that the backup does "
-                             "not hold: 2 Lunch rows of 5.00, 1 Deposit row of 10.00 and 1 Change Teacher row. The "
-                             "balances keep what those rows posted: statements and claims made from the history will no "
-                             "longer show them."));
+              QStringLiteral("Restoring this file with \"Clear Table First\" removes 8 history rows that the backup does "
+                             "not hold: 2 lunches of 5.00 in all, 1 deposit of 10.00, 1 class change, 1 correction of the "
+                             "lunch count, 1 lunch of 2.50 charged to the family of Jos\u00e9, 1 online payment of 20.00 "
+                             "and 1 deposit with a reference of 5.00. The balances keep what those rows posted: "
+                             "statements and claims made from the history will no longer show them."));
     EXPECT_EQ(ui().questions.last().explanation, QStringLiteral("Do you want to remove them and restore the file?"));
     EXPECT_EQ(ui().questions.last().buttons, (QStringList{QStringLiteral("Remove and Restore"), QStringLiteral("Cancel")}));
     EXPECT_EQ(dump(QStringLiteral("History")) + dump(QStringLiteral("Students")), before);
@@ -121,8 +127,9 @@ TEST_F(RestoreQuestion, AStudentsRestoreSaysWhatGoesBack)
                              "not stored now: 101 Adams, Bo (balance 10.00). \r\rIt gives 1 account the number the "
                              "backup holds it under: 503 Cole, Cy becomes 103. \r\rThe balances of 2 accounts go back to "
                              "the backup's figures, 5.00 more in all (102 Baker, Ann: 17.50 becomes 20.00; 503 Cole, Cy: "
-                             "2.50 becomes 5.00); what was posted to them since stays in their history. \r\rPut back under its "
-                             "number, 101 Adams, Bo (1 history row) takes as its own the history stored under it."));
+                             "2.50 becomes 5.00); what was posted to them since stays in their history. \r\rUnder the ID 101, which "
+                             "the restore takes from 101 Dunn, Di and gives to 101 Adams, Bo, the history holds 1 row: 1 "
+                             "lunch of 2.50; 101 Adams, Bo will show it as its own in statements and claims."));
     EXPECT_EQ(dump(QStringLiteral("Students")), before);
 
     EXPECT_TRUE(click(QStringLiteral("Students"), backup, true, {QStringLiteral("Remove and Restore")})
@@ -130,6 +137,143 @@ TEST_F(RestoreQuestion, AStudentsRestoreSaysWhatGoesBack)
     EXPECT_EQ(students(102, QStringLiteral("Balance")).toDouble(), 20.0);
     EXPECT_EQ(students(103, QStringLiteral("Balance")).toDouble(), 5.0);
     EXPECT_EQ(students(101, QStringLiteral("Last")), QStringLiteral("Adams"));
+}
+
+// A History restore with "Clear Table First" after Ben was renumbered, and after two children
+// swapped their numbers through a spare one: every row of the backup is stored, under the
+// number its child has now; nothing goes, and nothing is said to go.
+TEST_F(RestoreQuestion, AHistoryRestoreAfterAChangeOfNumberRemovesNothing)
+{
+    addStudent(101, QStringLiteral("Adams"), QStringLiteral("Ann"));
+    addStudent(102, QStringLiteral("Baker"), QStringLiteral("Ben"));
+    exec(QStringLiteral("INSERT INTO History (HistoryID, Trans, Amount, TransDate) VALUES "
+                        "(101, 'D', '100.00', '2026-12-14 07:00:00'), (102, 'L', '2.50', '2026-12-14 11:00:00'), "
+                        "(102, 'L', '2.50', '2026-12-15 11:00:00')"));
+    const QString backup = backUp(QStringLiteral("History"));
+    const auto under = [&](int number) {
+        return count(QStringLiteral("SELECT count(*) FROM History WHERE HistoryID = ?"), {number});
+    };
+    const auto restoredQuietly = [&](const char* when) {
+        SCOPED_TRACE(when);
+        ui().questions.clear();
+        EXPECT_EQ(click(QStringLiteral("History"), backup, true), QStringLiteral("Your Tables have been restored"));
+        ASSERT_EQ(ui().questions.size(), 1) << ui().questions.last().message.toStdString();
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM History")), 3);
+    };
+
+    ASSERT_TRUE(rdb().ChangeAccountID(QStringLiteral("102"), QStringLiteral("202")));
+    restoredQuietly("a change of number");
+    EXPECT_EQ(under(202), 2);
+    EXPECT_EQ(under(102), 0);
+
+    ASSERT_TRUE(rdb().ChangeAccountID(QStringLiteral("101"), QStringLiteral("900")));
+    ASSERT_TRUE(rdb().ChangeAccountID(QStringLiteral("202"), QStringLiteral("101")));
+    ASSERT_TRUE(rdb().ChangeAccountID(QStringLiteral("900"), QStringLiteral("202")));
+    restoredQuietly("a swap");
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM History WHERE HistoryID = 202 AND Trans = 'D'")), 1);
+    EXPECT_EQ(under(101), 2);
+}
+
+// The office's day: a backup; Mia's Change ID 1029 -> 1129; Nora added as 1029 and her lunch
+// posted; then a Students restore with "Clear Table First". Nora goes and Mia is 1029 again: the
+// question names the lunch Nora leaves under 1029, which Mia's statements would show as hers.
+TEST_F(RestoreQuestion, ANumberTakenBackNamesTheHistoryLeftUnderIt)
+{
+    addStudent(1029, QStringLiteral("OBrien"), QStringLiteral("Mia"), {{QStringLiteral("Balance"), 10.0}});
+    exec(QStringLiteral("INSERT INTO History (HistoryID, Trans, Amount, Balance) VALUES (1029, 'D', '10.00', '10.00')"));
+    const QString backup = backUp(QStringLiteral("Students"));
+    ASSERT_TRUE(rdb().ChangeAccountID(QStringLiteral("1029"), QStringLiteral("1129")));
+    addStudent(1029, QStringLiteral("Doe"), QStringLiteral("Nora"), {{QStringLiteral("Balance"), -2.5}});
+    exec(QStringLiteral("INSERT INTO History (HistoryID, Trans, Amount, Balance) VALUES (1029, 'L', '2.50', '-2.50')"));
+    const QString before = dump(QStringLiteral("Students")) + dump(QStringLiteral("History"));
+
+    EXPECT_EQ(click(QStringLiteral("Students"), backup, true, {QStringLiteral("Cancel")}), QStringLiteral("No changes were made"));
+    EXPECT_EQ(ui().questions.last().message,
+              QStringLiteral("Restoring this file with \"Clear Table First\" removes 1 account that the backup does not "
+                             "hold: 1029 Doe, Nora (balance -2.50); its balance goes with it. \r\rIt gives 1 account the "
+                             "number the backup holds it under: 1129 OBrien, Mia becomes 1029. \r\rUnder the ID 1029, "
+                             "which the restore takes from 1029 Doe, Nora and gives to 1129 OBrien, Mia, the history holds "
+                             "1 row: 1 lunch of 2.50; 1129 OBrien, Mia will show it as its own in statements and claims."));
+    EXPECT_EQ(dump(QStringLiteral("Students")) + dump(QStringLiteral("History")), before);
+
+    EXPECT_TRUE(click(QStringLiteral("Students"), backup, true, {QStringLiteral("Remove and Restore")})
+                    .startsWith(QStringLiteral("Your Tables have been restored")));
+    EXPECT_EQ(students(1029, QStringLiteral("First")), QStringLiteral("Mia"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM History WHERE HistoryID = 1029")), 2);
+}
+
+// A household deleted by mistake after a lunch was posted to it since the backup, and a child the
+// same: each comes back with the backup's balance, and the question says from what to what and
+// that what was posted since stays in the history.
+TEST_F(RestoreQuestion, ARecordBroughtBackSaysHowItsBalanceChanges)
+{
+    addFamily(57, QStringLiteral("Doe"), QStringLiteral("0"), {{QStringLiteral("Family_Amt"), 8.0}});
+    addStudent(101, QStringLiteral("Adams"), QStringLiteral("Bo"), {{QStringLiteral("Balance"), 10.0}});
+    const QString households = backUp(QStringLiteral("Families"));
+    const QString accounts = backUp(QStringLiteral("Students"));
+    exec(QStringLiteral("INSERT INTO History (HistoryID, Trans, Amount, Balance) VALUES (57, 'L--Amy', '2.50', '5.50'), "
+                        "(101, 'L', '2.50', '7.50'), (101, 'CT', 'Jones', '')"));
+    exec(QStringLiteral("UPDATE Families SET Family_Amt = 5.5"));
+    exec(QStringLiteral("UPDATE Students SET Balance = 7.5"));
+    ASSERT_EQ(rdb().RecordGoes(VRN::Holder::Household, 57, rdb().FamilyKey(57).value_or(0), VRN::PendingOnGo::Refuse).result,
+              VRN::RecordGone::Done);
+    ASSERT_TRUE(rdb().DeleteRecord(QStringLiteral("101")));
+
+    EXPECT_EQ(click(QStringLiteral("Families"), households, true, {QStringLiteral("Cancel")}),
+              QStringLiteral("No changes were made"));
+    EXPECT_EQ(ui().questions.last().message,
+              QStringLiteral("It adds 1 family that is not stored now: 57 Doe (balance 8.00). \r\rThe balance of 1 family "
+                             "it brings back goes back to the backup's figure, 2.50 more than the last balance its history "
+                             "shows (57 Doe: 5.50 becomes 8.00); what was posted to it since stays in its history."));
+    EXPECT_EQ(click(QStringLiteral("Students"), accounts, true, {QStringLiteral("Restore")}),
+              QStringLiteral("Your Tables have been restored"));
+    EXPECT_EQ(ui().questions.last().message,
+              QStringLiteral("It adds 1 account that is not stored now: 101 Adams, Bo (balance 10.00). \r\rThe balance of 1 "
+                             "account it brings back goes back to the backup's figure, 2.50 more than the last balance its "
+                             "history shows (101 Adams, Bo: 7.50 becomes 10.00); what was posted to it since stays in its "
+                             "history."));
+    EXPECT_EQ(students(101, QStringLiteral("Balance")).toDouble(), 10.0);
+}
+
+// A Summaries restore asks before it changes what the monthly summaries count: with "Clear Table
+// First" it names the summary it removes and the figures it puts back over a day posted again;
+// without it, a summary it adds beside one stored for the same kind and day (both are counted).
+TEST_F(RestoreQuestion, ASummariesRestoreAsksBeforeItChangesARow)
+{
+    const auto summary = [&](const char* type, const char* date, const char* free, const char* total) {
+        exec(QStringLiteral("INSERT INTO Summaries (Type, Date, Free, Total, Track) VALUES (?, ?, ?, ?, 0)"),
+             {QString::fromLatin1(type), QString::fromLatin1(date), QString::fromLatin1(free), QString::fromLatin1(total)});
+    };
+    summary("L", "2026-12-15", "10", "40");
+    summary("B", "2026-12-15", "3", "8");
+    const QString backup = backUp(QStringLiteral("Summaries"));
+    exec(QStringLiteral("UPDATE Summaries SET Free = '12', Total = '45' WHERE Type = 'L'"));
+    summary("L", "2026-12-16", "5", "20");
+    const QString before = dump(QStringLiteral("Summaries"));
+
+    EXPECT_EQ(click(QStringLiteral("Summaries"), backup, true, {QStringLiteral("Cancel")}), QStringLiteral("No changes were made"));
+    ASSERT_EQ(ui().questions.size(), 2);
+    EXPECT_EQ(ui().questions.last().message,
+              QStringLiteral("Restoring this file with \"Clear Table First\" removes 1 summary that the backup does not "
+                             "hold: the lunch summary of 2026-12-16. \r\rIt puts back the backup's figures of 1 summary: "
+                             "the lunch summary of 2026-12-15: Free: 12 becomes 10, Total: 45 becomes 40."));
+    EXPECT_EQ(ui().questions.last().buttons, (QStringList{QStringLiteral("Remove and Restore"), QStringLiteral("Cancel")}));
+    EXPECT_EQ(dump(QStringLiteral("Summaries")), before);
+
+    EXPECT_TRUE(click(QStringLiteral("Summaries"), backup, true, {QStringLiteral("Remove and Restore")})
+                    .startsWith(QStringLiteral("Your Tables have been restored")));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Summaries")), 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Total FROM Summaries WHERE Type = 'L'")), QStringLiteral("40"));
+
+    ui().questions.clear();
+    exec(QStringLiteral("UPDATE Summaries SET Total = '45' WHERE Type = 'L'"));
+    EXPECT_EQ(click(QStringLiteral("Summaries"), backup, false, {QStringLiteral("Cancel")}), QStringLiteral("No changes were made"));
+    EXPECT_EQ(ui().questions.last().message,
+              QStringLiteral("It adds 1 summary that is not stored now: the lunch summary of 2026-12-15. Of them, 1 stands "
+                             "beside a summary stored for the same kind and day, and the monthly summaries will count "
+                             "both: the lunch summary of 2026-12-15."));
+    EXPECT_EQ(ui().questions.last().buttons, (QStringList{QStringLiteral("Restore"), QStringLiteral("Cancel")}));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Summaries")), 2);
 }
 
 // The button says what it does: a restore that only adds a record removes nothing and says
@@ -180,20 +324,22 @@ TEST_F(RestoreQuestion, TheButtonSaysWhetherTheRestoreRemovesAnything)
 namespace {
 
 // After a day of postings a dozen balances go back; a status going back is said in a sentence of
-// its own before them, and the other fields by the names the Account Manager gives them: only the
-// block flags that differ, never a flag text that blocks the same.
+// its own before them, and the other fields by the names the Account Manager gives them, each from
+// what it holds to the backup's: only the block flags that differ, never a flag text that blocks
+// the same.
 TEST_F(RestoreQuestion, EachKindOfChangeIsSaidApartAndStatusesBeforeBalances)
 {
     for (int i = 0; i < 12; ++i)
         addStudent(101 + i, QStringLiteral("Kid"), QString(QChar('A' + i)), {{QStringLiteral("Balance"), 10.0}});
     addStudent(201, QStringLiteral("Lane"), QStringLiteral("Leo"),
                {{QStringLiteral("Status"), QStringLiteral("F")}, {QStringLiteral("Teacher"), QStringLiteral("Ames")},
-                {QStringLiteral("Block_Activity"), QStringLiteral("0*0*0*0")}, {QStringLiteral("Balance"), 10.0}});
+                {QStringLiteral("Block_Activity"), QStringLiteral("0*0*0*0")}, {QStringLiteral("Balance"), 10.0},
+                {QStringLiteral("Deposit_Total"), 10.0}});
     addStudent(202, QStringLiteral("Moss"), QStringLiteral("Mia"), {{QStringLiteral("Block_Activity"), QString()}});
     const QString backup = backUp(QStringLiteral("Students"));
     exec(QStringLiteral("UPDATE Students SET Balance = 7.50 WHERE Last = 'Kid' OR ID = 201"));
     exec(QStringLiteral("UPDATE Students SET Status = 'P1', Teacher = 'Boyd', Block_Activity = '1*0*0*0', "
-                        "Extra = '14:0:1:0' WHERE ID = 201"));
+                        "Extra = '14:0:1:0', Deposit_Total = 12.5 WHERE ID = 201"));
     exec(QStringLiteral("UPDATE Students SET Block_Activity = '0*0*0*0' WHERE ID = 202"));
     const QString before = dump(QStringLiteral("Students"));
 
@@ -206,7 +352,8 @@ TEST_F(RestoreQuestion, EachKindOfChangeIsSaidApartAndStatusesBeforeBalances)
                              "7.50 becomes 10.00; 108 Kid, H: 7.50 becomes 10.00; 109 Kid, I: 7.50 becomes 10.00; 110 Kid, "
                              "J: 7.50 becomes 10.00; and 3 more); what was posted to them since stays in their history. "
                              "\r\rIt writes back what the backup holds in other fields of 1 account: 201 Lane, Leo: Block "
-                             "Activity: Lunch becomes unblocked, the day's meal counts and Class go back to the backup's."));
+                             "Activity: Lunch becomes unblocked, Deposit Total: 12.50 becomes 10.00, the day's meal counts go back "
+                             "to the backup's, Class: Boyd becomes Ames."));
     EXPECT_EQ(dump(QStringLiteral("Students")), before);
     EXPECT_TRUE(click(QStringLiteral("Students"), backup, true, {QStringLiteral("Restore")})
                     .startsWith(QStringLiteral("Your Tables have been restored")));
@@ -222,7 +369,7 @@ TEST_F(RestoreQuestion, EachKindOfChangeIsSaidApartAndStatusesBeforeBalances)
                     .startsWith(QStringLiteral("Your Tables have been restored")));
     EXPECT_EQ(ui().questions.last().message,
               QStringLiteral("It puts back the backup's status of 1 family: 57 Doe: P becomes F. \r\rIt writes back what "
-                             "the backup holds in other fields of 1 family: 57 Doe: PIN goes back to the backup's."));
+                             "the backup holds in other fields of 1 family: 57 Doe: PIN: 34 becomes 12."));
 }
 
 }  // namespace

@@ -69,11 +69,12 @@ TEST_F(RestoreReferences, AMealRestoreCreditsEachEntryToTheChildItWasFor)
                                  "Ed of 2026-12-15, a lunch (its account is no longer stored)."));
         // Each number that another child holds now is said before, with the child it goes to.
         EXPECT_EQ(ui().questions.last().message,
-                  QStringLiteral("The file names records by numbers that other records hold now, beside the keys of the "
-                                 "records they named; the restore follows the keys: # 101 Adams, Bo of 2026-12-15 names "
-                                 "101 Cole, Di by number and 501 Adams, Bo by key; # 102 Baker, Ann of 2026-12-15 names "
-                                 "102 Cole, Cy by number and 103 Baker, Ann by key; # 103 Cole, Cy of 2026-12-15 names 103 "
-                                 "Baker, Ann by number and 102 Cole, Cy by key. \r\rIt adds pending entries that are not "
+                  QStringLiteral("The file names records by numbers that other records hold now, and says beside each "
+                                 "which record it means; the restore follows the records they mean: # 101 Adams, Bo of "
+                                 "2026-12-15 names 101 Cole, Di by number but means 501 Adams, Bo; # 102 Baker, Ann of "
+                                 "2026-12-15 names 102 Cole, Cy by number but means 103 Baker, Ann; # 103 Cole, Cy of "
+                                 "2026-12-15 names 103 Baker, Ann by number but means 102 Cole, Cy. \r\rIt adds pending "
+                                 "entries that are not "
                                  "stored now, which the next reports post: 2 lunches and 1 deposit of 20.00."));
         EXPECT_EQ(pending(), QStringLiteral("501 Adams, Bo 20.00; 103 Baker, Ann Meal; 102 Cole, Cy Meal"));
     }
@@ -96,6 +97,26 @@ TEST_F(RestoreReferences, AnOlderMealFileLeavesOutAnEntryWhoseNumberIsNowAnother
                              "is not the one the backup named: # 101 Adams, Bo of 2026-12-15, a deposit of 20.00 (101 is "
                              "now Cole, Di)."));
     EXPECT_EQ(pending(), QStringLiteral("501 Adams, Bo 20.00; 101 Cole, Di Meal"));
+}
+
+// An older Meal file after Ed's account was deleted puts his lunch back under 104, which no
+// account holds: the question names it, as the next Add under 104 would.
+TEST_F(RestoreReferences, AnOlderMealFileNamesAnEntryUnderANumberNoAccountHolds)
+{
+    addStudent(101, QStringLiteral("Adams"), QStringLiteral("Bo"));
+    addStudent(104, QStringLiteral("Dunn"), QStringLiteral("Ed"));
+    const QString old = write(QStringLiteral("Meal"),
+                              "MealID\tMealName\tMealType\tMealAmt\tMealTrans\tMealDate\tTransNumber\n"
+                              "101\tAdams, Bo\tL\tMeal\t1\t2026-12-15\t1\n"
+                              "104\tDunn, Ed\tL\tMeal\t1\t2026-12-15\t2\n");
+    ASSERT_TRUE(rdb().DeleteRecord(QStringLiteral("104")));
+    EXPECT_EQ(click(QStringLiteral("Meal"), old, false, {QStringLiteral("Cancel")}), QStringLiteral("No changes were made"));
+    EXPECT_EQ(ui().questions.last().message,
+              QStringLiteral("It adds pending entries that are not stored now, which the next reports post: 2 lunches. "
+                             "\r\rOf them, 1 entry names a number that no account or family holds now, which no report "
+                             "posts until the number is given again, and then to the record given it: # 104 Dunn, Ed of "
+                             "2026-12-15, a lunch."));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal")), 0);
 }
 
 // A Students restore after the child's household was deleted and its number given to a new
@@ -144,9 +165,9 @@ TEST_F(RestoreReferences, AHouseholdsMembersAreTheOnesItListedAtTheBackup)
               QStringLiteral("Your Tables have been restored\r\rTaken out of the member lists, as the account the backup "
                              "names is not stored here: 101 from family 57 Adams."));
     EXPECT_EQ(ui().questions.last().message,
-              QStringLiteral("The file names a record by a number that another record holds now, beside the key of the "
-                             "record it named; the restore follows the key: family 57 Adams names 102 Cole, Di by number "
-                             "and 202 Adams, Ann by key. \r\rIt changes the family of 1 account: Ann Adams is put back in "
+              QStringLiteral("The file names a record by a number that another record holds now, and says beside it "
+                             "which record it means; the restore follows the record it means: family 57 Adams names 102 "
+                             "Cole, Di by number but means 202 Adams, Ann. \r\rIt changes the family of 1 account: Ann Adams is put back in "
                              "the list of family 57."));
     EXPECT_EQ(scalar(QStringLiteral("SELECT Students FROM Families WHERE FamilyID = 57")), QStringLiteral("1:202:"));
 }
@@ -244,8 +265,36 @@ TEST_F(RestoreReferences, AnOlderFilesRecordsStandWhereTheirRowsSay)
               QStringLiteral("Your Tables have been restored"));
     EXPECT_EQ(ui().questions.last().message,
               QStringLiteral("It adds 1 family that is not stored now: 58 Kemp. \r\rIt changes the family of 1 account: "
-                             "Ann Kemp goes back to family 58."));
+                             "Ann Kemp is linked to family 58."));
     EXPECT_EQ(students(102, QStringLiteral("FamilyID")), QStringLiteral("58"));
+}
+
+// An older Families file after Amy Doe (101) and Cy Cole (103) swapped their numbers: its lists
+// name the numbers as they were. Cy, under 101 now, is linked to his own household Cole, whose
+// name is his: the Doe list's 101 is plainly not him, and he is not linked into it; the question
+// says what happens in words true of a file that cannot say whom it meant.
+TEST_F(RestoreReferences, AnOlderFamiliesFileAfterASwapLinksNoChildIntoAnotherHousehold)
+{
+    addFamily(57, QStringLiteral("Doe"), QStringLiteral("1:101:"));
+    addFamily(58, QStringLiteral("Cole"), QStringLiteral("1:103:"));
+    addFamily(59, QStringLiteral("Eto"), QStringLiteral("0"));
+    addStudent(101, QStringLiteral("Doe"), QStringLiteral("Amy"), {{QStringLiteral("FamilyID"), 57}});
+    addStudent(103, QStringLiteral("Cole"), QStringLiteral("Cy"), {{QStringLiteral("FamilyID"), 58}});
+    addStudent(105, QStringLiteral("Eto"), QStringLiteral("Dee"));
+    const QString old = write(QStringLiteral("Families"), "FamilyID\tLast\tStudents\n57\tDoe\t1:101:\n"
+                                                          "58\tCole\t1:103:\n59\tEto\t1:105:\n");
+    ASSERT_TRUE(rdb().ChangeAccountID(QStringLiteral("101"), QStringLiteral("900")));
+    ASSERT_TRUE(rdb().ChangeAccountID(QStringLiteral("103"), QStringLiteral("101")));
+    ASSERT_TRUE(rdb().ChangeAccountID(QStringLiteral("900"), QStringLiteral("103")));
+
+    EXPECT_EQ(click(QStringLiteral("Families"), old, true, {QStringLiteral("Restore")}),
+              QStringLiteral("Your Tables have been restored\r\rTaken out of the member lists, as no account under the "
+                             "number is the one the backup names: 101 from family 57 Doe; 103 from family 58 Cole."));
+    EXPECT_EQ(ui().questions.last().message,
+              QStringLiteral("It changes the family of 1 account: Dee Eto is linked to family 59."));
+    EXPECT_EQ(students(101, QStringLiteral("FamilyID")), QStringLiteral("58"));
+    EXPECT_EQ(students(103, QStringLiteral("FamilyID")), QStringLiteral("57"));
+    EXPECT_EQ(students(105, QStringLiteral("FamilyID")), QStringLiteral("59"));
 }
 
 }  // namespace

@@ -614,7 +614,9 @@ TEST_F(TableTextTest, ARestoreWaitsForAnotherStationsPosting)
     EXPECT_EQ(ui().questions.last().message,
               QStringLiteral("Restoring this file with \"Clear Table First\" deletes 1 pending entry that the backup does "
                              "not hold, which no report will post then: 1 lunch. \r\rIt adds pending entries that are "
-                             "not stored now, which the next reports post: 1 lunch."));
+                             "not stored now, which the next reports post: 1 lunch. \r\rOf them, 1 entry names a number "
+                             "that no account or family holds now, which no report posts until the number is given "
+                             "again, and then to the record given it: # 102, a lunch."));
     EXPECT_EQ(scalar(QStringLiteral("SELECT MealID FROM Meal")), QStringLiteral("102"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT Track FROM Students WHERE ID = -1")), QStringLiteral("0")) << "the lock is given back";
 }

@@ -4,7 +4,9 @@
 
 #include "app/money.h"
 #include "store/account_support.h"
+#include "store/field_captions.h"
 #include "store/schema.h"
+#include "summaries/summary_display.h"
 
 namespace TableRestorePlan {
 
@@ -41,34 +43,17 @@ bool sameValue(const QString& stored, const QString& restored, bool numeric)
 // the office knows it by.
 QString columnWords(const QString& column, bool households)
 {
-    static const QHash<QString, QString> account{
-        {QStringLiteral("ala_carte"), QStringLiteral("Ala Carte")},
-        {QStringLiteral("breakfasts"), QStringLiteral("Breakfasts")},
-        {QStringLiteral("deposit_total"), QStringLiteral("Deposit Total")},
+    if (const QString caption = FieldCaptions::of(households ? FieldCaptions::household() : FieldCaptions::account(), column);
+        !caption.isEmpty())
+        return caption;
+    static const QHash<QString, QString> unshown{
         {QStringLiteral("extra"), QStringLiteral("the day's meal counts")},
-        {QStringLiteral("last_deposit"), QStringLiteral("Last Deposit")},
         {QStringLiteral("last_deposit_date"), QStringLiteral("the last deposit's date")},
         {QStringLiteral("last_transaction_date"), QStringLiteral("the last transaction's date")},
-        {QStringLiteral("lunches"), QStringLiteral("Lunches")},
         {QStringLiteral("marked"), QStringLiteral("the account's mark")},
-        {QStringLiteral("milks"), QStringLiteral("Milks")},
         {QStringLiteral("note"), QStringLiteral("Notes")},
-        {QStringLiteral("pin"), QStringLiteral("PIN #")},
-        {QStringLiteral("snacks"), QStringLiteral("Snacks")},
-        {QStringLiteral("state"), QStringLiteral("ST")},
-        {QStringLiteral("teacher"), QStringLiteral("Class")},
-        {QStringLiteral("enrollmentdate"), QStringLiteral("Enrollment Date")},
-        {QStringLiteral("birthdate"), QStringLiteral("Birthdate")},
-        {QStringLiteral("familyid"), QStringLiteral("FamilyID")},
     };
-    static const QHash<QString, QString> household{
-        {QStringLiteral("familypin"), QStringLiteral("PIN")},
-        {QStringLiteral("note"), QStringLiteral("Notes")},
-        {QStringLiteral("dep_total"), QStringLiteral("Deposit Total")},
-        {QStringLiteral("students"), QStringLiteral("Sibling ID's")},
-    };
-    const QHash<QString, QString>& captions = households ? household : account;
-    if (const auto it = captions.constFind(column.toLower()); it != captions.cend())
+    if (const auto it = unshown.constFind(column.toLower()); it != unshown.cend())
         return *it;
     QString words = column;
     words.replace(QLatin1Char('_'), QLatin1Char(' '));
@@ -103,9 +88,121 @@ QString shownValue(const QString& value)
     return Money::trimBlanks(value).isEmpty() ? QStringLiteral("none") : Money::trimBlanks(value);
 }
 
+// A field that goes back, from what it holds now to what the backup holds: "Class: Boyd becomes
+// Ames"; money as money, a long text cut. A field whose text the office does not read as it is
+// stored (the day's meal counts, an entry's item list) only goes back.
+QString fieldChange(const QString& column, bool households, const QString& stored, const QString& restored)
+{
+    const QString words = columnWords(column, households);
+    const QString lower = column.toLower();
+    if (lower == QLatin1String("extra"))
+        return words + QStringLiteral(" go back to the backup's");
+    if (lower == QLatin1String("alacarte"))
+        return words + QStringLiteral(" goes back to the backup's");
+    static const QSet<QString> money{QStringLiteral("ala_carte"), QStringLiteral("deposit_total"),
+                                     QStringLiteral("last_deposit"), QStringLiteral("dep_total")};
+    const auto shown = [&](const QString& value) {
+        if (money.contains(lower) && !Money::trimBlanks(value).isEmpty())
+            return Money::plain(moneyCents(value));
+        constexpr qsizetype longest = 40;
+        const QString text = shownValue(value).simplified();
+        return text.size() > longest ? text.left(longest - 1) + QChar(0x2026) : text;
+    };
+    return words + QStringLiteral(": ") + shown(stored) + QStringLiteral(" becomes ") + shown(restored);
+}
+
+// A summary as the office names it: "the lunch summary of 2026-12-15", with its track and an
+// adjustment's reason where it has them.
+QString summaryInWords(const QStringList& header, const Row& r)
+{
+    const auto cell = [&](const char* column) {
+        return Money::trimBlanks(r.values.value(columnIndex(header, QLatin1String(column))));
+    };
+    static const QHash<QString, QString> kinds{{QStringLiteral("L"), QStringLiteral("lunch")},
+                                               {QStringLiteral("B"), QStringLiteral("breakfast")},
+                                               {QStringLiteral("S"), QStringLiteral("snack")},
+                                               {QStringLiteral("D"), QStringLiteral("deposit")}};
+    const QString type = cell("Type");
+    QString words = QStringLiteral("the ") + kinds.value(type.toUpper(), type) + QStringLiteral(" summary of ") +
+                    cell("Date").left(10);
+    if (const QString track = cell("Track"); !track.isEmpty() && track != QLatin1String("0"))
+        words += QStringLiteral(", track ") + track;
+    if (const QString reason = cell("Adjust"); !reason.isEmpty())
+        words += QStringLiteral(" (adjustment: ") + reason.left(40) + QLatin1Char(')');
+    return words;
+}
+
+// A Summaries restore's difference: the summaries it puts back over those stored for the same
+// kind, day, track and adjustment (with "Clear Table First"), those it removes, and those it adds,
+// beside a stored one of the same kind and day where there is one (both are counted then).
+void describeSummaries(const File& file, const Stored& now, bool clearFirst, Plan& p)
+{
+    const QStringList& header = file.header;
+    Difference& d = p.difference;
+    const auto text = [](const Row& r) { return r.values.join(QChar(0x1f)); };
+    const auto identity = [&](const Row& r) {
+        QStringList parts;
+        for (const char* column : {"Type", "Date", "Track", "Adjust"}) {
+            const QString cell = Money::trimBlanks(r.values.value(columnIndex(header, QLatin1String(column))));
+            parts << (QLatin1String(column) == QLatin1String("Date") ? cell.left(10) : cell);
+        }
+        return parts.join(QChar(0x1f));
+    };
+    QVector<bool> used(now.rows.size(), false);
+    QHash<QString, QVector<qsizetype>> byText, byIdentity;
+    for (qsizetype s = 0; s < now.rows.size(); ++s)
+        byText[text(now.rows.at(s))] << s;
+    QVector<qsizetype> rest;
+    for (qsizetype f = 0; f < p.rows.size(); ++f) {
+        if (p.skip.at(f))
+            continue;
+        if (QVector<qsizetype>& same = byText[text(p.rows.at(f))]; !same.isEmpty())
+            used[same.takeFirst()] = true;
+        else
+            rest << f;
+    }
+    for (qsizetype s = 0; s < now.rows.size(); ++s)
+        if (!used.at(s))
+            byIdentity[identity(now.rows.at(s))] << s;
+    for (const qsizetype f : std::as_const(rest)) {
+        const Row& row = p.rows.at(f);
+        QVector<qsizetype>& same = byIdentity[identity(row)];
+        if (same.isEmpty()) {
+            d.added.add([&] { return summaryInWords(header, row); });
+            continue;
+        }
+        const qsizetype s = same.takeFirst();
+        used[s] = true;
+        if (!clearFirst) {
+            d.added.add([&] { return summaryInWords(header, row); });
+            d.addedBeside.add([&] { return summaryInWords(header, row); });
+            continue;
+        }
+        d.figures.add([&] {
+            QStringList changes;
+            for (qsizetype k = 0; k < header.size(); ++k)
+                if (const QString was = Money::trimBlanks(now.rows.at(s).values.value(k)),
+                    will = Money::trimBlanks(row.values.value(k));
+                    was != will && header.at(k).compare(QLatin1String("Date"), Qt::CaseInsensitive) != 0) {
+                    const qsizetype field = columnIndex(SummaryAdjust::recordColumns(), header.at(k));
+                    changes << (field >= 0 ? SummaryAdjust::caption(int(field) + 1) : header.at(k)) + QStringLiteral(": ") +
+                                   shownValue(was) + QStringLiteral(" becomes ") + shownValue(will);
+                }
+            return summaryInWords(header, row) + QStringLiteral(": ") + changes.join(QStringLiteral(", "));
+        });
+    }
+    // (A file without rows empties the table only when the user agreed to that before.)
+    if (clearFirst && !file.empty)
+        for (qsizetype s = 0; s < now.rows.size(); ++s)
+            if (!used.at(s)) {
+                d.removed.add([&] { return summaryInWords(header, now.rows.at(s)); });
+                d.removedNames.add([&] { return summaryInWords(header, now.rows.at(s)); });
+            }
+}
+
 }  // namespace
 
-void describe(const QString& table, const File& file, const Stored& now, Plan& p)
+void describe(const QString& table, const File& file, const Stored& now, bool clearFirst, Plan& p)
 {
     const bool students = isTable(table, "Students");
     const bool families = isTable(table, "Families");
@@ -115,6 +212,8 @@ void describe(const QString& table, const File& file, const Stored& now, Plan& p
     const QVector<Row>& stored = now.rows;
     Difference& d = p.difference;
     p.writes.fill({}, p.rows.size());
+    if (isTable(table, "Summaries"))
+        describeSummaries(file, now, clearFirst, p);
     if (!students && !families && !meal)
         return;
     // The columns of a stored row: the file's, then those it lacks, which the restore empties.
@@ -136,15 +235,16 @@ void describe(const QString& table, const File& file, const Stored& now, Plan& p
     for (const QString& c : all)
         numericAt << now.numeric.contains(c.toLower());
     const auto numeric = [&](qsizetype k) { return numericAt.value(k); };
-    // What else goes back, by the columns' names; and what the file has no column for.
-    const auto others = [&](const QVector<qsizetype>& columns) {
-        QStringList back, emptied;
-        for (const qsizetype k : columns)
-            (k < header.size() ? back : emptied) << columnWords(all.at(k), families);
-        QStringList said;
-        if (!back.isEmpty())
-            said << listed(back) + (back.size() == 1 ? QStringLiteral(" goes back to the backup's")
-                                                     : QStringLiteral(" go back to the backup's"));
+    // What else goes back, by the columns' names, each from what it holds now to the backup's; and
+    // what the file has no column for.
+    const auto others = [&](const Row& was, const Row& row, const QVector<qsizetype>& columns) {
+        QStringList said, emptied;
+        for (const qsizetype k : columns) {
+            if (k >= header.size())
+                emptied << columnWords(all.at(k), families);
+            else
+                said << fieldChange(all.at(k), families, storedValue(was, k), restoredValue(row, k));
+        }
         if (!emptied.isEmpty())
             said << listed(emptied) + (emptied.size() == 1 ? QStringLiteral(" is emptied, as the file has no such column")
                                                            : QStringLiteral(" are emptied, as the file has no such columns"));
@@ -185,7 +285,7 @@ void describe(const QString& table, const File& file, const Stored& now, Plan& p
             for (const qsizetype k : std::as_const(writes))
                 if (k >= header.size() || !kinds.contains(header.at(k), Qt::CaseInsensitive))
                     rest << k;
-            QStringList said = others(rest);
+            QStringList said = others(was, row, rest);
             if (before != after)
                 said.prepend(before + QStringLiteral(" becomes ") + after);
             d.entriesChanged.add([&] { return shownEntry(header, was) + QStringLiteral(": ") + said.join(QStringLiteral(", and ")); });
@@ -218,21 +318,16 @@ void describe(const QString& table, const File& file, const Stored& now, Plan& p
                                      QStringLiteral(" is emptied, as the file has no such column");
                     continue;
                 }
-                d.balances.add([&] {
-                    return shownRecord(was) + QStringLiteral(": ") + Money::plain(from) + QStringLiteral(" becomes ") +
-                           Money::plain(to);
-                });
-                (to > from ? d.up : d.down) += 1;
-                (to > from ? d.upCents : d.downCents) += std::abs(to - from);
+                d.balances.add(shownRecord(was), from, to);
             } else if (k == blocks && k < header.size()) {
                 flags << blockChanges(storedValue(was, k), restoredValue(row, k));
             } else {
                 rest << k;
             }
         }
-        QStringList said = others(rest);
+        QStringList said = others(was, row, rest);
         if (!flags.isEmpty())
-            said.prepend(QStringLiteral("Block Activity: ") + listed(flags));
+            said.prepend(columnWords(QStringLiteral("Block_Activity"), false) + QStringLiteral(": ") + listed(flags));
         if (!emptiedBalance.isEmpty())
             said.prepend(emptiedBalance);
         if (!said.isEmpty())
@@ -241,6 +336,14 @@ void describe(const QString& table, const File& file, const Stored& now, Plan& p
 
     if (meal) {
         d.entriesAdded = entriesInWords(header, p.rows, added);
+        // An entry put back under a number that no record holds now (an older file's, of a record
+        // deleted since) waits for the record the number is given to next.
+        const qsizetype account = columnIndex(header, QStringLiteral("MealID"));
+        for (const qsizetype f : std::as_const(added))
+            if (const EntryHolder h = entryHolder(p.rows.at(f).values.value(account), now.named); h.numbered && !h.holder)
+                d.entriesUnheld.add([&] {
+                    return shownEntry(header, p.rows.at(f)) + QStringLiteral(", ") + entryInWords(header, p.rows.at(f));
+                });
         return;
     }
     // A record the table does not hold now, and one taken away, with what the office reads of it.
@@ -265,12 +368,20 @@ void describe(const QString& table, const File& file, const Stored& now, Plan& p
     }
 }
 
+void BalancesMoved::add(const QString& record, qint64 from, qint64 to)
+{
+    records.add([&] { return record + QStringLiteral(": ") + Money::plain(from) + QStringLiteral(" becomes ") + Money::plain(to); });
+    (to > from ? up : down) += 1;
+    (to > from ? upCents : downCents) += std::abs(to - from);
+}
+
 bool changesAnything(const Plan& p)
 {
     const Difference& d = p.difference;
     // (Pending entries a file without rows takes away were agreed to before: "Empty the Table".)
     if (!d.removed.isEmpty() || !p.entriesDeleted.isEmpty() || !p.numberMoves.isEmpty() || !p.placements.isEmpty() ||
-        !d.added.isEmpty() || !d.entriesAdded.isEmpty() || !p.takesBack.isEmpty() || p.historyGone.rows > 0)
+        !d.added.isEmpty() || !d.entriesAdded.isEmpty() || !p.takesBack.isEmpty() || p.historyGone.rows > 0 ||
+        !d.figures.isEmpty())
         return true;
     for (const QVector<qsizetype>& w : p.writes)
         if (!w.isEmpty())

@@ -97,15 +97,17 @@ QString family(qint64 number)
 // What becomes of a child, in words: her link from one household to another (from: the one she
 // is linked to now, none for a record the restore adds), or, where her household stays, the lists
 // she leaves or is put back into (before and after: the rows that list her, by key). Empty when
-// nothing the office sees changes.
+// nothing the office sees changes. back: the file says which record it meant, so that she goes
+// back where she stood; a file that names its records by number alone only moves her.
 QString moveWords(const QString& child, std::optional<qint64> from, qint64 to, const QVector<ListRow>& before,
-                  const QVector<ListRow>& after)
+                  const QVector<ListRow>& after, bool back)
 {
     if (from && *from != to) {
         if (*from > 0 && to > 0)
-            return child + QStringLiteral(" goes back from ") + family(*from) + QStringLiteral(" to ") + family(to);
+            return child + (back ? QStringLiteral(" goes back from ") : QStringLiteral(" moves from ")) + family(*from) +
+                   QStringLiteral(" to ") + family(to);
         if (to > 0)
-            return child + QStringLiteral(" goes back to ") + family(to);
+            return child + (back ? QStringLiteral(" goes back to ") : QStringLiteral(" is linked to ")) + family(to);
         return child + QStringLiteral(" leaves ") + family(*from);
     }
     const auto households = [](const QVector<ListRow>& rows, const QVector<ListRow>& but) {
@@ -123,8 +125,26 @@ QString moveWords(const QString& child, std::optional<qint64> from, qint64 to, c
     if (!left.isEmpty())
         said << QStringLiteral("leaves the list of ") + left.join(QStringLiteral(" and of "));
     if (!joined.isEmpty())
-        said << QStringLiteral("is put back in the list of ") + joined.join(QStringLiteral(" and of "));
+        said << (back ? QStringLiteral("is put back in the list of ") : QStringLiteral("is put in the list of ")) +
+                    joined.join(QStringLiteral(" and of "));
     return said.isEmpty() ? QString() : child + QLatin1Char(' ') + said.join(QStringLiteral(" and "));
+}
+
+// Whether the account under a member's number now is plainly not the one a household's list
+// meant: she is linked to another stored household of her surname, and the list's household is
+// not of it.
+bool plainlyAnothers(const Holder& member, const Row& household, const Named& named)
+{
+    const auto h = AccountSupport::familyNumber(Money::trimBlanks(member.household));
+    if (!h || *h <= 0 || QString::number(*h) == household.number)
+        return false;
+    const Holder* linked = named.households.ofNumber(QString::number(*h));
+    const auto same = [](const QString& a, const QString& b) {
+        return a.simplified().compare(b.simplified(), Qt::CaseInsensitive) == 0;
+    };
+    const QString surname = member.names.value(0);
+    return linked && !surname.trimmed().isEmpty() && same(surname, linked->names.value(0)) &&
+           !same(surname, household.names.value(0));
 }
 
 // The rows whose lists change so that the account stands in the household's list only.
@@ -148,6 +168,12 @@ void place(const QString& table, const File& file, const Stored& now, Plan& p)
         return;
     const Named& named = now.named;
     const QVector<Row>& stored = now.rows;
+    // Whether the file says, beside the numbers of the column, which record each meant.
+    bool back = false;
+    const QVector<Reference>& references = TableRestorePlan::references(table);
+    for (qsizetype r = 0; r < references.size(); ++r)
+        if (references.at(r).column.compare(header.at(naming), Qt::CaseInsensitive) == 0)
+            back = file.referencesIdentified.value(r) || (p.keys == FileKeys::Own && file.referencesKeyed.value(r));
     const auto householdOf = [](const QString& link) -> qint64 {
         const auto h = AccountSupport::familyNumber(Money::trimBlanks(link));
         return h && *h > 0 ? *h : 0;
@@ -205,7 +231,7 @@ void place(const QString& table, const File& file, const Stored& now, Plan& p)
             const QVector<ListRow> was = s >= 0                                         ? listedNow(stored.at(s).number)
                                          : named.accounts.ofNumber(row.number) != nullptr ? QVector<ListRow>()
                                                                                         : listedNow(row.number);
-            if (const QString words = moveWords(childName(row.names), from, household, was, lists.naming(*number));
+            if (const QString words = moveWords(childName(row.names), from, household, was, lists.naming(*number), back);
                 !words.isEmpty())
                 p.difference.moves.add([&] { return words; });
         }
@@ -222,6 +248,7 @@ void place(const QString& table, const File& file, const Stored& now, Plan& p)
     QHash<qint64, qsizetype> storedRow;  // stored key -> file row writing it
     QVector<std::pair<qint64, ListRow>> rows;  // key -> row
     QHash<qint64, qint64> keyOfRestored;      // file row -> its key after the restore
+    QSet<QString> listsTakenFrom;             // households whose restored lists lost a member plainly another's
     for (qsizetype f = 0; f < p.rows.size(); ++f) {
         if (p.skip.at(f))
             continue;
@@ -233,15 +260,22 @@ void place(const QString& table, const File& file, const Stored& now, Plan& p)
         if (s >= 0)
             storedRow.insert(key, f);
         keyOfRestored.insert(f, key);
-        // A member no account holds leaves the list, as the resynchronisation would take her out.
+        // A member no account holds leaves the list, as the resynchronisation would take her out;
+        // so does one a file without identities names by a number that is plainly another child's
+        // now (a swap, a number given again): linked to a household of her surname, not to this one.
         Row& row = p.rows[f];
         QStringList kept;
         for (const QString& id : AccountSupport::memberIds(row.values.at(naming))) {
             const auto n = AccountSupport::accountNumber(id);
-            if (n && named.accounts.ofNumber(QString::number(*n)))
-                kept << QString::number(*n);
-            else
+            const Holder* member = n ? named.accounts.ofNumber(QString::number(*n)) : nullptr;
+            if (!member) {
                 p.linksLeftOut << id + QStringLiteral(" from family ") + shownRecord(row);
+            } else if (!back && plainlyAnothers(*member, row, named)) {
+                p.linksNotTheirs << id + QStringLiteral(" from family ") + shownRecord(row);
+                listsTakenFrom.insert(row.number);
+            } else {
+                kept << QString::number(*n);
+            }
         }
         if (kept != AccountSupport::memberIds(row.values.at(naming))) {
             row.values[naming] = AccountSupport::memberList(kept);
@@ -260,9 +294,12 @@ void place(const QString& table, const File& file, const Stored& now, Plan& p)
     QHash<qint64, qint64> movedTo;
     for (const NumberMove& m : std::as_const(p.numberMoves))
         movedTo.insert(m.from, m.to);
-    QSet<qint64> restoredNumbers;  // the households whose lists the file writes, by their number after
+    // The households whose lists the file writes, by their number after; a list that lost a member
+    // plainly another's does not say who its own are, and a child linked to it stays.
+    QSet<qint64> restoredNumbers;
     for (auto it = keyOfRestored.cbegin(); it != keyOfRestored.cend(); ++it)
-        if (const auto n = AccountSupport::accountNumber(p.rows.at(it.key()).number))
+        if (const auto n = AccountSupport::accountNumber(p.rows.at(it.key()).number);
+            n && !listsTakenFrom.contains(p.rows.at(it.key()).number))
             restoredNumbers.insert(*n);
     // The household whose restored list names the account, the last in the file's order.
     QHash<qint64, qint64> listedBy;
@@ -306,7 +343,7 @@ void place(const QString& table, const File& file, const Stored& now, Plan& p)
         // A household renumbered back is the same household.
         const bool same = linkNow == target || (linkNow > 0 && target > 0 && keyNow(linkNow) == keyAfter.value(target, -1));
         if (const QString words = moveWords(childName(a->names), same ? target : linkNow, target, listedNow(a->number),
-                                            lists.naming(*number));
+                                            lists.naming(*number), back);
             !words.isEmpty())
             p.difference.moves.add([&] { return words; });
     }

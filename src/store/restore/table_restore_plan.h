@@ -161,6 +161,14 @@ bool referenceKeyColumn(const QString& table, const QString& column);
 // names none); for a member list, one for each member (empty: no account holds it), joined by ":".
 QString referenceIdentities(Naming naming, const QString& value, const Named& now);
 
+// The record a pending entry's account names now ("101", or a household's "F57"): numbered false
+// for an account that names no record (a bulk account); holder null where no record holds the number.
+struct EntryHolder {
+    bool numbered = false;
+    const Holder* holder = nullptr;
+};
+EntryHolder entryHolder(const QString& value, const Named& now);
+
 // What the file holds beside a number that names a record: nothing (an older file, or keys that
 // count for another data file), the record's lasting key (a keyed file written here by the
 // previous version: "0" or empty, none), or its identity (empty: it named none at the backup).
@@ -181,7 +189,8 @@ struct Holding {
 
 // Where the file names a record by a number that another record holds now, beside the key or
 // identity of the record it named (a number the office corrected in the file, or one given again
-// since): each as "family 58 Smith by number and family 57 Jones by key". The restore follows the key.
+// since): each as "family 58 Smith by number but means family 57 Jones". The restore follows the
+// record meant.
 QStringList keyOverNumber(Naming naming, const QString& value, const Beside& beside, const Named& now);
 
 // What becomes of the value when a row is restored.
@@ -297,29 +306,6 @@ struct Placement {
     bool link = false;      // her link is written as well (a Families restore)
 };
 
-// What the store lists as belonging to the records the plan takes away or brings back, read
-// after the plan: pending entries stop the restore; the rest is said in the question.
-struct Belongs {
-    QStringList pending;        // records taken away that have pending entries
-    bool photo = false, listPlace = false, application = false, member = false;  // any of them has one
-    QStringList historyJoined;  // "101 Adams, Bo (3 history rows)": brought back where a record taken away leaves history
-};
-
-// The stored history rows a History restore with "Clear Table First" removes: those the file
-// does not hold (posted since the backup was made), by kind as the History window names them.
-// The balances keep what they posted; statements and claims lose them.
-struct HistoryGone {
-    struct Kind {
-        QString name;         // "Lunch", "Deposit", "Change Teacher"
-        qsizetype rows = 0;
-        qint64 cents = 0;     // the sum of their amounts
-        bool money = true;    // every amount of the kind is money
-    };
-    qsizetype rows = 0;
-    QVector<Kind> kinds;      // the most rows first
-};
-HistoryGone historyGone(const File& file, const Stored& now);
-
 // A list the office reads: how many there are in all, and the first few in words (made only for
 // those, so that a restore of thousands of records words ten).
 class Listed {
@@ -341,27 +327,82 @@ private:
     QStringList m_first;
 };
 
+// History rows counted by kind as an office names them ("lunch", "deposit with a reference",
+// "lunch ... charged to the family of Amy", "class change"), with their money where the kind's
+// amount is money.
+struct HistoryByKind {
+    struct Kind {
+        QString one, many;    // "lunch", "lunches"
+        QString after;        // after the count and the money: " charged to the family of Amy"
+        qsizetype rows = 0;
+        qint64 cents = 0;     // the sum of their amounts
+        bool money = true;    // the kind's amounts are money, and every one of them reads
+    };
+    qsizetype rows = 0;
+    QVector<Kind> kinds;      // in the order first met
+    // Counts one row by its Trans, Amount and AlaCarte.
+    void add(const QString& trans, const QString& amount, const QString& alaCarte);
+    // "2 lunches of 5.00 in all, 1 lunch of 2.50 charged to the family of Amy and 1 class
+    // change": the most rows first.
+    QString inWords() const;
+};
+
+// Balances a restore changes, those that go up apart from those that go down, and the first few
+// in words: "57 Doe: 5.50 becomes 8.00".
+struct BalancesMoved {
+    Listed records;
+    qsizetype up = 0, down = 0;
+    qint64 upCents = 0, downCents = 0;
+    void add(const QString& record, qint64 from, qint64 to);
+};
+
+// What the store lists as belonging to the records the plan takes away or brings back, read
+// after the plan: pending entries stop the restore; the rest is said in the question.
+struct Belongs {
+    QStringList pending;        // records taken away that have pending entries
+    bool photo = false, listPlace = false, application = false, member = false;  // any of them has one
+    // The history a record taken away leaves under its number for the record that takes it.
+    struct HistoryLeft {
+        QString number;     // "1029"
+        QString from, by;   // "1029 Doe, Nora", "1129 OBrien, Mia"
+        HistoryByKind rows;
+    };
+    QVector<HistoryLeft> historyLeft;
+    // Records brought back with the backup's balance, against the last balance their history
+    // shows (what was posted to them after the backup, up to their delete, stays in it).
+    BalancesMoved balancesBack;
+};
+
+// The stored history rows a History restore with "Clear Table First" removes: those the restore
+// does not write back (rows: the plan's rows, each under the number its record has now), posted
+// since the backup was made. The balances keep what they posted; statements and claims lose them.
+HistoryByKind historyGone(const QStringList& header, const QVector<Row>& rows, const Stored& now);
+
+
 // The plan's whole difference from what is stored now, in the office's words.
 struct Difference {
     // Records written in place, each kind of change apart: "1009 Eve, Ed: F becomes P1" (statuses),
     // "102 Forster, Ann becomes Foster, Ann" (names), "104 Cole, Cy: 10.00 becomes 12.50"
     // (balances), "101 Adams, Bo: Class and Grade go back to the backup's" (any other field).
-    Listed statuses, names, balances, fields;
+    Listed statuses, names, fields;
+    BalancesMoved balances;
     Listed added;               // records the table does not hold now: "101 Adams, Bo (P1, family 57, balance 10.00)"
     Listed removed;             // records taken away: "101 Dunn, Di (balance -2.50)"
     Listed removedNames;        // the same, as the closing message names them: "101 Dunn, Di"
     bool removedBalances = false;  // a record taken away has a balance, which goes with it
     Listed moves;               // children whose household changes: "Amy Doe goes back from family 60 to family 57"
-    // The balances of the records written in place that go up, and those that go down.
-    qsizetype up = 0, down = 0;
-    qint64 upCents = 0, downCents = 0;
     QString entriesAdded;       // the pending entries it adds, in words by kind and money
+    Listed entriesUnheld;       // of them, those under a number no record holds now: "# 104 Dunn, Ed of 2026-12-15, a lunch"
     Listed entriesChanged;      // entries written in place: "# 101 Adams, Bo of 2026-12-15: a deposit of 25.00 becomes ..."
-    Listed keyOverNumber;       // "101 Doe, Amy names family 58 Smith by number and family 57 Jones by key"
+    Listed keyOverNumber;       // "101 Doe, Amy names family 58 Smith by number but means family 57 Jones"
     Listed takenBack;           // records entered again by hand that take back what was set apart: "101 Adams, Bo"
     // Records known by number and names under whose number a delete set apart what the file
     // cannot say was theirs (it names neither their key nor their identity): it stays apart.
     Listed leftApart;
+    // Summaries put back over those stored for the same kind, day, track and adjustment: "the
+    // lunch summary of 2026-12-15: Total: 45 becomes 40"; and of those added, those that stand
+    // beside one stored for them (without "Clear Table First"), both counted then.
+    Listed figures, addedBeside;
 };
 
 // Who each row is, what each number in it names now, what goes, what comes back, what is left out
@@ -398,9 +439,14 @@ struct Plan {
     QVector<QVector<qsizetype>> writes;
     QVector<NumberMove> numberMoves;
     QVector<Placement> placements;
-    // Of the rows brought back (indexes), those whose number a record taken away holds now: they
-    // take the history it leaves under the number (Belongs::historyJoined).
-    QVector<qsizetype> historyShared;
+    // The numbers of records taken away that another record takes (a row brought back or added
+    // under it, or a stored record given it back): that one takes the history left under it
+    // (Belongs::historyLeft).
+    struct NumberTaken {
+        qsizetype stored = -1;  // the record taken away (index into stored)
+        QString by;             // the record that takes its number, in words: "1129 OBrien, Mia"
+    };
+    QVector<NumberTaken> numbersTaken;
     // Records stored already, entered again by hand after a delete, that take back what was set
     // apart under the key and identity the backup gives them (their applications).
     struct TakeBack {
@@ -412,12 +458,12 @@ struct Plan {
     QVector<TakeBack> takesBack;
     Difference difference;
     Belongs belongs;
-    HistoryGone historyGone;
+    HistoryByKind historyGone;
 };
 Plan plan(const QString& table, const File& file, const Stored& now, bool clearFirst);
 // Steps of plan(), each in a file of its own: what the rows change, record by record and entry by
 // entry; and where each child stands after the restore.
-void describe(const QString& table, const File& file, const Stored& now, Plan& p);
+void describe(const QString& table, const File& file, const Stored& now, bool clearFirst, Plan& p);
 void place(const QString& table, const File& file, const Stored& now, Plan& p);
 // Whether the plan changes anything that is stored (then the question is asked).
 bool changesAnything(const Plan& p);

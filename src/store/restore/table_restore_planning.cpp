@@ -681,20 +681,25 @@ void moveNumbers(const Planning& g)
     }
 }
 
-// A record brought back under a number that a record taken away holds now takes the history that
-// one leaves under it.
+// A number that a record taken away holds now and another record takes (brought back or added
+// under it, or given it back) hands that one the history left under it.
 void shareHistory(const Planning& g)
 {
     if (!g.records || !g.clearFirst)
         return;
     Plan& p = g.p;
-    QSet<QString> goingNumbers;
-    for (const qsizetype s : std::as_const(p.removed))
-        goingNumbers.insert(g.stored.at(s).number);
-    for (qsizetype f = 0; f < p.rows.size(); ++f)
-        if (!p.skip.at(f) && p.matched.storedOf.at(f) < 0 && !p.rows.at(f).number.isEmpty() &&
-            goingNumbers.contains(p.rows.at(f).number))
-            p.historyShared << f;
+    QHash<QString, qsizetype> going;
+    for (const qsizetype s : std::as_const(p.recordsGone))
+        if (!g.stored.at(s).number.isEmpty())
+            going.insert(g.stored.at(s).number, s);
+    for (qsizetype f = 0; f < p.rows.size(); ++f) {
+        const qsizetype s = p.matched.storedOf.at(f);
+        const Row& row = p.rows.at(f);
+        const auto gone = going.constFind(row.number);
+        if (p.skip.at(f) || gone == going.cend() || (s >= 0 && g.stored.at(s).number == row.number))
+            continue;
+        p.numbersTaken.push_back({*gone, s >= 0 ? shownRecord(g.stored.at(s)) : shownRecord(row)});
+    }
 }
 
 }  // namespace
@@ -714,7 +719,7 @@ Plan plan(const QString& table, const File& file, const Stored& now, bool clearF
     sayMatching(g);
     moveNumbers(g);
     shareHistory(g);
-    describe(table, file, now, p);
+    describe(table, file, now, clearFirst, p);
     place(table, file, now, p);
     return p;
 }

@@ -156,12 +156,19 @@ bool referenceKeyColumn(const QString& table, const QString& column)
     return false;
 }
 
+EntryHolder entryHolder(const QString& value, const Named& now)
+{
+    const auto e = entryNumber(value);
+    if (!e)
+        return {};
+    return {true, e->household ? now.households.ofNumber(e->number) : now.accounts.ofNumber(e->number)};
+}
+
 QString referenceIdentities(Naming naming, const QString& value, const Named& now)
 {
     switch (naming) {
     case Naming::Entry: {
-        const auto e = entryNumber(value);
-        const Holder* h = !e ? nullptr : e->household ? now.households.ofNumber(e->number) : now.accounts.ofNumber(e->number);
+        const Holder* h = entryHolder(value, now).holder;
         return h ? h->identity : QString();
     }
     case Naming::Household: {
@@ -233,8 +240,8 @@ QStringList keyOverNumber(Naming naming, const QString& value, const Beside& bes
         const Holder* byKey = key ? holders.ofKey(*key) : !identity.isEmpty() ? holders.ofIdentity(identity) : nullptr;
         const Holder* byNumber = holders.ofNumber(number);
         if (byKey && byNumber && byKey->key != byNumber->key)
-            differ << shownHolder(*byNumber, household) + QStringLiteral(" by number and ") + shownHolder(*byKey, household) +
-                          QStringLiteral(" by key");
+            differ << shownHolder(*byNumber, household) + QStringLiteral(" by number but means ") +
+                          shownHolder(*byKey, household);
     };
     switch (naming) {
     case Naming::Entry:

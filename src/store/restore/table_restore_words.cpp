@@ -23,23 +23,17 @@ struct Kind {
 };
 Kind kindOf(const QString& table)
 {
-    return isTable(table, "Students") ? Kind{QStringLiteral("account"), QStringLiteral("accounts")}
-                                            : Kind{QStringLiteral("family"), QStringLiteral("families")};
+    return isTable(table, "Students")    ? Kind{QStringLiteral("account"), QStringLiteral("accounts")}
+           : isTable(table, "Summaries") ? Kind{QStringLiteral("summary"), QStringLiteral("summaries")}
+                                         : Kind{QStringLiteral("family"), QStringLiteral("families")};
 }
 
 // The history rows a cleared History loses, by kind, and what keeps them.
-QString historyRemovals(const TableRestorePlan::HistoryGone& gone)
+QString historyRemovals(const TableRestorePlan::HistoryByKind& gone)
 {
-    QStringList kinds;
-    for (const TableRestorePlan::HistoryGone::Kind& k : gone.kinds)
-        kinds << counted(k.rows, k.name + QStringLiteral(" row"), k.name + QStringLiteral(" rows")) +
-                     (k.money ? QStringLiteral(" of ") + Money::plain(k.cents) : QString());
-    QString list = kinds.takeLast();
-    if (!kinds.isEmpty())
-        list = kinds.join(QStringLiteral(", ")) + QStringLiteral(" and ") + list;
     return QStringLiteral("Restoring this file with \"Clear Table First\" removes ") +
            counted(gone.rows, QStringLiteral("history row"), QStringLiteral("history rows")) +
-           QStringLiteral(" that the backup does not hold: ") + list +
+           QStringLiteral(" that the backup does not hold: ") + gone.inWords() +
            (gone.rows == 1 ? QStringLiteral(". The balances keep what that row posted: statements and claims made from "
                                             "the history will no longer show it.")
                            : QStringLiteral(". The balances keep what those rows posted: statements and claims made from "
@@ -80,29 +74,65 @@ QString removals(const QString& table, const Plan& plan)
     return sentence + QLatin1Char('.');
 }
 
-// More and less apart: a change up never hides one down.
-QString balances(const QString& table, const TableRestorePlan::Difference& d)
+// The first few sentences of a list and how many more ("... And 3 more.").
+QString someSentences(const QStringList& sentences)
+{
+    constexpr qsizetype shownMost = TableRestorePlan::Listed::Shown;
+    return sentences.mid(0, shownMost).join(QLatin1Char(' ')) +
+           (sentences.size() > shownMost
+                ? QStringLiteral(" And ") + QString::number(sentences.size() - shownMost) + QStringLiteral(" more.")
+                : QString());
+}
+
+// What records taken away leave in the history under numbers that other records take, which
+// those will show as their own: "Under the ID 1029, which the restore takes from 1029 Doe, Nora
+// and gives to 1129 OBrien, Mia, the history holds 1 row: 1 lunch of 2.50; 1129 OBrien, Mia will
+// show it as its own in statements and claims."
+QString historyLeft(const QString& table, const QVector<TableRestorePlan::Belongs::HistoryLeft>& left)
+{
+    QStringList sentences;
+    for (const TableRestorePlan::Belongs::HistoryLeft& h : left) {
+        const bool one = h.rows.rows == 1;
+        sentences << (isTable(table, "Students") ? QStringLiteral("Under the ID ") : QStringLiteral("Under the family ID ")) +
+                         h.number + QStringLiteral(", which the restore takes from ") + h.from +
+                         QStringLiteral(" and gives to ") + h.by + QStringLiteral(", the history holds ") +
+                         counted(h.rows.rows, QStringLiteral("row"), QStringLiteral("rows")) + QStringLiteral(": ") +
+                         h.rows.inWords() + QStringLiteral("; ") + h.by +
+                         (one ? QStringLiteral(" will show it as its own in statements and claims.")
+                              : QStringLiteral(" will show them as its own in statements and claims."));
+    }
+    return someSentences(sentences);
+}
+
+// More and less apart: a change up never hides one down. Of records brought back (back), against
+// the last balance their history shows.
+QString balances(const QString& table, const TableRestorePlan::BalancesMoved& d, bool back)
 {
     const qsizetype all = d.up + d.down;
     const Kind kind = kindOf(table);
     const bool one = all == 1;
-    QString sentence = one ? QStringLiteral("The balance of 1 ") + kind.one + QStringLiteral(" goes back to the backup's figure")
-                           : QStringLiteral("The balances of ") + counted(all, kind.one, kind.many) +
+    const QString broughtBack = back ? QStringLiteral(" it brings back") : QString();
+    QString sentence = one ? QStringLiteral("The balance of 1 ") + kind.one + broughtBack +
+                                 QStringLiteral(" goes back to the backup's figure")
+                           : QStringLiteral("The balances of ") + counted(all, kind.one, kind.many) + broughtBack +
                                  QStringLiteral(" go back to the backup's figures");
+    const QString than = !back ? QString()
+                         : one ? QStringLiteral(" than the last balance its history shows")
+                               : QStringLiteral(" than the last balances their history shows");
     if (one)
         sentence += QStringLiteral(", ") + Money::plain(d.up ? d.upCents : d.downCents) +
-                    (d.up ? QStringLiteral(" more") : QStringLiteral(" less"));
+                    (d.up ? QStringLiteral(" more") : QStringLiteral(" less")) + than;
     else if (d.down == 0)
-        sentence += QStringLiteral(", ") + Money::plain(d.upCents) + QStringLiteral(" more in all");
+        sentence += QStringLiteral(", ") + Money::plain(d.upCents) + QStringLiteral(" more in all") + than;
     else if (d.up == 0)
-        sentence += QStringLiteral(", ") + Money::plain(d.downCents) + QStringLiteral(" less in all");
+        sentence += QStringLiteral(", ") + Money::plain(d.downCents) + QStringLiteral(" less in all") + than;
     else
         sentence += QStringLiteral(": ") + counted(d.up, QStringLiteral("goes up by "), QStringLiteral("go up by ")) +
                     Money::plain(d.upCents) + (d.up == 1 ? QString() : QStringLiteral(" in all")) + QStringLiteral(", ") +
                     counted(d.down, QStringLiteral("goes down by "), QStringLiteral("go down by ")) +
                     Money::plain(d.downCents) + (d.down == 1 ? QString() : QStringLiteral(" in all"));
-    if (!d.balances.isEmpty())
-        sentence += QStringLiteral(" (") + someRecords(d.balances) + QLatin1Char(')');
+    if (!d.records.isEmpty())
+        sentence += QStringLiteral(" (") + someRecords(d.records) + QLatin1Char(')');
     return sentence + (one ? QStringLiteral("; what was posted to it since stays in its history.")
                            : QStringLiteral("; what was posted to them since stays in their history."));
 }
@@ -155,14 +185,9 @@ QString question(const QString& table, const Plan& plan)
         QStringList sentences;
         for (const QString& r : plan.renamed)
             sentences << r.left(1).toUpper() + r.mid(1) + QLatin1Char('.');
-        constexpr qsizetype shownMost = 10;
         said << QStringLiteral("The file does not say that this data file wrote it: its rows are matched by number, "
                                "and it holds numbers under other names than are stored now. ") +
-                    sentences.mid(0, shownMost).join(QLatin1Char(' ')) +
-                    (sentences.size() > shownMost
-                         ? QStringLiteral(" And ") + QString::number(sentences.size() - shownMost) + QStringLiteral(" more.")
-                         : QString()) +
-                    QStringLiteral(" Restoring it writes the backup's rows under those numbers.");
+                    someSentences(sentences) + QStringLiteral(" Restoring it writes the backup's rows under those numbers.");
     }
     if (!plan.keysOfOthers.isEmpty())
         said << QStringLiteral("The file's keys name other records here than its rows (a copy of this data file gives "
@@ -173,11 +198,11 @@ QString question(const QString& table, const Plan& plan)
     if (!d.keyOverNumber.isEmpty())
         said << QStringLiteral("The file names ") +
                     (d.keyOverNumber.size() == 1 ? QStringLiteral("a record by a number that another record holds now, "
-                                                                  "beside the key of the record it named; the restore "
-                                                                  "follows the key: ")
+                                                                  "and says beside it which record it means; the "
+                                                                  "restore follows the record it means: ")
                                                  : QStringLiteral("records by numbers that other records hold now, "
-                                                                  "beside the keys of the records they named; the "
-                                                                  "restore follows the keys: ")) +
+                                                                  "and says beside each which record it means; the "
+                                                                  "restore follows the records they mean: ")) +
                     someRecords(d.keyOverNumber) + QLatin1Char('.');
     if (!plan.entriesDeleted.isEmpty())
         said << QStringLiteral("Restoring this file with \"Clear Table First\" deletes ") +
@@ -192,11 +217,30 @@ QString question(const QString& table, const Plan& plan)
     if (!d.entriesAdded.isEmpty())
         said << QStringLiteral("It adds pending entries that are not stored now, which the next reports post: ") +
                     d.entriesAdded + QLatin1Char('.');
+    if (!d.entriesUnheld.isEmpty())
+        said << (d.entriesUnheld.size() == 1
+                     ? QStringLiteral("Of them, 1 entry names a number that no account or family holds now, which no "
+                                      "report posts until the number is given again, and then to the record given it: ")
+                     : QStringLiteral("Of them, ") + QString::number(d.entriesUnheld.size()) +
+                           QStringLiteral(" entries name numbers that no account or family holds now, which no report "
+                                          "posts until the numbers are given again, and then to the records given them: ")) +
+                    someRecords(d.entriesUnheld) + QLatin1Char('.');
     if (!d.added.isEmpty())
         said << QStringLiteral("It adds ") +
                     counted(d.added.size(), kind.one + QStringLiteral(" that is not stored now"),
                             kind.many + QStringLiteral(" that are not stored now")) +
-                    QStringLiteral(": ") + someRecords(d.added) + QLatin1Char('.');
+                    QStringLiteral(": ") + someRecords(d.added) + QLatin1Char('.') +
+                    (d.addedBeside.isEmpty() ? QString()
+                     : d.addedBeside.size() == 1
+                         ? QStringLiteral(" Of them, 1 stands beside a summary stored for the same kind and day, and the "
+                                          "monthly summaries will count both: ") +
+                               someRecords(d.addedBeside) + QLatin1Char('.')
+                         : QStringLiteral(" Of them, ") + QString::number(d.addedBeside.size()) +
+                               QStringLiteral(" stand beside summaries stored for the same kind and day, and the monthly "
+                                              "summaries will count both of each: ") +
+                               someRecords(d.addedBeside) + QLatin1Char('.'));
+    if (!d.figures.isEmpty())
+        said << writtenBack(table, QStringLiteral("figures"), QStringLiteral("figures"), d.figures);
     if (!d.statuses.isEmpty())
         said << writtenBack(table, QStringLiteral("status"), QStringLiteral("statuses"), d.statuses);
     if (!d.names.isEmpty())
@@ -212,8 +256,10 @@ QString question(const QString& table, const Plan& plan)
                     (plan.renumbered.size() == 1 ? QStringLiteral(" the number the backup holds it under: ")
                                                  : QStringLiteral(" the numbers the backup holds them under: ")) +
                     someRecords(plan.renumbered) + QLatin1Char('.');
-    if (d.up + d.down > 0)
-        said << balances(table, d);
+    if (d.balances.up + d.balances.down > 0)
+        said << balances(table, d.balances, false);
+    if (const TableRestorePlan::BalancesMoved& back = plan.belongs.balancesBack; back.up + back.down > 0)
+        said << balances(table, back, true);
     if (!d.fields.isEmpty())
         said << QStringLiteral("It writes back what the backup holds in other fields of ") +
                     counted(d.fields.size(), kind.one, kind.many) + QStringLiteral(": ") + someRecords(d.fields) +
@@ -230,12 +276,8 @@ QString question(const QString& table, const Plan& plan)
                                              : QStringLiteral("numbers of ") + counted(d.leftApart.size(), kind.one, kind.many)) +
                     QStringLiteral(" stays apart, as the backup does not say whose it was: ") + someRecords(d.leftApart) +
                     QLatin1Char('.');
-    if (const QStringList& joined = plan.belongs.historyJoined; !joined.isEmpty())
-        said << (joined.size() == 1 ? QStringLiteral("Put back under its number, ")
-                                    : QStringLiteral("Put back under their numbers, ")) +
-                    someRecords(joined) +
-                    (joined.size() == 1 ? QStringLiteral(" takes as its own the history stored under it.")
-                                        : QStringLiteral(" take as their own the history stored under them."));
+    if (!plan.belongs.historyLeft.isEmpty())
+        said << historyLeft(table, plan.belongs.historyLeft);
     // Nothing else the office would see changes (a row written back in a way no window shows).
     if (said.isEmpty())
         said << QStringLiteral("Restoring this file writes back what the backup holds.");

@@ -8,6 +8,7 @@
 #include "store/vrn.h"
 
 #include "app/app.h"
+#include "app/money.h"
 #include "platform/text_lines.h"
 #include "store/account_support.h"
 #include "store/restore/table_restore_apply.h"
@@ -15,6 +16,7 @@
 #include "store/restore/table_restore_file.h"
 #include "store/restore/table_restore_plan.h"
 #include "store/restore/table_restore_words.h"
+#include "store/schema.h"
 
 namespace {
 
@@ -134,9 +136,46 @@ std::optional<TableRestorePlan::Stored> storedNow(VRN& vrn, const QString& table
     return now;
 }
 
-// What the store lists as belonging to the records the plan takes away, and the history a record
-// brought back takes over from one taken away; false when a read failed.
-bool belongingsOf(VRN& vrn, const QString& table, TableRestorePlan::Plan& plan, const QVector<Row>& stored)
+// A record brought back comes back with the backup's balance: set against the last balance its
+// history shows, where the record of who held its number says it held it last (what is posted
+// under it is its own), as a balance written in place is told. False when a read failed.
+bool balancesBroughtBack(VRN& vrn, bool students, const QStringList& header, TableRestorePlan::Plan& plan)
+{
+    const qsizetype balance = TableRestorePlan::columnIndex(header, students ? QStringLiteral("Balance")
+                                                                             : QStringLiteral("Family_Amt"));
+    if (balance < 0)
+        return true;
+    const VRN::Holder holder = students ? VRN::Holder::Account : VRN::Holder::Household;
+    for (qsizetype f = 0; f < plan.rows.size(); ++f) {
+        const Row& row = plan.rows.at(f);
+        const auto number = AccountSupport::accountNumber(row.number);
+        if (plan.skip.at(f) || plan.matched.storedOf.at(f) >= 0 || !number || !Schema::isIdentity(row.identity))
+            continue;
+        const std::optional<VRN::NumberHeld> held = vrn.NumberHolderAt(holder, *number, app().clock().now());
+        if (!held)
+            return false;
+        // (A number a record taken away holds now is that one's: its history is said apart.)
+        if (!held->known || held->identity != row.identity || held->key > 0)
+            continue;
+        QVector<QStringList> last;
+        if (!vrn.RBData->selectTexts(QStringLiteral("SELECT Balance FROM History WHERE HistoryID = ? AND Balance IS NOT NULL "
+                                                    "AND Balance <> '' ORDER BY rowid DESC LIMIT 1"),
+                                     {*number}, last))
+            return false;
+        const Money::Amount was = Money::read(last.value(0).value(0));
+        if (!was.ok)
+            continue;
+        if (const qint64 to = TableRestorePlan::moneyCents(row.values.value(balance)); to != was.cents)
+            plan.belongs.balancesBack.add(shownRecord(row), was.cents, to);
+    }
+    return true;
+}
+
+// What the store lists as belonging to the records the plan takes away, the history one taken
+// away leaves under a number another record takes, and the balances of records brought back;
+// false when a read failed.
+bool belongingsOf(VRN& vrn, const QString& table, const QStringList& header, TableRestorePlan::Plan& plan,
+                  const QVector<Row>& stored)
 {
     TableRestorePlan::Belongs& b = plan.belongs;
     const bool students = isTable(table, "Students");
@@ -175,22 +214,29 @@ bool belongingsOf(VRN& vrn, const QString& table, TableRestorePlan::Plan& plan, 
         if (waiting)
             b.pending << shownRecord(r);
     }
-    for (const qsizetype f : std::as_const(plan.historyShared)) {
-        const auto number = AccountSupport::accountNumber(plan.rows.at(f).number);
-        qint64 kept = 0;
+    // History stays under its number when its record goes: what the one taken away leaves there,
+    // by kind, for the record that takes the number.
+    for (const TableRestorePlan::Plan::NumberTaken& taken : std::as_const(plan.numbersTaken)) {
+        const Row& r = stored.at(taken.stored);
+        const auto number = AccountSupport::accountNumber(r.number);
+        if (!number)
+            continue;
+        TableRestorePlan::Belongs::HistoryLeft left{r.number, shownRecord(r), taken.by, {}};
         for (const VRN::Belonging& belonging : VRN::Belongings()) {
-            if (!number || belonging.holder != holder || belonging.onGo != OnGo::Keep)
+            if (belonging.holder != holder || belonging.onGo != OnGo::Keep || belonging.table != QLatin1String("History"))
                 continue;
-            const std::optional<qint64> n = vrn.CountBelonging(belonging, *number);
-            if (!n)
+            QVector<QStringList> rows;
+            if (!vrn.RBData->selectTexts(QStringLiteral("SELECT Trans, Amount, AlaCarte FROM ") + belonging.table +
+                                             QStringLiteral(" WHERE ") + belonging.column + QStringLiteral(" = ?"),
+                                         {*number}, rows))
                 return false;
-            kept += *n;
+            for (const QStringList& h : std::as_const(rows))
+                left.rows.add(h.value(0), h.value(1), h.value(2));
         }
-        if (kept > 0)
-            b.historyJoined << shownRecord(plan.rows.at(f)) + QStringLiteral(" (") + QString::number(kept) +
-                                   (kept == 1 ? QStringLiteral(" history row)") : QStringLiteral(" history rows)"));
+        if (left.rows.rows > 0)
+            b.historyLeft << left;
     }
-    return true;
+    return balancesBroughtBack(vrn, students, header, plan);
 }
 
 // The file read and checked against the table's columns: the header must name columns of this
@@ -340,10 +386,11 @@ std::optional<Planned> planNow(VRN& vrn, const QString& table, const Backup& bac
         return std::nullopt;
     Planned planned{std::move(*now), {}};
     planned.plan = TableRestorePlan::plan(table, backup.file, planned.now, clearFirst);
-    // The postings a cleared History loses are named before they go.
+    // The postings a cleared History loses are named before they go: the stored rows that the
+    // rows it writes (each under the number its record has now) do not hold.
     if (clearFirst && isTable(table, "History") && planned.plan.refusal.isEmpty())
-        planned.plan.historyGone = TableRestorePlan::historyGone(backup.file, planned.now);
-    if (planned.plan.refusal.isEmpty() && !belongingsOf(vrn, table, planned.plan, planned.now.rows))
+        planned.plan.historyGone = TableRestorePlan::historyGone(backup.file.header, planned.plan.rows, planned.now);
+    if (planned.plan.refusal.isEmpty() && !belongingsOf(vrn, table, backup.file.header, planned.plan, planned.now.rows))
         return std::nullopt;
     if (planned.plan.refusal.isEmpty() && !planned.plan.belongs.pending.isEmpty())
         planned.plan.refusal = TableRestoreWords::pendingRefusal(table, planned.plan.belongs.pending);
