@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "platform/db/connection.h"
+#include "store/schema.h"
 
 namespace QEV {
 
@@ -94,8 +95,9 @@ std::optional<bool> historyHolds(db::Connection& connection, const QString& refe
 {
     if (!connection.isOpen())
         return std::nullopt;
-    auto rows = connection.select(QStringLiteral("SELECT rowid FROM History WHERE AlaCarte = ? LIMIT 1"),
-                                  {QVariant(reference)});
+    auto rows = connection.select(QStringLiteral("SELECT rowid FROM History WHERE ") +
+                                      QLatin1String(Schema::HistoryReferenceIs) + QStringLiteral(" LIMIT 1"),
+                                  {QVariant(reference), QVariant(reference)});
     if (!rows)
         return std::nullopt;
     return rows->rowCount() > 0;

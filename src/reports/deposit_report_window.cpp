@@ -254,8 +254,9 @@ void DepositReport::PictureButton1_Action()
     ZRM::OpenWebPage(ZRM::ManualUrl(windowTitle()));
 }
 
-void DepositReport::beginOnlineLoading()
+void DepositReport::beginOnlineLoading(const QString& askedFrom)
 {
+    m_posting->onlineAskedFrom = askedFrom;
     // The main window turns this report into a run of online payments.
     m_posting->which = QStringLiteral("Deposit");
     m_posting->online = true;
