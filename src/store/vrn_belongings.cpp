@@ -819,7 +819,8 @@ std::optional<VRN::NumberHeld> VRN::NumberHolderAt(Holder holder, qint64 number,
     if (number <= 0 || !isOpen())
         return std::nullopt;
     QVector<QStringList> rows;
-    if (!RBData->selectTexts(QStringLiteral("SELECT Holder, Since, rowid FROM ") + QLatin1String(Schema::HoldersTable) +
+    if (!RBData->selectTexts(QStringLiteral("SELECT Holder, Since, rowid FROM ") +
+                                 QLatin1String(Schema::HoldersTable) +
                                  QStringLiteral(" WHERE Kind = ? AND Number = ? ORDER BY Since, rowid"),
                              {holderKind(holder), number}, rows)) {
         CheckError(QStringLiteral("NumberHolderAt"), 1);
@@ -847,7 +848,9 @@ std::optional<VRN::NumberHeld> VRN::NumberHolderAt(Holder holder, qint64 number,
     const QString columns = QStringLiteral("SELECT rowid, ") + QLatin1String(Schema::IdentityColumn) +
                             QStringLiteral(", ") + ownColumn(holder) + QStringLiteral(", Last, First FROM ") +
                             ownTable(holder) + QStringLiteral(" WHERE ");
-    const auto holderNow = [&] { return findNow(columns + ownColumn(holder) + QStringLiteral(" = ? ORDER BY rowid"), number); };
+    const auto holderNow = [&] {
+        return findNow(columns + ownColumn(holder) + QStringLiteral(" = ? ORDER BY rowid"), number);
+    };
     if (rows.isEmpty()) {
         // Not known: the number is its holder's now.
         if (!holderNow())

@@ -102,8 +102,8 @@ bool VRN::CheckdupHist(const QString& reference)
     if (reference.trimmed().isEmpty() || !RBData)
         return false;
     QVector<QStringList> rows;
-    return RBData->selectTexts(QStringLiteral("SELECT 1 FROM History WHERE ") + QLatin1String(Schema::HistoryReferenceIs) +
-                                   QStringLiteral(" LIMIT 1"),
+    return RBData->selectTexts(QStringLiteral("SELECT 1 FROM History WHERE ") +
+                                   QLatin1String(Schema::HistoryReferenceIs) + QStringLiteral(" LIMIT 1"),
                                {reference, reference}, rows) &&
            !rows.isEmpty();
 }
