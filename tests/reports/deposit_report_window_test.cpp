@@ -484,6 +484,9 @@ TEST_F(OnlineLoadingTest, EveryCommonDateFormReachesTheChildWhoHeldTheNumberThat
     EXPECT_EQ(scalar("SELECT PValue FROM Prefs WHERE PNumber = '412'"), QStringLiteral("2026-11-16 00:00:00"));
     EXPECT_EQ(About::instance().QEVLast->text(), QStringLiteral("2026-11-16 00:00:00"));
     EXPECT_EQ(About::instance().QEVBtn->text(), QStringLiteral("QEV"));
+    // The main window counts afresh what waits: the two payments not credited.
+    EXPECT_TRUE(waitUntil([] { return About::instance().QEVBtn->text() == QStringLiteral("QEV Deposits: 2"); }))
+        << About::instance().QEVBtn->text().toStdString();
 
     DepositReport& again = load();
     QStringList listed;
