@@ -20,6 +20,9 @@ public:
     virtual void setQEVLast(const QString& text) = 0;
     // Starts or stops the online-payment polling from App.QEVAutoCheck.
     virtual void qevTimerCheck() = 0;
+    // A report posted online payments: the main window's count of the new ones is out of date and
+    // is made afresh (a poll step).
+    virtual void qevRecount() {}
     // Enables the menu commands and launcher buttons the station may use / disables them while a
     // working window is open.
     virtual void menuOn() = 0;

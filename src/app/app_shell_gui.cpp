@@ -46,6 +46,12 @@ void GuiShell::qevTimerCheck()
     About::instance().QEVTimerCheck();
 }
 
+void GuiShell::qevRecount()
+{
+    if (About::exists())
+        About::instance().QEVInfoUpdate();
+}
+
 void GuiShell::menuOn()
 {
     Menu::instance().MenuOn();

@@ -10,6 +10,7 @@ public:
     void setSchoolLines(const QString& name, const QString& address, const QString& csz, const QString& phone) override;
     void setQEVLast(const QString& text) override;
     void qevTimerCheck() override;
+    void qevRecount() override;
     void menuOn() override;
     void menuOff() override;
     void menuOnMaster() override;

@@ -362,7 +362,8 @@ void About::QEVAutoProcess(DepositReport& window)
 {
     App& a = app();
     a.QEVdeposit = true;
-    window.beginOnlineLoading();
+    const QDate today = a.clock().today();
+    window.beginOnlineLoading(QEV::startDate(a.QEVLast, today));
     a.Which = QStringLiteral("Deposit");
     window.DepReport->setText(a.Which);
     if (!(NumericValue(a.MerchantID) > 0)) {
@@ -379,7 +380,7 @@ void About::QEVAutoProcess(DepositReport& window)
     }
     window.setWindowTitle(QStringLiteral("QEV DEPOSIT REPORT"));
     QPointer<DepositReport> target(&window);
-    polling->mGetQEV(QEV::requestText(host, a.MerchantID, a.MerchantCode, a.QEVLast, a.clock().today()),
+    polling->mGetQEV(QEV::requestText(host, a.MerchantID, a.MerchantCode, a.QEVLast, today),
                      [this, target](const platform::HttpResponse& response) {
                          // The window may have been closed, or another load begun, meanwhile.
                          if (!target || !target->onlineLoading() || !app().QEVdeposit)

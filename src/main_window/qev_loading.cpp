@@ -1,6 +1,7 @@
 #include "main_window/qev_loading.h"
 
 #include "app/app.h"
+#include "app/date_check.h"
 #include "app/money.h"
 #include "store/account_support.h"
 #include "store/posting_money.h"
@@ -11,10 +12,10 @@ namespace QEV {
 
 QString lineProblem(const PaymentLine& line)
 {
-    const std::pair<const char*, QString> fields[] = {{"account", line.account()},
-                                                      {"payment reference", line.reference()},
-                                                      {"amount", line.amount()},
-                                                      {"payment date", line.paymentDate()}};
+    // The payment date is not needed: a line whose date cannot be read is credited to the
+    // number's holder now, and the closing message names it.
+    const std::pair<const char*, QString> fields[] = {
+        {"account", line.account()}, {"payment reference", line.reference()}, {"amount", line.amount()}};
     for (const auto& [name, value] : fields)
         if (value.trimmed().isEmpty())
             return QStringLiteral("the ") + QLatin1String(name) + QStringLiteral(" is missing");
@@ -26,9 +27,6 @@ QString lineProblem(const PaymentLine& line)
     const Money::Amount amount = Money::read(line.amount(), Money::Sign::NotNegative);
     if (!amount.ok)
         return QStringLiteral("the amount \"") + line.amount() + QStringLiteral("\" ") + amount.problem;
-    // Who is credited is read from who held the number on that day.
-    if (!paymentDay(line.paymentDate()).isValid())
-        return QStringLiteral("the payment date \"") + line.paymentDate() + QStringLiteral("\" is no date");
     return {};
 }
 
@@ -44,8 +42,7 @@ Loaded newPayments(const QVector<PaymentLine>& lines,
             continue;
         const QString problem = lineProblem(line);
         if (!problem.isEmpty()) {
-            out.refused << (reference.isEmpty() ? QStringLiteral("(no reference)") : reference) +
-                               (line.name().isEmpty() ? QString() : QStringLiteral(" ") + line.name()) +
+            out.refused << paymentShown(line.account(), line.name(), line.amount(), reference) +
                                QStringLiteral(": ") + problem;
             out.refusedDates << line.paymentDate();
             continue;
@@ -118,13 +115,42 @@ QString loadFailure(const QString& reason)
 
 QDate paymentDay(const QString& paymentDate)
 {
-    const QString word = paymentDate.trimmed().section(QLatin1Char(' '), 0, 0);
-    for (const char* f : {"yyyy-MM-dd", "yyyy/M/d", "M/d/yyyy"}) {
-        const QDate d = QDate::fromString(word, QLatin1String(f));
-        if (d.isValid())
-            return d;
+    const QString text = paymentDate.trimmed();
+    QDate day;
+    if (text.contains(QLatin1Char('T'))) {
+        // ISO 8601 with its time, as payment services send it, also with fractions of a second
+        // and a zone ("Z", "+01:00"). A moment given with its zone falls on the school's day of
+        // that moment; one without is the day written.
+        const QDateTime at = QDateTime::fromString(text, Qt::ISODateWithMs);
+        if (at.isValid())
+            day = at.timeSpec() == Qt::LocalTime ? at.date() : at.toLocalTime().date();
+    } else {
+        // The first word: year first with hyphens or slashes, the month first with slashes, the
+        // day first with dots (the dotted form is written day first wherever it is used).
+        const QString word = text.section(QLatin1Char(' '), 0, 0);
+        for (const char* f : {"yyyy-MM-dd", "yyyy/M/d", "M/d/yyyy", "d.M.yyyy"}) {
+            day = QDate::fromString(word, QLatin1String(f));
+            if (day.isValid())
+                break;
+        }
     }
-    return {};
+    // A service's empty date ("0001-01-01") is no day a payment was made.
+    if (!day.isValid() || day.year() < DateCheck::FirstYear)
+        return {};
+    return day;
+}
+
+QString paymentShown(const QString& account, const QString& name, const QString& amount, const QString& reference)
+{
+    const QString id = account.trimmed();
+    QString shown = QStringLiteral("# ") + (id.isEmpty() ? QStringLiteral("(no account)") : id);
+    if (!name.isEmpty())
+        shown += QLatin1Char(' ') + name;
+    // An amount that is no money amount is shown as it came.
+    shown += QLatin1Char(' ') + (amount.trimmed().isEmpty() ? QStringLiteral("(no amount)")
+                                 : Money::read(amount, Money::Sign::NotNegative).ok ? App::SDollars(amount)
+                                                                                     : amount);
+    return shown + QStringLiteral(", reference ") + (reference.isEmpty() ? QStringLiteral("(none)") : reference);
 }
 
 QString notCreditedMessage(const QStringList& payments)
@@ -139,6 +165,28 @@ QString notCreditedMessage(const QStringList& payments)
                        "payments' days are gone, or the numbers passed to other accounts those days; they are offered "
                        "again at the next import, and can be entered by hand in the deposit window under the right "
                        "accounts with their payment references as the references"));
+}
+
+QString creditedToHolderNowMessage(const QStringList& payments)
+{
+    return PostingMoney::postedElsewhere(
+        payments,
+        QStringLiteral("online payment was credited to the account that holds its number now, because the account "
+                       "that held the number on the payment's day cannot be told"),
+        QStringLiteral("online payments were credited to the accounts that hold their numbers now, because the "
+                       "accounts that held the numbers on the payments' days cannot be told"));
+}
+
+QString noHolderMessage(const QStringList& payments)
+{
+    return PostingMoney::postedElsewhere(
+        payments,
+        QStringLiteral("online payment was not credited, because no account has its number now; it is offered again "
+                       "at the next import, and can be entered by hand in the deposit window under the right account "
+                       "with its payment reference as the reference"),
+        QStringLiteral("online payments were not credited, because no accounts have their numbers now; they are "
+                       "offered again at the next import, and can be entered by hand in the deposit window under the "
+                       "right accounts with their payment references as the references"));
 }
 
 QString creditedUnderNumberNowMessage(const QStringList& payments)

@@ -49,18 +49,6 @@ QString oneField(QString text)
     return text;
 }
 
-// The date a payment or an entry is dated with (its first word), or an invalid date.
-QDate dateOf(const QString& text)
-{
-    const QString word = text.trimmed().section(QLatin1Char(' '), 0, 0);
-    for (const char* f : {"yyyy-MM-dd", "yyyy/M/d", "M/d/yyyy"}) {
-        const QDate d = QDate::fromString(word, QLatin1String(f));
-        if (d.isValid())
-            return d;
-    }
-    return {};
-}
-
 platform::Question question(const QString& message, const QString& explanation, const QStringList& buttons)
 {
     platform::Question q;
@@ -225,8 +213,10 @@ void DepositPosting::finishRun()
                                                                "now"));
     if (!posted.isEmpty() && !m_creditedUnderNumberNow.isEmpty())
         posted += QLatin1Char('\r') + QEV::creditedUnderNumberNowMessage(m_creditedUnderNumberNow);
-    if (!posted.isEmpty() && !m_notCredited.isEmpty())
-        posted += QLatin1Char('\r') + QEV::notCreditedMessage(m_notCredited);
+    if (!posted.isEmpty() && !m_creditedToHolderNow.isEmpty())
+        posted += QLatin1Char('\r') + QEV::creditedToHolderNowMessage(m_creditedToHolderNow);
+    if (!posted.isEmpty() && !onlineNotCreditedText().isEmpty())
+        posted += QLatin1Char('\r') + onlineNotCreditedText();
     if (!posted.isEmpty() && !m_creditedOnline.isEmpty())
         posted += QLatin1Char('\r') + creditedOnlineText();
     if (!posted.isEmpty() && noLongerPending() > 0) {
@@ -244,10 +234,12 @@ void DepositPosting::finishRun()
     }
     if (!m_committed)
         m_qevLast.clear();
-    if (m_committed && isOnline() && !m_qevLast.isEmpty()) {
-        a.QEVLast = m_qevLast;
-        if (a.shell())
-            a.shell()->setQEVLast(m_qevLast);
+    if (m_committed && isOnline()) {
+        if (!m_qevLast.isEmpty()) {
+            a.QEVLast = m_qevLast;
+            if (a.shell())
+                a.shell()->setQEVLast(m_qevLast);
+        }
         onlineRunPosted();
     }
     // The printout and the report file follow a posting that holds: a committed run or a trial.
@@ -327,8 +319,8 @@ void DepositPosting::DoDeposit()
                     return;
             }
             progress.close();
-            if (isOnline() && credited == 0 && !m_notCredited.isEmpty()) {
-                a.ui().message(QEV::notCreditedMessage(m_notCredited) +
+            if (isOnline() && credited == 0 && !onlineNotCreditedText().isEmpty()) {
+                a.ui().message(onlineNotCreditedText() +
                                QStringLiteral(" No payment of this report was credited, so nothing was posted."));
                 leavePosting();
                 return;
@@ -413,10 +405,12 @@ DepositPosting::Step DepositPosting::postEntry(int row)
             }
         }
         const Payee payee = m_payees.value(row);
-        if (!payee.notCredited.isEmpty()) {
-            m_notCredited << QStringLiteral("# ") + account + QLatin1Char(' ') + name + QLatin1Char(' ') +
-                                 App::SDollars(amount) + QStringLiteral(", reference ") + reference +
-                                 QStringLiteral(" (") + payee.notCredited + QLatin1Char(')');
+        if (!payee.notCredited.isEmpty() || payee.noHolder) {
+            const QString shown = QEV::paymentShown(account, name, amount, reference);
+            if (payee.noHolder)
+                m_noHolder << shown;
+            else
+                m_notCredited << shown + QStringLiteral(" (") + payee.notCredited + QLatin1Char(')');
             markNotPosted(row, QStringLiteral("Not credited"));
             return Step::Skipped;
         }
@@ -480,9 +474,11 @@ DepositPosting::Step DepositPosting::postEntry(int row)
         !recordCredit(row, (family ? QStringLiteral("F") : QString()) + id))
         return Step::Left;
     if (isOnline() && !m_payees.value(row).numberNow.isEmpty())
-        m_creditedUnderNumberNow << QStringLiteral("# ") + Dtable->cell(row, ColID).trimmed() + QLatin1Char(' ') + name +
-                                        QLatin1Char(' ') + App::SDollars(amount) + QStringLiteral(", reference ") +
-                                        reference + QStringLiteral(", ") + m_payees.value(row).numberNow;
+        m_creditedUnderNumberNow << QEV::paymentShown(Dtable->cell(row, ColID), name, amount, reference) +
+                                        QStringLiteral(", ") + m_payees.value(row).numberNow;
+    if (isOnline() && !m_payees.value(row).holderNow.isEmpty())
+        m_creditedToHolderNow << QEV::paymentShown(Dtable->cell(row, ColID), name, amount, reference) +
+                                     QStringLiteral(" (") + m_payees.value(row).holderNow + QLatin1Char(')');
     // Exactly the pending row that was credited goes, when the stretch is written.
     if (!isTrial() && !isOnline() && rowId > 0)
         m_credited << row;
@@ -533,7 +529,7 @@ bool DepositPosting::openStretch(int from, int to)
     QVector<VRN::CountedEntry> pending;
     QVector<int> pendingRows;
     for (int r = from; r < to; ++r) {
-        if (isOnline() && !m_payees.value(r).notCredited.isEmpty())
+        if (isOnline() && (!m_payees.value(r).notCredited.isEmpty() || m_payees.value(r).noHolder))
             continue;
         const QString account = isOnline() ? m_payees.value(r).account : Dtable->cell(r, ColID).trimmed();
         if (account.startsWith(QLatin1Char('F'), Qt::CaseInsensitive))
@@ -649,8 +645,13 @@ DepositPosting::Step DepositPosting::creditEntry(int row, bool family, const QSt
     const std::optional<QString> answer =
         missing ? m_questions.answerTo(QStringLiteral("missing ") + account,
                            question(QStringLiteral("There is no ") + kind + QStringLiteral(" account # ") + id +
-                                        QStringLiteral(", so its deposit of ") + App::SDollars(amount) +
-                                        QStringLiteral(" cannot be posted. The deposit stays pending."),
+                                        (isOnline() ? QStringLiteral(", so its online payment of ") +
+                                                          App::SDollars(amount) +
+                                                          QStringLiteral(" cannot be credited. It is offered again at "
+                                                                         "the next import.")
+                                                    : QStringLiteral(", so its deposit of ") + App::SDollars(amount) +
+                                                          QStringLiteral(" cannot be posted. The deposit stays "
+                                                                         "pending.")),
                                     QStringList{QStringLiteral("Please choose one of the following: "), QString(),
                                                 QStringLiteral("1) Skip and check record later"),
                                                 QStringLiteral("2) Exit Post Process with out saving chages")}
@@ -664,6 +665,10 @@ DepositPosting::Step DepositPosting::creditEntry(int row, bool family, const QSt
     if (!answer)
         return Step::Left;
     if (*answer == kSkip) {
+        // An online payment not credited is named at the end with the others.
+        if (isOnline() && missing)
+            m_noHolder << QEV::paymentShown(account, Dtable->cell(row, ColName), amount,
+                                            Dtable->cell(row, ColReference));
         markNotPosted(row, QStringLiteral("Not posted"));
         return Step::Skipped;
     }
@@ -679,21 +684,24 @@ bool DepositPosting::findPayees(int from, int to)
         const QString account = Dtable->cell(row, ColID).trimmed();
         const bool family = account.startsWith(QLatin1Char('F'), Qt::CaseInsensitive);
         const auto number = AccountSupport::accountNumber(family ? account.mid(1) : account);
-        const QDate paid = QEV::paymentDay(Dtable->cell(row, ColDate));
-        Payee payee{account, {}, {}};
-        if (!number || !paid.isValid()) {
+        const QString date = Dtable->cell(row, ColDate);
+        const QDate paid = QEV::paymentDay(date);
+        Payee payee{account, {}, {}, {}, false};
+        if (!number) {
             // Refused when the payments were loaded; the crediting tells what it cannot post.
             m_payees.insert(row, payee);
             continue;
         }
         // Read inside the transaction and under the posting lock: no number moves meanwhile. The
-        // service dates a payment by its day: whoever held the number at the end of it.
-        const std::optional<VRN::NumberHeld> held = vrn.NumberHolderAt(
-            family ? VRN::Holder::Household : VRN::Holder::Account, *number, QDateTime(paid, QTime(23, 59, 59)));
+        // service dates a payment by its day: whoever held the number at the end of it. A date
+        // that cannot be read tells no day: the number's holder now is credited.
+        const QDateTime at = paid.isValid() ? QDateTime(paid, QTime(23, 59, 59)) : a.clock().now();
+        const std::optional<VRN::NumberHeld> held =
+            vrn.NumberHolderAt(family ? VRN::Holder::Household : VRN::Holder::Account, *number, at);
         std::optional<VRN::AccountHolder> now;
-        if (held && held->known && (held->changedHands || held->gone))
+        if (held)
             now = vrn.AccountHolderNow(account);
-        if (!held || (held->known && (held->changedHands || held->gone) && !now)) {
+        if (!held || !now) {
             const QString reference = Dtable->cell(row, ColReference);
             const std::optional<QString> answer = m_questions.retried(
                 QStringLiteral("payee ") + reference,
@@ -707,22 +715,35 @@ bool DepositPosting::findPayees(int from, int to)
             return false;
         }
         const QString kind = family ? QStringLiteral("family") : QStringLiteral("account");
-        const QString numberNow = now && now->found ? QStringLiteral("# ") + account + QStringLiteral(" is ") +
-                                                          now->shown + QStringLiteral(" now")
-                                                    : QStringLiteral("no ") + kind + QStringLiteral(" has # ") +
-                                                          account + QStringLiteral(" now");
+        const QString numberNow = now->found ? QStringLiteral("# ") + account + QStringLiteral(" is ") + now->shown +
+                                                   QStringLiteral(" now")
+                                             : QStringLiteral("no ") + kind + QStringLiteral(" has # ") + account +
+                                                   QStringLiteral(" now");
         const QString day = paid.toString(QStringLiteral("yyyy-MM-dd"));
-        if (held->known && held->changedHands) {
+        const bool byDay = paid.isValid() && held->known;
+        if (byDay && held->changedHands) {
             payee.notCredited = QStringLiteral("# ") + account + QStringLiteral(" passed from one ") + kind +
                                 QStringLiteral(" to another on ") + day + QStringLiteral(", the payment's day; ") +
                                 numberNow;
-        } else if (held->known && held->gone) {
+        } else if (byDay && held->gone) {
             payee.notCredited = QStringLiteral("the ") + kind + QStringLiteral(" that held # ") + account +
                                 QStringLiteral(" on ") + day + QStringLiteral(" is gone; ") + numberNow;
-        } else if (held->known && held->numberNow > 0 && held->numberNow != *number) {
+        } else if (byDay && held->numberNow > 0 && held->numberNow != *number) {
             payee.account = (family ? QStringLiteral("F") : QString()) + QString::number(held->numberNow);
             payee.numberNow = QStringLiteral("now # ") + payee.account + QLatin1Char(' ') +
                               (family ? QStringLiteral("family ") : QString()) + held->shown;
+        } else if (!byDay && !now->found) {
+            payee.noHolder = true;
+        } else if (!paid.isValid()) {
+            payee.holderNow = (date.trimmed().isEmpty() ? QStringLiteral("the line gives no payment date")
+                                                        : QStringLiteral("the payment date \"") + date +
+                                                              QStringLiteral("\" is no date")) +
+                              QStringLiteral("; ") + numberNow;
+        } else if (held->untrusted) {
+            payee.holderNow = QStringLiteral("the record of who held # ") + account +
+                              QStringLiteral(" when does not agree with who holds it now, as after a change of "
+                                             "numbers at a station of an older version; ") +
+                              numberNow;
         }
         m_payees.insert(row, payee);
     }
@@ -776,6 +797,16 @@ bool DepositPosting::isMovedBalance(int row) const
     // Only the move writes this kind; a deposit typed with the move's reference text is a deposit.
     return !isOnline() && Dtable &&
            Dtable->cell(row, ColMealTrans).trimmed() == QString::number(VRN::MovedBalanceKind);
+}
+
+QString DepositPosting::onlineNotCreditedText() const
+{
+    QStringList parts;
+    if (!m_notCredited.isEmpty())
+        parts << QEV::notCreditedMessage(m_notCredited);
+    if (!m_noHolder.isEmpty())
+        parts << QEV::noHolderMessage(m_noHolder);
+    return parts.join(QLatin1Char('\r'));
 }
 
 QString DepositPosting::notCreditedAgainText() const
@@ -879,13 +910,16 @@ void DepositPosting::markNotPosted(int row, const QString& why)
 QString DepositPosting::onlineLastImport() const
 {
     // The next import starts from the date of this text; a payment that was not posted must still
-    // be inside it.
+    // be inside it. One whose date cannot be read lies somewhere from the day this import asked
+    // from.
     QDate earliest = m_start.date();
     QStringList dates = removedOnlineDates;
     for (int row : m_notPosted)
         dates << Dtable->cell(row, ColDate);
     for (const QString& date : dates) {
-        const QDate paid = dateOf(date);
+        QDate paid = QEV::paymentDay(date);
+        if (!paid.isValid())
+            paid = QEV::paymentDay(onlineAskedFrom);
         if (!paid.isValid())
             return {};  // cannot tell where it lies: the last import time stays as it was
         if (paid < earliest)

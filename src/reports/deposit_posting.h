@@ -38,6 +38,9 @@ public:
     QString reportDateText;
     // The payment dates of online payments the operator took off the list: they were not posted.
     QStringList removedOnlineDates;
+    // The first day the import of the listed online payments asked the payment service for, as
+    // sent: a payment left unposted whose date cannot be read lies from it on.
+    QString onlineAskedFrom;
 
     // ---- Window properties ----
     QString ReportDate;  // "yyyy-mm-dd hh:mm:ss": the picked date, the time Continue was pressed
@@ -114,9 +117,11 @@ private:
     Step creditEntry(int row, bool family, const QString& account, const QString& amount);
     // Whom the online payments of the list rows from to to are credited to (m_payees): the record
     // that held the line's number on the payment's day, under its number now; a number the record
-    // of holders does not know is its holder's now. A record gone, or a number that changed hands
-    // on the payment's day, is credited to no one. The name on a line is the payer's: it is never
-    // compared. False when the run stopped for a question or was left.
+    // of holders does not know, or does not agree with, and a payment date that cannot be read,
+    // are the number's holder's now (the last two named). A record gone, a number that changed
+    // hands on the payment's day, or one that no account has now, is credited to no one. The name
+    // on a line is the payer's: it is never compared. False when the run stopped for a question or
+    // was left.
     bool findPayees(int from, int to);
     // Holds the pending rows of the list rows from to to and opens the store's stretch of their
     // accounts (VRN::OpenPostingStretch); false (reported, the posting left) when that failed.
@@ -148,6 +153,9 @@ private:
     // What the closing message says of the deposits entered by hand with the reference of an
     // online payment credited already; empty when there were none.
     QString creditedOnlineText() const;
+    // What the closing message says of the online payments credited to no one. Empty when there
+    // were none.
+    QString onlineNotCreditedText() const;
     // Takes the number that each listed deposit's account has now, when Change ID gave it another
     // since the list was loaded: the deposit is still that account's, and is credited (held,
     // backed up and reported) under its number now.
@@ -190,6 +198,8 @@ private:
         QString account;
         QString notCredited;
         QString numberNow;  // credited under another number than its line's: "now # ID Last, First"
+        QString holderNow;  // credited to the number's holder now, as its day cannot be told: why
+        bool noHolder = false;  // credited to no one: no account has the number now
     };
     QHash<int, Payee> m_payees;
     // The online payments credited to no one, as "# ID Name amount, reference R (what became of
@@ -199,4 +209,9 @@ private:
     // The deposits entered by hand whose reference is that of an online payment credited already,
     // as "# ID Name amount, reference R": not credited, pending still.
     QStringList m_creditedOnline;
+    // the number)", and as "# ID Name amount, reference R" where no account has the number now;
+    // those credited under another number now, as "# ID Name amount, reference R, now # ID Last,
+    // First"; and those credited to the number's holder now, as "# ID Name amount, reference R
+    // (why)".
+    QStringList m_notCredited, m_noHolder, m_creditedUnderNumberNow, m_creditedToHolderNow;
 };

@@ -3,6 +3,7 @@
 #include "main_window/qev_loading.h"
 
 #include "app/app.h"
+#include "app/app_shell.h"
 #include "reports/deposit_entry.h"
 #include "store/vrn.h"
 #include "ui/calendar_date_widget.h"
@@ -34,12 +35,15 @@ protected:
     void closeWindow() override { m_window.close(); }
     void onlineRunPosted() override
     {
-        // The count on the main window's button is out of date once the payments are posted.
+        // The count on the main window's button is out of date once the payments are posted: it
+        // is counted afresh (the payments not credited are new still).
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* b = w->findChild<QPushButton*>(QStringLiteral("QEVBtn"), Qt::FindDirectChildrenOnly)) {
                 b->setText(QStringLiteral("QEV"));
                 b->repaint();
             }
+        if (app().shell())
+            app().shell()->qevRecount();
     }
 
 private:
@@ -254,8 +258,9 @@ void DepositReport::PictureButton1_Action()
     ZRM::OpenWebPage(ZRM::ManualUrl(windowTitle()));
 }
 
-void DepositReport::beginOnlineLoading()
+void DepositReport::beginOnlineLoading(const QString& askedFrom)
 {
+    m_posting->onlineAskedFrom = askedFrom;
     // The main window turns this report into a run of online payments.
     m_posting->which = QStringLiteral("Deposit");
     m_posting->online = true;

@@ -47,8 +47,9 @@ public:
     void LoadDepList();
 
     // ---- The online payments, filled by the main window ----
-    // While the payments are being fetched the run cannot start.
-    void beginOnlineLoading();
+    // While the payments are being fetched the run cannot start. askedFrom: the first day the
+    // fetch asks the payment service for (QEV::startDate).
+    void beginOnlineLoading(const QString& askedFrom);
     // The fetched rows (seven cells each) replace the list; Continue works again.
     void endOnlineLoading(const QVector<QStringList>& rows);
     // The same from a loading: the refused lines are listed to the operator and kept out of the run.

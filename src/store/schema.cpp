@@ -103,7 +103,10 @@ QStringList indexesAfter(const QString& table, bool withIdentity)
     if (table == QLatin1String("Letters"))
         out << QStringList{QStringLiteral("CREATE INDEX history_historyid_index ON History (HistoryID);"),
                            QStringLiteral("CREATE INDEX history_transdate_index ON History (TransDate);"),
-                           QStringLiteral("CREATE INDEX history_alacarte_index ON History (AlaCarte);"),
+                           withIdentity ? QStringLiteral("CREATE INDEX history_reference_index ON History "
+                                                         "(substr(AlaCarte, 1, 100));")
+                                        // The upload file's outside readers keep the plain index.
+                                        : QStringLiteral("CREATE INDEX history_alacarte_index ON History (AlaCarte);"),
                            QStringLiteral("CREATE INDEX history_mealdate_trans_index ON History (MealDate, Trans);")};
     if (table == QLatin1String("Letters") && withIdentity)
         out << QStringLiteral("CREATE INDEX history_entryguid_index ON History (EntryGuid);");

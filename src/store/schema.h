@@ -32,6 +32,14 @@ inline constexpr const char* IdentityDeclaration = "Text NOT NULL DEFAULT (lower
 inline constexpr const char* EntryIdentityColumn = "EntryGuid";
 // A new identity of that form, for a door that must know a new entry's identity as it stores it.
 QString newIdentity();
+
+// History keeps a payment's reference whole in AlaCarte, whatever its length. Its index holds the
+// first 100 characters only: an index entry of the whole text has a bound on the server that a
+// long reference passes, and the write of its row would fail. A search for a reference therefore
+// compares the indexed start and then the rest (not the whole text, which the data file's planner
+// would put in place of the column and so miss the index); bind the reference twice.
+inline constexpr const char* HistoryReferenceIs =
+    "substr(AlaCarte, 1, 100) = substr(?, 1, 100) AND substr(AlaCarte, 101) = substr(?, 101)";
 // Whether the table's records carry an identity (Students, Families, Meal).
 bool identified(const QString& table);
 // Whether the text is an identity as the store gives them.

@@ -830,8 +830,11 @@ public:
     // reads it. holder: the kind of number (an account's or a household's, which are apart
     // here); at: the moment (a line known only by its date: that day's last second).
     //   - known false: the record of holders does not know the number (data stored before it, no
-    //     event since): the number is its holder's now, as stored, and the fields below are that
-    //     record's (identity empty when no record has the number);
+    //     event since), or is not to be trusted for it (untrusted: it disagrees with the present,
+    //     as after a change at a station that does not keep it: the last holder it wrote is not the
+    //     record under the number now, or a record holds the number that it has no row of): the
+    //     number is its holder's now, as stored, and the fields below are that record's (identity
+    //     empty when no record has the number);
     //   - identity: the record that held it at the moment: the last one given it by then, also
     //     when the number stood free since (a record renumbered or gone had it last); a moment
     //     before its first holder takes that one;
@@ -845,6 +848,7 @@ public:
     //     if (held && !held->changedHands && !held->gone && held->key > 0) -> credit # held->numberNow
     struct NumberHeld {
         bool known = false;
+        bool untrusted = false;
         QString identity;
         bool changedHands = false;
         bool gone = false;

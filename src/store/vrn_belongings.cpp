@@ -819,7 +819,8 @@ std::optional<VRN::NumberHeld> VRN::NumberHolderAt(Holder holder, qint64 number,
     if (number <= 0 || !isOpen())
         return std::nullopt;
     QVector<QStringList> rows;
-    if (!RBData->selectTexts(QStringLiteral("SELECT Holder, Since FROM ") + QLatin1String(Schema::HoldersTable) +
+    if (!RBData->selectTexts(QStringLiteral("SELECT Holder, Since, rowid FROM ") +
+                                 QLatin1String(Schema::HoldersTable) +
                                  QStringLiteral(" WHERE Kind = ? AND Number = ? ORDER BY Since, rowid"),
                              {holderKind(holder), number}, rows)) {
         CheckError(QStringLiteral("NumberHolderAt"), 1);
@@ -847,12 +848,32 @@ std::optional<VRN::NumberHeld> VRN::NumberHolderAt(Holder holder, qint64 number,
     const QString columns = QStringLiteral("SELECT rowid, ") + QLatin1String(Schema::IdentityColumn) +
                             QStringLiteral(", ") + ownColumn(holder) + QStringLiteral(", Last, First FROM ") +
                             ownTable(holder) + QStringLiteral(" WHERE ");
+    const auto holderNow = [&] {
+        return findNow(columns + ownColumn(holder) + QStringLiteral(" = ? ORDER BY rowid"), number);
+    };
     if (rows.isEmpty()) {
         // Not known: the number is its holder's now.
-        if (!findNow(columns + ownColumn(holder) + QStringLiteral(" = ? ORDER BY rowid"), number))
+        if (!holderNow())
             return std::nullopt;
         return held;
     }
+    // The record is trusted for the number only while it agrees with the present: the last holder
+    // it wrote (or none, when it freed the number last) is the record under the number now. A
+    // station that does not keep it (an older version's) renumbers, adds and deletes without a
+    // word to it, so that it names a record that has another number now, or none where another
+    // record stands.
+    const QStringList* last = &rows.first();
+    for (const QStringList& row : std::as_const(rows))
+        if (row.value(2).toLongLong() > last->value(2).toLongLong())
+            last = &row;
+    const QString lastNamed = last->value(0);
+    if (!holderNow())
+        return std::nullopt;
+    if (held.key > 0 ? held.identity.isEmpty() || held.identity != lastNamed : !lastNamed.isEmpty()) {
+        held.untrusted = true;
+        return held;
+    }
+    held = NumberHeld{};
     held.known = true;
     // The record that held it at the moment: the last one given it by then, also when it stood
     // free since (a record renumbered or gone still had it last); before its first holder, that

@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "store/like_text.h"
+#include "store/schema.h"
 
 #include <cmath>
 
@@ -101,7 +102,9 @@ bool VRN::CheckdupHist(const QString& reference)
     if (reference.trimmed().isEmpty() || !RBData)
         return false;
     QVector<QStringList> rows;
-    return RBData->selectTexts(QStringLiteral("SELECT 1 FROM History WHERE AlaCarte = ? LIMIT 1"), {reference}, rows) &&
+    return RBData->selectTexts(QStringLiteral("SELECT 1 FROM History WHERE ") +
+                                   QLatin1String(Schema::HistoryReferenceIs) + QStringLiteral(" LIMIT 1"),
+                               {reference, reference}, rows) &&
            !rows.isEmpty();
 }
 

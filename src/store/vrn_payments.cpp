@@ -58,7 +58,9 @@ std::optional<VRN::PaymentKnown> VRN::PaymentStanding(const QString& reference)
     if (recorded->rowCount() > 0)
         return PaymentKnown::Credited;
     // Payments credited before the record began are known by their history rows.
-    auto history = c.select(QStringLiteral("SELECT rowid FROM History WHERE AlaCarte = ? LIMIT 1"), {reference});
+    auto history = c.select(QStringLiteral("SELECT rowid FROM History WHERE ") + QLatin1String(Schema::HistoryReferenceIs) +
+                                QStringLiteral(" LIMIT 1"),
+                            {reference, reference});
     if (!history)
         return std::nullopt;
     if (history->rowCount() > 0)

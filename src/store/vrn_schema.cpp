@@ -302,7 +302,7 @@ struct Addition {
         Column,    // the text column `what` of the table
         Identity,  // each record's identity, drawn for every stored row as it is added, and its index
         KeyIndex,  // the look-up of the table's rows by their lasting keys
-        Index,     // the index that the statement `what` makes, when the table has the columns `needs`
+        Index,     // the index that the statement `what` makes (or drops), when the table has the columns `needs`
         LockRow,   // the multi-user lock row: present and free unless a posting holds it
     };
     Kind kind;
@@ -342,7 +342,11 @@ const QVector<Addition>& additions()
         // The look-ups of the till, of the payment duplicate test and of the history by account and
         // period need these on older files too.
         {Addition::Index, "Meal", "CREATE INDEX IF NOT EXISTS meal_mealid_index ON Meal (MealID)"},
-        {Addition::Index, "History", "CREATE INDEX IF NOT EXISTS history_alacarte_index ON History (AlaCarte)"},
+        // The references by their start (Schema::HistoryReferenceIs), in place of the whole text,
+        // which a long reference made too large for the server.
+        {Addition::Index, "History", "DROP INDEX IF EXISTS history_alacarte_index"},
+        {Addition::Index, "History",
+         "CREATE INDEX IF NOT EXISTS history_reference_index ON History (substr(AlaCarte, 1, 100))"},
         {Addition::Index, "Pictures", "CREATE INDEX IF NOT EXISTS pictures_pictureid_index ON Pictures (PictureID)"},
         // One account's history of a period (the state agency's meals file, the meal statistics).
         {Addition::Index, "History", "CREATE INDEX IF NOT EXISTS history_id_transdate_index ON History (HistoryID, TransDate)",

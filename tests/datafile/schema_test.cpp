@@ -36,9 +36,9 @@ TEST_F(SchemaTest, NewDataFileHasEveryTableColumnTypeAndIndex)
     const QString indexes = runSqlite3(file, QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND name NOT LIKE 'sqlite_%' ORDER BY name;"));
     EXPECT_EQ(indexes.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
               (QStringList{QStringLiteral("creditedpayments_referencekey_index"),
-                           QStringLiteral("families_guid_index"), QStringLiteral("history_alacarte_index"),
+                           QStringLiteral("families_guid_index"),
                            QStringLiteral("history_entryguid_index"), QStringLiteral("history_historyid_index"),
-                           QStringLiteral("history_mealdate_trans_index"),
+                           QStringLiteral("history_mealdate_trans_index"), QStringLiteral("history_reference_index"),
                            QStringLiteral("history_transdate_index"), QStringLiteral("meal_guid_index"),
                            QStringLiteral("meal_mealid_index"), QStringLiteral("numberholders_number_index"),
                            QStringLiteral("pictures_pictureid_index"),

@@ -213,34 +213,36 @@ TEST_F(QevDuplicates, UnsoundPaymentLinesAreRefusedAndNamed)
         EXPECT_EQ(loaded.rows.last().value(6), QStringLiteral("REF-B"));
         ASSERT_EQ(loaded.refused.size(), refused ? 1 : 0);
         if (refused) {
-            EXPECT_TRUE(loaded.refused[0].startsWith(QStringLiteral("REF-A Smith, Ann: ")));
+            EXPECT_TRUE(loaded.refused[0].startsWith(QStringLiteral("# 1001 Smith, Ann ")));
+            EXPECT_TRUE(loaded.refused[0].contains(QStringLiteral(", reference REF-A: ")));
             EXPECT_TRUE(loaded.refused[0].contains(QString::fromUtf8(c.why))) << loaded.refused[0].toStdString();
             EXPECT_EQ(loaded.refusedDates, QStringList{QStringLiteral("2026-12-01")});
             EXPECT_EQ(count(reply).count, 1);
         }
     }
-    // A payment date missing, or one that is no date, is refused too: who is credited is read
-    // from who held the number on that day. Every form the service may write is a day.
+    // The payment date is not needed: every line is listed whatever its date, and the posting
+    // reads the day from each form the services write (or finds none).
     struct Dated {
         const char* date;
-        const char* why;  // empty: listed
+        QDate day;  // invalid: no day
     };
-    const Dated dates[] = {{"", "the payment date is missing"},
-                           {"yesterday", "the payment date \"yesterday\" is no date"},
-                           {"2026-02-30", "the payment date \"2026-02-30\" is no date"},
-                           {"2026-12-01", ""},
-                           {"2026-12-01 14:02:00", ""},
-                           {"2026/12/1", ""},
-                           {"12/1/2026", ""}};
+    const Dated dates[] = {{"", {}},
+                           {"yesterday", {}},
+                           {"2026-02-30", {}},
+                           {"0001-01-01", {}},
+                           {"2026-12-01", {2026, 12, 1}},
+                           {"2026-12-01 14:02:00", {2026, 12, 1}},
+                           {"2026/12/1", {2026, 12, 1}},
+                           {"12/1/2026", {2026, 12, 1}},
+                           {"01.12.2026", {2026, 12, 1}},
+                           {"2026-12-01T14:02:00", {2026, 12, 1}},
+                           {"2026-12-01T12:02:00.123456Z", {2026, 12, 1}}};
     for (const Dated& d : dates) {
         const QEV::Loaded loaded = QEV::onlineRows(payment("10001", "1001", "REF-C", "5.00", QString::fromUtf8(d.date)),
                                                    [](const QString&) { return std::optional<bool>(false); });
-        const QString why = QString::fromUtf8(d.why);
-        EXPECT_EQ(loaded.rows.size(), why.isEmpty() ? 1 : 0) << d.date;
-        ASSERT_EQ(loaded.refused.size(), why.isEmpty() ? 0 : 1) << d.date;
-        if (!why.isEmpty()) {
-            EXPECT_TRUE(loaded.refused[0].endsWith(why)) << loaded.refused[0].toStdString();
-        }
+        EXPECT_EQ(loaded.rows.size(), 1) << d.date;
+        EXPECT_TRUE(loaded.refused.isEmpty()) << d.date;
+        EXPECT_EQ(QEV::paymentDay(QString::fromUtf8(d.date)), d.day) << d.date;
     }
     EXPECT_EQ(QEV::paymentDay(QStringLiteral("12/1/2026")), QDate(2026, 12, 1));
     // A payment of nothing has nothing to credit: not listed, named, and no date kept back.

@@ -1,6 +1,7 @@
 // The deposit report window offscreen, opened by the main window's launcher, and the loading of
 // online payments from a real HTTPS server on 127.0.0.1.
 #include "account_fix/year_end_clear_window.h"
+#include "app/app_shell_gui.h"
 #include "main_window/about_window.h"
 #include "main_window/launcher_windows_gui.h"
 #include "main_window/menu_commands.h"
@@ -8,6 +9,7 @@
 #include "reports/deposit_report_window.h"
 #include "reports/deposit_window.h"
 #include "support/https_test_server.h"
+#include "support/long_text.h"
 #include "support/offscreen.h"
 #include "support/table_backups.h"
 #include "support/wait.h"
@@ -468,8 +470,10 @@ TEST_F(OnlineLoadingTest, UnsoundPaymentLinesAreNamedAndNotPosted)
     EXPECT_EQ(w.rows()[0].value(6), QStringLiteral("REF-3"));
     ASSERT_EQ(ui().messages.size(), 1);
     EXPECT_TRUE(ui().messages[0].startsWith(QStringLiteral("These online payments were not listed and will not be posted")));
-    EXPECT_TRUE(ui().messages[0].contains(QStringLiteral("REF-1 Smith, Ann: the amount \"1e3\" is not a number")));
-    EXPECT_TRUE(ui().messages[0].contains(QStringLiteral("REF-2 Jones, Pat: the amount \"-500.00\" is negative")));
+    EXPECT_TRUE(ui().messages[0].contains(
+        QStringLiteral("# 1001 Smith, Ann 1e3, reference REF-1: the amount \"1e3\" is not a number")));
+    EXPECT_TRUE(ui().messages[0].contains(
+        QStringLiteral("# F57 Jones, Pat -500.00, reference REF-2: the amount \"-500.00\" is negative")));
 
     w.Continue1_Action();
 
@@ -619,6 +623,182 @@ TEST_F(OnlineLoadingTest, ARunThatCreditsNoOneIsNotPosted)
                              "posted."));
     EXPECT_EQ(dump(QStringLiteral("Students")) + dump(QStringLiteral("History")), before);
     EXPECT_TRUE(scalar("SELECT PValue FROM Prefs WHERE PNumber = '412'").isEmpty());
+}
+
+// Payment services write dates in several forms. Each that is a date reaches the child who held
+// the number on that day (1001 was Anna's until the 5th, Dan's from the 8th); a date that cannot be
+// read, or a service's empty date, tells no day: the payment goes to the number's holder now and
+// the closing message says so. A payment whose number no account has now is credited to no one,
+// named, and asked for again: the last import time goes back to where this import began.
+TEST_F(OnlineLoadingTest, EveryCommonDateFormReachesTheChildWhoHeldTheNumberThatDay)
+{
+    VRN& vrn = *a().RDB;
+    clock().set(QDateTime(QDate(2026, 12, 5), QTime(9, 0)));
+    ASSERT_TRUE(vrn.ChangeAccountID(QStringLiteral("1001"), QStringLiteral("3001")));
+    clock().set(QDateTime(QDate(2026, 12, 8), QTime(9, 0)));
+    a().ClearVariables();
+    a().ID = QStringLiteral("1001");
+    a().Last = QStringLiteral("Cole");
+    a().First = QStringLiteral("Dan");
+    a().Balance = QStringLiteral("0");
+    ASSERT_TRUE(vrn.AddRecord());
+    clock().set(QDateTime(QDate(2026, 12, 16), QTime(10, 30)));
+    struct Case {
+        const char* date;
+        const char* creditedTo;  // "3001" Anna, "1001" Dan
+        const char* unreadable;  // why it went to the holder now, or nothing
+    };
+    const Case cases[] = {
+        {"2026-12-02", "3001", nullptr},
+        {"2026-12-02 10:15:00", "3001", nullptr},
+        {"2026/12/2", "3001", nullptr},
+        {"12/2/2026", "3001", nullptr},
+        {"02.12.2026", "3001", nullptr},
+        {"09.12.2026", "1001", nullptr},  // the 9th of December, not the 12th of September
+        {"2026-12-02T08:00:00", "3001", nullptr},
+        {"2026-12-02T12:00:00.250Z", "3001", nullptr},
+        {"2026-12-02T12:00:00+01:00", "3001", nullptr},
+        {"2026-12-09T12:00:00.5-01:00", "1001", nullptr},
+        {"0001-01-01", "1001", "the payment date \"0001-01-01\" is no date"},
+        {"2026-02-30", "1001", "the payment date \"2026-02-30\" is no date"},
+        {"Dec 2nd", "1001", "the payment date \"Dec 2nd\" is no date"},
+        {"", "1001", "the line gives no payment date"},
+    };
+    QByteArray reply;
+    QStringList expected, numberNow, holderNow;
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString reference = QStringLiteral("REF-%1").arg(++n, 2, 10, QLatin1Char('0'));
+        reply += QStringLiteral("1%1\t1001\tLunch\t%2\tx\tCole, Eve\tx\t1.00\tx\tx\t%3\n")
+                     .arg(n, 4, 10, QLatin1Char('0'))
+                     .arg(reference, QLatin1String(c.date))
+                     .toUtf8();
+        expected << QLatin1String(c.creditedTo) + QLatin1Char(':') + reference;
+        if (QLatin1String(c.creditedTo) == QLatin1String("3001"))
+            numberNow << QStringLiteral("# 1001 Cole, Eve 1.00, reference ") + reference +
+                             QStringLiteral(", now # 3001 Smith, Anna");
+        if (c.unreadable)
+            holderNow << QStringLiteral("# 1001 Cole, Eve 1.00, reference ") + reference + QStringLiteral(" (") +
+                             QLatin1String(c.unreadable) + QStringLiteral("; # 1001 is Cole, Dan now)");
+    }
+    reply += "19998\t4242\tLunch\tREF-NONE\tx\tNobody, Ned\tx\t3.00\tx\tx\tsoon\n"
+             "19999\tF4243\tLunch\tREF-NONE-2\tx\tNobody, Nan\tx\t4.00\tx\tx\t2026-12-03\n";
+    server.setReply(reply);
+    // The main window's label of the last import, as the program shows it.
+    GuiShell gui;
+    a().setShell(&gui);
+    struct ShellBack {
+        RecordingShell& shell;
+        ~ShellBack() { app().setShell(&shell); }
+    } back{shell()};
+    About::instance().QEVBtn->setText(QStringLiteral("QEV Deposits: 16"));
+
+    DepositReport& w = load();
+    ASSERT_EQ(w.rows().size(), n + 2) << ui().messages.join("\n---\n").toStdString();
+    EXPECT_EQ(w.rows()[0].value(3), QStringLiteral("2026-12-02"));  // as received
+    ui().messages.clear();
+    w.Continue1_Action();
+
+    ASSERT_TRUE(closed());
+    EXPECT_EQ(scalar("SELECT group_concat(HistoryID || ':' || AlaCarte, ' ') FROM (SELECT HistoryID, AlaCarte FROM "
+                     "History WHERE AlaCarte LIKE 'REF-%' AND AlaCarte <> 'REF-OLD' ORDER BY AlaCarte) AS h"),
+              expected.join(QLatin1Char(' ')));
+    EXPECT_EQ(ui().lastMessage(),
+              QStringLiteral("The deposit report was posted successfully.\r"
+                             "8 online payments were credited to the accounts that held their numbers on the "
+                             "payments' days, which have other numbers now: ") +
+                  numberNow.join(QStringLiteral("; ")) +
+                  QStringLiteral(".\r4 online payments were credited to the accounts that hold their numbers now, because "
+                             "the accounts that held the numbers on the payments' days cannot be told: ") +
+                  holderNow.join(QStringLiteral("; ")) +
+                  QStringLiteral(".\r2 online payments were not credited, because no accounts have their numbers now; "
+                                 "they are offered again at the next import, and can be entered by hand in the deposit "
+                                 "window under the right accounts with their payment references as the references: "
+                                 "# 4242 Nobody, Ned 3.00, reference REF-NONE; # F4243 Nobody, Nan 4.00, reference "
+                                 "REF-NONE-2."))
+        << ui().messages.join("\n---\n").toStdString();
+    // A payment left whose date cannot be read lies somewhere from the day this import began.
+    EXPECT_EQ(scalar("SELECT PValue FROM Prefs WHERE PNumber = '412'"), QStringLiteral("2026-11-16 00:00:00"));
+    EXPECT_EQ(About::instance().QEVLast->text(), QStringLiteral("2026-11-16 00:00:00"));
+    EXPECT_EQ(About::instance().QEVBtn->text(), QStringLiteral("QEV"));
+    // The main window counts afresh what waits: the two payments not credited.
+    EXPECT_TRUE(waitUntil([] { return About::instance().QEVBtn->text() == QStringLiteral("QEV Deposits: 2"); }))
+        << About::instance().QEVBtn->text().toStdString();
+
+    DepositReport& again = load();
+    QStringList listed;
+    for (const QStringList& row : again.rows())
+        listed << row.value(6);
+    EXPECT_EQ(listed, (QStringList{"REF-NONE", "REF-NONE-2"}));
+    EXPECT_TRUE(server.requests().last().body.contains("StartDate=2026-11-16&"));
+}
+
+// A station of an older version renumbers without keeping the record of who held each number
+// when. Where that record disagrees with the accounts (it names Bob for 1041, which he left for
+// 1641, while Kate was given 1041 beside it), it is not trusted for that number: the holder now is
+// credited, and the closing message says why. Where it still agrees (1002, freed by Bob's first
+// change), it still reaches the child who held the number on the payment's day.
+TEST_F(OnlineLoadingTest, ARecordOfHoldersThatDisagreesWithTheAccountsIsNotTrusted)
+{
+    VRN& vrn = *a().RDB;
+    clock().set(QDateTime(QDate(2026, 12, 4), QTime(9, 0)));
+    ASSERT_TRUE(vrn.ChangeAccountID(QStringLiteral("1002"), QStringLiteral("1041")));
+    // The older station's Change ID: the number changes, and nothing else.
+    exec(QStringLiteral("UPDATE Students SET ID = 1641 WHERE ID = 1041"));
+    exec(QStringLiteral("UPDATE Students SET ID = 1041 WHERE ID = 1003"));
+    clock().set(QDateTime(QDate(2026, 12, 16), QTime(10, 30)));
+    server.setReply("10001\t1041\tLunch\tREF-A\tx\tOBrien, Pat\tx\t4.00\tx\tx\t2026-12-10\n"
+                    "10002\t1002\tLunch\tREF-B\tx\tSmall, Sam\tx\t2.00\tx\tx\t2026-12-01\n"
+                    "10003\t1003\tLunch\tREF-C\tx\tOBrien, Pat\tx\t1.00\tx\tx\t2026-12-02\n");
+
+    DepositReport& w = load();
+    ASSERT_EQ(w.rows().size(), 3);
+    w.Continue1_Action();
+
+    ASSERT_TRUE(closed());
+    EXPECT_EQ(ui().lastMessage(),
+              QStringLiteral(
+                  "The deposit report was posted successfully.\r"
+                  "1 online payment was credited to the account that held its number on the payment's day, which has "
+                  "another number now: # 1002 Small, Sam 2.00, reference REF-B, now # 1641 Small, Bob.\r"
+                  "1 online payment was credited to the account that holds its number now, because the account that "
+                  "held the number on the payment's day cannot be told: # 1041 OBrien, Pat 4.00, reference REF-A (the "
+                  "record of who held # 1041 when does not agree with who holds it now, as after a change of numbers "
+                  "at a station of an older version; # 1041 is O'Brien, Kate now).\r"
+                  "1 online payment was not credited, because no account has its number now; it is offered again at "
+                  "the next import, and can be entered by hand in the deposit window under the right account with its "
+                  "payment reference as the reference: # 1003 OBrien, Pat 1.00, reference REF-C."))
+        << ui().messages.join("\n---\n").toStdString();
+    EXPECT_EQ(balance(1041), QStringLiteral("4"));
+    EXPECT_EQ(balance(1641), QStringLiteral("5"));
+    EXPECT_EQ(scalar("SELECT group_concat(HistoryID || ':' || AlaCarte, ' ') FROM (SELECT HistoryID, AlaCarte FROM "
+                     "History WHERE AlaCarte LIKE 'REF-_' ORDER BY AlaCarte) AS h"),
+              QStringLiteral("1041:REF-A 1641:REF-B"));
+}
+
+// A reference far longer than any service writes is kept whole: its payment is credited with the
+// others on both back ends, and the next import finds it posted.
+TEST_F(OnlineLoadingTest, AReferenceOfAnyLengthIsCreditedWithTheOthers)
+{
+    const QString reference = QStringLiteral("REF-") + incompressibleText(10000);
+    server.setReply(("10001\t1001\tLunch\t" + reference + "\tx\tSmith, Ann\tx\t25.00\tx\tx\t2026-12-01\n"
+                     "10002\t1003\tLunch\tREF-2\tx\tOBrien, Pat\tx\t2.00\tx\tx\t2026-12-02\n")
+                        .toUtf8());
+
+    DepositReport& w = load();
+    ASSERT_EQ(w.rows().size(), 2);
+    w.Continue1_Action();
+
+    ASSERT_TRUE(closed());
+    EXPECT_EQ(ui().lastMessage(), QStringLiteral("The deposit report was posted successfully."))
+        << ui().messages.join("\n---\n").left(2000).toStdString();
+    EXPECT_EQ(balance(1001), QStringLiteral("30.5"));
+    EXPECT_EQ(balance(1003), QStringLiteral("2"));
+    EXPECT_EQ(scalar("SELECT AlaCarte FROM History WHERE HistoryID = 1001"), reference);
+
+    DepositReport& again = load();
+    EXPECT_EQ(again.rows().size(), 0);
+    EXPECT_EQ(ui().lastMessage(), QStringLiteral("There are no new QEV deposits to process at this time."));
 }
 
 // A listed deposit that Change ID moved to its account's new number is still the deposit picked

@@ -1,4 +1,6 @@
 #include "transactions_fixture.h"
+#include "store/schema.h"
+#include "support/long_text.h"
 
 namespace {
 
@@ -91,8 +93,17 @@ TEST_F(HistoryQueries, CheckdupHist)
     for (const Case& c : cases)
         EXPECT_EQ(rdb().CheckdupHist(QString::fromLatin1(c.reference)), c.duplicate) << "'" << c.reference << "'";
     // The test finds the reference through its index, not by reading every row.
-    const QString plan = queryPlan("SELECT rowid FROM History WHERE AlaCarte = 'x' LIMIT 1");
-    EXPECT_TRUE(plan.contains("history_alacarte_index")) << plan.toStdString();
+    const QString plan = queryPlan(QStringLiteral("SELECT rowid FROM History WHERE ") +
+                                   QString::fromLatin1(Schema::HistoryReferenceIs).replace("?", "'x'") +
+                                   QStringLiteral(" LIMIT 1"));
+    EXPECT_TRUE(plan.contains("history_reference_index")) << plan.toStdString();
+    // A reference of any length is stored and found whole, on the server too; one that differs
+    // only after the indexed start is another.
+    const QString longReference = QStringLiteral("PAY-") + incompressibleText(10000);
+    addHistory(103, "D", "2026-12-02 10:00:00", longReference);
+    EXPECT_TRUE(rdb().CheckdupHist(longReference));
+    EXPECT_FALSE(rdb().CheckdupHist(longReference.chopped(1) + QLatin1Char('y')));
+    EXPECT_EQ(scalar("SELECT AlaCarte FROM History WHERE HistoryID = 103"), longReference);
 }
 
 // A reloaded report backup looks for the postings of each listed moment and kind under the posting
@@ -228,15 +239,20 @@ namespace {
 
 TEST_F(TransactionsFixture, UpgradeAddsTheLookupIndexesToAnOlderFile)
 {
-    for (const char* index : {"meal_mealid_index", "history_alacarte_index", "pictures_pictureid_index",
+    for (const char* index : {"meal_mealid_index", "history_reference_index", "pictures_pictureid_index",
                               "history_mealdate_trans_index"})
         exec(QStringLiteral("DROP INDEX %1").arg(QLatin1String(index)));
+    // An earlier version indexed the whole reference, which a long one made too large for the server.
+    exec(QStringLiteral("CREATE INDEX history_alacarte_index ON History (AlaCarte)"));
     rdb().UpdateTables();
     rdb().UpdateTables();  // a second start finds them in place
-    for (const char* index : {"meal_mealid_index", "history_alacarte_index", "pictures_pictureid_index",
+    for (const char* index : {"meal_mealid_index", "history_reference_index", "pictures_pictureid_index",
                               "history_id_transdate_index", "history_mealdate_trans_index"})
         EXPECT_TRUE(hasIndex(QLatin1String(index))) << index;
+    EXPECT_FALSE(hasIndex(QStringLiteral("history_alacarte_index")));
     EXPECT_TRUE(ui().messages.isEmpty());
+    exec(QStringLiteral("INSERT INTO History (HistoryID, Trans, AlaCarte) VALUES (101, 'D', ?)"),
+         {incompressibleText(10000)});
 }
 
 }  // namespace
