@@ -268,6 +268,7 @@ public:
         VRN::ImportChange change;
         QString name;
         qsizetype shownBefore = 0;  // what the run showed before the line, in shownLater
+        int lineNumber = 0;
     };
 
     void rejected(const QString& logLine)
@@ -525,6 +526,13 @@ public:
         QHash<qint64, QString> left;
         QHash<qint64, QString> pending;
         const bool together = vrn.AddAccountRows(list, &left, &pending);
+        if (!together && lostServer()) {
+            for (const Held& h : rows)
+                known[h.number].accounts = 0;
+            storing = false;
+            showLater(shownLater.size());
+            return;
+        }
         if (!together) {
             left.clear();
             pending.clear();
@@ -639,7 +647,7 @@ public:
     {
         App& a = app();
         Change c{number, id, {number, columns, {}, a.Status}, a.Last + QStringLiteral(", ") + a.First,
-                 shownLater.size()};
+                 shownLater.size(), lineNow};
         // A line of empty cells changes nothing, and counts as changed.
         if (!columns.isEmpty()) {
             const auto edit = VRN::OpenRecordEdit(columns, loaded);
@@ -667,6 +675,13 @@ public:
             if (!c.change.columns.isEmpty())
                 together << c.change;
         const auto saved = vrn.ImportSaveChanges(together);
+        // A lost server cut the run's change: none of the lines is refused for what it holds, and
+        // the run stops there.
+        if (!saved && lostServer()) {
+            storing = false;
+            showLater(shownLater.size());
+            return;
+        }
         qsizetype k = 0;
         for (const Change& c : list) {
             showLater(c.shownBefore);
@@ -675,8 +690,7 @@ public:
                 const VRN::FormSaved one = saved ? saved->at(k++) : save(c);
                 done = one.result == VRN::FormSaved::Saved;
                 if (!done) {
-                    shown.AddLog(QStringLiteral("Record rejected: ") + c.id);
-                    ++totals.rejected;
+                    writeRefused(c.id, c.lineNumber, one);
                 } else if (!one.theirs.isEmpty()) {
                     shown.AddLog(QStringLiteral("Record ") + c.id +
                                  QStringLiteral(": changed at another station meanwhile; kept as stored there: ") +
@@ -713,7 +727,8 @@ public:
             if (vrn.RBData->error())
                 one.fail(2);
         }
-        if (!one.commit())
+        // A save given up (an account held) keeps its reason.
+        if (!one.commit() && saved.result == VRN::FormSaved::Saved)
             saved.result = VRN::FormSaved::Failed;
         return saved;
     }
@@ -745,8 +760,69 @@ public:
                             saved.theirs.join(QStringLiteral(", ")));
             return true;
         }
-        rejected(QStringLiteral("Record rejected: ") + id);
+        if (lostServer())
+            return false;
+        writeRefused(id, lineNow, saved, view);
         return false;
+    }
+    // A write of a line that the store refused, logged with why: an account another station held
+    // longer than a save waits is named with the line to import again, which the run's closing
+    // message names too.
+    void writeRefused(const QString& id, int lineNumber, const VRN::FormSaved& saved)
+    {
+        writeRefused(id, lineNumber, saved, shown);
+    }
+    void writeRefused(const QString& id, int lineNumber, const VRN::FormSaved& saved, ImportView& to)
+    {
+        ++totals.rejected;
+        if (saved.result != VRN::FormSaved::Held) {
+            to.AddLog(QStringLiteral("Record rejected: ") + id);
+            return;
+        }
+        heldLines << lineNumber;
+        to.AddLog(QStringLiteral("Record ") + id + QStringLiteral(" rejected: another station held this account longer "
+                                                                  "than the import waits; import line ") +
+                  QString::number(lineNumber) + QStringLiteral(" again."));
+    }
+    // The lines whose account another station held, to be imported again.
+    QVector<int> heldLines;
+    // The closing words of a run that passed over lines whose account was held; empty for none.
+    QString heldAgain() const
+    {
+        if (heldLines.isEmpty())
+            return {};
+        QStringList lines;
+        for (const int line : heldLines)
+            lines << QString::number(line);
+        const bool one = lines.size() == 1;
+        const QString last = lines.takeLast();
+        const QString named = lines.isEmpty() ? last : lines.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+        return QStringLiteral("Another station held ") + QString::number(heldLines.size()) +
+               (one ? QStringLiteral(" account") : QStringLiteral(" accounts")) +
+               QStringLiteral(" longer than the import waits, so ") + (one ? QStringLiteral("line ") : QStringLiteral("lines ")) +
+               named + (one ? QStringLiteral(" was") : QStringLiteral(" were")) +
+               QStringLiteral(" not stored; the rest of the file is. Import ") +
+               (one ? QStringLiteral("that line") : QStringLiteral("those lines")) + QStringLiteral(" again in a moment.");
+    }
+    // Logged and said at the end of a run that went through the whole file and passed over lines
+    // for a held account.
+    void sayHeldAgain()
+    {
+        if (heldLines.isEmpty() || totals.stopped || totals.aborted)
+            return;
+        shown.AddLog(heldAgain());
+        app().ui().message(heldAgain());
+    }
+    // Whether the last statement met a lost server: the run stops at the line it is at, and its
+    // change, cut off, stores nothing of it.
+    bool lostServer()
+    {
+        if (!vrn.RBData || !vrn.RBData->connectionLost())
+            return false;
+        stop = true;
+        totals.stopped = true;
+        stoppedHere(lineNow);
+        return true;
     }
     // What every run checks first on a line: the account ID, the values and how many accounts
     // hold the ID. Nothing when the line is rejected (logged, unless quietBadId and the ID is the
@@ -1271,6 +1347,7 @@ ImportTotals ImportRun::ImportRecords(const ImportSetup& setup)
 
     if (run.totals.stopped)
         m_view.AddLog(run.stopped());
+    run.sayHeldAgain();
     logTotals(m_view, {QString::number(run.totals.imported) + QStringLiteral(" Records were imported"),
                        QString::number(run.totals.replaced) + QStringLiteral(" Records were replaced"),
                        QString::number(run.totals.ignored) + QStringLiteral(" Records were ignored"),
@@ -1352,6 +1429,7 @@ ImportTotals ImportRun::ChangeData(const ImportSetup& setup)
 
     if (run.totals.stopped)
         m_view.AddLog(run.stopped());
+    run.sayHeldAgain();
     logTotals(m_view, {QString::number(run.totals.changed) + QStringLiteral(" Records were changed"),
                        QString::number(run.totals.rejected) + QStringLiteral(" Records were rejected")});
     return run.totals;

@@ -19,8 +19,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTimer>
 
 namespace {
 
@@ -390,12 +392,15 @@ void About::QEVAutoProcess(DepositReport& window)
                              app().ui().message(QEV::loadFailure(response.error));
                              return;
                          }
+                         QElapsedTimer checking;
+                         checking.start();
                          const QEV::Loaded loaded =
                              QEV::onlineRows(QString::fromUtf8(response.body),
                                              [this](const QString& reference) { return polling->QEVCheckDup(reference); });
                          if (!loaded.ok) {
                              target->failOnlineLoading();
-                             app().ui().message(QEV::loadFailure(loaded.error));
+                             if (!loadAgainOnceConnected(target, checking))
+                                 app().ui().message(QEV::loadFailure(loaded.error));
                              return;
                          }
                          target->endOnlineLoading(loaded);
@@ -403,6 +408,29 @@ void About::QEVAutoProcess(DepositReport& window)
                              app().ui().message(
                                  QStringLiteral("There are no new QEV deposits to process at this time."));
                      });
+}
+
+bool About::loadAgainOnceConnected(const QPointer<DepositReport>& target, const QElapsedTimer& since)
+{
+    App& a = app();
+    db::Connection* c = a.RDB && a.RDB->RBData ? a.RDB->RBData.get() : nullptr;
+    const qint64 sinceLoss = c ? c->sinceLostFailure() : -1;
+    if (sinceLoss < 0 || sinceLoss > since.elapsed())
+        return false;
+    // A lost server cut the search for payments imported already: the loss is told (with Retry),
+    // and the list loads again once a step has connected again, Retry's or the next one's.
+    a.sayConnectionLost();
+    const auto load = [this, target] {
+        QTimer::singleShot(0, this, [this, target] {
+            if (target && !target->onlineLoading() && app().QEVdeposit)
+                QEVAutoProcess(*target);
+        });
+    };
+    if (c->connectionLost())
+        c->callOnReconnect(load);
+    else
+        load();
+    return true;
 }
 
 void About::MenuOn()

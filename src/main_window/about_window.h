@@ -2,7 +2,9 @@
 
 #include "main_window/qev_polling.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -149,6 +151,9 @@ protected:
 
 
 private:
+    // After a load whose search of the history a lost server cut since `since`: loads the list
+    // again once connected (true), or false when no loss cut it.
+    bool loadAgainOnceConnected(const QPointer<DepositReport>& target, const QElapsedTimer& since);
     About();
     void launch(const QString& button);
     // Enables the launcher buttons whose windows exist (the rest stay off).

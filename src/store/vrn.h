@@ -236,7 +236,9 @@ public:
     // What an Add is told when its number was given meanwhile, at another station or by a
     // restore: what ("family ID 800", "ID 101"), to whom ("another family", "an account") and
     // what was not added ("this family").
-    static QString NumberJustGiven(const QString& what, const QString& toWhom, const QString& notAdded);
+    // A change of a number says what was not changed ("this account's ID", "changed").
+    static QString NumberJustGiven(const QString& what, const QString& toWhom, const QString& notAdded,
+                                   const QString& notDone = QStringLiteral("added"));
     // What an Add is told when another writer held the numbers longer than it waits (another
     // station's Add, import or restore; on a data file, another program that writes it): what
     // ("the account 160") and what to do ("press Add New Record again").
@@ -795,9 +797,10 @@ public:
     // A number moves: the record with the lasting key (or, with key 0, the one with the number)
     // takes the number to, and everything listed for its holder moves with it; what stood under to
     // from a record gone is set apart first (applications) and never merged. The caller has made
-    // sure no record holds to. True when done.
+    // sure no record holds to. True when done. With givenTo, an account's number that another
+    // station gave meanwhile is not reported: givenTo says to whom, and the caller tells it.
     bool NumberMoves(Holder holder, qint64 from, qint64 to, qint64 key = 0,
-                     const QString& routine = QStringLiteral("Changing StudentID failed"));
+                     const QString& routine = QStringLiteral("Changing StudentID failed"), QString* givenTo = nullptr);
 
     // A number is given: to a new record, or to one a restore brings back (key: its lasting key,
     // 0 for a new record). Applications under the bare number from a record gone are set apart,

@@ -354,11 +354,12 @@ QString VRN::AddHeld(const QString& what, const QString& again)
            again + QStringLiteral(" in a moment.");
 }
 
-QString VRN::NumberJustGiven(const QString& what, const QString& toWhom, const QString& notAdded)
+QString VRN::NumberJustGiven(const QString& what, const QString& toWhom, const QString& notAdded,
+                             const QString& notDone)
 {
     return QStringLiteral("The ") + what + QStringLiteral(" was just given to ") + toWhom +
-           QStringLiteral(" (at another station, or by a restore), so ") + notAdded +
-           QStringLiteral(" was not added. Choose another ID; the form still holds what you entered.");
+           QStringLiteral(" (at another station, or by a restore), so ") + notAdded + QStringLiteral(" was not ") +
+           notDone + QStringLiteral(". Choose another ID; the form still holds what you entered.");
 }
 
 const QStringList& VRN::openRecordColumns()

@@ -84,9 +84,32 @@ bool VRN::ChangeHistoryID(const QString& oldID, const QString& newID)
     // filed under its old number move (VRN::Belongings): an entry a till committed while this
     // change waited for the row is moved as well.
     AtomicChange change(*this, QStringLiteral("Changing StudentID failed"));
-    if (change.ok() && (!NumberGiven(Holder::Account, *to, 0, QStringLiteral("Changing StudentID failed")) ||
-                        !NumberMoves(Holder::Account, *from, *to)))
+    // The window checked the new number before its user was done: another station's Change ID or
+    // Add may have given it since, or gives it while this change writes. Told in words, and the
+    // window keeps what was typed.
+    QString givenTo;
+    if (change.ok()) {
+        auto held = RBData->select(QStringLiteral("SELECT (SELECT COUNT(*) FROM Students WHERE ID = ?), (SELECT "
+                                                  "COUNT(*) FROM Families WHERE FamilyID = ?)"),
+                                   {*to, *to});
+        if (!held || held->rowCount() == 0)
+            change.fail(1);
+        else if (db::RecordSet::asInteger(held->at(0, 0)) > 0)
+            givenTo = QStringLiteral("another account");
+        else if (db::RecordSet::asInteger(held->at(0, 1)) > 0)
+            givenTo = QStringLiteral("a family");
+    }
+    if (givenTo.isEmpty() && change.ok() &&
+        !NumberGiven(Holder::Account, *to, 0, QStringLiteral("Changing StudentID failed")))
         change.abandon();
+    if (givenTo.isEmpty() && change.ok() &&
+        !NumberMoves(Holder::Account, *from, *to, 0, QStringLiteral("Changing StudentID failed"), &givenTo))
+        change.abandon();
+    if (!givenTo.isEmpty()) {
+        change.abandon();
+        app().ui().message(NumberJustGiven(QStringLiteral("ID ") + QString::number(*to), givenTo,
+                                           QStringLiteral("this account's ID"), QStringLiteral("changed")));
+    }
     return change.commit();
 }
 

@@ -387,8 +387,10 @@ VRN::RecordGone VRN::RecordGoes(Holder holder, qint64 number, qint64 key, Pendin
     return gone;
 }
 
-bool VRN::NumberMoves(Holder holder, qint64 from, qint64 to, qint64 key, const QString& routine)
+bool VRN::NumberMoves(Holder holder, qint64 from, qint64 to, qint64 key, const QString& routine, QString* givenTo)
 {
+    if (givenTo)
+        givenTo->clear();
     if (from <= 0 || to <= 0 || !isOpen())
         return false;
     AtomicChange change(*this, routine);
@@ -397,7 +399,20 @@ bool VRN::NumberMoves(Holder holder, qint64 from, qint64 to, qint64 key, const Q
                         (key > 0 ? QStringLiteral("rowid = ? AND ") : QString()) + ownColumn(holder) +
                         QStringLiteral(" = ?");
     const db::Params ownParams = key > 0 ? db::Params{to, key, from} : db::Params{to, from};
-    if (change.execute(1, own, ownParams) && RBData->changes() == 0) {
+    // Another station's Add or Change ID may give the number between the caller's check and this
+    // write: the store refuses a second account under it, and the caller tells that in words.
+    if (change.ok() && !RBData->execute(own, ownParams)) {
+        const qint64 code = RBData->errorCode();
+        const QString words = RBData->errorMessage();
+        auto held = holder == Holder::Account && givenTo
+                        ? RBData->select(QStringLiteral("SELECT COUNT(*) FROM Students WHERE ID = ?"), {to})
+                        : nullptr;
+        change.abandon();
+        if (held && held->rowCount() > 0 && db::RecordSet::asInteger(held->at(0, 0)) > 0)
+            *givenTo = QStringLiteral("another account");
+        else
+            app().ui().message(routineReport(routine, code, 1, words));
+    } else if (change.ok() && RBData->changes() == 0) {
         if (holder == Holder::Account)
             app().ui().message(QStringLiteral("There is no account with the ID ") + QString::number(from) +
                                QStringLiteral("."));

@@ -180,6 +180,7 @@ TEST_F(ImportChangeRunTest, ALineKeepsWhatAnotherStationChangedSinceItWasReadAnd
         SCOPED_TRACE(changePass ? "change pass" : "CHANGE");
         exec(QStringLiteral("DELETE FROM Students WHERE ID > 0"));
         view = LoggingView();
+        ui().messages.clear();
         for (int id = 7; id <= 10; ++id)
             addStudent(id, QStringLiteral("Old"), QStringLiteral("Amy"), {{QStringLiteral("Status"), QStringLiteral("R")}});
         ASSERT_TRUE(holder->begin());
@@ -197,14 +198,20 @@ TEST_F(ImportChangeRunTest, ALineKeepsWhatAnotherStationChangedSinceItWasReadAnd
         EXPECT_FALSE(view.meanwhile);
         EXPECT_EQ(t.changed, 3);
         EXPECT_EQ(t.rejected, 1);
-        EXPECT_TRUE(ui().messages.isEmpty());
+        // Why, and which line to import again: in the log, and in the run's closing message.
+        const QString again = QStringLiteral("Another station held 1 account longer than the import waits, so line 3 "
+                                             "was not stored; the rest of the file is. Import that line again in a "
+                                             "moment.");
+        EXPECT_EQ(ui().messages, QStringList{again});
         EXPECT_EQ(students(7, QStringLiteral("Last")), QStringLiteral("New7"));
         EXPECT_EQ(students(8, QStringLiteral("Last")), QStringLiteral("Theirs"));
         EXPECT_EQ(students(8, QStringLiteral("Status")), QStringLiteral("F"));
         EXPECT_EQ(students(9, QStringLiteral("Last")), QStringLiteral("Old"));
         EXPECT_EQ(students(10, QStringLiteral("Last")), QStringLiteral("New10"));
         expectInOrder({QStringLiteral("Record 8: changed at another station meanwhile; kept as stored there: Last"),
-                       QStringLiteral("Record rejected: 9")});
+                       QStringLiteral("Record 9 rejected: another station held this account longer than the import "
+                                      "waits; import line 3 again."),
+                       again, QStringLiteral("1 Records were rejected")});
         EXPECT_EQ(view.numbers, (QStringList{QString(), "1", "2", "3"}));
     }
 }

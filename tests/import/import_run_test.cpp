@@ -669,12 +669,17 @@ TEST_F(ImportRunTest, ARunCutByALostServerSaysInItsLogWhereItStopped)
         QStringList answers;
         qint64 imported;
         QString logLine;
+        const char* mode = "IMPORT";
+        const char* third = "First";  // the file's third column
     } cases[] = {
         {"in the first change", "ID\tLast\tFirst\n5\tNew\tEve\n6\tNew\tFay\n", "read as the column captions",
          {"OK"}, 0, QStringLiteral("The import stopped at line 2; nothing of it was stored.")},
         {"after a question", "5\tNew\tEve\n7\tNew\tBob\n8\tNew\tCy\n", "Duplicate Record: 7-----Replaced",
          {"Replace Original Record", "OK"}, 1,
          QStringLiteral("The import stopped at line 3; what the lines before line 2 did is stored and counted below.")},
+        // The changes the run holds back are stored after the status word is logged.
+        {"with changes held back", "7\tNew\tMaybe\n7\tNewer\tF\n5\tNew\tF\n", "is no status code", {"OK"}, 0,
+         QStringLiteral("The import stopped at line 2; nothing of it was stored."), "CHANGE", "Status"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -687,16 +692,20 @@ TEST_F(ImportRunTest, ARunCutByALostServerSaysInItsLogWhereItStopped)
         log.meanwhile = [&] { endServerSession(*rdb().RBData); };
         ui().answers = {c.answers.begin(), c.answers.end()};
         ImportSetup setup;
-        setup.mode = QStringLiteral("IMPORT");
+        setup.mode = QLatin1String(c.mode);
         setup.file = writeFile(c.file);
-        setup.pairedNames = {QStringLiteral("ID"), QStringLiteral("Last"), QStringLiteral("First")};
+        setup.pairedNames = {QStringLiteral("ID"), QStringLiteral("Last"), QLatin1String(c.third)};
         const ImportTotals t = ImportRun(rdb(), log).ImportRecords(setup);
         EXPECT_TRUE(t.stopped);
         EXPECT_EQ(t.imported, c.imported);
+        EXPECT_EQ(t.changed, 0);
         const QStringList lines = log.lines();
         const qsizetype said = lines.indexOf(c.logLine);
         EXPECT_GE(said, 0) << log.log.toStdString();
         EXPECT_GT(lines.indexOf(QString::number(c.imported) + QStringLiteral(" Records were imported")), said);
+        // One true account: no line is told as refused for what it holds, and the totals count none.
+        EXPECT_TRUE(lines.filter(QStringLiteral("Record rejected")).isEmpty()) << log.log.toStdString();
+        EXPECT_EQ(t.rejected, 0);
         // What the totals count is what is stored.
         EXPECT_EQ(students(5, QStringLiteral("First")), c.imported ? QStringLiteral("Eve") : QString());
         EXPECT_EQ(students(7, QStringLiteral("Last")), QStringLiteral("Old"));

@@ -10,6 +10,7 @@
 #include "reports/deposit_window.h"
 #include "support/https_test_server.h"
 #include "support/long_text.h"
+#include "support/lost_server.h"
 #include "support/offscreen.h"
 #include "support/table_backups.h"
 #include "support/wait.h"
@@ -454,6 +455,29 @@ TEST_F(OnlineLoadingTest, AFailedLoadIsReportedAsSuchAndCannotBePosted)
     w.Continue1_Action();
     EXPECT_TRUE(DepositReport::exists());
     EXPECT_TRUE(scalar("SELECT PValue FROM Prefs WHERE PNumber = '412'").isEmpty());
+}
+
+// The server's session ends before the load searches the history: the loss is asked about, and
+// after a Retry that connects the list loads again and can be run.
+TEST_F(OnlineLoadingTest, ALoadCutByALostServerLoadsAgainAfterRetry)
+{
+    if (!onServer())
+        GTEST_SKIP() << "a data file is not lost";
+    server.setReply("TransID\tAccount\tCategory\tReference\n"
+                    "10001\t1001\tLunch\tREF-1\tx\tSmith, Ann\tx\t25.00\tx\tx\t2026-12-01\n");
+    endServerSession(*a().RDB->RBData);
+    ui().answers = {QStringLiteral("Retry")};
+    About::instance().QEVBtn_Action();
+    DepositReport& w = DepositReport::instance();
+    EXPECT_TRUE(waitUntil([&w] { return w.rows().size() == 1 && !w.onlineLoading(); }));
+
+    EXPECT_EQ(ui().questions.size(), 1);
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().lastMessage().toStdString();
+    EXPECT_FALSE(w.onlineLoadFailed());
+    EXPECT_TRUE(w.Continue1->isEnabled());
+    w.Continue1_Action();
+    EXPECT_TRUE(closed());
+    EXPECT_EQ(balance(1001), QStringLiteral("30.5"));
 }
 
 // Lines of the payment service whose amount is no money amount are listed to the operator and kept

@@ -135,12 +135,14 @@ public:
     // SQLite learnt RETURNING only in 3.35, after the SQLCipher build the program links, so there
     // a write is read back by a statement of its own (in the program's process, no round trip).
     virtual bool insertReturnsRows() const { return false; }
-    // After rows were given row ids of their own (a restore putting records back under their
-    // keys): the ids the table gives new rows from now on lie above every stored one. The data
-    // file's keyed tables do so by themselves; false when the statement failed.
-    virtual bool keepKeysPastStored(const QString& table)
+    // Before or after rows are given row ids of their own (a restore putting records back under
+    // their keys): the ids the table gives new rows from now on lie above every stored one and
+    // above past. The data file's keyed tables do so by themselves; false when the statement
+    // failed.
+    virtual bool keepKeysPastStored(const QString& table, qint64 past = 0)
     {
         Q_UNUSED(table);
+        Q_UNUSED(past);
         return true;
     }
     // Makes a look-up of a table's row by its row id an index look-up (the data file's row id is

@@ -292,16 +292,31 @@ bool PgConnection::simple(const char* sql)
     return ok;
 }
 
-bool PgConnection::keepKeysPastStored(const QString& table)
+bool PgConnection::keepKeysPastStored(const QString& table, qint64 past)
 {
-    // A row id given by hand does not move the table's sequence: it is moved past the largest
-    // stored one, never back.
+    // A row id given by hand does not move the table's counter. The counter is moved forward only,
+    // by taking keys: set to a value read a moment before, it would hand out again a key that
+    // another station's insert took in that moment. A jump too long for other stations to take its
+    // keys meanwhile is set at once.
+    constexpr qint64 kTakenOneByOne = 10000;
     const QString name = QString(table).replace(QLatin1Char('"'), QStringLiteral("\"\"")).toLower();
-    return select(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, 'rowid'), "
-                                 "GREATEST(COALESCE((SELECT max(rowid) FROM \"%1\"), 1), "
-                                 "COALESCE(pg_sequence_last_value(pg_get_serial_sequence(?, 'rowid')::regclass), 1)))")
-                      .arg(name),
-                  {name, name}) != nullptr;
+    auto read = select(QStringLiteral("SELECT s, GREATEST(COALESCE((SELECT max(rowid) FROM \"%1\"), 0), CAST(? AS "
+                                      "bigint)), COALESCE(pg_sequence_last_value(CAST(s AS regclass)), 0) FROM (SELECT "
+                                      "pg_get_serial_sequence(?, 'rowid') AS s) AS counter")
+                           .arg(name),
+                       {past, name});
+    if (!read || read->rowCount() == 0)
+        return false;
+    const QString counter = read->text(0);
+    const qint64 target = db::RecordSet::asInteger(read->value(1));
+    const qint64 behind = target - db::RecordSet::asInteger(read->value(2));
+    if (behind <= 0)
+        return true;
+    if (behind > kTakenOneByOne)
+        return select(QStringLiteral("SELECT setval(CAST(? AS regclass), CAST(? AS bigint))"), {counter, target}) !=
+               nullptr;
+    return select(QStringLiteral("SELECT count(nextval(CAST(? AS regclass))) FROM generate_series(1, CAST(? AS bigint))"),
+                  {counter, behind}) != nullptr;
 }
 
 bool PgConnection::indexRowIds(const QString& table)

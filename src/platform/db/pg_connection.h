@@ -63,7 +63,7 @@ public:
     qint64 changes() const override { return m_changes; }
     qint64 lastInsertId() const override { return m_lastInsertId; }
     bool insertReturnsRows() const override { return true; }
-    bool keepKeysPastStored(const QString& table) override;
+    bool keepKeysPastStored(const QString& table, qint64 past = 0) override;
     bool indexRowIds(const QString& table) override;
     int mostValues() const override;
     std::unique_ptr<RecordSet> tableList() override;

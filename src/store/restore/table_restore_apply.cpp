@@ -11,6 +11,7 @@
 #include "store/vrn.h"
 
 #include <QSet>
+#include <algorithm>
 
 namespace TableRestoreApply {
 
@@ -376,6 +377,14 @@ bool Applying::storeRows()
     makeStatements();
     if (!findNamedNumbers())
         return false;
+    // The table gives new rows keys above those the rows go back under before any of them is
+    // written: another station's entry meanwhile never takes one of them.
+    qint64 highest = 0;
+    for (qsizetype f = 0; f < rows.size(); ++f)
+        if (!plan.skip.at(f) && plan.matched.storedOf.at(f) < 0)
+            highest = std::max(highest, plan.underKey.value(f));
+    if (keyed && highest > 0 && !c.keepKeysPastStored(table, highest))
+        return failed();
     good.fill(0, rows.size());
     for (const bool ownKey : {false, true})
         for (qsizetype f = 0; f < rows.size(); ++f)
