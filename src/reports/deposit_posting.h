@@ -203,15 +203,12 @@ private:
     };
     QHash<int, Payee> m_payees;
     // The online payments credited to no one, as "# ID Name amount, reference R (what became of
-    // the number)", and those credited under another number now, as "# ID Name amount, reference
-    // R, now # ID Last, First".
-    QStringList m_notCredited, m_creditedUnderNumberNow;
-    // The deposits entered by hand whose reference is that of an online payment credited already,
-    // as "# ID Name amount, reference R": not credited, pending still.
-    QStringList m_creditedOnline;
     // the number)", and as "# ID Name amount, reference R" where no account has the number now;
     // those credited under another number now, as "# ID Name amount, reference R, now # ID Last,
     // First"; and those credited to the number's holder now, as "# ID Name amount, reference R
     // (why)".
     QStringList m_notCredited, m_noHolder, m_creditedUnderNumberNow, m_creditedToHolderNow;
+    // The deposits entered by hand whose reference is that of an online payment credited already,
+    // as "# ID Name amount, reference R": not credited, pending still.
+    QStringList m_creditedOnline;
 };
