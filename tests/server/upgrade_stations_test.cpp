@@ -137,8 +137,8 @@ TEST_F(UpgradeStations, AStationThatCannotTakeTheUpgradesHoldInTimeSaysSoAndDoes
     EXPECT_EQ(ui().messages,
               QStringList{QStringLiteral(
                   "The server's database could not be brought up to date for this version of the program: another "
-                  "station is bringing it up to date and has not finished yet. The program will now quit; start it "
-                  "again in a moment, and it will try the update again.")});
+                  "station is bringing it up to date and has not finished yet. Nothing in it was changed. The "
+                  "program will now quit; start it again in a moment, and it will try the update again.")});
     EXPECT_TRUE(a().ending());
     other->rollback();
 
