@@ -22,6 +22,7 @@
 #include "store/account_support.h"
 #include "store/posting_money.h"
 #include "store/vrn.h"
+#include "support/server_log.h"
 #include "till/till_engine.h"
 
 #include <QCoreApplication>
@@ -531,38 +532,6 @@ QString whatIsWrong(db::Connection& c, const QSet<QString>& lunches, const QSet<
     return {};
 }
 
-// The server's log, which the test server writes (scripts/test-postgres: server.log in its
-// folder); empty when the facts do not name it.
-QString serverLogPath()
-{
-    QFile f(qEnvironmentVariable("LUNCHROOM_PGTEST_ENV"));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n')))
-        if (line.startsWith(QLatin1String("PGTEST_DIR=")))
-            return line.mid(11) + QStringLiteral("/server.log");
-    return {};
-}
-
-qint64 logSize(const QString& path)
-{
-    return path.isEmpty() ? -1 : QFileInfo(path).size();
-}
-
-// The deadlocks the server found among the run's connections (their server processes), from what
-// it logged past the offset; nothing when the log cannot be read.
-std::optional<int> deadlocksLogged(const QString& path, qint64 offset, const QSet<QString>& backends)
-{
-    QFile log(path);
-    if (path.isEmpty() || offset < 0 || !log.open(QIODevice::ReadOnly) || !log.seek(std::min(offset, log.size())))
-        return std::nullopt;
-    static const QRegularExpression line(QStringLiteral("\\[(\\d+)\\][^\\n]*ERROR:\\s+deadlock detected"));
-    int found = 0;
-    for (auto m = line.globalMatch(QString::fromUtf8(log.readAll())); m.hasNext();)
-        found += backends.contains(m.next().captured(1)) ? 1 : 0;
-    return found;
-}
-
 void BM_LunchRush(benchmark::State& state)
 {
     const int stations = static_cast<int>(state.range(0));
@@ -590,7 +559,7 @@ void BM_LunchRush(benchmark::State& state)
             return;
         }
         const QHash<QString, Balance> before = balances(*c);
-        const QString log = serverLogPath();
+        const QString log = ServerLog::path();
 
         // The run: the lines staggered over the interval, the office's work through it.
         const int run = scans * interval;
@@ -607,7 +576,7 @@ void BM_LunchRush(benchmark::State& state)
             state.SkipWithError("a station did not start");
             return;
         }
-        const qint64 logFrom = logSize(log);
+        const qint64 logFrom = ServerLog::end(log);
         state.ResumeTiming();
         office.go();
         for (auto& line : lines)
@@ -695,7 +664,7 @@ void BM_LunchRush(benchmark::State& state)
         c.reset();
         // The server's own count, from its log: a deadlock the program took for another error, or
         // one whose victim retried, counts all the same.
-        const std::optional<int> deadlocks = deadlocksLogged(log, logFrom, backends);
+        const std::optional<int> deadlocks = ServerLog::deadlocks(log, logFrom, backends);
         if (!deadlocks)
             wrong = QStringLiteral("the server's log cannot be read");
         else if (*deadlocks > 0)

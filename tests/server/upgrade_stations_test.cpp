@@ -27,6 +27,7 @@ public:
             return 2;
         say(QStringLiteral("ready"));
         hear();
+        Stations::sayBackend(a());
         const bool started = a().finishOpen();
         for (QString m : std::as_const(ui().messages))
             say(QStringLiteral("message\t") + m.replace(QLatin1Char('\r'), QStringLiteral(" | ")));
