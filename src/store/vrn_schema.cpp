@@ -337,14 +337,23 @@ struct Addition {
         Column,    // the text column `what` of the table
         Identity,  // each record's identity, drawn for every stored row as it is added, and its index
         KeyIndex,  // the look-up of the table's rows by their lasting keys
-        Index,     // the index named `what` of the table's `columns`, when the table has them
+        Index,     // the index that the statement `what` makes, when the table has the columns `needs`
         LockRow,   // the multi-user lock row: present and free unless a posting holds it
     };
     Kind kind;
     const char* table;
     const char* what = nullptr;
-    QStringList columns = {};
+    QStringList needs = {};
 };
+
+// The name of the index that an index step's statement makes ("CREATE INDEX IF NOT EXISTS name ON").
+QString indexName(const Addition& step)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^CREATE\\s+(?:UNIQUE\\s+)?INDEX\\s+IF\\s+NOT\\s+EXISTS\\s+(\\S+)\\s+ON\\s"),
+        QRegularExpression::CaseInsensitiveOption);
+    return form.match(QLatin1String(step.what)).captured(1);
+}
 
 // What an upgrade adds, in its order. A start first looks in the database's own catalog, which
 // waits for no one and holds nothing, for whether anything of the list is missing; only then does
@@ -376,22 +385,24 @@ const QVector<Addition>& additions()
         {Addition::KeyIndex, "Meal"},
         // The look-ups of the till, of the payment duplicate test and of the history by account and
         // period need these on older files too.
-        {Addition::Index, "Meal", "meal_mealid_index", {QStringLiteral("MealID")}},
-        {Addition::Index, "History", "history_alacarte_index", {QStringLiteral("AlaCarte")}},
-        {Addition::Index, "Pictures", "pictures_pictureid_index", {QStringLiteral("PictureID")}},
+        {Addition::Index, "Meal", "CREATE INDEX IF NOT EXISTS meal_mealid_index ON Meal (MealID)"},
+        {Addition::Index, "History", "CREATE INDEX IF NOT EXISTS history_alacarte_index ON History (AlaCarte)"},
+        {Addition::Index, "Pictures", "CREATE INDEX IF NOT EXISTS pictures_pictureid_index ON Pictures (PictureID)"},
         // One account's history of a period (the state agency's meals file, the meal statistics).
-        {Addition::Index, "History", "history_id_transdate_index",
+        {Addition::Index, "History", "CREATE INDEX IF NOT EXISTS history_id_transdate_index ON History (HistoryID, TransDate)",
          {QStringLiteral("HistoryID"), QStringLiteral("TransDate")}},
         // The postings of one moment and kind, which a reloaded report backup looks for under
         // every number before it charges anything.
-        {Addition::Index, "History", "history_mealdate_trans_index", {QStringLiteral("MealDate"), QStringLiteral("Trans")}},
+        {Addition::Index, "History", "CREATE INDEX IF NOT EXISTS history_mealdate_trans_index ON History (MealDate, Trans)",
+         {QStringLiteral("MealDate"), QStringLiteral("Trans")}},
         // The postings of one entry, found by its identity.
-        {Addition::Index, "History", "history_entryguid_index", {QLatin1String(Schema::EntryIdentityColumn)}},
+        {Addition::Index, "History", "CREATE INDEX IF NOT EXISTS history_entryguid_index ON History (EntryGuid)",
+         {QStringLiteral("EntryGuid")}},
         // The record of who held each number from when begins with the first event after it is
         // made: a number it does not know is its holder's now.
         {Addition::Table, Schema::HoldersTable},
-        {Addition::Index, Schema::HoldersTable, "numberholders_number_index",
-         {QStringLiteral("Kind"), QStringLiteral("Number")}},
+        {Addition::Index, Schema::HoldersTable,
+         "CREATE INDEX IF NOT EXISTS numberholders_number_index ON NumberHolders (Kind, Number)"},
         {Addition::LockRow, "Students"},
     };
     return list;
@@ -471,7 +482,8 @@ bool stepMissing(const Addition& step, Catalog& catalog, db::Connection& c)
         return !index.isEmpty() && !catalog.hasIndex(index);
     }
     case Addition::Index:
-        return catalog.hasColumns(table, step.columns) && !catalog.hasIndex(QLatin1String(step.what));
+        // A statement of another form is run each time: no name to look for means missing.
+        return catalog.hasColumns(table, step.needs) && !catalog.hasIndex(indexName(step));
     case Addition::LockRow:
         return !catalog.hasLockRow();
     }
@@ -513,10 +525,9 @@ bool addStep(const Addition& step, Catalog& catalog, db::Connection& c)
         catalog.indexAdded(c.rowIdIndexName(table));
         return true;
     case Addition::Index:
-        if (!c.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-                           .arg(QLatin1String(step.what), table, step.columns.join(QStringLiteral(", ")))))
+        if (!c.execute(QLatin1String(step.what)))
             return false;
-        catalog.indexAdded(QLatin1String(step.what));
+        catalog.indexAdded(indexName(step));
         return true;
     case Addition::LockRow:
         return c.execute(QStringLiteral("INSERT INTO Students (ID, Track) SELECT -1, 0 WHERE NOT EXISTS "
