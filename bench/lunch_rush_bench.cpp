@@ -57,7 +57,8 @@ using SchoolFile::kFirstId;
 const QDate kDay(2026, 12, 16);
 
 // The entry time of every pending row a run writes is its own: the first period's lunches from
-// 09:00 on, the deposits from 06:00 on, station s's visits from 11:00 + 2,000 s * s on.
+// 00:00 on (20,000 of them end before 05:34), the deposits from 06:00 on, station s's visits from
+// 11:00 + 2,000 s * s on.
 QString at(const QTime& start, qint64 seconds)
 {
     return QDateTime(kDay, start).addSecs(seconds).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -508,7 +509,7 @@ bool storeTheMorning(db::Connection& c, int firstPeriod, int deposits, QSet<QStr
     QVector<db::Params> rows;
     QRandomGenerator rng(7);
     for (int i = 0; i < firstPeriod; ++i) {
-        const QString when = at(QTime(9, 0), i);
+        const QString when = at(QTime(0, 0), i);
         rows.push_back({QStringLiteral("L"), QStringLiteral("Meal"), QString::number(kFirstId + i % kSchool),
                         QStringLiteral("Name"), 1, when, i, QString()});
         lunches << when;
