@@ -1,15 +1,19 @@
 // The lunch rush of a school with several lines on one server: 2, 5 and 10 station processes,
 // each with its till open and its own connection, sell at a scanner's pace (a call-up and a visit
 // every second on each line, second lunches and family members among them) for 120 scans a line,
-// while the office works beside them: a child renumbered (Change ID) and a Students restore from
-// the morning's backup that numbers her back, Account Manager saves of children the tills sell to,
-// a deposit report and the lunch report of the first period posted, and a second child renumbered
-// for good. Every station's median and 99th-percentile call-up (the scan's look-up, day count
-// raised) and visit write (its lunch stored) are printed; the counters give the worst station's
-// 99th percentiles, which should stay under 25 ms at 10 stations, and the median of the stations'
-// medians. A run that meets a deadlock (counted from the server's own log), a station's message,
-// an entry posted twice or lost, or an account or family whose balance is not what its history
-// says to the cent fails. Needs the run's test server (LUNCHROOM_PGTEST_ENV); skipped without one.
+// while the office works beside them: the morning's deposit report and a busy day's lunch report
+// (20,000 lunches) posted, then a child renumbered (Change ID) and a Students restore from the
+// backup made after the postings, which numbers her back, Account Manager saves of children the
+// tills sell to, and a second child renumbered for good; and stations start meanwhile, some during
+// the rush and some while the lunch report posts, as a station switched on late does. Every
+// station's median and 99th-percentile call-up (the scan's look-up, day count raised) and visit
+// write (its lunch stored) are printed; the counters give the worst station's 99th percentiles,
+// the median of the stations' medians, the slowest scan of all, the slowest scan that met the
+// restore and the slowest that met a station's start. Goal at 10 stations: the 99th percentiles
+// under 25 ms and no scan over 250 ms. A run that meets a deadlock (counted from the server's own
+// log), a station's message, an entry posted twice or lost, or an account or family whose balance
+// is not what its history says to the cent (a restore that undid a posting among them) fails.
+// Needs the run's test server (LUNCHROOM_PGTEST_ENV); skipped without one.
 #include "app/app.h"
 #include "bench_child.h"
 #include "bench_server.h"
@@ -22,9 +26,11 @@
 #include "store/account_support.h"
 #include "store/posting_money.h"
 #include "store/vrn.h"
+#include "support/server_log.h"
 #include "till/till_engine.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -51,7 +57,8 @@ using SchoolFile::kFirstId;
 const QDate kDay(2026, 12, 16);
 
 // The entry time of every pending row a run writes is its own: the first period's lunches from
-// 09:00 on, the deposits from 06:00 on, station s's visits from 11:00 + 2,000 s * s on.
+// 00:00 on (20,000 of them end before 05:34), the deposits from 06:00 on, station s's visits from
+// 11:00 + 2,000 s * s on.
 QString at(const QTime& start, qint64 seconds)
 {
     return QDateTime(kDay, start).addSecs(seconds).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -137,7 +144,8 @@ constexpr qint64 kSpareNumbers = 900000;
 
 // A line's till: DATABASE NUMBER SCANS INTERVAL_MS OFFSET_MS. After "go" it scans one account
 // every interval (a second lunch of a child it served before every eighth scan) and writes its
-// visit; it says each entry it stored and the two times of each scan in microseconds.
+// visit; it says each entry it stored, and of each scan its two times in microseconds and when
+// it began and ended (the clock's milliseconds, which every process of the machine shares).
 int station(const QStringList& args)
 {
     const QString database = args.value(0);
@@ -172,6 +180,7 @@ int station(const QStringList& args)
         clock->set(QDateTime(kDay, QTime(11, 0)).addSecs(second));
         const qint64 stored = till.TransNumber;
         till.EnterID = QString::number(kFirstId + account);
+        const qint64 began = QDateTime::currentMSecsSinceEpoch();
         QElapsedTimer t;
         t.start();
         till.EnterKey();
@@ -186,7 +195,7 @@ int station(const QStringList& args)
         else
             say(QStringLiteral("failed scan of ") + QString::number(kFirstId + account) + QStringLiteral(": ") +
                 (till.Warning.isEmpty() ? calledUp : till.Warning));
-        say(QStringLiteral("times %1 %2").arg(callUp).arg(visit));
+        say(QStringLiteral("times %1 %2 %3 %4").arg(callUp).arg(visit).arg(began).arg(QDateTime::currentMSecsSinceEpoch()));
     }
     say(QStringLiteral("done"));
     return 0;
@@ -236,10 +245,10 @@ bool accountManagerSave(VRN& vrn, qint64 id, const QString& note)
     return saved.result == VRN::FormSaved::Saved && change.commit();
 }
 
-// The office: DATABASE RUN_MS. Before "go" it backs the Students table up. Then, at its moments of
-// the run, it renumbers a child, restores the Students table (which numbers her back), saves
-// children's notes in the Account Manager, posts the pending deposits, then the lunch report of
-// what is pending then, and renumbers another child; it says how long each took.
+// The office: DATABASE RUN_MS. At its moments of the run it posts the pending deposits, then the
+// lunch report of what is pending then, backs the Students table up, renumbers a child, restores
+// the Students table (which numbers her back), saves children's notes in the Account Manager, and
+// renumbers another child; it says how long each took, and when the restore began and ended.
 int office(const QStringList& args)
 {
     QTemporaryDir folder;
@@ -258,14 +267,6 @@ int office(const QStringList& args)
     a.setPrinter(std::make_unique<platform::PdfPrinter>(folder.path() + QStringLiteral("/print")));
     const QString tables = folder.path() + QStringLiteral("/tables");
     QDir().mkpath(tables);
-    const QStringList backups = a.RDB->BackupTablesToText(QStringLiteral("Students"), tables)
-                                    ? QDir(tables).entryList(QDir::Files)
-                                    : QStringList();
-    if (backups.size() != 1) {
-        say(QStringLiteral("failed no Students backup"));
-        return 2;
-    }
-    const QString backup = QDir(tables).filePath(backups.first());
     sayBackend();
     say(QStringLiteral("ready"));
     hear();
@@ -293,19 +294,6 @@ int office(const QStringList& args)
         }
     };
     sleepUntil(since, run / 20);
-    renumber(kRenumberedBack);
-    sleepUntil(since, run / 10);
-    {
-        QElapsedTimer t;
-        t.start();
-        ui->asked = 0;
-        const bool done =
-            a.RDB->RestoreTablesFromText(QStringLiteral("Students"), backup, true) == VRN::TableRestore::Restored;
-        say(QStringLiteral("restored %1 %2 %3").arg(t.elapsed()).arg(done ? 1 : 0).arg(ui->asked));
-    }
-    sleepUntil(since, run * 3 / 20);
-    saves(1);
-    sleepUntil(since, run / 4);
     {
         a.Which = QStringLiteral("Deposit");
         VectorRowTable list;
@@ -318,9 +306,9 @@ int office(const QStringList& args)
         posting.Continue1_Action();
         say(QStringLiteral("posted deposits %1 %2").arg(t.elapsed()).arg(posting.committed() ? 1 : 0));
     }
-    sleepUntil(since, run * 7 / 20);
-    saves(2);
-    sleepUntil(since, run / 2);
+    sleepUntil(since, run / 10);
+    saves(1);
+    sleepUntil(since, run / 5);
     {
         a.Which = QStringLiteral("Lunch Report");
         a.WhichLastReport = 1;
@@ -332,6 +320,37 @@ int office(const QStringList& args)
         posting.ContinueMealReport_Action();
         say(QStringLiteral("posted lunches %1 %2").arg(t.elapsed()).arg(posting.left() ? 0 : 1));
     }
+    // The Students table backed up once the postings are in, a child renumbered, and the table
+    // restored from the backup, which numbers her back: a restore that undid a posting, or put back
+    // a balance the backup does not hold, leaves balances that are not what the history says.
+    sleepUntil(since, run * 3 / 10);
+    const QStringList backups = a.RDB->BackupTablesToText(QStringLiteral("Students"), tables)
+                                    ? QDir(tables).entryList(QDir::Files)
+                                    : QStringList();
+    if (backups.size() != 1) {
+        say(QStringLiteral("failed no Students backup"));
+        return 2;
+    }
+    const QString backup = QDir(tables).filePath(backups.first());
+    sleepUntil(since, run * 7 / 20);
+    renumber(kRenumberedBack);
+    sleepUntil(since, run * 2 / 5);
+    {
+        const qint64 began = QDateTime::currentMSecsSinceEpoch();
+        QElapsedTimer t;
+        t.start();
+        ui->asked = 0;
+        const bool done =
+            a.RDB->RestoreTablesFromText(QStringLiteral("Students"), backup, true) == VRN::TableRestore::Restored;
+        say(QStringLiteral("restored %1 %2 %3 %4 %5")
+                .arg(t.elapsed())
+                .arg(done ? 1 : 0)
+                .arg(ui->asked)
+                .arg(began)
+                .arg(QDateTime::currentMSecsSinceEpoch()));
+    }
+    sleepUntil(since, run * 9 / 20);
+    saves(2);
     sleepUntil(since, run * 11 / 20);
     saves(3);
     sleepUntil(since, run * 13 / 20);
@@ -345,8 +364,54 @@ int office(const QStringList& args)
     return 0;
 }
 
-[[maybe_unused]] const bool registered =
-    BenchChild::add("rush-station", station) && BenchChild::add("rush-office", office);
+// Whether a posting holds the posting lock now, as its lock row shows every station.
+bool postingRuns(db::Connection& c)
+{
+    auto rows = c.select(QStringLiteral("SELECT count(*) FROM Students WHERE ID = -1 AND Track = -1"));
+    return rows && rows->rowCount() > 0 && db::RecordSet::asInteger(rows->at(0, 0)) > 0;
+}
+
+// A station that starts during the run: DATABASE OFFSET_MS DURING_POSTING RUN_MS. After "go" it
+// waits for its moment (and, when DURING_POSTING is 1, until a posting runs, at most until the run
+// ends), then runs the start-up's second half on its connection, as a station switched on then
+// does. It says when its start began and ended, whether it started, and whether a posting ran as
+// it began.
+int starting(const QStringList& args)
+{
+    QTemporaryDir folder;
+    AppScope scope;
+    if (!openStation(folder.path(), args.value(0), QTime(11, 30))) {
+        say(QStringLiteral("failed no connection"));
+        return 2;
+    }
+    App& a = app();
+    a.RdbDataFile = args.value(0);
+    a.OpenFlag = true;
+    a.SetExternals();
+    sayBackend();
+    say(QStringLiteral("ready"));
+    hear();
+    QElapsedTimer since;
+    since.start();
+    sleepUntil(since, args.value(1).toLongLong());
+    bool inPosting = false;
+    if (args.value(2) == QLatin1String("1"))
+        while (!(inPosting = postingRuns(*a.RDB->RBData)) && since.elapsed() < args.value(3).toLongLong())
+            QThread::msleep(5);
+    const qint64 began = QDateTime::currentMSecsSinceEpoch();
+    const bool started = a.finishOpen();
+    say(QStringLiteral("started %1 %2 %3 %4")
+            .arg(began)
+            .arg(QDateTime::currentMSecsSinceEpoch())
+            .arg(started ? 1 : 0)
+            .arg(inPosting ? 1 : 0));
+    say(QStringLiteral("done"));
+    return 0;
+}
+
+[[maybe_unused]] const bool registered = BenchChild::add("rush-station", station) &&
+                                         BenchChild::add("rush-office", office) &&
+                                         BenchChild::add("rush-start", starting);
 
 // ---------------------------------------------------------------------------------------------
 // The benchmark
@@ -444,7 +509,7 @@ bool storeTheMorning(db::Connection& c, int firstPeriod, int deposits, QSet<QStr
     QVector<db::Params> rows;
     QRandomGenerator rng(7);
     for (int i = 0; i < firstPeriod; ++i) {
-        const QString when = at(QTime(9, 0), i);
+        const QString when = at(QTime(0, 0), i);
         rows.push_back({QStringLiteral("L"), QStringLiteral("Meal"), QString::number(kFirstId + i % kSchool),
                         QStringLiteral("Name"), 1, when, i, QString()});
         lunches << when;
@@ -531,38 +596,6 @@ QString whatIsWrong(db::Connection& c, const QSet<QString>& lunches, const QSet<
     return {};
 }
 
-// The server's log, which the test server writes (scripts/test-postgres: server.log in its
-// folder); empty when the facts do not name it.
-QString serverLogPath()
-{
-    QFile f(qEnvironmentVariable("LUNCHROOM_PGTEST_ENV"));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n')))
-        if (line.startsWith(QLatin1String("PGTEST_DIR=")))
-            return line.mid(11) + QStringLiteral("/server.log");
-    return {};
-}
-
-qint64 logSize(const QString& path)
-{
-    return path.isEmpty() ? -1 : QFileInfo(path).size();
-}
-
-// The deadlocks the server found among the run's connections (their server processes), from what
-// it logged past the offset; nothing when the log cannot be read.
-std::optional<int> deadlocksLogged(const QString& path, qint64 offset, const QSet<QString>& backends)
-{
-    QFile log(path);
-    if (path.isEmpty() || offset < 0 || !log.open(QIODevice::ReadOnly) || !log.seek(std::min(offset, log.size())))
-        return std::nullopt;
-    static const QRegularExpression line(QStringLiteral("\\[(\\d+)\\][^\\n]*ERROR:\\s+deadlock detected"));
-    int found = 0;
-    for (auto m = line.globalMatch(QString::fromUtf8(log.readAll())); m.hasNext();)
-        found += backends.contains(m.next().captured(1)) ? 1 : 0;
-    return found;
-}
-
 void BM_LunchRush(benchmark::State& state)
 {
     const int stations = static_cast<int>(state.range(0));
@@ -574,8 +607,11 @@ void BM_LunchRush(benchmark::State& state)
     // Enough scans a line that the 99th percentile is not its slowest scan.
     const int scans = BenchSize::of(120, 6);
     const int interval = BenchSize::smoke() ? 150 : 1000;
-    const int firstPeriod = BenchSize::of(1500, 100);
+    // A busy day's lunch report: its posting is long enough for stations to start during it.
+    const int firstPeriod = BenchSize::of(20000, 100);
     const int deposits = BenchSize::of(1500, 100);
+    // Stations that start during the rush, and as many while the lunch report posts.
+    const int starts = BenchSize::of(3, 1);
     for (auto _ : state) {
         state.PauseTiming();
         BenchServer::Copy copy(school, QStringLiteral("rush"));
@@ -590,7 +626,7 @@ void BM_LunchRush(benchmark::State& state)
             return;
         }
         const QHash<QString, Balance> before = balances(*c);
-        const QString log = serverLogPath();
+        const QString log = ServerLog::path();
 
         // The run: the lines staggered over the interval, the office's work through it.
         const int run = scans * interval;
@@ -600,21 +636,38 @@ void BM_LunchRush(benchmark::State& state)
                 "rush-station", QStringList{copy.name(), QString::number(s), QString::number(scans),
                                             QString::number(interval), QString::number(interval * s / stations)}));
         Child office("rush-office", {copy.name(), QString::number(run)});
+        // Stations switched on during the rush (before the postings, and after them), and while
+        // the lunch report posts (from its moment on, once the posting holds its lock).
+        std::vector<std::unique_ptr<Child>> starting;
+        for (int k = 0; k < starts; ++k) {
+            const int rushAt = k % 2 == 0 ? run / 20 + interval * k : run / 2 + interval * k;
+            starting.push_back(std::make_unique<Child>(
+                "rush-start", QStringList{copy.name(), QString::number(rushAt), QStringLiteral("0"), QString::number(run)}));
+            starting.push_back(std::make_unique<Child>(
+                "rush-start", QStringList{copy.name(), QString::number(run / 5 + 20 * k), QStringLiteral("1"),
+                                          QString::number(run)}));
+        }
         bool ready = office.waitFor(QStringLiteral("ready"), 60000);
         for (auto& line : lines)
             ready = line->waitFor(QStringLiteral("ready"), 60000) && ready;
+        for (auto& start : starting)
+            ready = start->waitFor(QStringLiteral("ready"), 60000) && ready;
         if (!ready) {
             state.SkipWithError("a station did not start");
             return;
         }
-        const qint64 logFrom = logSize(log);
+        const qint64 logFrom = ServerLog::end(log);
         state.ResumeTiming();
         office.go();
         for (auto& line : lines)
             line->go();
+        for (auto& start : starting)
+            start->go();
         bool done = office.waitFor(QStringLiteral("done"), run + 120000);
         for (auto& line : lines)
             done = line->waitFor(QStringLiteral("done"), run + 120000) && done;
+        for (auto& start : starting)
+            done = start->waitFor(QStringLiteral("done"), run + 120000) && done;
         state.PauseTiming();
 
         // What each said. A scan of the number of a child renumbered meanwhile finds no account.
@@ -622,6 +675,12 @@ void BM_LunchRush(benchmark::State& state)
         QSet<QString> backends;
         int missed = 0;
         std::vector<double> callUpMedians, visitMedians, callUpP99, visitP99;
+        // Every scan: when it began and ended (the clock's milliseconds) and how long it took.
+        struct Scan {
+            qint64 began = 0, ended = 0;
+            double ms = 0;
+        };
+        std::vector<Scan> allScans;
         const auto note = [&](const QString& line) {
             if (line.startsWith(QLatin1String("backend ")))
                 backends << line.mid(8);
@@ -643,6 +702,9 @@ void BM_LunchRush(benchmark::State& state)
                 if (line.startsWith(QLatin1String("times "))) {
                     callUps.push_back(line.section(QLatin1Char(' '), 1, 1).toLongLong());
                     visits.push_back(line.section(QLatin1Char(' '), 2, 2).toLongLong());
+                    allScans.push_back({line.section(QLatin1Char(' '), 3, 3).toLongLong(),
+                                        line.section(QLatin1Char(' '), 4, 4).toLongLong(),
+                                        double(callUps.back() + visits.back()) / 1000.0});
                 }
             }
             callUpMedians.push_back(percentile(callUps, 0.5));
@@ -655,6 +717,7 @@ void BM_LunchRush(benchmark::State& state)
         }
         double depositMs = 0, mealMs = 0, restoreMs = 0, renumberMs = 0, saveMs = 0;
         int saves = 0, asked = 0;
+        std::pair<qint64, qint64> restoreSpan{0, -1};
         for (const QString& line : std::as_const(office.lines)) {
             if (line.startsWith(QLatin1String("message ")) &&
                 (line.contains(QLatin1String("posted successfully")) ||
@@ -673,6 +736,8 @@ void BM_LunchRush(benchmark::State& state)
             if (line.startsWith(QLatin1String("restored "))) {
                 restoreMs = ms;
                 asked = line.section(QLatin1Char(' '), 3, 3).toInt();
+                restoreSpan = {line.section(QLatin1Char(' '), 4, 4).toLongLong(),
+                               line.section(QLatin1Char(' '), 5, 5).toLongLong()};
             } else if (line.startsWith(QLatin1String("renumbered "))) {
                 renumberMs = std::max(renumberMs, ms);
             } else if (line.startsWith(QLatin1String("saved "))) {
@@ -688,6 +753,45 @@ void BM_LunchRush(benchmark::State& state)
         }
         if (saves == 0)
             faults << QStringLiteral("no Account Manager save was made");
+        // The stations that started, when, and whether a posting ran as they began.
+        std::vector<std::pair<qint64, qint64>> startSpans;
+        int startedInPosting = 0;
+        double startMs = 0;
+        for (auto& start : starting)
+            for (const QString& line : std::as_const(start->lines)) {
+                note(line);
+                if (!line.startsWith(QLatin1String("started ")))
+                    continue;
+                const qint64 began = line.section(QLatin1Char(' '), 1, 1).toLongLong();
+                const qint64 ended = line.section(QLatin1Char(' '), 2, 2).toLongLong();
+                startSpans.emplace_back(began, ended);
+                startMs = std::max(startMs, double(ended - began));
+                startedInPosting += line.section(QLatin1Char(' '), 4, 4) == QLatin1String("1") ? 1 : 0;
+                if (line.section(QLatin1Char(' '), 3, 3) != QLatin1String("1"))
+                    faults << line;
+            }
+        // The slowest scan of all, the slowest that met the restore and the slowest that met a start.
+        const auto meets = [](const Scan& scan, const std::pair<qint64, qint64>& span) {
+            return scan.began <= span.second && scan.ended >= span.first;
+        };
+        double slowest = 0, slowestInRestore = 0, slowestInStart = 0;
+        int inRestore = 0, inStart = 0;
+        for (const Scan& scan : allScans) {
+            slowest = std::max(slowest, scan.ms);
+            if (meets(scan, restoreSpan)) {
+                ++inRestore;
+                slowestInRestore = std::max(slowestInRestore, scan.ms);
+            }
+            if (std::any_of(startSpans.begin(), startSpans.end(), [&](const auto& span) { return meets(scan, span); })) {
+                ++inStart;
+                slowestInStart = std::max(slowestInStart, scan.ms);
+            }
+        }
+        std::fprintf(stderr,
+                     "stations %d: slowest scan %.2f ms; %d scans met the restore, the slowest %.2f ms; %d scans met "
+                     "one of %zu starts (%d during the lunch posting), the slowest %.2f ms\n",
+                     stations, slowest, inRestore, slowestInRestore, inStart, startSpans.size(), startedInPosting,
+                     slowestInStart);
         if (!done)
             faults << QStringLiteral("a station did not finish");
 
@@ -695,7 +799,7 @@ void BM_LunchRush(benchmark::State& state)
         c.reset();
         // The server's own count, from its log: a deadlock the program took for another error, or
         // one whose victim retried, counts all the same.
-        const std::optional<int> deadlocks = deadlocksLogged(log, logFrom, backends);
+        const std::optional<int> deadlocks = ServerLog::deadlocks(log, logFrom, backends);
         if (!deadlocks)
             wrong = QStringLiteral("the server's log cannot be read");
         else if (*deadlocks > 0)
@@ -718,6 +822,14 @@ void BM_LunchRush(benchmark::State& state)
         state.counters["saves"] = saves;
         state.counters["scans_missed"] = missed;
         state.counters["deadlocks"] = deadlocks.value_or(-1);
+        state.counters["scan_max_ms"] = slowest;
+        state.counters["restore_scans"] = inRestore;
+        state.counters["restore_scan_max_ms"] = slowestInRestore;
+        state.counters["starts"] = double(startSpans.size());
+        state.counters["starts_in_posting"] = startedInPosting;
+        state.counters["start_max_ms"] = startMs;
+        state.counters["start_scans"] = inStart;
+        state.counters["start_scan_max_ms"] = slowestInStart;
         if (!faults.isEmpty() || !wrong.isEmpty()) {
             for (const QString& f : std::as_const(faults))
                 std::fprintf(stderr, "%s\n", f.toUtf8().constData());

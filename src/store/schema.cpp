@@ -93,8 +93,13 @@ bool isIdentity(const QString& text)
 QString identityIndex(const QString& table, bool ifMissing)
 {
     return QStringLiteral("CREATE UNIQUE INDEX ") + (ifMissing ? QStringLiteral("IF NOT EXISTS ") : QString()) +
-           table.toLower() + QStringLiteral("_guid_index ON ") + table + QStringLiteral(" (") +
+           identityIndexName(table) + QStringLiteral(" ON ") + table + QStringLiteral(" (") +
            QLatin1String(IdentityColumn) + QStringLiteral(");");
+}
+
+QString identityIndexName(const QString& table)
+{
+    return table.toLower() + QStringLiteral("_guid_index");
 }
 
 QStringList indexesAfter(const QString& table, bool withIdentity)

@@ -46,6 +46,8 @@ bool identified(const QString& table);
 bool isIdentity(const QString& text);
 // The unique index of the table's identities (ifMissing: made only where it is not there yet).
 QString identityIndex(const QString& table, bool ifMissing);
+// Its name.
+QString identityIndexName(const QString& table);
 
 // The record of who held each account's and each household's number from when, kept by the
 // store's events that give, move or free a number (VRN::NumberHolderAt reads it): one row per

@@ -66,18 +66,21 @@ public:
     // Creates a new database file of the kind "CREATE", "BACKUP" or "UPLOAD" with the whole
     // schema; returns its path, or the empty text when no file was made.
     QString CreateDataFile(const QString& kind);
-    // Brings an opened data file's tables up to date. False, with the reason told and nothing
-    // changed, when the file could not be given its lasting keys: nothing may run on it then.
-    // On the shared server the whole upgrade is one change under the server's hold of
-    // UpgradeLockKey, which another station's start waits for (UpgradeWaitMs at most; false,
-    // told, when it ran out): one station upgrades, the others find it done.
+    // Brings an opened database's tables up to date. A database that lacks nothing is found so
+    // from its catalog alone, with no lock taken and no wait. Otherwise the whole upgrade is one
+    // change, all or nothing; on the shared server under the server's hold of UpgradeLockKey,
+    // which another station's start waits for (UpgradeWaitMs at most), and each table it changes
+    // waited for UpgradeTableWaitMs at most: one station upgrades, the others find it done. False,
+    // with the reason and what to do told in one message and nothing changed, when it could not
+    // finish: nothing may run on the database then.
     bool UpdateTables();
     static constexpr qint64 UpgradeLockKey = 0x4c756e63685570LL;
     static inline int UpgradeWaitMs = 60000;
+    static inline int UpgradeTableWaitMs = 2000;
     // Gives the pending entries, the accounts and the families of a data file row ids that are
     // never handed out again and never change (an upgrade of older files, run first by
-    // UpdateTables), all in one change. Why it failed, in words, when it failed; the file is then
-    // as it was.
+    // UpdateTables), all in one change, or inside the change the caller opened. Why it failed, in
+    // words, when it failed; the file is then as it was once the caller's change is undone.
     std::optional<QString> KeyPendingEntries();
     static bool CheckTables(const QString& name, db::RecordSet& list);
     static bool CheckFields(const QString& name, db::RecordSet& list);

@@ -9,7 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <sqlcipher/sqlite3.h>
 
 QString VRN::CreateDataFile(const QString& kind)
@@ -148,38 +150,83 @@ QString declaredType(const QString& type)
 namespace {
 
 // Why a data file could not be brought up to date, in words an office reads, from the engine's
-// primary result code; the engine's own words follow in brackets.
-QString whyNotUpdated(qint64 code, const QString& words)
+// primary result code, with what to do about it.
+QString whyNotUpdated(qint64 code)
 {
-    QString why;
     switch (code & 0xff) {
     case SQLITE_FULL:
-        why = QStringLiteral("there is no room left on the disk for the work copy of the tables that the update makes. "
-                             "Make room on the disk that holds the data file");
-        break;
+        return QStringLiteral("there is no room left on the disk for the update. Make room on the disk that holds the "
+                              "data file");
     case SQLITE_IOERR:
-        why = QStringLiteral("the disk refused to take the update (it is full, or failing). Make room on the disk that "
-                             "holds the data file, or have the disk checked");
-        break;
+        return QStringLiteral("the disk refused to take the update (it is full, or failing). Make room on the disk "
+                              "that holds the data file, or have the disk checked");
     case SQLITE_READONLY:
     case SQLITE_PERM:
     case SQLITE_CANTOPEN:
-        why = QStringLiteral("the data file, or the folder that holds it, cannot be written. Make both writable");
-        break;
+        return QStringLiteral("the data file, or the folder that holds it, cannot be written. Make both writable");
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
-        why = QStringLiteral("the data file is damaged. Restore the data file from your last backup");
-        break;
+        return QStringLiteral("the data file is damaged. Restore the data file from your last backup");
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        why = QStringLiteral("another program is using the data file. Close it");
-        break;
+        return QStringLiteral("another program is using the data file. Close it");
     default:
-        why = QStringLiteral("the database could not carry out the update. Contact Norvex at ") +
-              QLatin1String(SupportContact::Phone);
-        break;
+        return QStringLiteral("the database could not carry out the update. Contact Norvex at ") +
+               QLatin1String(SupportContact::Phone);
     }
-    return why + QStringLiteral(" (\"") + words + QStringLiteral("\")");
+}
+
+// The tables of a data file that get lasting row ids and identities, each with a column that stays
+// unique and set, as it was the key before.
+struct KeyedTable {
+    const char* table;
+    const char* number;
+};
+constexpr KeyedTable kKeyedTables[] = {{"Meal", nullptr}, {"Students", "ID"}, {"Families", nullptr}};
+
+// How a table of the data file stands with its lasting keys.
+struct KeyState {
+    bool present = false;     // the file has the table
+    bool keyed = false;       // its row ids are never given again
+    bool identified = false;  // its records have identities
+    std::unique_ptr<db::RecordSet> columns;
+};
+
+// Read from the file's own catalog; nothing when it could not be read.
+std::optional<KeyState> keyState(db::Connection& c, const QString& table)
+{
+    auto sql = c.select(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?"), {table});
+    if (!sql)
+        return std::nullopt;
+    KeyState state;
+    if (sql->rowCount() == 0)
+        return state;
+    state.present = true;
+    state.columns = c.columnList(table);
+    if (!state.columns)
+        return std::nullopt;
+    const QString identity = QLatin1String(Schema::IdentityColumn);
+    for (int r = 0; r < state.columns->rowCount(); ++r)
+        state.identified =
+            state.identified || state.columns->at(r, 0).toString().compare(identity, Qt::CaseInsensitive) == 0;
+    state.keyed = sql->text(0).contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
+    return state;
+}
+
+// Whether a table of the data file still has to be rebuilt with lasting keys; nothing when the
+// file could not be read. The server's row ids are lasting keys already.
+std::optional<bool> keysMissing(db::Connection& c)
+{
+    if (c.hasSessionLocks())
+        return false;
+    for (const KeyedTable& k : kKeyedTables) {
+        const std::optional<KeyState> state = keyState(c, QLatin1String(k.table));
+        if (!state)
+            return std::nullopt;
+        if (state->present && !(state->keyed && state->identified))
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -193,46 +240,35 @@ std::optional<QString> VRN::KeyPendingEntries()
     // record by it, and each of their records an identity of its own (Schema::IdentityColumn),
     // drawn at random, which no copy of the file gives again. Older files are rebuilt once,
     // keeping every row with its id, all three tables in one change: a rebuild that fails leaves
-    // the file as it was.
+    // the file as it was. Inside a change the caller opened, the rebuild is part of it, and the
+    // caller undoes it when it fails.
     if (!RBData || RBData->hasSessionLocks())
         return std::nullopt;
     db::Connection& c = *RBData;
-    struct Keyed {
-        const char* table;
-        const char* number;  // a column that stays unique and set, as it was the key before
-    };
-    static const Keyed keyed[] = {{"Meal", nullptr}, {"Students", "ID"}, {"Families", nullptr}};
+    const bool ownChange = !c.inTransaction();
     bool begun = false;
     auto failed = [&] {
         const qint64 code = c.errorCode();
-        const QString words = c.errorMessage();
-        if (begun)
+        if (ownChange && begun) {
             c.rollback();
-        // A write the disk refused mid-commit is undone from the journal at the next read: the
-        // file is whole again before the program lets go of it.
-        c.select(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-        return std::optional<QString>(whyNotUpdated(code, words));
+            // A write the disk refused mid-commit is undone from the journal at the next read: the
+            // file is whole again before the program lets go of it.
+            c.select(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        }
+        return std::optional<QString>(whyNotUpdated(code));
     };
     const QString identity = QLatin1String(Schema::IdentityColumn);
-    for (const Keyed& k : keyed) {
+    for (const KeyedTable& k : kKeyedTables) {
         const QString table = QLatin1String(k.table);
-        auto sql = c.select(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?"), {table});
-        if (!sql)
+        std::optional<KeyState> state = keyState(c, table);
+        if (!state)
             return failed();
-        if (sql->rowCount() == 0)
+        if (!state->present || (state->keyed && state->identified))
             continue;
-        auto columns = c.columnList(table);
-        if (!columns)
-            return failed();
-        bool identified = false;
-        for (int r = 0; r < columns->rowCount(); ++r)
-            identified = identified || columns->at(r, 0).toString().compare(identity, Qt::CaseInsensitive) == 0;
-        const bool keyed = sql->text(0).contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
-        if (keyed && identified)
-            continue;
+        const db::RecordSet& columns = *state->columns;
         // A table keyed already keeps the keys it gave: none of them is given again after the rebuild.
         qint64 given = 0;
-        if (keyed) {
+        if (state->keyed) {
             auto seq = c.select(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"), {table});
             if (!seq)
                 return failed();
@@ -240,10 +276,10 @@ std::optional<QString> VRN::KeyPendingEntries()
         }
         QStringList definitions{QStringLiteral("rowid INTEGER PRIMARY KEY AUTOINCREMENT")};
         QStringList names{QStringLiteral("rowid")};
-        for (int r = 0; r < columns->rowCount(); ++r) {
-            const QString column = columns->at(r, 0).toString();
+        for (int r = 0; r < columns.rowCount(); ++r) {
+            const QString column = columns.at(r, 0).toString();
             const QString name = quotedName(column);
-            QString definition = (name + QLatin1Char(' ') + declaredType(columns->at(r, 1).toString())).trimmed();
+            QString definition = (name + QLatin1Char(' ') + declaredType(columns.at(r, 1).toString())).trimmed();
             if (k.number && column.compare(QLatin1String(k.number), Qt::CaseInsensitive) == 0)
                 definition += QStringLiteral(" NOT NULL");
             // An identity the table holds already is kept; a new row draws its own.
@@ -253,7 +289,7 @@ std::optional<QString> VRN::KeyPendingEntries()
             names << name;
         }
         // Every record stored gets its identity now, each one drawn on its own.
-        if (!identified)
+        if (!state->identified)
             definitions << identity + QLatin1Char(' ') + QLatin1String(Schema::IdentityDeclaration);
         if (k.number)
             definitions << QStringLiteral("UNIQUE (%1)").arg(QLatin1String(k.number));
@@ -265,7 +301,7 @@ std::optional<QString> VRN::KeyPendingEntries()
             {table});
         if (!indexes)
             return failed();
-        if (!begun) {
+        if (ownChange && !begun) {
             if (!c.begin())
                 return failed();
             begun = true;
@@ -311,10 +347,19 @@ struct Addition {
     QStringList needs = {};
 };
 
-// What an upgrade adds, in its order. Each start runs the whole list as one upgrade, which on the
-// shared server holds every other station's start until it has ended: a step added here is
-// taken under that hold with the rest, and a station that finds it all done changes nothing and
-// says nothing.
+// The name of the index that an index step's statement makes ("CREATE INDEX IF NOT EXISTS name ON").
+QString indexName(const Addition& step)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^CREATE\\s+(?:UNIQUE\\s+)?INDEX\\s+IF\\s+NOT\\s+EXISTS\\s+(\\S+)\\s+ON\\s"),
+        QRegularExpression::CaseInsensitiveOption);
+    return form.match(QLatin1String(step.what)).captured(1);
+}
+
+// What an upgrade adds, in its order. A start first looks in the database's own catalog, which
+// waits for no one and holds nothing, for whether anything of the list is missing; only then does
+// it take the upgrade's hold and add, in one change, what is still missing then. A step added
+// here is both looked for and added, on both back ends.
 const QVector<Addition>& additions()
 {
     static const QVector<Addition> list = {
@@ -373,93 +418,169 @@ const QVector<Addition>& additions()
     return list;
 }
 
-// Adds what the database lacks of the list; every statement that fails is shown in the
-// database's own words, and the rest goes on.
-void addMissing(db::Connection& c, platform::Ui& ui)
-{
-    auto reportError = [&]() {
-        if (c.error())
-            ui.message(c.errorMessage());
-    };
-    auto tables = c.tableList();
-    reportError();
-    auto hasTable = [&](const char* table) {
-        if (!tables)
-            return false;
-        tables->moveFirst();
-        return VRN::CheckTables(QLatin1String(table), *tables);
-    };
-    for (const Addition& step : additions()) {
-        const QString table = QLatin1String(step.table);
-        switch (step.kind) {
-        case Addition::Table:
-            if (tables && !hasTable(step.table)) {
-                c.execute(step.what ? QLatin1String(step.what) : Schema::createStatement(*Schema::find(table)));
-                reportError();
-                // The steps after it (its indexes) find the table made.
-                tables = c.tableList();
-                reportError();
-            }
-            break;
-        case Addition::Column: {
-            auto columns = c.columnList(table);
-            if (!columns || columns->rowCount() == 0)
-                break;
-            reportError();
-            columns->moveFirst();
-            if (!VRN::CheckFields(QLatin1String(step.what), *columns)) {
-                c.execute(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD ") + QLatin1String(step.what) +
-                          QStringLiteral(" TEXT"));
-                reportError();
-            }
-            break;
-        }
-        case Addition::Identity: {
-            auto columns = c.columnList(table);
-            if (!columns || columns->rowCount() == 0) {
-                reportError();
-                break;
-            }
-            if (!VRN::CheckFields(QLatin1String(Schema::IdentityColumn), *columns)) {
-                c.execute(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD ") +
-                          QLatin1String(Schema::IdentityColumn) + QLatin1Char(' ') +
-                          QLatin1String(Schema::IdentityDeclaration));
-                reportError();
-            }
-            c.execute(Schema::identityIndex(table, true));
-            reportError();
-            break;
-        }
-        case Addition::KeyIndex:
-            if (hasTable(step.table) && !c.indexRowIds(table))
-                reportError();
-            break;
-        case Addition::Index: {
-            if (!hasTable(step.table))
-                break;
-            if (!step.needs.isEmpty()) {
-                auto columns = c.columnList(table);
-                bool present = columns && columns->rowCount() > 0;
-                for (const QString& column : step.needs) {
-                    if (!present)
-                        break;
-                    columns->moveFirst();
-                    present = VRN::CheckFields(column, *columns);
-                }
-                if (!present)
-                    break;
-            }
-            c.execute(QLatin1String(step.what));
-            reportError();
-            break;
-        }
-        case Addition::LockRow:
-            c.execute(QStringLiteral("INSERT INTO Students (ID, Track) SELECT -1, 0 WHERE NOT EXISTS "
-                                     "(SELECT 1 FROM Students WHERE ID = -1)"));
-            reportError();
-            break;
-        }
+// What the database holds of the list, from its catalog, read once and then kept up to date with
+// what the upgrade adds. A read that fails leaves it failed: nothing is then known to be there.
+class Catalog {
+public:
+    explicit Catalog(db::Connection& c) : m_c(c)
+    {
+        m_tables = names(m_c.tableList());
+        m_indexes = names(m_c.indexList());
     }
+    bool failed() const { return m_failed; }
+    bool hasTable(const QString& table) const { return m_tables.contains(table.toLower()); }
+    bool hasIndex(const QString& index) const { return !index.isEmpty() && m_indexes.contains(index.toLower()); }
+    bool hasColumn(const QString& table, const QString& column)
+    {
+        auto it = m_columns.find(table.toLower());
+        if (it == m_columns.end())
+            it = m_columns.insert(table.toLower(), names(m_c.columnList(table)));
+        return it->contains(column.toLower());
+    }
+    bool hasColumns(const QString& table, const QStringList& columns)
+    {
+        for (const QString& column : columns)
+            if (!hasColumn(table, column))
+                return false;
+        return true;
+    }
+    bool hasLockRow()
+    {
+        auto rows = m_c.select(QStringLiteral("SELECT count(*) FROM Students WHERE ID = -1"));
+        m_failed = m_failed || !rows;
+        return rows && rows->rowCount() > 0 && db::RecordSet::asInteger(rows->at(0, 0)) > 0;
+    }
+    void tableAdded(const QString& table) { m_tables.insert(table.toLower()); }
+    void columnAdded(const QString& table, const QString& column) { m_columns[table.toLower()].insert(column.toLower()); }
+    void indexAdded(const QString& index) { m_indexes.insert(index.toLower()); }
+
+private:
+    QSet<QString> names(std::unique_ptr<db::RecordSet> list)
+    {
+        QSet<QString> out;
+        m_failed = m_failed || !list;
+        for (int r = 0; list && r < list->rowCount(); ++r)
+            out.insert(list->at(r, 0).toString().toLower());
+        return out;
+    }
+    db::Connection& m_c;
+    bool m_failed = false;
+    QSet<QString> m_tables;
+    QSet<QString> m_indexes;
+    QHash<QString, QSet<QString>> m_columns;
+};
+
+// Whether the step still has something to add. A step of a table the database does not have (and
+// that no step makes) has nothing to add.
+bool stepMissing(const Addition& step, Catalog& catalog, db::Connection& c)
+{
+    const QString table = QLatin1String(step.table);
+    if (step.kind == Addition::Table)
+        return !catalog.hasTable(table);
+    if (!catalog.hasTable(table))
+        return false;
+    switch (step.kind) {
+    case Addition::Table:
+        break;
+    case Addition::Column:
+        return !catalog.hasColumn(table, QLatin1String(step.what));
+    case Addition::Identity:
+        return !catalog.hasColumn(table, QLatin1String(Schema::IdentityColumn)) ||
+               !catalog.hasIndex(Schema::identityIndexName(table));
+    case Addition::KeyIndex: {
+        const QString index = c.rowIdIndexName(table);
+        return !index.isEmpty() && !catalog.hasIndex(index);
+    }
+    case Addition::Index:
+        // A statement of another form is run each time: no name to look for means missing.
+        return catalog.hasColumns(table, step.needs) && !catalog.hasIndex(indexName(step));
+    case Addition::LockRow:
+        return !catalog.hasLockRow();
+    }
+    return false;
+}
+
+// Adds what the step still misses; false at the first statement that failed.
+bool addStep(const Addition& step, Catalog& catalog, db::Connection& c)
+{
+    const QString table = QLatin1String(step.table);
+    switch (step.kind) {
+    case Addition::Table:
+        if (!c.execute(step.what ? QLatin1String(step.what) : Schema::createStatement(*Schema::find(table))))
+            return false;
+        catalog.tableAdded(table);
+        return true;
+    case Addition::Column:
+        if (!c.execute(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD ") + QLatin1String(step.what) +
+                       QStringLiteral(" TEXT")))
+            return false;
+        catalog.columnAdded(table, QLatin1String(step.what));
+        return true;
+    case Addition::Identity: {
+        const QString identity = QLatin1String(Schema::IdentityColumn);
+        if (!catalog.hasColumn(table, identity)) {
+            if (!c.execute(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD ") + identity +
+                           QLatin1Char(' ') + QLatin1String(Schema::IdentityDeclaration)))
+                return false;
+            catalog.columnAdded(table, identity);
+        }
+        if (!c.execute(Schema::identityIndex(table, true)))
+            return false;
+        catalog.indexAdded(Schema::identityIndexName(table));
+        return true;
+    }
+    case Addition::KeyIndex:
+        if (!c.indexRowIds(table))
+            return false;
+        catalog.indexAdded(c.rowIdIndexName(table));
+        return true;
+    case Addition::Index:
+        if (!c.execute(QLatin1String(step.what)))
+            return false;
+        catalog.indexAdded(indexName(step));
+        return true;
+    case Addition::LockRow:
+        return c.execute(QStringLiteral("INSERT INTO Students (ID, Track) SELECT -1, 0 WHERE NOT EXISTS "
+                                        "(SELECT 1 FROM Students WHERE ID = -1)"));
+    }
+    return true;
+}
+
+// Whether anything of the list is missing; nothing when the catalog could not be read.
+std::optional<bool> somethingMissing(db::Connection& c)
+{
+    const std::optional<bool> keys = keysMissing(c);
+    if (!keys)
+        return std::nullopt;
+    if (*keys)
+        return true;
+    Catalog catalog(c);
+    for (const Addition& step : additions()) {
+        const bool lacks = stepMissing(step, catalog, c);
+        if (catalog.failed())
+            return std::nullopt;
+        if (lacks)
+            return true;
+    }
+    return false;
+}
+
+// What stopped an upgrade, which left the database as it was.
+enum class Stopped {
+    No,
+    Upgrading,    // another station held the upgrade's hold past the wait
+    TablesHeld,   // another station held a table the upgrade changes past the wait
+    Lost,         // the server's session was lost
+    Refused,      // the database refused a statement (its code in the connection's error state)
+};
+
+Stopped stopOf(db::Connection& c)
+{
+    if (c.connectionLost())
+        return Stopped::Lost;
+    if (c.lockWaitRanOut())
+        return Stopped::TablesHeld;
+    return Stopped::Refused;
 }
 
 }  // namespace
@@ -469,52 +590,105 @@ bool VRN::UpdateTables()
     if (!RBData)
         return true;
     App& a = app();
-    // First, before anything else is written: a file that cannot be given its lasting keys is
-    // left as it was, and the program does not run on it.
-    if (const std::optional<QString> why = KeyPendingEntries()) {
-        a.ui().message(QStringLiteral("The data file \"") +
-                       QDir::toNativeSeparators(a.paths().programFile(a.RdbDataFile)) +
-                       QStringLiteral("\" could not be brought up to date for this version of the program: ") + *why +
-                       QStringLiteral(". Nothing in the data file was changed. The program will now quit; start it again "
-                                      "once this is done, and it will try the update again."));
-        return false;
-    }
     db::Connection& c = *RBData;
-    // Stations of a new version start on the shared server together: one of them upgrades, in one
-    // change under a hold of the server, while the others wait for it (a bounded time) and then
-    // find it done. A data file serves one program only.
-    const bool held = c.hasSessionLocks() && !c.inTransaction();
-    auto notUpdated = [&](const QString& why) {
-        a.ui().message(QStringLiteral("The server's database could not be brought up to date for this version of the "
-                                      "program: ") +
-                       why +
-                       QStringLiteral(". The program will now quit; start it again in a moment, and it will try the "
-                                      "update again."));
+    const bool server = c.hasSessionLocks();
+    // The server's database or the data file as it was, said in one message; false.
+    auto notUpdated = [&](Stopped stopped, qint64 code) {
+        if (!server) {
+            a.ui().message(QStringLiteral("The data file \"") +
+                           QDir::toNativeSeparators(a.paths().programFile(a.RdbDataFile)) +
+                           QStringLiteral("\" could not be brought up to date for this version of the program: ") +
+                           whyNotUpdated(code) +
+                           QStringLiteral(". Nothing in the data file was changed. The program will now quit; start "
+                                          "it again once this is done, and it will try the update again."));
+            return false;
+        }
+        QString why;
+        QString then = QStringLiteral("start it again in a moment");
+        switch (stopped) {
+        case Stopped::Upgrading:
+            why = QStringLiteral("another station is bringing it up to date and has not finished yet");
+            break;
+        case Stopped::TablesHeld:
+            why = QStringLiteral("another station is working in its tables at the moment");
+            break;
+        case Stopped::Lost:
+            why = QStringLiteral("the connection to the server was lost");
+            then = QStringLiteral("start it again once the server can be reached");
+            break;
+        case Stopped::No:
+        case Stopped::Refused:
+            why = QStringLiteral("the server refused the update (its log tells why)");
+            then = QStringLiteral("have the server looked at, then start it again");
+            break;
+        }
+        const QString text = QStringLiteral("The server's database could not be brought up to date for this version "
+                                            "of the program: ") +
+                             why + QStringLiteral(". Nothing in it was changed. The program will now quit; ") + then +
+                             QStringLiteral(", and it will try the update again.");
+        // Past the notice of the loss, which tells of a next step that this start will not take.
+        if (stopped == Stopped::Lost)
+            a.modalUi().message(text);
+        else
+            a.ui().message(text);
         return false;
     };
-    auto serverWords = [](const QString& words) {
-        return QStringLiteral("the server did not carry it out (\"") + words + QStringLiteral("\")");
-    };
-    if (held) {
-        c.setLockWait(UpgradeWaitMs);
-        if (!c.begin() ||
-            !c.execute(QStringLiteral("SELECT pg_advisory_xact_lock(CAST(? AS bigint))"), {UpgradeLockKey})) {
-            const bool ranOut = c.lockWaitRanOut();
-            const QString words = c.errorMessage();
-            c.rollback();
+    for (;;) {
+        // Most starts find everything in place: they learn it from the catalog, which waits for no
+        // one, and hold nothing.
+        Stopped stopped = Stopped::No;
+        qint64 code = 0;
+        const std::optional<bool> lacks = somethingMissing(c);
+        if (lacks && !*lacks)
+            return true;
+        if (!lacks) {
+            stopped = stopOf(c);
+            code = c.errorCode();
+        } else {
+            // One change under one hold, all or nothing. Stations of a new version start on the
+            // shared server together: one of them upgrades while the others wait for its hold (a
+            // bounded time), then find it done. A data file serves one program only.
+            c.setLockWait(server ? UpgradeWaitMs : UpgradeTableWaitMs);
+            bool done = c.begin();
+            if (done && server) {
+                done = c.execute(QStringLiteral("SELECT pg_advisory_xact_lock(CAST(? AS bigint))"), {UpgradeLockKey});
+                if (!done && c.lockWaitRanOut() && !c.connectionLost())
+                    stopped = Stopped::Upgrading;
+                // A table another station writes in is waited for no longer than a row is: the
+                // stations' work waits behind the upgrade's changes meanwhile.
+                if (done)
+                    c.setLockWait(UpgradeTableWaitMs);
+            }
+            if (done)
+                done = !KeyPendingEntries();
+            if (done) {
+                Catalog catalog(c);
+                for (const Addition& step : additions()) {
+                    const bool lacking = stepMissing(step, catalog, c);
+                    done = !catalog.failed() && (!lacking || addStep(step, catalog, c));
+                    if (!done)
+                        break;
+                }
+            }
+            done = done && c.commit();
+            if (!done) {
+                if (stopped == Stopped::No)
+                    stopped = stopOf(c);
+                code = c.errorCode();
+                c.rollback();
+                // A write the disk refused mid-commit is undone from the journal at the next read:
+                // the file is whole again before the program lets go of it.
+                if (!server)
+                    c.select(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+            }
             c.setLockWait(0);
-            return notUpdated(ranOut ? QStringLiteral("another station is bringing it up to date and has not "
-                                                      "finished yet")
-                                     : serverWords(words));
+            if (done)
+                return true;
         }
+        // A lost server is told once, as every loss is; Retry, once connected, tries the update
+        // again.
+        if (stopped == Stopped::Lost && a.sayConnectionLost() && !c.connectionLost())
+            continue;
+        return notUpdated(stopped, code);
     }
-    addMissing(c, a.ui());
-    if (held) {
-        const bool stored = c.commit();
-        const QString words = c.errorMessage();
-        c.setLockWait(0);
-        if (!stored)
-            return notUpdated(serverWords(words));
-    }
-    return true;
 }

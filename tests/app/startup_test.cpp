@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <csignal>
 #include <functional>
 #include <sys/resource.h>
@@ -321,6 +322,176 @@ TEST_F(StartupTest, AnOlderDataFileThatCannotBeBroughtUpToDateStopsTheStartUntou
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll() == before) << "the data file was written";
     EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-journal")));
+}
+
+// A disk of its own, of the size given, mounted over a folder and let go at the end of the scope.
+// Mounting needs the right to mount; without it a test says so and is skipped.
+class SmallDisk {
+public:
+    SmallDisk(const QString& folder, qint64 kilobytes) : m_folder(folder)
+    {
+        m_mounted = QProcess::execute(QStringLiteral("mount"),
+                                      {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                       QStringLiteral("size=%1k").arg(kilobytes), QStringLiteral("tmpfs"), folder}) == 0;
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), m_folder});
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool mounted() const { return m_mounted; }
+    // From now on nothing on it can be written, whoever writes (root included).
+    bool makeReadOnly()
+    {
+        return QProcess::execute(QStringLiteral("mount"),
+                                 {QStringLiteral("-o"), QStringLiteral("remount,ro"), m_folder}) == 0;
+    }
+
+private:
+    QString m_folder;
+    bool m_mounted = false;
+};
+
+// A data file as an earlier version left it, with enough accounts and history that its upgrade
+// needs room: its bytes. Before the lasting keys, its accounts are rebuilt first; after them, only
+// the entries' identities, the photo links and the record of the numbers' holders are added.
+QByteArray previousVersionDataFile(const std::function<void(const QString&)>& exec, const QString& path, bool keyed)
+{
+    for (const char* table : {"Students", "Families", "Meal", "History"}) {
+        if (keyed && QLatin1String(table) != QLatin1String("History"))
+            continue;
+        exec(QStringLiteral("DROP TABLE %1").arg(QLatin1String(table)));
+        exec(Schema::createStatement(*Schema::find(QLatin1String(table)), false));
+    }
+    exec(QStringLiteral("DROP TABLE Pictures"));
+    exec(QStringLiteral("CREATE TABLE Pictures (PictureID Integer, Image Blob)"));
+    exec(QStringLiteral("DROP TABLE ") + QLatin1String(Schema::HoldersTable));
+    exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+                        "INSERT INTO Students (ID, Last, First, Note, Balance) SELECT 100 + i, 'Last' || i, 'First' || i, "
+                        "hex(randomblob(40)), 1.5 FROM n"));
+    exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+                        "INSERT INTO History (HistoryID, Trans, Amount, MealDate) SELECT 100 + i, 'L', '2.50', "
+                        "'2026-12-15 11:00:00' FROM n"));
+    exec(QStringLiteral("INSERT INTO Meal (MealType, MealID, MealAmt, MealDate) VALUES ('L', '101', '2.50', "
+                        "'2026-12-16 10:00:00')"));
+    app().RDB->CloseNewData();
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class StartupOnSmallDisk : public StartupTest {
+protected:
+    void SetUp() override
+    {
+        if (onServer())
+            GTEST_SKIP() << "the data file's disk; the server keeps its own";
+        disk = QDir(documentsFolder()).filePath(QStringLiteral("disk"));
+        ASSERT_TRUE(QDir().mkpath(disk));
+    }
+    void makeOlderFile(bool keyed)
+    {
+        QFile::remove(programFile(QStringLiteral("ZRD2011.vrn")));
+        openNewDataFile();
+        before = previousVersionDataFile([this](const QString& sql) { exec(sql); },
+                                         programFile(QStringLiteral("ZRD2011.vrn")), keyed);
+        ASSERT_FALSE(before.isEmpty());
+    }
+    // The older file put on the disk.
+    void putOnDisk(const QString& file)
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_EQ(out.write(before), before.size());
+    }
+    // The start-up's second half run on the file: whether it started.
+    bool start(const QString& file)
+    {
+        ui().messages.clear();
+        a().RdbDataFile = file;
+        a().RDB = std::make_unique<VRN>();
+        a().RDB->OpenNewData();
+        if (!a().RDB->isOpen())
+            return false;
+        const bool started = a().finishOpen();
+        a().RDB->CloseNewData();
+        return started;
+    }
+    QByteArray bytesOf(const QString& file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QByteArray before;
+    QString disk;
+};
+
+// The upgrade of an older data file on a disk that fills, wherever it fills: it finishes whole, or
+// it stops the start with one message that says to make room, the file byte for byte as it was
+// (never a program running on a file half brought up to date).
+TEST_F(StartupOnSmallDisk, AnUpgradeOnADiskThatFillsFinishesWholeOrLeavesTheFileAsItWas)
+{
+    for (const bool keyed : {false, true}) {
+    SCOPED_TRACE(keyed ? "accounts keyed already" : "accounts to be keyed");
+    makeOlderFile(keyed);
+    int stopped = 0;
+    int started = 0;
+    for (const qint64 room : {4, 8, 12, 16, 20, 24, 32, 48, 64, 96, 128, 192, 1024}) {
+        SCOPED_TRACE(room);
+        const qint64 kilobytes = (before.size() + 1023) / 1024 + room;
+        SmallDisk small(disk, kilobytes);
+        if (!small.mounted())
+            GTEST_SKIP() << "a small disk cannot be mounted here (mounting is not permitted)";
+        const QString file = QDir(disk).filePath(QStringLiteral("ZRD2011.vrn"));
+        putOnDisk(file);
+        const bool ok = start(file);
+        if (ok) {
+            ++started;
+            EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('\n').toStdString();
+            const QString tables = runSqlite3(file, QStringLiteral(".schema"));
+            for (const char* part : {"NumberHolders", "EntryGuid", "PictureLink", "history_entryguid_index",
+                                     "students_guid_index", "AUTOINCREMENT"})
+                EXPECT_TRUE(tables.contains(QLatin1String(part))) << part;
+        } else {
+            ++stopped;
+            ASSERT_EQ(ui().messages.size(), 1) << ui().messages.join('\n').toStdString();
+            const QString message = ui().lastMessage();
+            EXPECT_TRUE(message.startsWith(QStringLiteral("The data file \"") + QDir::toNativeSeparators(file) +
+                                           QStringLiteral("\" could not be brought up to date for this version of "
+                                                          "the program: ")))
+                << message.toStdString();
+            EXPECT_TRUE(message.contains(QStringLiteral("Make room on the disk that holds the data file")))
+                << message.toStdString();
+            EXPECT_FALSE(message.contains(QStringLiteral("full\""))) << message.toStdString();
+            EXPECT_TRUE(bytesOf(file) == before) << "the data file was changed";
+            EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("-journal")));
+        }
+    }
+    EXPECT_GT(stopped, 0);
+    EXPECT_GT(started, 0);
+    }
+}
+
+// An older data file on a disk that cannot be written: one message that says so, the file as it was.
+TEST_F(StartupOnSmallDisk, AnUpgradeOfAFileThatCannotBeWrittenSaysSoAndChangesNothing)
+{
+    makeOlderFile(true);
+    SmallDisk small(disk, 4096);
+    if (!small.mounted())
+        GTEST_SKIP() << "a small disk cannot be mounted here (mounting is not permitted)";
+    const QString file = QDir(disk).filePath(QStringLiteral("ZRD2011.vrn"));
+    putOnDisk(file);
+    ASSERT_TRUE(small.makeReadOnly());
+    EXPECT_FALSE(start(file));
+    EXPECT_EQ(ui().messages,
+              QStringList{QStringLiteral("The data file \"") + QDir::toNativeSeparators(file) +
+                          QStringLiteral("\" could not be brought up to date for this version of the program: the data "
+                                         "file, or the folder that holds it, cannot be written. Make both writable. "
+                                         "Nothing in the data file was changed. The program will now quit; start it "
+                                         "again once this is done, and it will try the update again.")});
+    EXPECT_TRUE(a().ending());
+    EXPECT_TRUE(bytesOf(file) == before) << "the data file was changed";
 }
 
 }  // namespace

@@ -123,6 +123,29 @@ TEST_F(SchemaTest, UpgradeAddsTheMissingColumnsOnceAndTheFreeLockRow)
     EXPECT_TRUE(ui().messages.isEmpty());
 }
 
+// A start on a database that lacks nothing of what an upgrade adds writes nothing and waits for
+// no one, whatever the upgrade's list holds: another program holding the data file for writing,
+// or, on the server, another station holding the upgrade's hold, never stops it.
+TEST_F(SchemaTest, AStartOnAnUpToDateDatabaseWaitsForNoWriter)
+{
+    openNewDataFile();
+    auto other = otherStation();
+    ASSERT_TRUE(other->begin());
+    if (onServer())
+        ASSERT_TRUE(other->execute(QStringLiteral("SELECT pg_advisory_xact_lock(CAST(? AS bigint))"), {VRN::UpgradeLockKey}));
+    else
+        ASSERT_TRUE(other->execute(QStringLiteral("UPDATE Prefs SET PValue = PValue")));
+    const int usualWait = VRN::UpgradeWaitMs;
+    const int usualTableWait = VRN::UpgradeTableWaitMs;
+    VRN::UpgradeWaitMs = 200;
+    VRN::UpgradeTableWaitMs = 200;
+    EXPECT_TRUE(a().RDB->UpdateTables());
+    VRN::UpgradeWaitMs = usualWait;
+    VRN::UpgradeTableWaitMs = usualTableWait;
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('\n').toStdString();
+    EXPECT_TRUE(other->commit());
+}
+
 TEST_F(SchemaTest, UpgradeOfAnOlderFileKeepsItsRows)
 {
     // An older file: no Letters, no Application, no Eligibility, dates or Adjust.

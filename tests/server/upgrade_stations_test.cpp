@@ -7,8 +7,10 @@
 #include "support/app_fixture.h"
 #include "support/child_process.h"
 #include "support/station_child.h"
+#include "support/wait.h"
 
 #include <QSet>
+#include <thread>
 
 namespace {
 
@@ -25,6 +27,7 @@ public:
             return 2;
         say(QStringLiteral("ready"));
         hear();
+        Stations::sayBackend(a());
         const bool started = a().finishOpen();
         for (QString m : std::as_const(ui().messages))
             say(QStringLiteral("message\t") + m.replace(QLatin1Char('\r'), QStringLiteral(" | ")));
@@ -59,7 +62,11 @@ protected:
                                              QString()),
                       0);
     }
-    void TearDown() override { VRN::UpgradeWaitMs = kUsualWait; }
+    void TearDown() override
+    {
+        VRN::UpgradeWaitMs = kUsualWait;
+        VRN::UpgradeTableWaitMs = kUsualTableWait;
+    }
 
     // The database as the previous version left it: its records have no identities.
     void makePreviousVersion()
@@ -97,8 +104,176 @@ protected:
                                      "ORDER BY FamilyID) FROM Families) || '#' || (SELECT string_agg(MealID || '|' "
                                      "|| MealName, ';' ORDER BY rowid) FROM Meal)"));
     }
+    // The database as the version before the entries' identities left it: no identities of
+    // records, none of entries in the history, no photo links.
+    void makeVersionBeforeEntryIdentities()
+    {
+        makePreviousVersion();
+        exec(QStringLiteral("DROP INDEX IF EXISTS history_entryguid_index"));
+        exec(QStringLiteral("ALTER TABLE History DROP COLUMN IF EXISTS ") + QLatin1String(Schema::EntryIdentityColumn));
+        exec(QStringLiteral("ALTER TABLE Pictures DROP COLUMN IF EXISTS PictureLink"));
+    }
+    // Every table with its columns, and every index, as the server's catalog lists them.
+    QString schemaShape()
+    {
+        return scalar(QStringLiteral(
+                   "SELECT string_agg(table_name || '.' || column_name, ',' ORDER BY table_name, column_name) FROM "
+                   "information_schema.columns WHERE table_schema = current_schema()")) +
+               QLatin1Char('#') +
+               scalar(QStringLiteral("SELECT string_agg(indexname, ',' ORDER BY indexname) FROM pg_indexes WHERE "
+                                     "schemaname = current_schema()"));
+    }
+    static qint64 backendOf(db::Connection& c)
+    {
+        auto rows = c.select(QStringLiteral("SELECT pg_backend_pid()"));
+        return rows ? rows->value(0).toLongLong() : 0;
+    }
+    bool startLosingTheServer(const QString& answer);
     static constexpr int kUsualWait = 60000;
+    static constexpr int kUsualTableWait = 2000;
 };
+
+// Another station's open writes: a posting's history row and account, a till's visit, a photo and
+// a number's holder; and another station of this version in the middle of its upgrade.
+void holdTheTablesAndTheUpgrade(db::Connection& other)
+{
+    ASSERT_TRUE(other.begin());
+    for (const char* sql :
+         {"INSERT INTO History (HistoryID, Trans, Amount, MealDate) VALUES (101, 'L', '2.50', '2026-12-16 11:00:00')",
+          "UPDATE Students SET Lunches = 1 WHERE ID = 101",
+          "INSERT INTO Meal (MealType, MealID, MealAmt, MealDate) VALUES ('L', '102', '2.50', '2026-12-16 11:00:01')",
+          "INSERT INTO Pictures (PictureID) VALUES (103)",
+          "INSERT INTO NumberHolders (Kind, Number, Holder) VALUES ('A', 104, '')",
+          "UPDATE Families SET Note = 'x' WHERE FamilyID = 1"})
+        ASSERT_TRUE(other.execute(QLatin1String(sql))) << sql << ": " << other.errorMessage().toStdString();
+    ASSERT_TRUE(other.execute(QStringLiteral("SELECT pg_advisory_xact_lock(CAST(? AS bigint))"), {VRN::UpgradeLockKey}));
+}
+
+// A start on a database that lacks nothing waits for no writer, not for another station's
+// upgrade either, and says nothing.
+TEST_F(UpgradeStations, AStartOnAnUpToDateDatabaseWaitsForNoOneAndSaysNothing)
+{
+    auto other = otherStation();
+    holdTheTablesAndTheUpgrade(*other);
+    // Waits that run out at once: a start that waited at all would say so.
+    VRN::UpgradeWaitMs = 200;
+    VRN::UpgradeTableWaitMs = 200;
+    const QString shape = schemaShape();
+    EXPECT_TRUE(a().finishOpen());
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('\n').toStdString();
+    EXPECT_FALSE(a().ending());
+    ASSERT_TRUE(other->commit());
+    EXPECT_EQ(schemaShape(), shape);
+}
+
+// The morning of the upgrade, while a station of the previous version still writes: an upgrade
+// that cannot have a table in time stores none of its steps, says what to do in one message, and
+// the station does not start. The next start, once the table is free, does the whole upgrade.
+TEST_F(UpgradeStations, AnUpgradeThatCannotHaveATableInTimeChangesNothingAndStopsTheStart)
+{
+    struct Held {
+        const char* what;
+        const char* sql;
+    };
+    // The history is the first table the upgrade changes; the accounts come after others.
+    const Held cases[] = {
+        {"a posting's history row",
+         "INSERT INTO History (HistoryID, Trans, Amount, MealDate) VALUES (101, 'L', '2.50', '2026-12-16 11:00:00')"},
+        {"a till's day count", "UPDATE Students SET Lunches = 1 WHERE ID = 101"},
+    };
+    const QString before = records();
+    for (const Held& held : cases) {
+        SCOPED_TRACE(held.what);
+        makeVersionBeforeEntryIdentities();
+        const QString shape = schemaShape();
+        auto other = otherStation();
+        ASSERT_TRUE(other->begin());
+        ASSERT_TRUE(other->execute(QLatin1String(held.sql))) << other->errorMessage().toStdString();
+        VRN::UpgradeTableWaitMs = 300;
+        ui().messages.clear();
+        const int quits = shell().quitRequests;
+        EXPECT_FALSE(a().finishOpen());
+        EXPECT_EQ(ui().messages,
+                  QStringList{QStringLiteral(
+                      "The server's database could not be brought up to date for this version of the program: another "
+                      "station is working in its tables at the moment. Nothing in it was changed. The program will "
+                      "now quit; start it again in a moment, and it will try the update again.")});
+        EXPECT_EQ(shell().quitRequests, quits + 1);
+        EXPECT_EQ(shell().menuOnCalls, 0);
+        ASSERT_TRUE(other->rollback());
+        a().RDB->setConnection(otherStation());
+        EXPECT_EQ(schemaShape(), shape);
+        EXPECT_EQ(records(), before);
+
+        // The next start, the table free.
+        VRN::UpgradeTableWaitMs = kUsualTableWait;
+        ui().messages.clear();
+        EXPECT_TRUE(a().RDB->UpdateTables());
+        EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('\n').toStdString();
+        for (const char* table : IdentifiedTables)
+            expectEveryRowIdentified(QLatin1String(table));
+        EXPECT_TRUE(hasIndex(QStringLiteral("history_entryguid_index")));
+        EXPECT_EQ(records(), before);
+    }
+}
+
+// The server is lost while the start waits for another station's upgrade; the question of the
+// loss is answered. Whether the station started.
+bool UpgradeStations::startLosingTheServer(const QString& answer)
+{
+    makePreviousVersion();
+    auto other = otherStation();
+    EXPECT_TRUE(other->begin());
+    EXPECT_TRUE(other->execute(QStringLiteral("SELECT pg_advisory_xact_lock(CAST(? AS bigint))"), {VRN::UpgradeLockKey}));
+    const qint64 station = backendOf(*a().RDB->RBData);
+    const qint64 upgrading = backendOf(*other);
+    // Once the station waits for the upgrade's hold, its session is ended, and the other
+    // station's with it, which lets the hold go.
+    std::thread server([&] {
+        db::PgConnection admin;
+        ASSERT_TRUE(admin.connect(testServerParameters(QStringLiteral("postgres"))));
+        ASSERT_TRUE(waitUntil([&] {
+            auto rows = admin.select(
+                QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = ? AND wait_event_type = 'Lock'"),
+                {station});
+            return rows && rows->value(0).toLongLong() == 1;
+        }));
+        for (const qint64 pid : {station, upgrading})
+            ASSERT_TRUE(admin.execute(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid}));
+    });
+    ui().answers = {answer};
+    const bool started = a().finishOpen();
+    server.join();
+    EXPECT_EQ(ui().questions.size(), 1);
+    EXPECT_EQ(ui().questions.value(0).message, App::lostConnectionText());
+    return started;
+}
+
+// Retry, once it has connected, tries the update again, and the station starts.
+TEST_F(UpgradeStations, RetryAfterTheServerWasLostDuringTheUpgradeUpgradesAgainAndStarts)
+{
+    EXPECT_TRUE(startLosingTheServer(QStringLiteral("Retry")));
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('\n').toStdString();
+    EXPECT_FALSE(a().ending());
+    for (const char* table : IdentifiedTables)
+        expectEveryRowIdentified(QLatin1String(table));
+}
+
+// OK says, past the notice that speaks of a next step, that the station will not start and what
+// to do.
+TEST_F(UpgradeStations, OkAfterTheServerWasLostDuringTheUpgradeSaysTheStationStopsAndWhy)
+{
+    EXPECT_FALSE(startLosingTheServer(QStringLiteral("OK")));
+    EXPECT_TRUE(a().ending());
+    EXPECT_EQ(ui().messages,
+              QStringList{QStringLiteral(
+                  "The server's database could not be brought up to date for this version of the program: the "
+                  "connection to the server was lost. Nothing in it was changed. The program will now quit; start it "
+                  "again once the server can be reached, and it will try the update again.")});
+    a().RDB->setConnection(otherStation());
+    for (const char* table : IdentifiedTables)
+        EXPECT_FALSE(hasIdentityColumn(QLatin1String(table))) << table;
+}
 
 TEST_F(UpgradeStations, TwoStationsStartingAtOnceUpgradeThePreviousVersionOnceAndSayNothing)
 {
@@ -137,8 +312,8 @@ TEST_F(UpgradeStations, AStationThatCannotTakeTheUpgradesHoldInTimeSaysSoAndDoes
     EXPECT_EQ(ui().messages,
               QStringList{QStringLiteral(
                   "The server's database could not be brought up to date for this version of the program: another "
-                  "station is bringing it up to date and has not finished yet. The program will now quit; start it "
-                  "again in a moment, and it will try the update again.")});
+                  "station is bringing it up to date and has not finished yet. Nothing in it was changed. The "
+                  "program will now quit; start it again in a moment, and it will try the update again.")});
     EXPECT_TRUE(a().ending());
     other->rollback();
 

@@ -62,6 +62,17 @@ inline bool open(App& s, bool server, const QString& database)
     return true;
 }
 
+// The server process of the station's connection ("backend\tPID"), so that the test finds its
+// lines in the server's log; nothing on a data file.
+inline void sayBackend(App& s)
+{
+    if (!s.RDB || !s.RDB->RBData || !s.RDB->RBData->hasSessionLocks())
+        return;
+    auto rows = s.RDB->RBData->select(QStringLiteral("SELECT pg_backend_pid()"));
+    if (rows && rows->rowCount() > 0)
+        say(QStringLiteral("backend\t") + db::RecordSet::asText(rows->at(0, 0)));
+}
+
 // A station's step: an App of its own, as a test has, on the database its first two arguments
 // name ("server NAME" or "file PATH").
 class Child : public AppFixture {
@@ -89,12 +100,12 @@ public:
             m_process.kill();
         m_process.waitForFinished(5000);
     }
-    // Starts it; true once it says "ready".
-    bool launch(const char* step, bool server, const QString& database)
+    // Starts it, with what its step takes after the database; true once it says "ready".
+    bool launch(const char* step, bool server, const QString& database, const QStringList& more = {})
     {
         m_process.setProgram(QCoreApplication::applicationFilePath());
-        m_process.setArguments(
-            ChildProcess::arguments(step, {server ? QStringLiteral("server") : QStringLiteral("file"), database}));
+        m_process.setArguments(ChildProcess::arguments(
+            step, QStringList{server ? QStringLiteral("server") : QStringLiteral("file"), database} + more));
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start();
         return waitLine() == QLatin1String("ready");
@@ -113,6 +124,7 @@ public:
         return m_process.canReadLine() ? QString::fromUtf8(m_process.readLine()).trimmed() : QString();
     }
     // What the station was told, up to its "done": the text after the TAB of each line it said.
+    // The server process of its connection, when it says it ("backend\tPID"), is kept apart.
     QStringList told()
     {
         QStringList said;
@@ -121,10 +133,14 @@ public:
                 ADD_FAILURE() << "the station said nothing more";
                 break;
             }
-            said << line.section(QLatin1Char('\t'), 1);
+            if (line.startsWith(QLatin1String("backend\t")))
+                backend = line.section(QLatin1Char('\t'), 1);
+            else
+                said << line.section(QLatin1Char('\t'), 1);
         }
         return said;
     }
+    QString backend;
 
 private:
     QProcess m_process;

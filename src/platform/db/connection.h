@@ -152,12 +152,21 @@ public:
         Q_UNUSED(table);
         return true;
     }
+    // The name of the index that indexRowIds() makes for the table; empty where none is needed.
+    virtual QString rowIdIndexName(const QString& table) const
+    {
+        Q_UNUSED(table);
+        return {};
+    }
     // The most values ("?") one statement may carry here: the data file's SQLite takes 999, the
     // server's client library some 7,000.
     virtual int mostValues() const { return 999; }
 
     // The tables of the database: one row per table, its name in the first column.
     virtual std::unique_ptr<RecordSet> tableList() = 0;
+    // The indexes of the database: one row per index, its name in the first column. Read from the
+    // database's own catalog, which waits for no writer and holds none of the tables.
+    virtual std::unique_ptr<RecordSet> indexList() = 0;
     // The columns of one table: one row per column, its name in the first column and its
     // declared type in the second.
     virtual std::unique_ptr<RecordSet> columnList(const QString& table) = 0;

@@ -325,10 +325,21 @@ bool PgConnection::indexRowIds(const QString& table)
     // statement reads the whole table. Unique, as no two rows share a key; a table that somehow
     // holds a key twice still gets an index, and keeps its rows.
     const QString name = QString(table).toLower();
-    const QString index = name + QStringLiteral("_rowid_index");
+    const QString index = rowIdIndexName(table);
     if (execute(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2 (rowid)").arg(index, name)))
         return true;
     return execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (rowid)").arg(index, name));
+}
+
+QString PgConnection::rowIdIndexName(const QString& table) const
+{
+    return table.toLower() + QStringLiteral("_rowid_index");
+}
+
+std::unique_ptr<RecordSet> PgConnection::indexList()
+{
+    return select(QStringLiteral("SELECT indexname AS name FROM pg_indexes WHERE schemaname = current_schema() "
+                                 "ORDER BY indexname"));
 }
 
 std::unique_ptr<RecordSet> PgConnection::tableList()

@@ -66,7 +66,9 @@ public:
     bool keepKeysPastStored(const QString& table, qint64 past = 0) override;
     bool indexRowIds(const QString& table) override;
     int mostValues() const override;
+    QString rowIdIndexName(const QString& table) const override;
     std::unique_ptr<RecordSet> tableList() override;
+    std::unique_ptr<RecordSet> indexList() override;
     std::unique_ptr<RecordSet> columnList(const QString& table) override;
     bool begin(const QString& name = {}) override;
     bool beginSnapshot() override;

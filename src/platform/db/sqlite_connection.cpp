@@ -484,6 +484,12 @@ std::unique_ptr<RecordSet> SqliteConnection::tableList()
         "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name"));
 }
 
+std::unique_ptr<RecordSet> SqliteConnection::indexList()
+{
+    return select(QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type = 'index' AND name NOT LIKE 'sqlite_%' ORDER BY name"));
+}
+
 std::unique_ptr<RecordSet> SqliteConnection::columnList(const QString& table)
 {
     // PRAGMA takes no bound values: the name goes in as a quoted identifier.

@@ -35,6 +35,7 @@ public:
     qint64 changes() const override { return m_changes; }
     qint64 lastInsertId() const override;
     std::unique_ptr<RecordSet> tableList() override;
+    std::unique_ptr<RecordSet> indexList() override;
     std::unique_ptr<RecordSet> columnList(const QString& table) override;
     bool begin(const QString& name = {}) override;
     bool holdForAdding(const QString& table) override;
