@@ -338,7 +338,8 @@ struct Addition {
         Column,    // the text column `what` of the table
         Identity,  // each record's identity, drawn for every stored row as it is added, and its index
         KeyIndex,  // the look-up of the table's rows by their lasting keys
-        Index,     // the index that the statement `what` makes (or drops), when the table has the columns `needs`
+        Index,     // the index that the statement `what` makes, when the table has the columns `needs`
+        DropIndex, // the index named `what`, which a later one replaces: gone
         LockRow,   // the multi-user lock row: present and free unless a posting holds it
     };
     Kind kind;
@@ -389,7 +390,7 @@ const QVector<Addition>& additions()
         {Addition::Index, "Meal", "CREATE INDEX IF NOT EXISTS meal_mealid_index ON Meal (MealID)"},
         // The references by their start (Schema::HistoryReferenceIs), in place of the whole text,
         // which a long reference made too large for the server.
-        {Addition::Index, "History", "DROP INDEX IF EXISTS history_alacarte_index"},
+        {Addition::DropIndex, "History", "history_alacarte_index"},
         {Addition::Index, "History",
          "CREATE INDEX IF NOT EXISTS history_reference_index ON History (substr(AlaCarte, 1, 100))"},
         {Addition::Index, "Pictures", "CREATE INDEX IF NOT EXISTS pictures_pictureid_index ON Pictures (PictureID)"},
@@ -453,6 +454,7 @@ public:
     void tableAdded(const QString& table) { m_tables.insert(table.toLower()); }
     void columnAdded(const QString& table, const QString& column) { m_columns[table.toLower()].insert(column.toLower()); }
     void indexAdded(const QString& index) { m_indexes.insert(index.toLower()); }
+    void indexDropped(const QString& index) { m_indexes.remove(index.toLower()); }
 
 private:
     QSet<QString> names(std::unique_ptr<db::RecordSet> list)
@@ -494,6 +496,8 @@ bool stepMissing(const Addition& step, Catalog& catalog, db::Connection& c)
     case Addition::Index:
         // A statement of another form is run each time: no name to look for means missing.
         return catalog.hasColumns(table, step.needs) && !catalog.hasIndex(indexName(step));
+    case Addition::DropIndex:
+        return catalog.hasIndex(QLatin1String(step.what));
     case Addition::LockRow:
         return !catalog.hasLockRow();
     }
@@ -538,6 +542,11 @@ bool addStep(const Addition& step, Catalog& catalog, db::Connection& c)
         if (!c.execute(QLatin1String(step.what)))
             return false;
         catalog.indexAdded(indexName(step));
+        return true;
+    case Addition::DropIndex:
+        if (!c.execute(QStringLiteral("DROP INDEX IF EXISTS ") + QLatin1String(step.what)))
+            return false;
+        catalog.indexDropped(QLatin1String(step.what));
         return true;
     case Addition::LockRow:
         return c.execute(QStringLiteral("INSERT INTO Students (ID, Track) SELECT -1, 0 WHERE NOT EXISTS "
