@@ -601,7 +601,9 @@ TEST_F(MealReportWindow, ARefusedDeleteAfterARebuildKeepsTheRebuiltRowsAndThePos
         ui().answers = {"Rebuild Meal Report"};
         ui().fileAnswers = {file};
         w.btnRebuildMeal->click();
-        ASSERT_EQ(ui().lastMessage(), "Your report has been rebuilt!");
+        ASSERT_EQ(ui().lastMessage(), "Your report has been rebuilt!\r1 entry of the file had never been posted, and "
+                                      "CONTINUE charges it to its account, listed under the number the account has "
+                                      "now: # 102 Name, 102.");
         ASSERT_EQ(w.cTable->ListCount(), 5);
 
         std::unique_ptr<db::Connection> other = otherStation();
@@ -831,9 +833,8 @@ TEST_F(MealReportWindow, ALunchIsChargedToWhoHeldItsNumberAtTheSaleWhereverHerNu
     // Sold at 13:30 on the 15th, when Bo held 101 again.
     const QString rebuilt = rebuildFrom("mealamt\tmealid\tmealname\tmealtrans\tmealtype\tMealDate\tTransNumber\tAlaCarte\n"
                                         "Meal\t101\tDoe, Bo\t1\tL\t2026-12-15 13:30:00\t7\t\n");
-    EXPECT_TRUE(rebuilt.contains("entry had never been posted; it is listed under the number its account has now, "
-                                 "and CONTINUE charges it there"))
-        << rebuilt.toStdString();
+    EXPECT_EQ(rebuilt, "Your report has been rebuilt!\r1 entry of the file had never been posted, and CONTINUE charges "
+                       "it to its account, listed under the number the account has now: # 101 Doe, Bo (now # 301).");
     continueRebuilt();
     EXPECT_EQ(students(301, "Balance"), "7.5");
     EXPECT_EQ(students(101, "Balance"), "10");

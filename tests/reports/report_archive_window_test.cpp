@@ -145,7 +145,9 @@ TEST_F(ReportArchives, RebuildAppendsSkipsEntriesAlreadyListedMarksPostedOnesAnd
     ui().answers = {"Rebuild Meal Report"};
     ui().fileAnswers = {file};
     w.btnRebuildMeal_Action();
-    EXPECT_EQ(ui().lastMessage(), "Your report has been rebuilt!");
+    EXPECT_EQ(ui().lastMessage(), "Your report has been rebuilt!\r1 entry of the file had never been posted, and "
+                                  "CONTINUE charges it to its account, listed under the number the account has now: "
+                                  "# 101 Doe, Jo.");
     ASSERT_EQ(w.cTable->ListCount(), 3);
     EXPECT_EQ(w.COUNT->text(), "3");
     EXPECT_EQ(w.cTable->Cell(1, 0), "102");
@@ -411,6 +413,11 @@ TEST_F(ReportArchives, ARebuiltReportNeverChargesAPostedLunchAgainNorAChildGiven
     a().setPrinter(std::make_unique<platform::PdfPrinter>(programFolder()));
     const QString rebuilt = QStringLiteral("Your report has been rebuilt!");
     const QString posted = QStringLiteral("The Meal Report was posted successfully.");
+    const QString neverPosted = QStringLiteral("\r1 entry of the file had never been posted, and CONTINUE charges it to "
+                                               "its account, listed under the number the account has now");
+    const QString neverPostedMany = QStringLiteral("\r2 entries of the file had never been posted, and CONTINUE charges "
+                                                   "them to their accounts, listed under the numbers the accounts have "
+                                                   "now");
     struct Case {
         const char* what;
         QStringList postedBefore;  // whose lunch a lunch report posted: Bo's (101), Al's (102)
@@ -434,8 +441,10 @@ TEST_F(ReportArchives, ARebuiltReportNeverChargesAPostedLunchAgainNorAChildGiven
          rebuilt + "\r1 entry was left off the list and will not be charged: its number belongs to an account of "
                    "another name now; please check before charging it by hand: # 101 Doe, Bo (# 101 is Roe, Cy now).",
          posted},
-        {"never posted, the same child", {"102"}, {}, false, {}, 750, 750, rebuilt, posted},
-        {"posted at another station after the rebuild", {}, {}, false, {"101"}, 1000, 750, rebuilt,
+        {"never posted, the same child", {"102"}, {}, false, {}, 750, 750, rebuilt + neverPosted + ": # 101 Doe, Bo.",
+         posted},
+        {"posted at another station after the rebuild", {}, {}, false, {"101"}, 1000, 750,
+         rebuilt + neverPostedMany + ": # 101 Doe, Bo; # 102 Doe, Al.",
          posted + "\r1 entry had been posted already and was not charged again: # 101 Doe, Bo."},
     };
     const QString file = documentsFolder() + "/Lunch-2026-12-16 12_00_00.txt";
@@ -545,15 +554,23 @@ TEST_F(ReportArchives, ABackupFileWithABadLineIsRefusedWhole)
         QByteArray line;
         const char* says;
     } cases[] = {
-        {"-500.00\t101\tDoe\t3\tL\td\t2\t1:::A:*:Cookie:*:0.75\n", "the amount \"-500.00\" is negative"},
-        {"abc\t101\tDoe\t3\tL\td\t2\t\n", "the amount \"abc\" is not a number"},
-        {"1e3\t101\tDoe\t3\tL\td\t2\t\n", "the amount \"1e3\" is not a number"},
-        {"12345678901234567890\t101\tDoe\t3\tL\td\t2\t\n", "is larger than 9,999,999.99"},
-        {"1234567890123456789012345678901234567890\t101\tDoe\t3\tL\td\t2\t\n", "is larger than 9,999,999.99"},
-        {"10000000.00\t101\tDoe\t3\tL\td\t2\t\n", "is larger than 9,999,999.99"},
-        {"2.00\t101\tDoe\t3\tL\td\t2\t5000:::A:*:Cookie:*:2.00\n", "the item count \"5000\" is larger than 1"},
-        {"Meal\t101\tDoe\t7\tL\td\t2\t\n", "the entry kind \"7\""},
-        {"5.00\t101\tDoe\t1\tL\td\t2\t\n", "the amount \"5.00\" of a meal entry is not \"Meal\""},
+        {"-500.00\t101\tDoe\t3\tL\t2026/12/16 10:00\t2\t1:::A:*:Cookie:*:0.75\n", "the amount \"-500.00\" is negative"},
+        {"abc\t101\tDoe\t3\tL\t2026/12/16 10:00\t2\t\n", "the amount \"abc\" is not a number"},
+        {"1e3\t101\tDoe\t3\tL\t2026/12/16 10:00\t2\t\n", "the amount \"1e3\" is not a number"},
+        {"12345678901234567890\t101\tDoe\t3\tL\t2026/12/16 10:00\t2\t\n", "is larger than 9,999,999.99"},
+        {"1234567890123456789012345678901234567890\t101\tDoe\t3\tL\t2026/12/16 10:00\t2\t\n", "is larger than 9,999,999.99"},
+        {"10000000.00\t101\tDoe\t3\tL\t2026/12/16 10:00\t2\t\n", "is larger than 9,999,999.99"},
+        {"2.00\t101\tDoe\t3\tL\t2026/12/16 10:00\t2\t5000:::A:*:Cookie:*:2.00\n", "the item count \"5000\" is larger than 1"},
+        {"Meal\t101\tDoe\t7\tL\t2026/12/16 10:00\t2\t\n", "the entry kind \"7\""},
+        {"5.00\t101\tDoe\t1\tL\t2026/12/16 10:00\t2\t\n", "the amount \"5.00\" of a meal entry is not \"Meal\""},
+        // Lines a till cut off as it died: before the date, inside it, before the entry number.
+        {"Meal\t101\tDoe, Bo\t1\tL\n", "the entry's date is missing: the line may have been cut off while it was written"},
+        {"Meal\t101\tDoe, Bo\t1\tL\t2026-12-1\n",
+         "the entry's date \"2026-12-1\" is not a date and time as the till writes them (yyyy-mm-dd hh:mm:ss)"},
+        {"Meal\t101\tDoe, Bo\t1\tL\t2026-12-16 11:0\n",
+         "the entry's date \"2026-12-16 11:0\" is not a date and time as the till writes them"},
+        {"Meal\t101\tDoe, Bo\t1\tL\t2026-12-16 11:00:01\n",
+         "the entry number is missing: the line may have been cut off while it was written"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.says);
@@ -574,7 +591,7 @@ TEST_F(ReportArchives, ABackupFileWithABadLineIsRefusedWhole)
     }
     // The largest amount and a full item list are taken.
     writeFile(ext("RptBackup") + "Lunch-2026-12-16 10_00_00.txt",
-              header + good + "9999999.99\t101\tDoe\t3\tL\td\t2\t2:::A:*:Cookie:*:0.75:::B:*:Chips:*:1.25:::\n");
+              header + good + "9999999.99\t101\tDoe\t3\tL\t2026/12/16 10:00\t2\t2:::A:*:Cookie:*:0.75:::B:*:Chips:*:1.25:::\n");
     ui().answers = {"Load Backup File to Report Window"};
     ReportBackupManager::instance().LoadClickedBackup("Lunch-2026-12-16 10_00_00.txt");
     ASSERT_TRUE(MealReport::exists());
