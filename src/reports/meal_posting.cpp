@@ -1020,6 +1020,7 @@ bool MealPosting::skipPostedBackupEntries()
         chargedRenumbered.clear();
         otherHolder.clear();
         ownRecordGone.clear();
+        notedEntries.clear();
     }
     if (!cTable)
         return true;
@@ -1046,7 +1047,7 @@ bool MealPosting::skipPostedBackupEntries()
             // from the number the file lists it by each time the run begins.
             cTable->setCell(f->row, 0, f->numberNow.isEmpty() ? VRN::MealReportListedNumber(*cTable, f->row) : f->numberNow);
             if (!f->numberNow.isEmpty())
-                noteOnce(chargedRenumbered, entry);
+                noteOnce(chargedRenumbered, f->row, entry);
             continue;
         }
         if (f->where == Where::OtherHolder || f->where == Where::Gone)
@@ -1055,7 +1056,7 @@ bool MealPosting::skipPostedBackupEntries()
                  : f->where == Where::Pending  ? stillPending
                  : f->where == Where::Gone     ? ownRecordGone
                                                : otherHolder,
-                 entry);
+                 f->row, entry);
         if (!cTable->takeRow(f->row)) {
             a.ui().message(QStringLiteral("The report list could not be brought up to date, so nothing was posted. "
                                           "Please load the backup again."));
@@ -1128,7 +1129,7 @@ bool MealPosting::ContinueMealReport_Action()
     const auto again = [&] {
         QStringList* const lists[] = {&notChargedAgain, &accountDeleted,    &removedElsewhere, &renumbered,
                                       &alreadyPosted,   &stillPending,      &chargedRenumbered, &otherHolder,
-                                      &ownRecordGone,   &rebuiltRenumbered, &rebuiltNeverPosted};
+                                      &ownRecordGone,   &rebuiltRenumbered, &rebuiltNeverPosted, &notedEntries};
         QVector<QStringList> found;
         for (const QStringList* list : lists)
             found << *list;

@@ -99,6 +99,8 @@ public:
     // The entries a rebuild read from its file that were never posted, each as CONTINUE charges
     // it ("# ID Name", with " (now # ID)" when its account has another number now).
     QStringList rebuiltNeverPosted;
+    // The entries noted in the lists above (by what the list holds of them), each noted once.
+    QStringList notedEntries;
     // The accounts whose history row could not be written (skipped, or tried until the tries ran
     // out) although the account was charged.
     QStringList historyNotWritten;
@@ -122,7 +124,7 @@ public:
     // now)"); an entry noted in a list of the closing words, once however often the run begins.
     QString listedEntry(int row) const;
     QString numberHeldNow(int row, const QString& nameNow) const;
-    static void noteOnce(QStringList& list, const QString& entry);
+    void noteOnce(QStringList& list, int row, const QString& entry);
     // What the rebuild says of the entries above; empty when there is nothing to say.
     QString rebuiltText() const;
     // The CONTINUE button: lock, dates, bulk totals, transaction, backup and removal of the

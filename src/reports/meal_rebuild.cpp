@@ -22,11 +22,19 @@ QString MealPosting::numberHeldNow(int row, const QString& nameNow) const
                              : QStringLiteral(" (# ") + listed + QStringLiteral(" is ") + nameNow + QStringLiteral(" now)");
 }
 
-void MealPosting::noteOnce(QStringList& list, const QString& entry)
+void MealPosting::noteOnce(QStringList& list, int row, const QString& entry)
 {
-    // A run begun again after a question finds the same entries again.
-    if (!list.contains(entry))
-        list.prepend(entry);
+    // A run begun again after a question finds the same entries again; two entries of one child
+    // read alike, and are told apart by what the list holds of them.
+    QStringList cells{VRN::MealReportListedNumber(*cTable, row)};
+    for (int c = 1; c <= VRN::MealReportIdentityColumn; ++c)
+        if (c != 8 && c != VRN::MealReportRowIdColumn)
+            cells << cTable->cell(row, c);
+    const QString key = cells.join(QLatin1Char('\t'));
+    if (notedEntries.contains(key))
+        return;
+    notedEntries << key;
+    list.prepend(entry);
 }
 
 bool MealPosting::compareRebuiltEntries(bool posting)
@@ -35,6 +43,7 @@ bool MealPosting::compareRebuiltEntries(bool posting)
     if (!(posting && m_again)) {
         rebuiltRenumbered.clear();
         rebuiltNeverPosted.clear();
+        notedEntries.clear();
         alreadyPosted.clear();
         stillPending.clear();
         chargedRenumbered.clear();
@@ -70,26 +79,26 @@ bool MealPosting::compareRebuiltEntries(bool posting)
             // Marked as posted; listed, counted and reported under the child's number now.
             cTable->setCell(f->row, 0, chargedUnder);
             if (posting && (newlyMarked || !now.isEmpty()))
-                noteOnce(alreadyPosted, entry + now);
+                noteOnce(alreadyPosted, f->row, entry + now);
             else if (!posting && !now.isEmpty())
-                noteOnce(rebuiltRenumbered, entry + now);
+                noteOnce(rebuiltRenumbered, f->row, entry + now);
             continue;
         case Where::Unposted:
             // Never posted: its own account pays for it, under the number it has now.
             cTable->setCell(f->row, 0, chargedUnder);
             if (!posting)
-                noteOnce(rebuiltNeverPosted, entry + now);
+                noteOnce(rebuiltNeverPosted, f->row, entry + now);
             else if (!now.isEmpty())
-                noteOnce(chargedRenumbered, entry + now);
+                noteOnce(chargedRenumbered, f->row, entry + now);
             continue;
         case Where::Pending:
-            noteOnce(stillPending, entry + now);
+            noteOnce(stillPending, f->row, entry + now);
             break;
         case Where::OtherHolder:
-            noteOnce(otherHolder, entry + numberHeldNow(f->row, f->nameNow));
+            noteOnce(otherHolder, f->row, entry + numberHeldNow(f->row, f->nameNow));
             break;
         case Where::Gone:
-            noteOnce(ownRecordGone, entry + numberHeldNow(f->row, f->nameNow));
+            noteOnce(ownRecordGone, f->row, entry + numberHeldNow(f->row, f->nameNow));
             break;
         }
         // Not this list's to charge: its own report posts a pending entry, and the office charges

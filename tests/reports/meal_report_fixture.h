@@ -87,6 +87,20 @@ protected:
         p.reportType = type == "B" ? QStringLiteral("BreakFast") : type == "S" ? QStringLiteral("Snack") : QStringLiteral("Lunch");
     }
 
+    // An account added as the Account Manager adds one: its number recorded as given to it.
+    void addRecord(const QString& id, const QString& last, const QString& first)
+    {
+        App& s = a();
+        s.ClearVariables();
+        s.ID = id;
+        s.Last = last;
+        s.First = first;
+        s.Balance = QStringLiteral("10.00");
+        s.Status = QStringLiteral("P1");
+        s.FamID.clear();
+        ASSERT_TRUE(rdb().AddRecord());
+    }
+
     bool locked() { return scalar("SELECT Track FROM Students WHERE ID = -1") == "-1"; }
 
     // Every table a posting writes, to show that a run left the data file as it was.

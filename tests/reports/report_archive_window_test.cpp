@@ -15,6 +15,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QMenu>
+#include <functional>
 
 namespace {
 
@@ -58,7 +59,7 @@ protected:
         flush();
     }
     // The backup file of that name loaded from the report backup manager and posted.
-    void reloadBackup(const QString& name)
+    void reloadBackup(const QString& name, const QStringList& answers = {})
     {
         WindowDirectory windows;
         ASSERT_TRUE(MenuCommands::run(QStringLiteral("UtilitiesBackupReportManager"), windows));
@@ -71,6 +72,8 @@ protected:
         ASSERT_GE(row, 0) << name.toStdString();
         m.ReportsList->SetListIndex(row);
         ui().answers = {"Load Backup File to Report Window"};
+        for (const QString& answer : answers)
+            ui().answers.push_back(answer);
         m.ReportsList_DoubleClick();
         ASSERT_TRUE(MealReport::exists());
         MealReport& w = MealReport::instance();
@@ -684,6 +687,176 @@ TEST_F(ReportArchives, LastReportManagerListsByKindAndReprintsTheDoubleClickedFi
     r.Breakfast_Action(1);
     EXPECT_EQ(ui().lastMessage(), "Nothing available to view.");
     EXPECT_EQ(heading(r.ReportsList), "Breakfast Reports from January");
+}
+
+// A reloaded backup's lost lunch is charged to the child it was sold to, once: after a swap or a
+// rotation of numbers she is charged under her number now, also when a question (here an entry of
+// a number no account holds) begins the run again; after her record was deleted and her number
+// given to a new child no one is charged and the office is told; an entry the file lists twice is
+// one entry; and a posted entry is never charged again because one cell was edited: the file's
+// identity, or the identity its history row holds.
+TEST_F(ReportArchives, AReloadedLostLunchIsChargedOnceToItsChildWhateverBecameOfHerNumber)
+{
+    VRN& vrn = *a().RDB;
+    a().setPrinter(std::make_unique<platform::PdfPrinter>(programFolder()));
+    const QByteArray withIdentities =
+        "mealamt\tmealid\tmealname\tmealtrans\tmealtype\tMealDate\tTransNumber\tAlaCarte\tGuid\n";
+    const char* const annsIdentity = "0123456789abcdef0123456789abcdef";
+    const QByteArray annsLunch = QByteArray("Meal\t101\tDoe, Ann\t1\tL\t2026-12-15 11:00:00\t1\t\t") + annsIdentity + "\n";
+    const QByteArray nobodysLunch = "Meal\t999\tNobody, No\t1\tL\t2026-12-15 11:00:03\t4\t\t\n";
+    const QString posted = QStringLiteral("The Meal Report was posted successfully.");
+    const QString nothingLeft = QStringLiteral("\rNo entry of this backup was left to post, so nothing was posted.");
+    const auto changeID = [&](const char* from, const char* to) {
+        ASSERT_TRUE(vrn.ChangeAccountID(QString::fromLatin1(from), QString::fromLatin1(to))) << from << " " << to;
+    };
+    const auto swap = [&] {
+        changeID("101", "9999");
+        changeID("102", "101");
+        changeID("9999", "102");
+    };
+    // Ann's lunch posted by a lunch report; its backup file is the one reloaded, as edited.
+    const auto postAnnsLunch = [&](const std::function<void(QByteArray&)>& edit) {
+        rdb().AddMealRecord("L", "Meal", "101", "Doe, Ann", 1, "2026-12-15 11:00:00", 1, {}, annsIdentity);
+        postLunchReport();
+        ASSERT_EQ(students(101, "Balance"), "7.5");
+        const QStringList files = QDir(ext("RptBackup")).entryList(QDir::Files);
+        ASSERT_EQ(files.size(), 1);
+        QFile f(ext("RptBackup") + files.first());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QByteArray bytes = f.readAll();
+        f.close();
+        ASSERT_TRUE(QFile::remove(ext("RptBackup") + files.first()));
+        edit(bytes);
+        writeFile(ext("RptBackup") + "Lunch-2026-12-16 09_00_00.txt", bytes);
+    };
+    struct Case {
+        const char* what;
+        QByteArray file;  // empty: the one the lunch report wrote
+        std::function<void()> after;  // what the office does after the sale
+        QStringList answers;
+        QString told;
+        std::vector<std::pair<const char*, const char*>> balances;  // by first name
+        QString charged;  // the history rows the reload writes
+    };
+    const Case cases[] = {
+        {"swapped, a question begins the run again", withIdentities + annsLunch + nobodysLunch, swap, {"Continue"},
+         posted + "\r1 entry had never been posted and was charged to its account under the number the account has "
+                  "now: # 101 Doe, Ann (now # 102).",
+         {{"Ann", "7.5"}, {"Bo", "10"}}, "102"},
+        {"rotated, an older file, a question begins the run again",
+         header + "Meal\t101\tDoe, Ann\t1\tL\t2026-12-15 11:00:00\t1\t\n" + "Meal\t999\tNobody, No\t1\tL\t2026-12-15 "
+                  "11:00:03\t4\t\n",
+         [&] {
+             changeID("101", "9999");
+             changeID("102", "101");
+             changeID("103", "102");
+             changeID("9999", "103");
+         },
+         {"Continue"},
+         posted + "\r1 entry had never been posted and was charged to its account under the number the account has "
+                  "now: # 101 Doe, Ann (now # 103).",
+         {{"Ann", "7.5"}, {"Bo", "10"}, {"Cy", "10"}}, "103"},
+        {"deleted, her number given to a new child",
+         withIdentities + annsLunch + "Meal\t102\tDoe, Bo\t1\tL\t2026-12-15 11:00:02\t2\t\t\n",
+         [&] {
+             ASSERT_TRUE(vrn.DeleteRecord(QStringLiteral("101")));
+             addRecord("101", "Roe", "Di");
+         },
+         {},
+         posted + "\r1 entry was not charged: the account that held its number at the sale is gone; please check "
+                  "before charging it by hand: # 101 Doe, Ann (# 101 is Roe, Di now).",
+         {{"Di", "10"}, {"Bo", "7.5"}}, "102"},
+        {"listed twice: the same line, and two lines of one identity",
+         withIdentities + annsLunch + annsLunch + "Milk\t101\tDoe, Ann\t2\tL\t2026-12-15 11:00:05\t2\t\t" +
+             "fedcba9876543210fedcba9876543210\n" + "Milk\t101\tDoe, Ann\t2\tL\t2026-12-15 11:00:09\t3\t\t" +
+             "fedcba9876543210fedcba9876543210\n",
+         [] {}, {}, posted, {{"Ann", "7.15"}, {"Bo", "10"}}, "101\n101"},
+        {"posted, its identity edited in the file", {},
+         [&] {
+             postAnnsLunch([&](QByteArray& bytes) { bytes.replace(annsIdentity, "00000000000000000000000000000001"); });
+         },
+         {}, "1 entry had been posted already and was not charged again: # 101 Doe, Ann." + nothingLeft,
+         {{"Ann", "7.5"}, {"Bo", "10"}}, "101"},
+        {"posted, its history row's identity of another form", {},
+         [&] {
+             postAnnsLunch([](QByteArray&) {});
+             exec("UPDATE History SET EntryGuid = upper(EntryGuid)");
+         },
+         {}, "1 entry had been posted already and was not charged again: # 101 Doe, Ann." + nothingLeft,
+         {{"Ann", "7.5"}, {"Bo", "10"}}, "101"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* table : {"Meal", "History", "Summaries", Schema::HoldersTable})
+            exec(QStringLiteral("DELETE FROM ") + table);
+        exec("DELETE FROM Students WHERE ID > 0");
+        QDir backups(ext("RptBackup"));
+        for (const QString& f : backups.entryList(QDir::Files))
+            backups.remove(f);
+        clock().set(QDateTime(QDate(2026, 12, 15), QTime(9, 0)));
+        addStudent(101, "Doe", "Ann", {{"Balance", "10.00"}, {"Status", "P1"}});
+        addStudent(102, "Doe", "Bo", {{"Balance", "10.00"}, {"Status", "P1"}});
+        addStudent(103, "Doe", "Cy", {{"Balance", "10.00"}, {"Status", "P1"}});
+        clock().set(QDateTime(QDate(2026, 12, 15), QTime(13, 0)));
+        c.after();
+        if (!c.file.isEmpty())
+            writeFile(ext("RptBackup") + "Lunch-2026-12-16 09_00_00.txt", c.file);
+        clock().set(QDateTime(QDate(2026, 12, 16), QTime(10, 30)));
+        ui().messages.clear();
+        ui().questions.clear();
+        reloadBackup("Lunch-2026-12-16 09_00_00.txt", c.answers);
+        EXPECT_EQ(ui().questions.size(), 1 + c.answers.size());
+        EXPECT_EQ(ui().lastMessage(), c.told) << ui().messages.join("\n---\n").toStdString();
+        for (const auto& [first, balance] : c.balances)
+            EXPECT_EQ(scalar("SELECT Balance FROM Students WHERE First = ?", {first}), balance) << first;
+        EXPECT_EQ(history("HistoryID", "TransDate IS NOT NULL"), c.charged);
+        EXPECT_FALSE(locked());
+        EXPECT_FALSE(MealReport::exists());
+    }
+}
+
+// A rebuilt report shows an entry the history holds already with the balance as stored, which
+// holds its charge: on the printout and in the last report file, beside the entries it charges.
+TEST_F(ReportArchives, ARebuiltReportShowsAPostedEntrysBalanceAsStored)
+{
+    auto pdf = std::make_unique<platform::PdfPrinter>(programFolder());
+    platform::PdfPrinter* printer = pdf.get();
+    a().setPrinter(std::move(pdf));
+    const char* const bosIdentity = "0123456789abcdef0123456789abcdef";
+    addStudent(101, "Doe", "Bo", {{"Balance", "27.75"}, {"Status", "P1"}});
+    addStudent(102, "Doe", "Al", {{"Balance", "10.00"}, {"Status", "P1"}});
+    exec("INSERT INTO History (HistoryID, Trans, Amount, Balance, MealDate, EntryGuid) VALUES "
+         "(101, 'L', '2.50', '27.75', '2026-12-16 11:00:01', ?)",
+         {bosIdentity});
+    const QString file = documentsFolder() + "/LWBackup.txt";
+    writeFile(file, "mealamt\tmealid\tmealname\tmealtrans\tmealtype\tMealDate\tTransNumber\tAlaCarte\tGuid\n"
+                    "Meal\t101\tDoe, Bo\t1\tL\t2026-12-16 11:00:01\t1\t\t" + QByteArray(bosIdentity) + "\n"
+                    "Meal\t102\tDoe, Al\t1\tL\t2026-12-16 11:00:02\t2\t\t\n");
+    WindowDirectory windows;
+    ASSERT_TRUE(MenuCommands::run(QStringLiteral("UtilitiesRebuildLunch"), windows));
+    MealReport& w = MealReport::instance();
+    ui().answers = {"Rebuild Meal Report"};
+    ui().fileAnswers = {file};
+    w.btnRebuildMeal->click();
+    ASSERT_EQ(w.cTable->ListCount(), 2);
+    ui().answers = {"No"};
+    w.AutoDeposit->setChecked(false);
+    w.ContinueMealReport->click();
+    flush();
+    ASSERT_TRUE(ui().shown("The Meal Report was posted successfully.")) << ui().messages.join('|').toStdString();
+    EXPECT_EQ(students(101, "Balance"), "27.75");
+    EXPECT_EQ(students(102, "Balance"), "7.5");
+
+    const QStringList reports = QDir(ext("Lunch")).entryList(QDir::Files);
+    ASSERT_EQ(reports.size(), 1);
+    const QStringList lines = *TextLines::read(ext("Lunch") + reports[0]);
+    ASSERT_GE(lines.size(), 130);
+    EXPECT_EQ(lines[121], "2");
+    EXPECT_EQ(lines.mid(122, 8), QStringList({"101", "Doe, Bo", "Meal", "27.75", "102", "Doe, Al", "Meal", "7.50"}));
+    ASSERT_EQ(printer->files.size(), 1);
+    const QString printed = pdfText(printer->files[0]);
+    EXPECT_TRUE(printed.contains("27.75")) << printed.toStdString();
+    EXPECT_FALSE(printed.contains("25.25")) << printed.toStdString();
 }
 
 }  // namespace
