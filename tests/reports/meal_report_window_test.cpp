@@ -860,9 +860,6 @@ TEST_F(MealReportWindow, ALostLunchIsChargedOnceToItsChildWhateverBecameOfHerNum
     const QString rebuilt = QStringLiteral("Your report has been rebuilt!");
     const QString neverPosted = QStringLiteral("\r1 entry of the file had never been posted, and CONTINUE charges it to "
                                                "its account, listed under the number the account has now: ");
-    const auto changeID = [&](const char* from, const char* to) {
-        ASSERT_TRUE(vrn.ChangeAccountID(QString::fromLatin1(from), QString::fromLatin1(to))) << from << " " << to;
-    };
     struct Case {
         const char* what;
         QByteArray file;
@@ -917,14 +914,7 @@ TEST_F(MealReportWindow, ALostLunchIsChargedOnceToItsChildWhateverBecameOfHerNum
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const char* table : {"Meal", "History", "Summaries", Schema::HoldersTable})
-            exec(QStringLiteral("DELETE FROM ") + table);
-        exec("DELETE FROM Students WHERE ID <> -1");
-        clock().set(QDateTime(QDate(2026, 12, 15), QTime(9, 0)));
-        addStudent(101, "Doe", "Ann", {{"Balance", "10.00"}, {"Status", "P1"}});
-        addStudent(102, "Doe", "Bo", {{"Balance", "10.00"}, {"Status", "P1"}});
-        addStudent(103, "Doe", "Cy", {{"Balance", "10.00"}, {"Status", "P1"}});
-        clock().set(QDateTime(QDate(2026, 12, 15), QTime(13, 0)));
+        childrenBeforeTheirLunch();
         c.after();
         clock().set(QDateTime(QDate(2026, 12, 16), QTime(10, 30)));
         EXPECT_EQ(rebuildFrom(c.file), c.told);

@@ -706,9 +706,6 @@ TEST_F(ReportArchives, AReloadedLostLunchIsChargedOnceToItsChildWhateverBecameOf
     const QByteArray nobodysLunch = "Meal\t999\tNobody, No\t1\tL\t2026-12-15 11:00:03\t4\t\t\n";
     const QString posted = QStringLiteral("The Meal Report was posted successfully.");
     const QString nothingLeft = QStringLiteral("\rNo entry of this backup was left to post, so nothing was posted.");
-    const auto changeID = [&](const char* from, const char* to) {
-        ASSERT_TRUE(vrn.ChangeAccountID(QString::fromLatin1(from), QString::fromLatin1(to))) << from << " " << to;
-    };
     const auto swap = [&] {
         changeID("101", "9999");
         changeID("102", "101");
@@ -787,17 +784,10 @@ TEST_F(ReportArchives, AReloadedLostLunchIsChargedOnceToItsChildWhateverBecameOf
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const char* table : {"Meal", "History", "Summaries", Schema::HoldersTable})
-            exec(QStringLiteral("DELETE FROM ") + table);
-        exec("DELETE FROM Students WHERE ID > 0");
         QDir backups(ext("RptBackup"));
         for (const QString& f : backups.entryList(QDir::Files))
             backups.remove(f);
-        clock().set(QDateTime(QDate(2026, 12, 15), QTime(9, 0)));
-        addStudent(101, "Doe", "Ann", {{"Balance", "10.00"}, {"Status", "P1"}});
-        addStudent(102, "Doe", "Bo", {{"Balance", "10.00"}, {"Status", "P1"}});
-        addStudent(103, "Doe", "Cy", {{"Balance", "10.00"}, {"Status", "P1"}});
-        clock().set(QDateTime(QDate(2026, 12, 15), QTime(13, 0)));
+        childrenBeforeTheirLunch();
         c.after();
         if (!c.file.isEmpty())
             writeFile(ext("RptBackup") + "Lunch-2026-12-16 09_00_00.txt", c.file);
