@@ -3,12 +3,14 @@
 #include "main_window/launcher_windows_gui.h"
 #include "main_window/menu_commands.h"
 #include "platform/printer.h"
+#include "platform/text_lines.h"
 #include <QLineEdit>
 #include "reports/meal_report_window.h"
 #include "main_window/launcher.h"
 #include "settings/prefs_window.h"
 #include "store/schema.h"
 #include "support/offscreen.h"
+#include "support/pdf_pages.h"
 #include "ui/calendar_date_widget.h"
 #include "ui/sortable_listbox_widget.h"
 
@@ -17,6 +19,7 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QMouseEvent>
 #include <functional>
@@ -953,6 +956,40 @@ TEST_F(MealReportWindow, HistoryRowsWrittenOneByOneCarryTheirEntriesIdentities)
     for (const QString& identity : identities)
         EXPECT_TRUE(Schema::isIdentity(identity)) << identity.toStdString();
     EXPECT_EQ(students(103, "Balance"), "7.5");
+}
+
+// A rebuilt report shows an entry the history holds already with the balance as stored, which
+// holds its charge: on the printout and in the last report file, beside the entries it charges.
+TEST_F(MealReportWindow, ARebuiltReportShowsAPostedEntrysBalanceAsStored)
+{
+    auto pdf = std::make_unique<platform::PdfPrinter>(programFolder());
+    platform::PdfPrinter* printer = pdf.get();
+    a().setPrinter(std::move(pdf));
+    addStudent(101, "Doe", "Bo", {{"Balance", "27.75"}, {"Status", "P1"}});
+    addStudent(102, "Doe", "Al", {{"Balance", "10.00"}, {"Status", "P1"}});
+    exec("INSERT INTO History (HistoryID, Trans, Amount, Balance, MealDate, EntryGuid) VALUES "
+         "(101, 'L', '2.50', '27.75', '2026-12-16 11:00:01', ?)",
+         {kGuidA});
+    rebuildFrom(QByteArray("mealamt\tmealid\tmealname\tmealtrans\tmealtype\tMealDate\tTransNumber\tAlaCarte\tGuid\n"
+                           "Meal\t101\tDoe, Bo\t1\tL\t2026-12-16 11:00:01\t1\t\t") +
+                kGuidA + "\nMeal\t102\tDoe, Al\t1\tL\t2026-12-16 11:00:02\t2\t\t\n");
+    ASSERT_EQ(MealReport::instance().cTable->ListCount(), 2);
+    continueRebuilt();
+    ASSERT_TRUE(ui().shown("The Meal Report was posted successfully.")) << ui().messages.join('|').toStdString();
+    EXPECT_EQ(students(101, "Balance"), "27.75");
+    EXPECT_EQ(students(102, "Balance"), "7.5");
+
+    const QString folder = a().ExternalsLocation + "Lunch/";
+    const QStringList reports = QDir(folder).entryList(QDir::Files);
+    ASSERT_EQ(reports.size(), 1);
+    const QStringList lines = *TextLines::read(folder + reports[0]);
+    ASSERT_GE(lines.size(), 130);
+    EXPECT_EQ(lines[121], "2");
+    EXPECT_EQ(lines.mid(122, 8), QStringList({"101", "Doe, Bo", "Meal", "27.75", "102", "Doe, Al", "Meal", "7.50"}));
+    ASSERT_EQ(printer->files.size(), 1);
+    const QString printed = pdfText(printer->files[0]);
+    EXPECT_TRUE(printed.contains("27.75")) << printed.toStdString();
+    EXPECT_FALSE(printed.contains("25.25")) << printed.toStdString();
 }
 
 }  // namespace

@@ -602,21 +602,30 @@ TEST_F(ReportArchives, ABackupFileWithABadLineIsRefusedWhole)
     EXPECT_FALSE(MealReport::instance().ContinueMealReport->isHidden());
 }
 
-// The rebuild reads a backup file too: a bad line adds nothing.
+// The rebuild reads a backup file too: a bad line adds nothing, a line a dying till cut off
+// included.
 TEST_F(ReportArchives, RebuildFromAFileWithABadLineChangesNothing)
 {
     const QString file = documentsFolder() + "/rebuild.txt";
-    writeFile(file, header + "Meal\t101\tDoe\t\tL\t2026/12/15 11:00\t5\t\n"
-                             "-500.00\t102\tRoe\t\tL\t2026/12/15 11:05\t6\t\n");
+    const std::pair<QByteArray, const char*> cases[] = {
+        {"-500.00\t102\tRoe\t\tL\t2026/12/15 11:05\t6\t\n", "cannot be loaded: on line 3, the entry kind \"\""},
+        {"Meal\t101\tDoe, Bo\t1\tL\t2026-12-15 11:", "cannot be loaded: on line 3, the entry's date \"2026-12-15 11:\" "
+                                                "is not a date and time as the till writes them"},
+    };
     a().Which = "Lunch Report";
-    MealReport& w = MealReport::instance();
-    ui().answers = {"Rebuild Meal Report"};
-    ui().fileAnswers = {file};
-    w.btnRebuildMeal_Action();
-    EXPECT_EQ(w.cTable->ListCount(), 0);
-    EXPECT_FALSE(w.rebuilt());
-    EXPECT_TRUE(ui().lastMessage().contains("cannot be loaded: on line 3, the entry kind \"\""))
-        << ui().lastMessage().toStdString();
+    for (const auto& [line, said] : cases) {
+        SCOPED_TRACE(said);
+        writeFile(file, header + "Meal\t101\tDoe\t\tL\t2026/12/15 11:00\t5\t\n" + line);
+        MealReport& w = MealReport::instance();
+        ui().answers = {"Rebuild Meal Report"};
+        ui().fileAnswers = {file};
+        w.btnRebuildMeal_Action();
+        EXPECT_EQ(w.cTable->ListCount(), 0);
+        EXPECT_FALSE(w.rebuilt());
+        EXPECT_TRUE(ui().lastMessage().contains(said)) << ui().lastMessage().toStdString();
+        w.close();
+        flush();
+    }
 }
 
 TEST_F(ReportArchives, ABackupIsNotLoadedIntoAMealReportWindowThatIsOpen)
@@ -803,50 +812,6 @@ TEST_F(ReportArchives, AReloadedLostLunchIsChargedOnceToItsChildWhateverBecameOf
         EXPECT_FALSE(locked());
         EXPECT_FALSE(MealReport::exists());
     }
-}
-
-// A rebuilt report shows an entry the history holds already with the balance as stored, which
-// holds its charge: on the printout and in the last report file, beside the entries it charges.
-TEST_F(ReportArchives, ARebuiltReportShowsAPostedEntrysBalanceAsStored)
-{
-    auto pdf = std::make_unique<platform::PdfPrinter>(programFolder());
-    platform::PdfPrinter* printer = pdf.get();
-    a().setPrinter(std::move(pdf));
-    const char* const bosIdentity = "0123456789abcdef0123456789abcdef";
-    addStudent(101, "Doe", "Bo", {{"Balance", "27.75"}, {"Status", "P1"}});
-    addStudent(102, "Doe", "Al", {{"Balance", "10.00"}, {"Status", "P1"}});
-    exec("INSERT INTO History (HistoryID, Trans, Amount, Balance, MealDate, EntryGuid) VALUES "
-         "(101, 'L', '2.50', '27.75', '2026-12-16 11:00:01', ?)",
-         {bosIdentity});
-    const QString file = documentsFolder() + "/LWBackup.txt";
-    writeFile(file, "mealamt\tmealid\tmealname\tmealtrans\tmealtype\tMealDate\tTransNumber\tAlaCarte\tGuid\n"
-                    "Meal\t101\tDoe, Bo\t1\tL\t2026-12-16 11:00:01\t1\t\t" + QByteArray(bosIdentity) + "\n"
-                    "Meal\t102\tDoe, Al\t1\tL\t2026-12-16 11:00:02\t2\t\t\n");
-    WindowDirectory windows;
-    ASSERT_TRUE(MenuCommands::run(QStringLiteral("UtilitiesRebuildLunch"), windows));
-    MealReport& w = MealReport::instance();
-    ui().answers = {"Rebuild Meal Report"};
-    ui().fileAnswers = {file};
-    w.btnRebuildMeal->click();
-    ASSERT_EQ(w.cTable->ListCount(), 2);
-    ui().answers = {"No"};
-    w.AutoDeposit->setChecked(false);
-    w.ContinueMealReport->click();
-    flush();
-    ASSERT_TRUE(ui().shown("The Meal Report was posted successfully.")) << ui().messages.join('|').toStdString();
-    EXPECT_EQ(students(101, "Balance"), "27.75");
-    EXPECT_EQ(students(102, "Balance"), "7.5");
-
-    const QStringList reports = QDir(ext("Lunch")).entryList(QDir::Files);
-    ASSERT_EQ(reports.size(), 1);
-    const QStringList lines = *TextLines::read(ext("Lunch") + reports[0]);
-    ASSERT_GE(lines.size(), 130);
-    EXPECT_EQ(lines[121], "2");
-    EXPECT_EQ(lines.mid(122, 8), QStringList({"101", "Doe, Bo", "Meal", "27.75", "102", "Doe, Al", "Meal", "7.50"}));
-    ASSERT_EQ(printer->files.size(), 1);
-    const QString printed = pdfText(printer->files[0]);
-    EXPECT_TRUE(printed.contains("27.75")) << printed.toStdString();
-    EXPECT_FALSE(printed.contains("25.25")) << printed.toStdString();
 }
 
 }  // namespace
