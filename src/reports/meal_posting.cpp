@@ -1045,7 +1045,7 @@ bool MealPosting::skipPostedBackupEntries()
         if (f->where == Where::Unposted) {
             // Never posted: its own account pays for it, under the number it has now, decided
             // from the number the file lists it by each time the run begins.
-            cTable->setCell(f->row, 0, f->numberNow.isEmpty() ? VRN::MealReportListedNumber(*cTable, f->row) : f->numberNow);
+            cTable->setCell(f->row, 0, numberToCharge(f->row, f->numberNow));
             if (!f->numberNow.isEmpty())
                 noteOnce(chargedRenumbered, f->row, entry);
             continue;

@@ -114,15 +114,20 @@ public:
     // ---- Operations ----
     // Holds the entries a rebuild read from a file (the rows without a row id) against what was
     // posted, as a reloaded backup's are (VRN::mealCompare): those the history holds are marked as
-    // posted and listed under their child's number now; those still pending and those whose
-    // number an account of another name holds now leave the list. The rebuild runs it on the rows
-    // it read (posting false); CONTINUE again, under the posting lock. False (said) when nothing
-    // may be posted.
+    // posted and listed under their child's number now; those never posted are listed under it
+    // too, to be charged there; those still pending, those whose number an account of another
+    // name holds now and those whose own record is gone leave the list. Each time, who an entry's
+    // own record is follows from the number the till wrote, never from the number a time before
+    // listed it under. The rebuild runs it on the rows it read (posting false); CONTINUE again,
+    // under the posting lock. False (said) when nothing may be posted.
     bool compareRebuiltEntries(bool posting);
     // A row found by the comparison named as the list found it ("# ID Name", by the number the
     // till wrote); what holds that number now (" (# ID is Name now)", " (no account has # ID
     // now)"); an entry noted in a list of the closing words, once however often the run begins.
     QString listedEntry(int row) const;
+    // The number a row found by the comparison is charged under: the one its record has now, else
+    // the one the till wrote.
+    QString numberToCharge(int row, const QString& numberNow) const;
     QString numberHeldNow(int row, const QString& nameNow) const;
     void noteOnce(QStringList& list, int row, const QString& entry);
     // What the rebuild says of the entries above; empty when there is nothing to say.

@@ -15,6 +15,12 @@ QString MealPosting::listedEntry(int row) const
     return QStringLiteral("# ") + VRN::MealReportListedNumber(*cTable, row) + QLatin1Char(' ') + cTable->cell(row, 1);
 }
 
+QString MealPosting::numberToCharge(int row, const QString& numberNow) const
+{
+    // Decided from the number the till wrote each time, never from one a time before set.
+    return numberNow.isEmpty() ? VRN::MealReportListedNumber(*cTable, row) : numberNow;
+}
+
 QString MealPosting::numberHeldNow(int row, const QString& nameNow) const
 {
     const QString listed = VRN::MealReportListedNumber(*cTable, row);
@@ -72,12 +78,10 @@ bool MealPosting::compareRebuiltEntries(bool posting)
         QString entry = listedEntry(f->row);
         const QString now = f->numberNow.isEmpty() ? QString() : QStringLiteral(" (now # ") + f->numberNow + QLatin1Char(')');
         const bool newlyMarked = !markedBefore.contains(f->row);
-        // What is charged is decided from the number the till wrote, each time anew.
-        const QString chargedUnder = f->numberNow.isEmpty() ? VRN::MealReportListedNumber(*cTable, f->row) : f->numberNow;
         switch (f->where) {
         case Where::History:
             // Marked as posted; listed, counted and reported under the child's number now.
-            cTable->setCell(f->row, 0, chargedUnder);
+            cTable->setCell(f->row, 0, numberToCharge(f->row, f->numberNow));
             if (posting && (newlyMarked || !now.isEmpty()))
                 noteOnce(alreadyPosted, f->row, entry + now);
             else if (!posting && !now.isEmpty())
@@ -85,7 +89,7 @@ bool MealPosting::compareRebuiltEntries(bool posting)
             continue;
         case Where::Unposted:
             // Never posted: its own account pays for it, under the number it has now.
-            cTable->setCell(f->row, 0, chargedUnder);
+            cTable->setCell(f->row, 0, numberToCharge(f->row, f->numberNow));
             if (!posting)
                 noteOnce(rebuiltNeverPosted, f->row, entry + now);
             else if (!now.isEmpty())
