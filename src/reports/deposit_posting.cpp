@@ -600,7 +600,7 @@ bool DepositPosting::writeHeldHistory()
         return true;
     // One by one, each that cannot be written with its question.
     for (const VRN::PostingHistoryRow& r : rows)
-        if (PostHistory(r.historyID, r.amount, r.mealDate, r.balance, r.alaCarte) == 0)
+        if (PostHistory(r.historyID, r.amount, r.mealDate, r.balance, r.alaCarte, r.entry) == 0)
             return false;
     return true;
 }
@@ -969,11 +969,11 @@ void DepositPosting::DepBulk(const QString& account, const QString& amount)
 }
 
 qint64 DepositPosting::PostHistory(const QString& account, const QString& amount, const QString& entryDate,
-                                   const QString& balance, const QString& reference)
+                                   const QString& balance, const QString& reference, const QString& entry)
 {
     App& a = app();
     if (a.RDB->AddMealDepositHistoryRecord(account, QString(), QStringLiteral("D"), amount, balance, ReportDate,
-                                           entryDate, reference, 0, QString()) == 1)
+                                           entryDate, reference, 0, QString(), entry) == 1)
         return 1;
     // An online payment without its history row would be imported again: it has no Skip.
     const bool online = isOnline();

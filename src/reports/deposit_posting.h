@@ -63,7 +63,7 @@ public:
     void DepBulk(const QString& account, const QString& amount);
     // 1 go on (written, skipped or given up), 0 the operator left the posting (rolled back).
     qint64 PostHistory(const QString& account, const QString& amount, const QString& entryDate,
-                       const QString& balance, const QString& reference);
+                       const QString& balance, const QString& reference, const QString& entry = QString());
     // 1 saved, 0 the run was left (the operator's Exit Post Process or ten refused attempts).
     qint64 SaveDepositSummary();
     QString summaryRecord() const;

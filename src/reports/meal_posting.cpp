@@ -325,11 +325,11 @@ void MealPosting::leavePosting()
 qint64 MealPosting::PostHistory(const QString& historyID, const QString& name, const QString& trans,
                                 const QString& amount, const QString& balance, const QString& transDate,
                                 const QString& mealDate, const QString& alaCarte, qint64 transNumber,
-                                const QString& eligibility)
+                                const QString& eligibility, const QString& entry)
 {
     App& a = app();
     if (a.RDB->AddMealDepositHistoryRecord(historyID, name, trans, amount, balance, transDate, mealDate, alaCarte,
-                                           transNumber, eligibility) == 1)
+                                           transNumber, eligibility, entry) == 1)
         return 1;
     // The question is put together only when a row could not be written.
     platform::Question q;
@@ -390,7 +390,7 @@ bool MealPosting::writeHeldHistory()
     // One by one, each that cannot be written with its question.
     for (const VRN::PostingHistoryRow& r : rows)
         if (PostHistory(r.historyID, QString(), r.trans, r.amount, r.balance, r.transDate, r.mealDate, r.alaCarte,
-                        r.transNumber, r.eligibility) == 0)
+                        r.transNumber, r.eligibility, r.entry) == 0)
             return false;
     return true;
 }
@@ -643,6 +643,10 @@ void MealPosting::postEntry(int row, qint64& postingNumber, ProgressHandle& prog
     if (price.isEmpty())
         price = QStringLiteral("0");
     const bool family = a.FamilyBalance && NumericValue(a.FamID) > 0;
+    // A rebuilt report's entry that the history holds already is charged nothing: its row shows
+    // the balance as stored, which holds its charge.
+    const bool postedBefore = rebuildMark.compare(QLatin1String("X"), Qt::CaseInsensitive) == 0;
+    const QString stored = family ? a.FamBalance : a.Balance;
     // Checked: a balance that would overflow stops the run (rolled back) rather than wrapping.
     qint64 charged = 0;
     if (!Money::add(CentsValue(family ? a.FamBalance : a.Balance), -CentsValue(price), &charged))
@@ -658,7 +662,7 @@ void MealPosting::postEntry(int row, qint64& postingNumber, ProgressHandle& prog
     // Posting step.
     if (!trial && !code.isEmpty()) {
         ++postingNumber;
-        if (rebuildMark.compare(QLatin1String("X"), Qt::CaseInsensitive) != 0) {
+        if (!postedBefore) {
             const QString mealDate = cTable->cell(row, 3);
             const QString items = cTable->cell(row, 6);
             // Both rows of the entry (the child's and, charged to a family, the family's) carry its
@@ -708,7 +712,7 @@ void MealPosting::postEntry(int row, qint64& postingNumber, ProgressHandle& prog
         ++postingNumber;
     }
     vrn.CheckError(QStringLiteral("postMeal"), 7);
-    const QString after = family ? a.FamBalance : a.Balance;
+    const QString after = postedBefore ? stored : family ? a.FamBalance : a.Balance;
     work(w, 4) = after;
     if (NumericValue(after) < 0) {
         ++ChargedAccounts;
@@ -1015,6 +1019,8 @@ bool MealPosting::skipPostedBackupEntries()
         stillPending.clear();
         chargedRenumbered.clear();
         otherHolder.clear();
+        ownRecordGone.clear();
+        notedEntries.clear();
     }
     if (!cTable)
         return true;
@@ -1033,20 +1039,24 @@ bool MealPosting::skipPostedBackupEntries()
     std::sort(found.begin(), found.end(), [](const auto& x, const auto& y) { return x.row < y.row; });
     using Where = VRN::BackupEntryFound::Where;
     for (auto f = found.crbegin(); f != found.crend(); ++f) {
-        QString entry = QStringLiteral("# ") + cTable->cell(f->row, 0) + QLatin1Char(' ') + cTable->cell(f->row, 1);
+        QString entry = listedEntry(f->row);
         if (!f->numberNow.isEmpty())
             entry += QStringLiteral(" (now # ") + f->numberNow + QLatin1Char(')');
         if (f->where == Where::Unposted) {
-            // Never posted: its own account pays for it, under the number it has now.
-            chargedRenumbered.prepend(entry);
-            cTable->setCell(f->row, 0, f->numberNow);
+            // Never posted: its own account pays for it, under the number it has now, decided
+            // from the number the file lists it by each time the run begins.
+            cTable->setCell(f->row, 0, numberToCharge(f->row, f->numberNow));
+            if (!f->numberNow.isEmpty())
+                noteOnce(chargedRenumbered, f->row, entry);
             continue;
         }
-        if (f->where == Where::OtherHolder)
-            entry += QStringLiteral(" (# ") + cTable->cell(f->row, 0) + QStringLiteral(" is ") + f->nameNow +
-                     QStringLiteral(" now)");
-        (f->where == Where::History ? alreadyPosted : f->where == Where::Pending ? stillPending : otherHolder)
-            .prepend(entry);
+        if (f->where == Where::OtherHolder || f->where == Where::Gone)
+            entry += numberHeldNow(f->row, f->nameNow);
+        noteOnce(f->where == Where::History    ? alreadyPosted
+                 : f->where == Where::Pending  ? stillPending
+                 : f->where == Where::Gone     ? ownRecordGone
+                                               : otherHolder,
+                 f->row, entry);
         if (!cTable->takeRow(f->row)) {
             a.ui().message(QStringLiteral("The report list could not be brought up to date, so nothing was posted. "
                                           "Please load the backup again."));
@@ -1086,6 +1096,13 @@ QString MealPosting::backupSkippedText() const
                            "before charging it by hand"),
             QStringLiteral("entries were not charged: their numbers belong to accounts of other names now; please "
                            "check before charging them by hand"));
+    if (!ownRecordGone.isEmpty())
+        parts << PostingMoney::postedElsewhere(
+            ownRecordGone,
+            QStringLiteral("entry was not charged: the account that held its number at the sale is gone; please "
+                           "check before charging it by hand"),
+            QStringLiteral("entries were not charged: the accounts that held their numbers at the sale are gone; "
+                           "please check before charging them by hand"));
     return parts.join(QLatin1Char('\r'));
 }
 
@@ -1110,9 +1127,9 @@ bool MealPosting::ContinueMealReport_Action()
     // Begun again after a question: what the run found of the list (the entries it took off, the
     // numbers it changed) stays with the list and is said at the end; everything else begins anew.
     const auto again = [&] {
-        QStringList* const lists[] = {&notChargedAgain, &accountDeleted, &removedElsewhere, &renumbered,
-                                      &alreadyPosted,   &stillPending,   &chargedRenumbered, &otherHolder,
-                                      &rebuiltRenumbered};
+        QStringList* const lists[] = {&notChargedAgain, &accountDeleted,    &removedElsewhere, &renumbered,
+                                      &alreadyPosted,   &stillPending,      &chargedRenumbered, &otherHolder,
+                                      &ownRecordGone,   &rebuiltRenumbered, &rebuiltNeverPosted, &notedEntries};
         QVector<QStringList> found;
         for (const QStringList* list : lists)
             found << *list;

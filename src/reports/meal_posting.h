@@ -89,9 +89,18 @@ public:
     // The entries of such a list, or of a rebuilt one, that were never posted and whose number an
     // account of another name holds now (as "# ID Name (# ID is Name now)"): not charged.
     QStringList otherHolder;
+    // The entries of such a list, or of a rebuilt one, that were never posted and whose own record
+    // (who held the number at the sale) is gone (as "# ID Name (# ID is Name now)" or "... (no
+    // account has # ID now)"): not charged.
+    QStringList ownRecordGone;
     // The entries of a rebuilt list found in the history under the number their child has now (as
     // "# ID Name (now # ID)"): marked as posted and listed under that number.
     QStringList rebuiltRenumbered;
+    // The entries a rebuild read from its file that were never posted, each as CONTINUE charges
+    // it ("# ID Name", with " (now # ID)" when its account has another number now).
+    QStringList rebuiltNeverPosted;
+    // The entries noted in the lists above (by what the list holds of them), each noted once.
+    QStringList notedEntries;
     // The accounts whose history row could not be written (skipped, or tried until the tries ran
     // out) although the account was charged.
     QStringList historyNotWritten;
@@ -105,11 +114,22 @@ public:
     // ---- Operations ----
     // Holds the entries a rebuild read from a file (the rows without a row id) against what was
     // posted, as a reloaded backup's are (VRN::mealCompare): those the history holds are marked as
-    // posted and listed under their child's number now; those still pending and those whose
-    // number an account of another name holds now leave the list. The rebuild runs it on the rows
-    // it read (posting false); CONTINUE again, under the posting lock. False (said) when nothing
-    // may be posted.
+    // posted and listed under their child's number now; those never posted are listed under it
+    // too, to be charged there; those still pending, those whose number an account of another
+    // name holds now and those whose own record is gone leave the list. Each time, who an entry's
+    // own record is follows from the number the till wrote, never from the number a time before
+    // listed it under. The rebuild runs it on the rows it read (posting false); CONTINUE again,
+    // under the posting lock. False (said) when nothing may be posted.
     bool compareRebuiltEntries(bool posting);
+    // A row found by the comparison named as the list found it ("# ID Name", by the number the
+    // till wrote); what holds that number now (" (# ID is Name now)", " (no account has # ID
+    // now)"); an entry noted in a list of the closing words, once however often the run begins.
+    QString listedEntry(int row) const;
+    // The number a row found by the comparison is charged under: the one its record has now, else
+    // the one the till wrote.
+    QString numberToCharge(int row, const QString& numberNow) const;
+    QString numberHeldNow(int row, const QString& nameNow) const;
+    void noteOnce(QStringList& list, int row, const QString& entry);
     // What the rebuild says of the entries above; empty when there is nothing to say.
     QString rebuiltText() const;
     // The CONTINUE button: lock, dates, bulk totals, transaction, backup and removal of the
@@ -133,7 +153,8 @@ public:
     // 1 written, skipped or given up; 0 when the operator left the posting.
     qint64 PostHistory(const QString& historyID, const QString& name, const QString& trans, const QString& amount,
                        const QString& balance, const QString& transDate, const QString& mealDate,
-                       const QString& alaCarte, qint64 transNumber, const QString& eligibility);
+                       const QString& alaCarte, qint64 transNumber, const QString& eligibility,
+                       const QString& entry = QString());
     void SaveMealSummary();
     // The school record and the track records of the run, as they would be saved.
     QStringList summaryRecords() const;

@@ -9,15 +9,52 @@
 #include <QSet>
 #include <algorithm>
 
+QString MealPosting::listedEntry(int row) const
+{
+    // Named by the number the till wrote, whatever number it is charged under.
+    return QStringLiteral("# ") + VRN::MealReportListedNumber(*cTable, row) + QLatin1Char(' ') + cTable->cell(row, 1);
+}
+
+QString MealPosting::numberToCharge(int row, const QString& numberNow) const
+{
+    // Decided from the number the till wrote each time, never from one a time before set.
+    return numberNow.isEmpty() ? VRN::MealReportListedNumber(*cTable, row) : numberNow;
+}
+
+QString MealPosting::numberHeldNow(int row, const QString& nameNow) const
+{
+    const QString listed = VRN::MealReportListedNumber(*cTable, row);
+    return nameNow.isEmpty() ? QStringLiteral(" (no account has # ") + listed + QStringLiteral(" now)")
+                             : QStringLiteral(" (# ") + listed + QStringLiteral(" is ") + nameNow + QStringLiteral(" now)");
+}
+
+void MealPosting::noteOnce(QStringList& list, int row, const QString& entry)
+{
+    // A run begun again after a question finds the same entries again; two entries of one child
+    // read alike, and are told apart by what the list holds of them.
+    QStringList cells{VRN::MealReportListedNumber(*cTable, row)};
+    for (int c = 1; c <= VRN::MealReportIdentityColumn; ++c)
+        if (c != 8 && c != VRN::MealReportRowIdColumn)
+            cells << cTable->cell(row, c);
+    const QString key = cells.join(QLatin1Char('\t'));
+    if (notedEntries.contains(key))
+        return;
+    notedEntries << key;
+    list.prepend(entry);
+}
+
 bool MealPosting::compareRebuiltEntries(bool posting)
 {
     App& a = app();
     if (!(posting && m_again)) {
         rebuiltRenumbered.clear();
+        rebuiltNeverPosted.clear();
+        notedEntries.clear();
         alreadyPosted.clear();
         stillPending.clear();
         chargedRenumbered.clear();
         otherHolder.clear();
+        ownRecordGone.clear();
     }
     if (!cTable || !a.RDB)
         return true;
@@ -38,34 +75,34 @@ bool MealPosting::compareRebuiltEntries(bool posting)
     std::sort(found.begin(), found.end(), [](const auto& x, const auto& y) { return x.row < y.row; });
     using Where = VRN::BackupEntryFound::Where;
     for (auto f = found.crbegin(); f != found.crend(); ++f) {
-        const QString listed = cTable->cell(f->row, 0);
-        QString entry = QStringLiteral("# ") + listed + QLatin1Char(' ') + cTable->cell(f->row, 1);
+        QString entry = listedEntry(f->row);
+        const QString now = f->numberNow.isEmpty() ? QString() : QStringLiteral(" (now # ") + f->numberNow + QLatin1Char(')');
         const bool newlyMarked = !markedBefore.contains(f->row);
         switch (f->where) {
         case Where::History:
             // Marked as posted; listed, counted and reported under the child's number now.
-            if (!f->numberNow.isEmpty()) {
-                entry += QStringLiteral(" (now # ") + f->numberNow + QLatin1Char(')');
-                cTable->setCell(f->row, 0, f->numberNow);
-            }
-            if (posting && (newlyMarked || !f->numberNow.isEmpty()))
-                alreadyPosted.prepend(entry);
-            else if (!posting && !f->numberNow.isEmpty())
-                rebuiltRenumbered.prepend(entry);
+            cTable->setCell(f->row, 0, numberToCharge(f->row, f->numberNow));
+            if (posting && (newlyMarked || !now.isEmpty()))
+                noteOnce(alreadyPosted, f->row, entry + now);
+            else if (!posting && !now.isEmpty())
+                noteOnce(rebuiltRenumbered, f->row, entry + now);
             continue;
         case Where::Unposted:
             // Never posted: its own account pays for it, under the number it has now.
-            chargedRenumbered.prepend(entry + QStringLiteral(" (now # ") + f->numberNow + QLatin1Char(')'));
-            cTable->setCell(f->row, 0, f->numberNow);
+            cTable->setCell(f->row, 0, numberToCharge(f->row, f->numberNow));
+            if (!posting)
+                noteOnce(rebuiltNeverPosted, f->row, entry + now);
+            else if (!now.isEmpty())
+                noteOnce(chargedRenumbered, f->row, entry + now);
             continue;
         case Where::Pending:
-            stillPending.prepend(f->numberNow.isEmpty() ? entry
-                                                        : entry + QStringLiteral(" (now # ") + f->numberNow +
-                                                              QLatin1Char(')'));
+            noteOnce(stillPending, f->row, entry + now);
             break;
         case Where::OtherHolder:
-            otherHolder.prepend(entry + QStringLiteral(" (# ") + listed + QStringLiteral(" is ") + f->nameNow +
-                                QStringLiteral(" now)"));
+            noteOnce(otherHolder, f->row, entry + numberHeldNow(f->row, f->nameNow));
+            break;
+        case Where::Gone:
+            noteOnce(ownRecordGone, f->row, entry + numberHeldNow(f->row, f->nameNow));
             break;
         }
         // Not this list's to charge: its own report posts a pending entry, and the office charges
@@ -94,13 +131,13 @@ QString MealPosting::rebuiltText() const
                            "posted and listed under that number"),
             QStringLiteral("entries had been posted already under the numbers their accounts have now; they are "
                            "marked as posted and listed under those numbers"));
-    if (!chargedRenumbered.isEmpty())
+    if (!rebuiltNeverPosted.isEmpty())
         parts << PostingMoney::postedElsewhere(
-            chargedRenumbered,
-            QStringLiteral("entry had never been posted; it is listed under the number its account has now, and "
-                           "CONTINUE charges it there"),
-            QStringLiteral("entries had never been posted; they are listed under the numbers their accounts have now, "
-                           "and CONTINUE charges them there"));
+            rebuiltNeverPosted,
+            QStringLiteral("entry of the file had never been posted, and CONTINUE charges it to its account, listed "
+                           "under the number the account has now"),
+            QStringLiteral("entries of the file had never been posted, and CONTINUE charges them to their accounts, "
+                           "listed under the numbers the accounts have now"));
     if (!stillPending.isEmpty())
         parts << PostingMoney::postedElsewhere(
             stillPending,
@@ -114,5 +151,12 @@ QString MealPosting::rebuiltText() const
                            "another name now; please check before charging it by hand"),
             QStringLiteral("entries were left off the list and will not be charged: their numbers belong to accounts "
                            "of other names now; please check before charging them by hand"));
+    if (!ownRecordGone.isEmpty())
+        parts << PostingMoney::postedElsewhere(
+            ownRecordGone,
+            QStringLiteral("entry was left off the list and will not be charged: the account that held its number at "
+                           "the sale is gone; please check before charging it by hand"),
+            QStringLiteral("entries were left off the list and will not be charged: the accounts that held their "
+                           "numbers at the sale are gone; please check before charging them by hand"));
     return parts.join(QLatin1Char('\r'));
 }

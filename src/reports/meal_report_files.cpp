@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <algorithm>
 #include <cmath>
@@ -99,8 +100,10 @@ bool writeListBackup(const QString& path, const RowTable& rows, const QString& k
 {
     QStringList lines{listBackupHeader().join(kTab)};
     for (int r = 0; r < rows.rowCount(); ++r) {
-        const QStringList fields = {rows.cell(r, 2), rows.cell(r, 0), rows.cell(r, 1), rows.cell(r, 4),
-                                    kind,            rows.cell(r, 3), rows.cell(r, 5), rows.cell(r, 6),
+        // An entry read from a file keeps the number its till wrote, from which a reload finds its
+        // own record again at its moment.
+        const QStringList fields = {rows.cell(r, 2), VRN::MealReportListedNumber(rows, r), rows.cell(r, 1),
+                                    rows.cell(r, 4), kind,  rows.cell(r, 3), rows.cell(r, 5), rows.cell(r, 6),
                                     rows.cell(r, VRN::MealReportIdentityColumn)};
         QStringList clean;
         for (const QString& f : fields)
@@ -163,7 +166,7 @@ BackupRows readListBackup(const QString& path)
         const QStringList f = lines->at(i).split(kTab);
         const auto field = [&](int n) { return n > 0 ? Strip(f.value(n - 1)) : QString(); };
         const QStringList row{field(2), field(3), field(1), field(6), field(4), field(7),
-                              field(8), field(5), {},       {},       field(identity).trimmed()};
+                              field(8), field(5), {},       {},       field(identity).trimmed(), field(2)};
         const QString problem = rowProblem(row);
         if (!problem.isEmpty()) {
             // Nothing of a file with a bad line is loaded: it would be posted as read.
@@ -171,10 +174,31 @@ BackupRows readListBackup(const QString& path)
             out.refused = refusedLine(path, i + 1, problem);
             return out;
         }
-        out.rows << row;
+        // An entry is one entry however often the file lists it.
+        if (std::none_of(out.rows.cbegin(), out.rows.cend(), [&](const QStringList& r) { return sameEntry(row, r); }))
+            out.rows << row;
     }
     return out;
 }
+
+namespace {
+
+// An entry's moment as the till writes it ("2026-12-16 11:00:01"), or as older files do
+// ("2026/12/16", "2026/12/16 11:00"): a day the calendar has, with a time of day or not.
+bool entryMoment(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral(
+        "^(\\d{4})(?:-(\\d{2})-(\\d{2})|/(\\d{1,2})/(\\d{1,2}))(?: (\\d{2}):(\\d{2})(?::(\\d{2}))?)?$"));
+    const auto m = form.match(text);
+    if (!m.hasMatch())
+        return false;
+    const bool dashed = !m.captured(2).isEmpty();
+    const QDate day(m.captured(1).toInt(), m.captured(dashed ? 2 : 4).toInt(), m.captured(dashed ? 3 : 5).toInt());
+    return day.isValid() && (m.captured(6).isEmpty() ||
+                             QTime(m.captured(6).toInt(), m.captured(7).toInt(), m.captured(8).toInt()).isValid());
+}
+
+}  // namespace
 
 QString rowProblem(const QStringList& row)
 {
@@ -186,8 +210,20 @@ QString rowProblem(const QStringList& row)
                QStringLiteral("\" is not one the program gives (32 characters 0 to 9 and a to f)");
     const TableRestoreChecks::EntryProblem p =
         TableRestoreChecks::pendingEntryProblem(row.value(4), row.value(2), row.value(5), row.value(6), false);
-    if (p.column.isEmpty())
+    if (p.column.isEmpty()) {
+        // A line a till cut off while it wrote it (it stopped, the disk filled) lacks its moment
+        // or its entry number, by which the entry is known: it is no entry to charge.
+        const QString cut = QStringLiteral(": the line may have been cut off while it was written");
+        const QString date = row.value(3).trimmed();
+        if (date.isEmpty())
+            return QStringLiteral("the entry's date is missing") + cut;
+        if (!entryMoment(date))
+            return QStringLiteral("the entry's date \"") + date.left(40) +
+                   QStringLiteral("\" is not a date and time as the till writes them (yyyy-mm-dd hh:mm:ss)");
+        if (row.value(5).trimmed().isEmpty())
+            return QStringLiteral("the entry number is missing") + cut;
         return {};
+    }
     const QString what = p.column == QLatin1String("MealTrans")     ? QStringLiteral("the entry kind")
                          : p.column == QLatin1String("MealAmt")     ? QStringLiteral("the amount")
                          : p.column == QLatin1String("TransNumber") ? QStringLiteral("the entry number")
@@ -225,20 +261,36 @@ QStringList rebuildRow(const QString& line, int identity)
         else if (NumericValue(amt) > 0)
             trans = QStringLiteral("3");
     }
-    return {field(2), field(3), field(1), field(6), trans, field(7), field(8), field(5), {}, {}, field(identity).trimmed()};
+    return {field(2), field(3), field(1), field(6), trans, field(7), field(8), field(5), {}, {}, field(identity).trimmed(),
+            field(2)};
 }
 
-bool sameEntry(const QStringList& row, const RowTable& list, int listRow)
+namespace {
+
+template <class Cell>
+bool sameEntryOf(const QStringList& row, const Cell& cell)
 {
     // An entry known by its identity is the same entry as the one listed with it, and no other.
     const QString identity = row.value(VRN::MealReportIdentityColumn);
-    const QString listed = list.cell(listRow, VRN::MealReportIdentityColumn);
+    const QString listed = cell(VRN::MealReportIdentityColumn);
     if (!identity.isEmpty() && !listed.isEmpty())
         return identity == listed;
     for (int c : {0, 3, 5, 2})
-        if (row.value(c) != list.cell(listRow, c))
+        if (row.value(c) != cell(c))
             return false;
     return true;
+}
+
+}  // namespace
+
+bool sameEntry(const QStringList& row, const RowTable& list, int listRow)
+{
+    return sameEntryOf(row, [&](int c) { return list.cell(listRow, c); });
+}
+
+bool sameEntry(const QStringList& row, const QStringList& other)
+{
+    return sameEntryOf(row, [&](int c) { return other.value(c); });
 }
 
 QString ratioText(double value)

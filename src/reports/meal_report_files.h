@@ -47,9 +47,10 @@ bool BackupMeal(const RowTable& rows, QString* writtenPath = nullptr, const QStr
 QString Strip(const QString& text);
 
 // The rows of a report list reloaded from a list backup file: the first line is dropped, every
-// further line gives one row of eleven cells (list column order, columns 8 and 9 empty, 10 the
-// entry's identity when the file carries one), each cell
-// stripped. failed is set when the file could not be opened or read.
+// further line gives one row of twelve cells (list column order, columns 8 and 9 empty, 10 the
+// entry's identity when the file carries one, 11 the number the file lists it by), each cell
+// stripped; an entry the file lists twice (the same line, or one identity) gives one row. failed
+// is set when the file could not be opened or read.
 struct BackupRows {
     QVector<QStringList> rows;
     bool failed = false;
@@ -58,15 +59,16 @@ struct BackupRows {
 };
 // What is wrong with one list row (list column order), or an empty text: the kind must be 1 (meal,
 // amount "Meal"), 2 (milk, amount "Milk") or 3 (a la carte, an amount of at most two decimals,
-// not negative, within the money bound), the entry number a count, and the item list's count no
-// more than the items it holds.
+// not negative, within the money bound), the entry number a count, the item list's count no
+// more than the items it holds, and the entry's date and number there (a day and time as the till
+// writes them, or an older file's "yyyy/m/d" with a time or not).
 QString rowProblem(const QStringList& row);
 // The refusal of a file for the problem of its line (counted from 1, the header being line 1).
 QString refusedLine(const QString& path, int line, const QString& problem);
 BackupRows readListBackup(const QString& path);
 
 // The rebuild: whether a file's first line is a list backup header (fields 1, 2, 3, 5 and 6,
-// ignoring case), and the list row (eleven cells, as a reload gives them; identity: the field of the
+// ignoring case), and the list row (twelve cells, as a reload gives them; identity: the field of the
 // entry's identity, identityField) of one of its lines, with an empty
 // mealtrans worked out from mealamt ("Meal" 1, "Milk" 2, a positive amount 3).
 bool rebuildHeaderAccepted(const QString& line);
@@ -74,6 +76,7 @@ QStringList rebuildRow(const QString& line, int identity);
 // Whether a row stands on the list already: the same identity where both have one, else the same
 // ID, meal date, entry number and amount.
 bool sameEntry(const QStringList& row, const RowTable& list, int listRow);
+bool sameEntry(const QStringList& row, const QStringList& other);
 
 // The lines of the last meal report file of a run of n entries (rows 1..n of App.Work). Empty
 // enrolment counts of the first six statuses become "0" on the posting.

@@ -93,7 +93,7 @@ QString itemLines(const QString& items)
 }  // namespace
 
 // The list box as the posting and the store's list filler see it; each row's Meal row id is its tag,
-// and the entry's identity its record.
+// and the entry's identity and the number it was listed by are its record.
 class MealReport::ListRows : public RowTable, public RowSink {
 public:
     explicit ListRows(SortableListbox& list) : m_list(list) {}
@@ -102,11 +102,22 @@ public:
     {
         if (column == VRN::MealReportRowIdColumn)
             return m_list.RowTag(row).toString();
-        if (column == VRN::MealReportIdentityColumn)
-            return m_list.RowRecord(row).toString();
+        if (const int k = recordField(column); k >= 0)
+            return m_list.RowRecord(row).toStringList().value(k);
         return m_list.Cell(row, column);
     }
-    void setCell(int row, int column, const QString& text) override { m_list.SetCell(row, column, text); }
+    void setCell(int row, int column, const QString& text) override
+    {
+        if (const int k = recordField(column); k >= 0) {
+            QStringList record = m_list.RowRecord(row).toStringList();
+            while (record.size() <= k)
+                record << QString();
+            record[k] = text;
+            m_list.SetRowRecord(row, record);
+            return;
+        }
+        m_list.SetCell(row, column, text);
+    }
     bool takeRow(int row) override
     {
         if (row < 0 || row >= m_list.ListCount())
@@ -119,11 +130,20 @@ public:
     {
         const int r = m_list.AddRow(cells.mid(0, 9));
         m_list.SetRowTag(r, cells.value(VRN::MealReportRowIdColumn));
-        // The entry's identity travels with the row through sorts, as its row id does.
-        m_list.SetRowRecord(r, cells.value(VRN::MealReportIdentityColumn));
+        // The entry's identity and the number it was listed by travel with the row through sorts,
+        // as its row id does.
+        m_list.SetRowRecord(r, QStringList{cells.value(VRN::MealReportIdentityColumn),
+                                           cells.value(VRN::MealReportListedNumberColumn)});
     }
 
 private:
+    static int recordField(int column)
+    {
+        return column == VRN::MealReportIdentityColumn       ? 0
+               : column == VRN::MealReportListedNumberColumn ? 1
+                                                             : -1;
+    }
+
     SortableListbox& m_list;
 };
 
@@ -572,7 +592,7 @@ void MealReport::reloadPendingKeepingOthers()
             continue;
         }
         QStringList cells;
-        for (int c = 0; c <= VRN::MealReportIdentityColumn; ++c)
+        for (int c = 0; c <= VRN::MealReportListedNumberColumn; ++c)
             cells << m_rows->cell(r, c);
         kept << cells;
     }
@@ -699,11 +719,11 @@ void MealReport::btnRebuildMeal_Action()
             }
             read << row;
         }
-        const int before = m_rows->rowCount();
         for (const QStringList& row : read) {
-            // An entry that is still on the list (pending, or loaded before) must not be charged twice.
+            // An entry that is on the list already (pending, or listed by the file before) must
+            // not be charged twice.
             bool onList = false;
-            for (int r = 0; r < before && !onList; ++r)
+            for (int r = 0; r < m_rows->rowCount() && !onList; ++r)
                 onList = MealReportFiles::sameEntry(row, *m_rows, r);
             if (!onList)
                 m_rows->addRow(row);

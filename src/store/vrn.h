@@ -978,11 +978,12 @@ public:
     // number it has now (Own). A number the record of holders does not know is the account's that
     // holds it now, and the entry's name (as the till or the file wrote it) tells a corrected name
     // (Own: the same name, or the same first name) from another child given the number since
-    // (Other, with that child's name). None: no account holds the number, or the one that held it
-    // then is gone (number: the number itself, under which a record gone left its history).
-    // Nothing when the read failed (reported).
+    // (Other, with that child's name). None: no account holds the number and the record of
+    // holders names no one for it. Gone: the record that held it then is gone (number: the number
+    // itself, under which a record gone left its history; name: who holds the number now, if
+    // anyone). Nothing when the read failed (reported).
     struct EntryRecord {
-        enum class Is { None, Own, Other };
+        enum class Is { None, Own, Other, Gone };
         Is is = Is::None;
         QString number;  // the number the record has now
         QString name;    // its name now, as a backup lists it
@@ -991,23 +992,26 @@ public:
     // The entries of a list reloaded or rebuilt from a backup file that must not be charged, and
     // where each is: an entry with an identity (column MealReportIdentityColumn) is pending when a
     // pending row holds it, posted when a history row holds it (found under the number of the child
-    // whose row holds it now), and never posted otherwise. An entry without one (a file written
-    // before identities), or one whose posting was written before history rows held identities, is
-    // posted when a history row of its own record (EntryOwnRecord) without another entry's identity
-    // has its meal date (to the second) and history code, or one without an identity of the account
-    // that bears the listed name now (the child renumbered since); it is pending when a
-    // pending row of the same date, entry number and kind is under its number or its name. Never
-    // another account's posting. Each posting or pending row accounts for one listed entry only. An
-    // entry found nowhere is charged to its own record: OtherHolder when its number is another
-    // child's now (with that name), Unposted (with the number) when its record has another number
-    // now. mealCode is the history code of a meal of the report ("L", "B" or "S"). Runs inside the
-    // posting transaction, under the posting lock. False when a statement failed (reported).
+    // whose row holds it now). An entry without one (a file written before identities), one whose
+    // identity is stored nowhere (a cell edited by hand), or one whose posting was written before
+    // history rows held identities, is posted when a history row of its own record (EntryOwnRecord,
+    // from the listed number, MealReportListedNumber) that no other listed entry was found by has
+    // its meal date (to the second) and history code, or one of the account that bears the listed
+    // name now (the child renumbered since); it is pending when a pending row of the same date,
+    // entry number and kind is under its number or its name. A history row's identity that is not
+    // of the program's form is no identity. Never another account's posting. Each posting or
+    // pending row accounts for one listed entry only. An entry found nowhere is charged to its own
+    // record: Unposted (with the number its record has now, when not the listed one); OtherHolder
+    // when its number is another child's now (with that name); Gone when its own record is gone
+    // (with the name of who holds the number now, if anyone). mealCode is the history code of a
+    // meal of the report ("L", "B" or "S"). Runs inside the posting transaction, under the posting
+    // lock. False when a statement failed (reported).
     struct BackupEntryFound {
-        enum class Where { History, Pending, OtherHolder, Unposted };
+        enum class Where { History, Pending, OtherHolder, Unposted, Gone };
         int row = 0;
         Where where = Where::History;
         QString numberNow;  // the number it was found under (or is charged under), when not the listed one
-        QString nameNow;    // OtherHolder: the name the listed number's account bears now
+        QString nameNow;    // OtherHolder, Gone: the name the listed number's account bears now
     };
     bool BackupEntriesPosted(const RowTable& list, const QString& mealCode, QVector<BackupEntryFound>* found);
     // Removes exactly the pending deposits a deposit report posted; changes, when given, gets the
@@ -1039,6 +1043,13 @@ public:
     static constexpr int TillIdentityColumn = 9;
     static constexpr int MealReportIdentityColumn = 10;
     static constexpr int DepositIdentityColumn = 8;
+    // A meal report's row read from a file keeps the number the till (or the file) wrote beside
+    // the number it is charged under (column 0): who the entry's own record is, is decided from
+    // it and the entry's moment, however often the list is held against the history again. Empty
+    // for a pending entry, whose row and identity say who it is.
+    static constexpr int MealReportListedNumberColumn = 11;
+    // The number by which a meal report's row was listed: the one the till wrote, else column 0.
+    static QString MealReportListedNumber(const RowTable& list, int row);
     static constexpr int PickListIdColumn = 1;
     static constexpr int PickListKeyColumn = 2;
     // The till's entry list: MealID, MealName, MealAmt, MealDate, "", TransNumber, AlaCarte, "",
@@ -1049,7 +1060,7 @@ public:
     void DisplayLRM(const QString& statement, const db::Params& params, RowSink& list);
     // The meal report's list (order -1/0 entry order, 1 station then name, 2 station then ID):
     // MealID, MealName, MealAmt, MealDate, MealTrans, TransNumber, AlaCarte, MealType, "", row id,
-    // identity.
+    // identity, "" (the listed number).
     // False (with a beep and "error MealLoadReport") when the pending entries could not be read:
     // the empty list then does not mean that nothing is pending.
     bool MealLoadReport(const QString& kind, qint64 order, RowSink& list);

@@ -234,7 +234,7 @@ bool VRN::mealCompare(RowTable& list, const QString& mealCode, QVector<BackupEnt
             if ((list.cell(r, MealReportRowIdColumn).toLongLong() > 0) != pending)
                 continue;
             QStringList cells;
-            for (int c = 0; c <= MealReportIdentityColumn; ++c)
+            for (int c = 0; c <= MealReportListedNumberColumn; ++c)
                 cells << list.cell(r, c);
             rows.addRow(cells);
             rowOf << r;

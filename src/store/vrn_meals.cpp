@@ -298,15 +298,16 @@ std::optional<VRN::EntryRecord> VRN::EntryOwnRecord(const QString& number, const
     const auto account = AccountSupport::accountNumber(number);
     if (!account || !RBData)
         return own;
-    // The record that held the number at the entry's moment, wherever its number is now; a record
-    // gone left its history under the number itself.
+    // A record gone left its history under the number itself.
+    own.number = QString::number(*account);
+    // The record that held the number at the entry's moment, wherever its number is now.
+    std::optional<NumberHeld> held;
     if (const QDateTime at = QDateTime::fromString(moment.trimmed(), QStringLiteral("yyyy-MM-dd HH:mm:ss")); at.isValid()) {
-        const std::optional<NumberHeld> held = NumberHolderAt(Holder::Account, *account, at);
+        held = NumberHolderAt(Holder::Account, *account, at);
         if (!held)
             return std::nullopt;
-        if (held->known) {
-            own.number = QString::number(*account);
-            if (held->gone || held->key <= 0)
+        if (held->known && !held->gone) {
+            if (held->key <= 0)
                 return own;
             own.number = QString::number(held->numberNow);
             own.name = listedName(held->shown);
@@ -314,169 +315,293 @@ std::optional<VRN::EntryRecord> VRN::EntryOwnRecord(const QString& number, const
             return own;
         }
     }
-    // A number the record of holders does not know (stored before it) is its holder's now; the
-    // entry's name then tells a corrected name from another child given the number since.
+    // Who holds the number now: a record gone is named beside it; a number the record of holders
+    // does not know (stored before it) is its holder's now, and the entry's name then tells a
+    // corrected name from another child given the number since.
     auto rows = RBData->select(QStringLiteral("SELECT ID, Last, First FROM Students WHERE ID = ?"), {*account});
     if (!rows) {
         CheckError(QStringLiteral("EntryOwnRecord"), 1);
         return std::nullopt;
     }
+    const bool gone = held && held->known;
+    own.is = gone ? EntryRecord::Is::Gone : EntryRecord::Is::None;
     // No account holds it: what stands under it (the history of a record gone) is its own still.
-    own.number = QString::number(*account);
     if (rows->rowCount() == 0)
         return own;
-    own.number = rows->text(QStringLiteral("ID"));
     own.name = listedName(rows->text(QStringLiteral("Last")) + QStringLiteral(", ") + rows->text(QStringLiteral("First")));
+    if (gone)
+        return own;
+    own.number = rows->text(QStringLiteral("ID"));
     own.is = sameChild(listedName(name), own.name) ? EntryRecord::Is::Own : EntryRecord::Is::Other;
     return own;
 }
 
-bool VRN::BackupEntriesPosted(const RowTable& list, const QString& mealCode, QVector<BackupEntryFound>* found)
+QString VRN::MealReportListedNumber(const RowTable& list, int row)
 {
-    if (!RBData)
-        return false;
-    // An entry is known by its identity wherever it went: pending, it is stored under it; posted,
-    // its history rows hold it. An entry of a file written before identities, or posted before its
-    // history rows held them, is known by what its posting or its pending row records of the entry
-    // itself (its date, kind and entry number) under its own record, never by another account's
-    // posting of the same moment. Each posting (each pending row) of one moment is matched with one
-    // listed entry at most.
-    struct Candidate {
-        QString account;   // the number it stands under now
-        QString name;      // pending rows: the name it bears, as a backup lists it
-        QString identity;  // the entry identity it holds (empty: written before identities)
-        bool taken = false;
-    };
-    using Pool = QVector<Candidate>;
-    QHash<QString, Pool> historyPools, pendingPools;
-    QHash<qint64, QString> namesNow;
-    const QChar tab(u'\t');
-    const auto nameNow = [&](qint64 account) -> std::optional<QString> {
-        if (const auto it = namesNow.constFind(account); it != namesNow.cend())
-            return *it;
-        auto rows = RBData->select(QStringLiteral("SELECT Last, First FROM Students WHERE ID = ?"), {account});
-        if (!rows) {
-            CheckError(QStringLiteral("BackupEntriesPosted"), 3);
-            return std::nullopt;
-        }
-        const QString name = rows->rowCount() > 0 ? listedName(rows->text(QStringLiteral("Last")) + QStringLiteral(", ") +
-                                                               rows->text(QStringLiteral("First")))
-                                                  : QString();
-        namesNow.insert(account, name);
-        return name;
-    };
+    const QString listed = list.cell(row, MealReportListedNumberColumn);
+    return listed.isEmpty() ? list.cell(row, 0) : listed;
+}
 
-    struct Entry {
-        QString historyKey, pendingKey, identity;
-        std::optional<qint64> account;
-        QString id, name, date;
-        bool matched = false;
-    };
-    const auto record = [&](Entry& e, int r, BackupEntryFound::Where where, const QString& account) {
-        e.matched = true;
-        if (found)
-            *found << BackupEntryFound{r, where, account == e.id ? QString() : account, QString()};
-    };
-    using Where = BackupEntryFound::Where;
-    QVector<Entry> entries(list.rowCount());
-    QSet<QString> identitiesPosted;
-    for (int r = 0; r < list.rowCount(); ++r) {
-        Entry& e = entries[r];
-        e.id = list.cell(r, 0);
-        // A rebuilt list has the till's names as written; a reloaded one, without quotes.
-        e.name = listedName(list.cell(r, 1));
-        e.date = list.cell(r, 3);
-        const QString identity = list.cell(r, MealReportIdentityColumn).trimmed();
-        e.identity = Schema::isIdentity(identity) ? identity : QString();
-        const QString kind = list.cell(r, 4).trimmed();
-        const QString code = kind == QLatin1String("1")   ? mealCode
-                             : kind == QLatin1String("2") ? QStringLiteral("M")
-                             : kind == QLatin1String("3") ? QStringLiteral("A")
-                                                          : QString();
-        // Only an account number has history rows of its own.
-        e.account = AccountSupport::accountNumber(e.id);
-        if (!e.identity.isEmpty()) {
-            // Pending under its identity, whatever number it stands under now.
-            auto pending = RBData->select(QStringLiteral("SELECT MealID FROM Meal WHERE Guid = ?"), {e.identity});
-            if (!pending) {
-                CheckError(QStringLiteral("BackupEntriesPosted"), 4);
-                return false;
-            }
+namespace {
+
+using BackupWhere = VRN::BackupEntryFound::Where;
+
+// A posting of a moment, or a pending row of one, that a listed entry may be.
+struct BackupCandidate {
+    QString account;   // the number it stands under now
+    QString name;      // pending rows: the name it bears, as a backup lists it
+    QString identity;  // the entry identity it holds (empty: none of the program's form)
+    bool taken = false;
+};
+using BackupPool = QVector<BackupCandidate>;
+
+// An identity as the program gives them, or none.
+QString identityOrNone(const QString& text)
+{
+    const QString identity = text.trimmed();
+    return Schema::isIdentity(identity) ? identity : QString();
+}
+
+// A listed entry as the matching knows it.
+struct BackupListed {
+    QString id;        // the number the till wrote
+    QString name, date, identity;
+    std::optional<qint64> account;
+    QString historyKey, pendingKey;  // its moment's pools (empty: it can have none)
+    std::optional<VRN::EntryRecord> own;
+    bool matched = false;
+};
+
+// The entries of a list reloaded or rebuilt from a backup file held against the history and the
+// pending entries, step by step (VRN::BackupEntriesPosted): each step settles what it can, and
+// leaves the rest to the next. An entry is known by its identity wherever it went: pending, it is
+// stored under it; posted, its history rows hold it. An entry without one that is stored (a file
+// written before identities, a cell edited by hand), or posted before its history rows held
+// identities, is known by what its posting or its pending row records of the entry itself (its
+// date, kind and entry number) under its own record, never by another account's posting of the
+// same moment. Each posting (each pending row) of one moment is matched with one listed entry at
+// most.
+class BackupMatching {
+public:
+    BackupMatching(VRN& vrn, const RowTable& list, const QString& mealCode)
+        : m_vrn(vrn), m_list(list), m_mealCode(mealCode), m_entries(list.rowCount())
+    {
+    }
+
+    // What the list says of each entry.
+    void readList()
+    {
+        for (int r = 0; r < m_list.rowCount(); ++r) {
+            BackupListed& e = m_entries[r];
+            e.id = VRN::MealReportListedNumber(m_list, r);
+            // A rebuilt list has the till's names as written; a reloaded one, without quotes.
+            e.name = listedName(m_list.cell(r, 1));
+            e.date = m_list.cell(r, 3);
+            e.identity = identityOrNone(m_list.cell(r, VRN::MealReportIdentityColumn));
+            // Only an account number has history rows of its own.
+            e.account = AccountSupport::accountNumber(e.id);
+        }
+    }
+
+    // Each entry whose identity is stored: pending under it, whatever number it stands under
+    // now, or posted, named by the row of the child it was charged to under the number she has
+    // now (a family's row of the same entry names the family).
+    bool findByIdentity()
+    {
+        for (int r = 0; r < m_entries.size(); ++r) {
+            BackupListed& e = m_entries[r];
+            if (e.identity.isEmpty())
+                continue;
+            auto pending = m_vrn.RBData->select(QStringLiteral("SELECT MealID FROM Meal WHERE Guid = ?"), {e.identity});
+            if (!pending)
+                return failed(4);
             if (pending->rowCount() > 0) {
-                record(e, r, Where::Pending, pending->text(0));
+                m_pendingIdentities.insert(e.identity);
+                record(r, BackupWhere::Pending, pending->text(0));
                 continue;
             }
-            // Posted: the row of the child it was charged to names her by the number she has now
-            // (a family's row of the same entry names the family).
-            auto posted = RBData->select(QStringLiteral("SELECT HistoryID, Trans FROM History WHERE EntryGuid = ? "
-                                                        "ORDER BY rowid"),
-                                         {e.identity});
-            if (!posted) {
-                CheckError(QStringLiteral("BackupEntriesPosted"), 5);
-                return false;
-            }
+            auto posted = m_vrn.RBData->select(QStringLiteral("SELECT HistoryID, Trans FROM History WHERE EntryGuid = ? "
+                                                              "ORDER BY rowid"),
+                                               {e.identity});
+            if (!posted)
+                return failed(5);
             QString to;
             for (posted->moveFirst(); !posted->eof(); posted->moveNext())
                 if (to.isEmpty() || !posted->text(QStringLiteral("Trans")).contains(QLatin1String("--")))
                     to = posted->text(QStringLiteral("HistoryID"));
             if (!to.isEmpty()) {
-                identitiesPosted.insert(e.identity);
-                record(e, r, Where::History, to);
+                m_postedIdentities.insert(e.identity);
+                record(r, BackupWhere::History, to);
+            }
+        }
+        return true;
+    }
+
+    // The postings and the pending rows of each other entry's moment: its date and history code,
+    // its date, entry number and kind.
+    bool readMoments()
+    {
+        for (int r = 0; r < m_entries.size(); ++r) {
+            BackupListed& e = m_entries[r];
+            if (e.matched)
                 continue;
-            }
-        }
-        if (e.account && !code.isEmpty()) {
-            e.historyKey = e.date + tab + code;
-            if (!historyPools.contains(e.historyKey)) {
-                auto rows = RBData->select(QStringLiteral("SELECT HistoryID, EntryGuid FROM History WHERE MealDate = ? "
-                                                          "AND Trans = ?"),
-                                           {e.date, code});
-                if (!rows) {
-                    CheckError(QStringLiteral("BackupEntriesPosted"), 1);
-                    return false;
+            const QString kind = m_list.cell(r, 4).trimmed();
+            const QString code = kind == QLatin1String("1")   ? m_mealCode
+                                 : kind == QLatin1String("2") ? QStringLiteral("M")
+                                 : kind == QLatin1String("3") ? QStringLiteral("A")
+                                                              : QString();
+            if (e.account && !code.isEmpty()) {
+                e.historyKey = e.date + kTab + code;
+                if (!m_history.contains(e.historyKey)) {
+                    auto rows = m_vrn.RBData->select(QStringLiteral("SELECT HistoryID, EntryGuid FROM History WHERE "
+                                                                    "MealDate = ? AND Trans = ?"),
+                                                     {e.date, code});
+                    if (!rows)
+                        return failed(1);
+                    BackupPool pool;
+                    for (rows->moveFirst(); !rows->eof(); rows->moveNext())
+                        pool.push_back({rows->text(QStringLiteral("HistoryID")), QString(),
+                                        identityOrNone(rows->text(QStringLiteral("EntryGuid")))});
+                    m_history.insert(e.historyKey, pool);
                 }
-                Pool pool;
+            }
+            bool numbered = false, kindRead = false;
+            const qint64 number = m_list.cell(r, 5).trimmed().toLongLong(&numbered);
+            const qint64 trans = kind.toLongLong(&kindRead);
+            if (!numbered || !kindRead)
+                continue;
+            e.pendingKey = e.date + kTab + QString::number(number) + kTab + QString::number(trans);
+            if (!m_pending.contains(e.pendingKey)) {
+                auto rows = m_vrn.RBData->select(QStringLiteral("SELECT MealID, MealName, Guid FROM Meal WHERE MealDate = "
+                                                                "? AND TransNumber = ? AND MealTrans = ?"),
+                                                 {e.date, number, trans});
+                if (!rows)
+                    return failed(2);
+                BackupPool pool;
                 for (rows->moveFirst(); !rows->eof(); rows->moveNext())
-                    pool.push_back({rows->text(QStringLiteral("HistoryID")), QString(),
-                                    rows->text(QStringLiteral("EntryGuid")).trimmed()});
-                historyPools.insert(e.historyKey, pool);
+                    pool.push_back({rows->text(QStringLiteral("MealID")), listedName(rows->text(QStringLiteral("MealName"))),
+                                    identityOrNone(rows->text(QStringLiteral("Guid")))});
+                m_pending.insert(e.pendingKey, pool);
             }
         }
-        // An entry with an identity that is not stored as pending is not pending: the pending rows
-        // of the same moment are other entries.
-        bool numbered = false, kindRead = false;
-        const qint64 number = list.cell(r, 5).trimmed().toLongLong(&numbered);
-        const qint64 trans = kind.toLongLong(&kindRead);
-        if (!e.identity.isEmpty() || !numbered || !kindRead)
-            continue;
-        e.pendingKey = e.date + tab + QString::number(number) + tab + QString::number(trans);
-        if (!pendingPools.contains(e.pendingKey)) {
-            auto rows = RBData->select(QStringLiteral("SELECT MealID, MealName FROM Meal WHERE MealDate = ? AND "
-                                                      "TransNumber = ? AND MealTrans = ?"),
-                                       {e.date, number, trans});
-            if (!rows) {
-                CheckError(QStringLiteral("BackupEntriesPosted"), 2);
+        return true;
+    }
+
+    // A posting or a pending row that holds the identity of an entry found by it is that entry's.
+    void setFoundOnesAside()
+    {
+        for (const auto& [pools, identities] : {std::pair{&m_history, &m_postedIdentities},
+                                                std::pair{&m_pending, &m_pendingIdentities}})
+            for (BackupPool& pool : *pools)
+                for (BackupCandidate& c : pool)
+                    c.taken = !c.identity.isEmpty() && identities->contains(c.identity);
+    }
+
+    // The entry's own record: its posting of the moment, or its pending row as the list names it.
+    bool matchOwnRecords()
+    {
+        for (int r = 0; r < m_entries.size(); ++r) {
+            BackupListed& e = m_entries[r];
+            if (e.matched)
+                continue;
+            e.own = m_vrn.EntryOwnRecord(e.id, e.name, e.date);
+            if (!e.own)
                 return false;
+            const QString ownNumber = e.own->number;
+            const auto ofOwnRecord = [&](const BackupCandidate& c) -> std::optional<bool> {
+                return !ownNumber.isEmpty() &&
+                       AccountSupport::accountNumber(c.account) == AccountSupport::accountNumber(ownNumber);
+            };
+            const auto sameID = [&](const BackupCandidate& c) -> std::optional<bool> { return c.account == e.id; };
+            if (!*take(r, m_history, e.historyKey, BackupWhere::History, ofOwnRecord))
+                take(r, m_pending, e.pendingKey, BackupWhere::Pending, sameID);
+        }
+        return true;
+    }
+
+    // An entry whose child was renumbered since, posted before history rows held identities: the
+    // account that bears the listed name now, with a posting of the moment, or a pending row of
+    // that name.
+    bool matchNamesNow()
+    {
+        for (int r = 0; r < m_entries.size(); ++r) {
+            BackupListed& e = m_entries[r];
+            if (e.matched)
+                continue;
+            const auto bearsName = [&](const BackupCandidate& c) -> std::optional<bool> {
+                const auto account = AccountSupport::accountNumber(c.account);
+                if (!account)
+                    return false;
+                const std::optional<QString> name = nameNow(*account);
+                if (!name)
+                    return std::nullopt;
+                return !name->isEmpty() && *name == e.name;
+            };
+            const auto namedSo = [&](const BackupCandidate& c) -> std::optional<bool> { return c.name == e.name; };
+            const std::optional<bool> inHistory = take(r, m_history, e.historyKey, BackupWhere::History, bearsName);
+            if (!inHistory)
+                return false;
+            if (!*inHistory)
+                take(r, m_pending, e.pendingKey, BackupWhere::Pending, namedSo);
+        }
+        return true;
+    }
+
+    // Never posted: charged to its own record, under the number that record has now. A number
+    // whose account now is another child's, or whose record is gone, is not charged; a number
+    // without an account is the posting's own "not found".
+    void chargeNeverPosted()
+    {
+        for (int r = 0; r < m_entries.size(); ++r) {
+            const BackupListed& e = m_entries[r];
+            if (e.matched || !e.account || !e.own)
+                continue;
+            const VRN::EntryRecord& own = *e.own;
+            switch (own.is) {
+            case VRN::EntryRecord::Is::Other:
+                m_found << VRN::BackupEntryFound{r, BackupWhere::OtherHolder, QString(), own.name};
+                break;
+            case VRN::EntryRecord::Is::Gone:
+                m_found << VRN::BackupEntryFound{r, BackupWhere::Gone, QString(), own.name};
+                break;
+            case VRN::EntryRecord::Is::Own:
+                m_found << VRN::BackupEntryFound{
+                    r, BackupWhere::Unposted,
+                    AccountSupport::accountNumber(own.number) != e.account ? own.number : QString(), QString()};
+                break;
+            case VRN::EntryRecord::Is::None:
+                break;
             }
-            Pool pool;
-            for (rows->moveFirst(); !rows->eof(); rows->moveNext())
-                pool.push_back({rows->text(QStringLiteral("MealID")), listedName(rows->text(QStringLiteral("MealName"))),
-                                QString()});
-            pendingPools.insert(e.pendingKey, pool);
         }
     }
-    // A history row that holds the identity of an entry found by it is that entry's.
-    for (Pool& pool : historyPools)
-        for (Candidate& c : pool)
-            c.taken = !c.identity.isEmpty() && identitiesPosted.contains(c.identity);
 
-    // Takes the first candidate of the row's pool that fits; false when none does, nothing when a
-    // look-up failed (reported).
-    const auto take = [&](int r, QHash<QString, Pool>& pools, const QString& key, Where where,
-                          const auto& fits) -> std::optional<bool> {
+    const QVector<VRN::BackupEntryFound>& found() const { return m_found; }
+
+private:
+    static constexpr QChar kTab = u'\t';
+
+    bool failed(int step)
+    {
+        m_vrn.CheckError(QStringLiteral("BackupEntriesPosted"), step);
+        return false;
+    }
+
+    void record(int r, BackupWhere where, const QString& account)
+    {
+        BackupListed& e = m_entries[r];
+        e.matched = true;
+        m_found << VRN::BackupEntryFound{r, where, account == e.id ? QString() : account, QString()};
+    }
+
+    // Takes the first candidate of the entry's pool that fits; false when none does, nothing when
+    // a look-up failed (reported).
+    template <class Fits>
+    std::optional<bool> take(int r, QHash<QString, BackupPool>& pools, const QString& key, BackupWhere where,
+                             const Fits& fits)
+    {
         if (key.isEmpty())
             return false;
-        for (Candidate& c : pools[key]) {
+        for (BackupCandidate& c : pools[key]) {
             if (c.taken)
                 continue;
             const std::optional<bool> ok = fits(c);
@@ -484,68 +609,56 @@ bool VRN::BackupEntriesPosted(const RowTable& list, const QString& mealCode, QVe
                 return std::nullopt;
             if (*ok) {
                 c.taken = true;
-                record(entries[r], r, where, c.account);
+                record(r, where, c.account);
                 return true;
             }
         }
         return false;
-    };
-    const int n = entries.size();
-    // The entry's own record: its posting of the moment, or its pending row as the list names it.
-    // A history row that holds an identity is that entry's alone: only an entry without one (a file
-    // written before identities) may be it.
-    QVector<std::optional<EntryRecord>> own(n);
-    for (int r = 0; r < n; ++r) {
-        Entry& e = entries[r];
-        if (e.matched)
-            continue;
-        own[r] = EntryOwnRecord(e.id, e.name, e.date);
-        if (!own[r])
-            return false;
-        const QString ownNumber = own[r]->number;
-        const auto ofOwnRecord = [&](Candidate& c) -> std::optional<bool> {
-            return !ownNumber.isEmpty() && AccountSupport::accountNumber(c.account) == AccountSupport::accountNumber(ownNumber) &&
-                   (e.identity.isEmpty() || c.identity.isEmpty());
-        };
-        const auto sameID = [&](Candidate& c) -> std::optional<bool> { return c.account == e.id; };
-        if (!*take(r, historyPools, e.historyKey, Where::History, ofOwnRecord))
-            take(r, pendingPools, e.pendingKey, Where::Pending, sameID);
     }
-    // An entry whose child was renumbered since, posted before history rows held identities: the
-    // account that bears the listed name now, with a posting of the moment (one without an identity
-    // for an entry that has one), or (a file without identities) a pending row of that name.
-    for (int r = 0; r < n; ++r) {
-        Entry& e = entries[r];
-        if (e.matched)
-            continue;
-        const auto bearsName = [&](Candidate& c) -> std::optional<bool> {
-            const auto account = AccountSupport::accountNumber(c.account);
-            if (!account || (!e.identity.isEmpty() && !c.identity.isEmpty()))
-                return false;
-            const std::optional<QString> name = nameNow(*account);
-            if (!name)
-                return std::nullopt;
-            return !name->isEmpty() && *name == e.name;
-        };
-        const auto namedSo = [&](Candidate& c) -> std::optional<bool> { return c.name == e.name; };
-        const std::optional<bool> inHistory = take(r, historyPools, e.historyKey, Where::History, bearsName);
-        if (!inHistory)
-            return false;
-        if (!*inHistory)
-            take(r, pendingPools, e.pendingKey, Where::Pending, namedSo);
+
+    // The name the account of that number bears now, as a backup lists it (empty: none has it).
+    std::optional<QString> nameNow(qint64 account)
+    {
+        if (const auto it = m_namesNow.constFind(account); it != m_namesNow.cend())
+            return *it;
+        auto rows = m_vrn.RBData->select(QStringLiteral("SELECT Last, First FROM Students WHERE ID = ?"), {account});
+        if (!rows) {
+            failed(3);
+            return std::nullopt;
+        }
+        const QString name = rows->rowCount() > 0 ? listedName(rows->text(QStringLiteral("Last")) + QStringLiteral(", ") +
+                                                               rows->text(QStringLiteral("First")))
+                                                  : QString();
+        m_namesNow.insert(account, name);
+        return name;
     }
-    // Never posted: charged to its own record, under the number that record has now. A number
-    // whose account now is another child's is not charged; a number without an account is the
-    // posting's own "not found".
-    for (int r = 0; r < n; ++r) {
-        const Entry& e = entries[r];
-        if (e.matched || !e.account || !own[r] || !found)
-            continue;
-        if (own[r]->is == EntryRecord::Is::Other)
-            *found << BackupEntryFound{r, Where::OtherHolder, QString(), own[r]->name};
-        else if (own[r]->is == EntryRecord::Is::Own && AccountSupport::accountNumber(own[r]->number) != e.account)
-            *found << BackupEntryFound{r, Where::Unposted, own[r]->number, QString()};
-    }
+
+    VRN& m_vrn;
+    const RowTable& m_list;
+    const QString m_mealCode;
+    QVector<BackupListed> m_entries;
+    QHash<QString, BackupPool> m_history, m_pending;
+    QSet<QString> m_postedIdentities, m_pendingIdentities;
+    QHash<qint64, QString> m_namesNow;
+    QVector<VRN::BackupEntryFound> m_found;
+};
+
+}  // namespace
+
+bool VRN::BackupEntriesPosted(const RowTable& list, const QString& mealCode, QVector<BackupEntryFound>* found)
+{
+    if (!RBData)
+        return false;
+    BackupMatching m(*this, list, mealCode);
+    m.readList();
+    if (!m.findByIdentity() || !m.readMoments())
+        return false;
+    m.setFoundOnesAside();
+    if (!m.matchOwnRecords() || !m.matchNamesNow())
+        return false;
+    m.chargeNeverPosted();
+    if (found)
+        *found = m.found();
     return true;
 }
 

@@ -401,4 +401,38 @@ TEST_F(RestoreShapes, AnEntryIsPostedSinceTheBackupOnlyWhenItsOwnPostingIsInTheH
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal")), 4);
 }
 
+// A History restore checks each row's entry identity as the program gives them, or none: one
+// upper-cased, padded or of any other form is refused in words, naming the line, before anything
+// changes (a posting stored under it would be taken for none and charged again); the backup the
+// program wrote restores, rows without an identity included.
+TEST_F(RestoreShapes, AHistoryRowsEntryIdentityIsOneTheProgramGivesOrNone)
+{
+    const QString identity = QStringLiteral("0123456789abcdef0123456789abcdef");
+    const QString posted = QStringLiteral("INSERT INTO History (HistoryID, Trans, Amount, MealDate, EntryGuid) VALUES ");
+    exec(posted + "(101, 'L', '2.50', '2026-12-15 11:00:00', '" + identity + "')");
+    exec(posted + "(101, 'D', '5.00', '2026/12/15', NULL)");
+    const QString backup = backUp(QStringLiteral("History"));
+    QFile f(backup);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    f.close();
+    ASSERT_TRUE(text.contains(identity));
+    const QString before = dump(QStringLiteral("History"));
+    const QString edits[] = {identity.toUpper(), QStringLiteral(" ") + identity, QString(32, QLatin1Char('A')),
+                             identity.left(31)};
+    for (const QString& edit : edits) {
+        SCOPED_TRACE(edit.toStdString());
+        const QString edited = write(QStringLiteral("History"), QString(text).replace(identity, edit).toUtf8());
+        const QString said = click(QStringLiteral("History"), edited, true);
+        EXPECT_TRUE(said.startsWith(QStringLiteral("The file cannot be restored: on line 2, the EntryGuid \"") + edit +
+                                    QStringLiteral("\" is not an entry identity (32 of the characters 0-9 and a-f).")))
+            << said.toStdString();
+        EXPECT_EQ(dump(QStringLiteral("History")), before);
+    }
+    exec(QStringLiteral("DELETE FROM History"));
+    const QString said = click(QStringLiteral("History"), backup, true, {QStringLiteral("Restore")});
+    EXPECT_FALSE(said.contains(QStringLiteral("cannot be restored"))) << said.toStdString();
+    EXPECT_EQ(dump(QStringLiteral("History")), before);
+}
+
 }  // namespace

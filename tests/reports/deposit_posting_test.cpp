@@ -188,6 +188,26 @@ TEST_F(DepositReportFixture, QuestionsComeInTheOrderOfTheEntries)
     EXPECT_EQ(balance(1001), QStringLiteral("9.5"));
 }
 
+// History rows that cannot be written together are written one by one, each with its deposit's
+// identity.
+TEST_F(DepositReportFixture, HistoryRowsWrittenOneByOneCarryTheirDepositsIdentities)
+{
+    refuseInserts(QStringLiteral("History"), QStringLiteral("HistoryID"), QStringLiteral("1003"));
+    const qint64 first = pend(QStringLiteral("1001"), QStringLiteral("4.00"));
+    pend(QStringLiteral("1003"), QStringLiteral("2.00"));
+    const QString identity = scalar(QStringLiteral("SELECT Guid FROM Meal WHERE rowid = ?"), {first});
+    ASSERT_EQ(identity.size(), 32);
+    ui().answers = {QStringLiteral("Skip")};
+    RecordingDepositPosting p;
+
+    ASSERT_TRUE(run(p));
+
+    ASSERT_EQ(ui().questions.size(), 1);
+    EXPECT_EQ(ui().questions[0].message, QStringLiteral("I'm having trouble posting the history for account # 1003"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(HistoryID || '|' || EntryGuid) FROM History")),
+              QStringLiteral("1001|") + identity);
+}
+
 // The accounts of 4,096 deposits are read and written together: an account and a family credited
 // on both sides of that stretch are credited in turn, each deposit on what the one before left,
 // and exactly the pending rows credited go.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/meal_posting.h"
+#include "store/schema.h"
 #include "store/store_fixture.h"
 
 #include <QDir>
@@ -85,6 +86,40 @@ protected:
         p.cTable = &m_list;
         p.Trans = type;
         p.reportType = type == "B" ? QStringLiteral("BreakFast") : type == "S" ? QStringLiteral("Snack") : QStringLiteral("Lunch");
+    }
+
+    // An account added as the Account Manager adds one: its number recorded as given to it.
+    void addRecord(const QString& id, const QString& last, const QString& first)
+    {
+        App& s = a();
+        s.ClearVariables();
+        s.ID = id;
+        s.Last = last;
+        s.First = first;
+        s.Balance = QStringLiteral("10.00");
+        s.Status = QStringLiteral("P1");
+        s.FamID.clear();
+        ASSERT_TRUE(rdb().AddRecord());
+    }
+
+    // Ann (101), Bo (102) and Cy (103) Doe with 10.00 each, added at 9:00 on the 15th, with nothing
+    // pending or posted and no number recorded as given; the clock then stands at 13:00, after
+    // their lunch at 11:00, for what the office does next.
+    void childrenBeforeTheirLunch()
+    {
+        for (const char* table : {"Meal", "History", "Summaries", Schema::HoldersTable})
+            exec(QStringLiteral("DELETE FROM ") + table);
+        exec(QStringLiteral("DELETE FROM Students WHERE ID > 0"));
+        clock().set(QDateTime(QDate(2026, 12, 15), QTime(9, 0)));
+        for (const auto& [id, first] : {std::pair{101, "Ann"}, std::pair{102, "Bo"}, std::pair{103, "Cy"}})
+            addStudent(id, QStringLiteral("Doe"), QLatin1String(first),
+                       {{QStringLiteral("Balance"), QStringLiteral("10.00")}, {QStringLiteral("Status"), QStringLiteral("P1")}});
+        clock().set(QDateTime(QDate(2026, 12, 15), QTime(13, 0)));
+    }
+    // Change ID as the Account Manager makes it, its numbers recorded.
+    void changeID(const char* from, const char* to)
+    {
+        ASSERT_TRUE(rdb().ChangeAccountID(QString::fromLatin1(from), QString::fromLatin1(to))) << from << " " << to;
     }
 
     bool locked() { return scalar("SELECT Track FROM Students WHERE ID = -1") == "-1"; }

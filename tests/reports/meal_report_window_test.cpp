@@ -3,11 +3,14 @@
 #include "main_window/launcher_windows_gui.h"
 #include "main_window/menu_commands.h"
 #include "platform/printer.h"
+#include "platform/text_lines.h"
 #include <QLineEdit>
 #include "reports/meal_report_window.h"
 #include "main_window/launcher.h"
 #include "settings/prefs_window.h"
+#include "store/schema.h"
 #include "support/offscreen.h"
+#include "support/pdf_pages.h"
 #include "ui/calendar_date_widget.h"
 #include "ui/sortable_listbox_widget.h"
 
@@ -16,8 +19,10 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QMouseEvent>
+#include <functional>
 
 namespace {
 
@@ -601,7 +606,9 @@ TEST_F(MealReportWindow, ARefusedDeleteAfterARebuildKeepsTheRebuiltRowsAndThePos
         ui().answers = {"Rebuild Meal Report"};
         ui().fileAnswers = {file};
         w.btnRebuildMeal->click();
-        ASSERT_EQ(ui().lastMessage(), "Your report has been rebuilt!");
+        ASSERT_EQ(ui().lastMessage(), "Your report has been rebuilt!\r1 entry of the file had never been posted, and "
+                                      "CONTINUE charges it to its account, listed under the number the account has "
+                                      "now: # 102 Name, 102.");
         ASSERT_EQ(w.cTable->ListCount(), 5);
 
         std::unique_ptr<db::Connection> other = otherStation();
@@ -831,13 +838,158 @@ TEST_F(MealReportWindow, ALunchIsChargedToWhoHeldItsNumberAtTheSaleWhereverHerNu
     // Sold at 13:30 on the 15th, when Bo held 101 again.
     const QString rebuilt = rebuildFrom("mealamt\tmealid\tmealname\tmealtrans\tmealtype\tMealDate\tTransNumber\tAlaCarte\n"
                                         "Meal\t101\tDoe, Bo\t1\tL\t2026-12-15 13:30:00\t7\t\n");
-    EXPECT_TRUE(rebuilt.contains("entry had never been posted; it is listed under the number its account has now, "
-                                 "and CONTINUE charges it there"))
-        << rebuilt.toStdString();
+    EXPECT_EQ(rebuilt, "Your report has been rebuilt!\r1 entry of the file had never been posted, and CONTINUE charges "
+                       "it to its account, listed under the number the account has now: # 101 Doe, Bo (now # 301).");
     continueRebuilt();
     EXPECT_EQ(students(301, "Balance"), "7.5");
     EXPECT_EQ(students(101, "Balance"), "10");
     EXPECT_EQ(history("HistoryID", "TransDate IS NOT NULL"), "301");
+}
+
+}  // namespace
+
+namespace {
+
+// A lost lunch found in a till's file is charged to the child it was sold to, once, whatever became
+// of her number after the sale: her record deleted and the number given to a new child (no one is
+// charged, and the rebuild names it), a swap or a rotation of numbers (she is charged under her
+// number now, both by the rebuild's list and by CONTINUE, which translate the number the till wrote
+// once and never again from the translated one), and an entry the file lists twice is one entry.
+TEST_F(MealReportWindow, ALostLunchIsChargedOnceToItsChildWhateverBecameOfHerNumber)
+{
+    VRN& vrn = *a().RDB;
+    const QByteArray header = "mealamt\tmealid\tmealname\tmealtrans\tmealtype\tMealDate\tTransNumber\tAlaCarte\tGuid\n";
+    const QByteArray annsLunch = QByteArray("Meal\t101\tDoe, Ann\t1\tL\t2026-12-15 11:00:00\t1\t\t") + kGuidA + "\n";
+    const QString rebuilt = QStringLiteral("Your report has been rebuilt!");
+    const QString neverPosted = QStringLiteral("\r1 entry of the file had never been posted, and CONTINUE charges it to "
+                                               "its account, listed under the number the account has now: ");
+    struct Case {
+        const char* what;
+        QByteArray file;
+        std::function<void()> after;  // what the office does after the sale
+        QString told;
+        std::vector<std::pair<const char*, const char*>> balances;  // by first name
+        QString charged;  // the history rows CONTINUE writes: number and identity
+    };
+    const Case cases[] = {
+        {"deleted, her number given to a new child",
+         header + annsLunch + "Meal\t102\tDoe, Bo\t1\tL\t2026-12-15 11:00:02\t2\t\t" + kGuidB + "\n",
+         [&] {
+             ASSERT_TRUE(vrn.DeleteRecord(QStringLiteral("101")));
+             addRecord("101", "Roe", "Di");
+         },
+         rebuilt + neverPosted + "# 102 Doe, Bo.\r1 entry was left off the list and will not be charged: the account "
+                   "that held its number at the sale is gone; please check before charging it by hand: # 101 Doe, Ann "
+                   "(# 101 is Roe, Di now).",
+         {{"Di", "10"}, {"Bo", "7.5"}}, QString("102|") + kGuidB},
+        {"swapped through a spare", header + annsLunch,
+         [&] {
+             changeID("101", "9999");
+             changeID("102", "101");
+             changeID("9999", "102");
+         },
+         rebuilt + neverPosted + "# 101 Doe, Ann (now # 102).", {{"Ann", "7.5"}, {"Bo", "10"}},
+         QString("102|") + kGuidA},
+        {"rotated", header + annsLunch,
+         [&] {
+             changeID("101", "9999");
+             changeID("102", "101");
+             changeID("103", "102");
+             changeID("9999", "103");
+         },
+         rebuilt + neverPosted + "# 101 Doe, Ann (now # 103).", {{"Ann", "7.5"}, {"Bo", "10"}, {"Cy", "10"}},
+         QString("103|") + kGuidA},
+        {"swapped, an older file", "mealamt\tmealid\tmealname\tmealtrans\tmealtype\tMealDate\tTransNumber\tAlaCarte\n"
+                                   "Meal\t101\tDoe, Ann\t1\tL\t2026-12-15 11:00:00\t1\t\n",
+         [&] {
+             changeID("101", "9999");
+             changeID("102", "101");
+             changeID("9999", "102");
+         },
+         rebuilt + neverPosted + "# 101 Doe, Ann (now # 102).", {{"Ann", "7.5"}, {"Bo", "10"}}, "102|"},
+        {"listed twice: the same line, and two lines of one identity",
+         header + annsLunch + annsLunch + "Milk\t101\tDoe, Ann\t2\tL\t2026-12-15 11:00:05\t2\t\t" + kGuidB + "\n" +
+             "Milk\t101\tDoe, Ann\t2\tL\t2026-12-15 11:00:09\t3\t\t" + kGuidB + "\n",
+         [] {},
+         rebuilt + "\r2 entries of the file had never been posted, and CONTINUE charges them to their accounts, listed "
+                   "under the numbers the accounts have now: # 101 Doe, Ann; # 101 Doe, Ann.",
+         {{"Ann", "7.15"}, {"Bo", "10"}}, QString("101|") + kGuidA + "\n101|" + kGuidB},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        childrenBeforeTheirLunch();
+        c.after();
+        clock().set(QDateTime(QDate(2026, 12, 16), QTime(10, 30)));
+        EXPECT_EQ(rebuildFrom(c.file), c.told);
+        continueRebuilt();
+        EXPECT_TRUE(ui().shown("The Meal Report was posted successfully.")) << ui().messages.join('|').toStdString();
+        for (const auto& [first, balance] : c.balances)
+            EXPECT_EQ(scalar("SELECT Balance FROM Students WHERE First = ?", {first}), balance) << first;
+        EXPECT_EQ(history("HistoryID, EntryGuid", "TransDate IS NOT NULL"), c.charged);
+    }
+}
+
+// When the history rows of a run cannot be written together, they are written one by one, each
+// with its entry's identity, by which a reloaded or rebuilt report knows the entry posted.
+TEST_F(MealReportWindow, HistoryRowsWrittenOneByOneCarryTheirEntriesIdentities)
+{
+    for (qint64 id : {101, 102, 103})
+        addStudent(id, "Doe", QString::number(id), {{"Balance", "10.00"}, {"Status", "P1"}});
+    for (const char* id : {"101", "102", "103"})
+        sale(id, "1");
+    refuseInserts("History", "HistoryID", "103");
+    WindowDirectory windows;
+    ASSERT_TRUE(MenuCommands::run(QStringLiteral("ReportsLunchReport"), windows));
+    MealReport& w = MealReport::instance();
+    ASSERT_EQ(w.cTable->ListCount(), 3);
+    QStringList identities;
+    for (int r = 0; r < 3; ++r)
+        identities << scalar("SELECT Guid FROM Meal WHERE MealID = ?", {w.cTable->Cell(r, 0)});
+    ui().answers = {"Skip"};
+    w.AutoDeposit->setChecked(false);
+    w.ContinueMealReport->click();
+    flush();
+    ASSERT_FALSE(ui().questions.empty());
+    EXPECT_EQ(ui().questions.back().message, "I'm having trouble posting the history for account # 103");
+    EXPECT_EQ(history("HistoryID, EntryGuid", "TransDate IS NOT NULL"),
+              "101|" + identities.value(0) + "\n102|" + identities.value(1));
+    for (const QString& identity : identities)
+        EXPECT_TRUE(Schema::isIdentity(identity)) << identity.toStdString();
+    EXPECT_EQ(students(103, "Balance"), "7.5");
+}
+
+// A rebuilt report shows an entry the history holds already with the balance as stored, which
+// holds its charge: on the printout and in the last report file, beside the entries it charges.
+TEST_F(MealReportWindow, ARebuiltReportShowsAPostedEntrysBalanceAsStored)
+{
+    auto pdf = std::make_unique<platform::PdfPrinter>(programFolder());
+    platform::PdfPrinter* printer = pdf.get();
+    a().setPrinter(std::move(pdf));
+    addStudent(101, "Doe", "Bo", {{"Balance", "27.75"}, {"Status", "P1"}});
+    addStudent(102, "Doe", "Al", {{"Balance", "10.00"}, {"Status", "P1"}});
+    exec("INSERT INTO History (HistoryID, Trans, Amount, Balance, MealDate, EntryGuid) VALUES "
+         "(101, 'L', '2.50', '27.75', '2026-12-16 11:00:01', ?)",
+         {kGuidA});
+    rebuildFrom(QByteArray("mealamt\tmealid\tmealname\tmealtrans\tmealtype\tMealDate\tTransNumber\tAlaCarte\tGuid\n"
+                           "Meal\t101\tDoe, Bo\t1\tL\t2026-12-16 11:00:01\t1\t\t") +
+                kGuidA + "\nMeal\t102\tDoe, Al\t1\tL\t2026-12-16 11:00:02\t2\t\t\n");
+    ASSERT_EQ(MealReport::instance().cTable->ListCount(), 2);
+    continueRebuilt();
+    ASSERT_TRUE(ui().shown("The Meal Report was posted successfully.")) << ui().messages.join('|').toStdString();
+    EXPECT_EQ(students(101, "Balance"), "27.75");
+    EXPECT_EQ(students(102, "Balance"), "7.5");
+
+    const QString folder = a().ExternalsLocation + "Lunch/";
+    const QStringList reports = QDir(folder).entryList(QDir::Files);
+    ASSERT_EQ(reports.size(), 1);
+    const QStringList lines = *TextLines::read(folder + reports[0]);
+    ASSERT_GE(lines.size(), 130);
+    EXPECT_EQ(lines[121], "2");
+    EXPECT_EQ(lines.mid(122, 8), QStringList({"101", "Doe, Bo", "Meal", "27.75", "102", "Doe, Al", "Meal", "7.50"}));
+    ASSERT_EQ(printer->files.size(), 1);
+    const QString printed = pdfText(printer->files[0]);
+    EXPECT_TRUE(printed.contains("27.75")) << printed.toStdString();
+    EXPECT_FALSE(printed.contains("25.25")) << printed.toStdString();
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QMenu>
+#include <functional>
 
 namespace {
 
@@ -58,7 +59,7 @@ protected:
         flush();
     }
     // The backup file of that name loaded from the report backup manager and posted.
-    void reloadBackup(const QString& name)
+    void reloadBackup(const QString& name, const QStringList& answers = {})
     {
         WindowDirectory windows;
         ASSERT_TRUE(MenuCommands::run(QStringLiteral("UtilitiesBackupReportManager"), windows));
@@ -71,6 +72,8 @@ protected:
         ASSERT_GE(row, 0) << name.toStdString();
         m.ReportsList->SetListIndex(row);
         ui().answers = {"Load Backup File to Report Window"};
+        for (const QString& answer : answers)
+            ui().answers.push_back(answer);
         m.ReportsList_DoubleClick();
         ASSERT_TRUE(MealReport::exists());
         MealReport& w = MealReport::instance();
@@ -145,7 +148,9 @@ TEST_F(ReportArchives, RebuildAppendsSkipsEntriesAlreadyListedMarksPostedOnesAnd
     ui().answers = {"Rebuild Meal Report"};
     ui().fileAnswers = {file};
     w.btnRebuildMeal_Action();
-    EXPECT_EQ(ui().lastMessage(), "Your report has been rebuilt!");
+    EXPECT_EQ(ui().lastMessage(), "Your report has been rebuilt!\r1 entry of the file had never been posted, and "
+                                  "CONTINUE charges it to its account, listed under the number the account has now: "
+                                  "# 101 Doe, Jo.");
     ASSERT_EQ(w.cTable->ListCount(), 3);
     EXPECT_EQ(w.COUNT->text(), "3");
     EXPECT_EQ(w.cTable->Cell(1, 0), "102");
@@ -411,6 +416,11 @@ TEST_F(ReportArchives, ARebuiltReportNeverChargesAPostedLunchAgainNorAChildGiven
     a().setPrinter(std::make_unique<platform::PdfPrinter>(programFolder()));
     const QString rebuilt = QStringLiteral("Your report has been rebuilt!");
     const QString posted = QStringLiteral("The Meal Report was posted successfully.");
+    const QString neverPosted = QStringLiteral("\r1 entry of the file had never been posted, and CONTINUE charges it to "
+                                               "its account, listed under the number the account has now");
+    const QString neverPostedMany = QStringLiteral("\r2 entries of the file had never been posted, and CONTINUE charges "
+                                                   "them to their accounts, listed under the numbers the accounts have "
+                                                   "now");
     struct Case {
         const char* what;
         QStringList postedBefore;  // whose lunch a lunch report posted: Bo's (101), Al's (102)
@@ -434,8 +444,10 @@ TEST_F(ReportArchives, ARebuiltReportNeverChargesAPostedLunchAgainNorAChildGiven
          rebuilt + "\r1 entry was left off the list and will not be charged: its number belongs to an account of "
                    "another name now; please check before charging it by hand: # 101 Doe, Bo (# 101 is Roe, Cy now).",
          posted},
-        {"never posted, the same child", {"102"}, {}, false, {}, 750, 750, rebuilt, posted},
-        {"posted at another station after the rebuild", {}, {}, false, {"101"}, 1000, 750, rebuilt,
+        {"never posted, the same child", {"102"}, {}, false, {}, 750, 750, rebuilt + neverPosted + ": # 101 Doe, Bo.",
+         posted},
+        {"posted at another station after the rebuild", {}, {}, false, {"101"}, 1000, 750,
+         rebuilt + neverPostedMany + ": # 101 Doe, Bo; # 102 Doe, Al.",
          posted + "\r1 entry had been posted already and was not charged again: # 101 Doe, Bo."},
     };
     const QString file = documentsFolder() + "/Lunch-2026-12-16 12_00_00.txt";
@@ -545,15 +557,23 @@ TEST_F(ReportArchives, ABackupFileWithABadLineIsRefusedWhole)
         QByteArray line;
         const char* says;
     } cases[] = {
-        {"-500.00\t101\tDoe\t3\tL\td\t2\t1:::A:*:Cookie:*:0.75\n", "the amount \"-500.00\" is negative"},
-        {"abc\t101\tDoe\t3\tL\td\t2\t\n", "the amount \"abc\" is not a number"},
-        {"1e3\t101\tDoe\t3\tL\td\t2\t\n", "the amount \"1e3\" is not a number"},
-        {"12345678901234567890\t101\tDoe\t3\tL\td\t2\t\n", "is larger than 9,999,999.99"},
-        {"1234567890123456789012345678901234567890\t101\tDoe\t3\tL\td\t2\t\n", "is larger than 9,999,999.99"},
-        {"10000000.00\t101\tDoe\t3\tL\td\t2\t\n", "is larger than 9,999,999.99"},
-        {"2.00\t101\tDoe\t3\tL\td\t2\t5000:::A:*:Cookie:*:2.00\n", "the item count \"5000\" is larger than 1"},
-        {"Meal\t101\tDoe\t7\tL\td\t2\t\n", "the entry kind \"7\""},
-        {"5.00\t101\tDoe\t1\tL\td\t2\t\n", "the amount \"5.00\" of a meal entry is not \"Meal\""},
+        {"-500.00\t101\tDoe\t3\tL\t2026/12/16 10:00\t2\t1:::A:*:Cookie:*:0.75\n", "the amount \"-500.00\" is negative"},
+        {"abc\t101\tDoe\t3\tL\t2026/12/16 10:00\t2\t\n", "the amount \"abc\" is not a number"},
+        {"1e3\t101\tDoe\t3\tL\t2026/12/16 10:00\t2\t\n", "the amount \"1e3\" is not a number"},
+        {"12345678901234567890\t101\tDoe\t3\tL\t2026/12/16 10:00\t2\t\n", "is larger than 9,999,999.99"},
+        {"1234567890123456789012345678901234567890\t101\tDoe\t3\tL\t2026/12/16 10:00\t2\t\n", "is larger than 9,999,999.99"},
+        {"10000000.00\t101\tDoe\t3\tL\t2026/12/16 10:00\t2\t\n", "is larger than 9,999,999.99"},
+        {"2.00\t101\tDoe\t3\tL\t2026/12/16 10:00\t2\t5000:::A:*:Cookie:*:2.00\n", "the item count \"5000\" is larger than 1"},
+        {"Meal\t101\tDoe\t7\tL\t2026/12/16 10:00\t2\t\n", "the entry kind \"7\""},
+        {"5.00\t101\tDoe\t1\tL\t2026/12/16 10:00\t2\t\n", "the amount \"5.00\" of a meal entry is not \"Meal\""},
+        // Lines a till cut off as it died: before the date, inside it, before the entry number.
+        {"Meal\t101\tDoe, Bo\t1\tL\n", "the entry's date is missing: the line may have been cut off while it was written"},
+        {"Meal\t101\tDoe, Bo\t1\tL\t2026-12-1\n",
+         "the entry's date \"2026-12-1\" is not a date and time as the till writes them (yyyy-mm-dd hh:mm:ss)"},
+        {"Meal\t101\tDoe, Bo\t1\tL\t2026-12-16 11:0\n",
+         "the entry's date \"2026-12-16 11:0\" is not a date and time as the till writes them"},
+        {"Meal\t101\tDoe, Bo\t1\tL\t2026-12-16 11:00:01\n",
+         "the entry number is missing: the line may have been cut off while it was written"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.says);
@@ -574,7 +594,7 @@ TEST_F(ReportArchives, ABackupFileWithABadLineIsRefusedWhole)
     }
     // The largest amount and a full item list are taken.
     writeFile(ext("RptBackup") + "Lunch-2026-12-16 10_00_00.txt",
-              header + good + "9999999.99\t101\tDoe\t3\tL\td\t2\t2:::A:*:Cookie:*:0.75:::B:*:Chips:*:1.25:::\n");
+              header + good + "9999999.99\t101\tDoe\t3\tL\t2026/12/16 10:00\t2\t2:::A:*:Cookie:*:0.75:::B:*:Chips:*:1.25:::\n");
     ui().answers = {"Load Backup File to Report Window"};
     ReportBackupManager::instance().LoadClickedBackup("Lunch-2026-12-16 10_00_00.txt");
     ASSERT_TRUE(MealReport::exists());
@@ -582,21 +602,30 @@ TEST_F(ReportArchives, ABackupFileWithABadLineIsRefusedWhole)
     EXPECT_FALSE(MealReport::instance().ContinueMealReport->isHidden());
 }
 
-// The rebuild reads a backup file too: a bad line adds nothing.
+// The rebuild reads a backup file too: a bad line adds nothing, a line a dying till cut off
+// included.
 TEST_F(ReportArchives, RebuildFromAFileWithABadLineChangesNothing)
 {
     const QString file = documentsFolder() + "/rebuild.txt";
-    writeFile(file, header + "Meal\t101\tDoe\t\tL\t2026/12/15 11:00\t5\t\n"
-                             "-500.00\t102\tRoe\t\tL\t2026/12/15 11:05\t6\t\n");
+    const std::pair<QByteArray, const char*> cases[] = {
+        {"-500.00\t102\tRoe\t\tL\t2026/12/15 11:05\t6\t\n", "cannot be loaded: on line 3, the entry kind \"\""},
+        {"Meal\t101\tDoe, Bo\t1\tL\t2026-12-15 11:", "cannot be loaded: on line 3, the entry's date \"2026-12-15 11:\" "
+                                                "is not a date and time as the till writes them"},
+    };
     a().Which = "Lunch Report";
-    MealReport& w = MealReport::instance();
-    ui().answers = {"Rebuild Meal Report"};
-    ui().fileAnswers = {file};
-    w.btnRebuildMeal_Action();
-    EXPECT_EQ(w.cTable->ListCount(), 0);
-    EXPECT_FALSE(w.rebuilt());
-    EXPECT_TRUE(ui().lastMessage().contains("cannot be loaded: on line 3, the entry kind \"\""))
-        << ui().lastMessage().toStdString();
+    for (const auto& [line, said] : cases) {
+        SCOPED_TRACE(said);
+        writeFile(file, header + "Meal\t101\tDoe\t\tL\t2026/12/15 11:00\t5\t\n" + line);
+        MealReport& w = MealReport::instance();
+        ui().answers = {"Rebuild Meal Report"};
+        ui().fileAnswers = {file};
+        w.btnRebuildMeal_Action();
+        EXPECT_EQ(w.cTable->ListCount(), 0);
+        EXPECT_FALSE(w.rebuilt());
+        EXPECT_TRUE(ui().lastMessage().contains(said)) << ui().lastMessage().toStdString();
+        w.close();
+        flush();
+    }
 }
 
 TEST_F(ReportArchives, ABackupIsNotLoadedIntoAMealReportWindowThatIsOpen)
@@ -667,6 +696,122 @@ TEST_F(ReportArchives, LastReportManagerListsByKindAndReprintsTheDoubleClickedFi
     r.Breakfast_Action(1);
     EXPECT_EQ(ui().lastMessage(), "Nothing available to view.");
     EXPECT_EQ(heading(r.ReportsList), "Breakfast Reports from January");
+}
+
+// A reloaded backup's lost lunch is charged to the child it was sold to, once: after a swap or a
+// rotation of numbers she is charged under her number now, also when a question (here an entry of
+// a number no account holds) begins the run again; after her record was deleted and her number
+// given to a new child no one is charged and the office is told; an entry the file lists twice is
+// one entry; and a posted entry is never charged again because one cell was edited: the file's
+// identity, or the identity its history row holds.
+TEST_F(ReportArchives, AReloadedLostLunchIsChargedOnceToItsChildWhateverBecameOfHerNumber)
+{
+    VRN& vrn = *a().RDB;
+    a().setPrinter(std::make_unique<platform::PdfPrinter>(programFolder()));
+    const QByteArray withIdentities =
+        "mealamt\tmealid\tmealname\tmealtrans\tmealtype\tMealDate\tTransNumber\tAlaCarte\tGuid\n";
+    const char* const annsIdentity = "0123456789abcdef0123456789abcdef";
+    const QByteArray annsLunch = QByteArray("Meal\t101\tDoe, Ann\t1\tL\t2026-12-15 11:00:00\t1\t\t") + annsIdentity + "\n";
+    const QByteArray nobodysLunch = "Meal\t999\tNobody, No\t1\tL\t2026-12-15 11:00:03\t4\t\t\n";
+    const QString posted = QStringLiteral("The Meal Report was posted successfully.");
+    const QString nothingLeft = QStringLiteral("\rNo entry of this backup was left to post, so nothing was posted.");
+    const auto swap = [&] {
+        changeID("101", "9999");
+        changeID("102", "101");
+        changeID("9999", "102");
+    };
+    // Ann's lunch posted by a lunch report; its backup file is the one reloaded, as edited.
+    const auto postAnnsLunch = [&](const std::function<void(QByteArray&)>& edit) {
+        rdb().AddMealRecord("L", "Meal", "101", "Doe, Ann", 1, "2026-12-15 11:00:00", 1, {}, annsIdentity);
+        postLunchReport();
+        ASSERT_EQ(students(101, "Balance"), "7.5");
+        const QStringList files = QDir(ext("RptBackup")).entryList(QDir::Files);
+        ASSERT_EQ(files.size(), 1);
+        QFile f(ext("RptBackup") + files.first());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QByteArray bytes = f.readAll();
+        f.close();
+        ASSERT_TRUE(QFile::remove(ext("RptBackup") + files.first()));
+        edit(bytes);
+        writeFile(ext("RptBackup") + "Lunch-2026-12-16 09_00_00.txt", bytes);
+    };
+    struct Case {
+        const char* what;
+        QByteArray file;  // empty: the one the lunch report wrote
+        std::function<void()> after;  // what the office does after the sale
+        QStringList answers;
+        QString told;
+        std::vector<std::pair<const char*, const char*>> balances;  // by first name
+        QString charged;  // the history rows the reload writes
+    };
+    const Case cases[] = {
+        {"swapped, a question begins the run again", withIdentities + annsLunch + nobodysLunch, swap, {"Continue"},
+         posted + "\r1 entry had never been posted and was charged to its account under the number the account has "
+                  "now: # 101 Doe, Ann (now # 102).",
+         {{"Ann", "7.5"}, {"Bo", "10"}}, "102"},
+        {"rotated, an older file, a question begins the run again",
+         header + "Meal\t101\tDoe, Ann\t1\tL\t2026-12-15 11:00:00\t1\t\n" + "Meal\t999\tNobody, No\t1\tL\t2026-12-15 "
+                  "11:00:03\t4\t\n",
+         [&] {
+             changeID("101", "9999");
+             changeID("102", "101");
+             changeID("103", "102");
+             changeID("9999", "103");
+         },
+         {"Continue"},
+         posted + "\r1 entry had never been posted and was charged to its account under the number the account has "
+                  "now: # 101 Doe, Ann (now # 103).",
+         {{"Ann", "7.5"}, {"Bo", "10"}, {"Cy", "10"}}, "103"},
+        {"deleted, her number given to a new child",
+         withIdentities + annsLunch + "Meal\t102\tDoe, Bo\t1\tL\t2026-12-15 11:00:02\t2\t\t\n",
+         [&] {
+             ASSERT_TRUE(vrn.DeleteRecord(QStringLiteral("101")));
+             addRecord("101", "Roe", "Di");
+         },
+         {},
+         posted + "\r1 entry was not charged: the account that held its number at the sale is gone; please check "
+                  "before charging it by hand: # 101 Doe, Ann (# 101 is Roe, Di now).",
+         {{"Di", "10"}, {"Bo", "7.5"}}, "102"},
+        {"listed twice: the same line, and two lines of one identity",
+         withIdentities + annsLunch + annsLunch + "Milk\t101\tDoe, Ann\t2\tL\t2026-12-15 11:00:05\t2\t\t" +
+             "fedcba9876543210fedcba9876543210\n" + "Milk\t101\tDoe, Ann\t2\tL\t2026-12-15 11:00:09\t3\t\t" +
+             "fedcba9876543210fedcba9876543210\n",
+         [] {}, {}, posted, {{"Ann", "7.15"}, {"Bo", "10"}}, "101\n101"},
+        {"posted, its identity edited in the file", {},
+         [&] {
+             postAnnsLunch([&](QByteArray& bytes) { bytes.replace(annsIdentity, "00000000000000000000000000000001"); });
+         },
+         {}, "1 entry had been posted already and was not charged again: # 101 Doe, Ann." + nothingLeft,
+         {{"Ann", "7.5"}, {"Bo", "10"}}, "101"},
+        {"posted, its history row's identity of another form", {},
+         [&] {
+             postAnnsLunch([](QByteArray&) {});
+             exec("UPDATE History SET EntryGuid = upper(EntryGuid)");
+         },
+         {}, "1 entry had been posted already and was not charged again: # 101 Doe, Ann." + nothingLeft,
+         {{"Ann", "7.5"}, {"Bo", "10"}}, "101"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir backups(ext("RptBackup"));
+        for (const QString& f : backups.entryList(QDir::Files))
+            backups.remove(f);
+        childrenBeforeTheirLunch();
+        c.after();
+        if (!c.file.isEmpty())
+            writeFile(ext("RptBackup") + "Lunch-2026-12-16 09_00_00.txt", c.file);
+        clock().set(QDateTime(QDate(2026, 12, 16), QTime(10, 30)));
+        ui().messages.clear();
+        ui().questions.clear();
+        reloadBackup("Lunch-2026-12-16 09_00_00.txt", c.answers);
+        EXPECT_EQ(ui().questions.size(), 1 + c.answers.size());
+        EXPECT_EQ(ui().lastMessage(), c.told) << ui().messages.join("\n---\n").toStdString();
+        for (const auto& [first, balance] : c.balances)
+            EXPECT_EQ(scalar("SELECT Balance FROM Students WHERE First = ?", {first}), balance) << first;
+        EXPECT_EQ(history("HistoryID", "TransDate IS NOT NULL"), c.charged);
+        EXPECT_FALSE(locked());
+        EXPECT_FALSE(MealReport::exists());
+    }
 }
 
 }  // namespace

@@ -189,9 +189,9 @@ TEST_F(ListBackupFile, RoundTripsThroughTheReload)
     EXPECT_FALSE(back.failed);
     ASSERT_EQ(back.rows.size(), 2);
     EXPECT_EQ(back.rows[0], QStringList({"101", "ONeil, Pat", "Meal", "2026/12/16 10:01:00", "1", "7", "", "L2", "", "",
-                                         "0123456789abcdef0123456789abcdef"}));
+                                         "0123456789abcdef0123456789abcdef", "101"}));
     EXPECT_EQ(back.rows[1], QStringList({"F12", "Backslash, Zoë", "2.00", "2026/12/16 10:02:00", "3", "8",
-                                         "2:::1:*:Cookie:*:.75:::1:*:Chips:*:1.25", "L2", "", "", ""}));
+                                         "2:::1:*:Cookie:*:.75:::1:*:Chips:*:1.25", "L2", "", "", "", "F12"}));
 }
 
 TEST_F(ListBackupFile, ReloadCases)
@@ -204,13 +204,16 @@ TEST_F(ListBackupFile, ReloadCases)
     } cases[] = {
         {"header only", "mealamt\tmealid\tmealname\tmealtrans\tmealtype\tMealDate\tTransNumber\tAlaCarte\n", {}},
         {"empty file", "", {}},
-        {"no header: the first entry is lost", "Meal\t1\tA\t1\tL\td1\t1\t\nMilk\t2\tB\t2\tL\td2\t2\t\n",
-         {{"2", "B", "Milk", "d2", "2", "2", "", "L", "", "", ""}}},
-        {"CR line ends, a blank line", "h\rMeal\t3\tC\t1\tL\td\t3\t\r\r", {{"3", "C", "Meal", "d", "1", "3", "", "L", "", "", ""}}},
-        {"Mac Roman name, CR LF", "h\r\nMeal\t4\tM\x9Aller\t1\tL\td\t4\t\r\n",
-         {{"4", "M\u00F6ller", "Meal", "d", "1", "4", "", "L", "", "", ""}}},
-        {"an older header: a ninth field is no identity", "h\tb\tc\td\te\tf\tg\th\nMeal\t5\tE\t1\tL\td\t5\t\tx\n",
-         {{"5", "E", "Meal", "d", "1", "5", "", "L", "", "", ""}}},
+        {"no header: the first entry is lost",
+         "Meal\t1\tA\t1\tL\t2026-12-16 11:00:01\t1\t\nMilk\t2\tB\t2\tL\t2026-12-16 11:00:02\t2\t\n",
+         {{"2", "B", "Milk", "2026-12-16 11:00:02", "2", "2", "", "L", "", "", "", "2"}}},
+        {"CR line ends, a blank line", "h\rMeal\t3\tC\t1\tL\t2026/12/16\t3\t\r\r",
+         {{"3", "C", "Meal", "2026/12/16", "1", "3", "", "L", "", "", "", "3"}}},
+        {"Mac Roman name, CR LF", "h\r\nMeal\t4\tM\x9Aller\t1\tL\t2026/12/16 11:00\t4\t\r\n",
+         {{"4", "M\u00F6ller", "Meal", "2026/12/16 11:00", "1", "4", "", "L", "", "", "", "4"}}},
+        {"an older header: a ninth field is no identity",
+         "h\tb\tc\td\te\tf\tg\th\nMeal\t5\tE\t1\tL\t2026/1/6\t5\t\tx\n",
+         {{"5", "E", "Meal", "2026/1/6", "1", "5", "", "L", "", "", "", "5"}}},
     };
     for (const Case& c : cases) {
         writeFile(f, c.bytes);
@@ -226,7 +229,7 @@ TEST_F(ListBackupFile, ReloadCases)
     EXPECT_TRUE(shortLine.refused.contains("on line 2, the entry kind \"\"")) << shortLine.refused.toStdString();
     // An identity the program never gives is refused, not taken for none.
     writeFile(f, "mealamt\tmealid\tmealname\tmealtrans\tmealtype\tMealDate\tTransNumber\tAlaCarte\tGuid\n"
-                 "Meal\t3\tC\t1\tL\td\t3\t\tnot-an-identity\n");
+                 "Meal\t3\tC\t1\tL\t2026/12/16\t3\t\tnot-an-identity\n");
     const BackupRows badIdentity = readListBackup(f);
     EXPECT_TRUE(badIdentity.rows.isEmpty());
     EXPECT_TRUE(badIdentity.refused.contains("on line 2, the entry's identity \"not-an-identity\" is not one the program gives"))
@@ -277,9 +280,9 @@ TEST(RebuildFile, MealTransTable)
         const QString line = QString(c.amt) + "\t7\tName\t" + c.trans + "\tL\t2026/12/16\t9\titems";
         const QStringList row = MealReportFiles::rebuildRow(line, 0);
         EXPECT_EQ(row.value(4), c.expected) << c.amt << "/" << c.trans;
-        EXPECT_EQ(row, QStringList({"7", "Name", c.amt, "2026/12/16", c.expected, "9", "items", "L", "", "", ""}));
+        EXPECT_EQ(row, QStringList({"7", "Name", c.amt, "2026/12/16", c.expected, "9", "items", "L", "", "", "", "7"}));
     }
-    EXPECT_EQ(MealReportFiles::rebuildRow("", 0), QStringList(11));
+    EXPECT_EQ(MealReportFiles::rebuildRow("", 0), QStringList(12));
     EXPECT_EQ(MealReportFiles::rebuildRow("a\tb\tc\td\te\tf\tg\th\ti\tj", 0).mid(0, 8),
               QStringList({"b", "c", "a", "f", "d", "g", "h", "e"}));
     // A file that names the identity column carries each entry's identity in its ninth field; an

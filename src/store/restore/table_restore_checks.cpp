@@ -3,6 +3,7 @@
 #include "app/money.h"
 #include "settings/prefs_rules.h"
 #include "store/account_support.h"
+#include "store/schema.h"
 #include "store/vrn.h"
 #include "summaries/summary_display.h"
 
@@ -14,7 +15,7 @@ namespace TableRestoreChecks {
 
 namespace {
 
-enum class Kind { Key, RowKey, Id, Money, Count, Number, Date, Track };
+enum class Kind { Key, RowKey, Id, Money, Count, Number, Date, Track, EntryIdentity };
 
 struct Rule {
     const char* table;
@@ -50,6 +51,7 @@ const Rule kRules[] = {
     {"History", "Balance", Kind::Money},
     {"History", "TransNumber", Kind::Number},
     {"History", "TransDate", Kind::Date},
+    {"History", "EntryGuid", Kind::EntryIdentity},
     {"Summaries", "Track", Kind::Number},
     {"Prefs", "PNumber", Kind::Key},
     {"Students", "rowid", Kind::RowKey},
@@ -142,6 +144,12 @@ QString problemOf(Kind kind, const QString& text, const QString& table, const QS
     case Kind::Date:
         return PrefsRules::isDepositDate(Money::trimBlanks(text)) ? QString()
                                                                   : QStringLiteral("is not a date (yyyy-mm-dd, with a time or not)");
+    case Kind::EntryIdentity:
+        // The identity of the entry a posting wrote the row for, as the program gives them
+        // exactly, or none (a row no entry wrote): by it a reloaded report knows the entry posted.
+        return text.isEmpty() || Schema::isIdentity(text)
+                   ? QString()
+                   : QStringLiteral("is not an entry identity (32 of the characters 0-9 and a-f)");
     case Kind::Track: {
         qint64 track = 0;
         if (!wholeNumberProblem(text, true, &track).isEmpty() || track > 6 || track < -1 ||
