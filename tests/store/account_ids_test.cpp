@@ -57,7 +57,10 @@ TEST_F(AccountIds, TheLargestAccountNumberMovesThereAndBackExactly)
 TEST_F(AccountIds, AnIdInUseOrAFailingStepChangesNothing)
 {
     EXPECT_FALSE(rdb().ChangeAccountID(QStringLiteral("10"), QStringLiteral("105"), QStringLiteral("9")));
-    EXPECT_TRUE(ui().shown(QStringLiteral("there is an error in :Changing StudentID failed")));
+    // The window asks before the change whether the ID is free; one given meanwhile is told so.
+    EXPECT_EQ(ui().lastMessage(), QStringLiteral("The ID 105 was just given to another account (at another station, or "
+                                                 "by a restore), so this account's ID was not changed. Choose another "
+                                                 "ID; the form still holds what you entered."));
     EXPECT_EQ(rowsUnder(10), 6);
 
     failOn(QStringLiteral("UPDATE"), QStringLiteral("Families"));
