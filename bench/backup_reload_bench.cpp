@@ -23,6 +23,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 namespace {
 
 using SchoolFile::kAccounts;
@@ -245,7 +247,11 @@ void reloadCheck(benchmark::State& state, bool server)
         QVector<VRN::BackupEntryFound> found;
         const bool ran = vrn.BackupEntriesPosted(list, QStringLiteral("L"), &found);
         vrn.RBData->rollback();
-        if (!ran || found.size() != (listed() + 1) / 2) {
+        // The check also names the entries found nowhere, which CONTINUE charges.
+        const auto posted = std::count_if(found.cbegin(), found.cend(), [](const VRN::BackupEntryFound& f) {
+            return f.where == VRN::BackupEntryFound::Where::History;
+        });
+        if (!ran || posted != (listed() + 1) / 2) {
             state.SkipWithError("the check did not find the posted half");
             break;
         }
