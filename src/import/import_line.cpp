@@ -11,6 +11,38 @@ namespace ImportLines {
 
 namespace {
 
+// The student buffer property each import field fills.
+QString App::*const kProperty[FieldCount] = {
+    &App::ID,         &App::First,        &App::Last,    &App::Status,  &App::Teacher,
+    &App::Track,      &App::Address,      &App::City,    &App::ST,      &App::Zip,
+    &App::Phone,      &App::Balance,      &App::Last_Deposit, &App::Last_Deposit_Date,
+    &App::Last_Transaction_Date, &App::Deposit_Total, &App::Lunches, &App::Milks, &App::Breakfasts,
+    &App::Snacks,     &App::Ala_Carte,    &App::email,   &App::PIN,     &App::Grade,
+    &App::EnrollmentDate};
+
+// The account column each import field fills.
+const char* const kColumn[FieldCount] = {
+    "ID",         "First",        "Last",    "Status",  "Teacher",
+    "Track",      "Address",      "City",    "State",   "Zip",
+    "Phone",      "Balance",      "Last_Deposit", "Last_Deposit_Date",
+    "Last_Transaction_Date", "Deposit_Total", "Lunches", "Milks", "Breakfasts",
+    "Snacks",     "Ala_Carte",    "Email",   "Pin",     "Grade",
+    "EnrollmentDate"};
+
+// A new account starts from nothing: no other account's note, counters, family or birth date.
+void emptyRecord(App& a)
+{
+    for (QString* p : {&a.Address, &a.Ala_Carte, &a.Balance, &a.Blocked, &a.Breakfasts, &a.City, &a.Deposit_Total,
+                       &a.Extra, &a.First, &a.ID, &a.Last, &a.Last_Deposit, &a.Last_Deposit_Date,
+                       &a.Last_Transaction_Date, &a.Lunches, &a.Marked, &a.Milks, &a.Phone, &a.Snacks, &a.ST,
+                       &a.Teacher, &a.Track, &a.Zip, &a.email, &a.PIN, &a.Notes, &a.Grade, &a.EnrollmentDate,
+                       &a.Birthdate})
+        p->clear();
+    a.Status = QStringLiteral("P1");
+    a.FamID = QStringLiteral("0");
+    a.pict = QImage();
+}
+
 // A cell as the account stores it: amounts, counts and posting dates through the one check of
 // their kind, tracks through the track rule, other texts without quotation marks. The status is
 // translated by the caller. On a refused cell, *problem says why.
@@ -94,6 +126,44 @@ bool blankRecord(const TabText::Record& record)
         if (!cell.trimmed().isEmpty())
             return false;
     return !record.unclosed;
+}
+
+QString& bufferField(App& a, int field)
+{
+    return a.*(kProperty[field]);
+}
+
+QLatin1String accountColumn(int field)
+{
+    return QLatin1String(kColumn[field]);
+}
+
+void fillBuffer(const Line& line, const Values& values, const StatusRule& status, bool keepPosting)
+{
+    App& a = app();
+    for (int f = 0; f < FieldCount; ++f) {
+        if (f == ID || !line.known(f))
+            continue;
+        const auto& v = values[f];
+        if (f == Status && keepPosting && !line.raw(Status))
+            continue;
+        if (f == Status)
+            a.Status = v ? translateStatus(*v, status).value_or(QStringLiteral("P1")) : QStringLiteral("P1");
+        else if (v)
+            bufferField(a, f) = *v;
+        else if (!(keepPosting && isPostingField(f)))
+            bufferField(a, f) = f == Track ? QStringLiteral("0") : QString();
+    }
+    a.Marked.clear();
+    a.Blocked.clear();
+}
+
+void fillNew(const Line& line, const Values& values, const QString& id, const StatusRule& status)
+{
+    App& a = app();
+    emptyRecord(a);
+    a.ID = id;
+    fillBuffer(line, values, status, false);
 }
 
 }  // namespace ImportLines

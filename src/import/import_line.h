@@ -8,8 +8,11 @@
 #include <array>
 #include <optional>
 
-// One line of an import file as a run reads it: its cells by field through the column map, and
-// the values they give an account, each through the one check of its kind.
+class App;
+
+// One line of an import file as a run reads it: its cells by field through the column map, the
+// values they give an account, each through the one check of its kind, and the student buffer
+// they fill.
 namespace ImportLines {
 
 // One line of the file as the run sees it: its TAB fields through the column map.
@@ -42,5 +45,18 @@ bool captionId(const QString& idText);
 
 // A line of nothing but blanks.
 bool blankRecord(const TabText::Record& record);
+
+// The student buffer's property that a field fills, and the account column that stores it.
+QString& bufferField(App& a, int field);
+QLatin1String accountColumn(int field);
+
+// The line's values over the buffer: every field the window knows, the status translated ("P1"
+// when it names none). With keepPosting (a replace), the money, counters and their dates that the
+// file does not pair keep what the account holds, and so does the status when the file has no
+// Status column.
+void fillBuffer(const Line& line, const Values& values, const ImportRules::StatusRule& status, bool keepPosting);
+// A new account in the buffer under the ID, from the line alone: nothing of another account (its
+// note, counters, family or birth date) stays.
+void fillNew(const Line& line, const Values& values, const QString& id, const ImportRules::StatusRule& status);
 
 }  // namespace ImportLines

@@ -21,38 +21,6 @@ namespace {
 const QChar CR(13);
 const QString kDashes = QStringLiteral("-------------------------");
 
-// The student buffer property each import field fills.
-QString App::*const kProperty[FieldCount] = {
-    &App::ID,         &App::First,        &App::Last,    &App::Status,  &App::Teacher,
-    &App::Track,      &App::Address,      &App::City,    &App::ST,      &App::Zip,
-    &App::Phone,      &App::Balance,      &App::Last_Deposit, &App::Last_Deposit_Date,
-    &App::Last_Transaction_Date, &App::Deposit_Total, &App::Lunches, &App::Milks, &App::Breakfasts,
-    &App::Snacks,     &App::Ala_Carte,    &App::email,   &App::PIN,     &App::Grade,
-    &App::EnrollmentDate};
-
-// The account column each import field fills.
-const char* const kColumn[FieldCount] = {
-    "ID",         "First",        "Last",    "Status",  "Teacher",
-    "Track",      "Address",      "City",    "State",   "Zip",
-    "Phone",      "Balance",      "Last_Deposit", "Last_Deposit_Date",
-    "Last_Transaction_Date", "Deposit_Total", "Lunches", "Milks", "Breakfasts",
-    "Snacks",     "Ala_Carte",    "Email",   "Pin",     "Grade",
-    "EnrollmentDate"};
-
-// A new account starts from nothing: no other account's note, counters, family or birth date.
-void emptyRecord(App& a)
-{
-    for (QString* p : {&a.Address, &a.Ala_Carte, &a.Balance, &a.Blocked, &a.Breakfasts, &a.City, &a.Deposit_Total,
-                       &a.Extra, &a.First, &a.ID, &a.Last, &a.Last_Deposit, &a.Last_Deposit_Date,
-                       &a.Last_Transaction_Date, &a.Lunches, &a.Marked, &a.Milks, &a.Phone, &a.Snacks, &a.ST,
-                       &a.Teacher, &a.Track, &a.Zip, &a.email, &a.PIN, &a.Notes, &a.Grade, &a.EnrollmentDate,
-                       &a.Birthdate})
-        p->clear();
-    a.Status = QStringLiteral("P1");
-    a.FamID = QStringLiteral("0");
-    a.pict = QImage();
-}
-
 }  // namespace
 
 ImportRun::ImportRun(VRN& vrn, ImportView& view) : m_vrn(vrn), m_view(view) {}
@@ -983,8 +951,8 @@ struct GivenMeanwhile {
     std::optional<qint64> confirmed;
 };
 
-// What the steps of an import run share: the run, its file and pairing, and what one line hands
-// on to its reading again.
+// What the steps of an import run share: the run, its file and pairing, and what a line's question
+// hands on to the line's next reading.
 struct Importing {
     RunState& run;
     VRN& vrn;
@@ -1006,39 +974,6 @@ struct LineAtHand {
     QString last() const { return line.raw(Last).value_or(QString()); }
     QString first() const { return line.raw(First).value_or(QString()); }
 };
-
-// The line's values over the buffer: every field the window knows, the status translated ("P1"
-// when it names none). With keepPosting (a replace), the money, counters and their dates that the
-// file does not pair keep what the account holds, and so does the status when the file has no
-// Status column.
-void fillFromLine(const LineAtHand& l, const StatusRule& status, bool keepPosting)
-{
-    App& a = app();
-    for (int f = 0; f < FieldCount; ++f) {
-        if (f == ID || !l.line.known(f))
-            continue;
-        const auto& v = l.checked.values[f];
-        if (f == Status && keepPosting && !l.line.raw(Status))
-            continue;
-        if (f == Status)
-            a.Status = v ? translateStatus(*v, status).value_or(QStringLiteral("P1")) : QStringLiteral("P1");
-        else if (v)
-            a.*(kProperty[f]) = *v;
-        else if (!(keepPosting && isPostingField(f)))
-            a.*(kProperty[f]) = f == Track ? QStringLiteral("0") : QString();
-    }
-    a.Marked.clear();
-    a.Blocked.clear();
-}
-
-// A new account in the buffer, from the line alone.
-void fillNew(const LineAtHand& l, const StatusRule& status)
-{
-    App& a = app();
-    emptyRecord(a);
-    a.ID = l.checked.id;
-    fillFromLine(l, status, false);
-}
 
 // Asks the line's question about what stands under its ID (the ID below the message) with nothing
 // held: the answer, or nothing when the run stops there (aborted: the log line of Abort).
@@ -1064,7 +999,7 @@ QString bothRecords(const LineAtHand& l)
 // A line of a new ID: its account is held back, to be stored with the next ones.
 void addNew(Importing& g, const LineAtHand& l)
 {
-    fillNew(l, g.setup.status);
+    fillNew(l.line, l.checked.values, l.checked.id, g.setup.status);
     g.run.addHeld(l.number(), l.checked.id, l.line.number);
 }
 
@@ -1087,7 +1022,7 @@ Next replaceAsShown(Importing& g, const LineAtHand& l, const QStringList& loaded
     // Its history, photo, pending entries, family and the money the file does not pair stay with it.
     const QString stored = a.ID;
     const QString statusBefore = a.Status;
-    fillFromLine(l, g.setup.status, true);
+    fillBuffer(l.line, l.checked.values, g.setup.status, true);
     if (run.replace(stored, loaded, statusBefore)) {
         run.view.AddLog(QStringLiteral("Duplicate Record: ") + stored + QStringLiteral("-----Replaced"));
         ++run.totals.replaced;
@@ -1106,9 +1041,10 @@ Next askToReplace(Importing& g, const LineAtHand& l)
     // another station stored while the question was open. It is read before the buffer, so a
     // change stored between the two reads is one the compare sees (and keeps), never one the
     // buffer's older copy writes over.
-    const QStringList loaded =
-        g.vrn.RecordStored({QStringLiteral("Students"), QStringLiteral("ID = ?"), {id}, {}, {}}, VRN::openRecordColumns())
-            .value_or(QStringList());
+    const QStringList loaded = g.vrn
+                                   .RecordStored({QStringLiteral("Students"), QStringLiteral("ID = ?"), {id}, {}, {}},
+                                                 VRN::openRecordColumns())
+                                   .value_or(QStringList());
     const auto shown = g.vrn.AccountKey(l.number());
     if (!shown) {
         run.lookUpFailed(l.line.number);
@@ -1119,7 +1055,8 @@ Next askToReplace(Importing& g, const LineAtHand& l)
         return Next::Line;
     }
     const std::optional<QString> answer = askAboutLine(
-        run, l, QStringLiteral("A record with an ID you are trying to import already exists. What would you like to do?"),
+        run, l,
+        QStringLiteral("A record with an ID you are trying to import already exists. What would you like to do?"),
         bothRecords(l),
         {QStringLiteral("Replace Original Record"), QStringLiteral("Keep Original Record"), QStringLiteral("Abort")},
         QStringLiteral("Import aborted by user."));
@@ -1160,7 +1097,8 @@ std::optional<Next> confirmGivenMeanwhile(Importing& g, const LineAtHand& l)
         run, l,
         QStringLiteral("While the question was open, another station gave the ID you asked to add to the record "
                        "below. What would you like to do?"),
-        bothRecords(l), {QStringLiteral("Change Existing Record"), QStringLiteral("Don't Change"), QStringLiteral("Abort")},
+        bothRecords(l),
+        {QStringLiteral("Change Existing Record"), QStringLiteral("Don't Change"), QStringLiteral("Abort")},
         QStringLiteral("Import aborted by user"));
     if (!answer)
         return Next::End;
@@ -1188,10 +1126,10 @@ void changeCarried(Importing& g, const LineAtHand& l)
         if (f == ID || !l.line.known(f))
             continue;
         const auto& v = l.checked.values[f];
-        const QString before = a.*(kProperty[f]);
+        const QString before = bufferField(a, f);
         if (f == Status) {
             if (v && g.run.changeStatus(id, *v, g.setup.status)) {
-                carried << QLatin1String(kColumn[f]);
+                carried << accountColumn(f);
                 loaded << before;
             }
             continue;
@@ -1199,8 +1137,8 @@ void changeCarried(Importing& g, const LineAtHand& l)
         // An empty cell leaves the stored value; judged before quotation marks go.
         if (!v || l.line.raw(f)->isEmpty())
             continue;
-        a.*(kProperty[f]) = *v;
-        carried << QLatin1String(kColumn[f]);
+        bufferField(a, f) = *v;
+        carried << accountColumn(f);
         loaded << before;
     }
     g.run.change(l.number(), id, carried, loaded);
@@ -1239,7 +1177,7 @@ Next askToAdd(Importing& g, const LineAtHand& l)
 {
     RunState& run = g.run;
     const App& a = app();
-    fillNew(l, g.setup.status);
+    fillNew(l.line, l.checked.values, l.checked.id, g.setup.status);
     const std::optional<QString> answer = askAboutLine(
         run, l,
         QStringLiteral("There is no existing record for the one you are trying to change. What would you like to do?"),
@@ -1424,16 +1362,16 @@ ImportTotals ImportRun::ChangeData(const ImportSetup& setup)
                     if (f == ID || !line.known(f) || !values[f])
                         continue;
                     const QString& v = *values[f];
-                    const QString before = a.*(kProperty[f]);
+                    const QString before = bufferField(a, f);
                     if (f == Status) {
                         if (run.changeStatus(id, v, setup.status)) {
-                            carried << QLatin1String(kColumn[f]);
+                            carried << accountColumn(f);
                             loaded << before;
                         }
                         continue;
                     }
-                    a.*(kProperty[f]) = v;
-                    carried << QLatin1String(kColumn[f]);
+                    bufferField(a, f) = v;
+                    carried << accountColumn(f);
                     loaded << before;
                 }
                 run.change(checked->id.toLongLong(), id, carried, loaded);
