@@ -1,12 +1,10 @@
 #include "import/import_run.h"
 
 #include "app/app.h"
-#include "app/date_check.h"
-#include "app/money.h"
+#include "import/import_line.h"
 #include "platform/tab_text.h"
 #include "store/account_support.h"
 #include "store/vrn.h"
-#include "ui/code.h"
 #include "ui/progress.h"
 
 #include <QLocale>
@@ -15,129 +13,13 @@
 #include <optional>
 #include <utility>
 
+using namespace ImportLines;
 using namespace ImportRules;
 
 namespace {
 
 const QChar CR(13);
 const QString kDashes = QStringLiteral("-------------------------");
-
-// The student buffer property each import field fills.
-QString App::*const kProperty[FieldCount] = {
-    &App::ID,         &App::First,        &App::Last,    &App::Status,  &App::Teacher,
-    &App::Track,      &App::Address,      &App::City,    &App::ST,      &App::Zip,
-    &App::Phone,      &App::Balance,      &App::Last_Deposit, &App::Last_Deposit_Date,
-    &App::Last_Transaction_Date, &App::Deposit_Total, &App::Lunches, &App::Milks, &App::Breakfasts,
-    &App::Snacks,     &App::Ala_Carte,    &App::email,   &App::PIN,     &App::Grade,
-    &App::EnrollmentDate};
-
-// The account column each import field fills.
-const char* const kColumn[FieldCount] = {
-    "ID",         "First",        "Last",    "Status",  "Teacher",
-    "Track",      "Address",      "City",    "State",   "Zip",
-    "Phone",      "Balance",      "Last_Deposit", "Last_Deposit_Date",
-    "Last_Transaction_Date", "Deposit_Total", "Lunches", "Milks", "Breakfasts",
-    "Snacks",     "Ala_Carte",    "Email",   "Pin",     "Grade",
-    "EnrollmentDate"};
-
-// A new account starts from nothing: no other account's note, counters, family or birth date.
-void emptyRecord(App& a)
-{
-    for (QString* p : {&a.Address, &a.Ala_Carte, &a.Balance, &a.Blocked, &a.Breakfasts, &a.City, &a.Deposit_Total,
-                       &a.Extra, &a.First, &a.ID, &a.Last, &a.Last_Deposit, &a.Last_Deposit_Date,
-                       &a.Last_Transaction_Date, &a.Lunches, &a.Marked, &a.Milks, &a.Phone, &a.Snacks, &a.ST,
-                       &a.Teacher, &a.Track, &a.Zip, &a.email, &a.PIN, &a.Notes, &a.Grade, &a.EnrollmentDate,
-                       &a.Birthdate})
-        p->clear();
-    a.Status = QStringLiteral("P1");
-    a.FamID = QStringLiteral("0");
-    a.pict = QImage();
-}
-
-// One line of the file as the run sees it: its TAB fields through the column map.
-struct Line {
-    int number = 0;
-    QStringList cells;
-    const ColumnMap* map = nullptr;
-    Names names = Names::Wizard;
-
-    // The cell of a field, nothing when the field is not paired or the line ends before it.
-    std::optional<QString> raw(int field) const
-    {
-        const int column = (*map)[field];
-        if (column < 1 || column > cells.size())
-            return std::nullopt;
-        return cells.at(column - 1);
-    }
-    bool known(int field) const { return !fieldName(field, names).isEmpty(); }
-};
-
-// A cell as the account stores it: amounts, counts and posting dates through the one check of
-// their kind, tracks through the track rule, other texts without quotation marks. The status is
-// translated by the caller. On a refused cell, *problem says why.
-std::optional<QString> storedValue(int field, const QString& cell, QString* problem)
-{
-    if (isAmount(field) || isCount(field)) {
-        if (cell.trimmed().isEmpty())
-            return QString();
-        if (isAmount(field)) {
-            const Money::Amount amount = Money::read(cell);
-            if (amount.ok)
-                return Money::plain(amount.cents);
-            *problem = QStringLiteral("the ") + fieldName(field, Names::Wizard) + QStringLiteral(" \"") + cell +
-                       QStringLiteral("\" ") + amount.problem;
-            return std::nullopt;
-        }
-        const Money::Count count = Money::readCount(cell);
-        if (count.ok)
-            return QString::number(count.value);
-        *problem = QStringLiteral("the ") + fieldName(field, Names::Wizard) + QStringLiteral(" \"") + cell +
-                   QStringLiteral("\" ") + count.problem;
-        return std::nullopt;
-    }
-    if (field == Last_Deposit_Date || field == Last_Transaction_Date) {
-        const DateCheck::Day day = DateCheck::read(cell);
-        if (day.ok)
-            return day.text;
-        *problem = QStringLiteral("the ") + fieldName(field, Names::Wizard) + QStringLiteral(" \"") + cell +
-                   QStringLiteral("\" ") + day.problem;
-        return std::nullopt;
-    }
-    if (field == Track)
-        return translateTrack(cell, app().Tracks);
-    return Code::CleanStr(cell);
-}
-
-// The stored values of every paired cell of the line (the status untranslated, the ID left out);
-// nothing when a cell is refused (*problem says which and why).
-std::optional<std::array<std::optional<QString>, FieldCount>> lineValues(const Line& line,
-                                                                         QString* problem)
-{
-    std::array<std::optional<QString>, FieldCount> values;
-    for (int f = 0; f < FieldCount; ++f) {
-        if (f == ID || !line.known(f))
-            continue;
-        const auto cell = line.raw(f);
-        if (!cell)
-            continue;
-        // No text of the program holds a NUL character: the data file would keep it whole, the
-        // server would cut the text at it.
-        if (const qsizetype at = cell->indexOf(QChar(0)); at >= 0) {
-            *problem = QStringLiteral("the ") + fieldName(f, Names::Wizard) + QStringLiteral(" \"") + cell->left(at) +
-                       QStringLiteral("...\" holds a NUL character (code 0), which no text may hold");
-            return std::nullopt;
-        }
-        if (f == Status) {
-            values[f] = *cell;
-            continue;
-        }
-        auto v = storedValue(f, *cell, problem);
-        if (!v)
-            return std::nullopt;
-        values[f] = *v;
-    }
-    return values;
-}
 
 }  // namespace
 
@@ -206,18 +88,6 @@ void ImportRun::reloadSettings(bool teachers)
 }
 
 namespace {
-
-// An ID cell that names the column rather than holding a number: a letter and no digit.
-bool captionId(const QString& idText)
-{
-    bool letter = false;
-    for (const QChar c : idText) {
-        if (c.isDigit())
-            return false;
-        letter = letter || c.isLetter();
-    }
-    return letter;
-}
 
 // The new accounts (and the changes of accounts) a run holds back to store together, and the IDs
 // it reads ahead at once: a statement to the server costs a round trip, whatever it carries.
@@ -830,7 +700,7 @@ public:
     struct Checked {
         QString idText;  // the ID as the file has it
         QString id;      // the ID as the account stores it
-        std::array<std::optional<QString>, FieldCount> values;
+        Values values;
         int count = 0;
         // The account as a changing run read it (accountLoadColumns()), when it is there.
         std::optional<QStringList> stored;
@@ -1035,15 +905,6 @@ private:
     QSet<qint64> noAccountAhead;
 };
 
-// A line of nothing but blanks.
-bool blankRecord(const TabText::Record& record)
-{
-    for (const QString& cell : record.cells)
-        if (!cell.trimmed().isEmpty())
-            return false;
-    return !record.unclosed;
-}
-
 // The progress window a run shows while it works through the file's lines.
 ProgressHandle& showRunProgress()
 {
@@ -1055,303 +916,399 @@ ProgressHandle& showRunProgress()
     return progress;
 }
 
-void logTotals(ImportView& view, const QStringList& lines)
+// The log's dated heading of a run; the number counts this run's records: none of an earlier run
+// stays shown.
+void startLog(ImportView& view, const QString& heading)
 {
+    view.setRecordNumber(QString());
+    ImportRun::AddLogDate(view);
+    view.AddLog(heading);
+    view.AddLog(kDashes + CR);
+}
+
+// The log's close of a run: where it stopped, the lines passed over for a held account, and its
+// totals.
+void endLog(ImportView& view, RunState& run, const QStringList& totals)
+{
+    if (run.totals.stopped)
+        view.AddLog(run.stopped());
+    run.sayHeldAgain();
     view.AddLog(QString(CR));
-    for (const QString& l : lines)
+    for (const QString& l : totals)
         view.AddLog(l);
     view.AddLog(QString(CR));
     view.AddLog(QString(CR));
+}
+
+// What a line's step leaves the run to do: go on with the next line, read this line again (what
+// its question named changed meanwhile), or end the run (it stopped there).
+enum class Next { Line, Again, End };
+
+// A CHANGE line whose "Add New Record" found its number given meanwhile (its index), and the key
+// of the account that the question about it showed, once answered to change it.
+struct GivenMeanwhile {
+    qsizetype line = -1;
+    std::optional<qint64> confirmed;
+};
+
+// What the steps of an import run share: the run, its file and pairing, and what a line's question
+// hands on to the line's next reading.
+struct Importing {
+    RunState& run;
+    VRN& vrn;
+    const ImportSetup& setup;
+    const QVector<TabText::Record>& records;
+    const ColumnMap& map;
+    const QString mode;  // in capitals
+    GivenMeanwhile given;
+};
+
+// The line at hand, as the run's check found it.
+struct LineAtHand {
+    qsizetype index = 0;  // among the file's records
+    Line line;
+    RunState::Checked checked;
+
+    qint64 number() const { return checked.id.toLongLong(); }
+    bool exists() const { return checked.count > 0; }
+    QString last() const { return line.raw(Last).value_or(QString()); }
+    QString first() const { return line.raw(First).value_or(QString()); }
+};
+
+// Asks the line's question about what stands under its ID (the ID below the message) with nothing
+// held: the answer, or nothing when the run stops there (aborted: the log line of Abort).
+std::optional<QString> askAboutLine(RunState& run, const LineAtHand& l, const QString& message,
+                                    const QString& explanation, const QStringList& buttons, const QString& aborted)
+{
+    platform::Question q;
+    q.icon = platform::Icon::Caution;
+    q.message = message + CR + CR + QStringLiteral("Record ID: ") + l.checked.idText;
+    q.explanation = explanation;
+    q.buttons = buttons;
+    return run.askWithNothingHeld(q, l.line.number, aborted);
+}
+
+// The explanation that sets the account in the buffer beside the line's names.
+QString bothRecords(const LineAtHand& l)
+{
+    const App& a = app();
+    return QStringLiteral("EXISTING DATABASE RECORD: ") + CR + a.Last + QStringLiteral(", ") + a.First + CR + CR +
+           QStringLiteral("RECORD YOU ARE IMPORTING: ") + CR + l.last() + QStringLiteral(", ") + l.first();
+}
+
+// A line of a new ID: its account is held back, to be stored with the next ones.
+void addNew(Importing& g, const LineAtHand& l)
+{
+    fillNew(l.line, l.checked.values, l.checked.id, g.setup.status);
+    g.run.addHeld(l.number(), l.checked.id, l.line.number);
+}
+
+// "Replace Original Record": the account the question showed is rewritten in place, unless
+// another account or none stands under the number now (the line is then read again).
+Next replaceAsShown(Importing& g, const LineAtHand& l, const QStringList& loaded, qint64 shown)
+{
+    RunState& run = g.run;
+    App& a = app();
+    // The holds keep the account under its number from here on.
+    const auto now = g.vrn.AccountKey(l.number());
+    if (!now) {
+        run.lookUpFailed(l.line.number);
+        return Next::End;
+    }
+    if (*now != shown) {
+        run.view.AddLog(run.changedWhileAsked(l.checked.id));
+        return Next::Again;
+    }
+    // Its history, photo, pending entries, family and the money the file does not pair stay with it.
+    const QString stored = a.ID;
+    const QString statusBefore = a.Status;
+    fillBuffer(l.line, l.checked.values, g.setup.status, true);
+    if (run.replace(stored, loaded, statusBefore)) {
+        run.view.AddLog(QStringLiteral("Duplicate Record: ") + stored + QStringLiteral("-----Replaced"));
+        ++run.totals.replaced;
+    }
+    run.view.setRecordNumber(QString::number(run.totals.imported));
+    return Next::Line;
+}
+
+// An IMPORT line of an existing ID: the user is asked whether it replaces the account or keeps it.
+Next askToReplace(Importing& g, const LineAtHand& l)
+{
+    RunState& run = g.run;
+    App& a = app();
+    const QString& id = l.checked.id;
+    // The account as stored before the question: a replace writes over that, never over what
+    // another station stored while the question was open. It is read before the buffer, so a
+    // change stored between the two reads is one the compare sees (and keeps), never one the
+    // buffer's older copy writes over.
+    const QStringList loaded = g.vrn
+                                   .RecordStored({QStringLiteral("Students"), QStringLiteral("ID = ?"), {id}, {}, {}},
+                                                 VRN::openRecordColumns())
+                                   .value_or(QStringList());
+    const auto shown = g.vrn.AccountKey(l.number());
+    if (!shown) {
+        run.lookUpFailed(l.line.number);
+        return Next::End;
+    }
+    if (!g.vrn.GetSingleRecordNoPicture(id)) {
+        run.rejected(QStringLiteral("Record rejected: ") + id);
+        return Next::Line;
+    }
+    const std::optional<QString> answer = askAboutLine(
+        run, l,
+        QStringLiteral("A record with an ID you are trying to import already exists. What would you like to do?"),
+        bothRecords(l),
+        {QStringLiteral("Replace Original Record"), QStringLiteral("Keep Original Record"), QStringLiteral("Abort")},
+        QStringLiteral("Import aborted by user."));
+    if (!answer)
+        return Next::End;
+    if (*answer == QLatin1String("Replace Original Record"))
+        return replaceAsShown(g, l, loaded, *shown);
+    run.view.AddLog(QStringLiteral("Duplicate Record: ") + a.ID + QStringLiteral("-----Kept Original"));
+    ++run.totals.ignored;
+    return Next::Line;
+}
+
+// A CHANGE line whose "Add New Record" found its number given meanwhile to an account its
+// question never showed: nothing of the line is written over that account without a question that
+// names both, and the change then goes to the account that question showed. Nothing when the
+// change goes on.
+std::optional<Next> confirmGivenMeanwhile(Importing& g, const LineAtHand& l)
+{
+    RunState& run = g.run;
+    const App& a = app();
+    const QString& id = l.checked.id;
+    const auto key = g.vrn.AccountKey(l.number());
+    if (!key) {
+        run.lookUpFailed(l.line.number);
+        return Next::End;
+    }
+    if (g.given.confirmed && *g.given.confirmed == *key) {
+        g.given = {};
+        return std::nullopt;
+    }
+    run.view.AddLog(g.given.confirmed ? run.changedWhileAsked(id)
+                                      : QStringLiteral("Record ") + id +
+                                            QStringLiteral(": another station gave this ID to ") + a.Last +
+                                            QStringLiteral(", ") + a.First +
+                                            QStringLiteral(" while the question was open; ") + l.last() +
+                                            QStringLiteral(", ") + l.first() + QStringLiteral(" was not added."));
+    const std::optional<QString> answer = askAboutLine(
+        run, l,
+        QStringLiteral("While the question was open, another station gave the ID you asked to add to the record "
+                       "below. What would you like to do?"),
+        bothRecords(l),
+        {QStringLiteral("Change Existing Record"), QStringLiteral("Don't Change"), QStringLiteral("Abort")},
+        QStringLiteral("Import aborted by user"));
+    if (!answer)
+        return Next::End;
+    if (*answer == QLatin1String("Change Existing Record")) {
+        // Read again under the holds: the change is made when the account under the number is
+        // still the one shown.
+        g.given.confirmed = *key;
+        return Next::Again;
+    }
+    run.view.AddLog(QStringLiteral("Record Ignored: ") + id);
+    ++run.totals.ignored;
+    g.given = {};
+    return Next::Line;
+}
+
+// The change of an existing account by the cells its line carries, held back to be written with
+// the next ones.
+void changeCarried(Importing& g, const LineAtHand& l)
+{
+    App& a = app();
+    const QString& id = l.checked.id;
+    QStringList carried;
+    QStringList loaded;
+    for (int f = 0; f < FieldCount; ++f) {
+        if (f == ID || !l.line.known(f))
+            continue;
+        const auto& v = l.checked.values[f];
+        const QString before = bufferField(a, f);
+        if (f == Status) {
+            if (v && g.run.changeStatus(id, *v, g.setup.status)) {
+                carried << accountColumn(f);
+                loaded << before;
+            }
+            continue;
+        }
+        // An empty cell leaves the stored value; judged before quotation marks go.
+        if (!v || l.line.raw(f)->isEmpty())
+            continue;
+        bufferField(a, f) = *v;
+        carried << accountColumn(f);
+        loaded << before;
+    }
+    g.run.change(l.number(), id, carried, loaded);
+}
+
+// "Add New Record": the number the question found free, still free under the holds, is given; when
+// another station gave it meanwhile, the line is read again as it finds the store (a change of the
+// account now there, or a family's number).
+Next addAsAnswered(Importing& g, const LineAtHand& l)
+{
+    RunState& run = g.run;
+    App& a = app();
+    const qint64 number = l.number();
+    const auto now = g.vrn.ImportKnownIDs({number});
+    if (!now) {
+        run.lookUpFailed(l.line.number);
+        return Next::End;
+    }
+    if (now->value(number).accounts > 0) {
+        // Read again, the line finds the account and asks about it first.
+        g.given = {l.index, std::nullopt};
+        return Next::Again;
+    }
+    if (now->value(number).family) {
+        run.view.AddLog(run.changedWhileAsked(l.checked.id));
+        return Next::Again;
+    }
+    if (a.Status.isEmpty())
+        a.Status = QStringLiteral("P1");
+    run.add(l.checked.id);
+    return Next::Line;
+}
+
+// A CHANGE line of a new ID: the user is asked whether it adds the account.
+Next askToAdd(Importing& g, const LineAtHand& l)
+{
+    RunState& run = g.run;
+    const App& a = app();
+    fillNew(l.line, l.checked.values, l.checked.id, g.setup.status);
+    const std::optional<QString> answer = askAboutLine(
+        run, l,
+        QStringLiteral("There is no existing record for the one you are trying to change. What would you like to do?"),
+        QStringLiteral("New Record: ") + CR + a.Last + QStringLiteral(", ") + a.First,
+        {QStringLiteral("Add New Record"), QStringLiteral("Don't Add New"), QStringLiteral("Abort")},
+        QStringLiteral("Import aborted by user"));
+    if (!answer)
+        return Next::End;
+    if (*answer == QLatin1String("Add New Record"))
+        return addAsAnswered(g, l);
+    run.view.AddLog(QStringLiteral("Record Ignored: ") + a.ID);
+    ++run.totals.ignored;
+    return Next::Line;
+}
+
+// IMPORT: a new ID is added; an existing one is replaced or kept as the user answers.
+Next importLine(Importing& g, const LineAtHand& l)
+{
+    if (!l.exists()) {
+        addNew(g, l);
+        return Next::Line;
+    }
+    return askToReplace(g, l);
+}
+
+// CHANGE: an existing account takes the cells its line carries; a new ID is added as the user
+// answers.
+Next changeLine(Importing& g, const LineAtHand& l)
+{
+    if (!l.exists())
+        return askToAdd(g, l);
+    g.vrn.LoadAccountRead(*l.checked.stored);
+    if (g.given.line == l.index) {
+        if (const auto next = confirmGivenMeanwhile(g, l))
+            return *next;
+    }
+    changeCarried(g, l);
+    return Next::Line;
+}
+
+// MESH: only new IDs are added; an existing account is passed over, neither written nor asked about.
+Next meshLine(Importing& g, const LineAtHand& l)
+{
+    if (l.exists()) {
+        ++g.run.totals.ignored;
+        return Next::Line;
+    }
+    addNew(g, l);
+    return Next::Line;
+}
+
+// One line of the file: blanks pass, an unclosed quote, a bad ID or a refused cell is rejected, and
+// the rest goes to the step of the run's mode.
+Next takeLine(Importing& g, qsizetype n)
+{
+    const TabText::Record& record = g.records.at(n);
+    g.run.lineNow = record.line;
+    Line line{record.line, record.cells, &g.map, g.setup.names};
+    if (blankRecord(record))
+        return Next::Line;
+    if (record.unclosed) {
+        g.run.unclosedQuote(record.line);
+        return Next::Line;
+    }
+    // A failed look-up stops the run: the loop ends with it.
+    auto checked = g.run.check(n, line, false);
+    if (!checked)
+        return Next::Line;
+    const LineAtHand l{n, std::move(line), std::move(*checked)};
+    if (g.mode == QLatin1String("IMPORT"))
+        return importLine(g, l);
+    if (g.mode == QLatin1String("CHANGE"))
+        return changeLine(g, l);
+    if (g.mode == QLatin1String("MESH"))
+        return meshLine(g, l);
+    return Next::Line;
+}
+
+// Every line in the file's order until the run stops; a line whose question named what changed
+// meanwhile is taken again.
+void takeLines(Importing& g)
+{
+    for (qsizetype n = 0; n < g.records.size() && !g.run.stop; ++n) {
+        const Next next = takeLine(g, n);
+        if (next == Next::Again)
+            --n;
+        else if (next == Next::End)
+            break;
+    }
+}
+
+// The run as the mode makes it: a CHANGE reads the accounts ahead and holds its changes back, a
+// MESH adds only new IDs, and every run may add accounts, so it holds the numbers.
+void prepareRun(Importing& g)
+{
+    RunState& run = g.run;
+    run.records = &g.records;
+    run.map = &g.map;
+    run.names = g.setup.names;
+    run.changing = g.mode == QLatin1String("CHANGE");
+    run.meshing = g.mode == QLatin1String("MESH");
+    run.routine = QStringLiteral("ImportRecords");
+    run.adding = true;
 }
 
 }  // namespace
 
 ImportTotals ImportRun::ImportRecords(const ImportSetup& setup)
 {
-    App& a = app();
     RunState run(m_vrn, m_view);
-    const QString mode = setup.mode.toUpper();
-
-    // The number counts this run's records: none of an earlier run stays shown.
-    m_view.setRecordNumber(QString());
-    AddLogDate(m_view);
-    m_view.AddLog(QStringLiteral("Importing New Records"));
-    m_view.AddLog(kDashes + CR);
+    startLog(m_view, QStringLiteral("Importing New Records"));
     reloadSettings(false);
     const ColumnMap map = columnMap(setup.pairedNames, setup.names);
-
     QVector<TabText::Record> records;
     if (readLines(setup, records)) {
         ProgressHandle& progress = showRunProgress();
-        run.records = &records;
-        run.map = &map;
-        run.names = setup.names;
-        run.changing = mode == QLatin1String("CHANGE");
-        run.meshing = mode == QLatin1String("MESH");
-
-        run.routine = QStringLiteral("ImportRecords");
-        run.adding = true;
-        // A CHANGE line whose "Add New Record" found its number given meanwhile (its index), and the
-        // key of the account that the question about it showed, once answered to change it.
-        struct GivenMeanwhile {
-            qsizetype line = -1;
-            std::optional<qint64> confirmed;
-        } given;
+        Importing g{run, m_vrn, setup, records, map, setup.mode.toUpper(), {}};
+        prepareRun(g);
+        // The holds are taken once for the whole run and again after each question.
         if (run.take(0)) {
-            for (qsizetype n = 0; n < records.size() && !run.stop; ++n) {
-                const TabText::Record& record = records.at(n);
-                run.lineNow = record.line;
-                Line line{record.line, record.cells, &map, setup.names};
-                if (blankRecord(record))
-                    continue;
-                if (record.unclosed) {
-                    run.unclosedQuote(record.line);
-                    continue;
-                }
-                // A failed look-up stops the run: the loop ends with it.
-                const auto checked = run.check(n, line, false);
-                if (!checked)
-                    continue;
-                const QString& idText = checked->idText;
-                const QString& id = checked->id;
-                const qint64 number = id.toLongLong();
-                const auto& values = checked->values;
-                const bool exists = checked->count > 0;
-
-                // The line's values over the buffer: every field the window knows, the status
-                // translated ("P1" when it names none). With keepPosting (a replace), the money,
-                // counters and their dates that the file does not pair keep what the account
-                // holds, and so does the status when the file has no Status column.
-                const auto fullFill = [&](bool keepPosting) {
-                    for (int f = 0; f < FieldCount; ++f) {
-                        if (f == ID || !line.known(f))
-                            continue;
-                        const auto& v = values[f];
-                        if (f == Status && keepPosting && !line.raw(Status))
-                            continue;
-                        if (f == Status)
-                            a.Status = v ? translateStatus(*v, setup.status).value_or(QStringLiteral("P1"))
-                                         : QStringLiteral("P1");
-                        else if (v)
-                            a.*(kProperty[f]) = *v;
-                        else if (!(keepPosting && isPostingField(f)))
-                            a.*(kProperty[f]) = f == Track ? QStringLiteral("0") : QString();
-                    }
-                    a.Marked.clear();
-                    a.Blocked.clear();
-                };
-                const auto fillNew = [&] {
-                    emptyRecord(a);
-                    a.ID = id;
-                    fullFill(false);
-                };
-                const QString lineLast = line.raw(Last).value_or(QString());
-                const QString lineFirst = line.raw(First).value_or(QString());
-
-                if (mode == QLatin1String("IMPORT")) {
-                    if (!exists) {
-                        fillNew();
-                        run.addHeld(number, id, record.line);
-                        continue;
-                    }
-                    // The account as stored before the question: a replace writes over that, never
-                    // over what another station stored while the question was open. It is read
-                    // before the buffer, so a change stored between the two reads is one the
-                    // compare sees (and keeps), never one the buffer's older copy writes over.
-                    const QStringList loaded =
-                        m_vrn.RecordStored({QStringLiteral("Students"), QStringLiteral("ID = ?"), {id}, {}, {}},
-                                           VRN::openRecordColumns())
-                            .value_or(QStringList());
-                    const auto shown = m_vrn.AccountKey(number);
-                    if (!shown) {
-                        run.lookUpFailed(record.line);
-                        break;
-                    }
-                    if (!m_vrn.GetSingleRecordNoPicture(id)) {
-                        run.rejected(QStringLiteral("Record rejected: ") + id);
-                        continue;
-                    }
-                    platform::Question q;
-                    q.icon = platform::Icon::Caution;
-                    q.message = QStringLiteral("A record with an ID you are trying to import already exists. What "
-                                               "would you like to do?") +
-                                CR + CR + QStringLiteral("Record ID: ") + idText;
-                    q.explanation = QStringLiteral("EXISTING DATABASE RECORD: ") + CR + a.Last + QStringLiteral(", ") +
-                                    a.First + CR + CR + QStringLiteral("RECORD YOU ARE IMPORTING: ") + CR + lineLast +
-                                    QStringLiteral(", ") + lineFirst;
-                    q.buttons = {QStringLiteral("Replace Original Record"), QStringLiteral("Keep Original Record"),
-                                 QStringLiteral("Abort")};
-                    const std::optional<QString> answer =
-                        run.askWithNothingHeld(q, record.line, QStringLiteral("Import aborted by user."));
-                    if (!answer)
-                        break;
-                    if (*answer == QLatin1String("Replace Original Record")) {
-                        // A replace writes over the account the question showed, which the holds
-                        // keep under its number from here on. Another account under the number
-                        // now, or none: the line is taken again as it finds the store.
-                        const auto now = m_vrn.AccountKey(number);
-                        if (!now) {
-                            run.lookUpFailed(record.line);
-                            break;
-                        }
-                        if (*now != *shown) {
-                            run.view.AddLog(run.changedWhileAsked(id));
-                            --n;
-                            continue;
-                        }
-                        // The account is rewritten in place: its history, photo, pending entries,
-                        // family and the money the file does not pair stay with it.
-                        const QString stored = a.ID;
-                        const QString statusBefore = a.Status;
-                        fullFill(true);
-                        if (run.replace(stored, loaded, statusBefore)) {
-                            run.view.AddLog(QStringLiteral("Duplicate Record: ") + stored + QStringLiteral("-----Replaced"));
-                            ++run.totals.replaced;
-                        }
-                        run.view.setRecordNumber(QString::number(run.totals.imported));
-                    } else {
-                        run.view.AddLog(QStringLiteral("Duplicate Record: ") + a.ID + QStringLiteral("-----Kept Original"));
-                        ++run.totals.ignored;
-                    }
-                } else if (mode == QLatin1String("CHANGE")) {
-                    if (exists) {
-                        m_vrn.LoadAccountRead(*checked->stored);
-                        if (given.line == n) {
-                            // The line's "Add New Record" found its number given meanwhile to an
-                            // account its question never showed: nothing of the line is written
-                            // over that account without a question that names both, and the
-                            // change then goes to the account that question showed.
-                            const auto key = m_vrn.AccountKey(number);
-                            if (!key) {
-                                run.lookUpFailed(record.line);
-                                break;
-                            }
-                            if (!given.confirmed || *given.confirmed != *key) {
-                                run.view.AddLog(given.confirmed
-                                                    ? run.changedWhileAsked(id)
-                                                    : QStringLiteral("Record ") + id +
-                                                          QStringLiteral(": another station gave this ID to ") +
-                                                          a.Last + QStringLiteral(", ") + a.First +
-                                                          QStringLiteral(" while the question was open; ") +
-                                                          lineLast + QStringLiteral(", ") + lineFirst +
-                                                          QStringLiteral(" was not added."));
-                                platform::Question q;
-                                q.icon = platform::Icon::Caution;
-                                q.message = QStringLiteral("While the question was open, another station gave the ID "
-                                                           "you asked to add to the record below. What would you "
-                                                           "like to do?") +
-                                            CR + CR + QStringLiteral("Record ID: ") + idText;
-                                q.explanation = QStringLiteral("EXISTING DATABASE RECORD: ") + CR + a.Last +
-                                                QStringLiteral(", ") + a.First + CR + CR +
-                                                QStringLiteral("RECORD YOU ARE IMPORTING: ") + CR + lineLast +
-                                                QStringLiteral(", ") + lineFirst;
-                                q.buttons = {QStringLiteral("Change Existing Record"), QStringLiteral("Don't Change"),
-                                             QStringLiteral("Abort")};
-                                const qint64 shown = *key;
-                                const std::optional<QString> answer =
-                                    run.askWithNothingHeld(q, record.line, QStringLiteral("Import aborted by user"));
-                                if (!answer)
-                                    break;
-                                if (*answer == QLatin1String("Change Existing Record")) {
-                                    // Read again under the holds: the change is made when the
-                                    // account under the number is still the one shown.
-                                    given.confirmed = shown;
-                                    --n;
-                                    continue;
-                                }
-                                run.view.AddLog(QStringLiteral("Record Ignored: ") + id);
-                                ++run.totals.ignored;
-                                given = {};
-                                continue;
-                            }
-                            given = {};
-                        }
-                        QStringList carried;
-                        QStringList loaded;
-                        for (int f = 0; f < FieldCount; ++f) {
-                            if (f == ID || !line.known(f))
-                                continue;
-                            const auto& v = values[f];
-                            const QString before = a.*(kProperty[f]);
-                            if (f == Status) {
-                                if (v && run.changeStatus(id, *v, setup.status)) {
-                                    carried << QLatin1String(kColumn[f]);
-                                    loaded << before;
-                                }
-                                continue;
-                            }
-                            // An empty cell leaves the stored value; judged before quotation marks go.
-                            if (!v || line.raw(f)->isEmpty())
-                                continue;
-                            a.*(kProperty[f]) = *v;
-                            carried << QLatin1String(kColumn[f]);
-                            loaded << before;
-                        }
-                        run.change(number, id, carried, loaded);
-                        continue;
-                    }
-                    fillNew();
-                    platform::Question q;
-                    q.icon = platform::Icon::Caution;
-                    q.message = QStringLiteral("There is no existing record for the one you are trying to change. "
-                                               "What would you like to do?") +
-                                CR + CR + QStringLiteral("Record ID: ") + idText;
-                    q.explanation = QStringLiteral("New Record: ") + CR + a.Last + QStringLiteral(", ") + a.First;
-                    q.buttons = {QStringLiteral("Add New Record"), QStringLiteral("Don't Add New"),
-                                 QStringLiteral("Abort")};
-                    const std::optional<QString> answer =
-                        run.askWithNothingHeld(q, record.line, QStringLiteral("Import aborted by user"));
-                    if (!answer)
-                        break;
-                    if (*answer == QLatin1String("Add New Record")) {
-                        // The number the question found free, still free under the holds; when
-                        // another station gave it meanwhile, the line is taken again as it finds
-                        // the store (a change of the account now there, or a family's number).
-                        const auto now = m_vrn.ImportKnownIDs({number});
-                        if (!now) {
-                            run.lookUpFailed(record.line);
-                            break;
-                        }
-                        if (now->value(number).accounts > 0) {
-                            // Read again, the line finds the account and asks about it first.
-                            given = {n, std::nullopt};
-                            --n;
-                            continue;
-                        }
-                        if (now->value(number).family) {
-                            run.view.AddLog(run.changedWhileAsked(id));
-                            --n;
-                            continue;
-                        }
-                        if (a.Status.isEmpty())
-                            a.Status = QStringLiteral("P1");
-                        run.add(id);
-                    } else {
-                        run.view.AddLog(QStringLiteral("Record Ignored: ") + a.ID);
-                        ++run.totals.ignored;
-                    }
-                } else if (mode == QLatin1String("MESH")) {
-                    if (exists) {
-                        ++run.totals.ignored;
-                        continue;
-                    }
-                    fillNew();
-                    run.addHeld(number, id, record.line);
-                }
-            }
+            takeLines(g);
             if (run.open)
                 run.keep(QStringLiteral("The import could not be stored in the data file; nothing of it was kept."));
         }
         progress.close();
     }
-
-    if (run.totals.stopped)
-        m_view.AddLog(run.stopped());
-    run.sayHeldAgain();
-    logTotals(m_view, {QString::number(run.totals.imported) + QStringLiteral(" Records were imported"),
-                       QString::number(run.totals.replaced) + QStringLiteral(" Records were replaced"),
-                       QString::number(run.totals.ignored) + QStringLiteral(" Records were ignored"),
-                       QString::number(run.totals.rejected) + QStringLiteral(" Records were rejected")});
+    endLog(m_view, run,
+           {QString::number(run.totals.imported) + QStringLiteral(" Records were imported"),
+            QString::number(run.totals.replaced) + QStringLiteral(" Records were replaced"),
+            QString::number(run.totals.ignored) + QStringLiteral(" Records were ignored"),
+            QString::number(run.totals.rejected) + QStringLiteral(" Records were rejected")});
     return run.totals;
 }
 
@@ -1360,10 +1317,7 @@ ImportTotals ImportRun::ChangeData(const ImportSetup& setup)
     App& a = app();
     RunState run(m_vrn, m_view);
 
-    m_view.setRecordNumber(QString());
-    AddLogDate(m_view);
-    m_view.AddLog(QStringLiteral("Importing new data into existing records"));
-    m_view.AddLog(kDashes + CR);
+    startLog(m_view, QStringLiteral("Importing new data into existing records"));
     reloadSettings(true);
     const ColumnMap map = columnMap(setup.pairedNames, Names::Window);
     // One line per paired field, in the order of the file's columns, before any line is read.
@@ -1408,16 +1362,16 @@ ImportTotals ImportRun::ChangeData(const ImportSetup& setup)
                     if (f == ID || !line.known(f) || !values[f])
                         continue;
                     const QString& v = *values[f];
-                    const QString before = a.*(kProperty[f]);
+                    const QString before = bufferField(a, f);
                     if (f == Status) {
                         if (run.changeStatus(id, v, setup.status)) {
-                            carried << QLatin1String(kColumn[f]);
+                            carried << accountColumn(f);
                             loaded << before;
                         }
                         continue;
                     }
-                    a.*(kProperty[f]) = v;
-                    carried << QLatin1String(kColumn[f]);
+                    bufferField(a, f) = v;
+                    carried << accountColumn(f);
                     loaded << before;
                 }
                 run.change(checked->id.toLongLong(), id, carried, loaded);
@@ -1427,10 +1381,8 @@ ImportTotals ImportRun::ChangeData(const ImportSetup& setup)
         progress.close();
     }
 
-    if (run.totals.stopped)
-        m_view.AddLog(run.stopped());
-    run.sayHeldAgain();
-    logTotals(m_view, {QString::number(run.totals.changed) + QStringLiteral(" Records were changed"),
-                       QString::number(run.totals.rejected) + QStringLiteral(" Records were rejected")});
+    endLog(m_view, run,
+           {QString::number(run.totals.changed) + QStringLiteral(" Records were changed"),
+            QString::number(run.totals.rejected) + QStringLiteral(" Records were rejected")});
     return run.totals;
 }
