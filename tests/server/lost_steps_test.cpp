@@ -187,6 +187,15 @@ TEST_F(LostMealReport, AReportOpenedWhileTheServerIsAwayOpensWholeOnceItIsBack)
     EXPECT_EQ(ui().questions.size(), 1);
 }
 
+// The row of the till's account finder that shows the name; -1 for none.
+int rowNamed(Lunch& w, const QString& name)
+{
+    for (int r = 0; r < w.StudentList->ListCount(); ++r)
+        if (w.StudentList->Cell(r, 0) == name)
+            return r;
+    return -1;
+}
+
 class LostTillPick : public LunchWindowFixture {};
 
 // A pick from the till's finder on a lost session said "Account 12 could not be read; nothing
@@ -195,10 +204,7 @@ class LostTillPick : public LunchWindowFixture {};
 TEST_F(LostTillPick, AFinderPickOnALostSessionNamesTheLossAndTheNextPickCallsUp)
 {
     Lunch& w = openWindow();
-    int row = -1;
-    for (int r = 0; r < w.StudentList->ListCount(); ++r)
-        if (w.StudentList->Cell(r, 0) == QStringLiteral("Doe, Jo"))
-            row = r;
+    const int row = rowNamed(w, QStringLiteral("Doe, Jo"));
     ASSERT_GE(row, 0);
     db::PgConnection admin;
     ASSERT_TRUE(admin.connect(testServerParameters(QStringLiteral("postgres"))));
@@ -217,6 +223,7 @@ TEST_F(LostTillPick, AFinderPickOnALostSessionNamesTheLossAndTheNextPickCallsUp)
     offscreen::settle();
     offscreen::doubleClickRow(w.StudentList, row);
     EXPECT_EQ(w.ID->text(), QStringLiteral("12"));
+    EXPECT_EQ(w.Meals->text(), QStringLiteral("1")) << "the pick the loss cut and the one after are one";
     EXPECT_FALSE(w.Warning->text().contains(App::lostConnectionText())) << w.Warning->text().toStdString();
 
     // Right after the server came back, the first pick is the one that calls the account up.
@@ -492,7 +499,8 @@ TEST_F(LostWindowOpen, TheTillOpenedWhileTheServerIsAwayFillsItselfOnceItIsBack)
 // A scan the lost server kept from calling its child up was used up: the cashier had to scan the
 // child again. The till keeps it (and says so), and once the server is back the next Return (an
 // empty one, the same child scanned again, or the next child) or a step that connects again calls
-// that child up in the mode it was scanned in; nothing is stored twice.
+// that child up in the mode it was scanned in; nothing is stored twice. An item letter is for the
+// visit on screen and leaves the scan waiting.
 class LostScan : public LostWindowOpen {
 protected:
     // Keys as a scanner types them, into the control that has the focus.
@@ -539,6 +547,8 @@ TEST_F(LostScan, AScanWhileTheServerIsAwayIsCalledUpOnceItIsBack)
         {"the next child scanned", "", [](Lunch&) { keyed("123"); }, "123", {"5:Meal", "12:Meal"}},
         {"a Return in Milk mode", "milk", [](Lunch&) { keyed(QString()); }, "12", {"5:Meal"}},
         {"a step that connects again", "", [](Lunch& w) { w.BevelButton1->click(); }, "12", {"5:Meal"}},
+        // An item letter is for the visit on screen; the Return after it calls the child up.
+        {"an item letter, then a Return", "", [](Lunch&) { keyed("A"); keyed(QString()); }, "12", {"5:Meal", "5:0.75"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -596,10 +606,7 @@ TEST_F(LostScan, AScanWhileTheServerIsAwayIsCalledUpOnceItIsBack)
 TEST_F(LostScan, ScansAndPicksWhileTheServerIsAwayAreCalledUpInTheirOrder)
 {
     Lunch& w = openTill();
-    int row = -1;
-    for (int r = 0; r < w.StudentList->ListCount(); ++r)
-        if (w.StudentList->Cell(r, 0) == QStringLiteral("Doe, Jo"))
-            row = r;
+    const int row = rowNamed(w, QStringLiteral("Doe, Jo"));
     ASSERT_GE(row, 0);
     ASSERT_NO_FATAL_FAILURE(stopServer());
     offscreen::doubleClickRow(w.StudentList, row);
@@ -643,7 +650,6 @@ TEST_F(LostScan, TheTillClosesWithAKeptScanOnlyOnceItIsStoredOrCleared)
     EXPECT_EQ(stored(), QStringList({"12:Meal"}));
 
     // Cleared, the kept scan is dropped and the till closes.
-    QThread::msleep(1600);
     Lunch& again = openTill();
     ASSERT_NO_FATAL_FAILURE(stopServer());
     keyed("5");
