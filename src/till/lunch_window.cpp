@@ -486,6 +486,9 @@ void Lunch::callUpKept()
 {
     if (m_closed || m_engine.keptScans().isEmpty())
         return;
+    // Change being made for the visit on screen, or a box open: the next Return calls them up.
+    if ((WndMakeChange::exists() && WndMakeChange::instance().isVisible()) || QApplication::activeModalWidget())
+        return;
     App& a = app();
     db::Connection* c = a.RDB && a.RDB->RBData ? a.RDB->RBData.get() : nullptr;
     if (c && c->connectionLost()) {
