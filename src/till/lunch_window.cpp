@@ -15,6 +15,7 @@
 #include "ui/pictures.h"
 #include "ui/window_place_gui.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -462,6 +463,47 @@ void Lunch::fillAgain()
     fillOnceConnected(filling);
 }
 
+void Lunch::callUpKeptOnceConnected()
+{
+    App& a = app();
+    db::Connection* c = a.RDB && a.RDB->RBData ? a.RDB->RBData.get() : nullptr;
+    if (!c || m_keptAsked)
+        return;
+    m_keptAsked = true;
+    QPointer<Lunch> till(this);
+    c->callOnReconnect([till] {
+        if (!till)
+            return;
+        till->m_keptAsked = false;
+        QTimer::singleShot(0, till.data(), [till] {
+            if (till)
+                till->callUpKept();
+        });
+    });
+}
+
+void Lunch::callUpKept()
+{
+    if (m_closed || m_engine.keptScans().isEmpty())
+        return;
+    // Change being made for the visit on screen, or a box open: the next Return calls them up.
+    if ((WndMakeChange::exists() && WndMakeChange::instance().isVisible()) || QApplication::activeModalWidget())
+        return;
+    App& a = app();
+    db::Connection* c = a.RDB && a.RDB->RBData ? a.RDB->RBData.get() : nullptr;
+    if (c && c->connectionLost()) {
+        callUpKeptOnceConnected();
+        return;
+    }
+    NoticeScope notices(*this);
+    const QPointer<QWidget> focus = QApplication::focusWidget();
+    pullModes();
+    m_engine.CallUpKept();
+    showState();
+    if (focus && focus != EnterID)
+        focus->setFocus(Qt::OtherFocusReason);
+}
+
 void Lunch::closeEvent(QCloseEvent* event)
 {
     App& a = app();
@@ -718,6 +760,7 @@ void Lunch::Clear_Action()
 {
     NoticeScope notices(*this);
     pullModes();
+    m_engine.DropKept();
     m_engine.ClearLunch();
     showState();
     focusEntry();

@@ -168,6 +168,7 @@ public:
     QDate calendarDate() override;
     void showMakeChange(const QString& name, const QString& charges) override;
     void focusTendered() override;
+    void callUpKeptOnceConnected() override;
 
     // The lunch warning and the breakfast warning of the opening.
     static const QString LunchWarning;
@@ -198,6 +199,9 @@ private:
     // connected (at once when a later statement connected already).
     void fillOnceConnected(const QElapsedTimer& since);
     void fillAgain();
+    // Calls up the scans that wait for the server, once it is back, with the entry field, the
+    // keyboard focus and a mode chosen since left as they were for what the cashier does next.
+    void callUpKept();
 
     const TillKind m_kind;
     TillEngine m_engine;
@@ -209,4 +213,6 @@ private:
     // than the field, which names no account (see TillEngine::EntryCut). Forgotten at any change.
     QString m_cutEntry;
     bool m_closed = false;
+    // The scans that wait for the server are to be called up at the next reconnection.
+    bool m_keptAsked = false;
 };

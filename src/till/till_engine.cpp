@@ -7,6 +7,8 @@
 #include "till/student_buffer.h"
 
 #include <QDir>
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 const QString TillEngine::NoSuchID = QStringLiteral("ID number does not exist. Try again!!!");
@@ -85,7 +87,10 @@ void TillEngine::LoadBufferList()
 
 bool TillEngine::Close()
 {
-    const bool written = Flush();
+    // Scans that wait for the server are called up and written with the visit; a till left with
+    // some still waiting stays open with them, as with a visit it cannot write.
+    CallUpKept();
+    const bool written = Flush() && m_kept.isEmpty();
     if (app().ending())
         return written;
     if (!app().ExternalsLocation.isEmpty() && QDir(app().ExternalsLocation).exists())
@@ -196,6 +201,20 @@ void TillEngine::reconnectIfEnded()
 bool TillEngine::EnterKey()
 {
     reconnectIfEnded();
+    // Scans that wait for the server come first, in the order they came; a word or an item
+    // letter is for the visit on screen, and they wait on.
+    if (!m_kept.isEmpty() && !isStr(EnterID)) {
+        const bool calledUp = CallUpKept();
+        // An empty Return was for them; the child a waiting scan just called up, scanned again,
+        // is that scan (held Control, one more of the mode's item as always).
+        if (EnterID.isEmpty() ||
+            (calledUp && !EntryCut && namesAccountOnScreen(EnterID, 0) && !app().ui().controlDown())) {
+            EntryCut = false;
+            EnterID.clear();
+            m_host->focusEntry();
+            return calledUp;
+        }
+    }
     if (EntryCut) {
         // What the field kept of a longer scan may well be another account's ID: nothing is
         // called up, the visit on screen stays, and the next scan comes in as always.
@@ -226,20 +245,133 @@ void TillEngine::ProcessIDField()
         m_host->focusEntry();
         return;
     }
-    if (meal().value)
-        transaction = 1;
-    if (milk().value)
-        transaction = 2;
-    if (ala().value)
-        transaction = 3;
+    transaction = buttonsMode();
     doLunch(EnterID);
     m_host->focusEntry();
+}
+
+qint64 TillEngine::buttonsMode()
+{
+    if (ala().value)
+        return 3;
+    if (milk().value)
+        return 2;
+    if (meal().value)
+        return 1;
+    return transaction;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scans that wait for the server
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+const QString KeptPrefix = QStringLiteral("Not called up yet: ");
+}
+
+QString TillEngine::keptText(const QStringList& entries)
+{
+    return KeptPrefix + entries.join(QStringLiteral(", ")) +
+           (entries.size() == 1
+                ? QStringLiteral(". It is called up once the server is back (no need to scan it again); Clear drops it.")
+                : QStringLiteral(". They are called up once the server is back (no need to scan them again); Clear "
+                                 "drops them."));
+}
+
+QStringList TillEngine::keptScans() const
+{
+    QStringList entries;
+    for (const KeptScan& k : m_kept)
+        entries << k.entry;
+    return entries;
+}
+
+void TillEngine::showKept()
+{
+    QStringList lines = Warning.isEmpty() ? QStringList() : Warning.split(QLatin1Char('\r'));
+    lines.removeIf([](const QString& line) { return line.startsWith(KeptPrefix); });
+    if (!m_kept.isEmpty())
+        lines << keptText(keptScans());
+    Warning = lines.join(QLatin1Char('\r'));
+}
+
+bool TillEngine::namesAccountOnScreen(const QString& entry, qint64 key) const
+{
+    if (!accountOpen())
+        return false;
+    return key > 0 && m_rowKey > 0 ? key == m_rowKey : NumericValue(entry) == NumericValue(ID);
+}
+
+void TillEngine::keepScan(const QString& entry, qint64 key, qint64 mode)
+{
+    const bool waiting = std::any_of(m_kept.cbegin(), m_kept.cend(), [&](const KeptScan& k) {
+        return (key > 0 && k.key == key) || NumericValue(k.entry) == NumericValue(entry);
+    });
+    if (!waiting)
+        m_kept.push_back({entry, key, mode});
+    showKept();
+    m_host->callUpKeptOnceConnected();
+}
+
+bool TillEngine::CallUpKept()
+{
+    if (m_kept.isEmpty() || m_callingUpKept)
+        return false;
+    const QString typed = EnterID;
+    ModeButton* const rows[] = {&MealBtn, &Milkbtn, &AlaBtn, &MealBtn2, &Milkbtn2, &AlaBtn2};
+    std::array<ModeButton, 6> buttons;
+    for (std::size_t b = 0; b < buttons.size(); ++b)
+        buttons[b] = *rows[b];
+    // A mode chosen after the last waiting scan is for the entry that follows.
+    const bool modeChosen = buttonsMode() != m_kept.last().mode;
+    const QVector<KeptScan> kept = std::exchange(m_kept, {});
+    m_callingUpKept = true;
+    bool calledUp = false;
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        const KeptScan& k = kept.at(i);
+        if (namesAccountOnScreen(k.entry, k.key))
+            continue;
+        setMode(static_cast<int>(k.mode));
+        EnterID = k.entry;
+        if (k.key > 0)
+            ProcessPicked(k.key, k.entry);
+        else
+            ProcessIDField();
+        if (!m_kept.isEmpty()) {
+            // The server is away again (or the visit on screen cannot be written): this one and
+            // the rest wait on, in their order.
+            m_kept += kept.mid(i + 1);
+            calledUp = false;
+            break;
+        }
+        calledUp = namesAccountOnScreen(k.entry, k.key);
+    }
+    m_callingUpKept = false;
+    EnterID = typed;
+    if (modeChosen)
+        for (std::size_t b = 0; b < buttons.size(); ++b)
+            *rows[b] = buttons[b];
+    showKept();
+    return calledUp;
+}
+
+void TillEngine::DropKept()
+{
+    m_kept.clear();
+    showKept();
 }
 
 void TillEngine::ProcessPicked(qint64 key, const QString& listed)
 {
     reconnectIfEnded();
     App& a = app();
+    // Scans that wait for the server come first; a pick of the child one of them just called up
+    // is that scan.
+    if (!m_callingUpKept && CallUpKept() && namesAccountOnScreen(listed, key) && !a.ui().controlDown()) {
+        EnterID.clear();
+        m_host->focusEntry();
+        return;
+    }
     if (key <= 0 || !a.RDB) {
         EnterID = listed;
         ProcessIDField();
@@ -248,9 +380,10 @@ void TillEngine::ProcessPicked(qint64 key, const QString& listed)
     const qint64 number = AccountSupport::accountNumber(listed).value_or(0);
     const VRN::ListedNow now = a.RDB->ListedRecordNow(false, key, number);
     if (now.result == VRN::FormSaved::Failed && a.RDB->RBData && a.RDB->RBData->connectionLost()) {
-        // The read met a lost server: told as a scan it cuts is, and the next entry connects again.
+        // The read met a lost server: told as a scan it cuts is, and the pick waits for the server.
         a.sayConnectionLost();
         Warning.clear();
+        keepScan(listed, key, buttonsMode());
         a.ui().beep();
         a.ui().beep();
         EnterID.clear();
@@ -316,6 +449,7 @@ void TillEngine::doLunch(const QString& entry)
         return;
     }
     if (is("CLR")) {
+        DropKept();
         ClearLunch();
         ClearEnter();
         return;
@@ -369,6 +503,9 @@ void TillEngine::doLunch(const QString& entry)
     const std::optional<bool> gone = visitAccountGone();
     if (gone.value_or(false)) {
         Warning = goneWarning();
+        // A waiting scan waits on until the visit is cleared.
+        if (m_callingUpKept)
+            keepScan(entry, m_pickedKey, transaction);
         a.ui().beep();
         m_host->focusEntry();
         m_host->selectEntryText();
@@ -376,9 +513,10 @@ void TillEngine::doLunch(const QString& entry)
     }
     if (!gone && a.RDB && a.RDB->RBData && a.RDB->RBData->connectionLost()) {
         // That read met a lost server: the loss is told as for any entry it cuts, the visit stays
-        // on screen, and the next scan connects again.
+        // on screen, and the scan waits for the server.
         a.sayConnectionLost();
         Warning.clear();
+        keepScan(entry, m_pickedKey, transaction);
         a.ui().beep();
         a.ui().beep();
         EnterID.clear();
@@ -388,6 +526,7 @@ void TillEngine::doLunch(const QString& entry)
 
     // An account ID. It is looked up first; the buffers take the new account only when it can be
     // called up and the visit on screen has been written, so a miss leaves the open account whole.
+    const int lossNotices = a.lostNoticesSaid();
     const StudentBuffer before = StudentBuffer::take();
     bool closed = false;
     // The day counter the look-up raises is committed with the first entry that the visit on
@@ -402,6 +541,8 @@ void TillEngine::doLunch(const QString& entry)
         // the account may well exist.
         const bool lost = a.RDB && a.RDB->RBData && a.RDB->RBData->connectionLost();
         Warning = lost ? QString() : closed ? AccountClosed : NoSuchID;
+        if (lost)
+            keepScan(entry, m_pickedKey, transaction);
         a.ui().beep();
         a.ui().beep();
         EnterID.clear();
@@ -417,6 +558,10 @@ void TillEngine::doLunch(const QString& entry)
         // the field, as above.
         before.restore();
         const bool goneTold = warnsGone();
+        const bool cutByLoss =
+            a.lostNoticesSaid() > lossNotices || (a.RDB && a.RDB->RBData && a.RDB->RBData->connectionLost());
+        if (goneTold ? m_callingUpKept : cutByLoss)
+            keepScan(entry, m_pickedKey, transaction);
         if (!goneTold)
             EnterID.clear();
         m_host->focusEntry();

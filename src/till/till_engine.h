@@ -27,6 +27,9 @@ public:
     virtual void showMakeChange(const QString& name, const QString& charges) {}
     // The make-change window's cash field takes the focus.
     virtual void focusTendered() {}
+    // Scans wait for the server (TillEngine::keptScans): the host has them called up once a step
+    // has connected again.
+    virtual void callUpKeptOnceConnected() {}
 };
 
 // The point-of-sale engine of the lunchroom window: the open account, the entry interpreter, the
@@ -117,6 +120,22 @@ public:
     void ProcessPicked(qint64 key, const QString& listed);
     // The lasting key of the account on screen; 0 when none.
     qint64 rowKey() const { return m_rowKey; }
+
+    // A scan or pick that a lost server kept from calling its child up is not used up: it waits,
+    // with the mode it came in, until the server is back. The next Return (an empty one, or one
+    // that ends an account ID, before that ID) or pick calls the waiting ones up in the order
+    // they came, and so does the host once another step connected again, and the closing. One
+    // that names the account on screen, or one waiting already, is dropped: no child is sold
+    // twice for one scan. Words and item letters are for the visit on screen and leave them
+    // waiting. The warning names them while they wait.
+    QStringList keptScans() const;
+    // Calls the waiting scans up. The entry field and a mode chosen since are left as they were
+    // for what follows. True when the account on screen is one that a waiting scan called up.
+    bool CallUpKept();
+    // Clear: the waiting scans are dropped.
+    void DropKept();
+    // The warning line that names the waiting scans.
+    static QString keptText(const QStringList& entries);
     void doLunch(const QString& entry);
     static bool isStr(const QString& text);
     static QString FilterNumber(const QString& text);
@@ -190,6 +209,14 @@ public:
 private:
     // Connects again before an entry when the server ended the till's session since its last one.
     void reconnectIfEnded();
+    // The mode the mode buttons give an entry (1 meal, 2 milk, 3 a la carte).
+    qint64 buttonsMode();
+    // The entry (with the key of a pick) cut by the lost server waits; the warning names it.
+    void keepScan(const QString& entry, qint64 key, qint64 mode);
+    // The warning names the waiting scans (and no longer names those called up).
+    void showKept();
+    // Whether an entry (a pick's key, else its number) names the account on screen.
+    bool namesAccountOnScreen(const QString& entry, qint64 key) const;
     ModeButton& meal();
     ModeButton& milk();
     ModeButton& ala();
@@ -216,6 +243,14 @@ private:
     qint64 m_rowKey = 0;
     // While a pick calls up its account: the key its row carries.
     qint64 m_pickedKey = 0;
+    struct KeptScan {
+        QString entry;
+        qint64 key = 0;  // the lasting key of a pick; 0 for a scan
+        qint64 mode = 1;
+    };
+    QVector<KeptScan> m_kept;
+    // While the waiting scans are called up.
+    bool m_callingUpKept = false;
     QString m_last, m_first;
     // An entry of the visit met a row that no longer holds the visit's account: nothing was
     // written.

@@ -161,6 +161,8 @@ void TillEngine::ClearLunch()
     AlaCarteSTR.clear();
     AlaList.clear();
     // The caption "Entry" beside the entry field is not part of the open account and stays.
+    // Scans that wait for the server are not the visit's: the warning names them still.
+    showKept();
 }
 
 void TillEngine::PopulateTeacher()

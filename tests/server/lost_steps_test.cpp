@@ -187,6 +187,15 @@ TEST_F(LostMealReport, AReportOpenedWhileTheServerIsAwayOpensWholeOnceItIsBack)
     EXPECT_EQ(ui().questions.size(), 1);
 }
 
+// The row of the till's account finder that shows the name; -1 for none.
+int rowNamed(Lunch& w, const QString& name)
+{
+    for (int r = 0; r < w.StudentList->ListCount(); ++r)
+        if (w.StudentList->Cell(r, 0) == name)
+            return r;
+    return -1;
+}
+
 class LostTillPick : public LunchWindowFixture {};
 
 // A pick from the till's finder on a lost session said "Account 12 could not be read; nothing
@@ -195,10 +204,7 @@ class LostTillPick : public LunchWindowFixture {};
 TEST_F(LostTillPick, AFinderPickOnALostSessionNamesTheLossAndTheNextPickCallsUp)
 {
     Lunch& w = openWindow();
-    int row = -1;
-    for (int r = 0; r < w.StudentList->ListCount(); ++r)
-        if (w.StudentList->Cell(r, 0) == QStringLiteral("Doe, Jo"))
-            row = r;
+    const int row = rowNamed(w, QStringLiteral("Doe, Jo"));
     ASSERT_GE(row, 0);
     db::PgConnection admin;
     ASSERT_TRUE(admin.connect(testServerParameters(QStringLiteral("postgres"))));
@@ -217,6 +223,7 @@ TEST_F(LostTillPick, AFinderPickOnALostSessionNamesTheLossAndTheNextPickCallsUp)
     offscreen::settle();
     offscreen::doubleClickRow(w.StudentList, row);
     EXPECT_EQ(w.ID->text(), QStringLiteral("12"));
+    EXPECT_EQ(w.Meals->text(), QStringLiteral("1")) << "the pick the loss cut and the one after are one";
     EXPECT_FALSE(w.Warning->text().contains(App::lostConnectionText())) << w.Warning->text().toStdString();
 
     // Right after the server came back, the first pick is the one that calls the account up.
@@ -486,6 +493,176 @@ TEST_F(LostWindowOpen, TheTillOpenedWhileTheServerIsAwayFillsItselfOnceItIsBack)
     EXPECT_FALSE(w.Warning->text().contains(App::lostConnectionText())) << w.Warning->text().toStdString();
     EXPECT_TRUE(ui().questions.isEmpty());
     EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('|').toStdString();
+}
+
+
+// A scan the lost server kept from calling its child up was used up: the cashier had to scan the
+// child again. The till keeps it (and says so), and once the server is back the next Return (an
+// empty one, the same child scanned again, or the next child) or a step that connects again calls
+// that child up in the mode it was scanned in; nothing is stored twice. An item letter is for the
+// visit on screen and leaves the scan waiting.
+class LostScan : public LostWindowOpen {
+protected:
+    // Keys as a scanner types them, into the control that has the focus.
+    static void keyed(const QString& text, bool end = true)
+    {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus);
+        keys::clicks(focus, text);
+        if (end)
+            keys::click(QApplication::focusWidget(), Qt::Key_Return, QStringLiteral("\r"));
+    }
+    Lunch& openTill()
+    {
+        Lunch& w = openWindow();
+        w.activateWindow();
+        offscreen::settle();
+        EXPECT_EQ(QApplication::focusWidget(), w.EnterID);
+        return w;
+    }
+    // The account and amount of each pending entry, oldest first.
+    QStringList stored()
+    {
+        QStringList out;
+        for (const QString& row : pending()) {
+            const QStringList f = row.split(QLatin1Char('|'));
+            out << f.value(2) + QLatin1Char(':') + f.value(1);
+        }
+        return out;
+    }
+};
+
+TEST_F(LostScan, AScanWhileTheServerIsAwayIsCalledUpOnceItIsBack)
+{
+    struct Case {
+        const char* name;
+        const char* milkMode;  // the scan while the server is away came in Milk mode
+        std::function<void(Lunch&)> back;  // what follows once the server is back
+        QString onScreen;
+        QStringList storedThen;
+    };
+    const QVector<Case> cases = {
+        {"an empty Return", "", [](Lunch&) { keyed(QString()); }, "12", {"5:Meal"}},
+        {"the same child scanned again", "", [](Lunch&) { keyed("12"); }, "12", {"5:Meal"}},
+        {"the next child scanned", "", [](Lunch&) { keyed("123"); }, "123", {"5:Meal", "12:Meal"}},
+        {"a Return in Milk mode", "milk", [](Lunch&) { keyed(QString()); }, "12", {"5:Meal"}},
+        {"a step that connects again", "", [](Lunch& w) { w.BevelButton1->click(); }, "12", {"5:Meal"}},
+        // An item letter is for the visit on screen; the Return after it calls the child up.
+        {"an item letter, then a Return", "", [](Lunch&) { keyed("A"); keyed(QString()); }, "12", {"5:Meal", "5:0.75"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Lunch& w = openTill();
+        const bool milk = *c.milkMode != '\0';
+        keyed("5");
+        ASSERT_EQ(w.ID->text(), "5");
+        if (milk)
+            w.Milkbtn->click();
+        // The server stops while the child's card is being scanned.
+        keyed("12", false);
+        ASSERT_NO_FATAL_FAILURE(stopServer());
+        keys::click(QApplication::focusWidget(), Qt::Key_Return, QStringLiteral("\r"));
+        EXPECT_EQ(w.ID->text(), "5") << "the visit stays on screen";
+        EXPECT_TRUE(w.Warning->text().contains(App::lostConnectionText())) << w.Warning->text().toStdString();
+        EXPECT_TRUE(w.Warning->text().contains(QStringLiteral("Not called up yet: 12. It is called up once the server "
+                                                               "is back (no need to scan it again); Clear drops it.")))
+            << w.Warning->text().toStdString();
+        // Scanned again while the server is still away, it is kept once.
+        keyed("12");
+        EXPECT_EQ(w.ID->text(), "5");
+
+        ASSERT_NO_FATAL_FAILURE(startServer());
+        c.back(w);
+        offscreen::settle();
+        EXPECT_EQ(w.ID->text(), c.onScreen);
+        if (c.onScreen == QLatin1String("12")) {
+            EXPECT_EQ(w.Meals->text(), milk ? "" : "1");
+            EXPECT_EQ(w.Milk->text(), milk ? "1" : "");
+        }
+        EXPECT_EQ(stored(), c.storedThen);
+        EXPECT_FALSE(w.Warning->text().contains(App::lostConnectionText())) << w.Warning->text().toStdString();
+        EXPECT_FALSE(w.Warning->text().contains(QStringLiteral("Not called up yet"))) << w.Warning->text().toStdString();
+        EXPECT_EQ(QApplication::focusWidget(), w.EnterID);
+
+        // Nothing is called up again: the next Return only stores the visit on screen.
+        keyed("SAVE");
+        keyed(QString());
+        offscreen::settle();
+        QStringList all = c.storedThen;
+        all << c.onScreen + (c.onScreen == QLatin1String("12") && milk ? ":Milk" : ":Meal");
+        EXPECT_EQ(stored(), all);
+        EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('|').toStdString();
+        EXPECT_TRUE(ui().questions.isEmpty());
+        w.close();
+        offscreen::settle();
+        ASSERT_FALSE(Lunch::exists());
+        exec(QStringLiteral("DELETE FROM Meal"));
+    }
+}
+
+// Children scanned and picked one after another while the server is away are called up in the
+// order they came, each once, before the child scanned once it is back; a scan the server is away
+// for again is kept with those still waiting.
+TEST_F(LostScan, ScansAndPicksWhileTheServerIsAwayAreCalledUpInTheirOrder)
+{
+    Lunch& w = openTill();
+    const int row = rowNamed(w, QStringLiteral("Doe, Jo"));
+    ASSERT_GE(row, 0);
+    ASSERT_NO_FATAL_FAILURE(stopServer());
+    offscreen::doubleClickRow(w.StudentList, row);
+    keyed("5");
+    keyed("12");
+    EXPECT_TRUE(w.ID->text().isEmpty()) << w.ID->text().toStdString();
+    EXPECT_TRUE(w.Warning->text().contains(QStringLiteral("Not called up yet: 12, 5. They are called up once the server "
+                                                           "is back (no need to scan them again); Clear drops them.")))
+        << w.Warning->text().toStdString();
+    // Still away a second later: the next child is kept after them.
+    clock().set(clock().now().addMSecs(1100));
+    keyed("127");
+    EXPECT_TRUE(w.Warning->text().contains(QStringLiteral("Not called up yet: 12, 5, 127.")))
+        << w.Warning->text().toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    keyed("123");
+    EXPECT_EQ(w.ID->text(), "123");
+    EXPECT_EQ(stored(), QStringList({"12:Meal", "5:Meal", "127:Meal"}));
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join('|').toStdString();
+    EXPECT_TRUE(ui().questions.isEmpty());
+}
+
+// A till closed while a kept scan still waits for the server stays open with it (Clear drops it);
+// closed once the server is back, it calls the child up and stores the visit first.
+TEST_F(LostScan, TheTillClosesWithAKeptScanOnlyOnceItIsStoredOrCleared)
+{
+    Lunch& w = openTill();
+    ASSERT_NO_FATAL_FAILURE(stopServer());
+    keyed("12");
+    ui().answers = {QStringLiteral("OK"), QStringLiteral("OK")};
+    w.close();
+    offscreen::settle();
+    ASSERT_TRUE(Lunch::exists()) << "closed with the scan not called up";
+    EXPECT_TRUE(w.Warning->text().contains(QStringLiteral("Not called up yet: 12."))) << w.Warning->text().toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    w.close();
+    offscreen::settle();
+    EXPECT_FALSE(Lunch::exists());
+    EXPECT_EQ(stored(), QStringList({"12:Meal"}));
+
+    // Cleared, the kept scan is dropped and the till closes.
+    Lunch& again = openTill();
+    ASSERT_NO_FATAL_FAILURE(stopServer());
+    keyed("5");
+    again.Clear->click();
+    EXPECT_FALSE(again.Warning->text().contains(QStringLiteral("Not called up yet"))) << again.Warning->text().toStdString();
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    keyed(QString());
+    offscreen::settle();
+    EXPECT_TRUE(again.ID->text().isEmpty());
+    again.close();
+    offscreen::settle();
+    EXPECT_FALSE(Lunch::exists());
+    EXPECT_EQ(stored(), QStringList({"12:Meal"}));
 }
 
 }  // namespace
