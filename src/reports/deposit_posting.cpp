@@ -458,8 +458,7 @@ DepositPosting::Step DepositPosting::postEntry(int row)
         if (!creditedOnline)
             return Step::Left;
         if (*creditedOnline) {
-            m_creditedOnline << QStringLiteral("# ") + account + QLatin1Char(' ') + name + QLatin1Char(' ') +
-                                    App::SDollars(amount) + QStringLiteral(", reference ") + reference;
+            m_creditedOnline << QEV::paymentShown(account, name, amount, reference);
             markNotPosted(row, QStringLiteral("Credited online"));
             return Step::Skipped;
         }
